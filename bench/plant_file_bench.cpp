@@ -1,0 +1,144 @@
+// Saving and loading plant files of generated plants (1k, 10k and 50k vertices) in the XML
+// and the text archive, in MB/s of file bytes; and expat's xmlwf on the same XML file as a
+// reference for what merely parsing that much XML costs.
+//
+//   build/<dir>/bench/plant_file_bench --benchmark_filter=.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+#include "../tests/common/core/plant_generator.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "core/document_gsm.hpp"
+
+extern char** environ;
+
+namespace {
+
+// A folder of its own for the run's files, removed at the end.
+struct bench_folder_t {
+    bench_folder_t()
+    {
+        char pattern[] = "/tmp/lz-plant-bench-XXXXXX";
+        if (const char* made = ::mkdtemp(pattern))
+            path = made;
+    }
+    ~bench_folder_t()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
+
+const std::string& bench_folder()
+{
+    static const bench_folder_t folder;
+    return folder.path;
+}
+
+// One generated document per size, kept for the whole run.
+doc::document_t& document_of(std::size_t vertices)
+{
+    static std::map<std::size_t, std::unique_ptr<doc::document_t>> documents;
+    auto& slot = documents[vertices];
+    if (!slot) {
+        slot.reset(doc::document_gsm_t::create(false));
+        slot->set_new_document(true);
+        slot->plant_.clear();
+        test::generate_plant(slot->plant_, vertices, 42);
+    }
+    return *slot;
+}
+
+std::string file_of(std::size_t vertices, bool text)
+{
+    return bench_folder() + "/plant-" + std::to_string(vertices) + (text ? ".txt" : ".quor-zefra");
+}
+
+// The file of that size and kind, written once.
+std::string written_file(std::size_t vertices, bool text)
+{
+    const std::string path = file_of(vertices, text);
+    if (!std::filesystem::exists(path))
+        doc::save_document_file(document_of(vertices), from_utf8(path));
+    return path;
+}
+
+void report_size(benchmark::State& state, const std::string& path)
+{
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["file_kB"] = static_cast<double>(size) / 1024.0;
+}
+
+void save(benchmark::State& state, bool text)
+{
+    const auto vertices = static_cast<std::size_t>(state.range(0));
+    doc::document_t& document = document_of(vertices);
+    const std::string path = file_of(vertices, text) + ".saved" + (text ? ".txt" : "");
+    for (auto _ : state)
+        doc::save_document_file(document, from_utf8(path));
+    report_size(state, path);
+    state.counters["vertices"] = static_cast<double>(document.plant_.num_vertices());
+}
+
+void load(benchmark::State& state, bool text)
+{
+    const auto vertices = static_cast<std::size_t>(state.range(0));
+    const std::string path = written_file(vertices, text);
+    const std::wstring wide = from_utf8(path);
+    for (auto _ : state) {
+        auto document = doc::make_serialization_helper(wide)->load(wide);
+        benchmark::DoNotOptimize(document.get());
+    }
+    report_size(state, path);
+}
+
+void BM_save_xml(benchmark::State& state) { save(state, false); }
+void BM_save_text(benchmark::State& state) { save(state, true); }
+void BM_load_xml(benchmark::State& state) { load(state, false); }
+void BM_load_text(benchmark::State& state) { load(state, true); }
+
+// expat's well-formedness check of the same XML file, as a separate process.
+void BM_xmlwf_reference(benchmark::State& state)
+{
+    const std::string path = written_file(static_cast<std::size_t>(state.range(0)), false);
+    for (auto _ : state) {
+        char program[] = "xmlwf";
+        std::string argument = path;
+        char* argv[] = {program, argument.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
+        pid_t child = 0;
+        if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            state.SkipWithError("xmlwf not found");
+            break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    report_size(state, path);
+}
+
+} // namespace
+
+BENCHMARK(BM_save_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_text)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_load_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_load_text)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_xmlwf_reference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

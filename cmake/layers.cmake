@@ -1,0 +1,71 @@
+# Layers of the program, in the order a layer may depend on the ones before it.
+# Each is one static library `lz_<layer>` built from src/common/<layer>/*.cpp.
+set(LZ_LAYER_ORDER
+  base core gui shell devtypes addressing link programming views aspects panels
+  panel_catalogue modular users blocks receivers io ip ip_catalogue callserver
+  firmware customisation)
+
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread system)
+find_package(Threads REQUIRED)
+
+set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(LZ_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(LZ_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# The layers that exist and are selected, in dependency order.
+function(lz_layer_dirs out)
+  set(result "")
+  foreach(layer IN LISTS LZ_LAYER_ORDER)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/src/common/${layer}/CMakeLists.txt)
+      if(NOT LZ_LAYERS OR layer IN_LIST LZ_LAYERS)
+        list(APPEND result ${layer})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# lz_add_layer(<layer> [DEPS lz_x ...] [LIBS ...] [PCH header ...])
+function(lz_add_layer layer)
+  cmake_parse_arguments(A "" "" "DEPS;LIBS;PCH" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(lz_${layer} STATIC ${sources})
+  target_include_directories(lz_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src/common)
+  target_compile_options(lz_${layer} PRIVATE ${LZ_WARNINGS})
+  target_link_libraries(lz_${layer} PUBLIC ${A_DEPS} ${A_LIBS})
+  if(A_PCH)
+    target_precompile_headers(lz_${layer} PRIVATE ${A_PCH})
+  endif()
+endfunction()
+
+# lz_add_test(<name> SOURCES ... DEPS ... [LABELS ...])
+# One GoogleTest executable whose cases are registered with CTest one by one.
+function(lz_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;PCH" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${LZ_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(A_PCH)
+    target_precompile_headers(${name} PRIVATE ${A_PCH})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "LZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# wxBase (no GUI) for the translation catalogues, and the GUI toolkit for src/wxport.
+find_package(wxWidgets 3.2 QUIET COMPONENTS base)
+if(wxWidgets_FOUND AND NOT TARGET lz_wxbase)
+  add_library(lz_wxbase INTERFACE)
+  target_include_directories(lz_wxbase SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(lz_wxbase INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(lz_wxbase INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(lz_wxbase INTERFACE ${wxWidgets_LIBRARIES})
+endif()

@@ -1,0 +1,45 @@
+#include "core/address_ranges.hpp"
+
+namespace plant::addresses {
+
+namespace {
+
+struct range_t {
+    std::uint32_t first;
+    std::uint32_t end;
+};
+
+// Indexed by address category; the ranges are not in address order.
+constexpr range_t ranges[address_category_count] = {
+    {0x000000, 0xD00000}, {0xD00000, 0xD10000}, {0xD10000, 0xD20000}, {0xD40000, 0xD80000},
+    {0xD80000, 0xDC0000}, {0xDC0000, 0xE00000}, {0xE60000, 0xE70000}, {0xE30000, 0xE40000},
+    {0xE40000, 0xE50000}, {0xE50000, 0xE60000}, {0xF00000, 0xF80000}, {0xE70000, 0xE80000},
+    {0xF80000, 0xF90000}, {0xE00000, 0xE10000},
+};
+
+} // namespace
+
+std::uint32_t get_category_start(unsigned category)
+{
+    return category < address_category_count ? ranges[category].first : 0;
+}
+
+std::uint32_t get_category_end(unsigned category)
+{
+    return category < address_category_count ? ranges[category].end : 0;
+}
+
+unsigned get_address_category(std::uint32_t address)
+{
+    for (unsigned c = 0; c < address_category_count; ++c)
+        if (address >= ranges[c].first && address < ranges[c].end)
+            return c;
+    return address_category_count;
+}
+
+std::uint32_t get_range_start(std::uint32_t address)
+{
+    return get_category_start(get_address_category(address));
+}
+
+} // namespace plant::addresses

@@ -1,0 +1,222 @@
+#pragma once
+// Device types: the process-wide description of every kind of device a plant can hold,
+// and the registry in which they are found by their type key.
+//
+// A device type is a function-local singleton implementing device_type_info_t. The
+// registry holds factories (not instances), filled by static device_type_registrar_t
+// objects before main runs, in the order static objects are initialised. Lookups take
+// the first entry whose key matches exactly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/bitset.hpp"
+#include "base/text.hpp"
+#include "core/build_wizard_fwd.hpp"
+#include "core/update_strategy.hpp"
+
+namespace plant {
+// A vertex of the plant graph: a stable pointer-sized handle; null means no vertex.
+using vertex_handle_t = void*;
+} // namespace plant
+
+namespace doc {
+
+class document_t;
+class node_init_t;
+class dragndrop_handler_t;
+using plant::vertex_handle_t;
+
+// ---- type keys ---------------------------------------------------------------------
+// One constant per device type; its address is the KEY argument of the type templates.
+// Each subsystem adds its own keys to this namespace.
+namespace typeinfo {
+inline constexpr wchar_t plate_gsm[] = L"plate-gsm";
+inline constexpr wchar_t unknown[] = L"unknown";
+} // namespace typeinfo
+
+// ---- system kind -----------------------------------------------------------------------
+// Bit numbers of the one-word kind set a device type reports.
+enum system_kind_e : int {
+    kind_ip_e = 0,            // IP (Zefra) family device
+    kind_plim_e = 1,          // Plim bus family device
+    kind_tarn_e = 2,          // Tarn two-wire family device
+    kind_independent_e = 3,   // family-independent (the default)
+    kind_user_e = 4,          // user-like node (user, unit, SIP party)
+    kind_io_point_e = 5,      // input/output point
+    kind_code_carrier_e = 6,  // carrier of access codes or badges (a bus block without bit 3)
+    kind_input_module_e = 7,  // input module
+    kind_modular_item_e = 8,  // item of a modular panel
+};
+using system_kind_t = stdext::bitset_t<system_kind_e, 1>;
+
+// The same bits as values of the kind word.
+inline constexpr std::uint32_t system_kind_ip = 0x1;
+inline constexpr std::uint32_t system_kind_plim = 0x2;
+inline constexpr std::uint32_t system_kind_tarn = 0x4;
+inline constexpr std::uint32_t system_kind_independent = 0x8;
+inline constexpr std::uint32_t system_kind_user = 0x10;
+inline constexpr std::uint32_t system_kind_io_point = 0x20;
+inline constexpr std::uint32_t system_kind_code_carrier = 0x40;
+inline constexpr std::uint32_t system_kind_input_module = 0x80;
+inline constexpr std::uint32_t system_kind_modular_item = 0x100;
+
+// ---- the device-type interface -------------------------------------------------------
+class device_type_info_t {
+public:
+    device_type_info_t() = default;
+    device_type_info_t(const device_type_info_t&) = delete;
+    device_type_info_t& operator=(const device_type_info_t&) = delete;
+
+    virtual ~device_type_info_t();
+    // The key stored in every node of this type. Default: empty.
+    virtual std::wstring get_type_key() const;
+    // Palette name, page title and default node name. Default: translated "Unnamed".
+    virtual std::wstring get_display_name() const;
+    // Icon file name. Default: "default.ico".
+    virtual std::wstring get_icon() const;
+    // A second, descriptive text for the palette. Default: empty.
+    virtual std::wstring get_extra_text() const;
+    // The drop handler of the palette entry; the caller owns it. Default: null.
+    virtual dragndrop_handler_t* make_dragndrop_handler(document_t& document);
+    // Creates the node (and its built-in parts) without linking it. Default: null.
+    virtual vertex_handle_t create_node(document_t& document, const node_init_t& init);
+    // The wizard that builds a new node; the caller owns it. Default: null.
+    virtual build_wizard_t* make_build_wizard();
+    // Whether a (non-empty) identifier suits the type. Default: false.
+    virtual bool is_valid_identifier(const std::wstring& identifier, const document_t* document) const;
+    // The hint shown when an identifier is refused. Default: empty.
+    virtual std::wstring get_identifier_hint(const std::wstring& identifier, const document_t* document) const;
+    // Numeric product code. Default: -1 (none).
+    virtual int get_product_code() const;
+    // Families and classes of the type. Default: family-independent (bit 3).
+    virtual system_kind_t get_system_kind() const;
+    // How changes of nodes of this type flag devices. Default: the plain strategy.
+    virtual update_strategy_t& get_update_strategy() const;
+    // Deletion hook of a node of this type. Default: nothing.
+    virtual void on_delete(document_t& document, vertex_handle_t vertex);
+    // Creation parameter that create_node may read (-1: the type's own default).
+    virtual void set_level(int level);
+
+    int get_level() const { return level_; }
+
+protected:
+    std::int32_t level_ = -1;
+};
+
+// One static catalogue record per type.
+struct device_descriptor_t {
+    const wchar_t* icon_;         // icon file name, e.g. "platea.ico"
+    const wchar_t* model_;        // untranslated display name, e.g. "GSM"
+    const wchar_t* description_;  // catalogue description
+    const wchar_t* code_;         // two hex digits for Tarn devices, else empty or null
+    int product_code_;            // 0 when the code text stands for it
+};
+
+// The display-name caption of a type: the model text.
+std::wstring make_type_caption(const wchar_t* key, const wchar_t* model);
+// The product code of a record: its number, else the code text read in base 16, else -1.
+int descriptor_product_code(const device_descriptor_t& descriptor);
+
+// ---- identifier checks -------------------------------------------------------------------
+// Exactly `count` characters, all hexadecimal digits.
+bool is_hex_digits(const std::wstring& text, int count);
+// Exactly 8 hexadecimal digits starting (case-insensitively) with the code text; "4D8" and
+// "4C8" mean "4D"/"4C" followed by 8-F, "4D" and "4C" mean followed by 0-7. With an empty
+// or null code text any 8 hexadecimal digits.
+bool is_valid_identifier_for_code(const std::wstring& identifier, const wchar_t* code);
+// "It should be a hex value like <code>xxxxxx" (translated).
+std::wstring make_identifier_hint(const wchar_t* code);
+// "It should be a <n> digit value." (translated).
+std::wstring make_digit_count_hint(int count);
+
+// ---- the type templates ----------------------------------------------------------------
+// DeviceType: the concrete singleton class; KEY: a doc::typeinfo constant; Wizard: the class
+// make_build_wizard creates.
+template <class DeviceType, const wchar_t* KEY, class Wizard = build_wizard_t>
+class type_helper_t : public device_type_info_t {
+public:
+    explicit type_helper_t(const device_descriptor_t& descriptor) : descriptor_(&descriptor) {}
+
+    // The singleton of DeviceType (which must be default-constructible to use this).
+    static device_type_info_t* create_instance()
+    {
+        static DeviceType instance;
+        return &instance;
+    }
+
+    std::wstring get_type_key() const override { return KEY; }
+    std::wstring get_display_name() const override
+    {
+        return translate_string(make_type_caption(KEY, descriptor_->model_));
+    }
+    std::wstring get_icon() const override
+    {
+        return descriptor_->icon_ ? std::wstring(descriptor_->icon_) : std::wstring();
+    }
+    build_wizard_t* make_build_wizard() override { return new Wizard(); }
+    bool is_valid_identifier(const std::wstring& identifier, const document_t*) const override
+    {
+        return is_valid_identifier_for_code(identifier, descriptor_->code_);
+    }
+    std::wstring get_identifier_hint(const std::wstring&, const document_t*) const override
+    {
+        return make_identifier_hint(descriptor_->code_);
+    }
+    int get_product_code() const override { return descriptor_product_code(*descriptor_); }
+    virtual const wchar_t* get_code_text() const { return descriptor_->code_; }
+
+    const device_descriptor_t* descriptor() const { return descriptor_; }
+
+protected:
+    const device_descriptor_t* descriptor_;
+};
+
+// Plim bus types: six hexadecimal digits as identifier, kind bit 1.
+template <class DeviceType, const wchar_t* KEY, class Wizard = build_wizard_t>
+class type_helper_plim_t : public type_helper_t<DeviceType, KEY, Wizard> {
+public:
+    using type_helper_t<DeviceType, KEY, Wizard>::type_helper_t;
+
+    bool is_valid_identifier(const std::wstring& identifier, const document_t*) const override
+    {
+        return is_hex_digits(identifier, 6);
+    }
+    std::wstring get_identifier_hint(const std::wstring&, const document_t*) const override
+    {
+        return make_digit_count_hint(6);
+    }
+    system_kind_t get_system_kind() const override { return system_kind_t(kind_plim_e); }
+};
+
+// Tarn bus types: the code-text identifier check, kind bit 2.
+template <class DeviceType, const wchar_t* KEY, class Wizard = build_wizard_t>
+class type_helper_tarn_t : public type_helper_t<DeviceType, KEY, Wizard> {
+public:
+    using type_helper_t<DeviceType, KEY, Wizard>::type_helper_t;
+
+    system_kind_t get_system_kind() const override { return system_kind_t(kind_tarn_e); }
+};
+
+// ---- registry ---------------------------------------------------------------------------------
+using device_type_factory_t = device_type_info_t* (*)();
+
+struct device_type_entry_t {
+    std::wstring key_;
+    device_type_factory_t factory_;
+};
+
+// Every registered type in registration order (duplicates kept).
+std::vector<device_type_entry_t>& device_type_registry();
+
+// Appends one entry at construction (static objects, one per type).
+class device_type_registrar_t {
+public:
+    device_type_registrar_t(const wchar_t* key, device_type_factory_t factory);
+};
+
+// The factory of the first entry whose key equals `key` exactly; `out` is left unchanged
+// when there is none.
+bool find_device_type(const std::wstring& key, device_type_factory_t& out);
+
+} // namespace doc

@@ -1,0 +1,430 @@
+#pragma once
+// The plant document: the plant graph, its file, the history of program versions that
+// saved it, undo and redo, the views that show it, a cache of derived data, per-document
+// type records and the hook through which committed changes reach the devices.
+//
+// Class chain (each the base of the next): command_handler_t (undo/redo interface) ->
+// command_handler_imp_t (transactions, undo and redo lists, saved position) ->
+// cache_handler_t -> view_handler_t -> doc_typeinfo_handler_t -> document_t -> the
+// documents of the plant families.
+//
+// Editing: every edit operation builds a command, adds it to the open transaction and
+// runs it at once. The code that started the user action ends it with
+// end_transaction(document, true, true): the transaction becomes one undo step, the views
+// are refreshed, the update handler is told and the expiring cache entries are dropped.
+// A document error's message() rolls the open transaction back first.
+//
+// Differences from a plain undo stack worth knowing:
+//  - committing a transaction empties the redo list (its commands no longer fit the plant);
+//  - undo and redo drop the expiring cache entries too, so no cached vertex list outlives
+//    the plant it was computed from.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/commands.hpp"
+#include "core/plant.hpp"
+#include "core/update_strategy.hpp"
+#include "core/view.hpp"
+
+namespace net {
+class protocol_t;
+} // namespace net
+
+namespace doc {
+
+class document_t;
+using vertex_list_t = std::vector<vertex_handle_t>;
+
+// ---- update handler --------------------------------------------------------------------
+
+// Told about committed changes. Without an installed handler the document uses a
+// process-wide instance of this base, which does nothing.
+class update_handler_t {
+public:
+    update_handler_t() = default;
+    update_handler_t(const update_handler_t&) = delete;
+    update_handler_t& operator=(const update_handler_t&) = delete;
+    virtual ~update_handler_t();
+
+    // A hook without arguments; nothing here.
+    virtual void idle();
+    // A transaction has ended (committed or rolled back) with notify set.
+    virtual void on_commit(document_t& document);
+    // Called before the plant file is written; waits for background work.
+    virtual void before_save();
+    // True when the handler takes the device on itself (the device is then not flagged
+    // as edited); false here.
+    virtual bool mark(const plant::plant_t& plant, vertex_handle_t vertex, plant::vertex_data_t* data);
+};
+
+// ---- device-type table -------------------------------------------------------------------
+
+// One entry of a plant family's static table of offered device types; an entry with a
+// null key ends the table.
+struct device_type_ref_t {
+    const wchar_t* key;
+    std::uint32_t level;  // depth in the devices palette, 0 for the palette root
+    bool collapsed;       // the parent entry is not expanded when this one is added
+};
+
+// ---- command handler ---------------------------------------------------------------------
+
+class command_handler_t {
+public:
+    command_handler_t() = default;
+    command_handler_t(const command_handler_t&) = delete;
+    command_handler_t& operator=(const command_handler_t&) = delete;
+    virtual ~command_handler_t();
+
+    virtual bool can_undo() const = 0;
+    virtual bool can_redo() const = 0;
+    // Nothing in every document class.
+    virtual void on_command(int a, int b);
+    // Undoes the last committed command; "Nothing to undo" when there is none.
+    virtual void undo(document_t& document) = 0;
+    // Redoes the last undone command; "Nothing to redo" when there is none.
+    virtual void redo(document_t& document) = 0;
+};
+
+class command_handler_imp_t : public command_handler_t {
+public:
+    // The saved position when the saved state can no longer be reached by undo or redo.
+    static constexpr std::uint32_t unreachable_position = 0xFFFFFFFFu;
+
+    command_handler_imp_t();
+    ~command_handler_imp_t() override;
+
+    bool can_undo() const override;
+    bool can_redo() const override;
+    void undo(document_t& document) override;
+    void redo(document_t& document) override;
+
+    // The undo list holds exactly saved-position commands.
+    virtual bool is_saved() const;
+    // Empty here; the document: its file name without folder and extension.
+    virtual std::wstring get_title() const;
+    // Adds the command to the open transaction (it becomes the transaction, joins the
+    // open sequence, or forms a sequence with the open command). Does not run it.
+    virtual command_ptr_t push_command(command_ptr_t command);
+    // Moves the open transaction, as one entry, to the undo list; nothing else.
+    virtual void commit_transaction();
+    // Ends the open transaction: committed (appended to the undo list, redo list emptied)
+    // or rolled back (undone and dropped); then the views are refreshed, the update
+    // handler is told (notify), the changed set is emptied and the expiring cache
+    // entries dropped. Nothing at all when no transaction is open.
+    virtual void end_transaction(document_t& document, bool commit, bool notify);
+    // Nothing here; the view handler refreshes its views and the caption.
+    virtual void refresh_all_views();
+    // The current state is the saved one.
+    virtual void mark_saved();
+    // Installs the handler (null: the default one).
+    virtual void set_update_handler(std::shared_ptr<update_handler_t> handler);
+    virtual update_handler_t& get_update_handler() const;
+    // Flags the vertex and its ancestors as edited, each once per transaction.
+    virtual void note_changed_vertex(const plant::plant_t& plant, vertex_handle_t vertex);
+    // Sets a physical device's edited flag through an undoable command.
+    virtual void set_edited(vertex_handle_t vertex, plant::vertex_data_t* data, bool flag) = 0;
+    // Nothing here; the cache handler drops its expiring entries.
+    virtual void flush_changes();
+
+    // -- state for the plant file reader and the tests --
+    bool has_open_transaction() const { return open_ != nullptr; }
+    const command_ptr_t& get_open_transaction() const { return open_; }
+    const std::vector<command_ptr_t>& get_undo_list() const { return undo_list_; }
+    const std::vector<command_ptr_t>& get_redo_list() const { return redo_list_; }
+    std::uint32_t get_saved_position() const { return saved_position_; }
+    void set_saved_position(std::uint32_t position) { saved_position_ = position; }
+    // Makes the document modified until the next save (the saved state is unreachable).
+    void set_modified() { saved_position_ = unreachable_position; }
+    // Ends the open transaction with commit; with mark_modified false the document stays
+    // (or becomes) unmodified, for changes made while a document is loaded.
+    void commit_loaded_changes(document_t& document, bool mark_modified);
+    // The vertices flagged during the open transaction.
+    const std::set<vertex_handle_t>& get_changed_set() const { return changed_; }
+
+private:
+    void move_command(document_t& document, bool undo);
+    void finish_transaction(document_t& document, bool notify);
+
+    std::uint32_t saved_position_ = 0;
+    std::vector<command_ptr_t> undo_list_;
+    std::vector<command_ptr_t> redo_list_;
+    command_ptr_t open_;
+    std::set<vertex_handle_t> changed_;
+    std::shared_ptr<update_handler_t> update_handler_;
+};
+
+// ---- cache ---------------------------------------------------------------------------------
+
+class cache_handler_t : public command_handler_imp_t {
+public:
+    class cache_data_t {
+    public:
+        virtual ~cache_data_t();
+        // True: the entry is dropped at the next end of a transaction (and undo/redo).
+        virtual bool expires_on_change() const;
+    };
+
+    template <class T>
+    class cache_data_imp_t : public cache_data_t {
+    public:
+        cache_data_imp_t(T value, bool expires) : value_(std::move(value)), expires_(expires) {}
+        bool expires_on_change() const override { return expires_; }
+        T value_;
+
+    private:
+        bool expires_;
+    };
+
+    cache_handler_t();
+    ~cache_handler_t() override;
+
+    // Drops every entry that expires on change.
+    void flush_changes() override;
+
+    // Copies the value stored under the key into out; false when there is none or it
+    // holds another value type.
+    template <class T>
+    bool find_cache_data(const std::wstring& key, T& out) const
+    {
+        auto pos = cache_.find(key);
+        if (pos == cache_.end())
+            return false;
+        auto* entry = dynamic_cast<const cache_data_imp_t<T>*>(pos->second.get());
+        if (!entry)
+            return false;
+        out = entry->value_;
+        return true;
+    }
+
+    // Stores a copy of the value under the key, replacing any entry.
+    template <class T>
+    void store_cache_data(const std::wstring& key, T value, bool expires_on_change)
+    {
+        cache_[key] = std::make_shared<cache_data_imp_t<T>>(std::move(value), expires_on_change);
+    }
+
+    bool has_cache_data(const std::wstring& key) const { return cache_.count(key) != 0; }
+    void remove_cache_data(const std::wstring& key) { cache_.erase(key); }
+
+private:
+    std::map<std::wstring, std::shared_ptr<cache_data_t>> cache_;
+};
+
+// ---- views ---------------------------------------------------------------------------------
+
+class view_handler_t : public cache_handler_t {
+public:
+    view_handler_t();
+    ~view_handler_t() override;
+
+    // The views re-read the touched list, which is emptied; then the caption.
+    void refresh_all_views() override;
+    // Empty; the families return their translated plant-type title.
+    virtual std::wstring get_system_title() const;
+    // The device types this kind of plant offers (ended by a null key); null here.
+    virtual const device_type_ref_t* get_device_types() const;
+    // Stores the parent frame and the view parent, then updates the caption. The
+    // families call this first and then make their views (view_services()) and attach
+    // them with the selector and the fourth argument.
+    virtual void create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
+                              void* extra);
+    // The active view's set_status_targets(a, b).
+    virtual void notify_active_view(void* a, void* b);
+
+    // Appends the view and makes it active.
+    void add_view(view_ptr_t view);
+    // Removes the view; the first remaining view becomes active (none when none remains).
+    void remove_view(const view_t* view);
+    // Nothing for a nameless view; otherwise deactivates the active view and activates this.
+    void set_active_view(view_t* view);
+    // notify(code) on every view.
+    void refresh_views(int code);
+    // "Lumo/Zefra - <system title> - <title>", "*" appended while modified.
+    void update_caption();
+    // Appends the vertex to the touched list unless it is already its last entry.
+    void touch_vertex(vertex_handle_t vertex);
+
+    caption_sink_t* get_parent_frame() const { return parent_frame_; }
+    void* get_view_parent() const { return view_parent_; }
+    const std::vector<view_ptr_t>& get_views() const { return views_; }
+    view_t* get_active_view() const { return active_view_; }
+    const touched_list_t& get_touched_list() const { return touched_; }
+
+protected:
+    // Stores the frame and the view parent (create_views and attach_view).
+    void set_view_targets(caption_sink_t* parent_frame, void* view_parent);
+    std::vector<view_ptr_t>& views() { return views_; }
+    void set_active_view_pointer(view_t* view) { active_view_ = view; }
+
+private:
+    caption_sink_t* parent_frame_ = nullptr;
+    void* view_parent_ = nullptr;
+    std::vector<view_ptr_t> views_;
+    view_t* active_view_ = nullptr;
+    touched_list_t touched_;
+};
+
+// ---- type records ------------------------------------------------------------------------
+
+class doc_typeinfo_handler_t : public view_handler_t {
+public:
+    doc_typeinfo_handler_t();
+    ~doc_typeinfo_handler_t() override;
+
+    // Appends {key, record} and sorts the table by key (stable).
+    void add_typeinfo(const std::wstring& key, std::shared_ptr<typeinfo_record_t> record);
+    // The record of the key (the first when registered twice), or null.
+    typeinfo_record_t* find_typeinfo(const std::wstring& key) const;
+
+private:
+    std::vector<std::pair<std::wstring, std::shared_ptr<typeinfo_record_t>>> typeinfos_;
+};
+
+// ---- the document ----------------------------------------------------------------------------
+
+class document_t : public doc_typeinfo_handler_t {
+public:
+    document_t();
+    ~document_t() override;
+
+    // The translated "unnamed" for an unsaved document, else the file name without its
+    // folder and without everything from its last ".".
+    std::wstring get_title() const override;
+    // Runs a value update of edited_ when the data is a physical node whose flag differs.
+    void set_edited(vertex_handle_t vertex, plant::vertex_data_t* data, bool flag) override;
+
+    // slot 22: the first version of the history, "N/A" when empty.
+    virtual std::wstring get_created_version() const;
+    // slot 23: the last version of the history, "N/A" when empty.
+    virtual std::wstring get_saved_version() const;
+    // slot 24: the file-dialog filter of this plant type; empty here.
+    virtual std::wstring get_file_filter() const;
+    // slot 25: the protocol stack that reaches this plant's devices.
+    virtual std::shared_ptr<net::protocol_t> connect() = 0;
+    // slot 26: the gateways that reach the vertex (null: the whole plant), appended to
+    // out; returns the size of out. 0 and nothing appended when none qualifies.
+    virtual std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out);
+    // slot 27: null here; the families return the first gateway of the vertex.
+    virtual vertex_handle_t first_top_device(vertex_handle_t vertex);
+    // slot 28: writes the plant file (through document_services().save_as); false on
+    // failure or when no writer is installed.
+    virtual bool save_as(const std::wstring& path);
+    // slot 29: asks a path when there is none, then save_as (document_services().save).
+    virtual bool save();
+    // slot 30: nothing here.
+    virtual void reload_from_devices();
+    // slot 31: "N/A" for a loaded document without history, then "7.1.0" unless it is
+    // already the last entry.
+    virtual void add_current_version();
+    // slot 32: after the document was read: rebuilds the plant's indexes. Returns the
+    // document the caller goes on with: this one here; a family may return a new
+    // document, which the caller then owns in place of this one (and deletes this one).
+    virtual document_t* on_loaded();
+
+    // -- edit operations (each pushes a command and runs it; none ends the transaction) --
+    // Adds the edge u-v, then runs the update strategy step for (u, v).
+    plant::edge_handle_t add_edge(vertex_handle_t u, vertex_handle_t v, std::int32_t extra, std::int32_t color,
+                                  update_strategy_t* strategy = nullptr);
+    // Runs the update strategy step for the edge's ends, then removes it; returns its
+    // second end.
+    vertex_handle_t remove_edge(plant::edge_handle_t edge, update_strategy_t* strategy = nullptr);
+    // Adds a vertex with a new id, then flags it (flag_vertex(vertex, true, true)).
+    vertex_handle_t add_vertex(boost::shared_ptr<plant::vertex_data_t> data);
+    // Removes a vertex whose edges were removed before.
+    vertex_handle_t remove_vertex(vertex_handle_t vertex);
+    // Gives the vertex new data; the new data's type strategy marks it, and the passed
+    // strategy too.
+    void update_vertex(vertex_handle_t vertex, boost::shared_ptr<plant::vertex_data_t> data,
+                       update_strategy_t* strategy = nullptr);
+    // Removes a node or pad with its edges and own pads. Without force a node that keeps
+    // its identity (node_has_identifier) stays in the plant, unattached.
+    void delete_node(vertex_handle_t vertex, bool force);
+    // Hangs the vertex on the node's own pad of the category: false when the node has no
+    // such pad, exception_connect_t when the pad is full.
+    bool attach_to_pad(vertex_handle_t node, vertex_handle_t vertex, plant::category_t category);
+    // flag and use_strategy: the vertex's type strategy marks it; otherwise set_edited.
+    void flag_vertex(vertex_handle_t vertex, bool flag, bool use_strategy);
+    // The update strategy step for an edge between u and v (see add_edge).
+    void run_update_strategy(vertex_handle_t u, vertex_handle_t v, update_strategy_t* strategy);
+
+    // -- vertices added by add-vertex commands since the list was cleared --
+    vertex_list_t get_added_vertices() const { return added_vertices_; }
+    void clear_added_vertices() { added_vertices_.clear(); }
+    void note_added_vertex(vertex_handle_t vertex) { added_vertices_.push_back(vertex); }
+
+    // -- new-document flag (set by the main window on a document made from nothing) --
+    bool is_new_document() const { return new_document_; }
+    void set_new_document(bool flag) { new_document_ = flag; }
+
+    // -- views --
+    // Activates the view (in the view parent when it is the first one), appends it and,
+    // with a selector, lets the selector make it the active view.
+    void attach_view(view_ptr_t view, void* view_parent, view_selector_t* selector, void* extra);
+
+    // The version history, oldest first (stored as "software_version").
+    std::vector<std::wstring> software_version_;
+    // The plant (stored as "plant_").
+    plant::plant_t plant_;
+    // Full path of the plant file; empty for an unsaved document (stored as "file_").
+    std::wstring file_;
+
+private:
+    vertex_list_t added_vertices_;
+    bool new_document_ = false;
+};
+
+// ---- helpers ------------------------------------------------------------------------------
+
+// The key is in the document's table of offered device types (exact comparison).
+bool is_device_type_allowed(const document_t& document, const std::wstring& key);
+// "block_ossel".
+bool is_block_ossel_key(const std::wstring& key);
+// The document's table offers "block_ossel".
+bool document_offers_block_ossel(const document_t& document);
+// True when the caller may go on: no document, a saved one, Yes and a successful save,
+// or No. Cancel (or a failed save) gives false.
+bool ask_save_changes(document_t* document);
+
+// The vertices of those device types, in plant order; kept in the document cache under
+// the first key followed by "-CACHE" until the next end of a transaction.
+void find_vertices_of_types(document_t& document, const std::vector<std::wstring>& keys, vertex_list_t& out);
+// Flags every call server ("server_sip", "brakka-loc", "brakka-sip") with
+// flag_vertex(vertex, true, false).
+void update_server_nodes(document_t& document);
+// Flags every "drassa-sb" switchboard whose enclosing block is the vertex or one of its
+// tree ancestors.
+void update_switchboards_of_user(document_t& document, vertex_handle_t vertex);
+// The device-type key of the vertex data's type; empty when it has none.
+std::wstring vertex_type_key(const plant::vertex_data_t* data);
+// The node's device type has the Zefra IP, Plim bus or Tarn bus kind bit.
+bool is_system_device_node(const plant::vertex_data_t* data);
+// The node keeps its identity when deleted: it has a device identifier (or the users
+// layer's test, document_services().has_identifier, says so).
+bool node_has_identifier(const plant::vertex_data_t& data);
+// "devroot" and "area" are linked; a system device with a parent is linked; otherwise the
+// parent is tested. A null vertex counts as linked.
+bool is_linked_to_root(const plant::plant_t& plant, vertex_handle_t vertex, const plant::vertex_data_t* data);
+
+// Services of later layers (and of the plant file code) that the document calls.
+struct document_services_t {
+    // Whether a node keeps its identity when deleted (badges with a manual code ...).
+    // Fall-back: a non-empty identifier.
+    std::function<bool(const plant::vertex_data_t& data)> has_identifier;
+    // Writes the document to the path; false on failure (shown by the writer itself).
+    std::function<bool(document_t& document, const std::wstring& path)> save_as;
+    // Asks a path when the document has none, then writes it.
+    std::function<bool(document_t& document)> save;
+};
+
+document_services_t& document_services();
+
+} // namespace doc

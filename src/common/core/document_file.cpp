@@ -1,0 +1,527 @@
+// Plant files: the envelope around the document record, the load and save jobs behind the
+// progress display, the open and save roads, and the stream form for backups.
+#include "core/document_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/archive_errors.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/plant_archive_io.hpp"
+#include "core/plant_types.hpp"
+#include "core/progress_hook.hpp"
+
+// ---- the record of the document base --------------------------------------------------------------
+
+namespace boost::serialization {
+
+template <class Archive>
+void serialize(Archive& ar, doc::document_t& document, const unsigned int version)
+{
+    stdext::check_class_version("document_t", version, 0);
+    ar & make_nvp("file_", document.file_);
+    ar & make_nvp("plant_", document.plant_);
+}
+
+template void serialize(boost::archive::xml_wiarchive&, doc::document_t&, const unsigned int);
+template void serialize(boost::archive::xml_woarchive&, doc::document_t&, const unsigned int);
+template void serialize(boost::archive::text_wiarchive&, doc::document_t&, const unsigned int);
+template void serialize(boost::archive::text_woarchive&, doc::document_t&, const unsigned int);
+
+} // namespace boost::serialization
+
+namespace doc {
+
+namespace {
+
+using plant::archive_kind_e;
+
+const char* const file_item = "doc-gw";
+const char* const stream_item = "document";
+
+class stopwatch_t {
+public:
+    stopwatch_t() : start_(std::chrono::steady_clock::now()) {}
+    long long elapsed_ms() const
+    {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<long long>(elapsed.count() * 1000 + 0.5);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+void trace_time(const wchar_t* what, long long ms)
+{
+    debug_line_t line;
+    line.put_string(what);
+    line.put_string(std::to_wstring(ms).c_str());
+}
+
+void trace_failure(const wchar_t* what, const std::wstring& path, const std::string& reason)
+{
+    debug_line_t line;
+    line.put_string(what);
+    line.put_string(path.c_str());
+    line.put_string(L": ");
+    line.put_string(from_utf8(reason).c_str());
+}
+
+// The reason text a failed read gives: the archive library's errors, the content checks
+// and impossible sizes all mean a file this program cannot use; other errors (a cancel in
+// the progress display among them) carry their own text.
+std::string read_failure_text(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const plant::archive_content_error_t& e) {
+        // The pad category check names the fault itself.
+        const std::string corrupted = to_utf8(translate(L"Data corrupted."));
+        return e.what() == corrupted ? corrupted : invalid_content_text();
+    } catch (const boost::archive::archive_exception&) {
+        return invalid_content_text();
+    } catch (const stdext::archive_version_error_t&) {
+        return invalid_content_text();
+    } catch (const std::ios_base::failure&) {
+        return invalid_content_text();
+    } catch (const std::bad_alloc&) {
+        return invalid_content_text();
+    } catch (const std::length_error&) {
+        return invalid_content_text();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return invalid_content_text();
+    }
+}
+
+// The detailed reason for the debug trace.
+std::string detailed_text(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// Reads the document item of an archive; the document is checked before it is returned,
+// and a partly read one is deleted.
+std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind, const char* item)
+{
+    document_t* document = nullptr;
+    plant::loaded_objects_t made;
+    try {
+        plant::read_archive(in, kind, [&](auto& archive) { archive >> boost::serialization::make_nvp(item, document); });
+    } catch (...) {
+        // The archive has handed out the document before it failed inside it; what was read
+        // of it is complete enough to be destroyed, and so is the node it was reading.
+        made.destroy_unowned(document ? &document->plant_ : nullptr);
+        delete document;
+        throw;
+    }
+    std::unique_ptr<document_t> result(document);
+    if (!result)
+        throw plant::archive_content_error_t("the archive holds no document");
+    plant::check_loaded_plant(result->plant_);
+    return result;
+}
+
+void write_document(std::wostream& out, archive_kind_e kind, const char* item, document_t& document)
+{
+    document_t* const pointer = &document;
+    plant::write_archive(out, kind, [&](auto& archive) { archive << boost::serialization::make_nvp(item, pointer); });
+}
+
+// The after-load step, the root upgrade, and no change left in an open transaction (it
+// would merge into the user's first undo step): a change made on the way is an undo step of
+// its own and leaves the document modified.
+std::unique_ptr<document_t> finish_loaded_document(std::unique_ptr<document_t> document)
+{
+    document_t* next = document->on_loaded();
+    if (next != document.get()) {
+        document.reset(next);
+        if (!document)
+            throw plant::archive_content_error_t("the document could not be brought up to date");
+    }
+    if (document->has_open_transaction())
+        document->commit_loaded_changes(*document, true);
+    if (auto& upgrade_root = document_file_services().upgrade_root) {
+        upgrade_root(*document);
+        if (document->has_open_transaction())
+            document->commit_loaded_changes(*document, true);
+    }
+    return document;
+}
+
+// ---- safe replacement of a file --------------------------------------------------------------------
+
+std::string errno_text(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// A new empty file beside the target (same folder, so the rename cannot cross file systems),
+// created exclusively; its name is returned.
+std::string create_temporary_beside(const std::string& target)
+{
+    const std::filesystem::path target_path(target);
+    std::filesystem::path folder = target_path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%04x.tmp", random(), counter++ & 0xFFFFu);
+        std::string file_name(1, '.');
+        file_name.append(target_path.filename().string()).append(suffix);
+        const std::filesystem::path name = folder / file_name;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name.string();
+        }
+        if (errno != EEXIST)
+            throw std::runtime_error(errno_text("cannot create a file in " + folder.string(), errno));
+    }
+    throw std::runtime_error("cannot create a temporary file in " + folder.string());
+}
+
+// Flushes the written file to the disk.
+void sync_file(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(errno_text("cannot reopen " + name, errno));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw std::runtime_error(errno_text("cannot flush " + name, error));
+}
+
+void sync_folder_of(const std::string& name)
+{
+    std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);  // best effort: the rename is done either way
+        ::close(fd);
+    }
+}
+
+// Writes the document to `path` through a temporary file that replaces it only when
+// everything was written. Throws on failure; the target is then untouched.
+void replace_file_with_document(const std::wstring& path, archive_kind_e kind, document_t& document)
+{
+    const std::string target = plant::native_path(path);
+    const std::string temporary = create_temporary_beside(target);
+    try {
+        {
+            std::unique_ptr<std::wostream> out = plant::open_archive_output(from_utf8(temporary), kind);
+            if (!out)
+                throw std::runtime_error(errno_text("cannot open " + temporary, errno));
+            write_document(*out, kind, file_item, document);
+            if (auto* file = dynamic_cast<std::wofstream*>(out.get())) {
+                file->close();
+                if (file->fail())
+                    throw std::runtime_error("cannot write " + temporary);
+            }
+        }
+        sync_file(temporary);
+        // Keep the permissions of the file being replaced.
+        struct stat old_state {};
+        if (::stat(target.c_str(), &old_state) == 0)
+            ::chmod(temporary.c_str(), old_state.st_mode & 07777);
+        if (std::rename(temporary.c_str(), target.c_str()) != 0)
+            throw std::runtime_error(errno_text("cannot replace " + target, errno));
+        sync_folder_of(target);
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+// ---- the helper ------------------------------------------------------------------------------------
+
+class serialization_helper_imp_t : public serialization_helper_t {
+public:
+    explicit serialization_helper_imp_t(archive_kind_e kind) : kind_(kind) {}
+
+    std::unique_ptr<document_t> load(const std::wstring& path) override
+    {
+        error_text_.clear();
+        std::unique_ptr<std::wistream> in = plant::open_archive_input(path, kind_);
+        if (!in)
+            throw std::runtime_error(errno_text("cannot open " + plant::native_path(path), errno));
+        std::error_code size_error;
+        const std::uint64_t size = std::filesystem::file_size(plant::native_path(path), size_error);
+        std::wistream* stream = in.get();
+        load_progress_t progress(size_error ? 0 : size, [stream]() -> std::uint64_t {
+            const auto position = stream->tellg();
+            return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+        });
+
+        std::unique_ptr<document_t> result;
+        run_with_progress(translate(L"Loading plant..."), [&] { read(*stream, result); }, progress);
+        if (!error_text_.empty())
+            throw std::runtime_error(error_text_);
+        return result;
+    }
+
+    void save(const std::wstring& path, document_t& document) override
+    {
+        error_text_.clear();
+        save_progress_t progress(document.plant_.num_vertices(), document.plant_.num_edges());
+        run_with_progress(translate(L"Saving plant..."), [&] { write(path, document); }, progress);
+        if (!error_text_.empty())
+            throw std::runtime_error(error_text_);
+    }
+
+    bool write(const std::wstring& path, document_t& document) override
+    {
+        error_text_.clear();
+        try {
+            stopwatch_t stopwatch;
+            replace_file_with_document(path, kind_, document);
+            trace_time(L"Save time ", stopwatch.elapsed_ms());
+            return true;
+        } catch (const std::exception& e) {
+            error_text_ = e.what();
+        } catch (...) {
+            error_text_ = "unknown error";
+        }
+        if (error_text_.empty())
+            error_text_ = "the file could not be written";
+        return false;
+    }
+
+private:
+    // The job of load.
+    bool read(std::wistream& in, std::unique_ptr<document_t>& result)
+    {
+        try {
+            stopwatch_t stopwatch;
+            result = read_document(in, kind_, file_item);
+            trace_time(L"Load time ", stopwatch.elapsed_ms());
+            return true;
+        } catch (...) {
+            result.reset();
+            const auto error = std::current_exception();
+            error_text_ = read_failure_text(error);
+            debug_line_t line;
+            line.put_string(L"Plant file refused: ");
+            line.put_string(from_utf8(detailed_text(error)).c_str());
+            return false;
+        }
+    }
+
+    archive_kind_e kind_;
+};
+
+bool ask_version_question(const std::wstring& text)
+{
+    msg_box_t box(mb_yes_no_default_no_e | mb_question_e);
+    box << text << L"\n" << translate(L"Do you want to continue?");
+    return box.show() == mb_result_yes_e;
+}
+
+// Runs at start-up: the document's save operations are the ones of this file.
+const bool services_installed = (install_document_file_services(), true);
+
+} // namespace
+
+document_file_services_t& document_file_services()
+{
+    static document_file_services_t services;
+    return services;
+}
+
+serialization_helper_t::~serialization_helper_t() = default;
+
+std::unique_ptr<serialization_helper_t> make_serialization_helper(const std::wstring& path)
+{
+    return std::make_unique<serialization_helper_imp_t>(plant::archive_kind_for_path(path));
+}
+
+std::string invalid_content_text()
+{
+    return to_utf8(translate(L"The content is either invalid or made with a more recent version of the application"));
+}
+
+// ---- progress functions -------------------------------------------------------------------------
+
+save_progress_t::save_progress_t(std::size_t vertices, std::size_t edges)
+    : work_(static_cast<long long>(edges) + 16 * static_cast<long long>(vertices))
+{
+}
+
+long long save_progress_t::operator()(int step)
+{
+    work_ -= step == 0 ? 16 : 1;
+    return work_;
+}
+
+load_progress_t::load_progress_t(std::uint64_t size, std::function<std::uint64_t()> position)
+    : size_(size), position_(std::move(position))
+{
+}
+
+long long load_progress_t::operator()(int)
+{
+    if (countdown_ <= 0) {
+        countdown_ = 32;
+        const std::uint64_t position = std::min(position_(), size_);
+        last_value_ = static_cast<long long>(size_ - position);
+    } else {
+        --countdown_;
+    }
+    return last_value_;
+}
+
+// ---- the roads -----------------------------------------------------------------------------------
+
+std::unique_ptr<document_t> open_document_file(const std::wstring& path)
+{
+    try {
+        std::unique_ptr<document_t> bundle_document;
+        if (auto& open_bundle = document_file_services().open_log_bundle; open_bundle && open_bundle(path, bundle_document))
+            return bundle_document;
+
+        std::error_code error;
+        if (!std::filesystem::exists(plant::native_path(path), error))
+            throw_document_exception(translate(L"File no longer exists."));
+
+        std::unique_ptr<document_t> document = make_serialization_helper(path)->load(path);
+
+        const std::wstring saved = document->get_saved_version();
+        if (saved == L"N/A") {
+            if (!ask_version_question(
+                    translate(L"Warning: the project you are opening has been saved with the Lumo / Zefra version prior to 5.0 .")))
+                return nullptr;
+        } else if (saved != program_version()) {
+            if (!ask_version_question(
+                    translate(L"Warning: the project you are opening has been saved with the Lumo/Zefra version ") + saved +
+                    L"."))
+                return nullptr;
+        }
+
+        document = finish_loaded_document(std::move(document));
+        document->file_ = path;
+        return document;
+    } catch (const std::exception& e) {
+        trace_failure(L"Cannot load file ", path, e.what());
+        msg_box_t(mb_ok_e) << translate(L"Cannot load file") << L" " << path << L".\n" << from_utf8(e.what());
+        return nullptr;
+    }
+}
+
+bool save_document_as(document_t& document, const std::wstring& path)
+{
+    const std::wstring previous_file = document.file_;
+    try {
+        document.get_update_handler().before_save();
+        // The file records the path it is saved under.
+        document.file_ = path;
+        make_serialization_helper(path)->save(path, document);
+        document.mark_saved();
+        document.update_caption();
+        return true;
+    } catch (const std::exception& e) {
+        document.file_ = previous_file;
+        msg_box_t(mb_ok_e) << translate(L"Cannot save file") << L" " << path;
+        trace_failure(L"Cannot save file ", path, e.what());
+        return false;
+    }
+}
+
+bool save_document(document_t& document)
+{
+    std::wstring path = document.file_;
+    if (path.empty()) {
+        if (auto& choose = document_file_services().choose_file)
+            path = choose(0, document.get_file_filter(), document.file_);
+        if (path.empty())
+            return false;
+    }
+    return save_document_as(document, path);
+}
+
+void save_document_file(document_t& document, const std::wstring& path)
+{
+    auto helper = make_serialization_helper(path);
+    if (!helper->write(path, document)) {
+        trace_failure(L"Cannot save file ", path, helper->error_text());
+        throw std::runtime_error(helper->error_text());
+    }
+}
+
+void install_document_file_services()
+{
+    document_services().save_as = [](document_t& document, const std::wstring& path) {
+        return save_document_as(document, path);
+    };
+    document_services().save = [](document_t& document) { return save_document(document); };
+}
+
+// ---- the stream form ---------------------------------------------------------------------------
+
+std::unique_ptr<document_t> load_document_from_stream(std::wistream& in)
+{
+    std::unique_ptr<document_t> document;
+    try {
+        document = read_document(in, archive_kind_e::text_e, stream_item);
+    } catch (...) {
+        throw std::runtime_error(read_failure_text(std::current_exception()));
+    }
+    document = finish_loaded_document(std::move(document));
+    // A path chosen by whoever wrote the stream is no place to save to.
+    document->file_.clear();
+    return document;
+}
+
+void save_document_to_stream(std::wostream& out, document_t& document)
+{
+    write_document(out, archive_kind_e::text_e, stream_item, document);
+}
+
+std::string save_document_to_bytes(document_t& document)
+{
+    std::wostringstream out;
+    save_document_to_stream(out, document);
+    return to_utf16le(out.str());
+}
+
+std::unique_ptr<document_t> load_document_from_bytes(const std::string& bytes)
+{
+    if (bytes.size() % 2 != 0)
+        throw std::runtime_error(invalid_content_text());
+    std::wistringstream in(from_utf16le(bytes));
+    return load_document_from_stream(in);
+}
+
+} // namespace doc

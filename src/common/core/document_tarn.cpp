@@ -1,0 +1,343 @@
+#include "core/document_tarn.hpp"
+
+#include <boost/archive/text_wiarchive.hpp>
+#include <boost/archive/text_woarchive.hpp>
+#include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/xml_woarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "base/text.hpp"
+#include "core/root_node.hpp"
+
+namespace doc {
+
+namespace {
+
+const device_type_ref_t tarn_types[] = {
+    {L"devroot", 0, false},
+    {L"block_tarn", 1, false},
+    {L"plate_tarn_a", 2, false},
+    {L"plate_tarn_av", 2, false},
+    {L"corvane-4", 2, false},
+    {L"corvane-a4", 2, false},
+    {L"hxvt-01", 2, false},
+    {L"hxt-01", 2, false},
+    {L"plate-modra-av", 2, false},
+    {L"plate-modra-a", 2, false},
+    {L"plate-modra-lite", 2, false},
+    {L"plate-pavrov", 2, false},
+    {L"plate-pavroa", 2, false},
+    {L"plate-pavrov-plus", 2, false},
+    {L"plate-mod-door", 0, false},
+    {L"plate-mod-io", 0, false},
+    {L"plate_mod_ioa", 0, false},
+    {L"plate_mod_io2", 0, false},
+    {L"plate_mod_io3", 0, false},
+    {L"qmb01", 2, false},
+    {L"camera", 3, false},
+    {L"plate_acc", 1, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"gresk2relay", 2, true},
+    {L"relayevent", 2, true},
+    {L"codeinput", 3, true},
+    {L"module-glm4", 2, true},
+    {L"module-glm8", 2, true},
+    {L"plate-mod-acc", 1, false},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"plate-mod-ch", 2, false},
+    {L"nuvelmulti", 1, true},
+    {L"porter-tarn", 1, true},
+    {L"drassa-sb", 2, false},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"badge", 3, true},
+    {L"rec_xxx", 1, true},
+    {L"drassa", 2, true},
+    {L"drassaxl", 2, true},
+    {L"belto", 2, true},
+    {L"pesk", 2, true},
+    {L"zaum-bas", 2, true},
+    {L"new_zaum-bas", 2, true},
+    {L"halvex_7_tarn", 2, true},
+    {L"vosk_wifi", 2, true},
+    {L"umbrin", 2, true},
+    {L"yr300", 2, true},
+    {L"yr301", 2, true},
+    {L"yr310", 2, true},
+    {L"vb300", 2, true},
+    {L"tazo", 2, true},
+    {L"wenli", 2, true},
+    {L"ulw", 2, true},
+    {L"ulx", 2, true},
+    {L"quib", 2, true},
+    {L"zaum-bld", 2, true},
+    {L"new_zaum-bld", 2, true},
+    {L"vosk", 2, true},
+    {L"yq300", 2, true},
+    {L"wr300", 2, true},
+    {L"ub350", 2, true},
+    {L"nuvelmono", 2, true},
+    {L"oqf-wze", 2, true},
+    {L"it_xxx", 1, true},
+    {L"ebt300", 2, true},
+    {L"ro300", 2, true},
+    {L"jqa", 2, true},
+    {L"unknown-tarn", 0, false},
+    {L"nuvel", 0, false},
+    {nullptr, 0, false},
+};
+
+const device_type_ref_t single_plate_types[] = {
+    {L"devroot", 0, false},
+    {L"plate-mod", 1, false},
+    {L"plate-modra-av", 2, false},
+    {L"plate-modra-a", 2, false},
+    {L"plate-modra-lite", 0, false},
+    {L"plate-mod-door", 0, false},
+    {L"plate-mod-io", 0, false},
+    {L"plate_mod_ioa", 0, false},
+    {L"plate_mod_io2", 0, false},
+    {L"plate_mod_io3", 0, false},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"plate-mod-acc", 1, false},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"plate-mod-ch", 2, false},
+    {L"plate_acc", 1, true},
+    {L"gresk2relay", 2, true},
+    {L"relayevent", 2, true},
+    {L"nuvelmulti", 1, true},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, true},
+    {L"rec_xxx", 1, true},
+    {L"drassa", 2, true},
+    {L"drassaxl", 2, true},
+    {L"belto", 2, true},
+    {L"pesk", 2, true},
+    {L"zaum-bas", 2, true},
+    {L"new_zaum-bas", 2, true},
+    {L"halvex_7_tarn", 2, true},
+    {L"vosk_wifi", 2, true},
+    {L"umbrin", 2, true},
+    {L"yr300", 2, true},
+    {L"yr301", 2, true},
+    {L"yr310", 2, true},
+    {L"vb300", 2, true},
+    {L"tazo", 2, true},
+    {L"wenli", 2, true},
+    {L"ulw", 2, true},
+    {L"ulx", 2, true},
+    {L"quib", 2, true},
+    {L"zaum-bld", 2, true},
+    {L"new_zaum-bld", 2, true},
+    {L"vosk", 2, true},
+    {L"yq300", 2, true},
+    {L"wr300", 2, true},
+    {L"ub350", 2, true},
+    {L"nuvelmono", 2, true},
+    {L"oqf-wze", 2, true},
+    {L"it_xxx", 1, true},
+    {L"ebt300", 2, true},
+    {L"ro300", 2, true},
+    {L"jqa", 2, true},
+    {L"unknown-tarn", 0, false},
+    {L"nuvel", 0, false},
+    {nullptr, 0, false},
+};
+
+void add_root_pad(plant::plant_t& plant, vertex_handle_t root, boost::shared_ptr<plant::vertex_data_t> pad)
+{
+    vertex_handle_t vertex = plant.add_vertex(std::move(pad));
+    plant.add_edge(root, vertex, 0, plant::own_pad_color_e);
+}
+
+// The version history of the concrete Tarn records, from stored version 1 on.
+template <class Archive, class Document>
+void serialize_tarn_record(Archive& ar, Document& document, const unsigned int version)
+{
+    using boost::serialization::make_nvp;
+    if (version >= 1) {
+        document.add_current_version();
+        ar & make_nvp("software_version", document.software_version_);
+    }
+    ar & make_nvp("document_tarn_base_t", boost::serialization::base_object<document_tarn_base_t>(document));
+}
+
+} // namespace
+
+const device_type_ref_t* tarn_device_types() { return tarn_types; }
+const device_type_ref_t* single_plate_tarn_device_types() { return single_plate_types; }
+
+// ---- document_tarn_base_t ---------------------------------------------------------------------------
+
+document_tarn_base_t::document_tarn_base_t() = default;
+document_tarn_base_t::~document_tarn_base_t() { protocol_.reset(); }
+
+std::shared_ptr<net::protocol_t> document_tarn_base_t::connect() { return connect_device_bus(protocol_); }
+
+template <class Archive>
+void document_tarn_base_t::serialize(Archive& ar, const unsigned int version)
+{
+    stdext::check_class_version("document_tarn_base_t", version, 0);
+    ar & boost::serialization::make_nvp("document_t", boost::serialization::base_object<document_t>(*this));
+}
+
+// ---- document_tarn_t ------------------------------------------------------------------------------------
+
+document_tarn_t::document_tarn_t() = default;
+document_tarn_t::~document_tarn_t() = default;
+
+const document_type_desc_t& document_tarn_t::descriptor()
+{
+    static const document_type_desc_t desc{L"icon_2tarn", L".quor-tarn", L"Plant Tarn", nullptr, nullptr};
+    return desc;
+}
+
+document_t* document_tarn_t::create(bool)
+{
+    auto* document = new document_tarn_t();
+    document->build_default_plant();
+    return document;
+}
+
+std::wstring document_tarn_t::get_system_title() const { return translate(L"Plant Tarn"); }
+const device_type_ref_t* document_tarn_t::get_device_types() const { return tarn_types; }
+
+void document_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
+                                   void* extra)
+{
+    document_t::create_views(parent_frame, view_parent, selector, extra);
+    create_family_views(*this, parent_frame, view_parent, selector, extra, true);
+}
+
+std::wstring document_tarn_t::get_file_filter() const { return make_file_filter(make_file_filter_entry(descriptor())); }
+
+vertex_handle_t document_tarn_t::first_top_device(vertex_handle_t vertex)
+{
+    vertex_list_t devices;
+    return collect_top_devices(vertex, devices) != 0 ? devices.front() : nullptr;
+}
+
+void document_tarn_t::build_default_plant()
+{
+    plant::plant_t& plant = plant_;
+    boost::shared_ptr<plant::vertex_data_t> root(plant::new_root_node(translate(L"Plant Tarn")));
+    vertex_handle_t root_vertex = plant.add_vertex(root);
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
+}
+
+template <class Archive>
+void document_tarn_t::serialize(Archive& ar, const unsigned int version)
+{
+    stdext::check_class_version("document_tarn_t", version, document_tarn_class_version);
+    serialize_tarn_record(ar, *this, version);
+}
+
+// ---- document_single_plate_tarn_t -------------------------------------------------------------------------
+
+document_single_plate_tarn_t::document_single_plate_tarn_t() = default;
+document_single_plate_tarn_t::~document_single_plate_tarn_t() = default;
+
+const document_type_desc_t& document_single_plate_tarn_t::descriptor()
+{
+    static const document_type_desc_t desc{L"icon_2tarn", L".quor-tarn", L"Single plate Tarn plant", nullptr,
+                                           nullptr};
+    return desc;
+}
+
+document_t* document_single_plate_tarn_t::create(bool)
+{
+    auto* document = new document_single_plate_tarn_t();
+    document->build_default_plant();
+    return document;
+}
+
+std::wstring document_single_plate_tarn_t::get_system_title() const { return translate(L"Single plate Tarn plant"); }
+const device_type_ref_t* document_single_plate_tarn_t::get_device_types() const { return single_plate_types; }
+
+void document_single_plate_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent,
+                                                view_selector_t* selector, void* extra)
+{
+    document_t::create_views(parent_frame, view_parent, selector, extra);
+    create_family_views(*this, parent_frame, view_parent, selector, extra, false);
+}
+
+std::wstring document_single_plate_tarn_t::get_file_filter() const
+{
+    return make_file_filter(make_file_filter_entry(descriptor()));
+}
+
+std::size_t document_single_plate_tarn_t::collect_top_devices(vertex_handle_t, vertex_list_t& out)
+{
+    out.push_back(plant::find_root_node(plant_));
+    return out.size();
+}
+
+vertex_handle_t document_single_plate_tarn_t::first_top_device(vertex_handle_t vertex)
+{
+    vertex_list_t devices;
+    return collect_top_devices(vertex, devices) != 0 ? devices.front() : nullptr;
+}
+
+void document_single_plate_tarn_t::build_default_plant()
+{
+    plant::plant_t& plant = plant_;
+    boost::shared_ptr<plant::vertex_data_t> root(plant::new_root_node(translate(L"Single plate Tarn plant")));
+    root->add_attach_category(plant::user_group_e);
+    root->add_attach_category(plant::selfact_e);
+    root->add_attach_category(plant::badge_reader_e);
+    root->add_attach_category(plant::user_visible_e);
+    vertex_handle_t root_vertex = plant.add_vertex(root);
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplates_e, 1));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 1));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnupline_e, 108));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
+    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
+}
+
+template <class Archive>
+void document_single_plate_tarn_t::serialize(Archive& ar, const unsigned int version)
+{
+    stdext::check_class_version("document_sp_tarn_t", version, document_sp_tarn_class_version);
+    serialize_tarn_record(ar, *this, version);
+}
+
+} // namespace doc
+
+#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
+    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
+    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
+    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+
+LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_base_t)
+LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_t)
+LZ_INSTANTIATE_SERIALIZE(doc::document_single_plate_tarn_t)

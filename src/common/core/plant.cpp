@@ -1,0 +1,531 @@
+#include "core/plant.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/device_type.hpp"
+
+namespace plant {
+
+category_mask_t make_mask(std::initializer_list<category_t> categories)
+{
+    category_mask_t mask;
+    for (category_t c : categories)
+        mask.set(static_cast<unsigned>(c));
+    return mask;
+}
+
+namespace {
+
+// Appends vertices to a list unless they are already in it. Long lists get a hash set
+// so that a node with thousands of children is not collected in quadratic time.
+class unique_appender_t {
+public:
+    explicit unique_appender_t(vertex_list_t& out) : out_(out) {}
+
+    void add(vertex_handle_t vertex)
+    {
+        if (out_.size() < hash_threshold) {
+            if (std::find(out_.begin(), out_.end(), vertex) == out_.end())
+                out_.push_back(vertex);
+            return;
+        }
+        if (seen_.empty())
+            seen_.insert(out_.begin(), out_.end());
+        if (seen_.insert(vertex).second)
+            out_.push_back(vertex);
+    }
+
+private:
+    static constexpr std::size_t hash_threshold = 32;
+    vertex_list_t& out_;
+    std::unordered_set<vertex_handle_t> seen_;
+};
+
+bool in_mask(const category_mask_t& mask, const vertex_data_t& data)
+{
+    return mask.test(static_cast<unsigned>(data.category()));
+}
+
+} // namespace
+
+// ---- edits ---------------------------------------------------------------------------------
+
+vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::uint32_t id)
+{
+    if (id == 0) {
+        id = next_++;
+        LZ_ASSERT(vmap_.find(id) == vmap_.end());
+    } else {
+        LZ_ASSERT(vmap_.find(id) == vmap_.end());
+        if (id >= next_)
+            next_ = id + 1;
+    }
+    vertex_handle_t vertex = boost::add_vertex(vertex_t(id, std::move(data)), graph_);
+    vmap_.emplace(id, vertex);
+    vindex_.insert(vertex);
+    return vertex;
+}
+
+edge_handle_t plant_t::add_edge(vertex_handle_t u, vertex_handle_t v, std::int32_t extra, std::int32_t color)
+{
+    return boost::add_edge(u, v, graph_edge_t(extra, color), graph_).first;
+}
+
+std::pair<vertex_handle_t, vertex_handle_t> plant_t::remove_edge(edge_handle_t edge)
+{
+    auto ends = get_edge_ends(edge);
+    boost::remove_edge(edge, graph_);
+    return ends;
+}
+
+void plant_t::remove_vertex(vertex_handle_t vertex)
+{
+    // Checked before anything changes, so a refused removal leaves the plant intact.
+    auto index_pos = vindex_.find(vertex);
+    if (index_pos == vindex_.end())
+        LZ_ASSERT(false);
+    auto id_pos = vmap_.find(graph_[vertex].id_);
+    if (id_pos == vmap_.end() || id_pos->second != vertex)
+        LZ_ASSERT(false);
+    // Removing a vertex that still has edges would leave them dangling in its
+    // neighbours' lists.
+    LZ_ASSERT(boost::out_degree(vertex, graph_) == 0);
+    vmap_.erase(id_pos);
+    vindex_.erase(index_pos);
+    boost::remove_vertex(vertex, graph_);
+}
+
+boost::shared_ptr<vertex_data_t> plant_t::replace_vertex_data(vertex_handle_t vertex,
+                                                               boost::shared_ptr<vertex_data_t> data)
+{
+    graph_[vertex].data_.swap(data);
+    return data;
+}
+
+void plant_t::assign(const plant_t& other)
+{
+    if (&other == this)
+        return;
+    graph_.clear();
+    std::map<vertex_handle_t, vertex_handle_t> copies;
+    for (auto [it, end] = boost::vertices(other.graph_); it != end; ++it)
+        copies[*it] = boost::add_vertex(other.graph_[*it], graph_);
+    for (auto [it, end] = boost::edges(other.graph_); it != end; ++it)
+        boost::add_edge(copies[boost::source(*it, other.graph_)], copies[boost::target(*it, other.graph_)],
+                        other.graph_[*it], graph_);
+    next_ = other.next_;
+    rebuild_indexes();
+}
+
+void plant_t::rebuild_indexes()
+{
+    vmap_.clear();
+    vindex_.clear();
+    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
+        vmap_[graph_[*it].id_] = *it;
+        vindex_.insert(*it);
+    }
+}
+
+void plant_t::clear()
+{
+    graph_.clear();
+    next_ = 1;
+    vmap_.clear();
+    vindex_.clear();
+}
+
+// ---- lookups -------------------------------------------------------------------------------
+
+vertex_handle_t plant_t::find_vertex(std::uint32_t id) const
+{
+    auto pos = vmap_.find(id);
+    return pos == vmap_.end() ? nullptr : pos->second;
+}
+
+std::uint32_t plant_t::get_vertex_id(vertex_handle_t vertex) const { return vertex ? graph_[vertex].id_ : 0; }
+
+boost::shared_ptr<vertex_data_t> plant_t::get_vertex_data(vertex_handle_t vertex) const
+{
+    if (!vertex)
+        return boost::shared_ptr<vertex_data_t>();
+    return graph_[vertex].data_;
+}
+
+bool plant_t::contains(vertex_handle_t vertex) const { return vindex_.count(vertex) != 0; }
+
+std::size_t plant_t::get_degree(vertex_handle_t vertex) const { return boost::out_degree(vertex, graph_); }
+std::size_t plant_t::num_edges() const { return boost::num_edges(graph_); }
+std::size_t plant_t::num_vertices() const { return boost::num_vertices(graph_); }
+
+std::pair<vertex_handle_t, vertex_handle_t> plant_t::get_edge_ends(const edge_handle_t& edge) const
+{
+    return {boost::source(edge, graph_), boost::target(edge, graph_)};
+}
+
+edge_position_t plant_t::incident_edges(vertex_handle_t vertex) const
+{
+    if (!vertex)
+        return {};
+    return boost::out_edges(vertex, graph_);
+}
+
+vertex_handle_t plant_t::get_pad_owner(vertex_handle_t vertex) const
+{
+    for (auto [it, end] = incident_edges(vertex); it != end; ++it)
+        if (graph_[*it].color == own_pad_color_e)
+            return boost::target(*it, graph_);
+    return nullptr;
+}
+
+vertex_handle_t plant_t::find_pad(vertex_handle_t vertex, category_t category) const
+{
+    if (vertex) {
+        LZ_ASSERT(graph_[vertex]->type() == node_e);
+        for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it) {
+            if (graph_[*it].color != own_pad_color_e)
+                continue;
+            vertex_handle_t far = boost::target(*it, graph_);
+            if (graph_[far]->category() == category)
+                return far;
+        }
+        return nullptr;
+    }
+    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
+        const vertex_data_t& data = *graph_[*it].operator->();
+        if (data.type() == pad_e && data.category() == category)
+            return *it;
+    }
+    return nullptr;
+}
+
+vertex_list_t plant_t::find_pads(vertex_handle_t vertex, category_t category) const
+{
+    vertex_list_t pads;
+    if (vertex) {
+        LZ_ASSERT(graph_[vertex]->type() == node_e);
+        for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it) {
+            if (graph_[*it].color != own_pad_color_e)
+                continue;
+            vertex_handle_t far = boost::target(*it, graph_);
+            if (graph_[far]->category() == category)
+                pads.push_back(far);
+        }
+        return pads;
+    }
+    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
+        const vertex_data_t& data = *graph_[*it].operator->();
+        if (data.type() == pad_e && data.category() == category)
+            pads.push_back(*it);
+    }
+    return pads;
+}
+
+void plant_t::find_first_neighbour(vertex_handle_t vertex, const category_mask_t& mask, bool own_pads,
+                                   vertex_list_t& out) const
+{
+    for (auto [it, end] = incident_edges(vertex); it != end; ++it) {
+        if ((graph_[*it].color == own_pad_color_e) != own_pads)
+            continue;
+        vertex_handle_t far = boost::target(*it, graph_);
+        if (in_mask(mask, *graph_[far].operator->())) {
+            out.push_back(far);
+            return;
+        }
+    }
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+vertex_handle_t find_parent_node(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask)
+{
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+        if (plant.edge_color(*it) != attach_color_e)
+            continue;
+        vertex_handle_t pad = plant.far_end(*it);
+        if (in_mask(mask, plant.data(pad)))
+            return plant.get_pad_owner(pad);
+    }
+    return nullptr;
+}
+
+edge_position_t find_parent_edge(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask)
+{
+    auto [it, end] = plant.incident_edges(vertex);
+    for (; it != end; ++it) {
+        if (plant.edge_color(*it) == own_pad_color_e)
+            continue;
+        if (in_mask(mask, plant.data(plant.far_end(*it))))
+            break;
+    }
+    return {it, end};
+}
+
+void collect_parent_nodes(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask,
+                          vertex_list_t& out)
+{
+    unique_appender_t appender(out);
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+        if (plant.edge_color(*it) != attach_color_e)
+            continue;
+        vertex_handle_t pad = plant.far_end(*it);
+        if (!in_mask(mask, plant.data(pad)))
+            continue;
+        if (vertex_handle_t owner = plant.get_pad_owner(pad))
+            appender.add(owner);
+    }
+}
+
+void collect_child_nodes(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                         vertex_list_t& out)
+{
+    unique_appender_t appender(out);
+    for (auto [it, end] = plant.incident_edges(node); it != end; ++it) {
+        if (plant.edge_color(*it) != own_pad_color_e)
+            continue;
+        vertex_handle_t pad = plant.far_end(*it);
+        if (!in_mask(mask, plant.data(pad)))
+            continue;
+        for (auto [pit, pend] = plant.incident_edges(pad); pit != pend; ++pit)
+            if (plant.edge_color(*pit) == attach_color_e)
+                appender.add(plant.far_end(*pit));
+    }
+}
+
+vertex_list_t get_child_nodes(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask)
+{
+    vertex_list_t children;
+    collect_child_nodes(plant, node, mask, children);
+    return children;
+}
+
+vertex_handle_t find_child_node(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask)
+{
+    for (auto [it, end] = plant.incident_edges(node); it != end; ++it) {
+        if (plant.edge_color(*it) != own_pad_color_e)
+            continue;
+        vertex_handle_t pad = plant.far_end(*it);
+        if (!in_mask(mask, plant.data(pad)))
+            continue;
+        for (auto [pit, pend] = plant.incident_edges(pad); pit != pend; ++pit)
+            if (plant.edge_color(*pit) == attach_color_e)
+                return plant.far_end(*pit);
+    }
+    return nullptr;
+}
+
+vertex_handle_t find_root_node(const plant_t& plant)
+{
+    for (category_t category : {server_sip_e, ipplant_e, plimplant_e, tarnplant_e, tarnplates_e})
+        if (vertex_handle_t pad = plant.find_pad(nullptr, category))
+            return plant.get_pad_owner(pad);
+    return nullptr;
+}
+
+bool find_edge(const plant_t& plant, vertex_handle_t u, vertex_handle_t v, edge_handle_t& out)
+{
+    for (auto [it, end] = plant.incident_edges(u); it != end; ++it) {
+        if (plant.far_end(*it) == v) {
+            out = *it;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool find_edge_by_ids(const plant_t& plant, std::uint32_t id1, std::uint32_t id2, edge_handle_t& out)
+{
+    vertex_handle_t u = plant.find_vertex(id1);
+    vertex_handle_t v = plant.find_vertex(id2);
+    if (!u || !v)
+        return false;
+    if (plant.get_degree(v) < plant.get_degree(u))
+        return find_edge(plant, v, u, out);
+    return find_edge(plant, u, v, out);
+}
+
+bool has_device_type(const plant_t& plant, const std::wstring& type_key)
+{
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
+        doc::device_type_info_t* type = plant.data(*it).get_device_type_info();
+        if (type && type->get_type_key() == type_key)
+            return true;
+    }
+    return false;
+}
+
+vertex_handle_t find_by_identifier(const plant_t& plant, const std::wstring& identifier)
+{
+    if (identifier.empty())
+        return nullptr;
+    const std::wstring wanted = stdext::to_upper_ascii(identifier);
+    vertex_handle_t found = nullptr;
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
+        const std::wstring own = plant.data(*it).get_identifier();
+        if (own.size() == wanted.size() && stdext::to_upper_ascii(own) == wanted)
+            found = *it;
+    }
+    return found;
+}
+
+bool has_identifier(const plant_t& plant, const std::wstring& identifier)
+{
+    return find_by_identifier(plant, identifier) != nullptr;
+}
+
+bool is_attached_to_category(const plant_t& plant, vertex_handle_t vertex, category_t category)
+{
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+        if (plant.edge_color(*it) != attach_color_e)
+            continue;
+        const vertex_data_t& far = plant.data(plant.far_end(*it));
+        if (far.type() == pad_e && far.category() == category)
+            return true;
+    }
+    return false;
+}
+
+std::size_t count_pad_attachments(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                                  category_t category)
+{
+    std::size_t count = 0;
+    for (vertex_handle_t child : get_child_nodes(plant, node, mask)) {
+        vertex_handle_t pad = plant.data(child).type() == node_e ? plant.find_pad(child, category) : nullptr;
+        if (pad)
+            count += plant.get_degree(pad) - 1;
+        else
+            count += count_pad_attachments(plant, child, mask, category);
+    }
+    return count;
+}
+
+bool can_attach_to_pad(const plant_t& plant, vertex_handle_t pad)
+{
+    const vertex_data_t& data = plant.data(pad);
+    const category_t category = data.category();
+    const std::size_t capacity = data.degree();
+    const std::size_t used = plant.get_degree(pad);  // attachments plus the ownership edge
+    if (category != tarnusers_e && category != porters_tarn_e)
+        return used < capacity + 1;
+
+    // Users and porters of the Tarn bus are limited per bus line.
+    vertex_handle_t node = plant.get_pad_owner(pad);
+    edge_position_t parent = find_parent_edge(plant, node, category_mask_t(tarnusers_e));
+    if (parent.first == parent.second)
+        parent = find_parent_edge(plant, node, category_mask_t(user_ip_e));
+    if (parent.first != parent.second) {
+        node = plant.get_pad_owner(plant.far_end(*parent.first));
+        if (used >= capacity + 1)
+            return false;
+    }
+
+    vertex_handle_t line = nullptr;
+    parent = find_parent_edge(plant, node, category_mask_t(tarnsubline_e));
+    if (parent.first != parent.second) {
+        line = plant.far_end(*parent.first);
+        node = plant.get_pad_owner(line);
+    }
+    category_mask_t counting = tree_categories();
+    if (!line) {
+        parent = find_parent_edge(plant, node, category_mask_t(tarnupline_e));
+        if (parent.first == parent.second)
+            return false;
+        line = plant.far_end(*parent.first);
+        counting.clear(tarnsubline_e);
+    }
+    const std::size_t count = count_pad_attachments(plant, plant.get_pad_owner(line), counting, category);
+    const std::size_t limit = category == tarnusers_e ? plant.data(line).degree() : capacity;
+    return count < limit;
+}
+
+category_mask_t get_free_categories(const plant_t& plant, vertex_handle_t node)
+{
+    category_mask_t free;
+    for (auto [it, end] = plant.incident_edges(node); it != end; ++it) {
+        if (plant.edge_color(*it) != own_pad_color_e)
+            continue;
+        vertex_handle_t pad = plant.far_end(*it);
+        if (can_attach_to_pad(plant, pad))
+            free.set(static_cast<unsigned>(plant.data(pad).category()));
+    }
+    return free;
+}
+
+category_mask_t get_connectable_categories(const plant_t& plant, vertex_handle_t node, vertex_handle_t vertex)
+{
+    return get_free_categories(plant, node) & plant.data(vertex).attach_categories();
+}
+
+// ---- plate queries -------------------------------------------------------------------------
+
+bool has_nodes_of_categories(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask)
+{
+    return find_child_node(plant, node, mask) != nullptr;
+}
+
+bool has_module_children(const plant_t& plant, vertex_handle_t node)
+{
+    return has_nodes_of_categories(plant, node, make_mask({module_gorra_e, module_combo_e})) ||
+           has_nodes_of_categories(plant, node, category_mask_t(module_kb_e));
+}
+
+bool has_module_or_display_children(const plant_t& plant, vertex_handle_t node)
+{
+    return has_module_children(plant, node) || has_nodes_of_categories(plant, node, category_mask_t(module_dy_e));
+}
+
+bool has_jw16e_links(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                     const std::vector<std::wstring>& type_keys)
+{
+    for (vertex_handle_t child : get_child_nodes(plant, node, mask)) {
+        doc::device_type_info_t* type = plant.data(child).get_device_type_info();
+        if (!type)
+            continue;
+        const std::wstring key = type->get_type_key();
+        if (std::find(type_keys.begin(), type_keys.end(), key) == type_keys.end())
+            continue;
+        if (key == L"module-tsn08") {
+            for (vertex_handle_t grandchild : get_child_nodes(plant, child, tree_categories()))
+                if (is_attached_to_category(plant, grandchild, access_ctrl_jw16e_e))
+                    return true;
+        } else if (is_attached_to_category(plant, child, plate_jw16e_e)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- iteration -----------------------------------------------------------------------------
+
+out_edge_iterator_t skip_pad_edges(const plant_t& plant, vertex_handle_t vertex)
+{
+    auto [it, end] = plant.incident_edges(vertex);
+    while (it != end && plant.edge_color(*it) == own_pad_color_e)
+        ++it;
+    return it;
+}
+
+void for_each_vertex(const plant_t& plant, const std::function<void(vertex_handle_t)>& function)
+{
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it)
+        function(*it);
+}
+
+void for_each_child(const plant_t& plant, vertex_handle_t node, const std::function<void(vertex_handle_t)>& function)
+{
+    for (vertex_handle_t child : get_child_nodes(plant, node, tree_categories())) {
+        {
+            auto& describe = node_services().describe_vertex;
+            const std::wstring text = describe ? describe(plant, child) : plant.data(child).get_name();
+            debug_line_t line;
+            line.put_string(text.c_str());
+            line.end_line();
+        }
+        function(child);
+    }
+}
+
+} // namespace plant

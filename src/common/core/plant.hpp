@@ -1,0 +1,289 @@
+#pragma once
+// The plant graph: every device (node) and every connection point of a device (pad)
+// is a vertex of one undirected graph; every relation between them is a coloured edge.
+//
+// Edge colours: 2 joins a node to each pad it owns; 0 attaches a vertex (as a rule a
+// child node) to a pad of another node and is the link of the plant tree; 1 is a side
+// link that makes no parent or child but takes a place on the pad.
+//
+// Vertices keep their incident edges in the order they were added, and the graph
+// keeps its vertices in the order they were added; "first" below means earliest.
+// Vertex ids are 1-based, handed out from next_ and never reused.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "base/assert.hpp"
+#include "core/categories.hpp"
+#include "core/nodes.hpp"
+
+namespace plant {
+
+enum edge_color_e : std::int32_t { attach_color_e = 0, side_link_color_e = 1, own_pad_color_e = 2 };
+
+// ---- graph records -----------------------------------------------------------------------
+
+class vertex_base_t {
+public:
+    vertex_base_t() = default;
+    vertex_base_t(std::uint32_t id, boost::shared_ptr<vertex_data_t> data) : id_(id), data_(std::move(data)) {}
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    std::uint32_t id_ = 0;
+    boost::shared_ptr<vertex_data_t> data_;
+};
+
+// The vertex property of the graph.
+class vertex_t : public vertex_base_t {
+public:
+    using vertex_base_t::vertex_base_t;
+
+    // The vertex's data; every vertex of a plant holds data.
+    vertex_data_t* operator->() const
+    {
+        vertex_data_t* px = data_.get();
+        LZ_ASSERT(px != 0);
+        return px;
+    }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+class edge_info_t {
+public:
+    edge_info_t() = default;
+    edge_info_t(std::int32_t extra_value, std::int32_t color_value) : extra(extra_value), color(color_value) {}
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    // Carried unchanged through commands, copies and files.
+    std::int32_t extra = 0;
+    std::int32_t color = own_pad_color_e;
+};
+
+// The edge property of the graph.
+class graph_edge_t : public edge_info_t {
+public:
+    using edge_info_t::edge_info_t;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+using graph_t = boost::adjacency_list<boost::listS, boost::listS, boost::undirectedS, vertex_t, graph_edge_t>;
+using edge_handle_t = boost::graph_traits<graph_t>::edge_descriptor;
+using out_edge_iterator_t = boost::graph_traits<graph_t>::out_edge_iterator;
+// A position in a vertex's incident-edge list: (current, end).
+using edge_position_t = std::pair<out_edge_iterator_t, out_edge_iterator_t>;
+using vertex_list_t = std::vector<vertex_handle_t>;
+
+static_assert(std::is_same_v<boost::graph_traits<graph_t>::vertex_descriptor, vertex_handle_t>,
+              "a vertex handle is the graph's vertex descriptor");
+
+// A mask of the listed categories.
+category_mask_t make_mask(std::initializer_list<category_t> categories);
+
+// ---- the plant ----------------------------------------------------------------------------
+
+class plant_t {
+public:
+    plant_t() = default;
+    plant_t(const plant_t&) = delete;
+    plant_t& operator=(const plant_t&) = delete;
+
+    // -- edits (document commands, file readers, plant copies) --
+    // id 0 takes next_ (which then grows by one). An explicit id must not be in use; when
+    // it is at or above next_, next_ becomes id + 1 so that the id is never handed out.
+    vertex_handle_t add_vertex(boost::shared_ptr<vertex_data_t> data, std::uint32_t id = 0);
+    edge_handle_t add_edge(vertex_handle_t u, vertex_handle_t v, std::int32_t extra, std::int32_t color);
+    // Removes exactly that edge; returns its ends.
+    std::pair<vertex_handle_t, vertex_handle_t> remove_edge(edge_handle_t edge);
+    // The caller removes the vertex's edges first.
+    void remove_vertex(vertex_handle_t vertex);
+    // Swaps the vertex's data; returns the previous data. The id stays.
+    boost::shared_ptr<vertex_data_t> replace_vertex_data(vertex_handle_t vertex, boost::shared_ptr<vertex_data_t> data);
+    // Copies the other plant's graph (same ids, extras and colours; the vertex data is
+    // shared, not cloned) and its next_.
+    void assign(const plant_t& other);
+    // Rebuilds vmap_ and vindex_ from the graph.
+    void rebuild_indexes();
+    // Empties the plant (next_ back to 1).
+    void clear();
+
+    // -- lookups --
+    vertex_handle_t find_vertex(std::uint32_t id) const;
+    std::uint32_t get_vertex_id(vertex_handle_t vertex) const;
+    boost::shared_ptr<vertex_data_t> get_vertex_data(vertex_handle_t vertex) const;
+    vertex_data_t& data(vertex_handle_t vertex) const { return *graph_[vertex].operator->(); }
+    bool contains(vertex_handle_t vertex) const;
+    std::size_t get_degree(vertex_handle_t vertex) const;
+    std::size_t num_edges() const;
+    std::size_t num_vertices() const;
+    std::pair<vertex_handle_t, vertex_handle_t> get_edge_ends(const edge_handle_t& edge) const;
+    // The far end of the vertex's first colour-2 edge: a pad's owner, a node's first pad.
+    vertex_handle_t get_pad_owner(vertex_handle_t vertex) const;
+    // With a node: its first own pad of that category. With null: the first pad of that
+    // category in the whole graph.
+    vertex_handle_t find_pad(vertex_handle_t vertex, category_t category) const;
+    vertex_list_t find_pads(vertex_handle_t vertex, category_t category) const;
+    // Appends the first far vertex (over colour-2 edges when own_pads, else over the
+    // other colours) whose category is in the mask.
+    void find_first_neighbour(vertex_handle_t vertex, const category_mask_t& mask, bool own_pads,
+                              vertex_list_t& out) const;
+    std::uint32_t get_next_id() const { return next_; }
+
+    const graph_t& graph() const { return graph_; }
+    graph_t& graph() { return graph_; }
+    // The vertex's incident edges.
+    edge_position_t incident_edges(vertex_handle_t vertex) const;
+    // The far end of an edge seen from the vertex whose incident list holds it.
+    vertex_handle_t far_end(const edge_handle_t& edge) const { return boost::target(edge, graph_); }
+    std::int32_t edge_color(const edge_handle_t& edge) const { return graph_[edge].color; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    // After a load: refuses duplicate or zero ids and keeps next_ above every id.
+    void check_loaded_ids();
+
+    graph_t graph_;
+    std::uint32_t next_ = 1;
+    std::map<std::uint32_t, vertex_handle_t> vmap_;
+    std::set<vertex_handle_t> vindex_;
+};
+
+// ---- queries ---------------------------------------------------------------------------------
+
+// The owner of the first pad the vertex is attached to (colour 0) whose category is in
+// the mask; null when none.
+vertex_handle_t find_parent_node(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask);
+// The first incident edge of any colour but 2 whose far vertex's category is in the
+// mask; current == end when none.
+edge_position_t find_parent_edge(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask);
+void collect_parent_nodes(const plant_t& plant, vertex_handle_t vertex, const category_mask_t& mask,
+                          vertex_list_t& out);
+// The vertices attached (colour 0) to the node's own pads whose category is in the
+// mask, each once, appended to out unless already there.
+void collect_child_nodes(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                         vertex_list_t& out);
+vertex_list_t get_child_nodes(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask);
+vertex_handle_t find_child_node(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask);
+// The owner of the first pad of category 34, 20, 1, 12 or 9 (tried in that order).
+vertex_handle_t find_root_node(const plant_t& plant);
+bool find_edge(const plant_t& plant, vertex_handle_t u, vertex_handle_t v, edge_handle_t& out);
+bool find_edge_by_ids(const plant_t& plant, std::uint32_t id1, std::uint32_t id2, edge_handle_t& out);
+bool has_device_type(const plant_t& plant, const std::wstring& type_key);
+// The last vertex whose identifier equals the text regardless of ASCII case; an empty
+// identifier matches nothing.
+vertex_handle_t find_by_identifier(const plant_t& plant, const std::wstring& identifier);
+bool has_identifier(const plant_t& plant, const std::wstring& identifier);
+bool is_attached_to_category(const plant_t& plant, vertex_handle_t vertex, category_t category);
+// Whether one more vertex may be attached to the pad.
+bool can_attach_to_pad(const plant_t& plant, vertex_handle_t pad);
+std::size_t count_pad_attachments(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                                  category_t category);
+category_mask_t get_free_categories(const plant_t& plant, vertex_handle_t node);
+category_mask_t get_connectable_categories(const plant_t& plant, vertex_handle_t node, vertex_handle_t vertex);
+
+// -- plate queries --
+bool has_nodes_of_categories(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask);
+bool has_module_children(const plant_t& plant, vertex_handle_t node);
+bool has_module_or_display_children(const plant_t& plant, vertex_handle_t node);
+bool has_jw16e_links(const plant_t& plant, vertex_handle_t node, const category_mask_t& mask,
+                     const std::vector<std::wstring>& type_keys);
+
+// -- iteration --
+// The first incident edge of the vertex that is not colour 2.
+out_edge_iterator_t skip_pad_edges(const plant_t& plant, vertex_handle_t vertex);
+void for_each_vertex(const plant_t& plant, const std::function<void(vertex_handle_t)>& function);
+// Every child under the tree mask, after writing its description to the debug trace.
+void for_each_child(const plant_t& plant, vertex_handle_t node, const std::function<void(vertex_handle_t)>& function);
+
+// Steps over a vertex's incident edges of one colour whose far vertex's data is a T,
+// in incident order. Colour 1 chooses: 0 from a pad (the vertices attached to it),
+// 2 from a node (its own pads).
+template <class T>
+class typed_neighbour_iterator_t {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T*;
+    using reference = T&;
+
+    typed_neighbour_iterator_t() = default;
+    typed_neighbour_iterator_t(const plant_t& plant, vertex_handle_t vertex, std::int32_t color = side_link_color_e)
+        : plant_(&plant)
+    {
+        if (!vertex)
+            return;
+        color_ = color == side_link_color_e ? (plant.data(vertex).type() == pad_e ? attach_color_e : own_pad_color_e)
+                                            : color;
+        std::tie(current_, end_) = plant.incident_edges(vertex);
+        settle();
+    }
+
+    bool at_end() const { return current_ == end_; }
+    explicit operator bool() const { return !at_end(); }
+    T& operator*() const { return *item_; }
+    T* operator->() const { return item_; }
+    // The far vertex and the edge of the current position.
+    vertex_handle_t vertex() const { return plant_->far_end(*current_); }
+    edge_handle_t edge() const { return *current_; }
+
+    typed_neighbour_iterator_t& operator++()
+    {
+        ++current_;
+        settle();
+        return *this;
+    }
+    typed_neighbour_iterator_t operator++(int)
+    {
+        auto copy = *this;
+        ++*this;
+        return copy;
+    }
+    friend bool operator==(const typed_neighbour_iterator_t& a, const typed_neighbour_iterator_t& b)
+    {
+        return a.current_ == b.current_;
+    }
+    friend bool operator==(const typed_neighbour_iterator_t& a, std::default_sentinel_t) { return a.at_end(); }
+
+    typed_neighbour_iterator_t begin() const { return *this; }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    void settle()
+    {
+        item_ = nullptr;
+        for (; current_ != end_; ++current_) {
+            if (plant_->edge_color(*current_) != color_)
+                continue;
+            if ((item_ = dynamic_cast<T*>(&plant_->data(plant_->far_end(*current_)))))
+                return;
+        }
+    }
+
+    const plant_t* plant_ = nullptr;
+    std::int32_t color_ = own_pad_color_e;
+    out_edge_iterator_t current_{};
+    out_edge_iterator_t end_{};
+    T* item_ = nullptr;
+};
+
+} // namespace plant

@@ -1,0 +1,215 @@
+// Archive kinds, the byte encoding of plant archives on disk, and the structural check
+// after loading.
+#include "core/plant_archive.hpp"
+
+#include <codecvt>
+#include <cwctype>
+#include <fstream>
+#include <locale>
+#include <set>
+
+#include <boost/archive/detail/utf8_codecvt_facet.hpp>
+#include <boost/serialization/nvp.hpp>
+
+#include "base/text.hpp"
+#include "core/archive_errors.hpp"
+#include "core/plant.hpp"
+#include "core/plant_archive_io.hpp"
+#include "core/progress_hook.hpp"
+
+namespace plant {
+
+namespace {
+
+std::locale utf8_locale()
+{
+    return std::locale(std::locale::classic(), new boost::archive::detail::utf8_codecvt_facet);
+}
+
+// UTF-16LE code units; characters outside the basic plane as surrogate pairs.
+std::locale utf16le_locale()
+{
+    return std::locale(std::locale::classic(),
+                       new std::codecvt_utf16<wchar_t, 0x10FFFF, std::codecvt_mode::little_endian>);
+}
+
+} // namespace
+
+archive_kind_e archive_kind_for_path(const std::wstring& path)
+{
+    const auto slash = path.find_last_of(L"/\\");
+    const auto dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return archive_kind_e::xml_e;
+    return path.compare(dot, std::wstring::npos, L".txt") == 0 ? archive_kind_e::text_e : archive_kind_e::xml_e;
+}
+
+std::string native_path(const std::wstring& path)
+{
+    return to_utf8(path);
+}
+
+std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind)
+{
+    const std::string name = native_path(path);
+    bool utf16 = false;
+    if (kind == archive_kind_e::text_e) {
+        // A text archive begins with the digits of its signature length, so a zero second
+        // byte means 16-bit units.
+        std::ifstream probe(name, std::ios::binary);
+        if (!probe)
+            return nullptr;
+        char head[2] = {1, 1};
+        probe.read(head, 2);
+        utf16 = probe.gcount() == 2 && head[1] == 0;
+    }
+    auto in = std::make_unique<std::wifstream>();
+    in->imbue(utf16 ? utf16le_locale() : utf8_locale());
+    in->open(name, std::ios::in | std::ios::binary);
+    if (!in->is_open())
+        return nullptr;
+    return in;
+}
+
+std::unique_ptr<std::wostream> open_archive_output(const std::wstring& path, archive_kind_e)
+{
+    auto out = std::make_unique<std::wofstream>();
+    out->imbue(utf8_locale());
+    out->open(native_path(path), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out->is_open())
+        return nullptr;
+    return out;
+}
+
+void prepare_archives()
+{
+    register_core_export_keys();
+    auto& progress = node_services().archive_progress;
+    if (!progress)
+        progress = [](int step) { doc::report_progress(step); };
+}
+
+const wchar_t* xml_archive_header()
+{
+    return L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+           L"<!DOCTYPE boost_serialization>\n"
+           L"<boost_serialization signature=\"serialization::archive\" version=\"11\">\n";
+}
+
+const wchar_t* text_archive_header()
+{
+    // The signature as a counted string, the library version, and the separator before
+    // the first item.
+    return L"22 serialization::archive 11 ";
+}
+
+void check_archive_library_version(unsigned version)
+{
+    if (version > boost::archive::BOOST_ARCHIVE_VERSION())
+        throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
+}
+
+void check_xml_archive_end(std::wistream& in)
+{
+    static const std::wstring end_tag = L"</boost_serialization>";
+    std::wstring rest;
+    wchar_t c;
+    while (rest.size() <= end_tag.size() + 64 && in.get(c))
+        if (!std::iswspace(static_cast<wint_t>(c)))
+            rest.push_back(c);
+    if (rest != end_tag)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+}
+
+void check_loaded_plant(const plant_t& plant)
+{
+    const graph_t& graph = plant.graph();
+    if (boost::num_vertices(graph) > max_archive_vertices || boost::num_edges(graph) > max_archive_edges)
+        throw archive_content_error_t("the plant has more vertices or edges than a plant file may hold");
+    std::set<std::uint32_t> ids;
+    std::uint32_t highest = 0;
+    for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
+        const vertex_t& vertex = graph[*it];
+        if (!vertex.data_)
+            throw archive_content_error_t("the vertex with id " + std::to_string(vertex.id_) + " holds no node or pad");
+        if (vertex.id_ == 0)
+            throw archive_content_error_t("a vertex has the id 0");
+        if (!ids.insert(vertex.id_).second)
+            throw archive_content_error_t("two vertices have the id " + std::to_string(vertex.id_));
+        highest = std::max(highest, vertex.id_);
+        if (vertex.data_->type() == pad_e) {
+            const int category = vertex.data_->category();
+            if (category < 0 || category > last_category_e)
+                throw archive_content_error_t(to_utf8(translate(L"Data corrupted.")));
+        }
+    }
+    if (plant.get_next_id() <= highest)
+        throw archive_content_error_t("the id counter " + std::to_string(plant.get_next_id()) +
+                                      " does not lie above the highest id " + std::to_string(highest));
+    for (auto [it, end] = boost::edges(graph); it != end; ++it) {
+        if (!plant.contains(boost::source(*it, graph)) || !plant.contains(boost::target(*it, graph)))
+            throw archive_content_error_t("an edge ends outside the plant");
+    }
+}
+
+namespace {
+thread_local loaded_objects_t* current_loaded_objects = nullptr;
+} // namespace
+
+void note_loaded_vertex_data(vertex_data_t* data)
+{
+    if (current_loaded_objects)
+        current_loaded_objects->made_.push_back(data);
+}
+
+loaded_objects_t::loaded_objects_t() : previous_(current_loaded_objects)
+{
+    current_loaded_objects = this;
+}
+
+loaded_objects_t::~loaded_objects_t()
+{
+    current_loaded_objects = previous_;
+}
+
+void loaded_objects_t::destroy_unowned(const plant_t* plant)
+{
+    std::set<const vertex_data_t*> held;
+    if (plant) {
+        const graph_t& graph = plant->graph();
+        for (auto [it, end] = boost::vertices(graph); it != end; ++it)
+            held.insert(graph[*it].data_.get());
+    }
+    for (vertex_data_t* data : made_) {
+        if (!held.count(data)) {
+            delete data;
+            break;
+        }
+    }
+    made_.clear();
+}
+
+void save_plant(std::wostream& out, archive_kind_e kind, const plant_t& plant)
+{
+    write_archive(out, kind, [&](auto& archive) { archive << boost::serialization::make_nvp("plant_", plant); });
+}
+
+void load_plant(std::wistream& in, archive_kind_e kind, plant_t& plant)
+{
+    loaded_objects_t made;
+    try {
+        read_archive(in, kind, [&](auto& archive) { archive >> boost::serialization::make_nvp("plant_", plant); });
+    } catch (...) {
+        made.destroy_unowned(&plant);
+        plant.clear();
+        throw;
+    }
+    try {
+        check_loaded_plant(plant);
+    } catch (...) {
+        plant.clear();
+        throw;
+    }
+}
+
+} // namespace plant

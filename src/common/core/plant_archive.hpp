@@ -1,0 +1,92 @@
+#pragma once
+// The archive envelope of plant files and plant streams: which archive kind a path gets,
+// the archive header (library version 11), the bytes on disk (UTF-8, and UTF-16LE for the
+// backup stream form), and the structural check that follows every load.
+//
+// The heavy Boost archive templates are in core/plant_archive_io.hpp; include that only
+// where an archive is opened.
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plant {
+
+class plant_t;
+class vertex_data_t;
+
+enum class archive_kind_e { xml_e, text_e };
+
+// The archive library version written in the header of every plant archive: readers of
+// that version open our files.
+inline constexpr unsigned archive_library_version = 11;
+
+// Refused before anything is allocated for them.
+inline constexpr std::uint32_t max_archive_vertices = 4'000'000;
+inline constexpr std::uint32_t max_archive_edges = 16'000'000;
+
+// The text archive when everything from the last "." of the path is exactly ".txt"
+// (case-sensitive); the XML archive for every other path.
+archive_kind_e archive_kind_for_path(const std::wstring& path);
+
+// The file's bytes as an 8-bit path for the standard streams (UTF-8).
+std::string native_path(const std::wstring& path);
+
+// A stream on the file for reading an archive of that kind: the text archive is UTF-8, or
+// UTF-16LE when the second byte of the file is zero. Null when the file cannot be opened.
+std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind);
+// A stream writing the file (replacing it) for an archive of that kind (UTF-8 on disk).
+// Null when the file cannot be created.
+std::unique_ptr<std::wostream> open_archive_output(const std::wstring& path, archive_kind_e kind);
+
+// The 82 export keys of the plant file format, in alphabetical order (core/export_key.hpp
+// tells how a class registers under its key).
+std::span<const char* const> export_key_table();
+// A class is registered under the key in this program (its code is linked and its key
+// implemented).
+bool is_export_key_registered(const char* key);
+// Makes sure the core's own registrations are linked; called by prepare_archives.
+void register_core_export_keys();
+
+// Called before an archive is opened: makes sure the core's export keys are registered,
+// and sends the plant records' progress steps (node_services().archive_progress, when no
+// one else took it) to doc::report_progress.
+void prepare_archives();
+
+// The structural check after a load: every vertex holds data, ids are non-zero and unique,
+// next_ lies above every id, pad categories lie in range ("Data corrupted."), the counts
+// are within the limits above. Throws archive_content_error_t.
+void check_loaded_plant(const plant_t& plant);
+
+// The nodes and pads an archive makes while one read runs on this thread (noted through
+// core/archive_traits.hpp). When a read fails inside a node's record, Boost has handed
+// that node to no one; destroy_unowned destroys it.
+class loaded_objects_t {
+public:
+    loaded_objects_t();
+    ~loaded_objects_t();
+    loaded_objects_t(const loaded_objects_t&) = delete;
+    loaded_objects_t& operator=(const loaded_objects_t&) = delete;
+
+    // After a failed read into `plant` (null: none was made): destroys the first object made
+    // during the read that the plant does not hold (the one being read; objects made after
+    // it belong to it).
+    void destroy_unowned(const plant_t* plant);
+
+private:
+    friend void note_loaded_vertex_data(vertex_data_t* data);
+    std::vector<vertex_data_t*> made_;
+    loaded_objects_t* previous_;
+};
+
+// A plant archive (header, one item holding the plant, trailer), for tools, tests and
+// benchmarks that have a plant without a document. The item is named "plant_".
+void save_plant(std::wostream& out, archive_kind_e kind, const plant_t& plant);
+// Reads such an archive into the plant (emptied first) and runs the structural check.
+// Throws on any failure; the plant is then empty.
+void load_plant(std::wistream& in, archive_kind_e kind, plant_t& plant);
+
+} // namespace plant

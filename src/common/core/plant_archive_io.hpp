@@ -1,0 +1,74 @@
+#pragma once
+// Opening plant archives: the Boost wide archives with the header of archive library
+// version 11 (Boost 1.74 would write 18 there, which readers of version 11 refuse).
+//
+// Writing: the archive is made without its own header; the header text of version 11 is
+// written in its place, and for the XML archive the closing root tag before the archive
+// ends its last line. Everything else is the archive's own output, so the bytes are those
+// of a version-11 writer. Reading: the archive reads and checks the header itself.
+#include <istream>
+#include <ostream>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_wiarchive.hpp>
+#include <boost/archive/text_woarchive.hpp>
+#include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/xml_woarchive.hpp>
+
+#include "core/export_key.hpp"
+#include "core/plant_archive.hpp"
+
+namespace plant {
+
+// The header text written in place of the archive's own.
+const wchar_t* xml_archive_header();
+const wchar_t* text_archive_header();
+
+// Writes one archive on `out`: `body(archive)` writes the items. The stream's encoding is
+// the caller's (open_archive_output for files). Throws the archive's exceptions, and
+// boost::archive::archive_exception (output_stream_error) when the stream failed.
+template <class Body>
+void write_archive(std::wostream& out, archive_kind_e kind, Body&& body)
+{
+    prepare_archives();
+    if (kind == archive_kind_e::xml_e) {
+        boost::archive::xml_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
+        out << xml_archive_header();
+        body(archive);
+        out << L"</boost_serialization>";
+    } else {
+        boost::archive::text_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
+        out << text_archive_header();
+        body(archive);
+    }
+    // The archive ended its last line when it closed.
+    out.flush();
+    if (!out)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::output_stream_error);
+}
+
+// Throws archive_exception (unsupported_version) for a header version above what this
+// reader knows; the XML reader of the library does not check it itself.
+void check_archive_library_version(unsigned version);
+// Throws archive_exception (input_stream_error) unless the rest of the stream is the XML
+// archive's closing root tag (between white space): a file cut short after its last item
+// is as damaged as one cut earlier.
+void check_xml_archive_end(std::wistream& in);
+
+// Reads one archive from `in` (header read and checked): `body(archive)` reads the items.
+template <class Body>
+void read_archive(std::wistream& in, archive_kind_e kind, Body&& body)
+{
+    prepare_archives();
+    if (kind == archive_kind_e::xml_e) {
+        boost::archive::xml_wiarchive archive(in, boost::archive::no_codecvt);
+        check_archive_library_version(archive.get_library_version());
+        body(archive);
+        check_xml_archive_end(in);
+    } else {
+        boost::archive::text_wiarchive archive(in, boost::archive::no_codecvt);
+        body(archive);
+    }
+}
+
+} // namespace plant

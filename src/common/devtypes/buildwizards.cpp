@@ -1,0 +1,293 @@
+#include "devtypes/buildwizards.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "devtypes/dragndrop.hpp"
+
+namespace gui {
+
+using plant::vertex_handle_t;
+
+namespace {
+
+// The decimal number after the last digit of a run of nines and the rest: "009" -> "010",
+// "99" -> "100".
+void increment_digits(std::wstring& text, std::size_t first, std::size_t last)
+{
+    for (std::size_t i = last + 1; i-- > first;) {
+        if (text[i] != L'9') {
+            ++text[i];
+            return;
+        }
+        text[i] = L'0';
+    }
+    text.insert(first, 1, L'1');
+}
+
+// Whether `text` is one or more decimal digits whose value fits in 32 bits.
+bool parse_count(const std::wstring& text, std::uint32_t& value)
+{
+    if (text.empty())
+        return false;
+    std::uint64_t result = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return false;
+        result = result * 10 + static_cast<std::uint64_t>(c - L'0');
+        if (result > std::numeric_limits<std::uint32_t>::max())
+            return false;
+    }
+    value = static_cast<std::uint32_t>(result);
+    return true;
+}
+
+// The node's own pad of the category, or null.
+vertex_handle_t own_pad(const plant::plant_t& plant, vertex_handle_t node, plant::category_t category)
+{
+    return plant.find_pad(node, category);
+}
+
+// Hangs the new panel on the parent's pad of the category (colour 0, no update
+// strategy): only a physical node, only once.
+void connect_through(doc::document_t& document, vertex_handle_t parent, vertex_handle_t vertex,
+                     plant::category_t category)
+{
+    plant::plant_t& plant = document.plant_;
+    vertex_handle_t pad = own_pad(plant, parent, category);
+    if (!pad)
+        return;
+    auto* physical = dynamic_cast<plant::node_physical_t*>(&plant.data(vertex));
+    if (!physical)
+        return;
+    plant::edge_handle_t existing;
+    if (plant::find_edge(plant, pad, vertex, existing))
+        return;
+    if (category == plant::video_in_e) {
+        const bool ossel_parent = doc::is_block_ossel_key(doc::vertex_type_key(&plant.data(parent)));
+        if (!physical->get_programming_protocol(plant, vertex) && !ossel_parent)
+            return;
+    }
+    document.add_edge(pad, vertex, 0, plant::attach_color_e, nullptr);
+}
+
+} // namespace
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+void add_separator_line(container_t& container)
+{
+    container << push_context << full_width << static_cast<object_t*>(container.factory().make_line()) << newline
+              << pop_context;
+}
+
+std::wstring increment_description(const std::wstring& text)
+{
+    // The longest registered display name the text starts with stays as it is.
+    std::size_t skip = 0;
+    for (const auto& entry : doc::device_type_registry()) {
+        doc::device_type_info_t* type = entry.factory_ ? entry.factory_() : nullptr;
+        if (!type)
+            continue;
+        const std::wstring name = type->get_display_name();
+        if (!name.empty() && name.size() > skip && text.compare(0, name.size(), name) == 0)
+            skip = name.size();
+    }
+    std::size_t last = std::wstring::npos;
+    for (std::size_t i = text.size(); i-- > skip;) {
+        if (text[i] >= L'0' && text[i] <= L'9') {
+            last = i;
+            break;
+        }
+    }
+    if (last == std::wstring::npos)
+        return text + L" 1";
+    std::size_t first = last;
+    while (first > skip && text[first - 1] >= L'0' && text[first - 1] <= L'9')
+        --first;
+    std::wstring result = text;
+    increment_digits(result, first, last);
+    return result;
+}
+
+wizard_services_t& wizard_services()
+{
+    static wizard_services_t services;
+    return services;
+}
+
+doc::device_type_info_t* registered_type(const wchar_t* key)
+{
+    doc::device_type_factory_t factory = nullptr;
+    const bool found = doc::find_device_type(key, factory);
+    LZ_ASSERT(found && factory);
+    doc::device_type_info_t* type = factory();
+    LZ_ASSERT(type != 0);
+    return type;
+}
+
+void number_phone_user(doc::document_t& document, void* parent, void* vertex)
+{
+    auto& hook = wizard_services().set_phone_user_order;
+    if (!hook || !parent || !vertex)
+        return;
+    const plant::plant_t& plant = document.plant_;
+    std::size_t count = plant::get_child_nodes(plant, parent, plant::make_mask({plant::badge_group_e})).size();
+    if (count == 0)
+        count = plant::get_child_nodes(plant, parent, plant::make_mask({plant::gsm_badge_group_e})).size();
+    hook(plant.data(vertex), std::to_wstring(count + 1));
+}
+
+void wire_new_plate(doc::document_t& document, void* parent, void* vertex)
+{
+    plant::plant_t& plant = document.plant_;
+    if (plant.data(vertex).attach_categories().test(plant::video_in_e))
+        connect_through(document, parent, vertex, plant::video_in_e);
+    connect_through(document, parent, vertex, plant::osselchild_e);
+    if (auto& hook = wizard_services().connect_to_ancestor)
+        hook(document, parent, vertex,
+             plant::make_mask({plant::user_group_e, plant::selfact_e, plant::badge_reader_e, plant::user_visible_e}));
+}
+
+// ---- dialog_wizard_t -----------------------------------------------------------------------
+
+dialog_wizard_t::dialog_wizard_t() : dialog_base_t(nullptr, 1) {}
+dialog_wizard_t::~dialog_wizard_t() = default;
+
+bool dialog_wizard_t::run(doc::document_t& document)
+{
+    title_ = document.get_system_title();
+    factory().set_title(title_);
+    return show_modal() != 0;
+}
+
+void dialog_wizard_t::build(widget_factory_t& factory)
+{
+    create_controls(factory);
+    add_separator_line(container_);
+    cancel_.caption = translate(L"Cancel");
+    ok_.caption = translate(L"Ok");
+    container_ << size(78, 28) << cancel_ << mode(2) << ok_ << newline;
+    cancel_->set_callback([this] { end(0); });
+    ok_->set_callback([this] { on_ok(); });
+}
+
+void dialog_wizard_t::create_controls(widget_factory_t&) {}
+void dialog_wizard_t::commit() {}
+
+void dialog_wizard_t::on_ok()
+{
+    try {
+        commit();
+    } catch (...) {
+        msg_box_t box(mb_ok_e);
+        box << translate(L"Invalid value");
+        box.show();
+        return;
+    }
+    end(1);
+}
+
+// ---- dialog_description_base_t ----------------------------------------------------------------
+
+dialog_description_base_t::dialog_description_base_t(doc::device_type_info_t* type) : device_type_(type) {}
+
+void dialog_description_base_t::create_controls(widget_factory_t&)
+{
+    container_ << translate(L"Description:") << description_edit_ << newline;
+    description_edit_->set_text(get_init().name);
+}
+
+void dialog_description_base_t::increment_description()
+{
+    doc::node_init_t& init = get_init();
+    init.name = gui::increment_description(init.name);
+}
+
+std::wstring dialog_description_base_t::description_text()
+{
+    return description_edit_.widget ? description_edit_->get_text() : get_init().name;
+}
+
+void dialog_description_base_t::store_description() { get_init().name = description_text(); }
+
+void dialog_description_base_t::build(doc::document_t& document, void* parent, doc::build_source_t& handler)
+{
+    const int category = handler.accepts(parent);
+    if (category == 0)
+        return;
+    store_description();
+    doc::device_type_info_t* type = handler.get_device_type();
+    if (!type || !doc::is_type_offered(document, type))
+        return;
+    try {
+        vertex_handle_t vertex = type->create_node(document, get_init());
+        if (!vertex)
+            return;
+        before_link(document, parent, vertex);
+        if (!document.attach_to_pad(parent, vertex, static_cast<plant::category_t>(category)))
+            throw doc::exception_connect_t(document.plant_, parent, vertex);
+        after_link(document, parent, vertex);
+        document.flag_vertex(vertex, true, true);
+    } catch (...) {
+        doc::roll_back_build(document);
+        throw;
+    }
+    increment_description();
+}
+
+// ---- dialog_description_value_base_t ----------------------------------------------------------
+
+dialog_description_value_base_t::dialog_description_value_base_t(doc::device_type_info_t* type, int max_count)
+    : dialog_description_base_t(type), max_count_(max_count)
+{
+}
+
+void dialog_description_value_base_t::create_controls(widget_factory_t& factory)
+{
+    dialog_description_base_t::create_controls(factory);
+    if (!count_.widget)
+        count_.widget = factory.make_combo(false);
+    container_ << translate(L"How many?") << count_ << newline;
+    count_->clear();
+    for (int i = 1; i <= max_count_; ++i)
+        count_->append(format_number(static_cast<std::uint32_t>(i), 10), i);
+    count_->select(0);
+    count_->enable(max_count_ >= 2);
+}
+
+void dialog_description_value_base_t::store_description() {}
+
+std::uint32_t dialog_description_value_base_t::chosen_count()
+{
+    if (!count_.widget)
+        return 1;
+    const int index = count_->get_selected_index();
+    if (index >= 0)
+        return static_cast<std::uint32_t>(index) + 1;
+    std::uint32_t typed = 0;
+    if (!parse_count(count_->get_text(), typed) || typed == 0)
+        return std::numeric_limits<std::uint32_t>::max();
+    return typed;
+}
+
+void dialog_description_value_base_t::build(doc::document_t& document, void* parent, doc::build_source_t& handler)
+{
+    get_init().name = description_text();
+    const std::uint32_t capacity = handler.get_capacity(parent);
+    const std::uint32_t n = std::min(capacity, chosen_count());
+    if (n > static_cast<std::uint32_t>(std::max(max_count_, 0))) {
+        msg_box_t box(mb_ok_e);
+        box << translate(L"Invalid value entered.");
+        box.show();
+        return;
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+        dialog_description_base_t::build(document, parent, handler);
+}
+
+} // namespace gui

@@ -1,0 +1,195 @@
+#pragma once
+// Build wizards: the dialogs that ask for a new node's details before the node is built.
+//
+//   dialog_wizard_t                    modal dialog with "Cancel" and "Ok"; commit() may
+//                                      refuse the input ("Invalid value")
+//   dialog_description_base_t          asks a description (the new node's name)
+//   dialog_description_value_base_t    ... and how many devices to build (1 to N)
+//   dialog_description_value_t<KEY,N>  the description wizard of one registered type; the
+//                                      last description carries over to the next run
+//   dialog_plate_wizard_t<KEY,N>       ... that also wires a new entrance panel into
+//                                      the plant after it is linked
+//
+// The handler that starts a wizard (doc::dragndrop_handler_t) calls set_name/set_text2,
+// then run, then build once. Every build rolls the document's open transaction back when
+// it fails, so a refused or failed creation leaves nothing behind.
+#include <functional>
+#include <string>
+
+#include "base/assert.hpp"
+#include "core/build_wizard_fwd.hpp"
+#include "core/categories.hpp"
+#include "core/device_type.hpp"
+#include "gui/container.hpp"
+#include "gui/dialog.hpp"
+
+namespace plant {
+class vertex_data_t;
+} // namespace plant
+
+namespace gui {
+
+// Appends a full-width horizontal line as a row of its own.
+void add_separator_line(container_t& container);
+
+// The proposal for the description after `text`: a leading display name of a registered
+// device type is kept as it is; after it, the last run of decimal digits is incremented
+// ("Door 9" -> "Door 10", "Door 007" -> "Door 008"), or " 1" is appended when there is none.
+std::wstring increment_description(const std::wstring& text);
+
+// Services of later layers the wizards call; an empty function does nothing.
+struct wizard_services_t {
+    // Gives a GSM telephone user its position (decimal text); false when the data is not
+    // such a user.
+    std::function<bool(plant::vertex_data_t& data, const std::wstring& order)> set_phone_user_order;
+    // Attaches the new node, through its pads of the listed categories, to the nearest
+    // ancestor of `start` that accepts one of them (the entrance-panel layer's rule).
+    std::function<void(doc::document_t& document, void* start, void* vertex, const plant::category_mask_t& categories)>
+        connect_to_ancestor;
+};
+
+wizard_services_t& wizard_services();
+
+// ---- dialog_wizard_t ---------------------------------------------------------------------
+
+class dialog_wizard_t : public dialog_base_t, public doc::build_wizard_t {
+public:
+    // A new top-level modal dialog, without a parent window.
+    dialog_wizard_t();
+    ~dialog_wizard_t() override;
+
+    // The title is the document's system title; true when the dialog closed with a
+    // result other than 0.
+    bool run(doc::document_t& document) override;
+    std::wstring get_name() const override { return name_text_; }
+    std::wstring get_text2() const override { return text2_; }
+    void set_name(std::wstring text) override { name_text_ = std::move(text); }
+    void set_text2(std::wstring text) override { text2_ = std::move(text); }
+
+    using doc::build_wizard_t::build;
+    // The page's controls, a separator line, then "Cancel" and, flush right, "Ok".
+    void build(widget_factory_t& factory) override;
+
+    // The page's own controls. Here: none.
+    virtual void create_controls(widget_factory_t& factory);
+    // Takes the controls' values; throws to refuse them. Here: nothing.
+    virtual void commit();
+    virtual std::wstring get_title() const { return title_; }
+
+    // The "Ok" handler: commit, then end with 1; a refused commit shows "Invalid value"
+    // and keeps the dialog open.
+    void on_ok();
+
+protected:
+    std::wstring title_;
+    std::wstring name_text_;
+    std::wstring text2_;
+    button_slot_t cancel_;
+    button_slot_t ok_;
+};
+
+// ---- description wizards ---------------------------------------------------------------------
+
+class dialog_description_base_t : public dialog_wizard_t {
+public:
+    explicit dialog_description_base_t(doc::device_type_info_t* type);
+
+    // "Description:" and the description edit, filled with the init's name.
+    void create_controls(widget_factory_t& factory) override;
+    // The record the wizard creates nodes with.
+    virtual doc::node_init_t& get_init() = 0;
+    // The init's name becomes increment_description of it.
+    virtual void increment_description();
+    // The description edit's text becomes the init's name.
+    virtual void store_description();
+
+    using dialog_wizard_t::build;
+    // Builds one device: c = accepts(parent) (0 stops), store_description, create through
+    // the handler's type with get_init (null stops), before_link, link through c,
+    // after_link, the type's update strategy flags the vertex, increment_description.
+    void build(doc::document_t& document, void* parent, doc::build_source_t& handler) override;
+
+    doc::device_type_info_t* device_type() const { return device_type_; }
+    edit_slot_t& description_edit() { return description_edit_; }
+
+protected:
+    // The description edit's text (the init's name while the edit does not exist).
+    std::wstring description_text();
+
+    edit_slot_t description_edit_;
+    doc::device_type_info_t* device_type_;
+};
+
+class dialog_description_value_base_t : public dialog_description_base_t {
+public:
+    dialog_description_value_base_t(doc::device_type_info_t* type, int max_count);
+
+    // The description row, then "How many?" and the count combo (1 to N, the first
+    // selected, enabled only when N is 2 or more).
+    void create_controls(widget_factory_t& factory) override;
+    // Nothing: the count build stores the description once itself.
+    void store_description() override;
+
+    using dialog_description_base_t::build;
+    // Stores the description, then builds min(capacity, chosen count) devices when that
+    // is at most N; otherwise shows "Invalid value entered." and builds nothing.
+    void build(doc::document_t& document, void* parent, doc::build_source_t& handler) override;
+
+    // The count the user chose: the selected entry's number; without a selection the
+    // typed text as a decimal number, where 0 and a text that is not a number count as
+    // the largest 32-bit value.
+    std::uint32_t chosen_count();
+    int max_count() const { return max_count_; }
+    combo_slot_t& count() { return count_; }
+
+protected:
+    combo_slot_t count_;
+    int max_count_;
+};
+
+// Numbers a new GSM telephone user under the parent (before_link of the description
+// wizards): its position is one more than the children on the parent's category-23 pads,
+// or, when there are none, on its category-71 pads.
+void number_phone_user(doc::document_t& document, void* parent, void* vertex);
+
+// Wires a new entrance panel (after_link of the panel wizards): through the parent's
+// category-32 pad (when the panel may hang on category 32), its category-33 pad, then
+// connect_to_ancestor with {16, 21, 24, 39}.
+void wire_new_plate(doc::document_t& document, void* parent, void* vertex);
+
+// The device type registered under the key (which must be registered).
+doc::device_type_info_t* registered_type(const wchar_t* key);
+
+template <const wchar_t* KEY, int N>
+class dialog_description_value_t : public dialog_description_value_base_t {
+public:
+    dialog_description_value_t() : dialog_description_value_base_t(registered_type(KEY), N) {}
+
+    // One record per instance for the whole process: the last description typed is the
+    // starting text of the next run.
+    doc::node_init_t& get_init() override
+    {
+        static doc::node_init_t init = [this] {
+            doc::node_init_t first;
+            first.name = device_type_->get_display_name();
+            return first;
+        }();
+        return init;
+    }
+
+    void before_link(doc::document_t& document, void* parent, void* vertex) override
+    {
+        number_phone_user(document, parent, vertex);
+    }
+};
+
+template <const wchar_t* KEY, int N>
+class dialog_plate_wizard_t : public dialog_description_value_t<KEY, N> {
+public:
+    void after_link(doc::document_t& document, void* parent, void* vertex) override
+    {
+        wire_new_plate(document, parent, vertex);
+    }
+};
+
+} // namespace gui

@@ -1,0 +1,103 @@
+#include "devtypes/dragndrop.hpp"
+
+#include <memory>
+
+#include "core/device_type.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+
+namespace doc {
+
+namespace {
+
+// The type key of the vertex's device type; empty when it has none.
+std::wstring type_key_of(const plant::plant_t& plant, vertex_handle_t vertex)
+{
+    device_type_info_t* type = plant.data(vertex).get_device_type_info();
+    return type ? type->get_type_key() : std::wstring();
+}
+
+} // namespace
+
+void roll_back_build(document_t& document) { document.end_transaction(document, false, true); }
+
+bool is_type_offered(const document_t& document, const device_type_info_t* type)
+{
+    return type && is_device_type_allowed(document, type->get_type_key());
+}
+
+// ---- dragndrop_handler_t ---------------------------------------------------------------
+
+dragndrop_handler_t::~dragndrop_handler_t() = default;
+int dragndrop_handler_t::accepts(vertex_handle_t) { return 0; }
+vertex_handle_t dragndrop_handler_t::drop(vertex_handle_t) { return nullptr; }
+unsigned int dragndrop_handler_t::get_capacity(vertex_handle_t) { return 0x10000; }
+
+void dragndrop_handler_t::build_plain(build_wizard_t& wizard, document_t& document, vertex_handle_t parent)
+{
+    const int category = accepts(parent);
+    if (category == 0)
+        return;
+    device_type_info_t* type = get_device_type();
+    if (!type || !is_type_offered(document, type))
+        return;
+    node_init_t init;
+    init.name = type->get_display_name();
+    try {
+        vertex_handle_t vertex = type->create_node(document, init);
+        if (!vertex)
+            return;
+        wizard.before_link(document, parent, vertex);
+        // A parent without a pad of the category cannot take the node: refused like a
+        // full pad, so the created node does not stay behind unattached.
+        if (!document.attach_to_pad(parent, vertex, static_cast<plant::category_t>(category)))
+            throw exception_connect_t(document.plant_, parent, vertex);
+        wizard.after_link(document, parent, vertex);
+    } catch (...) {
+        roll_back_build(document);
+        throw;
+    }
+}
+
+// ---- dragndrop_handler_add_t -------------------------------------------------------------
+
+dragndrop_handler_add_t::dragndrop_handler_add_t(document_t* document, device_type_info_t* type,
+                                                 const plant::category_mask_t& categories)
+    : document_(document), device_type_(type), categories_(categories)
+{
+}
+
+int dragndrop_handler_add_t::accepts(vertex_handle_t target)
+{
+    if (!document_ || !target || !document_->plant_.contains(target))
+        return 0;
+    if (!is_type_offered(*document_, device_type_))
+        return 0;
+    plant::category_mask_t free = plant::get_free_categories(document_->plant_, target);
+    free &= categories_;
+    return static_cast<int>(free.lowest_or_zero());
+}
+
+vertex_handle_t dragndrop_handler_add_t::drop(vertex_handle_t target)
+{
+    if (accepts(target) == 0)
+        return nullptr;
+    std::unique_ptr<build_wizard_t> wizard(device_type_->make_build_wizard());
+    if (!wizard)
+        return nullptr;
+    const plant::plant_t& plant = document_->plant_;
+    if (vertex_handle_t parent = plant::find_parent_node(plant, target, plant::tree_categories())) {
+        wizard->set_name(type_key_of(plant, target));
+        wizard->set_text2(type_key_of(plant, parent));
+    }
+    try {
+        if (wizard->run(*document_))
+            wizard->build(*document_, target, *this);
+    } catch (...) {
+        roll_back_build(*document_);
+        throw;
+    }
+    return nullptr;
+}
+
+} // namespace doc

@@ -1,0 +1,151 @@
+#include "devtypes/field_binding.hpp"
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "gui/aspects.hpp"
+
+namespace gui {
+
+std::wstring widget_text(object_t* widget)
+{
+    auto* text = query<aspect_text_t>(widget);
+    return text ? text->get_text() : std::wstring();
+}
+
+void get_widget_text(std::wstring& target, object_t* widget) { target = widget_text(widget); }
+
+namespace {
+
+void set_widget_text(object_t* widget, const std::wstring& value)
+{
+    if (auto* text = query<aspect_text_t>(widget))
+        text->set_text(value);
+}
+
+} // namespace
+
+} // namespace gui
+
+namespace doc {
+
+namespace details {
+
+void report_refused_value(const std::wstring& caption, const std::wstring& error)
+{
+    msg_box_t(mb_ok_e) << caption << L" " << error;
+}
+
+} // namespace details
+
+namespace {
+
+// Validates, then stores with `store` or reports the refusal.
+template <class Validator, class Store>
+bool commit_checked(const std::wstring& caption, const Validator& validator, const std::wstring& text, Store store)
+{
+    const std::wstring error = validator(text);
+    if (!error.empty()) {
+        details::report_refused_value(caption, error);
+        return false;
+    }
+    store();
+    return true;
+}
+
+} // namespace
+
+template <class T>
+bool basic_int_field_binding_t<T>::commit(const std::wstring& text) const
+{
+    return commit_checked(caption_, validator_, text, [&] {
+        if (target_)
+            *target_ = static_cast<T>(parse_decimal_int(text));
+    });
+}
+
+template struct basic_int_field_binding_t<int>;
+template struct basic_int_field_binding_t<unsigned>;
+
+bool string_field_binding_t::commit(const std::wstring& text) const
+{
+    return commit_checked(caption_, validator_, text, [&] {
+        if (target_)
+            *target_ = text;
+    });
+}
+
+bool chars_field_binding_t::commit(const std::wstring& text) const
+{
+    return commit_checked(caption_, validator_, text, [&] {
+        if (target_)
+            *target_ = text;
+    });
+}
+
+int_field_binding_t make_int_field_binding(int* target, gui::object_t* caption_label, range_validator_t range)
+{
+    return int_field_binding_t{target, gui::widget_text(caption_label), range};
+}
+
+uint_field_binding_t make_int_field_binding(unsigned* target, gui::object_t* caption_label, range_validator_t range)
+{
+    return uint_field_binding_t{target, gui::widget_text(caption_label), range};
+}
+
+string_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                 string_validator_t validator)
+{
+    return string_field_binding_t{target, gui::widget_text(caption_label), std::move(validator)};
+}
+
+chars_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                char_validator_t validator)
+{
+    return chars_field_binding_t{target, gui::widget_text(caption_label), validator};
+}
+
+void show_int_field(const int_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, std::to_wstring(*binding.target_));
+}
+
+void show_int_field(const uint_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, std::to_wstring(*binding.target_));
+}
+
+void show_string_field(const string_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, *binding.target_);
+}
+
+void show_string_field(const chars_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, *binding.target_);
+}
+
+bool commit_int_field(const int_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
+bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
+bool commit_string_field(const string_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
+bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
+} // namespace doc

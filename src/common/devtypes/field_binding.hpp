@@ -1,0 +1,88 @@
+#pragma once
+// Field bindings: one node field tied to one edit widget, with the caption of the
+// field's label and a validator. Pages make them on the stack for one show or apply:
+//
+//   auto door = doc::make_int_field_binding(&copy.door_open_time_, door_label_.widget, {1, 25});
+//   doc::show_int_field(door, door_edit_.widget);      // page show
+//   doc::commit_int_field(door, door_edit_.widget);    // page apply
+//
+// Committing validates the edit's text: an accepted text is stored in the field; a refused
+// one is reported in a message box (OK, default caption) reading "<caption> <error>" and
+// the field keeps its value. Nothing is thrown, except conversion_error_t by an int field
+// whose text is not a decimal integer (the apply is then abandoned).
+#include <string>
+
+#include "devtypes/validation.hpp"
+
+namespace gui {
+class object_t;
+} // namespace gui
+
+namespace doc {
+
+namespace details {
+// Shows "<caption> <error>" in a message box with an OK button and the default caption.
+void report_refused_value(const std::wstring& caption, const std::wstring& error);
+} // namespace details
+
+// An int or unsigned field checked against a range.
+template <class T>
+struct basic_int_field_binding_t {
+    T* target_ = nullptr;
+    std::wstring caption_;
+    range_validator_t validator_;
+
+    // True when the text was accepted and stored.
+    bool commit(const std::wstring& text) const;
+};
+using int_field_binding_t = basic_int_field_binding_t<int>;
+using uint_field_binding_t = basic_int_field_binding_t<unsigned>;
+
+// A text field with the duplicate and name checks.
+struct string_field_binding_t {
+    std::wstring* target_ = nullptr;
+    std::wstring caption_;
+    string_validator_t validator_;
+
+    bool commit(const std::wstring& text) const;
+};
+
+// A text field restricted to a character set and a size.
+struct chars_field_binding_t {
+    std::wstring* target_ = nullptr;
+    std::wstring caption_;
+    char_validator_t validator_;
+
+    bool commit(const std::wstring& text) const;
+};
+
+// The caption is read from the label widget's text now (empty for a null widget).
+int_field_binding_t make_int_field_binding(int* target, gui::object_t* caption_label, range_validator_t range);
+uint_field_binding_t make_int_field_binding(unsigned* target, gui::object_t* caption_label,
+                                            range_validator_t range);
+string_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                 string_validator_t validator);
+chars_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                char_validator_t validator);
+
+// Show: the field's value into the edit (ints in decimal).
+void show_int_field(const int_field_binding_t& binding, gui::object_t* edit);
+void show_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
+void show_string_field(const string_field_binding_t& binding, gui::object_t* edit);
+void show_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
+
+// Commit: the edit's current text through the binding's commit. True when stored.
+bool commit_int_field(const int_field_binding_t& binding, gui::object_t* edit);
+bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
+bool commit_string_field(const string_field_binding_t& binding, gui::object_t* edit);
+bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
+
+} // namespace doc
+
+namespace gui {
+// The widget's current text into the target, unchecked (a null widget or one without
+// text leaves the target empty).
+void get_widget_text(std::wstring& target, object_t* widget);
+// The widget's text; empty for a null widget or one without text.
+std::wstring widget_text(object_t* widget);
+} // namespace gui

@@ -1,0 +1,253 @@
+#pragma once
+// Property pages: the panel beside the plant tree in which the user edits one node.
+//
+// A page is built from page parts, one per node class: each part holds the widget slots
+// of the rows its class adds and has three steps, each running its base part's step
+// first: add_controls (rows into the container), show (node -> widgets) and apply
+// (widgets -> a copy of the node). The parts of the node bases are
+//
+//   node_named_properties_t        title and "Name"
+//   node_addressable_properties_t  "Address" (display only)
+//   node_physical_properties_t     "Identifier" (an editable drop-down offering the
+//                                  identifiers of unplaced devices of the same type)
+//   node_plate_properties_t        "Door open time (s)" and, in a single-plate Tarn
+//                                  plant, "Intercom mode:"
+//
+// A device class with a page of its own declares a nested `properties_t` deriving
+// (virtually) from the part of its base class; properties_of_t<Node> names a class's part.
+// property_node_t<Node> is the dialog of a node class: applying it clones the node, runs
+// the apply steps into the copy and, only when the copy differs from the node, replaces the
+// node through one undoable update. Everything one apply does (the update, and the removal
+// of a device whose identifier the node takes over) is one transaction: committed as one
+// undo step when the apply succeeds, rolled back when a later step throws.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "base/assert.hpp"
+#include "core/nodes.hpp"
+#include "gui/container.hpp"
+#include "gui/dialog.hpp"
+
+namespace doc {
+
+class document_t;
+using vertex_handle_t = void*;
+
+// The editing contract of a page; both operations do nothing here.
+class property_page_t {
+public:
+    virtual ~property_page_t();
+    virtual void show(document_t& document, vertex_handle_t vertex);
+    virtual void apply();
+};
+
+// Removes the vertex and everything below it in the plant tree, children first, through
+// the document's undoable commands.
+void remove_subtree(document_t& document, vertex_handle_t vertex);
+
+// Installs the property and template dialogs of the node base classes in the node
+// services (start-up, and tests).
+void install_page_services();
+
+namespace details {
+// The apply of a page dialog: clone `node`, run `apply_step` into the copy and, when
+// `equal` says the copy differs, update the vertex with it. One transaction: when none was
+// open it is committed here (only when something was pushed); when a step throws, the
+// document's open transaction is rolled back and the error propagates.
+void apply_node_copy(document_t& document, vertex_handle_t vertex, const plant::vertex_data_t& node,
+                     const std::function<void(plant::vertex_data_t& copy)>& apply_step,
+                     const std::function<bool(const plant::vertex_data_t& copy, const plant::vertex_data_t& node)>& equal);
+} // namespace details
+
+} // namespace doc
+
+namespace plant {
+
+using vertex_handle_t = void*;
+
+// "Unassigned" (translated) for 0, else the three address bytes in decimal, most
+// significant first, joined by ".".
+std::wstring format_bus_address(std::uint32_t address);
+
+// ---- page parts ------------------------------------------------------------------------------
+
+class node_named_properties_t : public virtual doc::property_page_t {
+public:
+    using doc::property_page_t::apply;
+    using doc::property_page_t::show;
+
+    // Extra rows of a class, called by its own add_controls after the base rows. Empty here.
+    virtual void add_own_controls(gui::container_t& container, doc::document_t& document);
+    // The title row and the "Name" row.
+    virtual void add_controls(gui::container_t& container, doc::document_t& document);
+    void show(node_named_t& node, doc::document_t& document, vertex_handle_t vertex);
+    void apply(node_named_t& copy, doc::document_t& document, vertex_handle_t vertex);
+
+    // The page title (see the .cpp for the order of the tests).
+    std::wstring make_title(const node_named_t& node, const doc::document_t& document, vertex_handle_t vertex) const;
+
+    gui::label_slot_t title_label_;
+    gui::edit_slot_t name_edit_;
+    // A device part may set it in its add_controls (after the base rows) to title the page.
+    std::wstring caption_;
+};
+
+class node_addressable_properties_t : public virtual node_named_properties_t {
+public:
+    using node_named_properties_t::apply;
+    using node_named_properties_t::show;
+
+    void add_controls(gui::container_t& container, doc::document_t& document) override;
+    void show(node_addressable_t& node, doc::document_t& document, vertex_handle_t vertex);
+    void apply(node_addressable_t& copy, doc::document_t& document, vertex_handle_t vertex);
+
+    gui::label_slot_t address_label_;
+};
+
+class node_physical_properties_t : public virtual node_addressable_properties_t {
+public:
+    using node_addressable_properties_t::apply;
+    using node_addressable_properties_t::show;
+
+    // The identifier row.
+    void add_own_controls(gui::container_t& container, doc::document_t& document) override;
+    void add_controls(gui::container_t& container, doc::document_t& document) override;
+    void show(node_physical_t& node, doc::document_t& document, vertex_handle_t vertex);
+    void apply(node_physical_t& copy, doc::document_t& document, vertex_handle_t vertex);
+
+    gui::combo_slot_t identifier_combo_;
+    gui::label_slot_t identifier_label_;
+};
+
+class node_plate_properties_t : public virtual node_physical_properties_t {
+public:
+    using node_physical_properties_t::apply;
+    using node_physical_properties_t::show;
+
+    void add_controls(gui::container_t& container, doc::document_t& document) override;
+    void show(node_plate_t& node, doc::document_t& document, vertex_handle_t vertex);
+    void apply(node_plate_t& copy, doc::document_t& document, vertex_handle_t vertex);
+
+    gui::edit_slot_t door_open_time_edit_;
+    gui::label_slot_t door_open_time_label_;
+    gui::combo_slot_t intercom_combo_;
+};
+
+// The identifier drop-down: the node's own identifier first (selected), then the
+// identifier of every unplaced device of the node's type, with its vertex as item data.
+void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_physical_t& node,
+                           vertex_handle_t vertex);
+// Takes the identifier row into the copy (capitals; a chosen or matching unplaced device is
+// removed; a device placed in the plant with that identifier, or an identifier the type
+// refuses, is reported and the copy keeps its identifier).
+void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node_physical_t& copy,
+                            vertex_handle_t vertex);
+
+// ---- the page part of a node class --------------------------------------------------------------
+
+template <class Node>
+struct properties_of {
+    using type = typename Node::properties_t;
+};
+template <>
+struct properties_of<node_named_t> {
+    using type = node_named_properties_t;
+};
+template <>
+struct properties_of<node_addressable_t> {
+    using type = node_addressable_properties_t;
+};
+template <>
+struct properties_of<node_physical_t> {
+    using type = node_physical_properties_t;
+};
+template <>
+struct properties_of<node_plate_t> {
+    using type = node_plate_properties_t;
+};
+template <class Node>
+using properties_of_t = typename properties_of<Node>::type;
+
+// The change test of a page: the class's equality; the addressable page also compares the
+// address (the named test alone would not).
+inline bool page_equal(const node_named_t& a, const node_named_t& b) { return a == b; }
+inline bool page_equal(const node_addressable_t& a, const node_addressable_t& b)
+{
+    return static_cast<const node_named_t&>(a) == static_cast<const node_named_t&>(b) && a.address_ == b.address_;
+}
+template <class Node>
+bool page_equal(const Node& a, const Node& b)
+{
+    return a == b;
+}
+
+// ---- the property dialog of a node class ------------------------------------------------------------
+
+template <class Node>
+class property_node_t : public gui::dialog_base_t, public properties_of_t<Node> {
+public:
+    using part_t = properties_of_t<Node>;
+
+    // A panel inside the parent window; the node is not owned.
+    property_node_t(gui::widget_factory_t& parent, Node* node)
+        : gui::dialog_base_t(gui::own_window, make_panel_of(parent)), node_(node)
+    {
+    }
+
+    // Builds the page for the vertex and shows it (a panel: returns at once).
+    void show(doc::document_t& document, vertex_handle_t vertex) override
+    {
+        document_ = &document;
+        vertex_ = vertex;
+        show_modal();
+        after_show();
+    }
+
+    // Loads the rows and the node's values.
+    void build(gui::widget_factory_t&) override
+    {
+        LZ_ASSERT(document_ != 0);
+        this->add_controls(container_, *document_);
+        part_t::show(*node_, *document_, vertex_);
+    }
+
+    void apply() override
+    {
+        LZ_ASSERT(document_ != 0);
+        doc::details::apply_node_copy(
+            *document_, vertex_, *node_,
+            [this](vertex_data_t& copy) {
+                Node* typed = dynamic_cast<Node*>(&copy);
+                LZ_ASSERT(typed != 0);
+                part_t::apply(*typed, *document_, vertex_);
+            },
+            [](const vertex_data_t& copy, const vertex_data_t& node) {
+                return page_equal(static_cast<const Node&>(copy), static_cast<const Node&>(node));
+            });
+    }
+
+    Node* node() const { return node_; }
+    doc::document_t* document() const { return document_; }
+    vertex_handle_t vertex() const { return vertex_; }
+
+protected:
+    // A step after the page is shown (device dialogs may add one). Nothing here.
+    virtual void after_show() {}
+
+    Node* node_;
+    doc::document_t* document_ = nullptr;
+    vertex_handle_t vertex_ = nullptr;
+
+private:
+    static gui::widget_factory_t* make_panel_of(gui::widget_factory_t& parent)
+    {
+        gui::widget_factory_t* panel = parent.make_panel();
+        LZ_ASSERT(panel != 0);
+        return panel;
+    }
+};
+
+} // namespace plant

@@ -1,0 +1,108 @@
+#include "gui/container.hpp"
+
+#include "base/assert.hpp"
+
+namespace gui {
+
+container_t::container_t(widget_factory_t* factory) : factory_(factory) {}
+
+container_t::~container_t()
+{
+    // The widgets go first: their native controls are children of the factory's window.
+    index_.clear();
+    objects_.clear();
+    factory_.reset();
+}
+
+container_t& container_t::add(object_t* px)
+{
+    LZ_ASSERT(px != 0);
+    auto found = index_.find(px);
+    if (found != index_.end()) {
+        objects_.push_back(objects_[found->second]);
+        return *this;
+    }
+    index_.emplace(px, objects_.size());
+    objects_.emplace_back(px);
+    return *this;
+}
+
+geo::point_t<int> container_t::compute_layout()
+{
+    formatter_t formatter;
+    for (const auto& object : objects_) {
+        if (auto* position = query<aspect_position_t>(object.get())) {
+            auto* visible = query<aspect_visible_t>(object.get());
+            if (visible && !visible->is_visible())
+                continue;
+            position->set_rect(formatter.place());
+        } else if (auto* streamer = dynamic_cast<object_streamer_t*>(object.get())) {
+            streamer->apply(formatter);
+        }
+    }
+    return formatter.extent();
+}
+
+int container_t::show()
+{
+    const geo::point_t<int> size = compute_layout();
+    factory_->set_client_size(size);
+    return factory_->show();
+}
+
+container_t& container_t::add_manipulator(manipulator_t manipulator)
+{
+    return add(object_streamer_imp_t<manipulator_t>::create(manipulator));
+}
+
+container_t& container_t::add_property(const details::format_property_t<int>& property)
+{
+    return add(object_streamer_imp_t<details::format_property_t<int>>::create(property));
+}
+
+container_t& container_t::add_property(const details::format_property_t<geo::point_t<int>>& property)
+{
+    return add(object_streamer_imp_t<details::format_property_t<geo::point_t<int>>>::create(property));
+}
+
+container_t& container_t::add_label(label_slot_t& slot)
+{
+    if (!slot.widget)
+        slot.widget = factory_->make_label(slot.caption);
+    return add(slot.widget);
+}
+
+container_t& container_t::add_edit(edit_slot_t& slot)
+{
+    if (!slot.widget)
+        slot.widget = factory_->make_edit(false);
+    return add(slot.widget);
+}
+
+container_t& container_t::add_combo(combo_slot_t& slot)
+{
+    if (!slot.widget)
+        slot.widget = factory_->make_combo(true);
+    return add(slot.widget);
+}
+
+container_t& container_t::add_button(button_slot_t& slot)
+{
+    if (!slot.widget)
+        slot.widget = factory_->make_button(slot.caption, callback_t());
+    return add(slot.widget);
+}
+
+container_t& container_t::add_checkbox(checkbox_slot_t& slot)
+{
+    if (!slot.widget)
+        slot.widget = factory_->make_checkbox(slot.caption, callback_t());
+    return add(slot.widget);
+}
+
+container_t& container_t::add_label_text(const std::wstring& text)
+{
+    return add(factory_->make_label(text));
+}
+
+} // namespace gui

@@ -1,0 +1,198 @@
+#include "shell/document_commands.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "core/plant_types.hpp"
+#include "shell/config.hpp"
+#include "shell/file_system.hpp"
+#include "shell/folders.hpp"
+#include "shell/main_window.hpp"
+#include "shell/options.hpp"
+
+namespace gui {
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+std::wstring make_open_filter() { return doc::make_open_file_filter(); }
+
+std::wstring open_start_folder()
+{
+    const std::vector<std::wstring> recent = cfg::get_config()->recent_files;
+    if (recent.empty() || recent.front().empty())
+        return std::wstring();
+    return vfs::get_folder(recent.front()) + L"/";
+}
+
+std::wstring file_status_text(const std::wstring& path, bool saved)
+{
+    return translate_string(L"File") + L" " + vfs::get_file_name(path) + L" " +
+           translate_string(saved ? L"saved" : L"loaded") + L".";
+}
+
+void install_document_services()
+{
+    doc::document_file_services().choose_file = [](int mode, const std::wstring& filter,
+                                                   const std::wstring& default_path) {
+        return vfs::choose_file(mode != 0, filter, default_path);
+    };
+    doc::family_services().text_documents_enabled = [] { return opt::text_docs.value; };
+    doc::install_document_file_services();
+}
+
+// ---- the document and its views -------------------------------------------------------------------
+
+void window_t::create_document_views()
+{
+    if (!document_)
+        return;
+    document_->create_views(this, notebook_.get(), nullptr, tool_bar_.get());
+}
+
+void window_t::replace_document(document_ptr_t document)
+{
+    document_ = std::move(document);
+    if (notebook_)
+        notebook_->remove_page(-1);
+}
+
+void window_t::set_document(document_ptr_t document)
+{
+    replace_document(std::move(document));
+    create_document_views();
+}
+
+// ---- New and Reload from -------------------------------------------------------------------------
+
+void window_t::new_document(std::size_t type_index, bool reload)
+{
+    if (!doc::ask_save_changes(document_.get()))
+        return;
+    const auto& types = doc::document_types();
+    if (type_index >= types.size())
+        return;
+    document_ptr_t made;
+    if (types[type_index].factory)
+        made.reset(types[type_index].factory(reload));
+    if (made && !reload)
+        made->set_new_document(true);
+    // The previous plant goes even when the factory made nothing.
+    replace_document(made);
+    if (!document_)
+        return;
+    create_document_views();
+    if (reload)
+        document_->reload_from_devices();
+}
+
+// ---- Open and Recent -------------------------------------------------------------------------------
+
+void window_t::on_open()
+{
+    if (!doc::ask_save_changes(document_.get()))
+        return;
+    const std::wstring path = vfs::choose_file(true, make_open_filter(), open_start_folder());
+    if (!path.empty())
+        open_file(path);
+}
+
+void window_t::open_recent(const std::wstring& path)
+{
+    if (doc::ask_save_changes(document_.get()))
+        open_file(path);
+}
+
+bool window_t::open_file(const std::wstring& path)
+{
+    // Calls posted while the file is read (the progress dialog turns the event loop) wait
+    // until the document is in place; the guard releases them also on an exception.
+    gui_invoker_t::defer_scope defer(invoker_);
+    std::unique_ptr<doc::document_t> opened = doc::open_document_file(path);
+    if (!opened)
+        return false;  // the reader has told the user why
+    set_document(document_ptr_t(opened.release()));
+    cfg::add_recent_entry(cfg::recent_files_e, path);
+    update_recent_menu();
+    const std::wstring text = file_status_text(path, false);
+    debug_trace((text + L"\n").c_str());
+    post_status_message(text, 1);
+    return true;
+}
+
+void window_t::update_recent_menu()
+{
+    const std::vector<std::wstring> recent = cfg::get_config()->recent_files;
+    std::erase_if(entries_, [](const entry_t& entry) { return entry.menu == L"Recent"; });
+    if (recent_menu_)
+        recent_menu_->clear();
+    for (const std::wstring& path : recent) {
+        if (path.empty())
+            continue;
+        const std::wstring name = vfs::get_file_name(path);
+        int id = 0;
+        if (recent_menu_)
+            id = recent_menu_->add_item(name, [this, path] { open_recent(path); }, std::wstring());
+        entries_.push_back(entry_t{L"Recent", name, std::wstring(), id, true});
+    }
+}
+
+// ---- Save and Save as --------------------------------------------------------------------------------
+
+void window_t::on_save()
+{
+    if (!document_)
+        return;
+    document_ptr_t document = document_;
+    document->refresh_views(0);
+    if (document->save())
+        after_save(document->file_);
+}
+
+void window_t::on_save_as()
+{
+    if (!document_)
+        return;
+    document_ptr_t document = document_;
+    const std::wstring path = vfs::choose_file(false, document->get_file_filter(), document->file_);
+    if (path.empty())
+        return;
+    document->refresh_views(0);
+    if (document->save_as(path))
+        after_save(path);
+}
+
+void window_t::after_save(const std::wstring& path)
+{
+    cfg::add_recent_entry(cfg::recent_files_e, path);
+    update_recent_menu();
+    post_status_message(file_status_text(path, true), 1);
+}
+
+// ---- Exit and closing -----------------------------------------------------------------------------------
+
+void window_t::on_exit()
+{
+    if (!query_close())
+        end();
+}
+
+bool window_t::query_close()
+{
+    // An unattended programming run closes without the question.
+    if (opt::test_prog.value.empty() && !doc::ask_save_changes(document_.get()))
+        return true;
+    replace_document(nullptr);
+    if (auto& close_trace = main_window_services().close_trace_window)
+        close_trace();
+    if (frame_) {
+        const geo::rect_t<int> rect = frame_->get_rect();
+        if (rect.width > 0 && rect.height > 0)
+            cfg::get_config()->position = rect;
+    }
+    return false;
+}
+
+} // namespace gui

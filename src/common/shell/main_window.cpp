@@ -1,0 +1,444 @@
+#include "shell/main_window.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "base/assert.hpp"
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/plant_types.hpp"
+#include "gui/dialog.hpp"
+#include "gui/dispatch.hpp"
+#include "shell/config.hpp"
+#include "shell/options.hpp"
+
+namespace gui {
+
+namespace {
+
+std::atomic<int> process_exit_code{0};
+
+// Key codes of the accelerators (Ctrl = modifier 2).
+constexpr int ctrl_modifier = 2;
+
+} // namespace
+
+main_window_services_t& main_window_services()
+{
+    static main_window_services_t services;
+    return services;
+}
+
+int get_build_level() { return 2; }
+
+// ---- window_t ------------------------------------------------------------------------------------
+
+window_t::window_t(widget_factory_t* frame) : frame_(frame) { LZ_ASSERT(frame_ != nullptr); }
+
+window_t::~window_t()
+{
+    application_t::get_instance().forget_main_window(this);
+    // The frame may outlive this object (the toolkit destroys it later): its functions must
+    // no longer reach it.
+    if (frame_) {
+        frame_->set_close_handler(std::function<bool()>());
+        if (drain_id_)
+            frame_->remove_handler(drain_id_);
+    }
+    accelerators_.reset();
+    menu_bar_.reset();
+    status_bar_.reset();
+    tool_bar_.reset();
+    notebook_.reset();
+    document_.reset();
+}
+
+void window_t::set_title(const std::wstring& title)
+{
+    if (frame_)
+        frame_->set_title(title);
+}
+
+int window_t::add_entry(menu_item_t* menu, const std::wstring& menu_name, const std::wstring& label,
+                        const std::wstring& image, callback_t action, bool available)
+{
+    int id = 0;
+    if (menu)
+        id = menu->add_item(label, available ? std::move(action) : callback_t([] {}), image);
+    entries_.push_back(entry_t{menu_name, label, image, id, available});
+    if (!available && id)
+        disabled_ids_.push_back(id);
+    return id;
+}
+
+const window_t::entry_t* window_t::find_entry(const std::wstring& menu, const std::wstring& label) const
+{
+    for (const entry_t& entry : entries_)
+        if (entry.menu == menu && entry.label == label)
+            return &entry;
+    return nullptr;
+}
+
+void window_t::build_menus()
+{
+    main_window_services_t& services = main_window_services();
+    menu_bar_.reset(frame_->make_menu_bar());
+    auto add_menu = [this](const wchar_t* title) -> menu_item_t* {
+        return menu_bar_ ? menu_bar_->add_menu(translate(title)) : nullptr;
+    };
+    auto add_submenu = [](menu_item_t* menu, const std::wstring& label, const std::wstring& image) -> menu_item_t* {
+        return menu ? menu->add_submenu(label, image) : nullptr;
+    };
+
+    // File
+    menu_item_t* file = add_menu(L"File");
+    menu_item_t* new_menu = add_submenu(file, translate(L"New"), L"new.png");
+    for (const doc::plant_type_menu_item_t& item : doc::new_menu_items()) {
+        const std::size_t index = item.index;
+        add_entry(new_menu, L"New", item.text, item.image, [this, index] { new_document(index, false); }, true);
+    }
+    menu_item_t* reload_menu = add_submenu(file, translate(L"Reload from"), L"reload.png");
+    for (const doc::plant_type_menu_item_t& item : doc::reload_menu_items()) {
+        const std::size_t index = item.index;
+        add_entry(reload_menu, L"Reload from", item.text, item.image, [this, index] { new_document(index, true); },
+                  true);
+    }
+    open_id_ = add_entry(file, L"File", translate(L"Open\tCtrl+O"), L"open.png", [this] { on_open(); }, true);
+    save_id_ = add_entry(file, L"File", translate(L"Save\tCtrl+S"), L"save.png", [this] { on_save(); }, true);
+    add_entry(file, L"File", translate(L"Save as"), L"saveas.png", [this] { on_save_as(); }, true);
+    recent_menu_ = add_submenu(file, translate(L"Recent"), L"");
+    exit_id_ = add_entry(file, L"File", translate(L"Exit\tCtrl+Q"), L"quit.png", [this] { on_exit(); }, true);
+
+    // Edit: filled by the views of the current document.
+    edit_menu_ = add_menu(L"Edit");
+
+    // Device
+    menu_item_t* device = add_menu(L"Device");
+    add_entry(device, L"Device", translate(L"Configure"), L"configure.png",
+              [this] { main_window_services().configure(frame_.get()); }, static_cast<bool>(services.configure));
+    add_entry(device, L"Device", translate(L"Program"), L"arrowdn.png",
+              [this] {
+                  if (document_)
+                      main_window_services().program_plant(document_);
+              },
+              static_cast<bool>(services.program_plant));
+    add_entry(device, L"Device", translate(L"Phone book"), L"book.png",
+              [this] {
+                  if (document_)
+                      main_window_services().export_phone_book(document_);
+              },
+              static_cast<bool>(services.export_phone_book));
+    add_entry(device, L"Device", translate(L"Diagnostic"), L"inspect.png",
+              [this] { main_window_services().open_trace_window(document_); },
+              static_cast<bool>(services.open_trace_window));
+    add_entry(device, L"Device", translate(L"Discovery"), L"discover.png",
+              [this] {
+                  if (document_)
+                      main_window_services().discovery(document_);
+              },
+              static_cast<bool>(services.discovery));
+    if (opt::enable_panelsmith.value)
+        add_entry(device, L"Device", translate(L"Panelsmith"), L"discover.png",
+                  [] { main_window_services().launch_designer(); }, static_cast<bool>(services.launch_designer));
+    menu_item_t* advanced = add_submenu(device, translate(L"Advanced"), L"advanced.png");
+    if (get_build_level() > 0)
+        add_entry(advanced, L"Advanced", translate(L"FW update"), L"firmware.png",
+                  [] { main_window_services().firmware_update(); }, static_cast<bool>(services.firmware_update));
+    add_entry(advanced, L"Advanced", translate(L"Modular FW version"), L"fwversion.png",
+              [] { main_window_services().modular_version(); }, static_cast<bool>(services.modular_version));
+    if (get_build_level() > 1)
+        add_entry(advanced, L"Advanced", std::wstring(L" Corvane ") + translate(L"Sensor data"), L"capsa.png",
+                  [this] {
+                      if (document_)
+                          main_window_services().corvane_sensor_data(document_);
+                      else
+                          msg_box_t(mb_ok_e) << translate(L"You need to open a document to do this.");
+                  },
+                  static_cast<bool>(services.corvane_sensor_data));
+    add_entry(advanced, L"Advanced", std::wstring(L" Corvane ") + translate(L"version"), L"fwversion.png",
+              [] { main_window_services().corvane_version(); }, static_cast<bool>(services.corvane_version));
+    add_entry(advanced, L"Advanced", translate(L"Injection"), L"injection.png",
+              [] { main_window_services().injection(); }, static_cast<bool>(services.injection));
+
+    // Help
+    menu_item_t* help = add_menu(L"Help");
+    add_entry(help, L"Help", translate(L"About"), L"info.png", [this] { main_window_services().about(frame_.get()); },
+              static_cast<bool>(services.about));
+    add_entry(help, L"Help", translate(L"Hints useful"), L"info.png",
+              [this] { main_window_services().help(frame_.get()); }, static_cast<bool>(services.help));
+}
+
+void window_t::build_tool_bar()
+{
+    struct tool_desc_t {
+        const wchar_t* menu;
+        const wchar_t* entry;  // untranslated menu label
+        const wchar_t* label;
+        const wchar_t* image;
+        const wchar_t* tooltip;
+    };
+    static const tool_desc_t desc[] = {
+        {L"File", L"Open\tCtrl+O", L"Open", L"open.png", L"Opens a file"},
+        {L"File", L"Save\tCtrl+S", L"Save", L"save.png", L"Saves the current plant"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+        {L"Device", L"Configure", L"Configure", L"configure.png", L"Opens the configuration dialog"},
+        {L"Device", L"Program", L"Program", L"arrowdn.png", L"Programs a device"},
+        {L"Device", L"Phone book", L"Phone book", L"book.png", L"Builds a phone book for the plant"},
+        {L"Device", L"Diagnostic", L"Diagnostic", L"inspect.png", L"Opens the monitoring window"},
+        {L"Device", L"Discovery", L"Discovery", L"discover.png", L"Opens the device discovery window"},
+        {L"Device", L"Panelsmith", L"Panelsmith", L"discover.png", L"Starts the interface designer"},
+    };
+    for (const tool_desc_t& d : desc) {
+        if (!d.menu) {
+            tools_.push_back(tool_t{});
+            if (tool_bar_)
+                tool_bar_->add_separator();
+            continue;
+        }
+        const entry_t* entry = find_entry(d.menu, translate(d.entry));
+        if (!entry)
+            continue;  // "Panelsmith" without "enable-panelsmith"
+        tools_.push_back(tool_t{translate(d.label), d.image, translate(d.tooltip), entry->id});
+        if (tool_bar_)
+            tool_bar_->add_tool(entry->id, translate(d.label), d.image, translate(d.tooltip));
+    }
+    if (tool_bar_)
+        tool_bar_->realize();
+}
+
+void window_t::build()
+{
+    if (built_)
+        return;
+    built_ = true;
+
+    // 1. Placement.
+    const geo::rect_t<int> position = cfg::get_config()->position;
+    frame_->set_rect(position);
+    // 2. Tool bar.
+    tool_bar_.reset(frame_->make_tool_bar());
+    // 3. Menus.
+    build_menus();
+    // 4. The notebook of the document's views.
+    notebook_.reset(frame_->make_notebook(std::function<void(int)>()));
+    if (document_)
+        create_document_views();
+    // 5. Close handler.
+    frame_->set_close_handler([this] { return query_close(); });
+    // 6. Status bar: 120, (configured width - 220), the rest.
+    status_bar_.reset(frame_->make_status_bar());
+    if (status_bar_) {
+        const int widths[3] = {120, position.width - 220, -1};
+        status_bar_->set_fields(3, widths);
+    }
+    // 7. Accelerators.
+    accelerators_.reset(frame_->make_accelerator());
+    if (accelerators_) {
+        accelerators_->add(ctrl_modifier, 'O', open_id_);
+        accelerators_->add(ctrl_modifier, 'S', save_id_);
+        accelerators_->add(ctrl_modifier, 'Q', exit_id_);
+        accelerators_->apply();
+    }
+    // 8. Tools.
+    build_tool_bar();
+    update_recent_menu();
+    // Entries whose subsystem is missing are greyed out.
+    if (auto& disable = main_window_services().disable_command)
+        for (int id : disabled_ids_)
+            disable(frame_.get(), id);
+    // 9. The call queue.
+    drain_id_ = frame_->add_handler([this] { invoker_.drain(); });
+    widget_factory_t* frame = frame_.get();
+    const int id = drain_id_;
+    invoker_.attach([frame, id] { frame->notify(id); });
+}
+
+void window_t::show()
+{
+    build();
+    frame_->show();
+}
+
+void window_t::end()
+{
+    if (frame_)
+        frame_->end(0);
+}
+
+void window_t::set_status_text(const std::wstring& text, int field)
+{
+    if (status_bar_)
+        status_bar_->set_text(text, field);
+}
+
+// ---- application_t ---------------------------------------------------------------------------
+
+application_t& application_t::get_instance()
+{
+    static application_t instance;
+    return instance;
+}
+
+void application_t::set_main_window(window_t* window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    main_window_ = window;
+}
+
+void application_t::forget_main_window(window_t* window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (main_window_ == window)
+        main_window_ = nullptr;
+}
+
+window_t* application_t::get_main_window() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return main_window_;
+}
+
+widget_factory_t* application_t::get_main_factory() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return main_window_ ? main_window_->frame() : nullptr;
+}
+
+document_ptr_t application_t::get_document() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return main_window_ ? main_window_->get_document() : document_ptr_t();
+}
+
+bool application_t::post(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!main_window_)
+        return false;
+    main_window_->command_handler().post(std::move(call));
+    return true;
+}
+
+std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& file)
+{
+    auto window = std::make_unique<window_t>(make_frame_factory(nullptr));
+    set_main_window(window.get());
+    window->show();
+
+    main_window_services_t& services = main_window_services();
+    if (!file.empty()) {
+        window->open_file(file);
+        if (opt::collect_logs.value != 0 && window->get_document() && services.run_log_collection)
+            post([] {
+                if (document_ptr_t document = application_t::get_instance().get_document()) {
+                    main_window_services().run_log_collection(document);
+                    exit_application(0);
+                }
+            });
+    }
+
+    if (!opt::device_plant.value.empty()) {
+        const auto& types = doc::document_types();
+        if (const doc::document_type_t* type = doc::find_device_plant_type(opt::device_plant.value)) {
+            window->new_document(static_cast<std::size_t>(type - types.data()), false);
+            if (window->get_document() && services.update_device_from_command_line)
+                services.update_device_from_command_line(window->get_document());
+        }
+    }
+
+    if (!opt::test_prog.value.empty() && window->get_document()) {
+        if (services.find_node_by_name && services.program_node) {
+            const std::uint32_t id = services.find_node_by_name(*window->get_document(), opt::test_prog.value);
+            if (id != 0) {
+                document_ptr_t document = window->get_document();
+                post([document, id] { main_window_services().program_node(document, id); });
+            }
+        } else {
+            debug_trace(L"test-prog: device programming is not available\n");
+        }
+    }
+    return window;
+}
+
+// ---- posting -------------------------------------------------------------------------------------
+
+void post_to_main_window(std::function<void()> call) { application_t::get_instance().post(std::move(call)); }
+
+void post_status_message(const std::wstring& text, int field)
+{
+    application_t::get_instance().post([text, field] {
+        if (window_t* window = application_t::get_instance().get_main_window())
+            window->set_status_text(text, field);
+    });
+}
+
+void post_open_file(const std::wstring& path)
+{
+    application_t::get_instance().post([path] {
+        if (window_t* window = application_t::get_instance().get_main_window())
+            window->open_recent(path);
+    });
+}
+
+void exit_application(int code)
+{
+    application_t::get_instance().post([] {
+        if (window_t* window = application_t::get_instance().get_main_window())
+            window->on_exit();
+    });
+    process_exit_code = code;
+}
+
+int get_exit_code() { return process_exit_code; }
+
+void set_exit_code(int code) { process_exit_code = code; }
+
+int exit_code_after_exception()
+{
+    const int code = process_exit_code;
+    if (code == 0 && !opt::test_prog.value.empty())
+        return 1;
+    return code;
+}
+
+std::wstring unexpected_exception_text(std::exception_ptr error)
+{
+    std::wstring text = translate(L"Unexpected exception has occurred: %s, the program will terminate.");
+    const std::size_t pos = text.find(L"%s");
+    if (pos != std::wstring::npos)
+        text.replace(pos, 2, describe_exception(error));
+    return text;
+}
+
+void install_exception_reporter()
+{
+    set_callback_exception_reporter([](std::exception_ptr error) {
+        if (!opt::test_prog.value.empty()) {
+            // An unattended programming run that failed this way has not succeeded: no one is
+            // there to answer a message box, so the program ends with a failure code.
+            const std::string text = to_utf8(unexpected_exception_text(error));
+            std::fprintf(stderr, "%s\n", text.c_str());
+            exit_application(exit_code_after_exception());
+            return;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const doc::document_exception_t& e) {
+            // The message rolls back the open transaction of the document the user edits.
+            std::wstring text;
+            if (document_ptr_t document = application_t::get_instance().get_document())
+                text = e.message(*document);
+            else
+                text = from_utf8(e.what());
+            msg_box_t(mb_ok_e | mb_error_e) << text;
+        } catch (...) {
+            msg_box_t(mb_ok_e | mb_error_e) << describe_exception(error);
+        }
+    });
+}
+
+} // namespace gui

@@ -1,0 +1,227 @@
+#pragma once
+// The application object and the main window: the frame in which the installer works,
+// with its menu bar, tool bar, three-field status bar, keyboard accelerators and the
+// notebook in which the current plant document shows its views.
+//
+// The main window owns the current document and a call queue (gui_invoker_t) through which
+// worker threads, dialogs and unattended command-line runs ask for work on the GUI thread
+// (post_to_main_window). The File-menu commands live in document_commands.cpp.
+//
+// Commands whose subsystem is not part of the program (yet) are reached through
+// main_window_services(): an entry whose service is not installed when the window is built
+// is present and disabled.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/view.hpp"
+#include "gui/gui_invoker.hpp"
+#include "gui/menus.hpp"
+#include "gui/widget_factory.hpp"
+
+namespace doc {
+class document_t;
+struct document_type_t;
+} // namespace doc
+
+namespace gui {
+
+using document_ptr_t = std::shared_ptr<doc::document_t>;
+
+// ---- services of other subsystems ---------------------------------------------------------
+
+// What the main window's commands and the unattended runs call in other subsystems. An empty
+// member means the subsystem is not there: its menu entry and tool are disabled, its
+// unattended run does nothing.
+struct main_window_services_t {
+    // Device menu.
+    std::function<void(widget_factory_t* parent)> configure;                // configuration dialog
+    std::function<void(document_ptr_t document)> program_plant;             // "Program"
+    std::function<void(document_ptr_t document)> export_phone_book;         // "Phone book"
+    std::function<void(document_ptr_t document)> open_trace_window;         // "Diagnostic" (may be empty)
+    std::function<void()> close_trace_window;                                // at close
+    std::function<void(document_ptr_t document)> discovery;                 // "Discovery"
+    std::function<void()> launch_designer;                                   // "Panelsmith"
+    // Advanced submenu.
+    std::function<void()> firmware_update;                                   // "FW update"
+    std::function<void()> modular_version;                                   // "Modular FW version"
+    std::function<void(document_ptr_t document)> corvane_sensor_data;       // " Corvane Sensor data"
+    std::function<void()> corvane_version;                                   // " Corvane version"
+    std::function<void()> injection;                                         // "Injection"
+    // Help menu.
+    std::function<void(widget_factory_t* parent)> about;
+    std::function<void(widget_factory_t* parent)> help;
+
+    // Unattended runs.
+    // "collect-logs": the log-collector dialog for the document (shown modally).
+    std::function<void(document_ptr_t document)> run_log_collection;
+    // "device-plant": the device action on the new document.
+    std::function<void(document_ptr_t document)> update_device_from_command_line;
+    // "test-prog": the vertex id of the node with that name, 0 when none.
+    std::function<std::uint32_t(doc::document_t& document, const std::wstring& name)> find_node_by_name;
+    // "test-prog": programs the node (its end calls exit_application with the result).
+    std::function<void(document_ptr_t document, std::uint32_t vertex_id)> program_node;
+
+    // Toolkit side: greys out the menu entry and the tool that run this command id.
+    std::function<void(widget_factory_t* frame, int id)> disable_command;
+};
+
+main_window_services_t& main_window_services();
+
+// The build level (2): "FW update" above 0, the Corvane sensor-data entry above 1.
+int get_build_level();
+
+// ---- the main window ------------------------------------------------------------------------
+
+class window_t : public doc::caption_sink_t {
+public:
+    // Takes over the frame's factory (a top-level frame without parent).
+    explicit window_t(widget_factory_t* frame);
+    ~window_t() override;
+    window_t(const window_t&) = delete;
+    window_t& operator=(const window_t&) = delete;
+
+    // Builds the menus, bars, notebook and accelerators (once).
+    void build();
+    // build, then shows the frame.
+    void show();
+    // Asks the frame to close (which runs query_close).
+    void end();
+
+    // ---- caption_sink_t ----
+    void set_title(const std::wstring& title) override;
+    widget_factory_t* get_widget_factory() override { return frame_.get(); }
+
+    // ---- File commands (document_commands.cpp) ----
+    // "New" (reload false) and "Reload from" (reload true) of the plant type at that index.
+    void new_document(std::size_t type_index, bool reload);
+    void on_open();
+    void open_recent(const std::wstring& path);
+    // Opens the file and makes it current, without the save question; true when it opened.
+    bool open_file(const std::wstring& path);
+    void set_document(document_ptr_t document);
+    void on_save();
+    void on_save_as();
+    void after_save(const std::wstring& path);
+    void update_recent_menu();
+    void on_exit();
+    // The frame's close handler: true keeps the frame open.
+    bool query_close();
+
+    // ---- state ----
+    const document_ptr_t& get_document() const { return document_; }
+    widget_factory_t* frame() const { return frame_.get(); }
+    widget_factory_t* views_notebook() const { return notebook_.get(); }
+    gui_invoker_t& command_handler() { return invoker_; }
+    menu_item_t* edit_menu() const { return edit_menu_; }
+    menu_item_t* recent_menu() const { return recent_menu_; }
+    // Puts the text into a status-bar field (GUI thread).
+    void set_status_text(const std::wstring& text, int field);
+
+    // One menu entry or tool as built (for tests and the toolkit side).
+    struct entry_t {
+        std::wstring menu;   // "File", "Edit", "Device", "Advanced", "Help", "New", "Reload from"
+        std::wstring label;  // translated text
+        std::wstring image;
+        int id = 0;
+        bool enabled = true;
+    };
+    const std::vector<entry_t>& menu_entries() const { return entries_; }
+    // The entry with that (translated) label in that menu; null when none.
+    const entry_t* find_entry(const std::wstring& menu, const std::wstring& label) const;
+    struct tool_t {
+        std::wstring label;
+        std::wstring image;
+        std::wstring tooltip;
+        int id = 0;  // 0 for a separator
+    };
+    const std::vector<tool_t>& tools() const { return tools_; }
+    int open_id() const { return open_id_; }
+    int save_id() const { return save_id_; }
+    int exit_id() const { return exit_id_; }
+
+private:
+    int add_entry(menu_item_t* menu, const std::wstring& menu_name, const std::wstring& label,
+                  const std::wstring& image, callback_t action, bool available);
+    void build_menus();
+    void build_tool_bar();
+    void replace_document(document_ptr_t document);
+    void create_document_views();
+
+    std::unique_ptr<widget_factory_t> frame_;
+    gui_invoker_t invoker_;
+    int drain_id_ = 0;
+    document_ptr_t document_;
+    menu_item_t* edit_menu_ = nullptr;
+    menu_item_t* recent_menu_ = nullptr;
+    std::unique_ptr<widget_factory_t> notebook_;
+    std::unique_ptr<tool_bar_t> tool_bar_;
+    std::unique_ptr<status_bar_t> status_bar_;
+    std::unique_ptr<menu_bar_t> menu_bar_;
+    std::unique_ptr<accelerator_t> accelerators_;
+
+    bool built_ = false;
+    std::vector<entry_t> entries_;
+    std::vector<tool_t> tools_;
+    std::vector<int> disabled_ids_;
+    int open_id_ = 0;
+    int save_id_ = 0;
+    int exit_id_ = 0;
+};
+
+// ---- the application object -------------------------------------------------------------------
+
+class application_t {
+public:
+    static application_t& get_instance();
+
+    // Creates, builds and shows the main window, opens `file` (when not empty) and starts the
+    // command-line runs ("collect-logs", "device-plant", "test-prog"). The caller owns the
+    // result (the application object keeps a plain pointer until the window goes).
+    std::unique_ptr<window_t> create_main_window(const std::wstring& file);
+    window_t* get_main_window() const;
+    widget_factory_t* get_main_factory() const;
+    document_ptr_t get_document() const;
+
+    // Any thread: hands the call to the main window's queue; false (dropped) without one.
+    bool post(std::function<void()> call);
+
+private:
+    friend class window_t;
+    void set_main_window(window_t* window);
+    void forget_main_window(window_t* window);
+
+    mutable std::mutex mutex_;
+    window_t* main_window_ = nullptr;
+};
+
+// ---- posting to the GUI thread (any thread) ------------------------------------------------------
+
+// Queues the call on the main window; dropped when there is none.
+void post_to_main_window(std::function<void()> call);
+// Puts the text into status-bar field `field` (through the queue); dropped without a window.
+void post_status_message(const std::wstring& text, int field);
+// Opens the file in the main window after the save question (dropped files).
+void post_open_file(const std::wstring& path);
+// Stores the process exit code and, when the main window exists, queues its Exit command.
+void exit_application(int code);
+// The code the program returns when its event loop ends (0 at start).
+int get_exit_code();
+// Sets the code without closing anything (start-up and tests).
+void set_exit_code(int code);
+// The code after an exception ended the event loop: the code held, except that an unattended
+// "test-prog" run that has not recorded a failure ends with 1 (its run did not succeed).
+int exit_code_after_exception();
+// The text shown when an exception escapes the event loop: "Unexpected exception has
+// occurred: %s, the program will terminate." with the exception's text.
+std::wstring unexpected_exception_text(std::exception_ptr error);
+
+// Installs the reporter of exceptions escaping a callback: a document error first rolls back
+// the current document's open transaction and shows its message; anything else shows its text.
+void install_exception_reporter();
+
+} // namespace gui

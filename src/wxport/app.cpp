@@ -1,0 +1,212 @@
+#include "wxport/app.hpp"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document_file.hpp"
+#include "core/plant_types.hpp"
+#include "core/root_node.hpp"
+#include "devtypes/property_page.hpp"
+#include "gui/dispatch.hpp"
+#include "gui/formatter.hpp"
+#include "shell/config.hpp"
+#include "shell/dialog_config.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/dialog_password.hpp"
+#include "shell/document_commands.hpp"
+#include "shell/encryption.hpp"
+#include "shell/folders.hpp"
+#include "shell/options.hpp"
+#include "shell/registrations.hpp"
+#include "wxport/factories.hpp"
+#include "wxport/services.hpp"
+#include "wxport/windows.hpp"
+
+namespace gui::wx {
+
+namespace {
+
+std::chrono::steady_clock::time_point process_start{};
+bool process_start_known = false;
+
+void write_stderr(const std::wstring& text)
+{
+    const std::string bytes = to_utf8(text);
+    std::fprintf(stderr, "%s\n", bytes.c_str());
+    std::fflush(stderr);
+}
+
+// Greys out the menu entry and the tool of a command whose subsystem is missing.
+void disable_frame_command(widget_factory_t* frame, int id)
+{
+    auto* factory = dynamic_cast<wx_widget_factory_base_t*>(frame);
+    auto* window = factory ? dynamic_cast<wxFrame*>(factory->get_window()) : nullptr;
+    if (!window || id == 0)
+        return;
+    if (wxMenuBar* bar = window->GetMenuBar())
+        if (bar->FindItem(id))
+            bar->Enable(id, false);
+    if (wxToolBar* tools = window->GetToolBar())
+        if (tools->FindById(id))
+            tools->EnableTool(id, false);
+}
+
+} // namespace
+
+void mark_process_start()
+{
+    process_start = std::chrono::steady_clock::now();
+    process_start_known = true;
+}
+
+long long milliseconds_since_start()
+{
+    if (!process_start_known)
+        return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - process_start)
+        .count();
+}
+
+void install_application_services()
+{
+    // Toolkit services: window makers, message boxes, file dialogs, printing, sounds.
+    install_services();
+    // Files dropped on the views notebook open in the main window after the save question.
+    set_open_file_handler([](const std::wstring& path) { gui::post_open_file(path); });
+    // The key of stored secrets (a key file in the user's folder replaces the built-in one).
+    vfs::load_encryption_key();
+    // Property and template dialogs of the node bases.
+    doc::install_page_services();
+    // Text size from the configuration, read once.
+    gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
+    // Errors escaping a callback: document errors roll back the open transaction.
+    gui::install_exception_reporter();
+    // Plant files: the file dialog, "text-docs", the save operations.
+    gui::install_document_services();
+    gui::install_progress_hook();
+    gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
+    plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
+    doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };
+
+    // The main window's dialogs.
+    gui::main_window_services_t& services = gui::main_window_services();
+    services.configure = [](widget_factory_t* parent) {
+        gui::dialog_config_t dialog(parent, vfs::get_program_file_path(L"locale"));
+        dialog.show_modal();
+    };
+    services.about = [](widget_factory_t*) {
+        gui::dialog_about_t dialog(gui::get_build_level());
+        dialog.show_modal();
+    };
+    services.help = [](widget_factory_t*) {
+        gui::dialog_help_t dialog;
+        dialog.show_modal();
+    };
+    services.disable_command = disable_frame_command;
+}
+
+bool load_interface_language(wxLocale& locale)
+{
+    const std::wstring language = cfg::get_config()->language;
+    const int code = get_language_code(language, true);
+    const std::wstring locale_folder = vfs::get_program_file_path(L"locale");
+    // A language the system cannot set up leaves the interface untranslated, silently.
+    wxLogNull quiet;
+    if (locale.Init(code, wxLOCALE_LOAD_DEFAULT)) {
+        wxLocale::AddCatalogLookupPathPrefix(wxString(locale_folder));
+        return locale.AddCatalog(wxS("default"));
+    }
+    // The toolkit has no locale for it: the program's own catalogue may still load (the
+    // application object exists by now, so the loader uses it).
+    return !language.empty() && load_message_catalogue(locale_folder, language);
+}
+
+} // namespace gui::wx
+
+// ---- MyApp -------------------------------------------------------------------------------------
+
+MyApp::MyApp() = default;
+
+MyApp::~MyApp() { main_window_.reset(); }
+
+bool MyApp::OnInit()
+{
+    // 1. The command line (the toolkit's own parser is not used: the options are ours).
+    std::vector<std::wstring> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i].ToStdWstring());
+    const cmd_line_result_t parsed = parse_command_line(arguments);
+    if (!parsed.ok) {
+        if (!parsed.error.empty())
+            gui::wx::write_stderr(parsed.error);
+        gui::wx::write_stderr(parsed.usage.empty() ? make_usage_text() : parsed.usage);
+        return false;
+    }
+    input_file_ = parsed.input_file;
+
+    // 2. Only the toolkit's errors are shown. An unattended run reports them on stderr: no one
+    // is there to close a message box.
+    wxLog::SetLogLevel(wxLOG_Error);
+    if (!opt::test_prog.value.empty())
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    // 3-4. Language and message catalogue.
+    gui::wx::load_interface_language(locale_);
+
+    // 5. Image formats.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO))
+        wxImage::AddHandler(new wxICOHandler);
+
+    // The services the other layers wait for.
+    gui::wx::install_application_services();
+    gui::wx::start_port_watch();
+    const gui::registration_summary_t registered = gui::summarize_registrations();
+    debug_trace((format_t(L"Registered: %1 plant types, %2 device types, %3 options\n") % registered.plant_types %
+                 registered.device_types % registered.options)
+                    .str()
+                    .c_str());
+
+    // 6-7. The start-up password, when one is stored.
+    if (!gui::check_startup_password())
+        return false;
+
+    // 8. The main window, the file named on the command line and the unattended runs.
+    main_window_ = gui::application_t::get_instance().create_main_window(input_file_);
+    startup_ms_ = gui::wx::milliseconds_since_start();
+    debug_trace((format_t(L"Start-up time to the main window: %1 ms\n") % startup_ms_).str().c_str());
+    return true;
+}
+
+int MyApp::OnRun()
+{
+    wxApp::OnRun();
+    gui::wx::stop_port_watch();
+    return gui::get_exit_code();
+}
+
+bool MyApp::OnExceptionInMainLoop()
+{
+    const std::wstring text = gui::unexpected_exception_text(std::current_exception());
+    gui::wx::write_stderr(text);
+    wxLogError(wxS("%s"), wxString(text));
+    gui::set_exit_code(gui::exit_code_after_exception());
+    return false;
+}
+
+void MyApp::OnUnhandledException()
+{
+    const std::wstring text = gui::unexpected_exception_text(std::current_exception());
+    gui::wx::write_stderr(text);
+    wxLogError(wxS("%s"), wxString(text));
+}

@@ -1,0 +1,68 @@
+#include "wxport/clipboard.hpp"
+
+#include <wx/clipbrd.h>
+
+#include <cstring>
+
+#include "base/text.hpp"
+
+namespace gui {
+
+namespace {
+wxDataFormat format_named(const std::string& format) { return wxDataFormat(wxString(from_utf8(format))); }
+} // namespace
+
+wxMyTextData::wxMyTextData(const std::string& format, std::string data)
+    : wxDataObjectSimple(format_named(format)), data_(std::move(data))
+{
+}
+
+size_t wxMyTextData::GetDataSize() const { return data_.size(); }
+
+bool wxMyTextData::GetDataHere(void* buffer) const
+{
+    if (!data_.empty())
+        std::memcpy(buffer, data_.data(), data_.size());
+    return true;
+}
+
+bool wxMyTextData::SetData(size_t length, const void* buffer)
+{
+    if (length == 0 || !buffer)
+        data_.clear();
+    else
+        data_.assign(static_cast<const char*>(buffer), length);
+    return true;
+}
+
+bool clipboard_set_text(const std::string& format, const std::string& text)
+{
+    if (!wxTheClipboard->Open())
+        return false;
+    wxTheClipboard->SetData(new wxMyTextData(format, text));
+    wxTheClipboard->Close();
+    return true;
+}
+
+std::string clipboard_get_text(const std::string& format)
+{
+    if (!wxTheClipboard->Open())
+        return std::string();
+    std::string result;
+    wxMyTextData data(format);
+    if (wxTheClipboard->IsSupported(data.GetFormat())) {
+        // Zero bytes offered under the format come back from GTK as a failed read, which the
+        // toolkit reports as a programming error; here it simply is empty data.
+        const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+        const bool read = wxTheClipboard->GetData(data);
+        wxSetAssertHandler(previous);
+        if (read)
+            result = data.data();
+    }
+    wxTheClipboard->Close();
+    return result;
+}
+
+bool clipboard_has_data(const std::string& format) { return wxTheClipboard->IsSupported(format_named(format)); }
+
+} // namespace gui

@@ -1,0 +1,41 @@
+#pragma once
+// Clipboard exchange of program-defined data formats: the caller names the format and hands
+// over or receives the data as bytes (zero bytes included; the size is the byte count).
+#include <wx/dataobj.h>
+
+#include <string>
+
+namespace gui {
+
+// A data object of exactly one format, registered by name (every process registering the
+// same name gets the same format).
+class wxMyTextData : public wxDataObjectSimple {
+public:
+    // `format` is the UTF-8 name of the format.
+    wxMyTextData(const std::string& format, std::string data = std::string());
+
+    size_t GetDataSize() const override;
+    bool GetDataHere(void* buffer) const override;
+    bool SetData(size_t length, const void* buffer) override;
+
+    const std::string& data() const { return data_; }
+
+    // GTK asks for the data through the format-taking overloads.
+    size_t GetDataSize(const wxDataFormat&) const override { return GetDataSize(); }
+    bool GetDataHere(const wxDataFormat&, void* buffer) const override { return GetDataHere(buffer); }
+    bool SetData(const wxDataFormat&, size_t length, const void* buffer) override { return SetData(length, buffer); }
+
+private:
+    std::string data_;
+};
+
+// Puts the bytes on the clipboard under the named format; false when the clipboard cannot
+// be opened.
+bool clipboard_set_text(const std::string& format, const std::string& text);
+// The bytes the clipboard holds under the named format; empty when it cannot be opened or
+// holds no such data.
+std::string clipboard_get_text(const std::string& format);
+// Whether the clipboard offers data of the named format (without opening it).
+bool clipboard_has_data(const std::string& format);
+
+} // namespace gui

@@ -1,0 +1,291 @@
+#include "wxport/menus.hpp"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/statbmp.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "gui/port_formulas.hpp"
+#include "shell/config.hpp"
+#include "shell/file_system.hpp"
+#include "shell/folders.hpp"
+#include "wxport/widgets.hpp"
+
+namespace gui::wx {
+
+namespace {
+
+wxBitmap load_bitmap(const std::wstring& path, wxBitmapType type, int scale_to)
+{
+    if (!vfs::file_exists(path))
+        return wxBitmap();
+    wxImage image;
+    {
+        wxLogNull quiet; // a damaged file is an entry without image, not a log window
+        if (!image.LoadFile(wxString(path), type) || !image.IsOk())
+            return wxBitmap();
+    }
+    if (scale_to > 0 && (image.GetWidth() != scale_to || image.GetHeight() != scale_to))
+        image.Rescale(scale_to, scale_to, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
+}
+
+// A tool needs some bitmap on GTK: a transparent square stands in for a missing image.
+wxBitmap empty_tool_bitmap(int size)
+{
+    wxImage image(size, size);
+    image.InitAlpha();
+    std::fill(image.GetAlpha(), image.GetAlpha() + size * size, static_cast<unsigned char>(0));
+    return wxBitmap(image);
+}
+
+} // namespace
+
+int configured_icon_size()
+{
+    int size = 0;
+    try {
+        size = cfg::get_config()->size;
+    } catch (...) {
+        size = 0;
+    }
+    return size == 1 ? 24 : size == 2 ? 32 : 16;
+}
+
+wxBitmap find_menu_image(const std::wstring& name)
+{
+    if (name.empty())
+        return wxBitmap();
+    wxBitmap bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + name), wxBITMAP_TYPE_PNG, 0);
+    if (bitmap.IsOk())
+        return bitmap;
+    bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/" + name), wxBITMAP_TYPE_ANY, configured_icon_size());
+    if (bitmap.IsOk())
+        return bitmap;
+    // The program's icon resources are files of their own on this platform.
+    bitmap = load_bitmap(vfs::get_program_file_path(L"icons/" + name + L".png"), wxBITMAP_TYPE_PNG, 16);
+    if (bitmap.IsOk())
+        return bitmap;
+    return load_bitmap(vfs::get_program_file_path(L"icons/" + name + L".ico"), wxBITMAP_TYPE_ICO, 16);
+}
+
+// ---- wx_menu_item_t -------------------------------------------------------------------------
+
+wx_menu_item_t::wx_menu_item_t(wxWindow* window, handler_ref_t handlers, const std::wstring& title)
+    : wxMenu(), window_(window), handlers_(std::move(handlers)), title_(title)
+{
+}
+
+wx_menu_item_t::~wx_menu_item_t() { free_ids(); }
+
+void wx_menu_item_t::free_ids()
+{
+    std::vector<int> ids;
+    ids.swap(ids_);
+    const std::shared_ptr<handler_owner_t> handle = handlers_.lock();
+    if (!handle)
+        return;
+    // GUI thread: the owner pointer changes only there (the lock guards notify's readers).
+    my_event_handling_t* owner = handle->owner;
+    if (!owner)
+        return;
+    for (const int id : ids)
+        owner->remove_handler(id);
+}
+
+void wx_menu_item_t::clear()
+{
+    while (GetMenuItemCount() > 0)
+        Destroy(FindItemByPosition(0)); // a submenu entry deletes its submenu, which frees its ids
+    free_ids();
+}
+
+void wx_menu_item_t::popup()
+{
+    if (wxWindow* window = window_.get())
+        window->PopupMenu(this);
+}
+
+int wx_menu_item_t::add_item(const std::wstring& label, callback_t action, const std::wstring& image)
+{
+    return append_item(label, std::move(action), find_menu_image(image));
+}
+
+int wx_menu_item_t::append_item(const std::wstring& label, callback_t action, const wxBitmap& bitmap)
+{
+    if (label.empty() && !action) {
+        AppendSeparator();
+        return 0;
+    }
+    int id = 0;
+    if (const std::shared_ptr<handler_owner_t> handle = handlers_.lock()) {
+        if (my_event_handling_t* owner = handle->owner) {
+            id = owner->add_handler(std::move(action));
+            ids_.push_back(id);
+        }
+    }
+    // An empty label would give an id of the toolkit's stock range (5000..5999) the stock
+    // label; a blank keeps the entry empty.
+    const wxString text = label.empty() ? wxString(" ") : wxString(label);
+    auto* item = new wxMenuItem(this, id > 0 ? id : wxID_ANY, text, wxEmptyString, wxITEM_NORMAL);
+    if (bitmap.IsOk())
+        item->SetBitmap(bitmap);
+    Append(item);
+    return id;
+}
+
+menu_item_t* wx_menu_item_t::add_submenu(const std::wstring& label, const std::wstring& image)
+{
+    auto* submenu = new wx_menu_item_t(window_.get(), handlers_, label);
+    auto* item = new wxMenuItem(this, wxID_ANY, label.empty() ? wxString(" ") : wxString(label), wxEmptyString,
+                                wxITEM_NORMAL, submenu);
+    const wxBitmap bitmap = find_menu_image(image);
+    if (bitmap.IsOk())
+        item->SetBitmap(bitmap);
+    Append(item);
+    return submenu;
+}
+
+// ---- wx_menu_bar_t --------------------------------------------------------------------------
+
+wx_menu_bar_t::wx_menu_bar_t(wxFrame* frame) : frame_(frame), bar_(new wxMenuBar())
+{
+    frame_->SetMenuBar(bar_);
+}
+
+menu_item_t* wx_menu_bar_t::add_menu(const std::wstring& title)
+{
+    my_event_handling_t* handling = find_event_handling(frame_);
+    auto* menu = new wx_menu_item_t(frame_, handling ? handling->handler_ref() : handler_ref_t(), title);
+    bar_->Append(menu, wxString(title));
+    return menu;
+}
+
+void wx_menu_bar_t::append_menu(menu_item_t* menu)
+{
+    if (auto* native = dynamic_cast<wx_menu_item_t*>(menu))
+        bar_->Append(native, wxString(native->title()));
+}
+
+// ---- wx_tool_bar_t ----------------------------------------------------------------------------
+
+wx_tool_bar_t::wx_tool_bar_t(wxFrame* frame)
+    : bar_(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT, wxID_ANY, "toolbar"))
+{
+}
+
+int wx_tool_bar_t::get_tool_count() { return static_cast<int>(bar_->GetToolsCount()); }
+
+void wx_tool_bar_t::add_tool(int id, const std::wstring& label, const std::wstring& image, const std::wstring& tooltip)
+{
+    wxBitmap bitmap;
+    if (!image.empty())
+        bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + image), wxBITMAP_TYPE_PNG, 0);
+    if (!bitmap.IsOk())
+        bitmap = empty_tool_bitmap(16);
+    bar_->AddTool(id, wxString(label), bitmap, wxString(tooltip), wxITEM_NORMAL);
+}
+
+void wx_tool_bar_t::add_separator() { bar_->AddSeparator(); }
+
+combo_t* wx_tool_bar_t::add_combo(int width, int height)
+{
+    combo_t* combo = make_combo(bar_, true);
+    wxWindow* control = native_window(combo);
+    if (control) {
+        if (width > 0 && height > 0) {
+            control->SetSize(width, height);
+        } else if (width > 0 || height > 0) {
+            const wxSize best = control->GetBestSize();
+            control->SetSize(width > 0 ? width : best.x, height > 0 ? height : best.y);
+        }
+        if (auto* as_control = dynamic_cast<wxControl*>(control))
+            bar_->AddControl(as_control, wxEmptyString);
+    }
+    return combo;
+}
+
+label_t* wx_tool_bar_t::add_label(const std::wstring& text)
+{
+    label_t* label = make_label(bar_, text);
+    if (auto* control = dynamic_cast<wxControl*>(native_window(label)))
+        bar_->AddControl(control, wxEmptyString);
+    return label;
+}
+
+void wx_tool_bar_t::remove_tool(int position)
+{
+    if (position >= 0 && static_cast<std::size_t>(position) < bar_->GetToolsCount())
+        bar_->DeleteToolByPos(static_cast<std::size_t>(position));
+}
+
+void wx_tool_bar_t::realize() { bar_->Realize(); }
+
+// ---- wx_status_bar_t ----------------------------------------------------------------------------
+
+wx_status_bar_t::wx_status_bar_t(wxFrame* frame)
+    : bar_(frame->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusBar"))
+{
+    const wxBitmap bitmap =
+        load_bitmap(vfs::get_program_file_path(L"Graphics/menu/connected.png"), wxBITMAP_TYPE_PNG, 0);
+    if (bitmap.IsOk()) {
+        icon_ = new wxStaticBitmap(bar_, wxID_ANY, bitmap);
+        icon_->Hide();
+        icon_width_ = bitmap.GetWidth();
+        icon_height_ = bitmap.GetHeight();
+    }
+}
+
+void wx_status_bar_t::set_fields(int count, const int* widths)
+{
+    if (count > 0)
+        bar_->SetFieldsCount(count, widths);
+}
+
+void wx_status_bar_t::set_text(const std::wstring& text, int field)
+{
+    if (field < 0 || field >= bar_->GetFieldsCount())
+        return;
+    if (field != 0 || !icon_) {
+        bar_->SetStatusText(wxString(text), field);
+        return;
+    }
+    if (text.empty()) {
+        icon_->Hide();
+        bar_->SetStatusText(wxString(), 0);
+        return;
+    }
+    const std::wstring shown = status_connection_text(text, translate(L"Connected:"));
+    const geo::point_t<int> at = status_icon_position(bar_->GetSize().y, icon_height_);
+    icon_->Show();
+    icon_->Move(at.x, at.y);
+    bar_->SetStatusText(wxString(shown), 0);
+}
+
+// ---- wx_accelerator_t -------------------------------------------------------------------------
+
+wx_accelerator_t::wx_accelerator_t(wxWindow* window) : window_(window) {}
+
+void wx_accelerator_t::add(int modifier, int key, int id)
+{
+    static const int flags[4] = {wxACCEL_NORMAL, wxACCEL_SHIFT, wxACCEL_CTRL, wxACCEL_ALT};
+    entries_.emplace_back(accelerator_flag(modifier, flags), accelerator_key(key, WXK_DELETE), id);
+}
+
+void wx_accelerator_t::apply()
+{
+    wxWindow* window = window_.get();
+    if (!window)
+        return;
+    if (entries_.empty()) {
+        window->SetAcceleratorTable(wxNullAcceleratorTable);
+        return;
+    }
+    window->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries_.size()), entries_.data()));
+}
+
+} // namespace gui::wx

@@ -1,0 +1,283 @@
+// Commands: transactions, the toggles of edge, vertex and update commands, value updates,
+// and the document errors.
+#include <gtest/gtest.h>
+
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "doc_fixture.hpp"
+#include "plant_compare.hpp"
+
+namespace {
+
+using namespace test;
+
+// Appends its name to a log on every execute, undo and redo.
+class logging_command_t : public doc::command_t {
+public:
+    logging_command_t(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    doc::vertex_handle_t execute(doc::document_t&) override
+    {
+        log_.push_back("do " + name_);
+        return nullptr;
+    }
+    void undo(doc::document_t&) override { log_.push_back("undo " + name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class counting_handler_t : public doc::update_handler_t {
+public:
+    void on_commit(doc::document_t&) override { ++commits; }
+    int commits = 0;
+};
+
+class counting_view_t : public doc::view_t {
+public:
+    void refresh(const doc::touched_list_t&) override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST(transactions, one_push_is_one_command_two_pushes_form_a_sequence_undone_in_reverse)
+{
+    test_document_t document;
+    std::vector<std::string> log;
+
+    auto single = std::make_shared<logging_command_t>("a", log);
+    document.push_command(single);
+    document.end_transaction(document, true, true);
+    ASSERT_EQ(document.get_undo_list().size(), 1u);
+    EXPECT_EQ(document.get_undo_list()[0], single);
+
+    document.push_command(std::make_shared<logging_command_t>("b", log));
+    document.push_command(std::make_shared<logging_command_t>("c", log));
+    document.push_command(std::make_shared<logging_command_t>("d", log));
+    document.end_transaction(document, true, true);
+    ASSERT_EQ(document.get_undo_list().size(), 2u);
+    auto* sequence = dynamic_cast<doc::command_seq_t*>(document.get_undo_list()[1].get());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->commands().size(), 3u);
+
+    log.clear();
+    document.undo(document);
+    EXPECT_EQ(log, (std::vector<std::string>{"undo d", "undo c", "undo b"}));
+    log.clear();
+    document.redo(document);
+    EXPECT_EQ(log, (std::vector<std::string>{"do b", "do c", "do d"}));
+}
+
+TEST(transactions, end_without_open_transaction_does_nothing)
+{
+    test_document_t document;
+    auto handler = std::make_shared<counting_handler_t>();
+    document.set_update_handler(handler);
+    auto view = std::make_shared<counting_view_t>();
+    document.add_view(view);
+    document.store_cache_data(L"k", 1, true);
+
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(handler->commits, 0);
+    EXPECT_EQ(view->refreshes, 0);
+    EXPECT_TRUE(document.has_cache_data(L"k"));
+    EXPECT_TRUE(document.is_saved());
+}
+
+TEST(transactions, rollback_undoes_open_commands_keeps_undo_list_and_notifies)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto handler = std::make_shared<counting_handler_t>();
+    document.set_update_handler(handler);
+    auto a = build.device(L"a", nullptr);
+    auto pad = build.pad(a, plant::plimplates_e);
+    const auto before = take_snapshot(document.plant_);
+
+    auto b = document.add_vertex(boost::make_shared<plant::node_physical_t>(L"b", nullptr, L""));
+    document.add_edge(pad, b, 5, plant::attach_color_e);
+    document.update_vertex(a, boost::make_shared<plant::node_physical_t>(L"a2", nullptr, L""));
+    document.end_transaction(document, false, true);
+
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_), identical_objects()));
+    EXPECT_TRUE(document.get_undo_list().empty());
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_EQ(handler->commits, 1);
+    EXPECT_TRUE(document.is_saved());
+
+    // Without notify the handler is not told.
+    document.add_vertex(boost::make_shared<plant::pad_t>(plant::calls_e, 1));
+    document.end_transaction(document, false, false);
+    EXPECT_EQ(handler->commits, 1);
+}
+
+TEST(commands, edge_toggle_survives_removal_and_recreation_of_its_vertices)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto owner = build.device(L"owner", nullptr);
+    auto pad = build.pad(owner, plant::plimplates_e);
+    auto child = build.device(L"child", nullptr);
+    const std::uint32_t pad_id = document.plant_.get_vertex_id(pad);
+    const std::uint32_t child_id = document.plant_.get_vertex_id(child);
+
+    document.add_edge(pad, child, 7, plant::side_link_color_e);
+    document.end_transaction(document, true, true);
+    // Remove the child (with its edge) and undo that: the child is a new vertex handle.
+    document.delete_node(child, true);
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(document.plant_.find_vertex(child_id), nullptr);
+    document.undo(document);
+    ASSERT_NE(document.plant_.find_vertex(child_id), nullptr);
+
+    // Undo the edge, redo it: it is found again between the same ids.
+    document.undo(document);
+    plant::edge_handle_t edge;
+    EXPECT_FALSE(plant::find_edge_by_ids(document.plant_, pad_id, child_id, edge));
+    document.redo(document);
+    ASSERT_TRUE(plant::find_edge_by_ids(document.plant_, pad_id, child_id, edge));
+    EXPECT_EQ(document.plant_.graph()[edge].extra, 7);
+    EXPECT_EQ(document.plant_.graph()[edge].color, plant::side_link_color_e);
+}
+
+TEST(commands, removed_vertex_comes_back_with_same_id_and_data_object)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto vertex = build.device(L"dev", nullptr);
+    const auto id = document.plant_.get_vertex_id(vertex);
+    const auto* object = document.plant_.get_vertex_data(vertex).get();
+
+    document.remove_vertex(vertex);
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(document.plant_.find_vertex(id), nullptr);
+    document.undo(document);
+    auto back = document.plant_.find_vertex(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(document.plant_.get_vertex_data(back).get(), object);
+    document.redo(document);
+    EXPECT_EQ(document.plant_.find_vertex(id), nullptr);
+}
+
+TEST(commands, removing_one_of_two_parallel_edges_keeps_the_other_through_undo_and_redo)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto owner = build.device(L"owner", nullptr);
+    auto pad = build.pad(owner, plant::user_group_e);
+    auto user = build.device(L"user", nullptr);
+    build.attach(user, pad, plant::attach_color_e, 0);
+    build.attach(user, pad, plant::side_link_color_e, 3);
+    const auto before = take_snapshot(document.plant_);
+
+    plant::edge_handle_t side{};
+    for (auto [it, end] = document.plant_.incident_edges(user); it != end; ++it)
+        if (document.plant_.edge_color(*it) == plant::side_link_color_e)
+            side = *it;
+    document.remove_edge(side);
+    document.end_transaction(document, true, true);
+    const auto after = take_snapshot(document.plant_);
+    document.undo(document);
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_)));
+    document.redo(document);
+    EXPECT_TRUE(same_plant(after, take_snapshot(document.plant_)));
+    document.undo(document);
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_)));
+}
+
+TEST(commands, a_command_whose_vertex_is_gone_throws_a_document_error)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto vertex = build.device(L"dev", nullptr);
+    const auto id = document.plant_.get_vertex_id(vertex);
+
+    // Give the command its id by running it once, then take the vertex away behind its back.
+    doc::command_update_t first(vertex, boost::make_shared<plant::node_physical_t>(L"y", nullptr, L""));
+    first.execute(document);
+    EXPECT_EQ(first.id(), id);
+    auto data = document.plant_.get_vertex_data(vertex);
+    document.plant_.remove_vertex(vertex);
+    EXPECT_THROW(first.undo(document), doc::document_exception_t);
+
+    doc::command_edge_t edge(id, id + 100, 0, 0);
+    EXPECT_THROW(edge.execute(document), doc::document_exception_simple_t);
+    doc::command_vertex_t remove(nullptr, id);
+    EXPECT_THROW(remove.execute(document), doc::document_exception_t);
+}
+
+TEST(commands, value_update_exchanges_value_and_finds_vertex_by_id)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto vertex = build.device(L"dev", nullptr, L"", false);
+    const auto id = document.plant_.get_vertex_id(vertex);
+
+    document.set_edited(vertex, &document.plant_.data(vertex), true);
+    document.end_transaction(document, true, true);
+    EXPECT_TRUE(build.edited(vertex));
+
+    // The vertex is removed and re-created (new handle) between the runs.
+    document.remove_vertex(vertex);
+    document.end_transaction(document, true, true);
+    document.undo(document);
+    vertex = document.plant_.find_vertex(id);
+    ASSERT_NE(vertex, nullptr);
+    document.undo(document);
+    EXPECT_FALSE(build.edited(vertex));
+    document.redo(document);
+    EXPECT_TRUE(build.edited(vertex));
+
+    // Nothing to do when the flag already has the value, or for a non-physical node.
+    const auto undo_count = document.get_undo_list().size();
+    document.set_edited(vertex, &document.plant_.data(vertex), true);
+    auto named = build.node(L"n", nullptr);
+    document.set_edited(named, &document.plant_.data(named), true);
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(document.get_undo_list().size(), undo_count);
+}
+
+TEST(errors, messages_roll_back_the_open_transaction)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    test_type_t keypad(L"module-kp", doc::system_kind_plim, nullptr, L"Keypad K1");
+    auto panel = build.device(L"panel", nullptr);
+    build.pad(panel, plant::module_kb_e, 1);
+    auto first = build.device(L"first", &keypad);
+    ASSERT_TRUE(document.attach_to_pad(panel, first, plant::module_kb_e));
+    document.end_transaction(document, true, true);
+    const auto before = take_snapshot(document.plant_);
+
+    // A wizard adds a node and tries to hang it on the full pad.
+    auto second = document.add_vertex(boost::make_shared<plant::node_physical_t>(L"second", &keypad, L""));
+    std::wstring text;
+    try {
+        document.attach_to_pad(panel, second, plant::module_kb_e);
+        FAIL() << "no error for a full pad";
+    } catch (const doc::document_exception_t& error) {
+        EXPECT_STREQ(error.what(), "");
+        text = error.message(document);
+    }
+    EXPECT_EQ(text, L"Cannot insert Keypad K1: limits reached");
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_), identical_objects()));
+
+    // No pad of that category: false, nothing thrown.
+    EXPECT_FALSE(document.attach_to_pad(panel, second, plant::module_rf_e));
+
+    document.add_vertex(boost::make_shared<plant::pad_t>(plant::calls_e, 1));
+    try {
+        doc::throw_document_exception(L"Wert ungültig \U0001F600");
+    } catch (const doc::document_keep_editing_t&) {
+        FAIL() << "a plain document error is not a keep-editing error";
+    } catch (const doc::document_exception_t& error) {
+        EXPECT_EQ(error.message(document), L"Wert ungültig \U0001F600");
+    }
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_), identical_objects()));
+
+    doc::document_keep_editing_t keep(std::string("refused"));
+    EXPECT_STREQ(keep.what(), "refused");
+}
+
+} // namespace

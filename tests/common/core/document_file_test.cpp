@@ -1,0 +1,475 @@
+// Plant files: golden files of every plant family, the open road with its questions and
+// messages, progress, safe saving, damaged and truncated files, and the stream form.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "core/document_gsm.hpp"
+#include "core/document_plim.hpp"
+#include "core/document_tarn.hpp"
+#include "core/export_key.hpp"
+#include "doc_fixture.hpp"
+#include "file_test_util.hpp"
+#include "plant_generator.hpp"
+
+namespace {
+
+const std::string invalid = "The content is either invalid or made with a more recent version of the application";
+
+struct family_t {
+    const char* name;
+    doc::document_t* (*create)(bool);
+    const char* extension;  // of the XML golden file
+    const char* class_name;
+};
+
+const family_t families[] = {
+    {"gsm", doc::document_gsm_t::create, ".quor-zefra", "document_gsm_t"},
+    {"plim", doc::document_plim_t::create, ".quor-zefra", "document_plim_t"},
+    {"plim_mb", doc::document_plim_mb_t::create, ".quor-zefra", "document_plim_mb_t"},
+    {"tarn", doc::document_tarn_t::create, ".quor-tarn", "document_tarn_t"},
+    {"sp_tarn", doc::document_single_plate_tarn_t::create, ".quor-tarn", "document_sp_tarn_t"},
+};
+
+// A new document of the family as the main window makes it.
+std::unique_ptr<doc::document_t> new_document(const family_t& family)
+{
+    std::unique_ptr<doc::document_t> document(family.create(false));
+    document->set_new_document(true);
+    return document;
+}
+
+std::string golden_path(const std::string& file)
+{
+    return std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + file;
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+std::string replace_first(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The text of the load-error box for the path.
+std::wstring load_error(const std::wstring& path, const std::string& reason)
+{
+    return L"Cannot load file " + path + L".\n" + from_utf8(reason);
+}
+
+// ---- golden files --------------------------------------------------------------------------------
+
+class golden_file_test : public ::testing::TestWithParam<family_t> {};
+
+TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
+{
+    const family_t& family = GetParam();
+    const bool regenerate = std::getenv("LZ_REGENERATE_GOLDEN") != nullptr;
+    test::temp_folder_t folder;
+    for (const std::string& extension : {std::string(family.extension), std::string(".txt")}) {
+        const std::string name = family.name + extension;
+        SCOPED_TRACE(name);
+        auto document = new_document(family);
+        document->file_ = from_utf8("/plants/" + name);
+        const auto expected_plant = test::take_snapshot(document->plant_, test::file_round_trip());
+
+        doc::save_document_file(*document, folder.wpath(name));
+        const std::string bytes = test::read_bytes(folder.path(name));
+        if (regenerate)
+            test::write_bytes(golden_path(name), bytes);
+        const std::string golden = test::read_bytes(golden_path(name));
+        ASSERT_FALSE(golden.empty()) << "no golden file; run once with LZ_REGENERATE_GOLDEN=1";
+        EXPECT_EQ(bytes, golden);
+
+        // What the golden file pins.
+        EXPECT_EQ(count(golden, "7.1.0"), 1u);
+        if (extension == ".txt") {
+            EXPECT_EQ(golden.rfind("22 serialization::archive 11 ", 0), 0u);
+            EXPECT_EQ(count(golden, family.class_name), 1u);
+        } else {
+            EXPECT_NE(golden.find("<boost_serialization signature=\"serialization::archive\" version=\"11\">"),
+                      std::string::npos);
+            EXPECT_NE(golden.find("<doc-gw class_id="), std::string::npos);
+            EXPECT_LT(golden.find("<software_version"), golden.find("<document_t"));
+            // Each exported class is named once, at its first use.
+            for (const char* key : plant::export_key_table()) {
+                const std::string attribute = std::string("class_name=\"") + key + "\"";
+                EXPECT_LE(count(golden, attribute), 1u) << key;
+                if (count(golden, attribute) == 1) {
+                    EXPECT_TRUE(plant::is_export_key_registered(key)) << key;
+                }
+            }
+            EXPECT_EQ(count(golden, std::string("class_name=\"") + family.class_name + "\""), 1u);
+        }
+
+        // Read back with the program's reader, before and through the open road.
+        const std::wstring path = from_utf8(golden_path(name));
+        auto read = doc::make_serialization_helper(path)->load(path);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(typeid(*read), typeid(*document));
+        EXPECT_EQ(read->software_version_, std::vector<std::wstring>{L"7.1.0"});
+        EXPECT_EQ(read->file_, document->file_);
+        EXPECT_TRUE(test::same_plant(expected_plant, test::take_snapshot(read->plant_, test::file_round_trip()),
+                                     test::file_round_trip()));
+
+        test::message_recorder_t boxes;
+        auto opened = doc::open_document_file(path);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(opened->file_, path);
+        EXPECT_FALSE(opened->has_open_transaction());
+    }
+}
+
+// Every truncation of a golden file is refused with the load-error message; nothing crashes
+// or leaks.
+TEST_P(golden_file_test, truncated_files_are_refused)
+{
+    const family_t& family = GetParam();
+    test::temp_folder_t folder;
+    for (const std::string& extension : {std::string(family.extension), std::string(".txt")}) {
+        const std::string golden = test::read_bytes(golden_path(family.name + extension));
+        ASSERT_FALSE(golden.empty());
+        const std::string name = std::string("cut") + extension;
+        const std::wstring path = folder.wpath(name);
+        std::vector<std::size_t> lengths;
+        for (std::size_t n = 0; n < 40 && n < golden.size(); ++n)
+            lengths.push_back(n);
+        // Only the final line end can go without loss. A text archive has no closing mark: a
+        // cut inside its last number (the id counter, which the reader keeps above every id
+        // anyway) leaves a whole plant, so the cuts stop before that number.
+        std::size_t end = golden.find_last_not_of(" \n") + 1;
+        if (extension == ".txt") {
+            end = golden.find_last_not_of(" \n");
+            end = golden.find_last_of(" \n", end) + 1;
+        }
+        for (std::size_t n = 40; n < end; n += std::max<std::size_t>(1, golden.size() / 97))
+            lengths.push_back(n);
+        lengths.push_back(end - 1);
+        for (std::size_t length : lengths) {
+            test::write_bytes(folder.path(name), golden.substr(0, length));
+            test::message_recorder_t boxes;
+            auto document = doc::open_document_file(path);
+            EXPECT_EQ(document, nullptr) << name << " cut at " << length;
+            ASSERT_EQ(boxes.texts.size(), 1u) << name << " cut at " << length;
+            EXPECT_EQ(boxes.texts[0].rfind(L"Cannot load file " + path + L".\n", 0), 0u) << to_utf8(boxes.texts[0]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(families, golden_file_test, ::testing::ValuesIn(families),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- damaged files --------------------------------------------------------------------------------
+
+TEST(document_file, hand_damaged_files_end_in_the_load_error_message)
+{
+    const std::string golden = test::read_bytes(golden_path("gsm.quor-zefra"));
+    ASSERT_FALSE(golden.empty());
+    // The record of the second vertex, to give it the first vertex's id.
+    const auto second_id = golden.find("<id_>", golden.find("<id_>1</id_>") + 5);
+    ASSERT_NE(second_id, std::string::npos);
+    std::string duplicate = golden;
+    duplicate.replace(second_id, golden.find("</id_>", second_id) + 6 - second_id, "<id_>1</id_>");
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"pad category 78", replace_first(golden, "<category_>1</category_>", "<category_>78</category_>"),
+         "Data corrupted."},
+        {"edge end outside the vertices", replace_first(golden, "<u>0</u>", "<u>4000</u>"), invalid},
+        {"negative edge end", replace_first(golden, "<v>1</v>", "<v>-3</v>"), invalid},
+        {"duplicate vertex id", duplicate, invalid},
+        {"unknown export key", replace_first(golden, "class_name=\"pad_t\"", "class_name=\"pad_zz_t\""), invalid},
+        {"newer document class version",
+         replace_first(golden, "class_name=\"document_gsm_t\" tracking_level=\"1\" version=\"2\"",
+                       "class_name=\"document_gsm_t\" tracking_level=\"1\" version=\"3\""),
+         invalid},
+        {"newer archive library version", replace_first(golden, "version=\"11\">", "version=\"99\">"), invalid},
+        {"not an archive", std::string("hello"), invalid},
+        {"empty file", std::string(), invalid},
+    };
+    test::temp_folder_t folder;
+    const std::wstring path = folder.wpath("damaged.quor-zefra");
+    for (const auto& c : cases) {
+        test::write_bytes(folder.path("damaged.quor-zefra"), c.bytes);
+        test::message_recorder_t boxes;
+        EXPECT_EQ(doc::open_document_file(path), nullptr) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.texts[0], load_error(path, c.reason)) << c.what;
+    }
+}
+
+TEST(document_file, missing_file_gives_its_own_message)
+{
+    test::temp_folder_t folder;
+    test::message_recorder_t boxes;
+    EXPECT_EQ(doc::open_document_file(folder.wpath("gone.quor-zefra")), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], load_error(folder.wpath("gone.quor-zefra"), "File no longer exists."));
+}
+
+// ---- version questions ------------------------------------------------------------------------------
+
+TEST(document_file, version_questions_name_the_saving_version_and_no_drops_the_document)
+{
+    const std::string golden = test::read_bytes(golden_path("gsm.quor-zefra"));
+    const std::string other = replace_first(golden, "<item>7.1.0</item>", "<item>6.2.0</item>");
+    const auto history = golden.find("<count>1</count>", golden.find("<software_version"));
+    std::string empty = golden;
+    empty.replace(history, golden.find("</item>", history) + 7 - history, "<count>0</count>\n\t\t<item_version>0</item_version>");
+    const struct {
+        std::string bytes;
+        std::wstring question;
+    } cases[] = {
+        {other, L"Warning: the project you are opening has been saved with the Lumo/Zefra version 6.2.0."},
+        {empty, L"Warning: the project you are opening has been saved with the Lumo / Zefra version prior to 5.0 ."},
+    };
+    test::temp_folder_t folder;
+    const std::wstring path = folder.wpath("old.quor-zefra");
+    for (const auto& c : cases) {
+        test::write_bytes(folder.path("old.quor-zefra"), c.bytes);
+        {
+            test::message_recorder_t boxes(mb_result_no_e);
+            EXPECT_EQ(doc::open_document_file(path), nullptr);
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], c.question + L"\nDo you want to continue?");
+            EXPECT_TRUE(boxes.styles[0] & mb_yes_no_default_no_e);
+        }
+        test::message_recorder_t boxes(mb_result_yes_e);
+        auto document = doc::open_document_file(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(document->file_, path);
+    }
+}
+
+// ---- archive kinds, progress, saving --------------------------------------------------------------
+
+TEST(document_file, only_an_exact_txt_extension_gives_the_text_archive)
+{
+    test::temp_folder_t folder;
+    auto document = new_document(families[0]);
+    for (const auto& [name, text] : {std::pair<const char*, bool>{"p.TXT", false}, {"p.txt.bak", false},
+                                     {"p.v2.txt", true}, {"p.quor-zefra", false}}) {
+        ASSERT_TRUE(doc::save_document_as(*document, folder.wpath(name))) << name;
+        const std::string bytes = test::read_bytes(folder.path(name));
+        EXPECT_EQ(bytes.rfind(text ? "22 serialization::archive 11 " : "<?xml", 0), 0u) << name;
+        test::message_recorder_t boxes;
+        EXPECT_NE(doc::open_document_file(folder.wpath(name)), nullptr) << name;
+    }
+}
+
+TEST(document_file, save_progress_counts_down_from_edges_plus_sixteen_per_vertex)
+{
+    auto document = new_document(families[0]);
+    plant::plant_t& plant = document->plant_;
+    plant.clear();
+    auto root = plant.add_vertex(boost::make_shared<plant::node_root_t>(L"root", nullptr, L""));
+    std::vector<plant::vertex_handle_t> pads;
+    for (int i = 0; i < 9; ++i) {
+        pads.push_back(plant.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplate_e, 4)));
+        plant.add_edge(root, pads.back(), 0, plant::own_pad_color_e);
+    }
+    for (int i = 0; i < 3; ++i)
+        plant.add_edge(pads[static_cast<std::size_t>(i)], root, i, plant::side_link_color_e);
+    ASSERT_EQ(plant.num_vertices(), 10u);
+    ASSERT_EQ(plant.num_edges(), 12u);
+    EXPECT_EQ(doc::save_progress_t(10, 12).remaining(), 172);
+
+    test::temp_folder_t folder;
+    {
+        test::progress_recorder_t progress;
+        ASSERT_TRUE(doc::save_document_as(*document, folder.wpath("ten.quor-zefra")));
+        EXPECT_EQ(progress.titles, std::vector<std::wstring>{L"Saving plant..."});
+        ASSERT_EQ(progress.values.size(), 22u);
+        EXPECT_EQ(progress.values.front(), 156);
+        EXPECT_EQ(progress.values.back(), 0);
+    }
+    test::progress_recorder_t progress;
+    test::message_recorder_t boxes;
+    ASSERT_NE(doc::open_document_file(folder.wpath("ten.quor-zefra")), nullptr);
+    EXPECT_EQ(progress.titles.front(), L"Loading plant...");
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), 0), 10);
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), 1), 12);
+    EXPECT_TRUE(std::is_sorted(progress.values.rbegin(), progress.values.rend()));
+}
+
+TEST(document_file, load_progress_asks_the_position_once_in_33_reports)
+{
+    int asked = 0;
+    doc::load_progress_t progress(1000, [&] {
+        ++asked;
+        return std::uint64_t(10 * asked);
+    });
+    long long last = 0;
+    for (int i = 0; i < 99; ++i)
+        last = progress(i % 2);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(last, 1000 - 10 * asked);
+}
+
+TEST(document_file, cancelled_save_and_load_keep_the_previous_file)
+{
+    test::temp_folder_t folder;
+    auto document = new_document(families[0]);
+    const std::wstring path = folder.wpath("kept.quor-zefra");
+    test::write_bytes(folder.path("kept.quor-zefra"), "previous contents");
+    document->file_ = L"/before/plant.quor-zefra";
+    {
+        test::progress_recorder_t cancel(5);
+        test::message_recorder_t boxes;
+        EXPECT_FALSE(doc::save_document_as(*document, path));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], L"Cannot save file " + path);
+    }
+    EXPECT_EQ(test::read_bytes(folder.path("kept.quor-zefra")), "previous contents");
+    EXPECT_EQ(document->file_, L"/before/plant.quor-zefra");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.folder()), std::filesystem::directory_iterator()),
+              1);
+
+    ASSERT_TRUE(doc::save_document_as(*document, path));
+    EXPECT_EQ(document->file_, path);
+    EXPECT_TRUE(document->is_saved());
+    test::progress_recorder_t cancel(3);
+    test::message_recorder_t boxes;
+    EXPECT_EQ(doc::open_document_file(path), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], load_error(path, "Operation canceled"));
+}
+
+TEST(document_file, save_into_a_read_only_folder_fails_and_keeps_the_old_file)
+{
+    test::temp_folder_t folder;
+    std::filesystem::permissions(folder.folder(), std::filesystem::perms::all);
+    const std::string sub = folder.path("locked");
+    std::filesystem::create_directory(sub);
+    test::write_bytes(sub + "/plant.quor-zefra", "old plant");
+    std::filesystem::permissions(sub + "/plant.quor-zefra", std::filesystem::perms(0644));
+    std::filesystem::permissions(sub, std::filesystem::perms(0555));
+    const std::wstring path = from_utf8(sub + "/plant.quor-zefra");
+    auto document = new_document(families[0]);
+
+    auto attempt = [&] {
+        test::message_recorder_t boxes;
+        const bool saved = doc::save_document_as(*document, path);
+        return !saved && boxes.texts.size() == 1 && boxes.texts[0] == L"Cannot save file " + path &&
+               document->file_.empty();
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+    } else {
+        // Permissions do not bind the superuser: the save runs in a child as "nobody".
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && attempt() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(test::read_bytes(sub + "/plant.quor-zefra"), "old plant");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(document_file, save_document_file_reports_failure)
+{
+    auto document = new_document(families[0]);
+    EXPECT_THROW(doc::save_document_file(*document, L"/nonexistent-folder-lz/x/plant.quor-zefra"), std::runtime_error);
+}
+
+TEST(document_file, save_without_path_asks_and_cancel_does_nothing)
+{
+    auto document = new_document(families[0]);
+    auto previous = doc::document_file_services().choose_file;
+    std::vector<std::wstring> filters;
+    doc::document_file_services().choose_file = [&](int mode, const std::wstring& filter, const std::wstring&) {
+        EXPECT_EQ(mode, 0);
+        filters.push_back(filter);
+        return std::wstring();
+    };
+    EXPECT_FALSE(document->save());
+    doc::document_file_services().choose_file = previous;
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], document->get_file_filter());
+    EXPECT_TRUE(document->file_.empty());
+}
+
+// ---- large plants and the stream form -------------------------------------------------------------
+
+TEST(document_file, a_large_plant_document_round_trips_in_both_kinds)
+{
+    auto document = new_document(families[0]);
+    document->plant_.clear();
+    test::generate_plant(document->plant_, 5000, 11);
+    const auto before = test::take_snapshot(document->plant_, test::file_round_trip());
+    test::temp_folder_t folder;
+    for (const char* name : {"big.quor-zefra", "big.txt"}) {
+        ASSERT_TRUE(doc::save_document_as(*document, folder.wpath(name)));
+        auto read = doc::make_serialization_helper(folder.wpath(name))->load(folder.wpath(name));
+        EXPECT_TRUE(test::same_plant(before, test::take_snapshot(read->plant_, test::file_round_trip()),
+                                     test::file_round_trip()))
+            << name;
+        EXPECT_EQ(read->software_version_, std::vector<std::wstring>{L"7.1.0"});
+    }
+}
+
+TEST(document_file, stream_form_is_utf16le_text_archive_and_drops_the_stored_path)
+{
+    test::temp_folder_t folder;
+    for (const family_t& family : families) {
+        auto document = new_document(family);
+        // The same document through a file and the open road (after-load step included).
+        ASSERT_TRUE(doc::save_document_as(*document, folder.wpath("expected.quor-zefra")));
+        std::unique_ptr<doc::document_t> expected;
+        {
+            test::message_recorder_t boxes;
+            expected = doc::open_document_file(folder.wpath("expected.quor-zefra"));
+        }
+        ASSERT_NE(expected, nullptr);
+        document->file_ = L"/device/chosen/path.quor-zefra";
+        const std::string bytes = doc::save_document_to_bytes(*document);
+        EXPECT_EQ(bytes.rfind(to_utf16le(L"22 serialization::archive 11 "), 0), 0u) << family.name;
+        test::message_recorder_t boxes;
+        auto copy = doc::load_document_from_bytes(bytes);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(typeid(*copy), typeid(*document));
+        EXPECT_TRUE(copy->file_.empty());
+        EXPECT_TRUE(test::same_plant(test::take_snapshot(expected->plant_, test::file_round_trip()),
+                                     test::take_snapshot(copy->plant_, test::file_round_trip()), test::file_round_trip()))
+            << family.name;
+        EXPECT_EQ(copy->software_version_, expected->software_version_);
+        EXPECT_THROW(doc::load_document_from_bytes(bytes.substr(0, bytes.size() / 2 & ~std::size_t(1))),
+                     std::runtime_error);
+    }
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Containers, widget slots and modal dialogs, through the headless factory.
+#include <gtest/gtest.h>
+
+#include "base/assert.hpp"
+#include "gui/container.hpp"
+#include "gui/dialog.hpp"
+#include "gui/headless_factory.hpp"
+
+namespace {
+
+using geo::rect_t;
+using gui::headless::environment_t;
+using gui::headless::window_t;
+
+// A small dialog: a narrow label and an edit on one row, OK flush right below.
+class name_dialog_t : public gui::dialog_base_t {
+public:
+    explicit name_dialog_t(gui::widget_factory_t* parent = nullptr) : dialog_base_t(parent)
+    {
+        label_.caption = L"Name";
+        ok_.caption = L"OK";
+    }
+
+    void build(gui::widget_factory_t& factory) override
+    {
+        container_ << gui::push_context << gui::width(80) << label_ << gui::pop_context << edit_ << gui::newline
+                   << gui::mode(2) << ok_ << gui::newline;
+        ok_->set_callback([this] {
+            name = edit_->get_text();
+            end(7);
+        });
+    }
+
+    gui::label_slot_t label_;
+    gui::edit_slot_t edit_;
+    gui::button_slot_t ok_;
+    std::wstring name;
+};
+
+struct layout_case_t {
+    int font_size;
+    rect_t<int> label, edit, ok;
+    geo::point_t<int> client;
+};
+
+class dialog_layout_test : public ::testing::TestWithParam<layout_case_t> {};
+
+TEST_P(dialog_layout_test, lays_out_to_the_expected_rectangles_and_returns_the_end_value)
+{
+    const auto& c = GetParam();
+    environment_t env;
+    env.set_font_size(c.font_size);
+    env.on_modal([&](window_t& w) {
+        SCOPED_TRACE(::testing::PrintToString(w.describe()));
+        EXPECT_EQ(w.label(L"Name").rect(), c.label);
+        EXPECT_EQ(w.edit_at(0).rect(), c.edit);
+        EXPECT_EQ(w.button(L"OK").rect(), c.ok);
+        EXPECT_EQ(w.get_client_size(), c.client);
+        EXPECT_TRUE(w.is_running());
+        w.edit_at(0).type(L"Hall A");
+        EXPECT_TRUE(w.button(L"OK").click());
+    });
+    name_dialog_t dialog;
+    EXPECT_EQ(dialog.show_modal(), 7);
+    EXPECT_EQ(dialog.name, L"Hall A");
+    EXPECT_EQ(env.timeouts(), 0);
+    EXPECT_EQ(env.pending_scripts(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    font_sizes, dialog_layout_test,
+    ::testing::Values(layout_case_t{0, {10, 10, 80, 26}, {100, 10, 144, 26}, {100, 46, 144, 26}, {254, 82}},
+                      layout_case_t{2, {10, 10, 100, 32}, {120, 10, 180, 32}, {120, 52, 180, 32}, {310, 94}}),
+    [](const auto& info) { return "font_size_" + std::to_string(info.param.font_size); });
+
+TEST(dialog, closing_the_window_returns_the_closed_value)
+{
+    environment_t env;
+    env.on_modal([](window_t& w) { EXPECT_TRUE(w.request_close()); });
+    name_dialog_t dialog;
+    EXPECT_EQ(dialog.show_modal(), gui::closed_result);
+    EXPECT_TRUE(dialog.name.empty());
+}
+
+TEST(dialog, never_shown_dialog_releases_its_window_without_widgets)
+{
+    environment_t env;
+    {
+        name_dialog_t dialog;
+        ASSERT_EQ(env.windows().size(), 1u);
+        EXPECT_TRUE(env.last_window().widgets().empty());
+        EXPECT_EQ(dialog.label_.widget, nullptr);
+    }
+    EXPECT_TRUE(env.windows().empty());
+}
+
+TEST(dialog, a_second_show_modal_is_refused)
+{
+    environment_t env;
+    env.on_every_modal([](window_t& w) { w.end(1); });
+    name_dialog_t dialog;
+    EXPECT_EQ(dialog.show_modal(), 1);
+    EXPECT_THROW(dialog.show_modal(), stdext::assertion_failure_t);
+    EXPECT_EQ(env.last_window().widgets().size(), 3u);
+}
+
+TEST(dialog, panel_dialog_returns_one_at_once)
+{
+    environment_t env;
+    window_t frame(gui::headless::window_kind_e::frame_e);
+    struct page_t : gui::dialog_base_t {
+        explicit page_t(gui::widget_factory_t* panel) : dialog_base_t(gui::own_window, panel) {}
+        void build(gui::widget_factory_t&) override { container_ << edit_; }
+        gui::edit_slot_t edit_;
+    } page(frame.make_panel());
+    EXPECT_EQ(page.show_modal(), 1);
+    EXPECT_EQ(frame.children().size(), 1u);
+}
+
+// ---- containers ----
+
+class container_test : public ::testing::Test {
+protected:
+    environment_t env;
+    window_t* window = new window_t(gui::headless::window_kind_e::modal_dialog_e);
+    gui::container_t container{window};  // owns the window
+};
+
+TEST_F(container_test, empty_container_lays_out_to_0_by_10)
+{
+    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(0, 10));
+    env.on_modal([](window_t& w) { w.end(3); });
+    EXPECT_EQ(container.show(), 3);
+    EXPECT_EQ(window->get_client_size(), geo::point_t<int>(0, 10));
+}
+
+TEST_F(container_test, hidden_widget_takes_no_place)
+{
+    gui::label_slot_t a, hidden, b;
+    container << a << hidden << b;
+    hidden->show(false);
+    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(318, 10));
+    EXPECT_EQ(a->get_rect(), rect_t<int>(10, 10, 144, 26));
+    EXPECT_EQ(b->get_rect(), rect_t<int>(164, 10, 144, 26));
+    EXPECT_EQ(gui::headless::fake_of(hidden.widget).placements_, 0);
+}
+
+TEST_F(container_test, slots_create_their_widget_once)
+{
+    gui::label_slot_t label(L"Port");
+    gui::edit_slot_t edit;
+    gui::combo_slot_t combo;
+    gui::checkbox_slot_t check(L"Verify");
+    container << label << edit << combo << check;
+    EXPECT_EQ(label->get_text(), L"Port");
+    EXPECT_EQ(check->get_text(), L"Verify");
+    EXPECT_FALSE(gui::headless::fake_of(edit.widget).is_password());
+    EXPECT_TRUE(gui::headless::fake_of(combo.widget).read_only());
+    EXPECT_EQ(window->widgets().size(), 4u);
+
+    // Streaming a slot again places the same widget again, under the same ownership.
+    gui::label_t* first = label.widget;
+    container << gui::newline << label;
+    EXPECT_EQ(label.widget, first);
+    EXPECT_EQ(window->widgets().size(), 4u);
+    container.compute_layout();
+    EXPECT_EQ(label->get_rect(), rect_t<int>(10, 46, 144, 26));  // the last placement wins
+
+    // A slot whose widget the window made itself is only appended.
+    gui::edit_slot_t memo;
+    memo.widget = window->make_memo(true, true);
+    container << memo;
+    EXPECT_EQ(window->widgets().size(), 5u);
+    EXPECT_EQ(window->edit_at(1).kind(), gui::headless::widget_kind_e::memo_e);
+
+    container << L"free text";
+    EXPECT_EQ(window->label(L"free text").kind(), gui::headless::widget_kind_e::label_e);
+}
+
+TEST_F(container_test, items_take_effect_in_stream_order)
+{
+    gui::label_slot_t a, b;
+    // A property after a widget does not change it; an object that is neither placed nor a
+    // streamer (a timer) changes nothing.
+    container << a << gui::size(50, 40) << window->make_timer() << b << gui::move_cursor(0, 0);
+    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(164 + 50 + 10 + 10, 10));
+    EXPECT_EQ(a->get_rect(), rect_t<int>(10, 10, 144, 26));
+    EXPECT_EQ(b->get_rect(), rect_t<int>(164, 10, 50, 40));
+    EXPECT_EQ(container.objects().size(), 5u);
+}
+
+TEST_F(container_test, null_object_is_refused)
+{
+    try {
+        container.add(nullptr);
+        FAIL();
+    } catch (const stdext::assertion_failure_t& e) {
+        EXPECT_STREQ(e.expression(), "px != 0");
+    }
+}
+
+} // namespace

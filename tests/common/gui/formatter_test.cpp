@@ -1,0 +1,192 @@
+// Layout units, the row formatter and its manipulators.
+#include <gtest/gtest.h>
+
+#include "base/assert.hpp"
+#include "gui/container.hpp"
+#include "gui/formatter.hpp"
+#include "gui/headless_factory.hpp"
+
+namespace {
+
+using gui::headless::environment_t;
+
+struct scale_case_t {
+    int font_size;
+    int factor;
+    int width_px;   // 144 units
+    int height_px;  // 26 units
+};
+
+class formatter_scale_test : public ::testing::TestWithParam<scale_case_t> {};
+
+TEST_P(formatter_scale_test, initial_context_scales_with_the_font_size)
+{
+    environment_t env;
+    env.set_font_size(GetParam().font_size);
+    EXPECT_EQ(gui::dialog_units_factor(), GetParam().factor);
+    EXPECT_EQ(gui::dialog_units_to_pixels(144), GetParam().width_px);
+    EXPECT_EQ(gui::dialog_units_to_pixels(26), GetParam().height_px);
+
+    gui::formatter_t f;
+    EXPECT_EQ(f.current().width, GetParam().width_px);
+    EXPECT_EQ(f.current().height, GetParam().height_px);
+    EXPECT_EQ(f.current().reserved, 0);
+    EXPECT_EQ(f.current().mode, 0);
+    EXPECT_EQ(f.current().margin, 10);  // pixels, never converted
+    EXPECT_EQ(f.x(), 10);
+    EXPECT_EQ(f.y(), 10);
+    EXPECT_EQ(f.max_x(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(font_sizes, formatter_scale_test,
+                         ::testing::Values(scale_case_t{0, 8, 144, 26}, scale_case_t{1, 9, 162, 29},
+                                           scale_case_t{2, 10, 180, 32},
+                                           // any other value counts as 0
+                                           scale_case_t{7, 8, 144, 26}, scale_case_t{-1, 8, 144, 26}),
+                         [](const auto& info) {
+                             return "font_size_" + std::to_string(info.index) + "_f" + std::to_string(info.param.factor);
+                         });
+
+TEST(formatter_units, conversions_truncate_toward_zero_and_do_not_round_trip)
+{
+    environment_t env;
+    env.set_font_size(1);  // f = 9
+    EXPECT_EQ(gui::dialog_units_to_pixels(-9), -10);  // -81 / 8
+    EXPECT_EQ(gui::pixels_to_dialog_units(29), 25);   // 26 -> 29 -> 25
+    env.set_font_size(0);  // f = 8: identity both ways
+    for (int v : {-17, -1, 0, 1, 26, 144, 1000}) {
+        EXPECT_EQ(gui::dialog_units_to_pixels(v), v);
+        EXPECT_EQ(gui::pixels_to_dialog_units(v), v);
+    }
+}
+
+TEST(formatter_units, font_size_is_read_once_until_reset)
+{
+    environment_t env;
+    int reads = 0;
+    int configured = 2;
+    gui::set_font_size_provider([&] {
+        ++reads;
+        return configured;
+    });
+    gui::reset_font_size();
+    EXPECT_EQ(gui::dialog_units_factor(), 10);
+    configured = 0;  // a change of the setting applies at the next start only
+    EXPECT_EQ(gui::dialog_units_factor(), 10);
+    EXPECT_EQ(gui::dialog_units_to_pixels(640), 800);
+    EXPECT_EQ(reads, 1);
+    gui::reset_font_size();
+    EXPECT_EQ(gui::dialog_units_factor(), 8);
+    EXPECT_EQ(reads, 2);
+}
+
+TEST(formatter, size_property_at_largest_font_keeps_margin_and_gap)
+{
+    environment_t env;
+    env.set_font_size(2);
+    gui::formatter_t f;
+    f.set_size(640, 480);
+    EXPECT_EQ(f.current().width, 800);
+    EXPECT_EQ(f.current().height, 600);
+    f.new_row();
+    EXPECT_EQ(f.x(), 10);
+    EXPECT_EQ(f.y(), 10 + 600 + 10);
+}
+
+TEST(formatter, move_cursor_zero_still_moves_one_margin)
+{
+    environment_t env;
+    gui::formatter_t f;
+    f.move_cursor(0, 0);
+    EXPECT_EQ(f.x(), 20);
+    EXPECT_EQ(f.y(), 10);
+    EXPECT_EQ(f.max_x(), 20);
+    env.set_font_size(1);
+    gui::formatter_t g;
+    g.move_cursor(-9, 8);  // -10 and 9 pixels
+    EXPECT_EQ(g.x(), 10 - 10 + 10);
+    EXPECT_EQ(g.y(), 19);
+}
+
+TEST(formatter, new_row_and_skip_empty_rows)
+{
+    environment_t env;
+    gui::formatter_t f;
+    f.new_row();
+    f.new_row();
+    EXPECT_EQ(f.y(), 10 + 2 * (26 + 10));  // without the flag every newline counts
+
+    gui::formatter_t g;
+    g.set_skip_empty_rows();
+    g.new_row();  // nothing placed yet: nothing happens
+    EXPECT_EQ(g.y(), 10);
+    g.place();
+    g.new_row();
+    g.new_row();  // the second one is on an empty row
+    EXPECT_EQ(g.x(), 10);
+    EXPECT_EQ(g.y(), 46);
+}
+
+TEST(formatter, alignment_modes_refer_to_the_widest_row_so_far)
+{
+    environment_t env;
+    gui::formatter_t f;
+    // Mode 2 on the first row: nothing is wider yet, the x is negative.
+    f.set_mode(2);
+    EXPECT_EQ(f.next_rect(), geo::rect_t<int>(0 - 10 - 144, 10, 144, 26));
+    f.set_mode(0);
+    EXPECT_EQ(f.place(), geo::rect_t<int>(10, 10, 144, 26));
+    EXPECT_EQ(f.place(), geo::rect_t<int>(164, 10, 144, 26));
+    EXPECT_EQ(f.max_x(), 318);
+    f.new_row();
+
+    f.set_mode(1);  // centred between the cursor and max_x - margin
+    f.set_width(100);
+    EXPECT_EQ(f.place(), geo::rect_t<int>((10 + 308 - 100) / 2, 46, 100, 26));
+    EXPECT_EQ(f.x(), 120);  // advanced from the cursor, not from the centred x
+    f.set_mode(2);          // flush right
+    EXPECT_EQ(f.place(), geo::rect_t<int>(308 - 100, 46, 100, 26));
+    EXPECT_EQ(f.x(), 230);
+    // Centred and wider than the space left of the limit: left of the cursor.
+    f.set_width(300);
+    f.set_mode(1);
+    EXPECT_EQ(f.next_rect().x, (230 + 308 - 300) / 2);
+}
+
+TEST(formatter, full_width_spans_the_widest_row_less_both_margins)
+{
+    environment_t env;
+    gui::formatter_t f;
+    f.place();
+    f.place();
+    f.new_row();
+    f.fill_width();
+    EXPECT_EQ(f.current().width, 318 - 20);
+}
+
+TEST(formatter, contexts_push_and_pop)
+{
+    environment_t env;
+    gui::formatter_t f;
+    gui::push_context(f);
+    f.set_size(50, 60);
+    f.set_margin(4);
+    f.set_mode(2);
+    EXPECT_EQ(f.depth(), 2u);
+    gui::pop_context(f);
+    EXPECT_EQ(f.current().width, 144);
+    EXPECT_EQ(f.current().height, 26);
+    EXPECT_EQ(f.current().margin, 10);
+    EXPECT_EQ(f.current().mode, 0);
+
+    gui::pop_context(f);  // the initial context (descriptions never do this)
+    try {
+        gui::pop_context(f);
+        FAIL() << "pop on an empty stack must assert";
+    } catch (const stdext::assertion_failure_t& e) {
+        EXPECT_STREQ(e.expression(), "!context_.empty()");
+    }
+    EXPECT_THROW(f.next_rect(), stdext::assertion_failure_t);
+}
+
+} // namespace

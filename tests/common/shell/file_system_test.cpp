@@ -1,0 +1,365 @@
+#include "shell/file_system.hpp"
+
+#include "shell/archive_writers.hpp"
+
+#include "archive_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+using namespace archive_test;
+
+namespace {
+
+std::wstring error_of(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const vfs::file_error_t& e) {
+        return e.message();
+    }
+    return L"(no error)";
+}
+
+class file_system_test : public scratch_test {
+protected:
+    // A zip written by our writer, whose entries may carry any name.
+    void make_zip(const std::string& name, const std::vector<std::pair<std::wstring, std::string>>& entries)
+    {
+        vfs::file_system_write_zip_t writer(wpath(name));
+        int i = 0;
+        for (const auto& [entry, content] : entries) {
+            const std::string source = path("src" + std::to_string(i++));
+            write_file(source, content);
+            ASSERT_TRUE(writer.add_file(entry, wide(source)));
+        }
+        ASSERT_TRUE(writer.finish());
+    }
+    // A plain tar written by our tar writer, entry names as given.
+    void make_tar(const std::string& name, const std::vector<std::pair<std::wstring, std::string>>& entries)
+    {
+        std::vector<std::uint8_t> packet;
+        auto writer = vfs::make_mem_writer(packet);
+        for (const auto& [entry, content] : entries)
+            ASSERT_TRUE(writer->add_data(entry, content));
+        ASSERT_TRUE(writer->finish());
+        write_file(path(name), bunzip2(packet));
+    }
+};
+
+// A tar header block with a stated size, as another tool might write it.
+std::string tar_header(const std::string& name, const char* octal_size)
+{
+    std::string h(512, '\0');
+    std::memcpy(h.data(), name.data(), name.size());
+    std::memcpy(h.data() + 100, "0000644", 7);
+    std::memcpy(h.data() + 108, "0000000", 7);
+    std::memcpy(h.data() + 116, "0000000", 7);
+    std::memcpy(h.data() + 124, octal_size, 11);
+    std::memcpy(h.data() + 136, "00000000000", 11);
+    h[156] = '0';
+    std::memcpy(h.data() + 257, "ustar", 6);
+    std::memcpy(h.data() + 263, "00", 2);
+    std::memset(h.data() + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : h)
+        sum += c;
+    std::snprintf(h.data() + 148, 8, "%06o", sum);
+    return h;
+}
+
+} // namespace
+
+TEST(file_system_paths, folder_file_name_and_extension)
+{
+    struct case_t {
+        std::wstring path, folder, file, extension;
+    };
+    const case_t cases[] = {
+        {L"a/b\\c.txt", L"a/b", L"c.txt", L"txt"},
+        {L"C:x", L"C", L"x", L""},
+        {L"pack.Quor-Capsa", L"", L"pack.Quor-Capsa", L"quor-capsa"},
+        {L"/tmp/x.TAR", L"/tmp", L"x.TAR", L"tar"},
+        {L"plain", L"", L"plain", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vfs::get_folder(c.path), c.folder) << c.path.size();
+        EXPECT_EQ(vfs::get_file_name(c.path), c.file);
+        EXPECT_EQ(vfs::get_extension(c.path), c.extension);
+    }
+    EXPECT_FALSE(vfs::file_exists(static_cast<const wchar_t*>(nullptr)));
+}
+
+// The kind of file system follows the path's ending, compared in lower case.
+TEST_F(file_system_test, open_chooses_the_reader_by_the_ending)
+{
+    make_zip("pack.ZIP", {{L"Script.TXT", "run"}});
+    make_zip("dev.Quor-Capsa", {{L"fw/image.bin", "img"}});
+    make_tar("res.tar", {{L"fonts/a.fnt", "font"}});
+    write_file(path("script.txt"), "beside");
+    write_file(path("other.txt"), "other file");
+
+    auto zip = vfs::open_file_system(wpath("pack.ZIP"));
+    EXPECT_EQ(zip->get_count(), 1);
+    EXPECT_TRUE(zip->exists(L"script.txt")); // a-z compared ignoring case
+    EXPECT_EQ(zip->read_file(L"SCRIPT.txt"), "run");
+
+    auto capsa = vfs::open_file_system(wpath("dev.Quor-Capsa"));
+    EXPECT_EQ(capsa->read_file(L"fw/image.bin"), "img");
+    EXPECT_FALSE(capsa->exists(L"fw\\image.bin")); // separators compared as they stand
+
+    auto tar = vfs::open_file_system(wpath("res.tar"));
+    ASSERT_EQ(tar->get_count(), 1);
+    EXPECT_EQ(tar->get_name(0), L"fonts/a.fnt");
+    EXPECT_EQ(tar->read_file(L"fonts/a.fnt"), "font");
+
+    // A ".txt" path, a missing file and a file of no archive kind open their folder.
+    for (const std::string name : {"script.txt", "missing.zip", "other.txt.zip"}) {
+        if (name == "other.txt.zip")
+            write_file(path(name), "not a zip");
+        auto folder = vfs::open_file_system(wpath(name));
+        EXPECT_EQ(folder->get_count(), 0) << name;
+        EXPECT_EQ(folder->read_file(L"other.txt"), "other file") << name;
+    }
+
+    EXPECT_EQ(error_of([&] { zip->read_file(L"dir/absent.bin"); }), L"Cannot open archive entry absent.bin");
+
+    // A path without a folder gives a file system over the current folder.
+    auto bare = vfs::open_file_system(L"script.txt");
+    auto* std_fs = dynamic_cast<vfs::file_system_std_t*>(bare.get());
+    ASSERT_NE(std_fs, nullptr);
+    EXPECT_EQ(std_fs->root(), L"");
+}
+
+TEST_F(file_system_test, missing_folder_file_and_error_hook)
+{
+    auto folder = vfs::make_file_system_std(wide(root_.string()));
+    EXPECT_EQ(error_of([&] { folder->read_file(L"sub/none.txt"); }), L"Cannot open file none.txt");
+
+    struct document_error_t {
+        std::wstring text;
+    };
+    auto previous = vfs::set_document_error_hook([](const std::wstring& m) { throw document_error_t{m}; });
+    try {
+        folder->read_file(L"none.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const document_error_t& e) {
+        EXPECT_EQ(e.text, L"Cannot open file none.txt");
+    }
+    vfs::set_document_error_hook(previous);
+}
+
+// A folder file system gives files below its root only: absolute names, drives,
+// ".." parts and links that lead out are refused.
+TEST_F(file_system_test, folder_refuses_names_outside_its_root)
+{
+    write_file(root_ / "outside" / "secret.txt", "secret");
+    write_file(root_ / "root" / "sub" / "f.txt", "inside");
+    fs::create_directory_symlink(root_ / "outside", root_ / "root" / "link_out");
+    fs::create_directory_symlink(root_ / "root" / "sub", root_ / "root" / "link_in");
+
+    vfs::file_system_std_t folder(wide((root_ / "root").string()));
+    EXPECT_EQ(folder.read_file(L"sub/f.txt"), "inside");
+    EXPECT_EQ(folder.read_file(L"sub\\f.txt"), "inside");
+    EXPECT_EQ(folder.read_file(L"link_in/f.txt"), "inside");
+    EXPECT_TRUE(folder.exists(L"./sub/f.txt"));
+
+    const std::wstring refused[] = {
+        L"../outside/secret.txt", L"sub/../../outside/secret.txt", L"..\\outside\\secret.txt",
+        wide((root_ / "outside" / "secret.txt").string()), L"C:secret.txt", L"\\outside\\secret.txt",
+        L"link_out/secret.txt", L"",
+    };
+    for (const auto& name : refused) {
+        EXPECT_FALSE(folder.exists(name)) << std::string(name.begin(), name.end());
+        EXPECT_NE(error_of([&] { folder.read_file(name); }), L"(no error)");
+    }
+}
+
+// Zip files made by the zip tool, including one streamed to a pipe, whose entries
+// carry their sizes in data descriptors after the data.
+TEST_F(file_system_test, reads_zip_made_by_the_zip_tool)
+{
+    const std::string big = noise(200000, 7);
+    write_file(root_ / "in" / "a.txt", "alpha");
+    write_file(root_ / "in" / "sub" / "b.bin", big);
+    ASSERT_EQ(run("cd " + path("in") + " && zip -q -r " + path("tool.zip") + " ."), 0);
+    ASSERT_EQ(run("cd " + path("in") + " && zip -q -r - . | cat > " + path("stream.zip")), 0);
+    const std::string streamed = read_file(path("stream.zip"));
+    bool descriptor = false; // general-purpose flag bit 3 of a local header
+    for (std::size_t at = streamed.find("PK\x03\x04"); at != std::string::npos && at + 8 < streamed.size();
+         at = streamed.find("PK\x03\x04", at + 4))
+        descriptor = descriptor || (streamed[at + 6] & 0x08);
+    ASSERT_TRUE(descriptor) << "expected entries with data descriptors";
+
+    for (const char* name : {"tool.zip", "stream.zip"}) {
+        SCOPED_TRACE(name);
+        auto files = vfs::open_file_system(wpath(name));
+        EXPECT_EQ(files->read_file(L"a.txt"), "alpha");
+        EXPECT_EQ(files->read_file(L"sub/b.bin"), big);
+        bool folder_listed = false;
+        for (int i = 0; i < files->get_count(); ++i)
+            folder_listed = folder_listed || files->get_name(i) == L"sub/";
+        EXPECT_TRUE(folder_listed);
+
+        vfs::zip_reader_t zip;
+        ASSERT_TRUE(zip.open(path(name)));
+        EXPECT_EQ(zip.folders(), std::vector<std::string>{"sub/"});
+        ASSERT_TRUE(zip.select("SUB/B.BIN"));
+        EXPECT_EQ(zip.current_size(), big.size());
+        std::ostringstream out;
+        EXPECT_TRUE(zip.extract(out));
+        EXPECT_EQ(out.str(), big);
+        EXPECT_FALSE(zip.select("absent"));
+        EXPECT_EQ(zip.current_size(), 0u);
+        EXPECT_FALSE(zip.select(std::string(256, 'a')));
+    }
+}
+
+TEST_F(file_system_test, zip_reader_lists_backslash_folders_and_fails_quietly)
+{
+    make_zip("win.zip", {{L"dir\\", ""}, {L"dir\\file.txt", "x"}});
+    vfs::zip_reader_t zip;
+    EXPECT_FALSE(zip.select("dir\\file.txt")); // nothing open yet
+    ASSERT_TRUE(zip.open(path("win.zip")));
+    EXPECT_EQ(zip.folders(), std::vector<std::string>{"dir\\"});
+    EXPECT_EQ(zip.entries(), std::vector<std::string>{"dir\\file.txt"});
+    zip.close();
+    EXPECT_FALSE(zip.is_open());
+    write_file(path("bad.zip"), "PK but not really");
+    EXPECT_FALSE(zip.open(path("bad.zip")));
+    EXPECT_TRUE(zip.error().empty());
+}
+
+// Entry names that would lead out of the folder an archive is unpacked into refuse
+// the whole archive, with a message naming the entry; nothing is written anywhere.
+TEST_F(file_system_test, hostile_entry_names_are_refused)
+{
+    const std::wstring hostile[] = {
+        L"../x", L"a/../../x", L"/abs", L"\\abs", L"C:x", L"c:\\x", L"..\\x", L"a\\..\\..\\x", L"..",
+    };
+    int n = 0;
+    for (const auto& name : hostile) {
+        const std::string tag = std::to_string(n++);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        make_zip("h" + tag + ".zip", {{L"ok.txt", "fine"}, {name, "payload"}});
+        make_tar("h" + tag + ".tar", {{L"ok.txt", "fine"}, {name, "payload"}});
+        const std::wstring expected = L"Archive entry name refused: " + name;
+
+        for (const std::string& archive : {"h" + tag + ".zip", "h" + tag + ".tar"}) {
+            vfs::archive_entries_t entries;
+            std::wstring error;
+            EXPECT_FALSE(vfs::read_archive_entries(wpath(archive), entries, &error));
+            EXPECT_EQ(error, expected);
+
+            auto files = vfs::open_file_system(wpath(archive));
+            EXPECT_EQ(files->get_count(), 0);
+            EXPECT_FALSE(files->exists(L"ok.txt"));
+            EXPECT_EQ(error_of([&] { files->read_file(L"ok.txt"); }), expected);
+
+            const fs::path target = root_ / "deep" / "target";
+            error.clear();
+            EXPECT_FALSE(vfs::extract_archive(wpath(archive), wide(target.string()), &error));
+            EXPECT_EQ(error, expected);
+        }
+        vfs::zip_reader_t zip;
+        EXPECT_FALSE(zip.open(path("h" + tag + ".zip")));
+        EXPECT_EQ(zip.error(), expected);
+    }
+    // Nothing was written: neither the payload around the target nor anything in it.
+    EXPECT_FALSE(fs::exists(root_ / "deep" / "target" / "ok.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "deep" / "x"));
+    EXPECT_FALSE(fs::exists(root_ / "x"));
+    EXPECT_FALSE(fs::exists("/abs"));
+
+    // Entry names that only look odd stay accepted.
+    make_zip("odd.zip", {{L"a..b/..c", "1"}, {L"dir\\file.txt", "2"}});
+    EXPECT_EQ(vfs::open_file_system(wpath("odd.zip"))->get_count(), 2);
+}
+
+TEST_F(file_system_test, extraction_writes_below_the_target_only)
+{
+    make_zip("bundle.zip", {{L"plant.quor-zefra", "plant"}, {L"logs\\gw1.log", "log"}, {L"logs/sub/", ""}});
+    const fs::path target = root_ / "unpacked";
+    std::wstring error;
+    ASSERT_TRUE(vfs::extract_archive(wpath("bundle.zip"), wide(target.string()), &error))
+        << std::string(error.begin(), error.end());
+    EXPECT_EQ(read_file(target / "plant.quor-zefra"), "plant");
+    EXPECT_EQ(read_file(target / "logs" / "gw1.log"), "log");
+    EXPECT_TRUE(fs::is_directory(target / "logs" / "sub"));
+
+    // A link already in the target that leads out is not written through.
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", target / "link");
+    fs::create_symlink(root_ / "elsewhere" / "file", target / "file_link");
+    make_zip("through.zip", {{L"link/new.txt", "escaped"}});
+    EXPECT_FALSE(vfs::extract_archive(wpath("through.zip"), wide(target.string()), &error));
+    EXPECT_EQ(error, L"Archive entry name refused: link/new.txt");
+    make_zip("through2.zip", {{L"file_link", "escaped"}});
+    EXPECT_FALSE(vfs::extract_archive(wpath("through2.zip"), wide(target.string()), &error));
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+// Sizes are capped: a stated size above the limit is refused before anything is read,
+// and content that expands past the limit (a zip or bzip2 bomb) is refused as it grows.
+TEST_F(file_system_test, oversized_entries_are_refused)
+{
+    // Stated sizes above 1 GiB: a zip whose central directory claims ~3.75 GiB and a
+    // tar header claiming 8 GiB.
+    make_zip("claim.zip", {{L"big.bin", "small"}});
+    std::string zip = read_file(path("claim.zip"));
+    const std::size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    std::memcpy(zip.data() + central + 24, "\x00\x00\x00\xF0", 4);
+    write_file(path("claim.zip"), zip);
+    write_file(path("claim.tar"), tar_header("big.bin", "77777777777") + std::string(1024, '\0'));
+    for (const char* name : {"claim.zip", "claim.tar"}) {
+        vfs::archive_entries_t entries;
+        std::wstring error;
+        EXPECT_FALSE(vfs::read_archive_entries(wpath(name), entries, &error)) << name;
+        EXPECT_EQ(error, L"Archive entry too large: big.bin") << name;
+    }
+
+    // Bombs: a few kilobytes that expand to 8 MiB, with the limits lowered to 1 MiB.
+    const vfs::archive_limits_t previous = vfs::set_archive_limits({1 << 20, 1 << 20});
+    const std::string zeros(8 << 20, '\0');
+    make_zip("bomb.zip", {{L"zeros.bin", zeros}});
+    std::vector<std::uint8_t> packet;
+    {
+        auto writer = vfs::make_mem_writer(packet);
+        ASSERT_TRUE(writer->add_data(L"zeros.bin", zeros));
+        ASSERT_TRUE(writer->finish());
+    }
+    EXPECT_LT(packet.size(), 64u * 1024);
+    vfs::archive_entries_t entries;
+    std::wstring error;
+    EXPECT_FALSE(vfs::read_archive_entries(wpath("bomb.zip"), entries, &error));
+    EXPECT_EQ(error, L"Archive entry too large: zeros.bin");
+    EXPECT_FALSE(vfs::read_tar_bz2_bytes(std::string(packet.begin(), packet.end()), entries, &error));
+    EXPECT_EQ(error, L"Archive content too large");
+    vfs::zip_reader_t reader;
+    ASSERT_TRUE(reader.open(path("bomb.zip")));
+    ASSERT_TRUE(reader.select("zeros.bin"));
+    std::ostringstream out;
+    EXPECT_FALSE(reader.extract(out));
+    EXPECT_TRUE(out.str().empty());
+    vfs::set_archive_limits(previous);
+
+    // Within the limits the same archives read.
+    EXPECT_TRUE(vfs::read_archive_entries(wpath("bomb.zip"), entries, &error));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].second.size(), zeros.size());
+}
+
+TEST_F(file_system_test, damaged_zip_entry_is_refused)
+{
+    make_zip("crc.zip", {{L"data.bin", noise(5000, 3)}});
+    std::string zip = read_file(path("crc.zip"));
+    zip[60] = static_cast<char>(zip[60] ^ 0x55); // inside the compressed data
+    write_file(path("crc.zip"), zip);
+    vfs::archive_entries_t entries;
+    std::wstring error;
+    EXPECT_FALSE(vfs::read_archive_entries(wpath("crc.zip"), entries, &error));
+    EXPECT_EQ(error, L"Archive entry damaged: data.bin");
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Shared helpers of the toolkit port's GUI tests (the test main starts the toolkit and runs
+// the tests on the GUI thread, without a running main loop).
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace wxtest {
+
+// Runs the toolkit's events (GTK events, posted events and calls, idle processing and
+// delayed window destruction) until `done` answers true or the timeout passes; returns
+// done().
+bool run_until(const std::function<bool()>& done, int timeout_ms = 5000);
+// Runs the toolkit's events for about `ms` milliseconds.
+void run_for(int ms);
+
+// $LZ_TEST_OUTPUT (created), or a folder under /tmp when it is not set.
+std::string output_folder();
+// The window's client area as an image.
+wxImage capture(wxWindow* window);
+// Saves the window's client area as `name` (".png") in the output folder; returns the
+// path, empty when saving failed.
+std::string save_screenshot(wxWindow* window, const std::string& name);
+// Saves a rectangle of the screen (e.g. a whole frame with its bars); empty when the screen
+// cannot be read.
+std::string save_screen_area(const wxRect& area, const std::string& name);
+// Number of distinct RGB colours of an image.
+std::size_t count_colours(const wxImage& image);
+
+// Message boxes shown meanwhile (the test main records them instead of showing them).
+struct message_t {
+    int style = 0;
+    std::wstring text;
+    std::wstring caption;
+};
+std::vector<message_t> messages();
+void clear_messages();
+
+// The folder of the test program (where "Graphics/menu/..." images are looked up).
+std::string program_folder();
+
+} // namespace wxtest
