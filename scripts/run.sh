@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it.
+# Installs what is missing, builds the program and starts it; the arguments go to the program
+# (a plant file, "--trace", the options listed by "--help").
+# Without a display (no $DISPLAY) it runs on a private X server (xvfb-run), so the unattended
+# options ("--test-prog", "--collect-logs", "--device-plant") work on a headless machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DLZ_BUILD_TESTS=OFF -DLZ_BUILD_BENCH=OFF
-# The desktop program is not built yet: run the plant demo, which builds a small
-# plant and prints what the graph queries answer.
-echo "The desktop program does not exist yet; running the plant demo instead."
-exec build/release/tools/plant_demo/plant_demo "$@"
+program=build/release/src/wxport/lumozefra
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@"
+fi
+exec "$program" "$@"

@@ -25,6 +25,7 @@
 #include "shell/document_commands.hpp"
 #include "shell/encryption.hpp"
 #include "shell/folders.hpp"
+#include "shell/launcher.hpp"
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
 #include "wxport/factories.hpp"
@@ -111,6 +112,7 @@ void install_application_services()
         gui::dialog_help_t dialog;
         dialog.show_modal();
     };
+    services.launch_designer = [] { gui::launch_panelsmith(); };
     services.disable_command = disable_frame_command;
 }
 

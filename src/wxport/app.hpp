@@ -22,7 +22,9 @@ namespace gui::wx {
 void install_application_services();
 
 // Loads the interface language configured in "language" into `locale` and the "default"
-// catalogue from the program's "locale" folder. False when the texts stay untranslated.
+// catalogue from the program's "locale" folder. Never fails: a language or catalogue that
+// cannot be loaded leaves the texts untranslated. Returns what the toolkit says of the
+// catalogue (true also when the language needs none).
 bool load_interface_language(wxLocale& locale);
 
 // Milliseconds since the process entered main (set by the executable's main, else 0).

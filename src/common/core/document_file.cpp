@@ -453,7 +453,9 @@ bool save_document_as(document_t& document, const std::wstring& path)
         return true;
     } catch (const std::exception& e) {
         document.file_ = previous_file;
-        msg_box_t(mb_ok_e) << translate(L"Cannot save file") << L" " << path;
+        // The reason is shown too (as for a failed load): the installer must know whether the
+        // disk is full or the folder is read-only.
+        msg_box_t(mb_ok_e) << translate(L"Cannot save file") << L" " << path << L".\n" << from_utf8(e.what());
         trace_failure(L"Cannot save file ", path, e.what());
         return false;
     }

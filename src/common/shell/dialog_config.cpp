@@ -15,20 +15,17 @@ namespace gui {
 
 namespace {
 
-std::mutex& lister_mutex()
-{
+std::mutex& lister_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-serial_port_lister_t& port_lister()
-{
+serial_port_lister_t& port_lister() {
     static serial_port_lister_t lister;
     return lister;
 }
 
-void wipe(std::wstring& text)
-{
+void wipe(std::wstring& text) {
     volatile wchar_t* p = text.data();
     for (std::size_t i = 0; i < text.size(); ++i)
         p[i] = L'\0';
@@ -36,8 +33,7 @@ void wipe(std::wstring& text)
 }
 
 // The choices of the icon-size and text-size combos.
-void fill_size_combo(combo_t& combo, int value)
-{
+void fill_size_combo(combo_t& combo, int value) {
     combo.clear();
     combo.append(translate(L"Small"), 0);
     combo.append(translate(L"Medium"), 1);
@@ -47,8 +43,7 @@ void fill_size_combo(combo_t& combo, int value)
 
 // Selects the entry at the index of the first list element whose value is `value`.
 template <class List, class Value>
-void fill_named_combo(combo_t& combo, const List& list, Value value_of, const std::wstring& selected)
-{
+void fill_named_combo(combo_t& combo, const List& list, Value value_of, const std::wstring& selected) {
     combo.clear();
     int index = -1;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -61,29 +56,25 @@ void fill_named_combo(combo_t& combo, const List& list, Value value_of, const st
 }
 
 // The index of the combo's selected entry in a list of `count` entries, or -1.
-int selected_in(combo_t* combo, std::size_t count)
-{
+int selected_in(combo_t* combo, std::size_t count) {
     if (!combo)
         return -1;
     const int index = combo->get_selected_index();
     return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
 
-bool has_selection(combo_t* combo)
-{
+bool has_selection(combo_t* combo) {
     return combo && combo->get_selected_index() >= 0;
 }
 
 } // namespace
 
-serial_port_lister_t set_serial_port_lister(serial_port_lister_t lister)
-{
+serial_port_lister_t set_serial_port_lister(serial_port_lister_t lister) {
     std::lock_guard<std::mutex> lock(lister_mutex());
     return std::exchange(port_lister(), std::move(lister));
 }
 
-std::vector<serial_port_entry_t> list_serial_port_entries()
-{
+std::vector<serial_port_entry_t> list_serial_port_entries() {
     serial_port_lister_t lister;
     {
         std::lock_guard<std::mutex> lock(lister_mutex());
@@ -95,12 +86,9 @@ std::vector<serial_port_entry_t> list_serial_port_entries()
 // ---- dialog_config_t -------------------------------------------------------------------------
 
 dialog_config_t::dialog_config_t(widget_factory_t* parent, std::wstring locale_folder)
-    : dialog_base_t(parent), locale_folder_(std::move(locale_folder))
-{
-}
+    : dialog_base_t(parent), locale_folder_(std::move(locale_folder)) {}
 
-dialog_config_t::~dialog_config_t()
-{
+dialog_config_t::~dialog_config_t() {
     // The typed passwords are not left in the widgets' memory.
     if (password_)
         password_->set_text(std::wstring());
@@ -108,8 +96,7 @@ dialog_config_t::~dialog_config_t()
         confirmation_->set_text(std::wstring());
 }
 
-void dialog_config_t::build(widget_factory_t& factory)
-{
+void dialog_config_t::build(widget_factory_t& factory) {
     container_t& c = container();
     cancel_.caption = translate(L"Cancel");
     ok_.caption = translate(L"Ok");
@@ -124,8 +111,9 @@ void dialog_config_t::build(widget_factory_t& factory)
     c << translate(L"Text size") << text_size_ << newline;
     c << translate(L"Show optional messages") << show_messages_ << newline;
     c << translate(L"Use smart handling of '!'") << smart_update_ << newline;
-    c << push_context << size(432, 52) << translate(L"Program password used at start up. If empty program is unlocked")
-      << newline << pop_context;
+    c << push_context << size(432, 52)
+      << translate(L"Program password used at start up. If empty program is unlocked") << newline
+      << pop_context;
     c << translate(L"Password");
     c.add(password_);
     c << newline;
@@ -135,8 +123,8 @@ void dialog_config_t::build(widget_factory_t& factory)
     c << push_context << width(432) << remove_password_ << pop_context << newline;
     c << translate(L"Plant has old Dusko") << legacy_dusko_ << newline;
     c << push_context << size(432, 52)
-      << translate(L"Switch to yes if you encounter problems while programming devices above an Dusko") << pop_context
-      << newline << newline;
+      << translate(L"Switch to yes if you encounter problems while programming devices above an Dusko")
+      << pop_context << newline << newline;
     c << push_context << size(78, 28) << ok_ << mode(2) << cancel_ << pop_context;
 
     ok_->set_callback([this] { accept(); });
@@ -154,23 +142,25 @@ void dialog_config_t::build(widget_factory_t& factory)
 
     ports_ = list_serial_port_entries();
     languages_.clear();
-    const std::wstring folder = locale_folder_.empty() ? vfs::get_program_file_path(L"locale") : locale_folder_;
+    const std::wstring folder =
+        locale_folder_.empty() ? vfs::get_program_file_path(L"locale") : locale_folder_;
     vfs::list_locale_folders(folder, L"default.mo", languages_);
     std::sort(languages_.begin(), languages_.end());
 
     show_values();
 }
 
-void dialog_config_t::show_values()
-{
+void dialog_config_t::show_values() {
     const cfg::config_data_t data = *cfg::get_config();
 
-    fill_named_combo(*language_.widget, languages_, [](const auto& entry) { return entry.first; }, data.language);
+    fill_named_combo(
+        *language_.widget, languages_, [](const auto& entry) { return entry.first; }, data.language);
 
     std::vector<std::pair<std::wstring, std::wstring>> ports;
     for (const auto& port : ports_)
         ports.emplace_back(port.name, port.friendly_name.empty() ? port.name : port.friendly_name);
-    fill_named_combo(*port_.widget, ports, [](const auto& entry) { return entry.first; }, data.port);
+    fill_named_combo(
+        *port_.widget, ports, [](const auto& entry) { return entry.first; }, data.port);
 
     // The stored password is never shown: empty fields keep it.
     password_->set_text(std::wstring());
@@ -190,8 +180,7 @@ void dialog_config_t::show_values()
     smart_update_->set_checked(data.smart_update);
 }
 
-bool dialog_config_t::accept()
-{
+bool dialog_config_t::accept() {
     // Everything is checked before anything is stored.
     std::wstring password = password_->get_text();
     std::wstring confirmation = confirmation_->get_text();

@@ -15,28 +15,24 @@ namespace gui {
 
 namespace {
 
-std::mutex& parent_mutex()
-{
+std::mutex& parent_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-dialog_parent_provider_t& parent_provider()
-{
+dialog_parent_provider_t& parent_provider() {
     static dialog_parent_provider_t provider;
     return provider;
 }
 
 } // namespace
 
-dialog_parent_provider_t set_dialog_parent_provider(dialog_parent_provider_t provider)
-{
+dialog_parent_provider_t set_dialog_parent_provider(dialog_parent_provider_t provider) {
     std::lock_guard<std::mutex> lock(parent_mutex());
     return std::exchange(parent_provider(), std::move(provider));
 }
 
-widget_factory_t* dialog_parent()
-{
+widget_factory_t* dialog_parent() {
     dialog_parent_provider_t provider;
     {
         std::lock_guard<std::mutex> lock(parent_mutex());
@@ -47,8 +43,7 @@ widget_factory_t* dialog_parent()
 
 // ---- text blocks ---------------------------------------------------------------------------
 
-geo::point_t<int> text_block_size(std::size_t length, int max_width)
-{
+geo::point_t<int> text_block_size(std::size_t length, int max_width) {
     const long long estimate = 8LL * static_cast<long long>(length);
     if (estimate >= max_width) {
         const long long rows = estimate / max_width + 1;
@@ -63,15 +58,13 @@ geo::point_t<int> text_block_size(std::size_t length, int max_width)
 namespace {
 
 // Streams `text` as a label in a block sized for it.
-void add_text_block(container_t& c, const std::wstring& text, int max_width)
-{
+void add_text_block(container_t& c, const std::wstring& text, int max_width) {
     const geo::point_t<int> block = text_block_size(text.size(), max_width);
     c << push_context << size(block.x, block.y) << text << pop_context;
 }
 
 // The program's picture, already streamed.
-void add_picture(container_t& c, const wchar_t* file, int width, int height, bool animated)
-{
+void add_picture(container_t& c, const wchar_t* file, int width, int height, bool animated) {
     bitmap_t* picture = c.factory().make_bitmap(vfs::get_program_file_path(file), animated);
     if (!picture)
         return;
@@ -81,8 +74,7 @@ void add_picture(container_t& c, const wchar_t* file, int width, int height, boo
 }
 
 // An "Ok" button of 78 x 28 that ends the dialog with `result`.
-void add_ok_button(container_t& c, button_slot_t& slot, dialog_base_t& dialog, int result)
-{
+void add_ok_button(container_t& c, button_slot_t& slot, dialog_base_t& dialog, int result) {
     slot.caption = translate(L"Ok");
     c << push_context << size(78, 28) << slot << pop_context;
     slot->set_callback([&dialog, result] { dialog.end(result); });
@@ -95,8 +87,7 @@ const wchar_t* const help_page_address = L"https://velmora.example/support/inter
 
 // ---- about and help --------------------------------------------------------------------------
 
-std::wstring version_text(int build_level)
-{
+std::wstring version_text(int build_level) {
     std::wstring text = L"  7.1.0";
     if (build_level == 2)
         text += L"-Official";
@@ -111,8 +102,7 @@ std::wstring version_text(int build_level)
 
 dialog_about_t::dialog_about_t(int build_level) : dialog_base_t(nullptr), build_level_(build_level) {}
 
-void dialog_about_t::build(widget_factory_t&)
-{
+void dialog_about_t::build(widget_factory_t&) {
     container_t& c = container();
     const std::wstring caption =
         std::wstring(translate(L"Lumo/Zefra")) + L" " + translate(L"version") + version_text(build_level_);
@@ -125,13 +115,13 @@ void dialog_about_t::build(widget_factory_t&)
 
 dialog_help_t::dialog_help_t() : dialog_base_t(nullptr) {}
 
-void dialog_help_t::build(widget_factory_t&)
-{
+void dialog_help_t::build(widget_factory_t&) {
     container_t& c = container();
     const std::wstring hint =
-        std::wstring(translate(L"To make large or complex structures it is necessary to follow some hints useful to "
-                               L"optimize the allocation of the logic addresses of the elements added in the "
-                               L"structure; these hints are available here")) +
+        std::wstring(
+            translate(L"To make large or complex structures it is necessary to follow some hints useful to "
+                      L"optimize the allocation of the logic addresses of the elements added in the "
+                      L"structure; these hints are available here")) +
         L" [" + help_page_address + L"]";
     add_picture(c, L"Graphics/logo.png", 64, 64, false);
     c << push_context << size(432, 104) << hint << pop_context << newline;
@@ -142,12 +132,9 @@ void dialog_help_t::build(widget_factory_t&)
 // ---- optional messages -----------------------------------------------------------------------
 
 dialog_message_optional_t::dialog_message_optional_t(std::wstring text, widget_factory_t* parent)
-    : dialog_base_t(parent), text_(std::move(text))
-{
-}
+    : dialog_base_t(parent), text_(std::move(text)) {}
 
-void dialog_message_optional_t::build(widget_factory_t&)
-{
+void dialog_message_optional_t::build(widget_factory_t&) {
     container_t& c = container();
     add_text_block(c, text_, 432);
     dont_show_.caption = translate(L"Don't show this message anymore");
@@ -156,13 +143,11 @@ void dialog_message_optional_t::build(widget_factory_t&)
     c << newline;
 }
 
-bool dialog_message_optional_t::dont_show_again() const
-{
+bool dialog_message_optional_t::dont_show_again() const {
     return dont_show_.widget && dont_show_.widget->is_checked();
 }
 
-void show_optional_message(const std::wstring& key, const std::wstring& text)
-{
+void show_optional_message(const std::wstring& key, const std::wstring& text) {
     {
         auto config = cfg::get_config();
         const auto& disabled = config->disabled_msgs;
@@ -198,8 +183,7 @@ struct dialog_progress_t::state_t {
     std::exception_ptr error;
     std::atomic<bool> ended{false};
 
-    void report(int value)
-    {
+    void report(int value) {
         if (close_requests.load() != 0)
             throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
         if (!mapping)
@@ -220,13 +204,11 @@ thread_local std::shared_ptr<dialog_progress_t::state_t> worker_progress;
 
 // The progress dialog with a mapping whose modal run is under way: reports from threads
 // other than its worker reach it through this.
-std::mutex& running_mutex()
-{
+std::mutex& running_mutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::shared_ptr<dialog_progress_t::state_t>& running_progress()
-{
+std::shared_ptr<dialog_progress_t::state_t>& running_progress() {
     static std::shared_ptr<dialog_progress_t::state_t> state;
     return state;
 }
@@ -234,12 +216,9 @@ std::shared_ptr<dialog_progress_t::state_t>& running_progress()
 } // namespace
 
 dialog_progress_t::dialog_progress_t(std::wstring title, int kind, widget_factory_t* parent)
-    : dialog_thread_base_t(parent, kind), title_(std::move(title)), state_(std::make_shared<state_t>())
-{
-}
+    : dialog_thread_base_t(parent, kind), title_(std::move(title)), state_(std::make_shared<state_t>()) {}
 
-dialog_progress_t::~dialog_progress_t()
-{
+dialog_progress_t::~dialog_progress_t() {
     {
         // A job still running may report until the base joins it: its reports post nothing.
         std::lock_guard<std::mutex> lock(state_->post_mutex);
@@ -251,23 +230,20 @@ dialog_progress_t::~dialog_progress_t()
         worker().join();
 }
 
-int dialog_progress_t::run(progress_job_t job, progress_mapping_t mapping)
-{
+int dialog_progress_t::run(progress_job_t job, progress_mapping_t mapping) {
     job_ = std::move(job);
     state_->mapping = std::move(mapping);
     struct hook_scope_t {
         std::shared_ptr<state_t> installed;
         std::shared_ptr<state_t> previous;
-        explicit hook_scope_t(const std::shared_ptr<state_t>& state)
-        {
+        explicit hook_scope_t(const std::shared_ptr<state_t>& state) {
             if (!state->mapping)
                 return;
             installed = state;
             std::lock_guard<std::mutex> lock(running_mutex());
             previous = std::exchange(running_progress(), state);
         }
-        ~hook_scope_t()
-        {
+        ~hook_scope_t() {
             if (!installed)
                 return;
             std::lock_guard<std::mutex> lock(running_mutex());
@@ -278,14 +254,12 @@ int dialog_progress_t::run(progress_job_t job, progress_mapping_t mapping)
     return show_modal();
 }
 
-bool dialog_progress_t::refuse_close()
-{
+bool dialog_progress_t::refuse_close() {
     state_->close_requests.fetch_add(1);
     return false;
 }
 
-void dialog_progress_t::build_content(container_t& c)
-{
+void dialog_progress_t::build_content(container_t& c) {
     add_text_block(c, title_, 288);
     c << newline;
     if (state_->mapping) {
@@ -324,18 +298,20 @@ void dialog_progress_t::build_content(container_t& c)
     post_to_worker([this] { post_to_gui([this] { end(0); }); });
 }
 
-std::exception_ptr dialog_progress_t::job_error() const
-{
+std::exception_ptr dialog_progress_t::job_error() const {
     return state_->ended.load() ? state_->error : std::exception_ptr();
 }
 
-bool dialog_progress_t::job_ended() const { return state_->ended.load(); }
+bool dialog_progress_t::job_ended() const {
+    return state_->ended.load();
+}
 
-int dialog_progress_t::last_percentage() const { return state_->last_percentage.load(); }
+int dialog_progress_t::last_percentage() const {
+    return state_->last_percentage.load();
+}
 
-void run_with_progress(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping,
-                       int kind)
-{
+void run_with_progress(const std::wstring& title, const progress_job_t& job,
+                       const progress_mapping_t& mapping, int kind) {
     std::exception_ptr error;
     bool ended = false;
     {
@@ -359,8 +335,7 @@ void run_with_progress(const std::wstring& title, const progress_job_t& job, con
         throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
 }
 
-void report_progress(int value)
-{
+void report_progress(int value) {
     std::shared_ptr<dialog_progress_t::state_t> state = worker_progress;
     if (!state) {
         std::lock_guard<std::mutex> lock(running_mutex());
@@ -370,12 +345,10 @@ void report_progress(int value)
         state->report(value);
 }
 
-doc::progress_hook_t install_progress_hook()
-{
+doc::progress_hook_t install_progress_hook() {
     doc::progress_hook_t hook;
-    hook.run = [](const std::wstring& title, const doc::progress_job_t& job, const doc::progress_function_t& progress) {
-        run_with_progress(title, job, progress);
-    };
+    hook.run = [](const std::wstring& title, const doc::progress_job_t& job,
+                  const doc::progress_function_t& progress) { run_with_progress(title, job, progress); };
     hook.report = [](int step) { report_progress(step); };
     return doc::set_progress_hook(std::move(hook));
 }

@@ -130,8 +130,8 @@ private:
 
 // Shows a dialog_progress_t with the title (translated), runs the job on its worker and
 // returns when the job has ended; rethrows what the job threw. kind 1 lets the user cancel.
-void run_with_progress(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping,
-                       int kind = 0);
+void run_with_progress(const std::wstring& title, const progress_job_t& job,
+                       const progress_mapping_t& mapping, int kind = 0);
 // One report of the running job (its worker thread); nothing when no progress dialog runs.
 // Throws the "Operation canceled" error once the dialog was closed.
 void report_progress(int value);

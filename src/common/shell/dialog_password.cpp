@@ -15,8 +15,7 @@ namespace gui {
 namespace {
 
 // Overwrites a clear text before its memory is released.
-void wipe(std::wstring& text)
-{
+void wipe(std::wstring& text) {
     volatile wchar_t* p = text.data();
     for (std::size_t i = 0; i < text.size(); ++i)
         p[i] = L'\0';
@@ -25,26 +24,21 @@ void wipe(std::wstring& text)
 
 } // namespace
 
-dialog_check_password_t::dialog_check_password_t(std::wstring expected, std::wstring prompt, password_mode_e mode,
-                                                 widget_factory_t* parent)
-    : dialog_base_t(parent), expected_(std::move(expected)), prompt_(std::move(prompt)), mode_(mode)
-{
-}
+dialog_check_password_t::dialog_check_password_t(std::wstring expected, std::wstring prompt,
+                                                 password_mode_e mode, widget_factory_t* parent)
+    : dialog_base_t(parent), expected_(std::move(expected)), prompt_(std::move(prompt)), mode_(mode) {}
 
 dialog_check_password_t::dialog_check_password_t(std::wstring prompt, bool confirm, widget_factory_t* parent)
-    : dialog_base_t(parent), prompt_(std::move(prompt)), mode_(confirm ? password_confirm_e : password_enter_e)
-{
-}
+    : dialog_base_t(parent), prompt_(std::move(prompt)),
+      mode_(confirm ? password_confirm_e : password_enter_e) {}
 
-dialog_check_password_t::~dialog_check_password_t()
-{
+dialog_check_password_t::~dialog_check_password_t() {
     wipe(expected_);
     if (edit_)
         edit_->set_text(std::wstring());
 }
 
-void dialog_check_password_t::build(widget_factory_t& factory)
-{
+void dialog_check_password_t::build(widget_factory_t& factory) {
     container_t& c = container();
     ok_.caption = translate(L"Ok");
     cancel_.caption = translate(L"Cancel");
@@ -70,8 +64,7 @@ void dialog_check_password_t::build(widget_factory_t& factory)
     edit_->set_focus();
 }
 
-void dialog_check_password_t::on_ok()
-{
+void dialog_check_password_t::on_ok() {
     std::wstring entry = edit_->get_text();
     bool accepted = false;
     switch (mode_) {
@@ -103,24 +96,21 @@ void dialog_check_password_t::on_ok()
     msg_box_t(mb_ok_e) << translate(L"Password check failed!");
 }
 
-std::wstring dialog_check_password_t::get_encrypted_entry() const
-{
+std::wstring dialog_check_password_t::get_encrypted_entry() const {
     std::wstring entry = edit_ ? edit_->get_text() : std::wstring();
     std::wstring stored = vfs::encrypt_text(entry);
     wipe(entry);
     return stored;
 }
 
-bool check_password(const std::wstring& stored, const std::wstring& prompt)
-{
+bool check_password(const std::wstring& stored, const std::wstring& prompt) {
     std::wstring clear = vfs::decrypt_text(stored);
     dialog_check_password_t dialog(std::move(clear), prompt, password_check_e);
     wipe(clear);
     return dialog.show_modal() != 0;
 }
 
-bool ask_password(std::wstring& out, const std::wstring& prompt, bool confirm)
-{
+bool ask_password(std::wstring& out, const std::wstring& prompt, bool confirm) {
     dialog_check_password_t dialog(prompt, confirm, dialog_parent());
     if (dialog.show_modal() == 0)
         return false;
@@ -128,8 +118,7 @@ bool ask_password(std::wstring& out, const std::wstring& prompt, bool confirm)
     return true;
 }
 
-bool check_startup_password()
-{
+bool check_startup_password() {
     const std::wstring stored = cfg::get_config()->password;
     if (stored.empty())
         return true;

@@ -49,12 +49,25 @@ void window_t::create_document_views()
 {
     if (!document_)
         return;
-    document_->create_views(this, notebook_.get(), nullptr, tool_bar_.get());
+    // The document sees the main window as its caption sink, whose widget factory is the
+    // views notebook; the Edit menu and the tool bar take the views' editing entries.
+    document_->create_views(this, edit_menu_, nullptr, tool_bar_.get());
+}
+
+document_ptr_t window_t::get_document() const
+{
+    std::lock_guard<std::mutex> lock(document_mutex_);
+    return document_;
 }
 
 void window_t::replace_document(document_ptr_t document)
 {
-    document_ = std::move(document);
+    {
+        std::lock_guard<std::mutex> lock(document_mutex_);
+        document_.swap(document);
+    }
+    // The previous plant goes here, outside the lock.
+    document.reset();
     if (notebook_)
         notebook_->remove_page(-1);
 }

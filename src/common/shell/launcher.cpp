@@ -11,8 +11,7 @@ namespace gui {
 namespace {
 
 // An existing regular file this user may execute.
-bool is_installed(const std::wstring& path)
-{
+bool is_installed(const std::wstring& path) {
     const std::string narrow = to_utf8(path);
     struct stat info {};
     return !narrow.empty() && ::stat(narrow.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -21,14 +20,12 @@ bool is_installed(const std::wstring& path)
 
 } // namespace
 
-std::vector<std::wstring> panelsmith_paths()
-{
+std::vector<std::wstring> panelsmith_paths() {
     return {L"/opt/velmora/Panelsmith-x64/Panelsmith", L"/opt/velmora/Panelsmith-x86/Panelsmith"};
 }
 
 launch_result_e run_installed_tool(const std::vector<std::wstring>& candidates,
-                                   const std::vector<std::wstring>& arguments)
-{
+                                   const std::vector<std::wstring>& arguments) {
     bool any_installed = false;
     for (const std::wstring& candidate : candidates) {
         if (!is_installed(candidate))
@@ -45,9 +42,9 @@ launch_result_e run_installed_tool(const std::vector<std::wstring>& candidates,
 }
 
 launch_result_e launch_panelsmith(const std::vector<std::wstring>& candidates,
-                                  const std::vector<std::wstring>& arguments)
-{
-    const launch_result_e result = run_installed_tool(candidates.empty() ? panelsmith_paths() : candidates, arguments);
+                                  const std::vector<std::wstring>& arguments) {
+    const launch_result_e result =
+        run_installed_tool(candidates.empty() ? panelsmith_paths() : candidates, arguments);
     if (result != launch_result_e::ran_e) {
         dialog_panelsmith_t notice;
         notice.show_modal();
@@ -57,8 +54,7 @@ launch_result_e launch_panelsmith(const std::vector<std::wstring>& candidates,
 
 dialog_panelsmith_t::dialog_panelsmith_t(widget_factory_t* parent) : dialog_base_t(parent, 1) {}
 
-void dialog_panelsmith_t::build(widget_factory_t&)
-{
+void dialog_panelsmith_t::build(widget_factory_t&) {
     container_t& c = container();
     c << width(432) << height(39);
     c << translate(L"Panelsmith error") << newline;

@@ -13,7 +13,9 @@ namespace gui {
 
 // The main window offers the Panelsmith entry and tool button only when the option
 // "enable-panelsmith" (opt::enable_panelsmith) is given.
-inline bool panelsmith_enabled() { return opt::enable_panelsmith.value; }
+inline bool panelsmith_enabled() {
+    return opt::enable_panelsmith.value;
+}
 
 // The fixed installation places, tried in this order: the 64-bit tool, then the 32-bit one.
 std::vector<std::wstring> panelsmith_paths();

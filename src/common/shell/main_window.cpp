@@ -54,7 +54,7 @@ window_t::~window_t()
     status_bar_.reset();
     tool_bar_.reset();
     notebook_.reset();
-    document_.reset();
+    replace_document(nullptr);
 }
 
 void window_t::set_title(const std::wstring& title)

@@ -93,8 +93,11 @@ public:
     void end();
 
     // ---- caption_sink_t ----
+    // The frame's title (the caption the current document sets).
     void set_title(const std::wstring& title) override;
-    widget_factory_t* get_widget_factory() override { return frame_.get(); }
+    // The views notebook: the window the document's views are made in. The document gets the
+    // Edit menu (menu_item_t*) as its view parent and the tool bar (tool_bar_t*) as extra.
+    widget_factory_t* get_widget_factory() override { return notebook_.get(); }
 
     // ---- File commands (document_commands.cpp) ----
     // "New" (reload false) and "Reload from" (reload true) of the plant type at that index.
@@ -113,7 +116,9 @@ public:
     bool query_close();
 
     // ---- state ----
-    const document_ptr_t& get_document() const { return document_; }
+    // A reference of the current document (any thread; the document itself is the GUI
+    // thread's, a worker keeps its reference while it runs).
+    document_ptr_t get_document() const;
     widget_factory_t* frame() const { return frame_.get(); }
     widget_factory_t* views_notebook() const { return notebook_.get(); }
     gui_invoker_t& command_handler() { return invoker_; }
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<widget_factory_t> frame_;
     gui_invoker_t invoker_;
     int drain_id_ = 0;
+    mutable std::mutex document_mutex_;  // guards the reference, not the document
     document_ptr_t document_;
     menu_item_t* edit_menu_ = nullptr;
     menu_item_t* recent_menu_ = nullptr;

@@ -347,7 +347,8 @@ TEST(document_file, cancelled_save_and_load_keep_the_previous_file)
         test::message_recorder_t boxes;
         EXPECT_FALSE(doc::save_document_as(*document, path));
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], L"Cannot save file " + path);
+        // The file and the reason are named.
+        EXPECT_EQ(boxes.texts[0], L"Cannot save file " + path + L".\nOperation canceled");
     }
     EXPECT_EQ(test::read_bytes(folder.path("kept.quor-zefra")), "previous contents");
     EXPECT_EQ(document->file_, L"/before/plant.quor-zefra");
@@ -379,7 +380,7 @@ TEST(document_file, save_into_a_read_only_folder_fails_and_keeps_the_old_file)
     auto attempt = [&] {
         test::message_recorder_t boxes;
         const bool saved = doc::save_document_as(*document, path);
-        return !saved && boxes.texts.size() == 1 && boxes.texts[0] == L"Cannot save file " + path &&
+        return !saved && boxes.texts.size() == 1 && boxes.texts[0].rfind(L"Cannot save file " + path + L".\n", 0) == 0 &&
                document->file_.empty();
     };
     if (::geteuid() != 0) {

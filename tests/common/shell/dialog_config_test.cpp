@@ -11,50 +11,46 @@
 
 namespace {
 
-using gui::headless::window_t;
 using gui::headless::widget_kind_e;
+using gui::headless::window_t;
 
 class dialog_config_test : public shell_test::dialog_fixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dialog_fixture::SetUp();
         locale_ = root_ + "/locale";
         for (const char* name : {"it", "de", "CVS"}) {
             std::filesystem::create_directories(locale_ + "/" + name);
             std::ofstream(locale_ + "/" + name + "/default.mo") << "catalogue";
         }
-        std::filesystem::create_directories(locale_ + "/fr");  // no catalogue: not offered
+        std::filesystem::create_directories(locale_ + "/fr"); // no catalogue: not offered
         previous_lister_ = gui::set_serial_port_lister([] {
             return std::vector<gui::serial_port_entry_t>{{L"/dev/ttyUSB0", L"USB adapter 0"},
                                                          {L"/dev/ttyUSB1", L"USB adapter 1"}};
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gui::set_serial_port_lister(previous_lister_);
         dialog_fixture::TearDown();
     }
 
     // Runs the dialog with `script` playing the user; returns the modal result.
-    int run(std::function<void(window_t&)> script)
-    {
+    int run(std::function<void(window_t&)> script) {
         env_->on_modal(std::move(script));
         gui::dialog_config_t dialog(nullptr, from_utf8(locale_));
         return dialog.show_modal();
     }
 
-    static gui::headless::fake_checkbox_widget_t& checkbox_after(window_t& w, const std::wstring& label)
-    {
-        return dynamic_cast<gui::headless::fake_checkbox_widget_t&>(w.after(label, widget_kind_e::checkbox_e));
+    static gui::headless::fake_checkbox_widget_t& checkbox_after(window_t& w, const std::wstring& label) {
+        return dynamic_cast<gui::headless::fake_checkbox_widget_t&>(
+            w.after(label, widget_kind_e::checkbox_e));
     }
 
     std::string locale_;
     gui::serial_port_lister_t previous_lister_;
 };
 
-TEST_F(dialog_config_test, shows_the_stored_values_but_never_the_password)
-{
+TEST_F(dialog_config_test, shows_the_stored_values_but_never_the_password) {
     prepare_config([](cfg::config_data_t& c) {
         c.language = L"it";
         c.port = L"/dev/ttyUSB1";
@@ -67,7 +63,7 @@ TEST_F(dialog_config_test, shows_the_stored_values_but_never_the_password)
     const int result = run([](window_t& w) {
         auto& language = w.combo_after(L"Language");
         EXPECT_EQ(language.entry_texts().size(), 2u) << "CVS and folders without default.mo are left out";
-        EXPECT_EQ(language.get_selected_index(), 1);  // "de", "it" sorted by folder name
+        EXPECT_EQ(language.get_selected_index(), 1); // "de", "it" sorted by folder name
         auto& port = w.combo_after(L"Serial port");
         EXPECT_EQ(port.entry_texts(), (std::vector<std::wstring>{L"USB adapter 0", L"USB adapter 1"}));
         EXPECT_EQ(port.get_text(), L"USB adapter 1");
@@ -87,8 +83,7 @@ TEST_F(dialog_config_test, shows_the_stored_values_but_never_the_password)
     EXPECT_EQ(config().password, vfs::encrypt_text(L"secret")) << "empty fields keep the password";
 }
 
-TEST_F(dialog_config_test, ok_stores_every_edited_field_into_the_configuration_file)
-{
+TEST_F(dialog_config_test, ok_stores_every_edited_field_into_the_configuration_file) {
     prepare_config([](cfg::config_data_t& c) {
         c.language = L"it";
         c.disabled_msgs = {L"cvs-import", L"plate_users_disabled"};
@@ -120,11 +115,10 @@ TEST_F(dialog_config_test, ok_stores_every_edited_field_into_the_configuration_f
     EXPECT_EQ(vfs::decrypt_text(stored.password), L"pa\U0001F511ss");
 }
 
-TEST_F(dialog_config_test, values_not_offered_are_kept_and_unticked_messages_stay_suppressed)
-{
+TEST_F(dialog_config_test, values_not_offered_are_kept_and_unticked_messages_stay_suppressed) {
     prepare_config([](cfg::config_data_t& c) {
-        c.language = L"fr";         // its folder holds no catalogue
-        c.port = L"/dev/ttyS7";     // not present now
+        c.language = L"fr";     // its folder holds no catalogue
+        c.port = L"/dev/ttyS7"; // not present now
         c.disabled_msgs = {L"cvs-import"};
     });
     EXPECT_EQ(run([](window_t& w) {
@@ -141,11 +135,10 @@ TEST_F(dialog_config_test, values_not_offered_are_kept_and_unticked_messages_sta
     EXPECT_EQ(stored.disabled_msgs, (std::vector<std::wstring>{L"cvs-import"}));
 }
 
-TEST_F(dialog_config_test, refused_entries_keep_the_dialog_open_and_store_nothing)
-{
+TEST_F(dialog_config_test, refused_entries_keep_the_dialog_open_and_store_nothing) {
     struct case_t {
         const char* name;
-        int stored_size;              // 7: no entry of the size table
+        int stored_size; // 7: no entry of the size table
         const wchar_t* password;
         const wchar_t* confirmation;
         const wchar_t* message;
@@ -181,14 +174,13 @@ TEST_F(dialog_config_test, refused_entries_keep_the_dialog_open_and_store_nothin
     }
 }
 
-TEST_F(dialog_config_test, corrected_entry_is_accepted_after_a_refusal)
-{
+TEST_F(dialog_config_test, corrected_entry_is_accepted_after_a_refusal) {
     prepare_config([](cfg::config_data_t& c) { c.size = 7; });
     EXPECT_EQ(run([this](window_t& w) {
                   w.edit_at(0).type(L"new");
                   w.edit_at(1).type(L"New");
                   w.button(L"Ok").click();
-                  w.button(L"Ok").click();  // the icon size is still empty too
+                  w.button(L"Ok").click(); // the icon size is still empty too
                   EXPECT_EQ(message_texts().size(), 2u);
                   w.edit_at(1).type(L"new");
                   w.button(L"Ok").click();
@@ -201,8 +193,7 @@ TEST_F(dialog_config_test, corrected_entry_is_accepted_after_a_refusal)
     EXPECT_EQ(config_on_disk().size, 0);
 }
 
-TEST_F(dialog_config_test, cancel_after_editing_writes_nothing)
-{
+TEST_F(dialog_config_test, cancel_after_editing_writes_nothing) {
     prepare_config([](cfg::config_data_t& c) { c.password = vfs::encrypt_text(L"keep"); });
     const cfg::config_data_t before = config();
     EXPECT_EQ(run([](window_t& w) {
@@ -218,8 +209,7 @@ TEST_F(dialog_config_test, cancel_after_editing_writes_nothing)
     EXPECT_EQ(config(), before);
 }
 
-TEST_F(dialog_config_test, the_remove_box_clears_the_start_up_password)
-{
+TEST_F(dialog_config_test, the_remove_box_clears_the_start_up_password) {
     prepare_config([](cfg::config_data_t& c) { c.password = vfs::encrypt_text(L"old"); });
     EXPECT_EQ(run([](window_t& w) {
                   auto& remove = w.checkbox(L"Remove the start-up password");
@@ -243,8 +233,7 @@ TEST_F(dialog_config_test, the_remove_box_clears_the_start_up_password)
               0);
 }
 
-TEST_F(dialog_config_test, without_locale_folder_or_port_service_the_lists_are_empty)
-{
+TEST_F(dialog_config_test, without_locale_folder_or_port_service_the_lists_are_empty) {
     gui::set_serial_port_lister(nullptr);
     std::filesystem::remove_all(locale_);
     prepare_config([](cfg::config_data_t& c) { c.language = L"it"; });

@@ -12,22 +12,20 @@
 
 namespace {
 
-using gui::headless::window_t;
 using gui::headless::widget_kind_e;
+using gui::headless::window_t;
 using namespace std::chrono_literals;
 
 class dialog_general_test : public shell_test::dialog_fixture {};
 
 class gate_t {
 public:
-    void open()
-    {
+    void open() {
         std::lock_guard<std::mutex> lock(mutex_);
         open_ = true;
         cond_.notify_all();
     }
-    void wait()
-    {
+    void wait() {
         std::unique_lock<std::mutex> lock(mutex_);
         cond_.wait(lock, [this] { return open_; });
     }
@@ -38,15 +36,13 @@ private:
     bool open_ = false;
 };
 
-gui::headless::fake_progress_t& gauge_of(window_t& w)
-{
+gui::headless::fake_progress_t& gauge_of(window_t& w) {
     return dynamic_cast<gui::headless::fake_progress_t&>(w.nth(widget_kind_e::progress_e, 0));
 }
 
 // ---- about and help ------------------------------------------------------------------------------
 
-TEST_F(dialog_general_test, about_box_shows_the_version_of_the_build)
-{
+TEST_F(dialog_general_test, about_box_shows_the_version_of_the_build) {
     EXPECT_EQ(gui::version_text(2), L"  7.1.0-Official  Mar 25 2024 Build\u00a0389");
     EXPECT_EQ(gui::version_text(1), L"  7.1.0-Vexa  Mar 25 2024 Build\u00a0389");
     EXPECT_EQ(gui::version_text(0), L"  7.1.0  Mar 25 2024 Build\u00a0389");
@@ -69,22 +65,19 @@ TEST_F(dialog_general_test, about_box_shows_the_version_of_the_build)
     EXPECT_EQ(env_->timeouts(), 0) << "both ended by their Ok button";
 }
 
-TEST_F(dialog_general_test, text_blocks_hold_the_whole_text)
-{
+TEST_F(dialog_general_test, text_blocks_hold_the_whole_text) {
     struct case_t {
         std::size_t length;
         int max_width;
         int width;
         int height;
     } cases[] = {
-        {0, 432, 360, 26},    // the centring width of an empty text
-        {10, 432, 320, 26},   // (432 - 80) / 2 + 144
-        {40, 432, 320, 26},   // a 320-unit text: its own width
-        {53, 432, 424, 26},
-        {54, 432, 432, 52},   // 432 units: wraps
-        {120, 432, 432, 78},  // 960 units: two full rows and a part
-        {30, 288, 240, 26},
-        {36, 288, 288, 52},
+        {0, 432, 360, 26},                       // the centring width of an empty text
+        {10, 432, 320, 26},                      // (432 - 80) / 2 + 144
+        {40, 432, 320, 26},                      // a 320-unit text: its own width
+        {53, 432, 424, 26},  {54, 432, 432, 52}, // 432 units: wraps
+        {120, 432, 432, 78},                     // 960 units: two full rows and a part
+        {30, 288, 240, 26},  {36, 288, 288, 52},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.length);
@@ -97,8 +90,7 @@ TEST_F(dialog_general_test, text_blocks_hold_the_whole_text)
 
 // ---- optional messages -----------------------------------------------------------------------------
 
-TEST_F(dialog_general_test, optional_message_is_switched_off_for_good_by_its_box)
-{
+TEST_F(dialog_general_test, optional_message_is_switched_off_for_good_by_its_box) {
     prepare_config([](cfg::config_data_t& c) { c.disabled_msgs = {L"visible_callable_default"}; });
 
     // Already switched off: nothing shown, nothing written.
@@ -135,8 +127,7 @@ TEST_F(dialog_general_test, optional_message_is_switched_off_for_good_by_its_box
 
 // ---- progress ------------------------------------------------------------------------------------------
 
-TEST_F(dialog_general_test, progress_reports_move_the_gauge_from_the_worker)
-{
+TEST_F(dialog_general_test, progress_reports_move_the_gauge_from_the_worker) {
     const auto gui_thread = std::this_thread::get_id();
     std::thread::id job_thread;
     std::vector<int> history;
@@ -157,29 +148,31 @@ TEST_F(dialog_general_test, progress_reports_move_the_gauge_from_the_worker)
         [](int value) { return static_cast<long long>(value); });
     EXPECT_NE(job_thread, std::thread::id());
     EXPECT_NE(job_thread, gui_thread) << "the job runs on the dialog's worker";
-    EXPECT_EQ(history, (std::vector<int>{40, 70, 0})) << "one gauge change per new percentage, none for 100 first";
+    EXPECT_EQ(history, (std::vector<int>{40, 70, 0}))
+        << "one gauge change per new percentage, none for 100 first";
 
     // With no dialog running, a report does nothing.
     EXPECT_NO_THROW(gui::report_progress(5));
 }
 
-TEST_F(dialog_general_test, progress_without_mapping_shows_an_animation)
-{
+TEST_F(dialog_general_test, progress_without_mapping_shows_an_animation) {
     bool job_ran = false;
     env_->on_modal([&](window_t& w) {
         EXPECT_TRUE(w.widgets_of(widget_kind_e::progress_e).empty());
         EXPECT_EQ(w.widgets_of(widget_kind_e::bitmap_e).size(), 1u);
         EXPECT_TRUE(env_->pump_until([&] { return w.is_ended(); }));
     });
-    gui::run_with_progress(L"Saving plant...", [&] {
-        gui::report_progress(3);
-        job_ran = true;
-    }, nullptr);
+    gui::run_with_progress(
+        L"Saving plant...",
+        [&] {
+            gui::report_progress(3);
+            job_ran = true;
+        },
+        nullptr);
     EXPECT_TRUE(job_ran);
 }
 
-TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_next_report)
-{
+TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_next_report) {
     gate_t closed;
     std::atomic<bool> job_done{false};
     std::string canceled_text;
@@ -214,12 +207,10 @@ TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_n
     EXPECT_EQ(reports_after_close, 0) << "the first report after the close throws";
 }
 
-TEST_F(dialog_general_test, run_with_progress_hands_the_job_error_to_the_caller)
-{
-    env_->on_every_modal([&](window_t& w) {
-        EXPECT_TRUE(env_->pump_until([&] { return w.is_ended(); }));
-    });
-    EXPECT_THROW(gui::run_with_progress(L"Saving plant...", [] { throw std::runtime_error("disk full"); }, nullptr),
+TEST_F(dialog_general_test, run_with_progress_hands_the_job_error_to_the_caller) {
+    env_->on_every_modal([&](window_t& w) { EXPECT_TRUE(env_->pump_until([&] { return w.is_ended(); })); });
+    EXPECT_THROW(gui::run_with_progress(
+                     L"Saving plant...", [] { throw std::runtime_error("disk full"); }, nullptr),
                  std::runtime_error);
 
     // Cancelled: the caller sees "Operation canceled".
@@ -241,8 +232,7 @@ TEST_F(dialog_general_test, run_with_progress_hands_the_job_error_to_the_caller)
     }
 }
 
-TEST_F(dialog_general_test, the_core_progress_hook_runs_plant_jobs_under_the_dialog)
-{
+TEST_F(dialog_general_test, the_core_progress_hook_runs_plant_jobs_under_the_dialog) {
     const doc::progress_hook_t previous = gui::install_progress_hook();
     struct restore_t {
         doc::progress_hook_t hook;

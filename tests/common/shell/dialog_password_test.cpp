@@ -12,8 +12,7 @@ using gui::headless::window_t;
 class dialog_password_test : public shell_test::dialog_fixture {};
 
 // The user types each text and presses Ok, in order, then Cancel when `cancel_at_end`.
-std::function<void(window_t&)> type_and_ok(std::vector<std::wstring> entries, bool cancel_at_end = false)
-{
+std::function<void(window_t&)> type_and_ok(std::vector<std::wstring> entries, bool cancel_at_end = false) {
     return [entries, cancel_at_end](window_t& w) {
         for (const auto& entry : entries) {
             EXPECT_TRUE(w.edit_at(0).is_password());
@@ -25,8 +24,7 @@ std::function<void(window_t&)> type_and_ok(std::vector<std::wstring> entries, bo
     };
 }
 
-TEST_F(dialog_password_test, start_up_check_by_entry)
-{
+TEST_F(dialog_password_test, start_up_check_by_entry) {
     const std::wstring password = L"Tür\U0001F51042";
     struct case_t {
         const char* name;
@@ -57,8 +55,7 @@ TEST_F(dialog_password_test, start_up_check_by_entry)
     }
 }
 
-TEST_F(dialog_password_test, wrong_entry_stays_in_the_open_dialog)
-{
+TEST_F(dialog_password_test, wrong_entry_stays_in_the_open_dialog) {
     env_->on_modal([](window_t& w) {
         w.edit_at(0).type(L"guess");
         w.button(L"Ok").click();
@@ -69,14 +66,12 @@ TEST_F(dialog_password_test, wrong_entry_stays_in_the_open_dialog)
     EXPECT_FALSE(gui::check_password(vfs::encrypt_text(L"stored"), L"Plant password"));
 }
 
-TEST_F(dialog_password_test, no_stored_password_shows_no_dialog)
-{
+TEST_F(dialog_password_test, no_stored_password_shows_no_dialog) {
     EXPECT_TRUE(gui::check_startup_password());
     EXPECT_TRUE(env_->windows().empty());
 }
 
-TEST_F(dialog_password_test, ask_with_confirmation_repeats_until_both_entries_match)
-{
+TEST_F(dialog_password_test, ask_with_confirmation_repeats_until_both_entries_match) {
     std::wstring out = L"untouched";
     env_->on_modal([this](window_t& w) {
         w.edit_at(0).type(L"first");
@@ -96,8 +91,7 @@ TEST_F(dialog_password_test, ask_with_confirmation_repeats_until_both_entries_ma
     EXPECT_EQ(out, vfs::encrypt_text(L"first"));
 }
 
-TEST_F(dialog_password_test, ask_results)
-{
+TEST_F(dialog_password_test, ask_results) {
     std::wstring out = L"untouched";
     env_->on_modal(type_and_ok({L""}));
     EXPECT_TRUE(gui::ask_password(out, L"Password", false));

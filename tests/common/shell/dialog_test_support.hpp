@@ -15,8 +15,7 @@ namespace shell_test {
 
 class dialog_fixture : public user_folders_fixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         user_folders_fixture::SetUp();
         cfg::get_config_store().reload();
         env_ = std::make_unique<gui::headless::environment_t>();
@@ -24,17 +23,14 @@ protected:
         cfg::details::set_write_hook([this](std::size_t) { ++writes_; });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         cfg::details::set_write_hook(nullptr);
         env_.reset();
         user_folders_fixture::TearDown();
     }
 
     // Changes the configuration as a start-up state and forgets the writes this made.
-    template <class F>
-    void prepare_config(F change)
-    {
+    template <class F> void prepare_config(F change) {
         {
             auto config = cfg::get_config();
             change(*config);
@@ -44,15 +40,13 @@ protected:
 
     cfg::config_data_t config() { return *cfg::get_config(); }
     // The record on disk (defaults when there is no file).
-    cfg::config_data_t config_on_disk()
-    {
+    cfg::config_data_t config_on_disk() {
         cfg::config_data_t data;
         cfg::read_config_file(from_utf8(config_file()), data);
         return data;
     }
 
-    std::vector<std::wstring> message_texts() const
-    {
+    std::vector<std::wstring> message_texts() const {
         std::vector<std::wstring> texts;
         for (const auto& m : env_->messages())
             texts.push_back(m.text);

@@ -11,15 +11,14 @@
 
 namespace {
 
-using gui::headless::window_t;
 using gui::launch_result_e;
+using gui::headless::window_t;
 
 class launcher_test : public shell_test::dialog_fixture {
 protected:
     // A fake tool: writes its arguments, one per line, to `<name>.out` beside it and exits
     // with `status`.
-    std::wstring make_tool(const std::string& name, int status, unsigned mode = 0755)
-    {
+    std::wstring make_tool(const std::string& name, int status, unsigned mode = 0755) {
         const std::string path = root_ + "/" + name;
         std::ofstream(path) << "#!/bin/sh\n"
                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
@@ -29,12 +28,13 @@ protected:
         return from_utf8(path);
     }
     bool ran(const std::string& name) const { return std::filesystem::exists(root_ + "/" + name + ".out"); }
-    std::string output(const std::string& name) const { return shell_test::read_bytes(root_ + "/" + name + ".out"); }
+    std::string output(const std::string& name) const {
+        return shell_test::read_bytes(root_ + "/" + name + ".out");
+    }
     std::wstring absent(const std::string& name) const { return from_utf8(root_ + "/absent/" + name); }
 
     // Expects the missing-tool notice as the next modal dialog and closes it.
-    void expect_notice()
-    {
+    void expect_notice() {
         env_->on_modal([](window_t& w) {
             EXPECT_NO_THROW(w.label(L"Panelsmith error"));
             EXPECT_NO_THROW(w.label(L"Panelsmith is missing. Please install the software."));
@@ -45,19 +45,18 @@ protected:
     }
 };
 
-TEST_F(launcher_test, arguments_reach_the_tool_verbatim_without_a_shell)
-{
+TEST_F(launcher_test, arguments_reach_the_tool_verbatim_without_a_shell) {
     const std::wstring tool = make_tool("Panelsmith", 0);
-    const std::vector<std::wstring> arguments = {L"plain", L"two words", L"'quoted' \"double\"", L"$(touch pwned); *",
-                                                 L"", L"Tür \U0001F511"};
+    const std::vector<std::wstring> arguments = {
+        L"plain", L"two words", L"'quoted' \"double\"", L"$(touch pwned); *", L"", L"Tür \U0001F511"};
     EXPECT_EQ(gui::launch_panelsmith({tool}, arguments), launch_result_e::ran_e);
-    EXPECT_EQ(output("Panelsmith"), "plain\ntwo words\n'quoted' \"double\"\n$(touch pwned); *\n\nT\xC3\xBCr \xF0\x9F\x94\x91\n");
+    EXPECT_EQ(output("Panelsmith"),
+              "plain\ntwo words\n'quoted' \"double\"\n$(touch pwned); *\n\nT\xC3\xBCr \xF0\x9F\x94\x91\n");
     EXPECT_FALSE(std::filesystem::exists(root_ + "/pwned"));
     EXPECT_TRUE(env_->windows().empty()) << "no notice after a successful run";
 }
 
-TEST_F(launcher_test, installations_are_tried_in_order)
-{
+TEST_F(launcher_test, installations_are_tried_in_order) {
     struct case_t {
         const char* name;
         bool first_installed;
@@ -81,7 +80,8 @@ TEST_F(launcher_test, installations_are_tried_in_order)
         const std::string second = "x86-" + std::to_string(index);
         ++index;
         const std::wstring first_path = c.first_installed ? make_tool(first, c.first_status) : absent(first);
-        const std::wstring second_path = c.second_installed ? make_tool(second, c.second_status) : absent(second);
+        const std::wstring second_path =
+            c.second_installed ? make_tool(second, c.second_status) : absent(second);
         const std::size_t windows_before = env_->windows().size();
         if (c.expected != launch_result_e::ran_e)
             expect_notice();
@@ -93,15 +93,13 @@ TEST_F(launcher_test, installations_are_tried_in_order)
     }
 }
 
-TEST_F(launcher_test, a_file_that_cannot_be_executed_is_not_an_installation)
-{
+TEST_F(launcher_test, a_file_that_cannot_be_executed_is_not_an_installation) {
     const std::wstring tool = make_tool("Panelsmith", 0, 0644);
     EXPECT_EQ(gui::run_installed_tool({tool, from_utf8(root_)}, {}), launch_result_e::missing_e);
     EXPECT_FALSE(ran("Panelsmith"));
 }
 
-TEST_F(launcher_test, option_and_fixed_places)
-{
+TEST_F(launcher_test, option_and_fixed_places) {
     EXPECT_EQ(opt::enable_panelsmith.name(), "enable-panelsmith");
     EXPECT_FALSE(gui::panelsmith_enabled());
     const auto paths = gui::panelsmith_paths();

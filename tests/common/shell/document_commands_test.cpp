@@ -1,0 +1,258 @@
+// The File commands of the main window without a display: a plant of every registered type
+// made through File > New, saved, opened again with the same caption; the save question;
+// Recent; a damaged file; the Open dialog's filter and folder; closing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/msg_box.hpp"
+#include "core/nodes.hpp"
+#include "core/plant_types.hpp"
+#include "core/progress_hook.hpp"
+#include "main_window_fixture.hpp"
+
+namespace {
+
+using shell_test::main_window_fixture;
+
+class document_commands : public main_window_fixture {
+protected:
+    // Makes the current plant modified (an undoable change).
+    void modify()
+    {
+        auto document = window_->get_document();
+        document->add_vertex(boost::shared_ptr<plant::vertex_data_t>(new plant::pad_t(plant::category_t(3), 1)));
+        document->end_transaction(*document, true, true);
+        ASSERT_FALSE(document->is_saved());
+    }
+    void write_plant(const std::wstring& path)
+    {
+        window_->new_document(0, false);
+        window_->get_document()->save_as(path);
+    }
+};
+
+TEST_F(document_commands, every_plant_type_is_created_saved_and_reopened_with_the_same_caption)
+{
+    start();
+    const auto& types = doc::document_types();
+    ASSERT_FALSE(types.empty());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i].title);
+        ASSERT_TRUE(pick(L"New", translate(types[i].title)));
+        ASSERT_TRUE(window_->get_document());
+        EXPECT_EQ(frame_->title(),
+                  std::wstring(L"Lumo/Zefra - ") + window_->get_document()->get_system_title() + L" - " +
+                      translate(L"unnamed"));
+
+        const std::wstring path = temp_path("plant" + std::to_string(i)) + types[i].extension;
+        dialogs_->answers.push_back(path);
+        ASSERT_TRUE(pick(L"File", L"Save\tCtrl+S"));
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(to_utf8(path))));
+        const std::wstring caption = frame_->title();
+        EXPECT_EQ(caption, std::wstring(L"Lumo/Zefra - ") + window_->get_document()->get_system_title() + L" - plant" +
+                               std::to_wstring(i));
+        env_->pump();
+        EXPECT_EQ(frame_->status_bar->texts[1], L"File plant" + std::to_wstring(i) + types[i].extension + L" saved.");
+
+        window_->set_document(nullptr);
+        ASSERT_TRUE(window_->open_file(path));
+        ASSERT_TRUE(window_->get_document());
+        EXPECT_EQ(frame_->title(), caption);
+        EXPECT_EQ(window_->get_document()->get_system_title(), translate_string(types[i].title));
+        env_->pump();
+        EXPECT_EQ(frame_->status_bar->texts[1], L"File plant" + std::to_wstring(i) + types[i].extension + L" loaded.");
+    }
+    EXPECT_TRUE(message_texts().empty());
+}
+
+TEST_F(document_commands, a_damaged_file_is_refused_and_the_current_plant_stays)
+{
+    start();
+    window_->new_document(0, false);
+    auto current = window_->get_document();
+    const std::wstring path = temp_path("damaged.quor-zefra");
+    std::ofstream(to_utf8(path)) << "<?xml version=\"1.0\"?> this is not a plant";
+
+    dialogs_->answers.push_back(path);
+    ASSERT_TRUE(pick(L"File", L"Open\tCtrl+O"));
+    EXPECT_EQ(window_->get_document(), current);
+    const auto texts = message_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(L"Cannot load file " + path + L".\n", 0), 0u) << texts[0];
+    EXPECT_GT(texts[0].size(), (L"Cannot load file " + path + L".\n").size());  // the reason follows
+    EXPECT_TRUE(cfg::get_config()->recent_files.empty());
+
+    env_->clear_messages();
+    std::filesystem::remove(to_utf8(path));
+    window_->open_recent(path);
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_NE(message_texts()[0].find(L"File no longer exists."), std::wstring::npos);
+}
+
+TEST_F(document_commands, cancelling_the_save_question_keeps_the_plant_for_new_open_and_exit)
+{
+    start();
+    window_->new_document(0, false);
+    modify();
+    auto current = window_->get_document();
+
+    env_->answer_next(mb_result_cancel_e);
+    pick(L"New", translate(doc::document_types().back().title));
+    env_->answer_next(mb_result_cancel_e);
+    pick(L"File", L"Open\tCtrl+O");
+    env_->answer_next(mb_result_cancel_e);
+    pick(L"File", L"Exit\tCtrl+Q");
+    env_->answer_next(mb_result_cancel_e);
+    EXPECT_FALSE(frame_->request_close());
+
+    EXPECT_EQ(window_->get_document(), current);
+    EXPECT_FALSE(frame_->is_closed());
+    EXPECT_TRUE(dialogs_->calls.empty());
+    const auto texts = message_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    for (const auto& text : texts)
+        EXPECT_EQ(text, L"The document has been changed. Do you want to save it?");
+
+    // No: the plant goes without being saved and the frame closes, storing its placement.
+    env_->answer_next(mb_result_no_e);
+    frame_->set_rect(geo::rect_t<int>{30, 40, 700, 500});
+    pick(L"File", L"Exit\tCtrl+Q");
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_FALSE(window_->get_document());
+    EXPECT_EQ(cfg::get_config()->position.x, 30);
+    EXPECT_EQ(cfg::get_config()->position.width, 700);
+}
+
+TEST_F(document_commands, an_unattended_programming_run_closes_without_the_question)
+{
+    opt::test_prog.value = L"Panel";
+    start();
+    window_->new_document(0, false);
+    modify();
+    EXPECT_TRUE(frame_->request_close());
+    EXPECT_TRUE(message_texts().empty());
+}
+
+TEST_F(document_commands, recent_menu_keeps_five_files_newest_first)
+{
+    start();
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(temp_path("r" + std::to_string(i) + ".quor-zefra"));
+        write_plant(paths.back());
+    }
+    window_->set_document(nullptr);
+    cfg::get_config()->recent_files.clear();
+    for (const auto& path : paths)
+        ASSERT_TRUE(window_->open_file(path));
+    auto* recent = frame_->menu_bar->menu(L"File")->submenu(L"Recent");
+    EXPECT_EQ(recent->labels(), (std::vector<std::wstring>{L"r5.quor-zefra", L"r4.quor-zefra", L"r3.quor-zefra",
+                                                            L"r2.quor-zefra", L"r1.quor-zefra"}));
+    // Opening the third moves it to the top; picking an entry opens that file.
+    ASSERT_TRUE(window_->open_file(paths[3]));
+    EXPECT_EQ(recent->labels().front(), L"r3.quor-zefra");
+    EXPECT_EQ(recent->labels().size(), 5u);
+    ASSERT_TRUE(frame_->command(recent->id_of(L"r1.quor-zefra")));
+    EXPECT_EQ(window_->get_document()->file_, paths[1]);
+    EXPECT_EQ(recent->labels().front(), L"r1.quor-zefra");
+
+    // The Open dialog starts in the folder of the newest file.
+    EXPECT_EQ(gui::open_start_folder(), from_utf8(root_) + L"/");
+    dialogs_->answers.push_back(L"");
+    pick(L"File", L"Open\tCtrl+O");
+    ASSERT_EQ(dialogs_->calls.size(), 1u);
+    EXPECT_TRUE(dialogs_->calls[0].open);
+    const std::wstring& shown = dialogs_->calls[0].filter;
+    const std::wstring filter = gui::make_open_filter();
+    ASSERT_GE(shown.size(), filter.size());
+    EXPECT_EQ(shown.substr(shown.size() - filter.size()), filter);
+}
+
+TEST_F(document_commands, open_filter_lists_the_plant_types_then_the_report_then_generic_xml)
+{
+    const std::wstring filter = gui::make_open_filter();
+    const auto& types = doc::document_types();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(filter.rfind(std::wstring(types.front().title) + L" files (*", 0), 0u);
+    const auto report = filter.find(L"Quor Zefra programming report files (*.quor-zefra-report)");
+    ASSERT_NE(report, std::wstring::npos);
+    EXPECT_GT(report, filter.find(types.back().title));
+    EXPECT_EQ(filter.substr(filter.size() - 5), L"*.xml");
+    EXPECT_EQ(filter.find(L".txt"), std::wstring::npos);
+}
+
+TEST_F(document_commands, save_with_a_cancelled_dialog_changes_nothing)
+{
+    start();
+    window_->new_document(0, false);
+    dialogs_->answers.push_back(L"");
+    pick(L"File", L"Save\tCtrl+S");
+    pick(L"File", L"Save as");
+    EXPECT_EQ(dialogs_->calls.size(), 2u);
+    EXPECT_FALSE(dialogs_->calls[0].open);
+    EXPECT_TRUE(window_->get_document()->file_.empty());
+    EXPECT_TRUE(cfg::get_config()->recent_files.empty());
+    env_->pump();
+    EXPECT_TRUE(frame_->status_bar->texts[1].empty());
+
+    // Save and Save as without a plant do nothing.
+    window_->set_document(nullptr);
+    pick(L"File", L"Save\tCtrl+S");
+    pick(L"File", L"Save as");
+    EXPECT_EQ(dialogs_->calls.size(), 2u);
+}
+
+TEST_F(document_commands, calls_posted_while_a_file_opens_run_afterwards_in_order)
+{
+    start();
+    const std::wstring path = temp_path("deferred.quor-zefra");
+    write_plant(path);
+    window_->set_document(nullptr);
+
+    std::vector<std::wstring> seen;
+    doc::progress_hook_t hook;
+    hook.run = [&](const std::wstring&, const doc::progress_job_t& job, const doc::progress_function_t&) {
+        // The progress dialog's event loop turns while the file is read.
+        gui::post_to_main_window([&] { seen.push_back(window_->get_document() ? L"document" : L"none"); });
+        gui::post_to_main_window([&] { seen.push_back(L"second"); });
+        env_->pump();
+        job();
+    };
+    auto previous = doc::set_progress_hook(hook);
+    ASSERT_TRUE(window_->open_file(path));
+    doc::set_progress_hook(previous);
+    EXPECT_TRUE(seen.empty());
+    env_->pump_until([&] { return seen.size() == 2; });
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"document", L"second"}));
+}
+
+TEST_F(document_commands, a_dropped_file_opens_after_the_save_question)
+{
+    start();
+    const std::wstring path = temp_path("dropped.quor-zefra");
+    write_plant(path);
+    window_->new_document(0, false);
+    modify();
+    env_->answer_next(mb_result_no_e);
+    gui::post_open_file(path);
+    env_->pump_until([&] { return window_->get_document() && window_->get_document()->file_ == path; });
+    EXPECT_EQ(window_->get_document()->file_, path);
+    EXPECT_EQ(message_texts().size(), 1u);
+}
+
+TEST_F(document_commands, the_file_named_on_the_command_line_opens_at_start)
+{
+    {
+        start();
+        write_plant(temp_path("start.quor-zefra"));
+        window_->set_document(nullptr);
+        window_.reset();
+    }
+    start(temp_path("start.quor-zefra"));
+    ASSERT_TRUE(window_->get_document());
+    EXPECT_EQ(window_->get_document()->file_, temp_path("start.quor-zefra"));
+}
+
+} // namespace

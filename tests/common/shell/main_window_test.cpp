@@ -1,0 +1,279 @@
+// The main window without a display: its menus, tools, status bar, accelerators and
+// placement, the entries of missing subsystems, posting to the GUI thread, the exit code and
+// the reporter of exceptions escaping a command.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "core/nodes.hpp"
+
+#include "core/commands.hpp"
+#include "core/plant_types.hpp"
+#include "gui/dispatch.hpp"
+#include "main_window_fixture.hpp"
+
+namespace {
+
+using shell_test::main_window_fixture;
+
+std::vector<std::wstring> plant_type_titles()
+{
+    std::vector<std::wstring> titles;
+    for (const auto& type : doc::document_types())
+        titles.push_back(type.title);
+    return titles;
+}
+
+TEST_F(main_window_fixture, builds_the_menu_tree_in_order)
+{
+    start();
+    ASSERT_NE(frame_->menu_bar, nullptr);
+    EXPECT_EQ(frame_->menu_bar->titles(), (std::vector<std::wstring>{L"File", L"Edit", L"Device", L"Help"}));
+
+    auto* file = frame_->menu_bar->menu(L"File");
+    EXPECT_EQ(file->labels(), (std::vector<std::wstring>{L"New", L"Reload from", L"Open\tCtrl+O", L"Save\tCtrl+S",
+                                                          L"Save as", L"Recent", L"Exit\tCtrl+Q"}));
+    // "New": every registered plant type in registration order, with its icon.
+    EXPECT_EQ(file->submenu(L"New")->labels(), plant_type_titles());
+    EXPECT_EQ(file->submenu(L"New")->items().front().image, L"icon_1zefra");
+    // "Reload from": the types with a reload title, shown by that title and picture.
+    std::vector<std::wstring> reload;
+    for (const auto& type : doc::document_types())
+        if (type.subtitle)
+            reload.push_back(type.subtitle);
+    EXPECT_EQ(file->submenu(L"Reload from")->labels(), reload);
+
+    EXPECT_TRUE(frame_->menu_bar->menu(L"Edit")->items().empty());
+    auto* device = frame_->menu_bar->menu(L"Device");
+    EXPECT_EQ(device->labels(), (std::vector<std::wstring>{L"Configure", L"Program", L"Phone book", L"Diagnostic",
+                                                            L"Discovery", L"Advanced"}));
+    EXPECT_EQ(device->submenu(L"Advanced")->labels(),
+              (std::vector<std::wstring>{L"FW update", L"Modular FW version", L" Corvane Sensor data",
+                                         L" Corvane version", L"Injection"}));
+    EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
+}
+
+TEST_F(main_window_fixture, entries_of_missing_subsystems_are_present_and_disabled)
+{
+    gui::main_window_services() = gui::main_window_services_t{};
+    bool configured = false;
+    gui::main_window_services().configure = [&](gui::widget_factory_t* parent) {
+        configured = parent == frame_;
+    };
+    start();
+    EXPECT_TRUE(window_->find_entry(L"Device", L"Configure")->enabled);
+    for (const wchar_t* label : {L"Program", L"Phone book", L"Diagnostic", L"Discovery"})
+        EXPECT_FALSE(window_->find_entry(L"Device", label)->enabled) << label;
+    EXPECT_FALSE(window_->find_entry(L"Advanced", L"Injection")->enabled);
+    // A disabled entry does nothing when its id arrives anyway.
+    EXPECT_TRUE(pick(L"Device", L"Program"));
+    EXPECT_TRUE(pick(L"Device", L"Configure"));
+    EXPECT_TRUE(configured);
+}
+
+TEST_F(main_window_fixture, panelsmith_entry_and_tool_exist_only_with_the_switch)
+{
+    opt::enable_panelsmith.value = false;
+    start();
+    EXPECT_EQ(window_->find_entry(L"Device", L"Panelsmith"), nullptr);
+    for (const auto& tool : frame_->tool_bar->tools)
+        EXPECT_NE(tool.label, L"Panelsmith");
+    window_.reset();
+
+    opt::enable_panelsmith.value = true;
+    start();
+    const auto* entry = window_->find_entry(L"Device", L"Panelsmith");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->image, L"discover.png");
+    EXPECT_EQ(frame_->tool_bar->tools.back().label, L"Panelsmith");
+    EXPECT_EQ(frame_->tool_bar->tools.back().id, entry->id);
+}
+
+TEST_F(main_window_fixture, tools_status_bar_accelerators_and_placement)
+{
+    start();
+    const auto& tools = frame_->tool_bar->tools;
+    ASSERT_EQ(tools.size(), 8u);
+    EXPECT_EQ(tools[0].label, L"Open");
+    EXPECT_EQ(tools[0].id, window_->open_id());
+    EXPECT_EQ(tools[1].id, window_->save_id());
+    EXPECT_EQ(tools[2].id, 0);  // separator
+    EXPECT_EQ(tools[4].tooltip, L"Programs a device");
+    EXPECT_EQ(frame_->tool_bar->realized, 1);
+
+    EXPECT_EQ(frame_->status_bar->widths, (std::vector<int>{120, 420, -1}));
+    const geo::rect_t<int> rect = frame_->rect();
+    EXPECT_EQ(rect.x, 10);
+    EXPECT_EQ(rect.y, 10);
+    EXPECT_EQ(rect.width, 640);
+    EXPECT_EQ(rect.height, 480);
+
+    const auto& keys = frame_->accelerator->entries;
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].key, 'O');
+    EXPECT_EQ(keys[0].id, window_->open_id());
+    EXPECT_EQ(keys[1].key, 'S');
+    EXPECT_EQ(keys[1].id, window_->save_id());
+    EXPECT_EQ(keys[2].key, 'Q');
+    EXPECT_EQ(keys[2].id, window_->exit_id());
+    for (const auto& key : keys)
+        EXPECT_EQ(key.modifier, 2);
+    EXPECT_EQ(frame_->accelerator->applied, 1);
+}
+
+TEST_F(main_window_fixture, posted_calls_run_in_order_on_the_gui_thread_and_are_lost_without_a_window)
+{
+    std::vector<int> order;
+    gui::post_to_main_window([&] { order.push_back(0); });  // no window yet: dropped
+    start();
+    std::thread worker([&] {
+        for (int i = 1; i <= 3; ++i)
+            gui::post_to_main_window([&order, i] { order.push_back(i); });
+    });
+    worker.join();
+    env_->pump_until([&] { return order.size() == 3; });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    gui::post_status_message(L"Connected", 0);
+    env_->pump();
+    EXPECT_EQ(frame_->status_bar->texts[0], L"Connected");
+}
+
+TEST_F(main_window_fixture, exit_code_is_kept_without_a_window)
+{
+    gui::exit_application(3);
+    EXPECT_EQ(gui::get_exit_code(), 3);
+}
+
+TEST_F(main_window_fixture, exit_application_closes_the_main_window_with_the_code)
+{
+    start();
+    gui::exit_application(1);
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+}
+
+TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
+{
+    int runs = 0;
+    gui::main_window_services().corvane_sensor_data = [&](gui::document_ptr_t) { ++runs; };
+    start();
+    ASSERT_TRUE(window_->find_entry(L"Advanced", L" Corvane Sensor data")->enabled);
+    pick(L"Advanced", L" Corvane Sensor data");
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You need to open a document to do this."}));
+}
+
+TEST_F(main_window_fixture, a_document_error_in_a_command_rolls_back_the_open_transaction)
+{
+    gui::install_exception_reporter();
+    start();
+    window_->new_document(0, false);
+    auto document = window_->get_document();
+    ASSERT_TRUE(document);
+    const std::size_t vertices = document->plant_.num_vertices();
+    document->add_vertex(boost::shared_ptr<plant::vertex_data_t>(new plant::pad_t(plant::category_t(3), 1)));
+    ASSERT_TRUE(document->has_open_transaction());
+
+    gui::invoke_callback([] { throw doc::document_exception_simple_t(std::string("Insert a valid number")); });
+    EXPECT_FALSE(document->has_open_transaction());
+    EXPECT_EQ(document->plant_.num_vertices(), vertices);
+    EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"Insert a valid number"}));
+}
+
+TEST_F(main_window_fixture, an_exception_during_an_unattended_programming_run_ends_with_failure)
+{
+    gui::install_exception_reporter();
+    opt::test_prog.value = L"Panel";
+    start();
+    gui::invoke_callback([] { throw std::runtime_error("No reply"); });
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(message_texts().empty());  // no one is there to answer a box
+
+    // The event loop's own handler: the same rule.
+    gui::set_exit_code(0);
+    EXPECT_EQ(gui::exit_code_after_exception(), 1);
+    opt::test_prog.value.clear();
+    EXPECT_EQ(gui::exit_code_after_exception(), 0);
+    EXPECT_EQ(gui::unexpected_exception_text(std::make_exception_ptr(std::runtime_error("boom"))),
+              L"Unexpected exception has occurred: boom, the program will terminate.");
+    EXPECT_EQ(gui::unexpected_exception_text(std::make_exception_ptr(42)),
+              L"Unexpected exception has occurred: unknown error., the program will terminate.");
+}
+
+TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_opened_plant)
+{
+    // A plant file to name on the command line.
+    const std::wstring path = temp_path("unattended.quor-zefra");
+    start();
+    window_->new_document(0, false);
+    ASSERT_TRUE(window_->get_document()->save_as(path));
+    window_.reset();
+
+    // "collect-logs": the collector runs for the opened plant, then the program ends with 0.
+    gui::document_ptr_t collected;
+    gui::main_window_services().run_log_collection = [&](gui::document_ptr_t d) { collected = d; };
+    const int saved_collect = opt::collect_logs.value;
+    opt::collect_logs.value = 1;
+    gui::set_exit_code(5);
+    start(path);
+    opt::collect_logs.value = saved_collect;
+    env_->pump_until([&] { return frame_->is_closed(); });
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(collected->file_, path);
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 0);
+    window_.reset();
+
+    // "test-prog": the named node is programmed from the event loop; its end sets the code.
+    std::wstring asked;
+    std::vector<std::uint32_t> programmed;
+    gui::main_window_services().find_node_by_name = [&](doc::document_t&, const std::wstring& name) {
+        asked = name;
+        return std::uint32_t(7);
+    };
+    gui::main_window_services().program_node = [&](gui::document_ptr_t, std::uint32_t id) {
+        programmed.push_back(id);
+        gui::exit_application(1);
+    };
+    opt::test_prog.value = L"Panel 1";
+    window_ = gui::application_t::get_instance().create_main_window(path);
+    EXPECT_EQ(asked, L"Panel 1");
+    EXPECT_TRUE(programmed.empty());  // not before the event loop runs
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_EQ(programmed, (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(message_texts().empty());
+    window_.reset();
+
+    // Without a plant nothing is programmed.
+    programmed.clear();
+    start();
+    env_->pump();
+    EXPECT_TRUE(programmed.empty());
+    EXPECT_FALSE(frame_->is_closed());
+}
+
+TEST_F(main_window_fixture, device_plant_creates_the_first_type_whose_title_contains_the_text)
+{
+    gui::document_ptr_t updated;
+    gui::main_window_services().update_device_from_command_line = [&](gui::document_ptr_t d) { updated = d; };
+    opt::device_plant.value = L"Tarn";
+    start();
+    ASSERT_TRUE(window_->get_document());
+    EXPECT_EQ(window_->get_document()->get_system_title(), L"Single plate Tarn plant");
+    EXPECT_EQ(updated, window_->get_document());
+    window_.reset();
+
+    updated.reset();
+    opt::device_plant.value = L"No such plant";
+    start();
+    EXPECT_FALSE(window_->get_document());
+    EXPECT_FALSE(updated);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The program's start-up on a real display: the services installed, the main window with its
+// menus, tools and caption, a plant of every registered type made through File > New, saved
+// under the progress dialog and opened again, a damaged file, a screenshot, the start-up time.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/plant_types.hpp"
+#include "core/progress_hook.hpp"
+#include "gui/dispatch.hpp"
+#include "shell/config.hpp"
+#include "shell/file_system.hpp"
+#include "shell/folders.hpp"
+#include "shell/main_window.hpp"
+#include "wxport/app.hpp"
+#include "core/plant_types.hpp"
+#include "core/root_node.hpp"
+#include "shell/encryption.hpp"
+#include "shell/options.hpp"
+#include "wxport/factories.hpp"
+#include "wxport/windows.hpp"
+#include "wx_test_support.hpp"
+
+namespace {
+
+class scripted_file_dialogs_t : public vfs::file_dialogs_t {
+public:
+    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                          std::wstring& chosen) override
+    {
+        if (answers.empty())
+            return false;
+        chosen = answers.front();
+        answers.pop_front();
+        return !chosen.empty();
+    }
+    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
+    std::deque<std::wstring> answers;
+};
+
+class application : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = wxtest::output_folder() + "/app";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        cfg::get_config()->recent_files.clear();
+
+        // The program's start-up services; message boxes stay recorded and file dialogs
+        // scripted, as nobody is there to answer them.
+        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
+        gui::wx::install_application_services();
+        gui::set_message_box_hook(recorder);
+        dialogs_ = std::make_shared<scripted_file_dialogs_t>();
+        previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
+        wxtest::clear_messages();
+    }
+
+    void TearDown() override
+    {
+        if (window_) {
+            window_->on_exit();
+            wxtest::run_until([&] { return !frame_; }, 3000);
+            window_.reset();
+        }
+        vfs::set_file_dialogs(previous_dialogs_);
+        gui::set_callback_exception_reporter(gui::exception_reporter_t());
+        doc::set_progress_hook(doc::progress_hook_t());
+    }
+
+    void start()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        window_ = gui::application_t::get_instance().create_main_window(L"");
+        frame_ = dynamic_cast<wxFrame*>(
+            dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
+        startup_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                          .count();
+    }
+
+    // Runs a menu command as the toolkit delivers it.
+    void command(int id)
+    {
+        ASSERT_NE(id, 0);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame_.get());
+        frame_->GetEventHandler()->ProcessEvent(event);
+        wxtest::run_for(20);
+    }
+    int id_of(const std::wstring& menu, const std::wstring& label)
+    {
+        const auto* entry = window_->find_entry(menu, label);
+        return entry ? entry->id : 0;
+    }
+
+    std::string folder_;
+    std::shared_ptr<scripted_file_dialogs_t> dialogs_;
+    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
+    std::unique_ptr<gui::window_t> window_;
+    wxWeakRef<wxFrame> frame_;
+    long long startup_ms_ = 0;
+};
+
+TEST_F(application, main_window_shows_its_menus_and_tools)
+{
+    start();
+    std::printf("start-up time to the main window (window creation until shown): %lld ms\n", startup_ms_);
+    EXPECT_EQ(frame_->GetTitle(), wxString("Lumo/Zefra"));
+
+    wxMenuBar* bar = frame_->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), wxString("File"));
+    EXPECT_EQ(bar->GetMenuLabelText(1), wxString("Edit"));
+    EXPECT_EQ(bar->GetMenuLabelText(2), wxString("Device"));
+    EXPECT_EQ(bar->GetMenuLabelText(3), wxString("Help"));
+    // Entries of subsystems that are not part of the program are there, greyed out.
+    const int program = id_of(L"Device", L"Program");
+    ASSERT_NE(bar->FindItem(program), nullptr);
+    EXPECT_FALSE(bar->IsEnabled(program));
+    EXPECT_TRUE(bar->IsEnabled(id_of(L"Device", L"Configure")));
+    EXPECT_TRUE(bar->IsEnabled(id_of(L"File", L"Open\tCtrl+O")));
+
+    wxToolBar* tools = frame_->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->GetToolsCount(), 8u);
+    EXPECT_TRUE(tools->GetToolEnabled(window_->open_id()));
+    EXPECT_FALSE(tools->GetToolEnabled(program));
+
+    // A screenshot of the whole frame (menus, tools, notebook, status bar), not blank.
+    wxtest::run_for(200);
+    const std::string shot = wxtest::save_screen_area(frame_->GetScreenRect(), "main_window");
+    ASSERT_FALSE(shot.empty()) << "the screen area of the main window is blank or unreadable";
+    wxImage image(wxString(shot), wxBITMAP_TYPE_PNG);
+    EXPECT_GE(wxtest::count_colours(image), 8u);
+    std::printf("screenshot: %s\n", shot.c_str());
+}
+
+TEST_F(application, every_plant_type_is_made_saved_and_reopened_with_the_same_caption)
+{
+    start();
+    const auto& types = doc::document_types();
+    ASSERT_FALSE(types.empty());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i].title);
+        command(id_of(L"New", translate(types[i].title)));
+        ASSERT_TRUE(window_->get_document());
+        EXPECT_TRUE(frame_->GetTitle().StartsWith("Lumo/Zefra - " + wxString(translate(types[i].title)) + " - "));
+
+        const std::wstring path = from_utf8(folder_ + "/plant" + std::to_string(i)) + types[i].extension;
+        dialogs_->answers.push_back(path);
+        command(window_->save_id());  // saved under the progress dialog
+        ASSERT_TRUE(std::filesystem::exists(to_utf8(path)));
+        const wxString caption = frame_->GetTitle();
+        EXPECT_TRUE(caption.EndsWith(" - plant" + std::to_string(i))) << caption;
+
+        window_->set_document(nullptr);
+        ASSERT_TRUE(window_->open_file(path));
+        EXPECT_EQ(frame_->GetTitle(), caption);
+    }
+    EXPECT_TRUE(wxtest::messages().empty());
+    // The recent list shows the last five, newest first.
+    const auto recent = cfg::get_config()->recent_files;
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(vfs::get_file_name(recent.front()), L"plant" + std::to_wstring(types.size() - 1) + types.back().extension);
+}
+
+TEST_F(application, a_damaged_file_is_refused_and_the_program_keeps_running)
+{
+    start();
+    const std::wstring path = from_utf8(folder_ + "/damaged.quor-tarn");
+    std::ofstream(to_utf8(path)) << "22 serialization::archive 18 garbage";
+    dialogs_->answers.push_back(path);
+    command(window_->open_id());
+    EXPECT_FALSE(window_->get_document());
+    const auto messages = wxtest::messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::wstring head = L"Cannot load file " + path + L".\n";
+    EXPECT_EQ(messages[0].text.rfind(head, 0), 0u) << to_utf8(messages[0].text);
+    EXPECT_GT(messages[0].text.size(), head.size());
+    std::printf("damaged file message: %s\n", to_utf8(messages[0].text).c_str());
+
+    // Still running: the frame is there and a posted call runs.
+    bool ran = false;
+    gui::post_to_main_window([&] { ran = true; });
+    EXPECT_TRUE(wxtest::run_until([&] { return ran; }));
+    EXPECT_TRUE(frame_ && frame_->IsShown());
+}
+
+TEST_F(application, a_file_dropped_on_the_views_opens_in_the_main_window)
+{
+    start();
+    const std::wstring path = from_utf8(folder_ + "/dropped.quor-zefra");
+    command(id_of(L"New", translate(doc::document_types().front().title)));
+    ASSERT_TRUE(window_->get_document()->save_as(path));
+    window_->set_document(nullptr);
+
+    auto* notebook = dynamic_cast<gui::wx::wxMyNotebook*>(
+        dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->views_notebook())->get_window());
+    ASSERT_NE(notebook, nullptr);
+    notebook->drop_files({from_utf8(folder_), path});  // the folder is skipped
+    EXPECT_TRUE(wxtest::run_until([&] { return window_->get_document() != nullptr; }));
+    EXPECT_EQ(window_->get_document()->file_, path);
+}
+
+TEST_F(application, start_up_services_reach_the_other_layers)
+{
+    // The root node keeps its key in the stored-text form.
+    ASSERT_TRUE(plant::root_key_encryptor());
+    EXPECT_EQ(plant::root_key_encryptor()(L"A0A1A2A3A4A5"), vfs::encrypt_text(L"A0A1A2A3A4A5"));
+    // "text-docs" adds the text plant files to the filters.
+    const bool saved = opt::text_docs.value;
+    opt::text_docs.value = true;
+    EXPECT_NE(doc::make_open_file_filter().find(L"*.txt"), std::wstring::npos);
+    opt::text_docs.value = false;
+    EXPECT_EQ(doc::make_open_file_filter().find(L"*.txt"), std::wstring::npos);
+    opt::text_docs.value = saved;
+
+    // A language without a catalogue leaves the interface untranslated, without a message.
+    const std::wstring language = cfg::get_config()->language;
+    cfg::get_config()->language = L"xx_NOWHERE";
+    {
+        wxLocale locale;
+        gui::wx::load_interface_language(locale);
+    }
+    cfg::get_config()->language = language;
+    EXPECT_EQ(std::wstring(translate(L"Open\tCtrl+O")), L"Open\tCtrl+O");
+    EXPECT_TRUE(wxtest::messages().empty());
+}
+
+TEST_F(application, exit_closes_the_frame_and_keeps_the_code)
+{
+    start();
+    gui::set_exit_code(0);
+    gui::exit_application(0);
+    EXPECT_TRUE(wxtest::run_until([&] { return !frame_; }, 3000));
+    EXPECT_EQ(gui::get_exit_code(), 0);
+    window_.reset();
+}
+
+} // namespace
