@@ -463,11 +463,15 @@ void start_port_watch(int interval_ms)
     watch.timer->Start(interval_ms > 0 ? interval_ms : 1000, wxTIMER_CONTINUOUS);
 }
 
+// The timer goes with the stop: a toolkit timer must not outlive the toolkit (the watch
+// itself is a static, destroyed after the application has shut the toolkit down).
 void stop_port_watch()
 {
     auto& watch = port_watch();
-    if (watch.timer)
+    if (watch.timer) {
         watch.timer->Stop();
+        watch.timer.reset();
+    }
 }
 
 // ---- installation ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "base/assert.hpp"
 #include "base/text.hpp"
+#include "gui/hook.hpp"
 #include "gui/widget_factory.hpp"
 
 namespace gui::wx {
@@ -52,9 +53,9 @@ void post_command(const handler_ref_t& ref, int id)
     });
 }
 
-void my_event_handling_t::notify(wxWindow* window, int id)
+void my_event_handling_t::notify(wxWindow* wnd, int id)
 {
-    LZ_ASSERT(window == wnd_);
+    LZ_ASSERT(wnd == wnd_);
     post_command(owner_, id);
 }
 
@@ -70,9 +71,9 @@ bool my_event_handling_t::dispatch(int id) { return commands_.dispatch(id); }
 
 void my_event_handling_t::on_command(wxCommandEvent& event) { dispatch(event.GetId()); }
 
-bool my_event_handling_t::veto_close(wxWindow* window, wxCloseEvent& event)
+bool my_event_handling_t::veto_close(wxWindow* wnd, wxCloseEvent& event)
 {
-    LZ_ASSERT(wnd_ == window);
+    LZ_ASSERT(wnd_ == wnd);
     if (!close_query_)
         return false;
     const std::function<bool()> query = close_query_;
@@ -166,23 +167,16 @@ void wxMyDialog::OnClose(wxCloseEvent& event)
 // ---- dropped files ---------------------------------------------------------------------------
 
 namespace {
-struct open_file_store_t {
-    std::mutex mutex;
-    open_file_handler_t handler;
-};
-open_file_store_t& open_file_store()
+hook_t<open_file_handler_t>& open_file_hook()
 {
-    static open_file_store_t store;
-    return store;
+    static hook_t<open_file_handler_t> hook;
+    return hook;
 }
 } // namespace
 
 open_file_handler_t set_open_file_handler(open_file_handler_t handler)
 {
-    auto& store = open_file_store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    std::swap(store.handler, handler);
-    return handler;
+    return open_file_hook().exchange(std::move(handler));
 }
 
 std::wstring first_droppable_file(const std::vector<std::wstring>& names)
@@ -232,12 +226,7 @@ void wxMyNotebook::drop_files(const std::vector<std::wstring>& names)
     if (path.empty() || !wxTheApp)
         return;
     wxTheApp->CallAfter([path] {
-        open_file_handler_t handler;
-        {
-            auto& store = open_file_store();
-            std::lock_guard<std::mutex> lock(store.mutex);
-            handler = store.handler;
-        }
+        const open_file_handler_t handler = open_file_hook().get();
         if (handler)
             invoke_callback([&handler, &path] { handler(path); });
     });

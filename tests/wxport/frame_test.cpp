@@ -428,6 +428,20 @@ TEST(closing, a_window_that_outlives_its_factory_runs_nothing_of_it)
     EXPECT_TRUE(wxtest::run_until([&] { return !top; }, 2000));
 }
 
+TEST(closing, a_handling_object_refuses_another_window)
+{
+    auto frame = new_frame();
+    auto* handling = dynamic_cast<gui::wx::my_event_handling_t*>(window_of(*frame));
+    ASSERT_NE(handling, nullptr);
+    wxFrame other(nullptr, wxID_ANY, "other");
+    try {
+        handling->notify(&other, 5000);
+        FAIL() << "no assertion";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("wnd == wnd_"), std::string::npos) << e.what();
+    }
+}
+
 TEST(modeless_dialogs, show_at_once_and_close_themselves)
 {
     std::unique_ptr<gui::widget_factory_t> dialog(gui::wx::make_thread_dialog_factory(nullptr));

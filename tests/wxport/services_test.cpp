@@ -169,6 +169,9 @@ TEST(port_watch, the_timer_polls_on_the_gui_thread)
     const int seen = polls;
     wxtest::run_for(60);
     EXPECT_EQ(polls, seen); // stopped
+    gui::wx::start_port_watch(10); // a stopped watch starts again
+    EXPECT_TRUE(wxtest::run_until([&] { return polls > seen; }, 3000));
+    gui::wx::stop_port_watch();
     gui::wx::set_port_change_source(previous);
 }
 

@@ -62,24 +62,67 @@ void command_t::redo(document_t& document) { execute(document); }
 
 // ---- command_seq_t --------------------------------------------------------------------------
 
+bool command_seq_t::remove_last(const command_ptr_t& command)
+{
+    if (commands_.empty() || commands_.back() != command)
+        return false;
+    commands_.pop_back();
+    return true;
+}
+
+namespace {
+
+// Runs forward (execute or redo) over the commands; when one fails, the ones already run
+// are undone in reverse order before the error goes on.
+template <class Run>
+void run_forward(std::vector<command_ptr_t>& commands, document_t& document, Run run)
+{
+    std::size_t done = 0;
+    try {
+        for (; done < commands.size(); ++done)
+            run(*commands[done]);
+    } catch (...) {
+        while (done > 0) {
+            try {
+                commands[--done]->undo(document);
+            } catch (...) {
+                // Keep putting back what can be put back; the first error is the one reported.
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
 vertex_handle_t command_seq_t::execute(document_t& document)
 {
     vertex_handle_t last = nullptr;
-    for (auto& command : commands_)
-        last = command->execute(document);
+    run_forward(commands_, document, [&](command_t& command) { last = command.execute(document); });
     return last;
 }
 
 void command_seq_t::undo(document_t& document)
 {
-    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it)
-        (*it)->undo(document);
+    std::size_t left = commands_.size();
+    try {
+        for (; left > 0; --left)
+            commands_[left - 1]->undo(document);
+    } catch (...) {
+        for (std::size_t i = left; i < commands_.size(); ++i) {
+            try {
+                commands_[i]->redo(document);
+            } catch (...) {
+                // Keep putting back what can be put back; the first error is the one reported.
+            }
+        }
+        throw;
+    }
 }
 
 void command_seq_t::redo(document_t& document)
 {
-    for (auto& command : commands_)
-        command->redo(document);
+    run_forward(commands_, document, [&](command_t& command) { command.redo(document); });
 }
 
 // ---- command_edge_t -------------------------------------------------------------------------
@@ -131,6 +174,13 @@ vertex_handle_t command_edge_t::toggle(document_t& document)
         const auto& info = plant.graph()[edge_];
         extra_ = info.extra;
         color_ = info.color;
+        {
+            auto [end_u, end_v] = plant.get_edge_ends(edge_);
+            vertex_handle_t a = id_u_ ? plant.find_vertex(id_u_) : end_u;
+            vertex_handle_t b = id_v_ ? plant.find_vertex(id_v_) : end_v;
+            place_ = plant.place_of(edge_, a, b);
+            placed_ = true;
+        }
         auto [u, v] = plant.remove_edge(edge_);
         if (!id_u_)
             id_u_ = plant.get_vertex_id(u);
@@ -146,7 +196,10 @@ vertex_handle_t command_edge_t::toggle(document_t& document)
     }
     vertex_handle_t v = vertex_by_id(document, id_v_);
     vertex_handle_t u = vertex_by_id(document, id_u_);
-    edge_ = plant.add_edge(u, v, extra_, color_);
+    // An edge put back keeps the direction the graph stored it in.
+    edge_ = placed_ && !place_.a_first ? plant.add_edge(v, u, extra_, color_) : plant.add_edge(u, v, extra_, color_);
+    if (placed_)
+        plant.move_edge_to(edge_, u, v, place_);
     present_ = true;
     document.touch_vertex(v);
     return v;
@@ -178,6 +231,7 @@ vertex_handle_t command_vertex_t::toggle(document_t& document)
         auto data = plant.get_vertex_data(vertex_);
         plant.remove_vertex(vertex_);
         data_ = std::move(data);
+        document.forget_changed_vertex(vertex_);
     }
     document.touch_vertex(vertex_);
     return vertex_;

@@ -101,12 +101,16 @@ public:
 
 using command_ptr_t = std::shared_ptr<command_t>;
 
-// The commands of one undo step: run in order, undone in reverse order.
+// The commands of one undo step: run in order, undone in reverse order. A command that
+// fails part-way puts the ones already moved back, so the step is either wholly done or
+// wholly undone when the error leaves.
 class command_seq_t : public command_t {
 public:
     command_seq_t() = default;
 
     void add(command_ptr_t command) { commands_.push_back(std::move(command)); }
+    // Takes the last command out when it is that one (a pushed command that failed to run).
+    bool remove_last(const command_ptr_t& command);
     const std::vector<command_ptr_t>& commands() const { return commands_; }
 
     vertex_handle_t execute(document_t& document) override;
@@ -117,7 +121,8 @@ private:
     std::vector<command_ptr_t> commands_;
 };
 
-// Adds or removes one edge: execute and undo both toggle it.
+// Adds or removes one edge: execute and undo both toggle it. An edge put back by the
+// command takes the place it had in every incident list and in the graph's edge order.
 class command_edge_t : public command_t {
 public:
     // An edge to add between the vertices with these ids.
@@ -144,6 +149,9 @@ private:
     std::uint32_t id_u_ = 0;
     std::uint32_t id_v_ = 0;
     bool present_ = false;
+    // Where the edge stood when this command removed it; it goes back there.
+    plant::edge_place_t place_{};
+    bool placed_ = false;
 };
 
 // Adds or removes one vertex: execute and undo both toggle it. While the vertex is out of

@@ -53,10 +53,20 @@ void command_handler_imp_t::move_command(document_t& document, bool undo)
 {
     auto& source = undo ? undo_list_ : redo_list_;
     auto& target = undo ? redo_list_ : undo_list_;
-    if (source.empty()) {
+    if (source.empty() && !has_open_transaction()) {
         msg_box_t box(mb_ok_e);
         box << translate(undo ? L"Nothing to undo" : L"Nothing to redo");
         return;
+    }
+    // A command of the open transaction ran after the last committed one: undoing the
+    // latter first would run it on a plant it was not made for.
+    if (has_open_transaction()) {
+        end_transaction(document, true, true);
+        if (source.empty()) {
+            msg_box_t box(mb_ok_e);
+            box << translate(undo ? L"Nothing to undo" : L"Nothing to redo");
+            return;
+        }
     }
     command_ptr_t command = source.back();
     source.pop_back();
@@ -110,6 +120,18 @@ void command_handler_imp_t::commit_transaction()
     redo_list_.clear();
 }
 
+void command_handler_imp_t::withdraw_command(const command_ptr_t& command)
+{
+    if (!open_ || !command)
+        return;
+    if (open_ == command) {
+        open_.reset();
+        return;
+    }
+    if (auto sequence = std::dynamic_pointer_cast<command_seq_t>(open_))
+        sequence->remove_last(command);
+}
+
 void command_handler_imp_t::end_transaction(document_t& document, bool commit, bool notify)
 {
     if (!open_)
@@ -126,6 +148,11 @@ void command_handler_imp_t::end_transaction(document_t& document, bool commit, b
         try {
             transaction->undo(document);
         } catch (...) {
+            // The failed undo put its commands back: keep them as an undo step.
+            if (saved_position_ > undo_list_.size())
+                saved_position_ = unreachable_position;
+            undo_list_.push_back(std::move(transaction));
+            redo_list_.clear();
             finish_transaction(document, notify);
             throw;
         }
@@ -359,8 +386,7 @@ void document_t::set_edited(vertex_handle_t vertex, plant::vertex_data_t* data, 
         return;
     auto command = std::make_shared<command_value_update_t<plant::node_physical_t, bool>>(
         vertex, member_setter(&plant::node_physical_t::edited_), flag);
-    push_command(command);
-    command->execute(*this);
+    run_command(command);
 }
 
 std::wstring document_t::get_created_version() const
@@ -440,6 +466,18 @@ document_t* document_t::on_loaded()
 
 // -- edit operations --
 
+vertex_handle_t document_t::run_command(const command_ptr_t& command)
+{
+    push_command(command);
+    try {
+        return command->execute(*this);
+    } catch (...) {
+        // The commands change nothing when they fail, so there is nothing to undo.
+        withdraw_command(command);
+        throw;
+    }
+}
+
 void document_t::run_update_strategy(vertex_handle_t u, vertex_handle_t v, update_strategy_t* strategy)
 {
     vertex_handle_t vertex = v;
@@ -461,8 +499,7 @@ plant::edge_handle_t document_t::add_edge(vertex_handle_t u, vertex_handle_t v, 
 {
     LZ_ASSERT(u && v);
     auto command = std::make_shared<command_edge_t>(plant_.get_vertex_id(u), plant_.get_vertex_id(v), extra, color);
-    push_command(command);
-    command->execute(*this);
+    run_command(command);
     run_update_strategy(u, v, strategy);
     return command->edge();
 }
@@ -472,16 +509,14 @@ vertex_handle_t document_t::remove_edge(plant::edge_handle_t edge, update_strate
     auto [u, v] = plant_.get_edge_ends(edge);
     run_update_strategy(u, v, strategy);
     auto command = std::make_shared<command_edge_t>(edge);
-    push_command(command);
-    return command->execute(*this);
+    return run_command(command);
 }
 
 vertex_handle_t document_t::add_vertex(boost::shared_ptr<plant::vertex_data_t> data)
 {
     LZ_ASSERT(data);
     auto command = std::make_shared<command_vertex_t>(std::move(data));
-    push_command(command);
-    vertex_handle_t vertex = command->execute(*this);
+    vertex_handle_t vertex = run_command(command);
     flag_vertex(vertex, true, true);
     return vertex;
 }
@@ -490,8 +525,7 @@ vertex_handle_t document_t::remove_vertex(vertex_handle_t vertex)
 {
     LZ_ASSERT(vertex && plant_.contains(vertex));
     auto command = std::make_shared<command_vertex_t>(vertex, plant_.get_vertex_id(vertex));
-    push_command(command);
-    return command->execute(*this);
+    return run_command(command);
 }
 
 void document_t::update_vertex(vertex_handle_t vertex, boost::shared_ptr<plant::vertex_data_t> data,
@@ -500,8 +534,7 @@ void document_t::update_vertex(vertex_handle_t vertex, boost::shared_ptr<plant::
     LZ_ASSERT(vertex && data);
     plant::vertex_data_t* raw = data.get();
     auto command = std::make_shared<command_update_t>(vertex, std::move(data));
-    push_command(command);
-    command->execute(*this);
+    run_command(command);
     if (device_type_info_t* type = raw->get_device_type_info())
         type->get_update_strategy().mark_vertex(*this, vertex, raw);
     if (strategy)
@@ -614,16 +647,22 @@ void find_vertices_of_types(document_t& document, const std::vector<std::wstring
     if (keys.empty())
         return;
     const std::wstring cache_key = keys.front() + L"-CACHE";
-    vertex_list_t found;
+    const plant::plant_t& plant = document.plant_;
+    // Each vertex with its id: a vertex removed later in the transaction (its handle may
+    // even be reused) is left out instead of being handed on as a dangling handle.
+    using cached_t = std::vector<std::pair<vertex_handle_t, std::uint32_t>>;
+    cached_t found;
     if (!document.find_cache_data(cache_key, found)) {
-        plant::for_each_vertex(document.plant_, [&](vertex_handle_t vertex) {
-            const std::wstring key = vertex_type_key(document.plant_.get_vertex_data(vertex).get());
+        plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
+            const std::wstring key = vertex_type_key(plant.get_vertex_data(vertex).get());
             if (!key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end())
-                found.push_back(vertex);
+                found.emplace_back(vertex, plant.get_vertex_id(vertex));
         });
         document.store_cache_data(cache_key, found, true);
     }
-    out.insert(out.end(), found.begin(), found.end());
+    for (const auto& [vertex, id] : found)
+        if (plant.find_vertex(id) == vertex)
+            out.push_back(vertex);
 }
 
 void update_server_nodes(document_t& document)

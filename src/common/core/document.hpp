@@ -17,7 +17,13 @@
 // Differences from a plain undo stack worth knowing:
 //  - committing a transaction empties the redo list (its commands no longer fit the plant);
 //  - undo and redo drop the expiring cache entries too, so no cached vertex list outlives
-//    the plant it was computed from.
+//    the plant it was computed from;
+//  - undo and redo commit an open transaction first, so the undo step taken is the latest;
+//  - a command that fails to run is taken out of the transaction again (it changed
+//    nothing), and a sequence that fails part-way puts back what it had done, so a
+//    roll-back never undoes what was not done;
+//  - an edge put back by undo or redo takes its former place in every incident list and
+//    in the stored edge order, so "first" pads and the order of children survive.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,9 +94,11 @@ public:
     virtual bool can_redo() const = 0;
     // Nothing in every document class.
     virtual void on_command(int a, int b);
-    // Undoes the last committed command; "Nothing to undo" when there is none.
+    // Undoes the last committed command; "Nothing to undo" when there is none. An open
+    // transaction is committed first, so its changes are what is undone.
     virtual void undo(document_t& document) = 0;
-    // Redoes the last undone command; "Nothing to redo" when there is none.
+    // Redoes the last undone command; "Nothing to redo" when there is none. An open
+    // transaction is committed first (which empties the redo list).
     virtual void redo(document_t& document) = 0;
 };
 
@@ -116,10 +124,15 @@ public:
     virtual command_ptr_t push_command(command_ptr_t command);
     // Moves the open transaction, as one entry, to the undo list; nothing else.
     virtual void commit_transaction();
+    // Takes a pushed command back out of the open transaction: for a command whose run
+    // failed and so changed nothing, which a roll-back must not undo.
+    void withdraw_command(const command_ptr_t& command);
     // Ends the open transaction: committed (appended to the undo list, redo list emptied)
     // or rolled back (undone and dropped); then the views are refreshed, the update
     // handler is told (notify), the changed set is emptied and the expiring cache
-    // entries dropped. Nothing at all when no transaction is open.
+    // entries dropped. Nothing at all when no transaction is open. A roll-back that fails
+    // leaves the transaction's changes in the plant; they are then kept as an undo step
+    // so that they never stay in the plant without one.
     virtual void end_transaction(document_t& document, bool commit, bool notify);
     // Nothing here; the view handler refreshes its views and the caption.
     virtual void refresh_all_views();
@@ -149,6 +162,9 @@ public:
     void commit_loaded_changes(document_t& document, bool mark_modified);
     // The vertices flagged during the open transaction.
     const std::set<vertex_handle_t>& get_changed_set() const { return changed_; }
+    // A vertex leaves the plant: its handle may be given to a new vertex, which must not
+    // count as flagged already.
+    void forget_changed_vertex(vertex_handle_t vertex) { changed_.erase(vertex); }
 
 private:
     void move_command(document_t& document, bool undo);
@@ -329,6 +345,10 @@ public:
     // document the caller goes on with: this one here; a family may return a new
     // document, which the caller then owns in place of this one (and deletes this one).
     virtual document_t* on_loaded();
+
+    // Pushes the command and runs it; a command whose run fails is taken back out of the
+    // open transaction before the error goes on.
+    vertex_handle_t run_command(const command_ptr_t& command);
 
     // -- edit operations (each pushes a command and runs it; none ends the transaction) --
     // Adds the edge u-v, then runs the update strategy step for (u, v).

@@ -45,6 +45,8 @@ template void serialize(boost::archive::xml_wiarchive&, doc::document_t&, const 
 template void serialize(boost::archive::xml_woarchive&, doc::document_t&, const unsigned int);
 template void serialize(boost::archive::text_wiarchive&, doc::document_t&, const unsigned int);
 template void serialize(boost::archive::text_woarchive&, doc::document_t&, const unsigned int);
+template void serialize(plant::plant_xml_iarchive_t&, doc::document_t&, const unsigned int);
+template void serialize(plant::plant_text_iarchive_t&, doc::document_t&, const unsigned int);
 
 } // namespace boost::serialization
 

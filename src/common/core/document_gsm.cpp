@@ -13,6 +13,7 @@
 #include "base/text.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
+#include "core/plant_iarchive.hpp"
 
 namespace doc {
 
@@ -164,7 +165,9 @@ void document_gsm_t::serialize(Archive& ar, const unsigned int version)
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
+    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
 
 LZ_INSTANTIATE_SERIALIZE(doc::document_gsm_base_t)
 LZ_INSTANTIATE_SERIALIZE(doc::document_gsm_t)

@@ -13,6 +13,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/root_node.hpp"
+#include "core/plant_iarchive.hpp"
 
 namespace doc {
 
@@ -398,7 +399,9 @@ vertex_handle_t find_node_by_product_code(const plant_t& plant, int product_code
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
+    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
 
 LZ_INSTANTIATE_SERIALIZE(doc::document_plim_base_t)
 LZ_INSTANTIATE_SERIALIZE(doc::document_plim_mb_t)

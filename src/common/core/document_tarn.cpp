@@ -12,6 +12,7 @@
 
 #include "base/text.hpp"
 #include "core/root_node.hpp"
+#include "core/plant_iarchive.hpp"
 
 namespace doc {
 
@@ -336,7 +337,9 @@ void document_single_plate_tarn_t::serialize(Archive& ar, const unsigned int ver
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
+    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
 
 LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_base_t)
 LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_t)

@@ -472,8 +472,7 @@ void clean_addresses(document_t& document, const vertex_list_t& pads)
                     return previous;
                 },
                 start);
-            document.push_command(command);
-            command->execute(document);
+            document.run_command(command);
         }
         document.delete_node(pad, true);
     }

@@ -15,6 +15,7 @@
 #include "core/nodes.hpp"
 #include "core/pad_value_serialize.hpp"
 #include "core/signature.hpp"
+#include "core/plant_iarchive.hpp"
 
 using boost::serialization::base_object;
 using boost::serialization::make_nvp;
@@ -192,7 +193,9 @@ void signature_t::serialize(Archive& ar, const unsigned int version)
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
+    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
 
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_data_t)
 LZ_INSTANTIATE_SERIALIZE(plant::node_t)
@@ -212,3 +215,5 @@ template void plant::serialize_node_gsm_items(boost::archive::xml_wiarchive&, pl
 template void plant::serialize_node_gsm_items(boost::archive::xml_woarchive&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(boost::archive::text_wiarchive&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(boost::archive::text_woarchive&, plant::node_gsm_items_t&, const unsigned int);
+template void plant::serialize_node_gsm_items(plant::plant_xml_iarchive_t&, plant::node_gsm_items_t&, const unsigned int);
+template void plant::serialize_node_gsm_items(plant::plant_text_iarchive_t&, plant::node_gsm_items_t&, const unsigned int);

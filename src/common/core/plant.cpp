@@ -120,6 +120,103 @@ void plant_t::assign(const plant_t& other)
     rebuild_indexes();
 }
 
+namespace {
+
+// The position of the element `it` in `list`, counted from the nearer end (walking both
+// ways at once, so an edge near either end is found quickly in a large plant).
+template <class List>
+std::pair<std::size_t, bool> position_in(const List& list, typename List::const_iterator it)
+{
+    auto forward = it;
+    auto backward = it;
+    std::size_t steps = 0;
+    for (;; ++steps) {
+        if (backward == list.begin())
+            return {steps, false};
+        if (++forward == list.end())
+            return {steps, true};
+        --backward;
+    }
+}
+
+// Moves `it` so that `index` other elements stand before it (after it when from_back).
+template <class List>
+void move_to_position(List& list, typename List::iterator it, std::size_t index, bool from_back)
+{
+    if (from_back) {
+        auto pos = list.end();
+        for (std::size_t seen = 0; seen < index && pos != list.begin();) {
+            --pos;
+            if (pos != it)
+                ++seen;
+        }
+        if (pos == std::next(it) || pos == it)
+            return;
+        list.splice(pos, list, it);
+        return;
+    }
+    auto pos = list.begin();
+    for (std::size_t seen = 0; pos != list.end(); ++pos) {
+        if (pos == it)
+            continue;
+        if (seen++ == index)
+            break;
+    }
+    if (pos == it || pos == std::next(it))
+        return;
+    list.splice(pos, list, it);
+}
+
+} // namespace
+
+edge_place_t plant_t::place_of(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b) const
+{
+    edge_place_t place;
+    auto index_in = [&](vertex_handle_t vertex) {
+        std::size_t index = 0;
+        for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it, ++index)
+            if (it->get_property() == edge.get_property())
+                return index;
+        return index;
+    };
+    place.at_a = index_in(a);
+    place.at_b = index_in(b);
+    // The stored edge of a's list leads to the edge's entry in the graph's edge order.
+    for (const auto& stored : graph_.out_edge_list(a)) {
+        if (&stored.get_iter()->get_property() != edge.get_property())
+            continue;
+        auto [index, from_back] = position_in(graph_.m_edges, stored.get_iter());
+        place.in_graph = index;
+        place.from_back = from_back;
+        place.a_first = stored.get_iter()->m_source == a;
+        break;
+    }
+    return place;
+}
+
+void plant_t::move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b, const edge_place_t& place)
+{
+    auto move_in = [&](vertex_handle_t vertex, std::size_t index) {
+        auto& list = graph_.out_edge_list(vertex);
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (&it->get_iter()->get_property() == edge.get_property()) {
+                move_to_position(list, it, index, false);
+                return;
+            }
+        }
+    };
+    auto& list = graph_.out_edge_list(a);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (&it->get_iter()->get_property() == edge.get_property()) {
+            move_to_position(graph_.m_edges, it->get_iter(), place.in_graph, place.from_back);
+            break;
+        }
+    }
+    move_in(a, place.at_a);
+    if (b != a)
+        move_in(b, place.at_b);
+}
+
 void plant_t::rebuild_indexes()
 {
     vmap_.clear();
@@ -181,46 +278,51 @@ vertex_handle_t plant_t::get_pad_owner(vertex_handle_t vertex) const
     return nullptr;
 }
 
-vertex_handle_t plant_t::find_pad(vertex_handle_t vertex, category_t category) const
+namespace {
+
+// Calls visit with every pad of the category until it returns false: with a node, the
+// node's own pads in incident order; with null, every pad of the graph in vertex order.
+template <class Visit>
+void visit_pads(const plant_t& plant, vertex_handle_t vertex, category_t category, Visit visit)
 {
     if (vertex) {
-        LZ_ASSERT(graph_[vertex]->type() == node_e);
-        for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it) {
-            if (graph_[*it].color != own_pad_color_e)
+        if (plant.data(vertex).type() != node_e)
+            stdext::assertion_failed("graph_[vertex]->type() == node_e");
+        for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+            if (plant.edge_color(*it) != own_pad_color_e)
                 continue;
-            vertex_handle_t far = boost::target(*it, graph_);
-            if (graph_[far]->category() == category)
-                return far;
+            vertex_handle_t far = plant.far_end(*it);
+            if (plant.data(far).category() == category && !visit(far))
+                return;
         }
-        return nullptr;
+        return;
     }
-    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
-        const vertex_data_t& data = *graph_[*it].operator->();
-        if (data.type() == pad_e && data.category() == category)
-            return *it;
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
+        const vertex_data_t& data = plant.data(*it);
+        if (data.type() == pad_e && data.category() == category && !visit(*it))
+            return;
     }
-    return nullptr;
+}
+
+} // namespace
+
+vertex_handle_t plant_t::find_pad(vertex_handle_t vertex, category_t category) const
+{
+    vertex_handle_t found = nullptr;
+    visit_pads(*this, vertex, category, [&](vertex_handle_t pad) {
+        found = pad;
+        return false;
+    });
+    return found;
 }
 
 vertex_list_t plant_t::find_pads(vertex_handle_t vertex, category_t category) const
 {
     vertex_list_t pads;
-    if (vertex) {
-        LZ_ASSERT(graph_[vertex]->type() == node_e);
-        for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it) {
-            if (graph_[*it].color != own_pad_color_e)
-                continue;
-            vertex_handle_t far = boost::target(*it, graph_);
-            if (graph_[far]->category() == category)
-                pads.push_back(far);
-        }
-        return pads;
-    }
-    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
-        const vertex_data_t& data = *graph_[*it].operator->();
-        if (data.type() == pad_e && data.category() == category)
-            pads.push_back(*it);
-    }
+    visit_pads(*this, vertex, category, [&](vertex_handle_t pad) {
+        pads.push_back(pad);
+        return true;
+    });
     return pads;
 }
 

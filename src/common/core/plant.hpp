@@ -91,6 +91,16 @@ using out_edge_iterator_t = boost::graph_traits<graph_t>::out_edge_iterator;
 using edge_position_t = std::pair<out_edge_iterator_t, out_edge_iterator_t>;
 using vertex_list_t = std::vector<vertex_handle_t>;
 
+// Where an edge stands: in the graph's edge order (which the plant file keeps and a load
+// rebuilds the incident lists from) and in the incident lists of two vertices a and b.
+struct edge_place_t {
+    std::size_t in_graph = 0;
+    bool from_back = false;  // in_graph counts from the end of the edge order
+    std::size_t at_a = 0;
+    std::size_t at_b = 0;
+    bool a_first = true;  // the graph stores the edge as (a, b), not (b, a)
+};
+
 static_assert(std::is_same_v<boost::graph_traits<graph_t>::vertex_descriptor, vertex_handle_t>,
               "a vertex handle is the graph's vertex descriptor");
 
@@ -121,6 +131,12 @@ public:
     void assign(const plant_t& other);
     // Rebuilds vmap_ and vindex_ from the graph.
     void rebuild_indexes();
+    // The place of an edge joining a and b (a == b counts the first occurrence).
+    edge_place_t place_of(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b) const;
+    // Moves an edge joining a and b back to a place taken before it was removed, so that
+    // undoing a removal keeps the order of every incident list and of the stored edges.
+    // A place past the end of a list puts the edge last there.
+    void move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b, const edge_place_t& place);
     // Empties the plant (next_ back to 1).
     void clear();
 

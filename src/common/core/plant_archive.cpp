@@ -127,11 +127,16 @@ void check_loaded_plant(const plant_t& plant)
     if (boost::num_vertices(graph) > max_archive_vertices || boost::num_edges(graph) > max_archive_edges)
         throw archive_content_error_t("the plant has more vertices or edges than a plant file may hold");
     std::set<std::uint32_t> ids;
+    std::set<const vertex_data_t*> contents;
     std::uint32_t highest = 0;
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
         const vertex_t& vertex = graph[*it];
         if (!vertex.data_)
             throw archive_content_error_t("the vertex with id " + std::to_string(vertex.id_) + " holds no node or pad");
+        // An archive can hand one object to several pointers; a vertex owns its node.
+        if (!contents.insert(vertex.data_.get()).second)
+            throw archive_content_error_t("the vertex with id " + std::to_string(vertex.id_) +
+                                          " holds the node or pad of another vertex");
         if (vertex.id_ == 0)
             throw archive_content_error_t("a vertex has the id 0");
         if (!ids.insert(vertex.id_).second)

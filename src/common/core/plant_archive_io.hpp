@@ -5,7 +5,9 @@
 // Writing: the archive is made without its own header; the header text of version 11 is
 // written in its place, and for the XML archive the closing root tag before the archive
 // ends its last line. Everything else is the archive's own output, so the bytes are those
-// of a version-11 writer. Reading: the archive reads and checks the header itself.
+// of a version-11 writer. Reading: the archive reads and checks the header itself; the
+// reading archives are our checked ones (core/plant_iarchive.hpp), which refuse damaged
+// class ids, object ids and lengths before the Boost library acts on them.
 #include <istream>
 #include <ostream>
 
@@ -17,6 +19,7 @@
 
 #include "core/export_key.hpp"
 #include "core/plant_archive.hpp"
+#include "core/plant_iarchive.hpp"
 
 namespace plant {
 
@@ -60,13 +63,14 @@ template <class Body>
 void read_archive(std::wistream& in, archive_kind_e kind, Body&& body)
 {
     prepare_archives();
+    const std::uint64_t input_limit = remaining_input_bound(in);
     if (kind == archive_kind_e::xml_e) {
-        boost::archive::xml_wiarchive archive(in, boost::archive::no_codecvt);
+        plant_xml_iarchive_t archive(in, boost::archive::no_codecvt, input_limit);
         check_archive_library_version(archive.get_library_version());
         body(archive);
         check_xml_archive_end(in);
     } else {
-        boost::archive::text_wiarchive archive(in, boost::archive::no_codecvt);
+        plant_text_iarchive_t archive(in, boost::archive::no_codecvt, input_limit);
         body(archive);
     }
 }

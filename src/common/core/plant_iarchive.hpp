@@ -12,7 +12,9 @@
 //    "new" class that the archive has met already; a class that is not the pointer's type;
 //  - an object id of a pointer that refers to an object not made through a pointer of
 //    the same class;
-//  - a string or collection length larger than the whole input.
+//  - a string or collection length larger than the input left when the archive began;
+//  - an XML class name that is not plain ASCII (Boost would overrun its key buffer), and
+//    XML end tags are compared without reading past the expected name.
 // A refusal is a boost::archive::archive_exception, like every other damaged archive.
 //
 // Include only where an archive is opened or serialize functions are instantiated; the
@@ -42,7 +44,7 @@ namespace plant {
 class archive_tables_t {
 public:
     // `input_limit`: no string or collection of the archive can be longer than this
-    // (the number of bytes or characters of the whole input).
+    // (an upper bound of the characters left in the input, remaining_input_bound).
     explicit archive_tables_t(std::uint64_t input_limit);
 
     // Boost registers a class without reading anything (a pointer's own type).
@@ -64,8 +66,6 @@ public:
     void check_class_info();
     void check_object_id(std::uint64_t id);
     void check_length(std::uint64_t length) const;
-
-    std::uint64_t input_limit() const { return input_limit_; }
 
 private:
     struct type_less_t {
@@ -95,7 +95,6 @@ private:
     void initialize(int class_id);
     void expect_no_class_info() const;
     bool is_compatible(const boost::serialization::extended_type_info& type, const pointer_t& pointer) const;
-    [[noreturn]] static void refuse();
 
     std::uint64_t input_limit_;
     std::vector<class_t> classes_;
@@ -141,7 +140,8 @@ public:
     void load_override(boost::archive::class_id_type& t)
     {
         Base::load_override(t);
-        tables_.check_class_id(static_cast<int>(t));
+        const int id = static_cast<const boost::archive::class_id_type&>(t);
+        tables_.check_class_id(id);
     }
     void load_override(boost::archive::class_id_optional_type& t)
     {
@@ -151,13 +151,15 @@ public:
     void load_override(boost::archive::object_id_type& t)
     {
         Base::load_override(t);
-        tables_.check_object_id(static_cast<std::uint64_t>(t));
+        const std::uint64_t id = static_cast<const boost::archive::object_id_type&>(t);
+        tables_.check_object_id(id);
     }
 
     void load(boost::serialization::collection_size_type& t)
     {
         Base::load(t);
-        tables_.check_length(static_cast<std::uint64_t>(static_cast<std::size_t>(t)));
+        const std::size_t length = static_cast<const boost::serialization::collection_size_type&>(t);
+        tables_.check_length(length);
     }
 
     // Boost's own entries, called by its templates on Archive.
@@ -185,9 +187,6 @@ protected:
         : Base(is, flags), tables_(input_limit)
     {
     }
-
-    // After the class name of a new class id was read into `name`.
-    void check_class_name(const char* name);
 
     archive_tables_t tables_;
 
@@ -226,6 +225,14 @@ public:
 
     using checked_iarchive_t::load_override;
     void load_override(boost::archive::class_name_type& t);
+
+    // The tags of named items (Boost's own check of the end tag reads past the expected
+    // name when the tag in the file is longer).
+    void load_start(const char* name);
+    void load_end(const char* name);
+
+private:
+    unsigned int depth_ = 0;
 };
 
 // The wide text archive of plant files and of the backup stream form.

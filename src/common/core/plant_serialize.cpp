@@ -16,6 +16,7 @@
 
 #include "core/archive_errors.hpp"
 #include "core/plant.hpp"
+#include "core/plant_iarchive.hpp"
 
 BOOST_CLASS_VERSION(plant::graph_t, 1)
 BOOST_CLASS_TRACKING(plant::graph_t, boost::serialization::track_never)
@@ -180,7 +181,9 @@ void plant_t::check_loaded_ids()
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);
+    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
+    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
 
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_base_t)
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_t)

@@ -16,6 +16,7 @@
 #include "core/archive_errors.hpp"
 #include "core/device_type.hpp"
 #include "core/plant.hpp"
+#include "core/plant_iarchive.hpp"
 
 namespace plant {
 
@@ -120,3 +121,5 @@ template void plant::node_root_t::serialize(boost::archive::xml_wiarchive&, cons
 template void plant::node_root_t::serialize(boost::archive::xml_woarchive&, const unsigned int);
 template void plant::node_root_t::serialize(boost::archive::text_wiarchive&, const unsigned int);
 template void plant::node_root_t::serialize(boost::archive::text_woarchive&, const unsigned int);
+template void plant::node_root_t::serialize(plant::plant_xml_iarchive_t&, const unsigned int);
+template void plant::node_root_t::serialize(plant::plant_text_iarchive_t&, const unsigned int);

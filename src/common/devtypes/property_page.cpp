@@ -121,12 +121,11 @@ const combo_entry_t intercom_entries[] = {{L"Disabled", 0}, {L"Enabled", 1}, {nu
 
 } // namespace
 
-std::wstring format_bus_address(std::uint32_t address)
+gui::widget_factory_t* make_page_panel(gui::widget_factory_t& parent)
 {
-    if (address == 0)
-        return translate(L"Unassigned");
-    return std::to_wstring((address >> 16) & 0xFF) + L"." + std::to_wstring((address >> 8) & 0xFF) + L"." +
-           std::to_wstring(address & 0xFF);
+    gui::widget_factory_t* panel = parent.make_panel();
+    LZ_ASSERT(panel != 0);
+    return panel;
 }
 
 // ---- name part ------------------------------------------------------------------------------------
@@ -193,7 +192,7 @@ void node_addressable_properties_t::show(node_addressable_t& node, doc::document
 {
     node_named_properties_t::show(node, document, vertex);
     if (address_label_.widget)
-        address_label_->set_text(format_bus_address(node.address_));
+        address_label_->set_text(format_address(node.address_));
 }
 
 void node_addressable_properties_t::apply(node_addressable_t& copy, doc::document_t& document, vertex_handle_t vertex)

@@ -68,10 +68,6 @@ namespace plant {
 
 using vertex_handle_t = void*;
 
-// "Unassigned" (translated) for 0, else the three address bytes in decimal, most
-// significant first, joined by ".".
-std::wstring format_bus_address(std::uint32_t address);
-
 // ---- page parts ------------------------------------------------------------------------------
 
 class node_named_properties_t : public virtual doc::property_page_t {
@@ -184,6 +180,9 @@ bool page_equal(const Node& a, const Node& b)
     return a == b;
 }
 
+// The panel a page fills inside the parent window (a child-panel factory of the parent).
+gui::widget_factory_t* make_page_panel(gui::widget_factory_t& parent);
+
 // ---- the property dialog of a node class ------------------------------------------------------------
 
 template <class Node>
@@ -193,7 +192,7 @@ public:
 
     // A panel inside the parent window; the node is not owned.
     property_node_t(gui::widget_factory_t& parent, Node* node)
-        : gui::dialog_base_t(gui::own_window, make_panel_of(parent)), node_(node)
+        : gui::dialog_base_t(gui::own_window, make_page_panel(parent)), node_(node)
     {
     }
 
@@ -240,14 +239,6 @@ protected:
     Node* node_;
     doc::document_t* document_ = nullptr;
     vertex_handle_t vertex_ = nullptr;
-
-private:
-    static gui::widget_factory_t* make_panel_of(gui::widget_factory_t& parent)
-    {
-        gui::widget_factory_t* panel = parent.make_panel();
-        LZ_ASSERT(panel != 0);
-        return panel;
-    }
 };
 
 } // namespace plant

@@ -124,7 +124,7 @@ public:
     using part_t = typename template_part_of<Node>::type;
 
     template_node_t(gui::widget_factory_t& parent, Node* node)
-        : gui::dialog_base_t(gui::own_window, make_panel_of(parent)), node_(node)
+        : gui::dialog_base_t(gui::own_window, make_page_panel(parent)), node_(node)
     {
     }
 
@@ -164,14 +164,6 @@ protected:
     Node* node_;
     doc::document_t* document_ = nullptr;
     vertex_handle_t vertex_ = nullptr;
-
-private:
-    static gui::widget_factory_t* make_panel_of(gui::widget_factory_t& parent)
-    {
-        gui::widget_factory_t* panel = parent.make_panel();
-        LZ_ASSERT(panel != 0);
-        return panel;
-    }
 };
 
 } // namespace plant

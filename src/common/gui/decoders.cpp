@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
+
 namespace gui {
 
 namespace {
@@ -124,73 +126,55 @@ void text_encoding_utf8_t::skip_byte_order_mark()
     for (int i = 0; i < 3; ++i) {
         const int b = stream_->get();
         if (b == std::istream::traits_type::eof())
-            return;  // too short: what was read is not given back
-        returned_[returned_count_++] = static_cast<unsigned char>(b);
+            return;  // too short: the stream has failed, nothing more is read
+        returned_.push_back(static_cast<unsigned char>(b));
         if (b != mark[i])
             return;  // not a mark: the bytes read so far are the text's first bytes
     }
-    returned_count_ = 0;  // the mark is consumed
+    returned_.clear();  // the mark is consumed
 }
 
 int text_encoding_utf8_t::read_byte()
 {
-    if (returned_pos_ < returned_count_)
-        return returned_[returned_pos_++];
+    if (!returned_.empty()) {
+        const int b = returned_.front();
+        returned_.pop_front();
+        return b;
+    }
     const int b = stream_->get();
     return b == std::istream::traits_type::eof() ? -1 : b;
 }
 
 int text_encoding_utf8_t::peek_byte()
 {
-    if (returned_pos_ < returned_count_)
-        return returned_[returned_pos_];
+    if (!returned_.empty())
+        return returned_.front();
     const int b = stream_->peek();
     return b == std::istream::traits_type::eof() ? -1 : b;
 }
 
+// The lead byte and the continuation bytes that follow it (as many as the lead asks for)
+// go to the program's UTF-8 decoder; what it does not consume is read again next, so the
+// byte that broke a sequence starts the next character.
 int text_encoding_utf8_t::get()
 {
-    const int b1 = read_byte();
-    if (b1 < 0)
+    const int lead = read_byte();
+    if (lead < 0)
         return -1;
-    if (b1 < 0x80)
-        return b1;
-    // Sequence length and the range of the second byte that excludes overlong forms,
-    // surrogates and code points above U+10FFFF.
-    int length = 0;
-    int code = 0;
-    int low = 0x80;
-    int high = 0xBF;
-    if (b1 >= 0xC2 && b1 <= 0xDF) {
-        length = 2;
-        code = b1 & 0x1F;
-    } else if (b1 >= 0xE0 && b1 <= 0xEF) {
-        length = 3;
-        code = b1 & 0x0F;
-        if (b1 == 0xE0)
-            low = 0xA0;
-        else if (b1 == 0xED)
-            high = 0x9F;
-    } else if (b1 >= 0xF0 && b1 <= 0xF4) {
-        length = 4;
-        code = b1 & 0x07;
-        if (b1 == 0xF0)
-            low = 0x90;
-        else if (b1 == 0xF4)
-            high = 0x8F;
-    } else {
-        return replacement_character;  // a continuation byte or a byte never used
-    }
-    for (int i = 1; i < length; ++i) {
+    unsigned char bytes[4] = {static_cast<unsigned char>(lead)};
+    const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    int count = 1;
+    while (count < wanted) {
         const int b = peek_byte();
-        if (b < low || b > high)
-            return replacement_character;  // the byte that broke the sequence is read next
-        read_byte();
-        code = (code << 6) | (b & 0x3F);
-        low = 0x80;
-        high = 0xBF;
+        if (b < 0x80 || b > 0xBF)
+            break;
+        bytes[count++] = static_cast<unsigned char>(read_byte());
     }
-    return code;
+    const unsigned char* pos = bytes;
+    const int code = utf8_decode_unit(pos, bytes + count);
+    for (const unsigned char* back = bytes + count; back != pos;)
+        returned_.push_front(*--back);
+    return code < 0 ? replacement_character : code;
 }
 
 std::unique_ptr<text_encoding_t> make_text_encoding(std::istream& stream, int kind)

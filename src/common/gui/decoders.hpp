@@ -9,6 +9,7 @@
 //       if (decoder->at_end()) break;   // the value of this last get is not a character
 //       ...
 //   }
+#include <deque>
 #include <istream>
 #include <memory>
 
@@ -67,10 +68,9 @@ private:
     int read_byte();  // -1 past the end (the stream fails)
     int peek_byte();  // -1 at the end; does not fail the stream
 
-    // Bytes read while looking for the mark that belong to the text.
-    unsigned char returned_[3] = {};
-    int returned_count_ = 0;
-    int returned_pos_ = 0;
+    // Bytes read ahead that belong to the text (the start of a text without a mark, the
+    // bytes after a malformed sequence), read again before the stream.
+    std::deque<unsigned char> returned_;
 };
 
 // Kinds 1 to 4: Windows-1250, -1251, -1252, -1253; any other kind (0): UTF-8.

@@ -1,18 +1,18 @@
 #include "gui/dialog.hpp"
 
-#include <mutex>
+#include <utility>
 
 #include "base/assert.hpp"
+#include "gui/hook.hpp"
 
 namespace gui {
 
 namespace {
 
 struct makers_t {
-    std::mutex mutex;
-    dialog_factory_maker_t dialog;
-    thread_dialog_factory_maker_t thread_dialog;
-    frame_factory_maker_t frame;
+    hook_t<dialog_factory_maker_t> dialog;
+    hook_t<thread_dialog_factory_maker_t> thread_dialog;
+    hook_t<frame_factory_maker_t> frame;
 };
 
 makers_t& makers()
@@ -21,65 +21,45 @@ makers_t& makers()
     return m;
 }
 
-template <class M>
-M exchange_maker(M& slot, M maker)
+// A window made through the installed maker; no maker, or no window made, is an error.
+template <class M, class... A>
+widget_factory_t* make_with(const hook_t<M>& hook, A... arguments)
 {
-    std::lock_guard<std::mutex> lock(makers().mutex);
-    M previous = std::move(slot);
-    slot = std::move(maker);
-    return previous;
-}
-
-template <class M>
-M get_maker(const M& slot)
-{
-    std::lock_guard<std::mutex> lock(makers().mutex);
-    return slot;
+    const M maker = hook.get();
+    LZ_ASSERT(maker);
+    widget_factory_t* window = maker(arguments...);
+    LZ_ASSERT(window != nullptr);
+    return window;
 }
 
 } // namespace
 
 dialog_factory_maker_t set_dialog_factory_maker(dialog_factory_maker_t maker)
 {
-    return exchange_maker(makers().dialog, std::move(maker));
+    return makers().dialog.exchange(std::move(maker));
 }
 
 thread_dialog_factory_maker_t set_thread_dialog_factory_maker(thread_dialog_factory_maker_t maker)
 {
-    return exchange_maker(makers().thread_dialog, std::move(maker));
+    return makers().thread_dialog.exchange(std::move(maker));
 }
 
 frame_factory_maker_t set_frame_factory_maker(frame_factory_maker_t maker)
 {
-    return exchange_maker(makers().frame, std::move(maker));
+    return makers().frame.exchange(std::move(maker));
 }
 
 widget_factory_t* make_dialog_factory(widget_factory_t* parent, int kind)
 {
-    const auto maker = get_maker(makers().dialog);
-    LZ_ASSERT(maker);
-    widget_factory_t* window = maker(parent, kind);
-    LZ_ASSERT(window != nullptr);
-    return window;
+    return make_with(makers().dialog, parent, kind);
 }
 
 widget_factory_t* make_thread_dialog_factory(widget_factory_t* parent)
 {
-    const auto maker = get_maker(makers().thread_dialog);
-    LZ_ASSERT(maker);
-    widget_factory_t* window = maker(parent);
-    LZ_ASSERT(window != nullptr);
-    return window;
+    return make_with(makers().thread_dialog, parent);
 }
 
-widget_factory_t* make_frame_factory(widget_factory_t* parent)
-{
-    const auto maker = get_maker(makers().frame);
-    LZ_ASSERT(maker);
-    widget_factory_t* window = maker(parent);
-    LZ_ASSERT(window != nullptr);
-    return window;
-}
+widget_factory_t* make_frame_factory(widget_factory_t* parent) { return make_with(makers().frame, parent); }
 
 dialog_base_t::dialog_base_t(widget_factory_t* parent, int kind) : container_(make_dialog_factory(parent, kind)) {}
 

@@ -1,5 +1,7 @@
 #include "gui/dialog_thread.hpp"
 
+#include "base/assert.hpp"
+
 #include "gui/dispatch.hpp"
 
 namespace gui {
@@ -41,6 +43,13 @@ void dialog_thread_base_t::stop_worker()
     closing_.store(1);
     worker_->clear();
     worker_->close();
+}
+
+void dialog_thread_base_t::end_worker()
+{
+    stop_worker();
+    LZ_ASSERT(!worker_->is_worker_thread());
+    worker_->join();
 }
 
 void dialog_thread_base_t::build(widget_factory_t& factory)

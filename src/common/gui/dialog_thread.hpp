@@ -59,6 +59,10 @@ public:
 protected:
     // Raises the closing flag and drops the queued commands; the running one finishes.
     void stop_worker();
+    // stop_worker, then waits until a running command has returned. A derived dialog whose
+    // commands use its own members calls this first in its destructor (the base destructor
+    // runs only after those members are gone). Not from the worker itself; again: nothing.
+    void end_worker();
 
 private:
     bool on_close_request();

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <utility>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "gui/hook.hpp"
 
 namespace gui {
 
@@ -23,34 +24,21 @@ std::wstring describe_exception(std::exception_ptr error)
 }
 
 namespace {
-struct reporter_store_t {
-    std::mutex mutex;
-    exception_reporter_t reporter;
-};
-
-reporter_store_t& reporter_store()
+hook_t<exception_reporter_t>& reporter_hook()
 {
-    static reporter_store_t store;
-    return store;
+    static hook_t<exception_reporter_t> hook;
+    return hook;
 }
 } // namespace
 
 exception_reporter_t set_callback_exception_reporter(exception_reporter_t reporter)
 {
-    auto& store = reporter_store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    std::swap(store.reporter, reporter);
-    return reporter;
+    return reporter_hook().exchange(std::move(reporter));
 }
 
 void report_callback_exception(std::exception_ptr error)
 {
-    exception_reporter_t reporter;
-    {
-        auto& store = reporter_store();
-        std::lock_guard<std::mutex> lock(store.mutex);
-        reporter = store.reporter;
-    }
+    const exception_reporter_t reporter = reporter_hook().get();
     if (reporter) {
         try {
             reporter(error);

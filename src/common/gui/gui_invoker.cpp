@@ -1,6 +1,7 @@
 #include "gui/gui_invoker.hpp"
 
 #include "base/assert.hpp"
+#include "gui/widget_factory.hpp"
 
 #include <utility>
 
@@ -15,6 +16,23 @@ void gui_invoker_t::attach(notify_t notify)
     }
     if (!queue_.empty())
         this->notify();
+}
+
+void gui_invoker_t::attach(widget_factory_t& factory)
+{
+    const int id = factory.add_handler([this] { drain(); });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notifier_id_ = id;
+    }
+    widget_factory_t* window = &factory;
+    attach([window, id] { window->notify(id); });
+}
+
+int gui_invoker_t::notifier_id() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return notifier_id_;
 }
 
 bool gui_invoker_t::is_attached() const

@@ -20,6 +20,8 @@
 
 namespace gui {
 
+class widget_factory_t;
+
 class gui_invoker_t {
 public:
     using call_t = std::function<void()>;
@@ -34,6 +36,12 @@ public:
     // Stores the callback that wakes the GUI thread. Calls posted before this wait in the
     // queue; when there are any, the GUI thread is woken at once.
     void attach(notify_t notify);
+    // The usual form: registers `drain` with the window's callback handler, keeps the id it
+    // returns and wakes the GUI thread through the window's `notify` of that id. The
+    // registration stays: the owner destroys the invoker together with its window.
+    void attach(widget_factory_t& factory);
+    // The id `drain` is registered under by attach(factory); 0 otherwise.
+    int notifier_id() const;
     bool is_attached() const;
 
     // Any thread. Queues the call and wakes the GUI thread, or keeps it back while deferred.
@@ -68,6 +76,7 @@ private:
     // a worker cannot slip between the end of a deferral and the flush of the kept calls.
     mutable std::mutex mutex_;
     notify_t notify_;
+    int notifier_id_ = 0;
     thrd::queue_t<call_t> queue_;
     bool deferred_ = false;
     std::vector<call_t> pending_;

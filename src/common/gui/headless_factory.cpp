@@ -1,6 +1,7 @@
 #include "gui/headless_factory.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/assert.hpp"
 #include "base/msg_box.hpp"
@@ -53,6 +54,7 @@ const wchar_t* kind_name(widget_kind_e kind)
     case widget_kind_e::progress_e: return L"progress";
     case widget_kind_e::tree_e: return L"tree";
     case widget_kind_e::timer_e: return L"timer";
+    case widget_kind_e::menu_e: return L"menu";
     }
     return L"?";
 }
@@ -361,8 +363,11 @@ void fake_list_t::set_row_colour(int row, unsigned colour)
 
 void fake_list_t::add_column(const std::wstring& title, int width) { columns_.push_back(column_t{title, width}); }
 
+// Like the toolkit list: no cells, no row.
 void fake_list_t::add_row(const std::vector<std::wstring>& cells, int data)
 {
+    if (cells.empty())
+        return;
     row_t row;
     row.cells = cells;
     row.data = data;
@@ -410,16 +415,52 @@ fake_grid_t::fake_grid_t(window_t* owner, int rows, int columns)
                   std::vector<std::wstring>(static_cast<std::size_t>(columns_)));
 }
 
+bool fake_grid_t::has_cell(int row, int column)
+{
+    return row >= 0 && row < get_row_count() && column >= 0 && column < columns_;
+}
+
+void fake_grid_t::select(int row, int column)
+{
+    if (has_cell(row, column))
+        selected_ = {row, column};
+}
+
+void fake_grid_t::on_cell_selected(int row, int column)
+{
+    if (!on_select_)
+        return;
+    const std::function<void(int, int)> keep = on_select_;
+    invoke_callback([&keep, row, column] { keep(row, column); });
+}
+
+bool fake_grid_t::pick_cell(int row, int column)
+{
+    if (!visible_ || !enabled_ || !has_cell(row, column))
+        return false;
+    selected_ = {row, column};
+    on_cell_selected(row, column);
+    return true;
+}
+
 std::wstring fake_grid_t::get_cell_text(int row, int column)
 {
-    if (row < 0 || row >= get_row_count() || column < 0 || column >= columns_)
+    if (!has_cell(row, column))
         return std::wstring();
     return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
+// Like the toolkit grid: only formats 1 (number) and 2 (float) change the column's format;
+// a column the grid does not have is ignored.
 void fake_grid_t::set_column(const std::wstring& label, int column, int width, int format)
 {
-    column_specs_[column] = column_t{label, width, format};
+    if (column < 0 || column >= columns_)
+        return;
+    column_t& spec = column_specs_[column];
+    spec.label = label;
+    spec.width = width;
+    if (format == 1 || format == 2)
+        spec.format = format;
 }
 
 void fake_grid_t::insert_rows(int position, int count)
@@ -439,7 +480,7 @@ void fake_grid_t::delete_row(int position)
 
 void fake_grid_t::set_cell_text(const std::wstring& text, int row, int column)
 {
-    if (row >= 0 && row < get_row_count() && column >= 0 && column < columns_)
+    if (has_cell(row, column))
         cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
 }
 
@@ -465,18 +506,371 @@ void fake_progress_t::set_value(int value, const std::wstring& text, aspect_text
     history_.push_back(value);
 }
 
+int fake_image_list_t::add(const std::wstring& name)
+{
+    if (missing_.count(name))
+        return -1;
+    const int known = find(name);
+    if (known != -1)
+        return known;
+    names_.push_back(name);
+    return static_cast<int>(names_.size()) - 1;
+}
+
+int fake_image_list_t::add_overlay(const std::wstring& base, const std::wstring& overlay, const std::wstring& key,
+                                   bool /*grey*/)
+{
+    if (add(base) == -1 || add(overlay) == -1)
+        return -1;
+    return add(key);
+}
+
+int fake_image_list_t::add_variant(const std::wstring& base, const std::wstring& key, bool /*grey*/)
+{
+    if (add(base) == -1)
+        return -1;
+    return add(key);
+}
+
+int fake_image_list_t::find(const std::wstring& name)
+{
+    const auto it = std::find(names_.begin(), names_.end(), name);
+    return it == names_.end() ? -1 : static_cast<int>(it - names_.begin());
+}
+
+namespace {
+
+// The drag under way in the process (the toolkit runs one at a time).
+struct headless_drag_t {
+    fake_tree_t* source = nullptr;  // null: no drag
+    bool delivered = false;
+};
+
+headless_drag_t& headless_drag()
+{
+    static headless_drag_t drag;
+    return drag;
+}
+
+} // namespace
+
+fake_tree_item_t::fake_tree_item_t(fake_tree_t* tree, fake_tree_item_t* parent, tree_item_data_t* data)
+    : tree_(tree), parent_(parent), data_(data)
+{
+}
+
+fake_tree_item_t::~fake_tree_item_t()
+{
+    children_.clear();
+    delete data_;
+}
+
+void fake_tree_item_t::set_data(tree_item_data_t* data)
+{
+    if (data == data_)
+        return;
+    delete data_;
+    data_ = data;
+}
+
 fake_tree_t::fake_tree_t(window_t* owner) : fake_widget_t(owner, widget_kind_e::tree_e, this) {}
+
+fake_tree_t::~fake_tree_t()
+{
+    if (headless_drag().source == this)
+        headless_drag() = headless_drag_t{};
+    delete_all_items();
+}
+
+fake_tree_item_t* fake_tree_t::own(tree_item_t* item) const
+{
+    if (!item || !live_.count(item))
+        return nullptr;
+    return static_cast<fake_tree_item_t*>(item);
+}
+
+void fake_tree_t::set_image_list(image_list_t* list)
+{
+    if (list != image_list_.get())
+        image_list_.reset(list);
+}
+
+void fake_tree_t::set_state_image_list(image_list_t* list)
+{
+    if (list != state_list_.get())
+        state_list_.reset(list);
+}
 
 void fake_tree_t::set_item_image_index(tree_item_t* item, int index)
 {
-    if (index != -1)
-        item_images_[item] = index;
+    if (fake_tree_item_t* i = own(item); i && index != -1)
+        i->image_ = index;
 }
 
 void fake_tree_t::set_item_image(tree_item_t* item, const std::wstring& name)
 {
-    if (image_list_)
-        item_image_names_[item] = name;
+    fake_tree_item_t* i = own(item);
+    if (!i || !image_list_)
+        return;
+    i->image_name_ = name;
+    set_item_image_index(i, image_list_->add(name));
+}
+
+tree_item_t* fake_tree_t::add_item(tree_item_t* parent, tree_item_data_t* data)
+{
+    fake_tree_item_t* under = own(parent);
+    if (!under)
+        under = root_.get();
+    std::unique_ptr<fake_tree_item_t> item(new fake_tree_item_t(this, under, data));
+    fake_tree_item_t* made = item.get();
+    if (under)
+        under->children_.push_back(std::move(item));
+    else
+        root_ = std::move(item);
+    live_.insert(made);
+    return made;
+}
+
+bool fake_tree_t::is_item_visible(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i)
+        return false;
+    for (fake_tree_item_t* p = i->parent_; p; p = p->parent_)
+        if (!p->expanded_)
+            return false;
+    return true;
+}
+
+void fake_tree_t::unlink(fake_tree_item_t* item)
+{
+    // Forget the subtree's items before they are destroyed.
+    std::vector<fake_tree_item_t*> pending{item};
+    while (!pending.empty()) {
+        fake_tree_item_t* i = pending.back();
+        pending.pop_back();
+        live_.erase(i);
+        if (selected_ == i)
+            selected_ = nullptr;
+        for (const auto& child : i->children_)
+            pending.push_back(child.get());
+    }
+}
+
+void fake_tree_t::delete_item(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i)
+        return;
+    unlink(i);
+    if (!i->parent_) {
+        root_.reset();
+        return;
+    }
+    auto& siblings = i->parent_->children_;
+    siblings.erase(std::find_if(siblings.begin(), siblings.end(), [i](const auto& p) { return p.get() == i; }));
+}
+
+void fake_tree_t::call(const tree_item_callback_t& callback, fake_tree_item_t* item)
+{
+    if (callback) {
+        const tree_item_callback_t keep = callback;
+        invoke_callback([&keep, item] { keep(item); });
+    }
+}
+
+void fake_tree_t::select_item(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i || i == selected_)
+        return;
+    selected_ = i;
+    call(selection_, i);
+}
+
+void fake_tree_t::expand_item(tree_item_t* item, bool expand)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i)
+        return;
+    if (!expand) {
+        i->expanded_ = false;
+        return;
+    }
+    if (i->expanded_ || i->children_.empty())
+        return;
+    i->expanded_ = true;
+    call(expanded_, i);
+}
+
+void fake_tree_t::set_item_text(tree_item_t* item, const std::wstring& text)
+{
+    if (fake_tree_item_t* i = own(item))
+        i->text_ = text;
+}
+
+bool fake_tree_t::take_drag_flag() { return std::exchange(drag_flag_, false); }
+
+std::wstring fake_tree_t::get_item_text(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    return i ? i->text_ : std::wstring();
+}
+
+void fake_tree_t::set_item_colour(tree_item_t* item, unsigned colour)
+{
+    if (fake_tree_item_t* i = own(item))
+        i->colour_ = colour & 0xFFFFFFu;
+}
+
+void fake_tree_t::set_item_bold(tree_item_t* item, bool bold)
+{
+    if (fake_tree_item_t* i = own(item))
+        i->bold_ = bold;
+}
+
+void fake_tree_t::delete_all_items()
+{
+    if (!root_)
+        return;
+    unlink(root_.get());
+    root_.reset();
+}
+
+void fake_tree_t::ensure_item_visible(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i)
+        return;
+    std::vector<fake_tree_item_t*> ancestors;
+    for (fake_tree_item_t* p = i->parent_; p; p = p->parent_)
+        ancestors.push_back(p);
+    // Outermost first, as the toolkit expands them; a callback may delete items.
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        if (own(*it))
+            expand_item(*it, true);
+}
+
+tree_item_t* fake_tree_t::get_first_child(tree_item_t* item)
+{
+    if (!item)
+        return root_.get();
+    fake_tree_item_t* i = own(item);
+    return (i && !i->children_.empty()) ? i->children_.front().get() : nullptr;
+}
+
+tree_item_t* fake_tree_t::get_next_sibling(tree_item_t* item)
+{
+    fake_tree_item_t* i = own(item);
+    if (!i || !i->parent_)
+        return nullptr;
+    const auto& siblings = i->parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [i](const auto& p) { return p.get() == i; });
+    return (it == siblings.end() || ++it == siblings.end()) ? nullptr : it->get();
+}
+
+void fake_tree_t::set_drag_callbacks(tree_item_callback_t begin, tree_item_callback_t drop, tree_accept_callback_t accept)
+{
+    if (drop)
+        drop_target_ = true;
+    begin_drag_.swap(begin);
+    drop_.swap(drop);
+    accept_.swap(accept);
+}
+
+fake_tree_item_t* fake_tree_t::find(const std::wstring& text) const
+{
+    std::vector<fake_tree_item_t*> pending;
+    if (root_)
+        pending.push_back(root_.get());
+    while (!pending.empty()) {
+        fake_tree_item_t* i = pending.back();
+        pending.pop_back();
+        if (i->text_ == text)
+            return i;
+        for (auto it = i->children_.rbegin(); it != i->children_.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return nullptr;
+}
+
+std::size_t fake_tree_t::item_count() const { return live_.size(); }
+
+bool fake_tree_t::click(tree_item_t* item)
+{
+    if (!visible_ || !enabled_ || !own(item))
+        return false;
+    select_item(item);
+    return true;
+}
+
+bool fake_tree_t::expand_by_user(tree_item_t* item)
+{
+    if (!visible_ || !enabled_ || !own(item))
+        return false;
+    expand_item(item, true);
+    return true;
+}
+
+bool fake_tree_t::right_click(tree_item_t* item)
+{
+    if (!visible_ || !enabled_)
+        return false;
+    call(right_click_, own(item));
+    return true;
+}
+
+
+bool fake_tree_t::drag_active() { return headless_drag().source != nullptr; }
+
+bool fake_tree_t::begin_drag(tree_item_t* item)
+{
+    drag_flag_ = true;
+    fake_tree_item_t* i = own(item);
+    if (!begin_drag_)
+        return false;
+    call(begin_drag_, i);
+    if (!i)
+        return false;
+    headless_drag() = headless_drag_t{this, false};
+    return true;
+}
+
+bool fake_tree_t::drag_over(tree_item_t* item)
+{
+    drag_flag_ = true;
+    fake_tree_item_t* i = own(item);
+    if (!drop_target_ || !drag_active() || !i || !accept_)
+        return false;
+    const tree_accept_callback_t keep = accept_;
+    bool answer = false;
+    invoke_callback([&] { answer = keep(i); });
+    return answer;
+}
+
+bool fake_tree_t::drop(tree_item_t* item)
+{
+    drag_flag_ = false;
+    headless_drag_t& drag = headless_drag();
+    if (!drop_target_ || !drag.source || drag.delivered)
+        return false;
+    drag.delivered = true;
+    fake_tree_item_t* i = own(item);
+    if (!i || !drop_)
+        return false;
+    call(drop_, i);
+    return true;
+}
+
+void fake_tree_t::end_drag(tree_item_t* item)
+{
+    headless_drag_t& drag = headless_drag();
+    if (drag.source != this)
+        return;
+    const bool deliver = !drag.delivered;
+    drag = headless_drag_t{};
+    if (deliver)
+        call(drop_, own(item));
 }
 
 fake_timer_t::fake_timer_t(window_t* owner) : fake_widget_t(owner, widget_kind_e::timer_e, this) {}
@@ -502,6 +896,144 @@ bool fake_timer_t::tick()
     return true;
 }
 
+// ---- menus and bars ----------------------------------------------------------------------
+
+namespace {
+
+std::wstring without_accelerator(const std::wstring& label) { return label.substr(0, label.find(L'\t')); }
+
+} // namespace
+
+fake_menu_t::fake_menu_t(window_t* top, const std::wstring& title)
+    : fake_widget_t(top, widget_kind_e::menu_e, this), title_(title)
+{
+}
+
+fake_menu_t::~fake_menu_t() { free_ids(); }
+
+void fake_menu_t::free_ids()
+{
+    for (const entry_t& entry : entries_)
+        if (entry.id != 0 && owner())
+            owner()->remove_handler(entry.id);
+}
+
+void fake_menu_t::clear()
+{
+    free_ids();
+    entries_.clear();  // submenus free their own ids
+}
+
+void fake_menu_t::popup()
+{
+    ++popups_;
+    environment_t* env = environment_t::current();
+    if (!env)
+        return;
+    if (const environment_t::popup_script_t script = env->take_popup_script())
+        script(*this);
+}
+
+int fake_menu_t::add_item(const std::wstring& label, callback_t action, const std::wstring& image)
+{
+    entry_t entry;
+    entry.label = label;
+    entry.image = image;
+    if (!label.empty() || action)
+        entry.id = owner() ? owner()->add_handler(std::move(action)) : 0;
+    entries_.push_back(std::move(entry));
+    return entries_.back().id;
+}
+
+menu_item_t* fake_menu_t::add_submenu(const std::wstring& label, const std::wstring& image)
+{
+    entry_t entry;
+    entry.label = label;
+    entry.image = image;
+    entry.submenu = std::make_unique<fake_menu_t>(owner(), label);
+    entries_.push_back(std::move(entry));
+    return entries_.back().submenu.get();
+}
+
+std::vector<std::wstring> fake_menu_t::labels() const
+{
+    std::vector<std::wstring> out;
+    for (const entry_t& entry : entries_)
+        out.push_back(entry.label.empty() && entry.id == 0 && !entry.submenu ? L"-" : without_accelerator(entry.label));
+    return out;
+}
+
+int fake_menu_t::id_of(const std::wstring& label) const
+{
+    for (const entry_t& entry : entries_) {
+        if (entry.submenu) {
+            if (const int id = entry.submenu->id_of(label))
+                return id;
+        } else if (entry.id != 0 && without_accelerator(entry.label) == label) {
+            return entry.id;
+        }
+    }
+    return 0;
+}
+
+bool fake_menu_t::choose(const std::wstring& label)
+{
+    const int id = id_of(label);
+    return id != 0 && owner() && owner()->command(id);
+}
+
+menu_item_t* fake_menu_bar_t::add_menu(const std::wstring& title)
+{
+    menus_.push_back(std::make_unique<fake_menu_t>(top_, title));
+    return menus_.back().get();
+}
+
+void fake_menu_bar_t::append_menu(menu_item_t* menu)
+{
+    auto* own = dynamic_cast<fake_menu_t*>(menu);
+    if (own)
+        menus_.emplace_back(own);
+    else
+        delete menu;
+}
+
+void fake_status_bar_t::set_fields(int count, const int* widths)
+{
+    widths_.assign(widths, widths + std::max(count, 0));
+    texts_.resize(widths_.size());
+}
+
+void fake_status_bar_t::set_text(const std::wstring& text, int field)
+{
+    if (field >= 0 && field < static_cast<int>(texts_.size()))
+        texts_[static_cast<std::size_t>(field)] = text;
+}
+
+void fake_tool_bar_t::add_tool(int id, const std::wstring& label, const std::wstring& image, const std::wstring& tooltip)
+{
+    tools_.push_back(tool_t{id, label, image, tooltip});
+}
+
+void fake_tool_bar_t::add_separator() { tools_.push_back(tool_t{}); }
+
+combo_t* fake_tool_bar_t::add_combo(int width, int height)
+{
+    tools_.push_back(tool_t{});
+    return owner_->make_combo(true);
+}
+
+label_t* fake_tool_bar_t::add_label(const std::wstring& text)
+{
+    tools_.push_back(tool_t{0, text, L"", L""});
+    return owner_->make_label(text);
+}
+
+void fake_tool_bar_t::remove_tool(int position)
+{
+    if (position >= 0 && position < get_tool_count())
+        tools_.erase(tools_.begin() + position);
+}
+
 fake_widget_t& fake_of(object_t* widget) { return cast_or_throw<fake_widget_t>(widget, "widget"); }
 fake_button_t& fake_of(button_t* widget) { return cast_or_throw<fake_button_t>(widget, "button"); }
 fake_checkbox_widget_t& fake_of(checkbox_t* widget) { return cast_or_throw<fake_checkbox_widget_t>(widget, "checkbox"); }
@@ -510,6 +1042,8 @@ fake_combo_t& fake_of(combo_t* widget) { return cast_or_throw<fake_combo_t>(widg
 fake_label_t& fake_of(label_t* widget) { return cast_or_throw<fake_label_t>(widget, "label"); }
 fake_list_t& fake_of(list_t* widget) { return cast_or_throw<fake_list_t>(widget, "list"); }
 fake_progress_t& fake_of(progress_t* widget) { return cast_or_throw<fake_progress_t>(widget, "progress"); }
+fake_tree_t& fake_of(tree_t* widget) { return cast_or_throw<fake_tree_t>(widget, "tree"); }
+fake_grid_t& fake_of(grid_t* widget) { return cast_or_throw<fake_grid_t>(widget, "grid"); }
 
 // ---- window_t ------------------------------------------------------------------------------
 
@@ -567,6 +1101,11 @@ tree_t* window_t::make_tree()
     return new fake_tree_t(this);
 }
 
+image_list_t* window_t::make_image_list(const std::wstring& folder, int size)
+{
+    return new fake_image_list_t(folder, size);
+}
+
 list_t* window_t::make_list() { return new fake_list_t(this); }
 grid_t* window_t::make_grid(int rows, int columns) { return new fake_grid_t(this, rows, columns); }
 line_t* window_t::make_line() { return new fake_line_t(this); }
@@ -605,7 +1144,27 @@ widget_factory_t* window_t::make_panel()
 menu_item_t* window_t::make_menu(const std::wstring& title)
 {
     LZ_ASSERT(kind_ != window_kind_e::notebook_e);
-    return nullptr;
+    return new fake_menu_t(top_level(), title);
+}
+
+menu_bar_t* window_t::make_menu_bar()
+{
+    return kind_ == window_kind_e::frame_e ? new fake_menu_bar_t(this) : nullptr;
+}
+
+status_bar_t* window_t::make_status_bar()
+{
+    return kind_ == window_kind_e::frame_e ? new fake_status_bar_t : nullptr;
+}
+
+tool_bar_t* window_t::make_tool_bar() { return kind_ == window_kind_e::frame_e ? new fake_tool_bar_t(this) : nullptr; }
+
+window_t* window_t::top_level()
+{
+    window_t* w = this;
+    while (w && !w->is_top_level())
+        w = w->parent_;
+    return w;
 }
 
 widget_factory_t* window_t::make_notebook(std::function<void(int)> on_icon_click)
@@ -911,6 +1470,10 @@ fake_button_t& window_t::button_at(std::size_t n) const
     return nth_of<fake_button_t>(*this, widget_kind_e::button_e, n);
 }
 
+fake_list_t& window_t::list_at(std::size_t n) const { return nth_of<fake_list_t>(*this, widget_kind_e::list_e, n); }
+fake_grid_t& window_t::grid_at(std::size_t n) const { return nth_of<fake_grid_t>(*this, widget_kind_e::grid_e, n); }
+fake_tree_t& window_t::tree_at(std::size_t n) const { return nth_of<fake_tree_t>(*this, widget_kind_e::tree_e, n); }
+
 fake_widget_t& window_t::after(const std::wstring& label_text, widget_kind_e kind) const
 {
     bool seen = false;
@@ -1098,6 +1661,15 @@ environment_t* environment_t::current() { return current_environment; }
 
 void environment_t::on_modal(modal_script_t script) { scripts_.push_back(std::move(script)); }
 void environment_t::on_every_modal(modal_script_t script) { every_modal_ = std::move(script); }
+
+environment_t::popup_script_t environment_t::take_popup_script()
+{
+    if (popup_scripts_.empty())
+        return popup_script_t();
+    popup_script_t script = std::move(popup_scripts_.front());
+    popup_scripts_.pop_front();
+    return script;
+}
 
 environment_t::modal_script_t environment_t::take_script()
 {

@@ -21,11 +21,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/dispatch.hpp"
+#include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
 
 namespace gui::headless {
@@ -47,6 +49,7 @@ enum class widget_kind_e {
     progress_e,
     tree_e,
     timer_e,
+    menu_e,
 };
 
 const wchar_t* kind_name(widget_kind_e kind);
@@ -327,10 +330,17 @@ public:
     int get_column_count() override { return columns_; }
     std::wstring get_cell_text(int row, int column) override;
     void set_column(const std::wstring& label, int column, int width, int format) override;
-    void select(int row, int column) override { selected_ = {row, column}; }
+    // Like the toolkit grid, selecting a cell from the program runs no cell callback.
+    void select(int row, int column) override;
     void insert_rows(int position, int count) override;
     void delete_row(int position) override;
     void set_cell_text(const std::wstring& text, int row, int column) override;
+    void set_cell_select_callback(std::function<void(int, int)> function) override { on_select_.swap(function); }
+    void on_cell_selected(int row, int column) override;
+
+    // The user selects a cell (the cell callback runs); false when out of range, hidden or
+    // disabled.
+    bool pick_cell(int row, int column);
 
     struct column_t {
         std::wstring label;
@@ -340,8 +350,10 @@ public:
     std::vector<std::vector<std::wstring>> cells_;
     std::map<int, column_t> column_specs_;
     std::pair<int, int> selected_{-1, -1};
+    std::function<void(int, int)> on_select_;
 
 private:
+    bool has_cell(int row, int column);
     int columns_;
 };
 
@@ -371,16 +383,155 @@ public:
     std::vector<int> history_;
 };
 
+// A headless image list: every name (and every overlay or variant key) gets the next index
+// the first time it is asked for; nothing is loaded. `missing` names answer -1.
+class fake_image_list_t : public image_list_t {
+public:
+    fake_image_list_t(const std::wstring& folder, int size) : folder_(folder), size_(size) {}
+    image_list_t* clone() override { return new fake_image_list_t(*this); }
+    int add(const std::wstring& name) override;
+    int add_overlay(const std::wstring& base, const std::wstring& overlay, const std::wstring& key, bool grey) override;
+    int add_variant(const std::wstring& base, const std::wstring& key, bool grey) override;
+    int find(const std::wstring& name) override;
+
+    std::wstring folder_;
+    int size_;
+    std::vector<std::wstring> names_;  // by index
+    std::set<std::wstring> missing_;
+
+private:
+    fake_image_list_t(const fake_image_list_t& other)
+        : image_list_t(), folder_(other.folder_), size_(other.size_), names_(other.names_), missing_(other.missing_)
+    {
+    }
+};
+
+class fake_tree_t;
+
+// One item of a headless tree: it keeps what the program set on it.
+class fake_tree_item_t : public tree_item_t {
+public:
+    fake_tree_item_t(fake_tree_t* tree, fake_tree_item_t* parent, tree_item_data_t* data);
+    ~fake_tree_item_t() override;
+
+    void set_tooltip(const std::wstring& text) override { tooltip_ = text; }
+    // Other data deletes the previous data; the same pointer again keeps it.
+    void set_data(tree_item_data_t* data) override;
+    tree_item_data_t* get_data() override { return data_; }
+
+    fake_tree_t* tree() const { return tree_; }
+    fake_tree_item_t* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<fake_tree_item_t>>& children() const { return children_; }
+
+    std::wstring text_;
+    std::wstring tooltip_;
+    unsigned colour_ = 0;  // 0x00BBGGRR as given
+    bool bold_ = false;
+    bool expanded_ = false;
+    int image_ = 0;
+    std::wstring image_name_;  // the name given to set_item_image (with a list set)
+
+private:
+    friend class fake_tree_t;
+    fake_tree_t* tree_;
+    fake_tree_item_t* parent_;
+    tree_item_data_t* data_;
+    std::vector<std::unique_ptr<fake_tree_item_t>> children_;
+};
+
+// A headless tree that behaves as the toolkit tree: one root (an item added without a
+// parent of this tree when a root exists becomes the root's last child), items of another
+// tree or null are ignored, program selection and expansion run the callbacks as the
+// toolkit's events do, and the tree takes over the image lists given to it.
 class fake_tree_t : public tree_t, public fake_widget_t, public fake_visible_t, public fake_position_t {
 public:
     explicit fake_tree_t(window_t* owner);
-    void set_image_list(image_list_t* list) override { image_list_ = list; }
+    ~fake_tree_t() override;
+
+    void set_image_list(image_list_t* list) override;
     void set_item_image_index(tree_item_t* item, int index) override;
     void set_item_image(tree_item_t* item, const std::wstring& name) override;
 
-    image_list_t* image_list_ = nullptr;
-    std::map<tree_item_t*, int> item_images_;
-    std::map<tree_item_t*, std::wstring> item_image_names_;
+    tree_item_t* add_item(tree_item_t* parent, tree_item_data_t* data) override;
+    // An item whose ancestors are all expanded.
+    bool is_item_visible(tree_item_t* item) override;
+    void delete_item(tree_item_t* item) override;
+    // Runs the selection callback when the selection changes.
+    void select_item(tree_item_t* item) override;
+    // Expanding a collapsed item with children runs the expand callback.
+    void expand_item(tree_item_t* item, bool expand) override;
+    void set_item_text(tree_item_t* item, const std::wstring& text) override;
+    bool take_drag_flag() override;
+    std::wstring get_item_text(tree_item_t* item) override;
+    void set_item_colour(tree_item_t* item, unsigned colour) override;
+    void set_item_bold(tree_item_t* item, bool bold) override;
+    void delete_all_items() override;
+    // Expands every ancestor.
+    void ensure_item_visible(tree_item_t* item) override;
+    void set_state_image_list(image_list_t* list) override;
+    tree_item_t* get_first_child(tree_item_t* item) override;
+    tree_item_t* get_next_sibling(tree_item_t* item) override;
+    void set_selection_callback(tree_item_callback_t callback) override { selection_.swap(callback); }
+    void set_expand_callback(tree_item_callback_t callback) override { expanded_.swap(callback); }
+    void set_right_click_callback(tree_item_callback_t callback) override { right_click_.swap(callback); }
+    // A non-empty drop callback installs the drop target (once); drags over the tree are
+    // answered by the current accept callback.
+    void set_drag_callbacks(tree_item_callback_t begin, tree_item_callback_t drop, tree_accept_callback_t accept) override;
+
+    // ---- what a test reads and does ----
+    // This tree's item (null for null, foreign or unknown items).
+    fake_tree_item_t* own(tree_item_t* item) const;
+    fake_tree_item_t* root() const { return root_.get(); }
+    fake_tree_item_t* selected() const { return selected_; }
+    // The first item with this text, depth first (null when none).
+    fake_tree_item_t* find(const std::wstring& text) const;
+    std::size_t item_count() const;
+    image_list_t* image_list() const { return image_list_.get(); }
+    image_list_t* state_image_list() const { return state_list_.get(); }
+    bool has_drop_target() const { return drop_target_; }
+
+    // The user selects an item (selection callback); false for a null or foreign item or a
+    // hidden or disabled tree.
+    bool click(tree_item_t* item);
+    // The user expands an item (expand callback when it had children and was collapsed).
+    bool expand_by_user(tree_item_t* item);
+    // Right mouse button over an item, or over empty space with null.
+    bool right_click(tree_item_t* item);
+    // Drag and drop as the toolkit tree does it, one drag at a time in the process, from
+    // any headless tree to any other (or the same):
+    // A drag starts at the item: the drag flag is set and the begin callback runs; the drag
+    // is under way when that callback ran with an item of this tree (true).
+    bool begin_drag(tree_item_t* item);
+    // The running drag passes over the item: the drag flag is set; true ("copy") when the
+    // tree has a drop target, the item is its own and the accept callback takes it.
+    bool drag_over(tree_item_t* item);
+    // The running drag is dropped here: the drag flag is cleared; a tree with a drop target
+    // takes the drag's one drop (also over empty space, with null) and calls the drop
+    // callback with its own item. True when the callback ran.
+    bool drop(tree_item_t* item);
+    // The source tree's own end of the drag at an item (null over none): when no tree took
+    // the drop, the drop callback runs with that item. The drag is over afterwards.
+    void end_drag(tree_item_t* item);
+    // A drag of any headless tree is under way.
+    static bool drag_active();
+
+private:
+    void unlink(fake_tree_item_t* item);
+    void call(const tree_item_callback_t& callback, fake_tree_item_t* item);
+
+    std::unique_ptr<fake_tree_item_t> root_;
+    std::set<const tree_item_t*> live_;  // every item of this tree, looked up without touching it
+    fake_tree_item_t* selected_ = nullptr;
+    std::unique_ptr<image_list_t> image_list_;
+    std::unique_ptr<image_list_t> state_list_;
+    tree_item_callback_t selection_;
+    tree_item_callback_t expanded_;
+    tree_item_callback_t right_click_;
+    tree_item_callback_t begin_drag_;
+    tree_item_callback_t drop_;
+    tree_accept_callback_t accept_;
+    bool drop_target_ = false;
+    bool drag_flag_ = false;
 };
 
 class fake_timer_t : public timer_t, public fake_widget_t, public fake_callback_t {
@@ -397,6 +548,102 @@ public:
     int starts_ = 0;
 };
 
+// A headless menu. Its items register their functions with the top-level window (frame or
+// dialog) of the window that made it, so they share its ids; deleting or clearing the menu
+// frees them. A pop-up runs the environment's next pop-up script (which plays the user,
+// e.g. menu.choose(L"Delete")), or nothing when there is none.
+class fake_menu_t : public menu_item_t, public fake_widget_t {
+public:
+    fake_menu_t(window_t* top, const std::wstring& title);
+    ~fake_menu_t() override;
+
+    void clear() override;
+    void popup() override;
+    int add_item(const std::wstring& label, callback_t action, const std::wstring& image) override;
+    menu_item_t* add_submenu(const std::wstring& label, const std::wstring& image) override;
+
+    struct entry_t {
+        std::wstring label;  // as given, accelerator text included
+        std::wstring image;
+        int id = 0;  // 0 for separators and submenus
+        std::unique_ptr<fake_menu_t> submenu;
+    };
+    const std::wstring& title() const { return title_; }
+    const std::vector<entry_t>& entries() const { return entries_; }
+    // The labels without their accelerator texts; separators as "-".
+    std::vector<std::wstring> labels() const;
+    // The command id of the item with this label (text before a tab), searched in this menu
+    // and its submenus; 0 when none.
+    int id_of(const std::wstring& label) const;
+    // The user chooses that item: its function runs through the window's handler list.
+    // False when there is no such item or the window has gone.
+    bool choose(const std::wstring& label);
+    int popups() const { return popups_; }
+
+private:
+    void free_ids();
+    std::wstring title_;
+    std::vector<entry_t> entries_;
+    int popups_ = 0;
+};
+
+class fake_menu_bar_t : public menu_bar_t {
+public:
+    explicit fake_menu_bar_t(window_t* top) : top_(top) {}
+    menu_item_t* add_menu(const std::wstring& title) override;
+    void append_menu(menu_item_t* menu) override;
+    // The menus in order; a menu appended that is not a headless one is ignored.
+    std::vector<std::unique_ptr<fake_menu_t>> menus_;
+
+private:
+    window_t* top_;
+};
+
+class fake_status_bar_t : public status_bar_t {
+public:
+    void set_fields(int count, const int* widths) override;
+    void set_text(const std::wstring& text, int field) override;
+    std::vector<int> widths_;
+    std::vector<std::wstring> texts_;
+};
+
+class fake_tool_bar_t : public tool_bar_t {
+public:
+    explicit fake_tool_bar_t(window_t* owner) : owner_(owner) {}
+    int get_tool_count() override { return static_cast<int>(tools_.size()); }
+    void add_tool(int id, const std::wstring& label, const std::wstring& image, const std::wstring& tooltip) override;
+    void add_separator() override;
+    combo_t* add_combo(int width, int height) override;
+    label_t* add_label(const std::wstring& text) override;
+    void remove_tool(int position) override;
+    void realize() override { ++realized_; }
+
+    struct tool_t {
+        int id = 0;  // 0: separator, combo or label
+        std::wstring label;
+        std::wstring image;
+        std::wstring tooltip;
+    };
+    std::vector<tool_t> tools_;
+    int realized_ = 0;
+
+private:
+    window_t* owner_;
+};
+
+class fake_accelerator_t : public accelerator_t {
+public:
+    void add(int modifier, int key, int id) override { entries_.push_back({modifier, key, id}); }
+    void apply() override { applied_ = entries_; }
+    struct entry_t {
+        int modifier;
+        int key;
+        int id;
+    };
+    std::vector<entry_t> entries_;
+    std::vector<entry_t> applied_;  // what the window answers to
+};
+
 // The fake behind a widget made by a headless window (throws not_found_t otherwise).
 fake_widget_t& fake_of(object_t* widget);
 fake_button_t& fake_of(button_t* widget);
@@ -406,6 +653,8 @@ fake_combo_t& fake_of(combo_t* widget);
 fake_label_t& fake_of(label_t* widget);
 fake_list_t& fake_of(list_t* widget);
 fake_progress_t& fake_of(progress_t* widget);
+fake_tree_t& fake_of(tree_t* widget);
+fake_grid_t& fake_of(grid_t* widget);
 
 // ---- windows -------------------------------------------------------------------------------
 
@@ -433,11 +682,17 @@ public:
     timer_t* make_timer() override;
     button_t* make_button(const std::wstring& caption, callback_t on_click) override;
     checkbox_t* make_checkbox(const std::wstring& caption, callback_t on_change) override;
-    // Accelerators, menus and bars are not modelled here: null.
-    accelerator_t* make_accelerator() override { return nullptr; }
+    accelerator_t* make_accelerator() override { return new fake_accelerator_t; }
     widget_factory_t* make_splitter(bool horizontal, double gravity) override;
     widget_factory_t* make_panel() override;
     menu_item_t* make_menu(const std::wstring& title) override;
+    // Bars: frames only (null elsewhere).
+    menu_bar_t* make_menu_bar() override;
+    status_bar_t* make_status_bar() override;
+    tool_bar_t* make_tool_bar() override;
+    // The frame or dialog this window lies in (itself when top-level); null when none.
+    window_t* top_level();
+    image_list_t* make_image_list(const std::wstring& folder, int size) override;
     widget_factory_t* make_notebook(std::function<void(int)> on_icon_click) override;
 
     void set_client_size(const geo::point_t<int>& size) override;
@@ -492,6 +747,9 @@ public:
     fake_combo_t& combo_at(std::size_t n) const;
     fake_label_t& label_at(std::size_t n) const;
     fake_button_t& button_at(std::size_t n) const;
+    fake_list_t& list_at(std::size_t n) const;
+    fake_grid_t& grid_at(std::size_t n) const;
+    fake_tree_t& tree_at(std::size_t n) const;
     // The first widget of that kind made after the label with this text (the field a
     // caption names, as property pages stream them); throws not_found_t.
     fake_widget_t& after(const std::wstring& label_text, widget_kind_e kind) const;
@@ -629,6 +887,10 @@ public:
     void on_modal(modal_script_t script);
     // The script for every modal dialog without a queued one.
     void on_every_modal(modal_script_t script);
+    // Plays the user of the next pop-up menu shown (FIFO); without one a pop-up is dismissed.
+    using popup_script_t = std::function<void(fake_menu_t&)>;
+    void on_popup(popup_script_t script) { popup_scripts_.push_back(std::move(script)); }
+    popup_script_t take_popup_script();
     void set_modal_timeout(std::chrono::milliseconds timeout) { modal_timeout_ = timeout; }
     std::chrono::milliseconds modal_timeout() const { return modal_timeout_; }
     std::size_t pending_scripts() const { return scripts_.size(); }
@@ -673,6 +935,7 @@ private:
     int record_message(int style, const std::wstring& text, const std::wstring& caption);
 
     std::deque<modal_script_t> scripts_;
+    std::deque<popup_script_t> popup_scripts_;
     modal_script_t every_modal_;
     std::chrono::milliseconds modal_timeout_{5000};
     int timeouts_ = 0;

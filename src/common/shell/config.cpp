@@ -255,7 +255,11 @@ config_store_t::config_store_t()
 config_store_t::~config_store_t()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    save_if_changed_locked(true);
+    try {
+        save_if_changed_locked(true);
+    } catch (...) {
+        // Nothing may leave the destructor at exit; a failed write was traced already.
+    }
 }
 
 void config_store_t::load()

@@ -335,6 +335,10 @@ void run_with_progress(const std::wstring& title, const progress_job_t& job,
         throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
 }
 
+void run_with_progress_wait(const std::wstring& title, const progress_job_t& job) {
+    run_with_progress(title, job, progress_mapping_t(), 1);
+}
+
 void report_progress(int value) {
     std::shared_ptr<dialog_progress_t::state_t> state = worker_progress;
     if (!state) {

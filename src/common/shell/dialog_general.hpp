@@ -132,6 +132,9 @@ private:
 // returns when the job has ended; rethrows what the job threw. kind 1 lets the user cancel.
 void run_with_progress(const std::wstring& title, const progress_job_t& job,
                        const progress_mapping_t& mapping, int kind = 0);
+// The same for a "Please wait..." job: no gauge (an animation) and a close box with which
+// the user may cancel.
+void run_with_progress_wait(const std::wstring& title, const progress_job_t& job);
 // One report of the running job (its worker thread); nothing when no progress dialog runs.
 // Throws the "Operation canceled" error once the dialog was closed.
 void report_progress(int value);

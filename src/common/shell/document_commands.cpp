@@ -17,6 +17,8 @@ namespace gui {
 
 // ---- helpers ------------------------------------------------------------------------------------
 
+const doc::document_type_desc_t& get_report_document_type() { return doc::report_bundle_descriptor(); }
+
 std::wstring make_open_filter() { return doc::make_open_file_filter(); }
 
 std::wstring open_start_folder()

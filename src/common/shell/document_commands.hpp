@@ -4,7 +4,14 @@
 // document_commands.cpp; these are the helpers they share with the rest of the program.
 #include <string>
 
+#include "core/plant_types.hpp"
+
 namespace gui {
+
+// The programming-report file type (no factory): icon "icon_3rep", extension
+// ".quor-zefra-report", title "Quor Zefra programming report". The Open filter lists it;
+// the trace window writes and reads its bundles with it.
+const doc::document_type_desc_t& get_report_document_type();
 
 // The Open dialog's filter: every registered plant type in registration order, the
 // programming report, "Text file" with "text-docs", then "Quor generic" (.xml).

@@ -1,5 +1,8 @@
 // Commands: transactions, the toggles of edge, vertex and update commands, value updates,
 // and the document errors.
+#include <stdexcept>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "core/commands.hpp"
@@ -110,6 +113,116 @@ TEST(transactions, rollback_undoes_open_commands_keeps_undo_list_and_notifies)
     EXPECT_EQ(handler->commits, 1);
 }
 
+// Fails on the chosen run; changes nothing when it fails.
+class failing_command_t : public doc::command_t {
+public:
+    failing_command_t(std::string name, std::vector<std::string>& log, bool fail_undo)
+        : name_(std::move(name)), log_(log), fail_undo_(fail_undo)
+    {
+    }
+    doc::vertex_handle_t execute(doc::document_t&) override
+    {
+        if (!fail_undo_)
+            throw std::runtime_error("execute " + name_);
+        log_.push_back("do " + name_);
+        return nullptr;
+    }
+    void undo(doc::document_t&) override
+    {
+        if (fail_undo_)
+            throw std::runtime_error("undo " + name_);
+        log_.push_back("undo " + name_);
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+    bool fail_undo_;
+};
+
+TEST(transactions, a_failed_edit_leaves_the_open_transaction_able_to_roll_back)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto a = build.device(L"a", nullptr);
+    auto pad = build.pad(a, plant::plimplates_e);
+    const auto before = take_snapshot(document.plant_);
+
+    auto b = document.add_vertex(boost::make_shared<plant::node_physical_t>(L"b", nullptr, L""));
+    document.add_edge(pad, b, 0, plant::attach_color_e);
+    // Removing a vertex that still has edges is refused without a change ...
+    EXPECT_THROW(document.remove_vertex(b), stdext::assertion_failure_t);
+    // ... and the refused command is not part of the transaction, so the roll-back
+    // undoes exactly what was done.
+    document.end_transaction(document, false, true);
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_), identical_objects()));
+    EXPECT_TRUE(document.get_undo_list().empty());
+
+    // The same with the failed command as the only one of the transaction.
+    EXPECT_THROW(document.remove_vertex(a), stdext::assertion_failure_t);
+    EXPECT_FALSE(document.has_open_transaction());
+}
+
+TEST(transactions, a_sequence_that_fails_part_way_puts_back_what_it_moved)
+{
+    test_document_t document;
+    std::vector<std::string> log;
+    auto sequence = std::make_shared<doc::command_seq_t>();
+    sequence->add(std::make_shared<logging_command_t>("a", log));
+    sequence->add(std::make_shared<failing_command_t>("b", log, false));
+    sequence->add(std::make_shared<logging_command_t>("c", log));
+    EXPECT_THROW(sequence->execute(document), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<std::string>{"do a", "undo a"}));
+
+    log.clear();
+    auto undo_fails = std::make_shared<doc::command_seq_t>();
+    undo_fails->add(std::make_shared<logging_command_t>("a", log));
+    undo_fails->add(std::make_shared<failing_command_t>("b", log, true));
+    undo_fails->add(std::make_shared<logging_command_t>("c", log));
+    EXPECT_THROW(undo_fails->undo(document), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<std::string>{"undo c", "do c"}));
+
+    // A roll-back that fails keeps the transaction's changes as an undo step.
+    log.clear();
+    document.push_command(std::make_shared<logging_command_t>("x", log));
+    document.push_command(std::make_shared<failing_command_t>("y", log, true));
+    EXPECT_THROW(document.end_transaction(document, false, true), std::runtime_error);
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_EQ(document.get_undo_list().size(), 1u);
+    EXPECT_FALSE(document.is_saved());
+}
+
+TEST(transactions, undo_and_redo_commit_an_open_transaction_first)
+{
+    test_document_t document;
+    message_recorder_t messages;
+    doc_builder_t build(document);
+    auto a = build.device(L"a", nullptr);
+    auto pad = build.pad(a, plant::plimplates_e);
+
+    auto b = document.add_vertex(boost::make_shared<plant::node_physical_t>(L"b", nullptr, L""));
+    document.end_transaction(document, true, true);
+    const auto committed = take_snapshot(document.plant_);
+    // Left open: hangs b on the pad, which the committed step made possible.
+    document.add_edge(pad, b, 0, plant::attach_color_e);
+    const auto edited = take_snapshot(document.plant_);
+
+    document.undo(document);
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_TRUE(same_plant(committed, take_snapshot(document.plant_)));
+    EXPECT_EQ(document.get_undo_list().size(), 1u);
+    document.redo(document);
+    EXPECT_TRUE(same_plant(edited, take_snapshot(document.plant_)));
+
+    // Redo with an open transaction: committing it leaves nothing to redo.
+    document.undo(document);
+    document.add_edge(pad, b, 3, plant::attach_color_e);
+    document.redo(document);
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_EQ(messages.texts, (std::vector<std::wstring>{L"Nothing to redo"}));
+    EXPECT_EQ(document.get_undo_list().size(), 2u);
+}
+
 TEST(commands, edge_toggle_survives_removal_and_recreation_of_its_vertices)
 {
     test_document_t document;
@@ -137,6 +250,66 @@ TEST(commands, edge_toggle_survives_removal_and_recreation_of_its_vertices)
     ASSERT_TRUE(plant::find_edge_by_ids(document.plant_, pad_id, child_id, edge));
     EXPECT_EQ(document.plant_.graph()[edge].extra, 7);
     EXPECT_EQ(document.plant_.graph()[edge].color, plant::side_link_color_e);
+}
+
+// The plant's edges in the graph's edge order (the order a plant file stores them in).
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>> edge_order(
+    const plant::plant_t& plant)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>> edges;
+    for (auto [it, end] = boost::edges(plant.graph()); it != end; ++it)
+        edges.emplace_back(plant.get_vertex_id(boost::source(*it, plant.graph())),
+                           plant.get_vertex_id(boost::target(*it, plant.graph())), plant.graph()[*it].color,
+                           plant.graph()[*it].extra);
+    return edges;
+}
+
+TEST(commands, undo_puts_removed_edges_back_in_their_places)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    auto root = build.device(L"root", nullptr);
+    auto root_pad = build.pad(root, plant::plimplates_e);
+    auto node = build.device(L"node", nullptr);
+    build.attach(node, root_pad);
+    std::vector<plant::vertex_handle_t> pads;
+    for (plant::category_t category : {plant::plimaccessories_e, plant::calls_e, plant::plimaccessories_e})
+        pads.push_back(build.pad(node, category));
+    for (int i = 0; i < 3; ++i)
+        build.attach(build.device(L"child" + std::to_wstring(i), nullptr), pads[0], plant::attach_color_e, i);
+    auto sibling = build.device(L"sibling", nullptr);
+    build.attach(sibling, root_pad);
+    build.pad(root, plant::calls_e);
+
+    const std::uint32_t node_id = document.plant_.get_vertex_id(node);
+    const std::uint32_t first_pad_id = document.plant_.get_vertex_id(pads[0]);
+    compare_options_t options = identical_objects();
+    options.edge_order = true;
+    const auto before = take_snapshot(document.plant_, options);
+    const auto before_order = edge_order(document.plant_);
+
+    // Remove edges from the middle of the lists in an order of their own.
+    document.delete_node(node, true);
+    document.end_transaction(document, true, true);
+    document.remove_edge(*document.plant_.incident_edges(root).first);
+    document.end_transaction(document, true, true);
+    const auto after = take_snapshot(document.plant_, options);
+    const auto after_order = edge_order(document.plant_);
+
+    document.undo(document);
+    document.undo(document);
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_, options), options));
+    EXPECT_EQ(edge_order(document.plant_), before_order);
+    document.redo(document);
+    document.redo(document);
+    EXPECT_TRUE(same_plant(after, take_snapshot(document.plant_, options), options));
+    EXPECT_EQ(edge_order(document.plant_), after_order);
+    document.undo(document);
+    document.undo(document);
+    EXPECT_EQ(edge_order(document.plant_), before_order);
+    // The node's first pad is its first pad again.
+    EXPECT_EQ(document.plant_.get_pad_owner(document.plant_.find_vertex(node_id)),
+              document.plant_.find_vertex(first_pad_id));
 }
 
 TEST(commands, removed_vertex_comes_back_with_same_id_and_data_object)

@@ -75,6 +75,17 @@ std::string replace_first(std::string text, const std::string& from, const std::
     return text;
 }
 
+// The text with the element that begins with `start` (up to its first "</px>") replaced.
+std::string replace_pointer_element(std::string text, const std::string& start, const std::string& to)
+{
+    const auto at = text.find(start);
+    const auto end = text.find("</px>", at);
+    EXPECT_NE(end, std::string::npos) << start;
+    if (end != std::string::npos)
+        text.replace(at, end + 5 - at, to);
+    return text;
+}
+
 // The text of the load-error box for the path.
 std::wstring load_error(const std::wstring& path, const std::string& reason)
 {
@@ -223,6 +234,81 @@ TEST(document_file, hand_damaged_files_end_in_the_load_error_message)
         EXPECT_EQ(doc::open_document_file(path), nullptr) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
         EXPECT_EQ(boxes.texts[0], load_error(path, c.reason)) << c.what;
+    }
+}
+
+// Class ids, object ids and lengths that the archive library would use unchecked (out-of-range
+// table indexes, wrong object types, huge allocations): each file ends in the load-error
+// message, in both archive kinds and in the stream form. The ASan build shows what would
+// have crashed or leaked.
+TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
+{
+    const std::string xml = test::read_bytes(golden_path("gsm.quor-zefra"));
+    const std::string text = test::read_bytes(golden_path("gsm.txt"));
+    ASSERT_FALSE(xml.empty());
+    ASSERT_FALSE(text.empty());
+    // In the golden XML file: classes 0..18 are known when the second pad is read, 18
+    // being pad_t (made through pointers) and 5 the graph (only ever an object); objects
+    // _4 (a pad_t made through a pointer), _5 (its base part) and _0 (the document).
+    const std::string root = "<px class_id=\"11\" class_name=\"node_root_t\"";
+    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_6\">";
+    // In the golden text file (536 bytes): the root node's class id and name, the stored path.
+    const std::string text_root = " 11 11 node_root_t ";
+    const std::string text_path = " 15 /plants/gsm.txt ";
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* extension;
+    } cases[] = {
+        {"negative class id", replace_first(xml, root, "<px class_id=\"-5\" class_name=\"node_root_t\""), ".quor-zefra"},
+        {"class id far above", replace_first(xml, root, "<px class_id=\"999\" class_name=\"node_root_t\""), ".quor-zefra"},
+        {"class id one above the next", replace_first(xml, root, "<px class_id=\"12\" class_name=\"node_root_t\""),
+         ".quor-zefra"},
+        {"new class id for a class already registered",
+         replace_first(xml, second_pad,
+                       "<px class_id=\"19\" class_name=\"pad_t\" tracking_level=\"1\" version=\"0\" object_id=\"_6\">"),
+         ".quor-zefra"},
+        {"reference to an object-only class",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"5\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+        {"reference to a class of another type",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"0\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
+        {"pointer to an object read as a base part",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_5\"></px>"), ".quor-zefra"},
+        {"pointer to an object of another class",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
+        {"two vertices holding one pad",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+        {"class name beyond ASCII",
+         replace_first(xml, root, "<px class_id=\"11\" class_name=\"node_root_\xC3\xBC\xC3\xBC\xC3\xBC\""), ".quor-zefra"},
+        {"huge collection count", replace_first(xml, "<count>1</count>", "<count>4000000000</count>"), ".quor-zefra"},
+        {"end tag longer than the item's name",
+         replace_first(xml, "</file_>", "</file_and_a_name_much_longer_than_the_expected_one>"), ".quor-zefra"},
+        {"text: negative class id", replace_first(text, text_root, " -7 11 node_root_t "), ".txt"},
+        {"text: class id far above", replace_first(text, text_root, " 999 11 node_root_t "), ".txt"},
+        {"text: huge class name length", replace_first(text, text_root, " 11 18446744073709551615 node_root_t "), ".txt"},
+        {"text: huge string length", replace_first(text, text_path, " 99999999999 /plants/gsm.txt "), ".txt"},
+        {"text: string longer than the rest", replace_first(text, text_path, " 500 /plants/gsm.txt "), ".txt"},
+        {"text: huge collection count", replace_first(text, " 5 7.1.0 ", " 4000000000 7.1.0 "), ".txt"},
+    };
+    test::temp_folder_t folder;
+    for (const auto& c : cases) {
+        const std::string name = std::string("hostile") + c.extension;
+        const std::wstring path = folder.wpath(name);
+        test::write_bytes(folder.path(name), c.bytes);
+        test::message_recorder_t boxes;
+        EXPECT_EQ(doc::open_document_file(path), nullptr) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.texts[0], load_error(path, invalid)) << c.what;
+        if (std::string(c.extension) == ".txt") {
+            // The backup stream form reads the same text archive.
+            try {
+                doc::load_document_from_bytes(to_utf16le(from_utf8(c.bytes)));
+                ADD_FAILURE() << c.what << ": the stream form was read";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), invalid) << c.what;
+            }
+        }
     }
 }
 

@@ -319,6 +319,39 @@ TEST(cache, vertex_lists_expire_at_end_of_transaction_and_on_undo_and_redo)
     found.clear();
     doc::find_vertices_of_types(document, {L"server_sip"}, found);
     EXPECT_EQ(found.size(), 2u);
+
+    // A server removed inside the transaction that cached the list is left out (flagging
+    // it would touch a vertex that is gone).
+    document.remove_vertex(document.plant_.find_vertex(document.plant_.get_vertex_id(first)));
+    found.clear();
+    doc::find_vertices_of_types(document, {L"server_sip"}, found);
+    EXPECT_EQ(found.size(), 1u);
+    doc::update_server_nodes(document);
+    document.end_transaction(document, true, true);
+}
+
+TEST(cache, deleting_a_call_server_with_attached_devices_flags_only_live_vertices)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    test_type_t server_type(L"server_sip", doc::system_kind_ip, &doc::details::update_strategy_srv_only_t::instance());
+    test_type_t module_type(L"module-test", doc::system_kind_ip,
+                            &doc::details::update_strategy_edge_owner_t::instance());
+    auto server = build.device(L"server", &server_type);
+    auto pad = build.pad(server, plant::plimaccessories_e);
+    auto module = build.device(L"module", &module_type);
+    build.attach(module, pad);
+    const auto before = take_snapshot(document.plant_);
+
+    // The server's strategy caches the call servers while its edges are removed; the
+    // module's strategy asks for them again while the server's pads are deleted, after the
+    // server itself has left the plant.
+    document.delete_node(server, true);
+    document.end_transaction(document, true, true);
+    EXPECT_FALSE(document.plant_.contains(server));
+    EXPECT_TRUE(build.edited(module));
+    document.undo(document);
+    EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_)));
 }
 
 TEST(note_changed_vertex, flags_vertex_and_ancestors_once_per_transaction)
@@ -357,6 +390,14 @@ TEST(note_changed_vertex, flags_vertex_and_ancestors_once_per_transaction)
     EXPECT_TRUE(build.edited(middle));
     document.end_transaction(document, false, true);
     EXPECT_FALSE(build.edited(middle));
+
+    // A vertex removed in the transaction is forgotten: its handle may come back for a new
+    // vertex, which must still be flagged.
+    document.note_changed_vertex(document.plant_, other);
+    ASSERT_TRUE(document.get_changed_set().count(other));
+    document.remove_vertex(other);
+    EXPECT_FALSE(document.get_changed_set().count(other));
+    document.end_transaction(document, true, true);
 }
 
 // ---- randomized undo/redo -----------------------------------------------------------------
@@ -473,7 +514,9 @@ TEST_P(random_undo_redo_test, undo_all_gives_the_original_and_redo_all_the_edite
     random_editor_t editor(GetParam());
     auto& document = editor.document();
     std::mt19937 random(GetParam() * 7919u + 1u);
-    const compare_options_t options = identical_objects();
+    compare_options_t options = identical_objects();
+    // Undo puts a removed edge back where it stood, so every incident list keeps its order.
+    options.edge_order = true;
 
     // The states that undo and redo can reach, and where the document stands among them.
     std::vector<plant_snapshot_t> states{take_snapshot(document.plant_)};

@@ -185,6 +185,25 @@ TEST(plant_archive, a_large_plant_survives_both_archive_kinds_in_files)
     }
 }
 
+// The reader bounds lengths by what is left of the stream from where the archive begins, and
+// leaves the stream where the archive ended.
+TEST(plant_archive, archives_read_one_after_the_other_from_one_stream)
+{
+    plant::plant_t first;
+    build_small_plant(first);
+    plant::plant_t second;
+    test::generate_plant(second, 40, 11);
+    std::wstringstream stream;
+    plant::save_plant(stream, archive_kind_e::text_e, first);
+    plant::save_plant(stream, archive_kind_e::text_e, second);
+    for (const plant::plant_t* expected : {&first, &second}) {
+        plant::plant_t read;
+        plant::load_plant(stream, archive_kind_e::text_e, read);
+        EXPECT_TRUE(test::same_plant(test::take_snapshot(*expected, test::file_round_trip()),
+                                     test::take_snapshot(read, test::file_round_trip()), test::file_round_trip()));
+    }
+}
+
 TEST(plant_archive, text_archives_in_utf16le_are_read_too)
 {
     plant::plant_t plant;

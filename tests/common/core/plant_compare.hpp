@@ -9,7 +9,7 @@
 //
 // Options: `same_objects` also requires the very same vertex data objects (undo and redo
 // restore them; a file round trip does not); `edge_order` compares each vertex's incident
-// edges in order (a file round trip keeps it; undo re-adds edges at the end);
+// edges in order (a file round trip keeps it, and so do undo and redo);
 // `next_id` compares the id counter (undo does not give ids back). `describe` adds
 // class-specific content to each vertex's record.
 #include <cstdint>

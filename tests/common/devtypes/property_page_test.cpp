@@ -111,8 +111,8 @@ TEST_F(page_test, the_address_is_shown_and_never_applied)
     EXPECT_EQ(physical(door).address_, 0x010203u);
     EXPECT_TRUE(fx.document.get_undo_list().empty());
 
-    EXPECT_EQ(plant::format_bus_address(0), L"Unassigned");
-    EXPECT_EQ(plant::format_bus_address(0x0A0002), L"10.0.2");
+    physical(door).address_ = 0;
+    EXPECT_EQ(open(door).label_at(3).text(), L"Unassigned");
 }
 
 TEST_F(page_test, the_identifier_list_offers_the_own_identifier_and_unplaced_devices_of_the_type)

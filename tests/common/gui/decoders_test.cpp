@@ -1,6 +1,7 @@
 // Decoders of imported text files: the four code pages against glibc's iconv, the
 // byte-order mark, and malformed UTF-8 that must not swallow the separator after it.
 #include "gui/decoders.hpp"
+#include "base/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -186,6 +188,28 @@ TEST(DecodersTest, NonUtf8KindsFallBackToUtf8)
     EXPECT_EQ(decode_all("\xC3\xA9", 0), (std::vector<int>{0xE9}));
     EXPECT_EQ(decode_all("\xC3\xA9", 7), (std::vector<int>{0xE9}));
     EXPECT_EQ(decode_all("\xC3\xA9", 3), (std::vector<int>{0xC3, 0xA9}));
+}
+
+// The stream decoder and the program's own UTF-8 decoder agree on any bytes (no mark, no
+// NUL): the same characters, the same replacements, nothing swallowed.
+TEST(DecodersTest, Utf8AgreesWithTheProgramsDecoderOnRandomBytes)
+{
+    std::mt19937 random(20261214);
+    // Bytes around the sequence boundaries are drawn more often than the rest.
+    const unsigned char interesting[] = {',', 'a', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                         0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes = "a";
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) {
+            unsigned char b = random() % 2 ? interesting[random() % sizeof(interesting)]
+                                           : static_cast<unsigned char>(random() % 256);
+            bytes += static_cast<char>(b == 0 ? 1 : b);
+        }
+        const std::wstring expected = from_utf8(bytes);
+        ASSERT_EQ(decode_all(bytes, 0), std::vector<int>(expected.begin(), expected.end()))
+            << testing::PrintToString(bytes);
+    }
 }
 
 } // namespace

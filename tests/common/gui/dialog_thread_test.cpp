@@ -157,6 +157,51 @@ TEST(worker_dialog, destructor_waits_for_the_running_command_and_drops_queued_ca
     EXPECT_EQ(gui_calls_run.load(), 0);
 }
 
+// A dialog whose worker commands use its own members ends the worker first in its
+// destructor, so a running command never sees those members destroyed.
+class member_dialog_t : public gui::dialog_thread_t {
+public:
+    explicit member_dialog_t(std::atomic<bool>& member_alive) : gui::dialog_thread_t(nullptr), alive_(member_alive)
+    {
+    }
+    ~member_dialog_t() override
+    {
+        end_worker();
+        end_worker();  // again: nothing
+        alive_ = false;
+    }
+    void start(gui::container_t&, void*) override
+    {
+        post_to_worker([this] {
+            running_.open();
+            std::this_thread::sleep_for(50ms);
+            saw_member_alive_ = alive_.load();
+            *result_ = saw_member_alive_;
+        });
+    }
+    gate_t running_;
+    bool* result_ = nullptr;
+
+private:
+    std::atomic<bool>& alive_;
+    bool saw_member_alive_ = false;
+};
+
+TEST(worker_dialog, end_worker_lets_the_running_command_finish_before_members_go)
+{
+    environment_t env;
+    std::atomic<bool> alive{true};
+    bool command_saw_alive = false;
+    auto dialog = std::make_unique<member_dialog_t>(alive);
+    dialog->result_ = &command_saw_alive;
+    env.on_modal([](window_t& w) { w.end(1); });
+    EXPECT_EQ(dialog->show_modal(), 1);
+    dialog->running_.wait();
+    dialog.reset();
+    EXPECT_TRUE(command_saw_alive);
+    EXPECT_FALSE(alive.load());
+}
+
 TEST(worker_dialog, refused_close_keeps_the_window_and_its_work)
 {
     environment_t env;

@@ -1,6 +1,7 @@
 // The GUI invoker: calls posted from any thread run on the GUI thread in posting order;
 // deferral keeps them back and its end flushes them behind the queued calls.
 #include "gui/gui_invoker.hpp"
+#include "gui/headless_factory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,28 @@ TEST(GuiInvokerTest, WindowCommandHandlerIsTheInvoker)
     EXPECT_FALSE(handler.is_attached());
     handler.attach([] {});
     EXPECT_TRUE(handler.is_attached());
+}
+
+TEST(GuiInvokerTest, AttachedToAWindowItRunsThroughTheWindowsHandler)
+{
+    gui::headless::environment_t env;
+    gui::headless::window_t window(gui::headless::window_kind_e::frame_e);
+    window.add_handler([] {});  // 5000 is taken
+    gui::gui_invoker_t invoker;
+    invoker.attach(window);
+    EXPECT_EQ(invoker.notifier_id(), 5001);
+    EXPECT_TRUE(invoker.is_attached());
+
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            invoker.post([&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty());  // nothing runs before the window's events are handled
+    env.pump();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(window.command(invoker.notifier_id()));  // the drain itself
 }
 
 } // namespace

@@ -172,6 +172,27 @@ TEST_F(dialog_general_test, progress_without_mapping_shows_an_animation) {
     EXPECT_TRUE(job_ran);
 }
 
+TEST_F(dialog_general_test, a_wait_job_runs_under_an_animation_the_user_may_close) {
+    int dialog_kind = -1;
+    bool animated = false;
+    env_->on_every_modal([&](window_t& w) {
+        dialog_kind = w.dialog_kind();
+        animated = w.widgets_of(widget_kind_e::progress_e).empty() && w.widgets_of(widget_kind_e::bitmap_e).size() == 1;
+        EXPECT_TRUE(env_->pump_until([&] { return w.is_ended(); }));
+    });
+    bool job_ran = false;
+    gui::run_with_progress_wait(L"Please wait...", [&] { job_ran = true; });
+    EXPECT_TRUE(job_ran);
+    EXPECT_EQ(dialog_kind, 1);
+    EXPECT_TRUE(animated);
+    EXPECT_THROW(gui::run_with_progress_wait(L"Please wait...", [] { throw std::runtime_error("no reply"); }),
+                 std::runtime_error);
+
+    // The plant load and save get no close box.
+    gui::run_with_progress(L"Loading plant...", [] {}, [](int value) { return static_cast<long long>(value); });
+    EXPECT_EQ(dialog_kind, 0);
+}
+
 TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_next_report) {
     gate_t closed;
     std::atomic<bool> job_done{false};

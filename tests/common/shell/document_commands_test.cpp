@@ -176,7 +176,10 @@ TEST_F(document_commands, open_filter_lists_the_plant_types_then_the_report_then
     const auto& types = doc::document_types();
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(filter.rfind(std::wstring(types.front().title) + L" files (*", 0), 0u);
-    const auto report = filter.find(L"Quor Zefra programming report files (*.quor-zefra-report)");
+    const doc::document_type_desc_t& type = gui::get_report_document_type();
+    EXPECT_EQ(std::wstring(type.icon), L"icon_3rep");
+    const auto report = filter.find(std::wstring(type.title) + L" files (*" + type.extension + L")");
+    EXPECT_EQ(report, filter.find(L"Quor Zefra programming report files (*.quor-zefra-report)"));
     ASSERT_NE(report, std::wstring::npos);
     EXPECT_GT(report, filter.find(types.back().title));
     EXPECT_EQ(filter.substr(filter.size() - 5), L"*.xml");

@@ -65,6 +65,21 @@ TEST_F(encryption_test, fixed_vectors_pin_the_stored_form)
     }
 }
 
+// FIPS-197 appendix C.3: AES-256 with the key 00 01 .. 1F turns the block 00 11 22 .. FF
+// into 8E A2 B7 CA 51 67 45 BF EA FC 49 90 4B 49 60 89. Read as UTF-16LE the plain block is
+// the units 1100 3322 5544 7766 9988 BBAA DDCC FFEE (a lone surrogate passes as it is).
+TEST_F(encryption_test, aes_256_known_answer)
+{
+    vfs::cipher_key_t key;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i);
+    vfs::set_encryption_key(key);
+    const std::wstring plain{L'\u1100', L'\u3322', L'\u5544', L'\u7766', L'\u9988', L'\uBBAA', wchar_t(0xDDCC), L'\uFFEE'};
+    EXPECT_EQ(vfs::encrypt_text(plain), L"8EA2B7CA516745BFEAFC49904B496089");
+    EXPECT_EQ(vfs::decrypt_text(L"8EA2B7CA516745BFEAFC49904B496089"), plain);
+    EXPECT_EQ(vfs::decrypt_text(L"8ea2b7ca516745bfeafc49904b496089"), plain);
+}
+
 TEST_F(encryption_test, lengths_and_round_trips)
 {
     EXPECT_EQ(vfs::encrypt_text(L""), L"");

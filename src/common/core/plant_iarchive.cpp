@@ -1,0 +1,344 @@
+// The input archives of plant files: the copy of Boost's class and object tables with
+// its checks, and the archive implementation templates made for our two archives.
+#include "core/plant_iarchive.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+// The implementation of Boost's wide archive templates, for our archive classes.
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_text_iarchive.ipp>
+#include <boost/archive/impl/basic_xml_iarchive.ipp>
+#include <boost/archive/impl/text_wiarchive_impl.ipp>
+#include <boost/archive/impl/xml_wiarchive_impl.ipp>
+#include <boost/serialization/void_cast.hpp>
+
+namespace boost::archive {
+template class detail::archive_serializer_map<plant::plant_xml_iarchive_t>;
+template class basic_xml_iarchive<plant::plant_xml_iarchive_t>;
+template class xml_wiarchive_impl<plant::plant_xml_iarchive_t>;
+template class detail::archive_serializer_map<plant::plant_text_iarchive_t>;
+template class basic_text_iarchive<plant::plant_text_iarchive_t>;
+template class text_wiarchive_impl<plant::plant_text_iarchive_t>;
+} // namespace boost::archive
+
+namespace plant {
+
+using boost::archive::archive_exception;
+using boost::archive::detail::basic_iserializer;
+using boost::archive::detail::basic_pointer_iserializer;
+using boost::serialization::extended_type_info;
+
+namespace {
+
+[[noreturn]] void refuse(const char* reason)
+{
+    throw archive_exception(archive_exception::input_stream_error, reason);
+}
+
+// The class the file names for a new class id, with its pointer serializer for the archive.
+template <class Archive>
+void check_class_name_of(archive_tables_t& tables, const char* name)
+{
+    const extended_type_info* type = name[0] != '\0' ? extended_type_info::find(name) : nullptr;
+    const basic_pointer_iserializer* bpis = nullptr;
+    if (type)
+        bpis = static_cast<const basic_pointer_iserializer*>(
+            boost::archive::detail::archive_serializer_map<Archive>::find(*type));
+    tables.check_class_name(type, bpis);
+}
+
+} // namespace
+
+// ---- the tables ------------------------------------------------------------------------------
+
+archive_tables_t::archive_tables_t(std::uint64_t input_limit) : input_limit_(input_limit) {}
+
+int archive_tables_t::register_class(const basic_iserializer& bis)
+{
+    const auto [it, inserted] = class_ids_.emplace(&bis.get_eti(), static_cast<int>(classes_.size()));
+    if (inserted)
+        classes_.push_back({&bis, false});
+    return it->second;
+}
+
+void archive_tables_t::initialize(int class_id)
+{
+    class_t& entry = classes_[static_cast<std::size_t>(class_id)];
+    if (!entry.initialized) {
+        entry.initialized = true;
+        // Boost reads the class information next (class_id_optional, tracking, version).
+        class_info_due_ = entry.bis->class_info();
+    }
+}
+
+void archive_tables_t::expect_no_class_info() const
+{
+    // Boost reads the class information right after it met the class: anything else
+    // between means that these tables went out of step with Boost's.
+    if (class_info_due_)
+        plant::refuse("the class information of a new class is missing");
+}
+
+bool archive_tables_t::is_compatible(const extended_type_info& type, const pointer_t& pointer) const
+{
+    if (type == *pointer.type)
+        return true;
+    // Boost's own casts between registered classes are offsets (no class of a plant file
+    // has a virtual base), so an aligned address that is no object is enough to ask.
+    alignas(std::max_align_t) static const unsigned char probe[64] = {};
+    return boost::serialization::void_upcast(type, *pointer.type, probe) != nullptr;
+}
+
+void archive_tables_t::note_registered(const basic_iserializer& bis)
+{
+    expect_no_class_info();
+    register_class(bis);
+}
+
+void archive_tables_t::note_object(const basic_iserializer& bis)
+{
+    expect_no_class_info();
+    // Boost reads the object id of the object next when the class is tracked.
+    next_object_id_ = owner_e::object_e;
+    initialize(register_class(bis));
+}
+
+void archive_tables_t::begin_pointer(const extended_type_info& type)
+{
+    expect_no_class_info();
+    pointers_.push_back({&type, false, step_e::done_e, -1});
+}
+
+void archive_tables_t::note_pointer_read(const basic_pointer_iserializer* static_bpis)
+{
+    expect_no_class_info();
+    if (pointers_.empty() || pointers_.back().step != step_e::done_e || pointers_.back().class_id != -1)
+        plant::refuse("a pointer read out of step");
+    pointer_t& pointer = pointers_.back();
+    // Boost reads a class name for a new class when the pointer's type is abstract or
+    // polymorphic; otherwise the new class is the pointer's type itself.
+    pointer.reads_name = !static_bpis || static_bpis->get_basic_serializer().is_polymorphic();
+    pointer.step = step_e::id_e;
+    next_object_id_ = owner_e::none_e;
+}
+
+void archive_tables_t::end_pointer()
+{
+    if (!pointers_.empty())
+        pointers_.pop_back();
+}
+
+void archive_tables_t::check_class_id(int id)
+{
+    expect_no_class_info();
+    if (pointers_.empty() || pointers_.back().step != step_e::id_e)
+        plant::refuse("a class id out of step");
+    pointer_t& pointer = pointers_.back();
+    next_object_id_ = owner_e::none_e;
+    if (id == -1) {
+        pointer.step = step_e::done_e;  // the null pointer
+        return;
+    }
+    if (id < -1 || static_cast<std::size_t>(id) > classes_.size())
+        plant::refuse("a class id out of range");
+    if (static_cast<std::size_t>(id) == classes_.size()) {
+        // A new class: Boost registers the class named next under this id. Without a
+        // name it would register the pointer's own type, which it already has.
+        if (!pointer.reads_name)
+            plant::refuse("a new class id for the pointer's own class");
+        pointer.class_id = id;
+        pointer.step = step_e::name_e;
+        return;
+    }
+    const class_t& entry = classes_[static_cast<std::size_t>(id)];
+    if (!entry.bis->get_bpis_ptr())
+        plant::refuse("a pointer to a class that is read only as an object");
+    if (!is_compatible(entry.bis->get_eti(), pointer))
+        plant::refuse("a pointer to a class of another type");
+    pointer.class_id = id;
+    pointer.step = step_e::done_e;
+    initialize(id);
+    next_object_id_ = owner_e::pointer_e;
+    next_object_class_ = id;
+}
+
+void archive_tables_t::check_class_name(const extended_type_info* type, const basic_pointer_iserializer* bpis)
+{
+    expect_no_class_info();
+    if (pointers_.empty() || pointers_.back().step != step_e::name_e)
+        plant::refuse("a class name out of step");
+    pointer_t& pointer = pointers_.back();
+    if (!type || !bpis)
+        throw archive_exception(archive_exception::unregistered_class);
+    const basic_iserializer& bis = bpis->get_basic_serializer();
+    // Boost would give the class its old id and then use the new one.
+    if (class_ids_.count(&bis.get_eti()) != 0)
+        plant::refuse("a new class id for a class met before");
+    if (!is_compatible(bis.get_eti(), pointer))
+        plant::refuse("a pointer to a class of another type");
+    if (register_class(bis) != pointer.class_id)
+        plant::refuse("a class id out of step");
+    pointer.step = step_e::done_e;
+    initialize(pointer.class_id);
+    next_object_id_ = owner_e::pointer_e;
+    next_object_class_ = pointer.class_id;
+}
+
+void archive_tables_t::check_class_info()
+{
+    if (!class_info_due_)
+        plant::refuse("class information out of step");
+    class_info_due_ = false;
+}
+
+void archive_tables_t::check_object_id(std::uint64_t id)
+{
+    expect_no_class_info();
+    const owner_e owner = next_object_id_;
+    next_object_id_ = owner_e::none_e;
+    const bool known = id < objects_.size();
+    switch (owner) {
+    case owner_e::none_e:
+        plant::refuse("an object id out of step");
+    case owner_e::object_e:
+        // An object read again is skipped by Boost; a new one is added to its table.
+        if (!known)
+            objects_.push_back({-1});
+        return;
+    case owner_e::pointer_e:
+        // Boost hands out the object as the pointer's class: it must be one made through a
+        // pointer of exactly that class.
+        if (known) {
+            if (objects_[static_cast<std::size_t>(id)].class_id != next_object_class_)
+                plant::refuse("a pointer to an object of another class");
+        } else {
+            objects_.push_back({next_object_class_});
+        }
+        return;
+    }
+}
+
+void archive_tables_t::check_length(std::uint64_t length) const
+{
+    if (length > input_limit_)
+        plant::refuse("a length larger than the input");
+}
+
+// ---- the archives ------------------------------------------------------------------------------
+
+plant_xml_iarchive_t::plant_xml_iarchive_t(std::wistream& is, unsigned int flags, std::uint64_t input_limit)
+    : checked_iarchive_t(is, flags | boost::archive::no_xml_tag_checking, input_limit)
+{
+    if (0 == (flags & boost::archive::no_header))
+        init();
+}
+
+plant_xml_iarchive_t::~plant_xml_iarchive_t() = default;
+
+void plant_xml_iarchive_t::load_override(boost::archive::class_name_type& t)
+{
+    // Boost would convert the name to multibyte characters into the key buffer without
+    // bounds; export keys are plain ASCII.
+    const std::wstring& name = gimpl->rv.class_name;
+    if (name.size() > BOOST_SERIALIZATION_MAX_KEY_SIZE - 1)
+        throw archive_exception(archive_exception::invalid_class_name);
+    char* key = t;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] <= L' ' || name[i] > L'~')
+            throw archive_exception(archive_exception::invalid_class_name);
+        key[i] = static_cast<char>(name[i]);
+    }
+    key[name.size()] = '\0';
+    check_class_name_of<plant_xml_iarchive_t>(tables_, key);
+}
+
+void plant_xml_iarchive_t::load_start(const char* name)
+{
+    basic_xml_iarchive::load_start(name);
+    if (name)
+        ++depth_;
+}
+
+void plant_xml_iarchive_t::load_end(const char* name)
+{
+    if (!name)
+        return;
+    basic_xml_iarchive::load_end(name);  // reads the end tag; the check is ours
+    // The outermost item is not checked (as in Boost).
+    if (depth_ == 0 || --depth_ == 0)
+        return;
+    const std::wstring& tag = gimpl->rv.object_name;
+    if (std::strlen(name) != tag.size() || !std::equal(tag.begin(), tag.end(), name))
+        throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
+                                                    name);
+}
+
+plant_text_iarchive_t::plant_text_iarchive_t(std::wistream& is, unsigned int flags, std::uint64_t input_limit)
+    : checked_iarchive_t(is, flags, input_limit)
+{
+    if (0 == (flags & boost::archive::no_header))
+        init();
+}
+
+plant_text_iarchive_t::~plant_text_iarchive_t() = default;
+
+void plant_text_iarchive_t::load_override(boost::archive::class_name_type& t)
+{
+    boost::archive::text_wiarchive_impl<plant_text_iarchive_t>::load_override(t);
+    check_class_name_of<plant_text_iarchive_t>(tables_, t);
+}
+
+// As Boost's, with the length checked before anything is allocated and the end of the
+// input noticed.
+void plant_text_iarchive_t::load(std::string& s)
+{
+    std::size_t size = 0;
+    *this->This() >> size;
+    tables_.check_length(size);
+    is.get();  // the separating space
+    s.clear();
+    s.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = is.get();
+        if (std::wistream::traits_type::eq_int_type(c, std::wistream::traits_type::eof()))
+            throw archive_exception(archive_exception::input_stream_error);
+        s += is.narrow(std::wistream::traits_type::to_char_type(c), '\0');
+    }
+}
+
+void plant_text_iarchive_t::load(std::wstring& s)
+{
+    std::size_t size = 0;
+    *this->This() >> size;
+    tables_.check_length(size);
+    is.get();  // the separating space
+    s.resize(size);
+    is.read(s.data(), static_cast<std::streamsize>(size));
+    if (is.fail())
+        throw archive_exception(archive_exception::input_stream_error);
+}
+
+std::uint64_t remaining_input_bound(std::wistream& in)
+{
+    constexpr std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
+    std::wstreambuf* buffer = in.rdbuf();
+    if (!buffer || !in)
+        return unbounded;
+    using pos_type = std::wstreambuf::pos_type;
+    using off_type = std::wstreambuf::off_type;
+    const pos_type here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == pos_type(off_type(-1)))
+        return unbounded;
+    const pos_type end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+    const pos_type back = buffer->pubseekpos(here, std::ios::in);
+    if (back == pos_type(off_type(-1)))
+        in.setstate(std::ios::failbit);  // cannot be read from where it was
+    if (end == pos_type(off_type(-1)) || off_type(end) < off_type(here))
+        return unbounded;
+    return static_cast<std::uint64_t>(off_type(end) - off_type(here));
+}
+
+} // namespace plant
