@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all unit, GUI (under Xvfb) and integration tests;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
-#   3. a ThreadSanitizer build of the command lists and the toolkit-neutral GUI layer.
+#   3. a ThreadSanitizer build of the command lists and the toolkit-neutral GUI layer;
+#   4. a one-pass smoke run of every benchmark and a 60 s fuzzing run of the plant file loader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,6 +16,13 @@ echo "== normal build"
 bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
 (cd build/ci && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
+echo "== benchmarks (smoke run: one short pass each; figures go to build/ci/bench/*.txt)"
+for bench in build/ci/bench/*_bench; do
+  [ -x "$bench" ] || continue
+  "$bench" --benchmark_min_time=0.01 > "$bench.txt"
+  echo "$(basename "$bench"): ok"
+done
+
 echo "== address and undefined-behaviour sanitizers (base, core)"
 bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=address \
   "-DLZ_LAYERS=base;core" -DLZ_BUILD_BENCH=OFF
@@ -25,5 +33,18 @@ echo "== thread sanitizer (command lists, toolkit-neutral GUI layer)"
 bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
   "-DLZ_LAYERS=base;gui" -DLZ_BUILD_BENCH=OFF
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+echo "== fuzzing the plant file loader (60 s, clang + libFuzzer, ASan + UBSan)"
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+if [ ! -f build/fuzz/build.ninja ]; then
+  cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build build/fuzz --parallel "$jobs"
+mkdir -p build/fuzz/corpus build/fuzz/findings
+build/fuzz/plant_loader_fuzz -max_total_time=60 -rss_limit_mb=2048 -max_len=65536 \
+  -artifact_prefix=build/fuzz/findings/ -print_final_stats=1 build/fuzz/corpus tests/data/plants \
+  > build/fuzz/fuzz.log 2>&1 || { tail -60 build/fuzz/fuzz.log; echo "fuzzing found a failure"; exit 1; }
+grep -E "^Done|stat::number_of_executed_units" build/fuzz/fuzz.log || true
 
 echo "== all tests passed in $(( $(date +%s) - start )) s"
