@@ -45,11 +45,6 @@ const device_type_ref_t gsm_types[] = {
     {nullptr, 0, false},
 };
 
-void add_root_pad(plant::plant_t& plant, vertex_handle_t root, boost::shared_ptr<plant::vertex_data_t> pad)
-{
-    vertex_handle_t vertex = plant.add_vertex(std::move(pad));
-    plant.add_edge(root, vertex, 0, plant::own_pad_color_e);
-}
 
 } // namespace
 
@@ -133,14 +128,14 @@ void document_gsm_t::build_default_plant()
     root->add_attach_category(plant::badge_reader_e);
     root->add_attach_category(plant::user_visible_e);
     vertex_handle_t root_vertex = plant.add_vertex(root);
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplate_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplant_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::video_in_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnsubline_e, 1000));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplate_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplant_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::video_in_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnsubline_e, 1000));
 }
 
 template <class Archive>

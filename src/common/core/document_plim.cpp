@@ -233,11 +233,6 @@ const device_type_ref_t plim_mb_types[] = {
     {nullptr, 0, false},
 };
 
-void add_root_pad(plant::plant_t& plant, vertex_handle_t root, boost::shared_ptr<plant::vertex_data_t> pad)
-{
-    vertex_handle_t vertex = plant.add_vertex(std::move(pad));
-    plant.add_edge(root, vertex, 0, plant::own_pad_color_e);
-}
 
 } // namespace
 
@@ -284,13 +279,13 @@ void document_plim_base_t::build_default_plant()
     plant::plant_t& plant = plant_;
     boost::shared_ptr<plant::vertex_data_t> root(plant::new_root_node(translate(get_document_type().title)));
     vertex_handle_t root_vertex = plant.add_vertex(root);
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplant_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::video_in_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::cvgroup_e, 16));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::plimplant_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::video_in_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::cvgroup_e, 16));
 }
 
 template <class Archive>

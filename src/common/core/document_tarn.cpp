@@ -171,11 +171,6 @@ const device_type_ref_t single_plate_types[] = {
     {nullptr, 0, false},
 };
 
-void add_root_pad(plant::plant_t& plant, vertex_handle_t root, boost::shared_ptr<plant::vertex_data_t> pad)
-{
-    vertex_handle_t vertex = plant.add_vertex(std::move(pad));
-    plant.add_edge(root, vertex, 0, plant::own_pad_color_e);
-}
 
 // The version history of the concrete Tarn records, from stored version 1 on.
 template <class Archive, class Document>
@@ -249,9 +244,9 @@ void document_tarn_t::build_default_plant()
     plant::plant_t& plant = plant_;
     boost::shared_ptr<plant::vertex_data_t> root(plant::new_root_node(translate(L"Plant Tarn")));
     vertex_handle_t root_vertex = plant.add_vertex(root);
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
 }
 
 template <class Archive>
@@ -316,12 +311,12 @@ void document_single_plate_tarn_t::build_default_plant()
     root->add_attach_category(plant::badge_reader_e);
     root->add_attach_category(plant::user_visible_e);
     vertex_handle_t root_vertex = plant.add_vertex(root);
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplates_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 1));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnupline_e, 108));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
-    add_root_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplates_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 1));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnupline_e, 108));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(8, 8, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(3, 5, 0));
+    plant::add_own_pad(plant, root_vertex, boost::make_shared<plant::pad_address_t>(0, 3, 0));
 }
 
 template <class Archive>

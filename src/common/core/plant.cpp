@@ -616,6 +616,13 @@ void for_each_vertex(const plant_t& plant, const std::function<void(vertex_handl
         function(*it);
 }
 
+vertex_handle_t add_own_pad(plant_t& plant, vertex_handle_t node, boost::shared_ptr<vertex_data_t> pad)
+{
+    vertex_handle_t vertex = plant.add_vertex(std::move(pad));
+    plant.add_edge(node, vertex, 0, own_pad_color_e);
+    return vertex;
+}
+
 void for_each_child(const plant_t& plant, vertex_handle_t node, const std::function<void(vertex_handle_t)>& function)
 {
     for (vertex_handle_t child : get_child_nodes(plant, node, tree_categories())) {

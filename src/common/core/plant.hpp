@@ -227,6 +227,10 @@ bool has_jw16e_links(const plant_t& plant, vertex_handle_t node, const category_
 // The first incident edge of the vertex that is not colour 2.
 out_edge_iterator_t skip_pad_edges(const plant_t& plant, vertex_handle_t vertex);
 void for_each_vertex(const plant_t& plant, const std::function<void(vertex_handle_t)>& function);
+
+// Adds a pad owned by the node (a new vertex joined by a colour-2 edge) without a command:
+// for building plants that are not yet in a document (default plants). Returns the pad.
+vertex_handle_t add_own_pad(plant_t& plant, vertex_handle_t node, boost::shared_ptr<vertex_data_t> pad);
 // Every child under the tree mask, after writing its description to the debug trace.
 void for_each_child(const plant_t& plant, vertex_handle_t node, const std::function<void(vertex_handle_t)>& function);
 
