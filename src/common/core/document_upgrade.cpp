@@ -175,7 +175,7 @@ void check_description_order(const address_description_t* info)
             "info->range == pad_address_t::addr_range_last_e || info[0].range < info[1].range");
 }
 
-// Adds the description record's pads to the node, in specification order.
+// Adds the description record's pads to the node, in the order the record lists them.
 void create_address_pads(document_t& document, vertex_handle_t node, const address_description_t& record)
 {
     const unsigned n = count_pad_specs(record);
