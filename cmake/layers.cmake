@@ -44,6 +44,22 @@ function(lz_add_layer layer)
   endif()
 endfunction()
 
+# The test-support libraries (tests/support/<layer>/: the headless widget factory, fakes,
+# generators) of the selected layers up to and including <layer>, as `lz_testsupport_<layer>`
+# targets. Tests and tools link them; no library of the program does.
+function(lz_testsupport_libs out layer)
+  set(result "")
+  foreach(l IN LISTS LZ_LAYER_ORDER)
+    if(TARGET lz_testsupport_${l})
+      list(APPEND result lz_testsupport_${l})
+    endif()
+    if(l STREQUAL layer)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # lz_add_test(<name> SOURCES ... DEPS ... [LABELS ...])
 # One GoogleTest executable whose cases are registered with CTest one by one.
 function(lz_add_test name)
