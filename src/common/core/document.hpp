@@ -9,10 +9,12 @@
 // documents of the plant families.
 //
 // Editing: every edit operation builds a command, adds it to the open transaction and
-// runs it at once. The code that started the user action ends it with
-// end_transaction(document, true, true): the transaction becomes one undo step, the views
-// are refreshed, the update handler is told and the expiring cache entries are dropped.
-// A document error's message() rolls the open transaction back first.
+// runs it at once. The code that started the user action ends it, through a
+// transaction_t guard (core/transaction.hpp) that calls end_transaction(document, true,
+// true) at the end of its scope: the transaction becomes one undo step, the views are
+// refreshed, the update handler is told and the expiring cache entries are dropped; an
+// exception rolls it back instead. A document error's message() rolls the open
+// transaction back first.
 //
 // Differences from a plain undo stack worth knowing:
 //  - committing a transaction empties the redo list (its commands no longer fit the plant);
@@ -47,6 +49,7 @@ class protocol_t;
 namespace doc {
 
 class document_t;
+class transaction_t;
 using vertex_list_t = std::vector<vertex_handle_t>;
 
 // ---- update handler --------------------------------------------------------------------
@@ -165,8 +168,11 @@ public:
     // A vertex leaves the plant: its handle may be given to a new vertex, which must not
     // count as flagged already.
     void forget_changed_vertex(vertex_handle_t vertex) { changed_.erase(vertex); }
+    // The transaction guards alive on the document (core/transaction.hpp).
+    int get_transaction_guards() const { return transaction_guards_; }
 
 private:
+    friend class transaction_t;
     void move_command(document_t& document, bool undo);
     void finish_transaction(document_t& document, bool notify);
 
@@ -176,6 +182,7 @@ private:
     command_ptr_t open_;
     std::set<vertex_handle_t> changed_;
     std::shared_ptr<update_handler_t> update_handler_;
+    int transaction_guards_ = 0;
 };
 
 // ---- cache ---------------------------------------------------------------------------------

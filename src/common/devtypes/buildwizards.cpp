@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/transaction.hpp"
 #include "devtypes/dragndrop.hpp"
 
 namespace gui {
@@ -224,7 +225,8 @@ void dialog_description_base_t::build(doc::document_t& document, void* parent, d
     doc::device_type_info_t* type = handler.get_device_type();
     if (!type || !doc::is_type_offered(document, type))
         return;
-    try {
+    {
+        doc::transaction_t transaction(document, doc::transaction_t::part_e);
         vertex_handle_t vertex = type->create_node(document, get_init());
         if (!vertex)
             return;
@@ -233,9 +235,6 @@ void dialog_description_base_t::build(doc::document_t& document, void* parent, d
             throw doc::exception_connect_t(document.plant_, parent, vertex);
         after_link(document, parent, vertex);
         document.flag_vertex(vertex, true, true);
-    } catch (...) {
-        doc::roll_back_build(document);
-        throw;
     }
     increment_description();
 }

@@ -5,6 +5,7 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/transaction.hpp"
 
 namespace doc {
 
@@ -18,8 +19,6 @@ std::wstring type_key_of(const plant::plant_t& plant, vertex_handle_t vertex)
 }
 
 } // namespace
-
-void roll_back_build(document_t& document) { document.end_transaction(document, false, true); }
 
 bool is_type_offered(const document_t& document, const device_type_info_t* type)
 {
@@ -43,20 +42,16 @@ void dragndrop_handler_t::build_plain(build_wizard_t& wizard, document_t& docume
         return;
     node_init_t init;
     init.name = type->get_display_name();
-    try {
-        vertex_handle_t vertex = type->create_node(document, init);
-        if (!vertex)
-            return;
-        wizard.before_link(document, parent, vertex);
-        // A parent without a pad of the category cannot take the node: refused like a
-        // full pad, so the created node does not stay behind unattached.
-        if (!document.attach_to_pad(parent, vertex, static_cast<plant::category_t>(category)))
-            throw exception_connect_t(document.plant_, parent, vertex);
-        wizard.after_link(document, parent, vertex);
-    } catch (...) {
-        roll_back_build(document);
-        throw;
-    }
+    transaction_t transaction(document, transaction_t::part_e);
+    vertex_handle_t vertex = type->create_node(document, init);
+    if (!vertex)
+        return;
+    wizard.before_link(document, parent, vertex);
+    // A parent without a pad of the category cannot take the node: refused like a full pad,
+    // so the created node does not stay behind unattached.
+    if (!document.attach_to_pad(parent, vertex, static_cast<plant::category_t>(category)))
+        throw exception_connect_t(document.plant_, parent, vertex);
+    wizard.after_link(document, parent, vertex);
 }
 
 // ---- dragndrop_handler_add_t -------------------------------------------------------------
@@ -90,13 +85,9 @@ vertex_handle_t dragndrop_handler_add_t::drop(vertex_handle_t target)
         wizard->set_name(type_key_of(plant, target));
         wizard->set_text2(type_key_of(plant, parent));
     }
-    try {
-        if (wizard->run(*document_))
-            wizard->build(*document_, target, *this);
-    } catch (...) {
-        roll_back_build(*document_);
-        throw;
-    }
+    transaction_t transaction(*document_, transaction_t::part_e);
+    if (wizard->run(*document_))
+        wizard->build(*document_, target, *this);
     return nullptr;
 }
 

@@ -56,7 +56,4 @@ protected:
 // The document offers the type (its table of device types holds the type's key).
 bool is_type_offered(const document_t& document, const device_type_info_t* type);
 
-// Ends the document's open transaction without committing it (a failed build).
-void roll_back_build(document_t& document);
-
 } // namespace doc

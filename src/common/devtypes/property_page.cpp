@@ -8,6 +8,7 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/transaction.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/field_binding.hpp"
 #include "devtypes/template_page.hpp"
@@ -50,17 +51,10 @@ void details::apply_node_copy(document_t& document, vertex_handle_t vertex, cons
     LZ_ASSERT(document.plant_.contains(vertex));
     boost::shared_ptr<plant::vertex_data_t> copy(node.clone());
     LZ_ASSERT(copy.get() != 0);
-    const bool own_transaction = !document.has_open_transaction();
-    try {
-        apply_step(*copy);
-        if (!equal(*copy, node))
-            document.update_vertex(vertex, copy, nullptr);
-    } catch (...) {
-        document.end_transaction(document, false, true);
-        throw;
-    }
-    if (own_transaction && document.has_open_transaction())
-        document.end_transaction(document, true, true);
+    transaction_t transaction(document);
+    apply_step(*copy);
+    if (!equal(*copy, node))
+        document.update_vertex(vertex, copy, nullptr);
 }
 
 void install_page_services()

@@ -54,9 +54,10 @@ void install_page_services();
 
 namespace details {
 // The apply of a page dialog: clone `node`, run `apply_step` into the copy and, when
-// `equal` says the copy differs, update the vertex with it. One transaction: when none was
-// open it is committed here (only when something was pushed); when a step throws, the
-// document's open transaction is rolled back and the error propagates.
+// `equal` says the copy differs, update the vertex with it. One user action
+// (transaction_t): committed here unless the apply runs inside a larger action's guard;
+// when a step throws, the document's open transaction is rolled back and the error
+// propagates.
 void apply_node_copy(document_t& document, vertex_handle_t vertex, const plant::vertex_data_t& node,
                      const std::function<void(plant::vertex_data_t& copy)>& apply_step,
                      const std::function<bool(const plant::vertex_data_t& copy, const plant::vertex_data_t& node)>& equal);

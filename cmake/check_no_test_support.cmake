@@ -1,0 +1,51 @@
+# cmake -DPROGRAM=<executable> -DSUPPORT=<archive|archive...> -DNM=<nm> -P check_no_test_support.cmake
+# Fails when the program defines a function or object that a test-support library defines
+# (a program library that took in test code, or a program linked with test support).
+foreach(var PROGRAM SUPPORT NM)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+
+function(strong_symbols out file)
+  execute_process(COMMAND ${NM} --defined-only --extern-only ${file}
+    OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${file}")
+  endif()
+  # Strong definitions only: inline functions and template instances (weak, V/W) may be
+  # shared with the program legitimately.
+  string(REGEX MATCHALL "[0-9a-f]+ [TDBR] [^\n]+" lines "${text}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-f]+ [TDBR] " "" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "|" ";" SUPPORT "${SUPPORT}")
+strong_symbols(program_symbols ${PROGRAM})
+set(support_symbols "")
+foreach(archive IN LISTS SUPPORT)
+  strong_symbols(symbols ${archive})
+  list(APPEND support_symbols ${symbols})
+endforeach()
+list(LENGTH support_symbols count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no symbols read from the test support: ${SUPPORT}")
+endif()
+
+set(found "")
+foreach(name IN LISTS support_symbols)
+  if(name IN_LIST program_symbols)
+    list(APPEND found "${name}")
+  endif()
+endforeach()
+if(found)
+  list(LENGTH found n)
+  list(SUBLIST found 0 10 shown)
+  list(JOIN shown "\n  " shown)
+  message(FATAL_ERROR "${PROGRAM} holds ${n} definitions of the test support, e.g.\n  ${shown}")
+endif()
+message(STATUS "${PROGRAM}: none of the ${count} test-support definitions")
