@@ -1,6 +1,7 @@
 # cmake -DPROGRAM=<executable> -DSUPPORT=<archive|archive...> -DNM=<nm> -P check_no_test_support.cmake
 # Fails when the program defines a function or object that a test-support library defines
 # (a program library that took in test code, or a program linked with test support).
+cmake_policy(VERSION 3.25)
 foreach(var PROGRAM SUPPORT NM)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
