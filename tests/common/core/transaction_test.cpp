@@ -226,6 +226,20 @@ const case_t cases[] = {
          d.end_transaction(d, true, true);
      },
      1, false},
+    {"an inner guard's explicit commit leaves the end to the outer one", nothing,
+     [](doc::document_t& d) {
+         doc::transaction_t outer(d);
+         doc::transaction_t inner(d);
+         add_node(d, L"page");
+         inner.commit();
+         add_node(d, L"wizard");
+     },
+     [](doc::document_t& d) {
+         add_node(d, L"page");
+         add_node(d, L"wizard");
+         d.end_transaction(d, true, true);
+     },
+     1, false},
     {"a part guard leaves its edits to the caller", nothing,
      [](doc::document_t& d) {
          {
