@@ -124,67 +124,44 @@ void edits(doc::document_t& d, bool fail)
         throw action_error_t();
 }
 
+// The two edits as one action, through a guard and by hand.
+void guarded_edits(doc::document_t& d, bool fail)
+{
+    doc::transaction_t t(d);
+    edits(d, fail);
+}
+void edits_by_hand(doc::document_t& d, bool fail)
+{
+    try {
+        edits(d, fail);
+    } catch (...) {
+        d.end_transaction(d, false, true);
+        throw;
+    }
+    d.end_transaction(d, true, true);
+}
+const step_t succeeding_guarded = [](doc::document_t& d) { guarded_edits(d, false); };
+const step_t succeeding_by_hand = [](doc::document_t& d) { edits_by_hand(d, false); };
+const step_t failing_guarded = [](doc::document_t& d) { guarded_edits(d, true); };
+const step_t failing_by_hand = [](doc::document_t& d) { edits_by_hand(d, true); };
+// Two nodes added by one action that the hand-written form ends once.
+const step_t two_nodes_by_hand = [](doc::document_t& d) {
+    add_node(d, L"first");
+    add_node(d, L"second");
+    d.end_transaction(d, true, true);
+};
+
 const case_t cases[] = {
-    {"two edits commit as one step", nothing,
-     [](doc::document_t& d) {
-         doc::transaction_t t(d);
-         edits(d, false);
-     },
-     [](doc::document_t& d) {
-         edits(d, false);
-         d.end_transaction(d, true, true);
-     },
-     1, false},
-    {"an exception rolls the edits back", nothing,
-     [](doc::document_t& d) {
-         doc::transaction_t t(d);
-         edits(d, true);
-     },
-     [](doc::document_t& d) {
-         try {
-             edits(d, true);
-         } catch (...) {
-             d.end_transaction(d, false, true);
-             throw;
-         }
-     },
-     0, true},
+    {"two edits commit as one step", nothing, succeeding_guarded, succeeding_by_hand, 1, false},
+    {"an exception rolls the edits back", nothing, failing_guarded, failing_by_hand, 0, true},
     {"an action without edits ends nothing", nothing, [](doc::document_t& d) { doc::transaction_t t(d); },
      [](doc::document_t& d) { d.end_transaction(d, true, true); }, 0, true},
     {"an edit after an undo loses the saved state and the redo list", two_saved_steps_one_undone,
-     [](doc::document_t& d) {
-         doc::transaction_t t(d);
-         edits(d, false);
-     },
-     [](doc::document_t& d) {
-         edits(d, false);
-         d.end_transaction(d, true, true);
-     },
-     2, false},
+     succeeding_guarded, succeeding_by_hand, 2, false},
     {"a failed edit after an undo keeps the redo list", two_saved_steps_one_undone,
-     [](doc::document_t& d) {
-         doc::transaction_t t(d);
-         edits(d, true);
-     },
-     [](doc::document_t& d) {
-         try {
-             edits(d, true);
-         } catch (...) {
-             d.end_transaction(d, false, true);
-             throw;
-         }
-     },
-     1, false},
+     failing_guarded, failing_by_hand, 1, false},
     {"the loader's open commands join the first action", saved_step_left_open_by_the_loader,
-     [](doc::document_t& d) {
-         doc::transaction_t t(d);
-         edits(d, false);
-     },
-     [](doc::document_t& d) {
-         edits(d, false);
-         d.end_transaction(d, true, true);
-     },
-     1, false},
+     succeeding_guarded, succeeding_by_hand, 1, false},
     {"revert then return rolls back once", nothing,
      [](doc::document_t& d) {
          doc::transaction_t t(d);
@@ -220,12 +197,7 @@ const case_t cases[] = {
          EXPECT_TRUE(d.has_open_transaction()) << "the inner guard leaves the end to the outer one";
          add_node(d, L"wizard");
      },
-     [](doc::document_t& d) {
-         add_node(d, L"page");
-         add_node(d, L"wizard");
-         d.end_transaction(d, true, true);
-     },
-     1, false},
+     two_nodes_by_hand, 1, false},
     {"an inner guard's explicit commit leaves the end to the outer one", nothing,
      [](doc::document_t& d) {
          doc::transaction_t outer(d);
@@ -234,12 +206,7 @@ const case_t cases[] = {
          inner.commit();
          add_node(d, L"wizard");
      },
-     [](doc::document_t& d) {
-         add_node(d, L"page");
-         add_node(d, L"wizard");
-         d.end_transaction(d, true, true);
-     },
-     1, false},
+     two_nodes_by_hand, 1, false},
     {"a part guard leaves its edits to the caller", nothing,
      [](doc::document_t& d) {
          {
@@ -252,12 +219,7 @@ const case_t cases[] = {
          }
          d.end_transaction(d, true, true);
      },
-     [](doc::document_t& d) {
-         add_node(d, L"build 1");
-         add_node(d, L"build 2");
-         d.end_transaction(d, true, true);
-     },
-     1, false},
+     two_nodes_by_hand, 1, false},
     {"a failing part rolls back the whole open action", nothing,
      [](doc::document_t& d) {
          add_node(d, L"earlier step");
