@@ -98,8 +98,10 @@ class golden_file_test : public ::testing::TestWithParam<family_t> {};
 
 TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
 {
+    // The golden files are what the program writes (tools/plant_demo checks its own output
+    // against them too, and "plant_demo --golden" rewrites them); this binary registers the
+    // archive classes as the program does, so it writes the same bytes.
     const family_t& family = GetParam();
-    const bool regenerate = std::getenv("LZ_REGENERATE_GOLDEN") != nullptr;
     test::temp_folder_t folder;
     for (const std::string& extension : {std::string(family.extension), std::string(".txt")}) {
         const std::string name = family.name + extension;
@@ -110,10 +112,8 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
 
         doc::save_document_file(*document, folder.wpath(name));
         const std::string bytes = test::read_bytes(folder.path(name));
-        if (regenerate)
-            test::write_bytes(golden_path(name), bytes);
         const std::string golden = test::read_bytes(golden_path(name));
-        ASSERT_FALSE(golden.empty()) << "no golden file; run once with LZ_REGENERATE_GOLDEN=1";
+        ASSERT_FALSE(golden.empty()) << "no golden file; plant_demo --golden tests/data/plants writes them";
         EXPECT_EQ(bytes, golden);
 
         // What the golden file pins.
@@ -135,6 +135,18 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
                 }
             }
             EXPECT_EQ(count(golden, std::string("class_name=\"") + family.class_name + "\""), 1u);
+            // Tracked (with object ids) are only the classes written through pointers: the
+            // document, the vertex data base and the exported node and pad classes.
+            auto first_tag = [&](const char* start) {
+                const std::size_t at = golden.find(start);
+                return at == std::string::npos ? std::string() : golden.substr(at, golden.find('>', at) - at);
+            };
+            for (const char* untracked : {"<node_named_t class_id=", "<node_t class_id=", "<plant_ class_id=",
+                                          "<graph_ class_id=", "<data_ class_id="})
+                EXPECT_NE(first_tag(untracked).find("tracking_level=\"0\" version=\"" ), std::string::npos)
+                    << first_tag(untracked);
+            for (const char* tracked : {"<doc-gw class_id=", "<vertex_data_t class_id=", "<px class_id=\"11\""})
+                EXPECT_NE(first_tag(tracked).find("tracking_level=\"1\""), std::string::npos) << first_tag(tracked);
         }
 
         // Read back with the program's reader, before and through the open road.
@@ -330,17 +342,33 @@ TEST(document_file, version_questions_name_the_saving_version_and_no_drops_the_d
     const auto history = golden.find("<count>1</count>", golden.find("<software_version"));
     std::string empty = golden;
     empty.replace(history, golden.find("</item>", history) + 7 - history, "<count>0</count>\n\t\t<item_version>0</item_version>");
+    // A history ending in "dev" (a development build) opens without a question; other texts
+    // that only resemble it are versions like any other.
     const struct {
         std::string bytes;
-        std::wstring question;
+        std::wstring question;  // empty: no question
     } cases[] = {
         {other, L"Warning: the project you are opening has been saved with the Lumo/Zefra version 6.2.0."},
         {empty, L"Warning: the project you are opening has been saved with the Lumo / Zefra version prior to 5.0 ."},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>dev</item>"), L""},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>devel</item>"),
+         L"Warning: the project you are opening has been saved with the Lumo/Zefra version devel."},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>7.1.0-dev</item>"),
+         L"Warning: the project you are opening has been saved with the Lumo/Zefra version 7.1.0-dev."},
     };
     test::temp_folder_t folder;
     const std::wstring path = folder.wpath("old.quor-zefra");
     for (const auto& c : cases) {
+        SCOPED_TRACE(to_utf8(c.question));
         test::write_bytes(folder.path("old.quor-zefra"), c.bytes);
+        if (c.question.empty()) {
+            test::message_recorder_t boxes(mb_result_no_e);
+            auto document = doc::open_document_file(path);
+            ASSERT_NE(document, nullptr);
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(document->get_saved_version(), L"dev");
+            continue;
+        }
         {
             test::message_recorder_t boxes(mb_result_no_e);
             EXPECT_EQ(doc::open_document_file(path), nullptr);
