@@ -56,7 +56,7 @@ std::vector<std::string> write_reference_files(const fs::path& folder)
     for (const doc::document_type_t& type : doc::document_types()) {
         if (!type.factory)
             continue;
-        for (const std::string extension : {to_utf8(type.extension), std::string(".txt")}) {
+        for (const std::string& extension : {to_utf8(type.extension), std::string(".txt")}) {
             std::unique_ptr<doc::document_t> document(type.factory(false));
             if (!document)
                 continue;

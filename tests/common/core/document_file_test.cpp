@@ -259,12 +259,13 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
     const std::string text = test::read_bytes(golden_path("gsm.txt"));
     ASSERT_FALSE(xml.empty());
     ASSERT_FALSE(text.empty());
-    // In the golden XML file: classes 0..18 are known when the second pad is read, 18
-    // being pad_t (made through pointers) and 5 the graph (only ever an object); objects
-    // _4 (a pad_t made through a pointer), _5 (its base part) and _0 (the document).
+    // In the golden XML file (numbered as the program writes it): classes 0..18 are known when
+    // the second pad is read, 18 being pad_t (made through pointers) and 5 the graph (only ever
+    // an object); objects _3 (the first pad_t, made through a pointer), _4 (its base part) and
+    // _0 (the document).
     const std::string root = "<px class_id=\"11\" class_name=\"node_root_t\"";
-    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_6\">";
-    // In the golden text file (536 bytes): the root node's class id and name, the stored path.
+    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_5\">";
+    // In the golden text file (533 bytes): the root node's class id and name, the stored path.
     const std::string text_root = " 11 11 node_root_t ";
     const std::string text_path = " 15 /plants/gsm.txt ";
 
@@ -279,23 +280,25 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
          ".quor-zefra"},
         {"new class id for a class already registered",
          replace_first(xml, second_pad,
-                       "<px class_id=\"19\" class_name=\"pad_t\" tracking_level=\"1\" version=\"0\" object_id=\"_6\">"),
+                       "<px class_id=\"19\" class_name=\"pad_t\" tracking_level=\"1\" version=\"0\" object_id=\"_5\">"),
          ".quor-zefra"},
         {"reference to an object-only class",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"5\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"5\" object_id_reference=\"_3\"></px>"), ".quor-zefra"},
         {"reference to a class of another type",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"0\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
         {"pointer to an object read as a base part",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_5\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
         {"pointer to an object of another class",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
         {"two vertices holding one pad",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_3\"></px>"), ".quor-zefra"},
         {"class name beyond ASCII",
          replace_first(xml, root, "<px class_id=\"11\" class_name=\"node_root_\xC3\xBC\xC3\xBC\xC3\xBC\""), ".quor-zefra"},
         {"huge collection count", replace_first(xml, "<count>1</count>", "<count>4000000000</count>"), ".quor-zefra"},
         {"end tag longer than the item's name",
          replace_first(xml, "</file_>", "</file_and_a_name_much_longer_than_the_expected_one>"), ".quor-zefra"},
+        {"end tag shorter than the item's name", replace_first(xml, "</file_>", "</file>"), ".quor-zefra"},
+        {"end tag of another item", replace_first(xml, "</file_>", "</next_>"), ".quor-zefra"},
         {"text: negative class id", replace_first(text, text_root, " -7 11 node_root_t "), ".txt"},
         {"text: class id far above", replace_first(text, text_root, " 999 11 node_root_t "), ".txt"},
         {"text: huge class name length", replace_first(text, text_root, " 11 18446744073709551615 node_root_t "), ".txt"},
