@@ -3,6 +3,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -325,8 +328,9 @@ struct rule_case_t {
     const wchar_t* key;
     bool found;
     bool fixup;
-    category_t first_pad;
     unsigned first_range;  // 14: no address description
+    // The pad rules, {category, capacity}, up to two.
+    std::vector<std::pair<category_t, unsigned>> pads;
 };
 
 class rule_lookup_test : public ::testing::TestWithParam<rule_case_t> {};
@@ -337,7 +341,12 @@ TEST_P(rule_lookup_test, finds_rules_and_descriptions)
     doc::upgrade_rule_t rule{};
     EXPECT_EQ(doc::find_upgrade_rule(c.key, rule), c.found);
     EXPECT_EQ(rule.fixup != nullptr, c.fixup);
-    EXPECT_EQ(rule.pads[0].category, c.first_pad);
+    std::vector<std::pair<category_t, unsigned>> pads;
+    for (std::size_t i = 0; c.found && i < 2 && rule.pads[i].category != none_e; ++i)
+        pads.emplace_back(rule.pads[i].category, rule.pads[i].capacity);
+    EXPECT_EQ(pads, c.pads);
+    if (!c.found)
+        EXPECT_EQ(rule.pads[0].category, none_e);
     if (c.first_range == doc::addr_range_last_e) {
         EXPECT_EQ(rule.address, nullptr);
     } else {
@@ -348,14 +357,21 @@ TEST_P(rule_lookup_test, finds_rules_and_descriptions)
 
 INSTANTIATE_TEST_SUITE_P(
     keys, rule_lookup_test,
-    ::testing::Values(rule_case_t{L"brakka-sip", true, false, none_e, 0}, rule_case_t{L"brakka-loc", true, false, none_e, 3},
-                      rule_case_t{L"block_plim", true, false, none_e, 0}, rule_case_t{L"devroot", true, true, none_e, 0},
-                      rule_case_t{L"user-ip", true, false, tarnusers_e, 14},
-                      rule_case_t{L"plate_vrel_av", true, false, tradesman_e, 14},
-                      rule_case_t{L"porter_sip", true, true, none_e, 14}, rule_case_t{L"sip_gw_dev", true, false, none_e, 9},
-                      rule_case_t{L"Block_plim", false, false, none_e, 14},
-                      rule_case_t{L"relay", false, false, none_e, 14}),
-    [](const auto& info) { return "case_" + std::to_string(info.index); });
+    ::testing::Values(rule_case_t{L"brakka-sip", true, false, 0, {}}, rule_case_t{L"brakka-loc", true, false, 3, {}},
+                      rule_case_t{L"block_plim", true, false, 0, {}}, rule_case_t{L"devroot", true, true, 0, {}},
+                      rule_case_t{L"user-ip", true, false, 14, {{tarnusers_e, 1}}},
+                      rule_case_t{L"area", true, false, 0, {{ext_gateway_e, 16}}},
+                      rule_case_t{L"block-ip", true, true, 3, {{ext_gateway_e, 16}}},
+                      rule_case_t{L"plate_vrel_a", true, false, 14, {{tradesman_e, 1}, {module_hrn2_e, 1}}},
+                      rule_case_t{L"plate_vrel_av", true, false, 14, {{tradesman_e, 1}, {module_hrn2_e, 1}}},
+                      rule_case_t{L"porter_sip", true, true, 14, {}}, rule_case_t{L"sip_gw_dev", true, false, 9, {}},
+                      rule_case_t{L"Block_plim", false, false, 14, {}}, rule_case_t{L"relay", false, false, 14, {}}),
+    [](const auto& info) {
+        std::string name;
+        for (const wchar_t* k = info.param.key; *k; ++k)
+            name += std::isalnum(static_cast<unsigned char>(*k)) ? static_cast<char>(*k) : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(upgrade_tables, sixteen_rules_and_well_formed_descriptions)
 {
