@@ -122,11 +122,18 @@ void command_handler_imp_t::commit_transaction()
     if (!has_open_transaction())
         return;
     carried_ = 0;
-    // The redo list no longer fits the plant, and a saved state that lay in it is gone.
+    command_ptr_t transaction = std::move(open_);
+    open_.reset();
+    append_undo_step(std::move(transaction));
+}
+
+void command_handler_imp_t::append_undo_step(command_ptr_t transaction)
+{
+    // The redo list no longer fits the plant (redoing its commands would replay them on a
+    // plant they were not made for), and a saved state that lay in it is gone.
     if (saved_position_ > undo_list_.size())
         saved_position_ = unreachable_position;
-    undo_list_.push_back(std::move(open_));
-    open_.reset();
+    undo_list_.push_back(std::move(transaction));
     redo_list_.clear();
 }
 
@@ -155,20 +162,13 @@ void command_handler_imp_t::end_transaction(document_t& document, bool commit, b
     command_ptr_t transaction = std::move(open_);
     open_.reset();
     if (commit) {
-        if (saved_position_ > undo_list_.size())
-            saved_position_ = unreachable_position;
-        undo_list_.push_back(std::move(transaction));
-        // Redoing the undone commands now would replay them on a plant they were not made for.
-        redo_list_.clear();
+        append_undo_step(std::move(transaction));
     } else {
         try {
             transaction->undo(document);
         } catch (...) {
             // The failed undo put its commands back: keep them as an undo step.
-            if (saved_position_ > undo_list_.size())
-                saved_position_ = unreachable_position;
-            undo_list_.push_back(std::move(transaction));
-            redo_list_.clear();
+            append_undo_step(std::move(transaction));
             finish_transaction(document, notify);
             throw;
         }
@@ -192,11 +192,9 @@ void command_handler_imp_t::roll_back_after_carried(document_t& document, bool n
     } catch (...) {
         // As for any failed roll-back: what is in the plant is kept as an undo step.
         carried_ = 0;
-        if (saved_position_ > undo_list_.size())
-            saved_position_ = unreachable_position;
-        undo_list_.push_back(std::move(open_));
+        command_ptr_t transaction = std::move(open_);
         open_.reset();
-        redo_list_.clear();
+        append_undo_step(std::move(transaction));
         finish_transaction(document, notify);
         throw;
     }

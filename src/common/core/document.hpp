@@ -179,6 +179,8 @@ private:
     void move_command(document_t& document, bool undo);
     void finish_transaction(document_t& document, bool notify);
     std::size_t open_command_count() const;
+    // Appends a finished transaction to the undo list; the redo list is emptied.
+    void append_undo_step(command_ptr_t transaction);
     void roll_back_after_carried(document_t& document, bool notify);
 
     std::uint32_t saved_position_ = 0;

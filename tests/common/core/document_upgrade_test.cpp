@@ -345,8 +345,9 @@ TEST_P(rule_lookup_test, finds_rules_and_descriptions)
     for (std::size_t i = 0; c.found && i < 2 && rule.pads[i].category != none_e; ++i)
         pads.emplace_back(rule.pads[i].category, rule.pads[i].capacity);
     EXPECT_EQ(pads, c.pads);
-    if (!c.found)
+    if (!c.found) {
         EXPECT_EQ(rule.pads[0].category, none_e);
+    }
     if (c.first_range == doc::addr_range_last_e) {
         EXPECT_EQ(rule.address, nullptr);
     } else {
@@ -465,8 +466,11 @@ TEST(upgrade_tables, address_pads_of_every_type)
         ASSERT_NE(record, nullptr);
         for (; record->range != doc::addr_range_last_e; ++record)
             for (unsigned i = 0; i < doc::count_pad_specs(*record); ++i)
-                have[record->range] += "{" + std::to_string(record->pads[i].bits_per_block) + "," +
-                                       std::to_string(record->pads[i].bits_per_level) + "}";
+                have[record->range].append("{")
+                    .append(std::to_string(record->pads[i].bits_per_block))
+                    .append(",")
+                    .append(std::to_string(record->pads[i].bits_per_level))
+                    .append("}");
         EXPECT_EQ(have, want);
     }
 }
