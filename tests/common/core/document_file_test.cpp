@@ -168,6 +168,23 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
     }
 }
 
+// A file in which the node records' bases are tracked as well (object ids for node_named_t
+// parts, as a writer with more pointer registrations numbers them) reads the same plant: the
+// reader follows the tracking the file declares.
+TEST(golden_file, a_file_tracking_more_classes_reads_the_same_plant)
+{
+    const std::wstring tracked = from_utf8(golden_path("gsm_named_tracked.quor-zefra"));
+    ASSERT_NE(test::read_bytes(golden_path("gsm_named_tracked.quor-zefra")).find("<node_named_t class_id=\"12\" tracking_level=\"1\""),
+              std::string::npos);
+    const std::wstring plain = from_utf8(golden_path("gsm.quor-zefra"));
+    auto from_tracked = doc::make_serialization_helper(tracked)->load(tracked);
+    auto from_plain = doc::make_serialization_helper(plain)->load(plain);
+    ASSERT_NE(from_tracked, nullptr);
+    ASSERT_NE(from_plain, nullptr);
+    EXPECT_TRUE(test::same_plant(from_plain->plant_, from_tracked->plant_, test::file_round_trip()));
+    EXPECT_EQ(from_tracked->software_version_, from_plain->software_version_);
+}
+
 // Every truncation of a golden file is refused with the load-error message; nothing crashes
 // or leaks.
 TEST_P(golden_file_test, truncated_files_are_refused)
