@@ -108,15 +108,32 @@ command_ptr_t command_handler_imp_t::push_command(command_ptr_t command)
     return command;
 }
 
-void command_handler_imp_t::commit_transaction()
+std::size_t command_handler_imp_t::open_command_count() const
 {
     if (!open_)
+        return 0;
+    if (auto sequence = std::dynamic_pointer_cast<command_seq_t>(open_))
+        return sequence->commands().size();
+    return 1;
+}
+
+void command_handler_imp_t::commit_transaction()
+{
+    if (!has_open_transaction())
         return;
-    // The redo list no longer fits the plant, and a saved state that lay in it is gone.
+    carried_ = 0;
+    command_ptr_t transaction = std::move(open_);
+    open_.reset();
+    append_undo_step(std::move(transaction));
+}
+
+void command_handler_imp_t::append_undo_step(command_ptr_t transaction)
+{
+    // The redo list no longer fits the plant (redoing its commands would replay them on a
+    // plant they were not made for), and a saved state that lay in it is gone.
     if (saved_position_ > undo_list_.size())
         saved_position_ = unreachable_position;
-    undo_list_.push_back(std::move(open_));
-    open_.reset();
+    undo_list_.push_back(std::move(transaction));
     redo_list_.clear();
 }
 
@@ -134,30 +151,54 @@ void command_handler_imp_t::withdraw_command(const command_ptr_t& command)
 
 void command_handler_imp_t::end_transaction(document_t& document, bool commit, bool notify)
 {
-    if (!open_)
+    if (!has_open_transaction())
         return;
+    if (!commit && carried_ != 0) {
+        roll_back_after_carried(document, notify);
+        finish_transaction(document, notify);
+        return;
+    }
+    carried_ = 0;
     command_ptr_t transaction = std::move(open_);
     open_.reset();
     if (commit) {
-        if (saved_position_ > undo_list_.size())
-            saved_position_ = unreachable_position;
-        undo_list_.push_back(std::move(transaction));
-        // Redoing the undone commands now would replay them on a plant they were not made for.
-        redo_list_.clear();
+        append_undo_step(std::move(transaction));
     } else {
         try {
             transaction->undo(document);
         } catch (...) {
             // The failed undo put its commands back: keep them as an undo step.
-            if (saved_position_ > undo_list_.size())
-                saved_position_ = unreachable_position;
-            undo_list_.push_back(std::move(transaction));
-            redo_list_.clear();
+            append_undo_step(std::move(transaction));
             finish_transaction(document, notify);
             throw;
         }
     }
     finish_transaction(document, notify);
+}
+
+// Undoes the commands pushed after the carried-over ones, which stay open.
+void command_handler_imp_t::roll_back_after_carried(document_t& document, bool notify)
+{
+    // With carried-over changes and later commands, the transaction is always a sequence.
+    auto sequence = std::dynamic_pointer_cast<command_seq_t>(open_);
+    LZ_ASSERT(sequence != nullptr);
+    const auto& commands = sequence->commands();
+    auto kept = std::make_shared<command_seq_t>();
+    auto dropped = std::make_shared<command_seq_t>();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        (i < carried_ ? kept : dropped)->add(commands[i]);
+    try {
+        dropped->undo(document);
+    } catch (...) {
+        // As for any failed roll-back: what is in the plant is kept as an undo step.
+        carried_ = 0;
+        command_ptr_t transaction = std::move(open_);
+        open_.reset();
+        append_undo_step(std::move(transaction));
+        finish_transaction(document, notify);
+        throw;
+    }
+    open_ = kept;
 }
 
 void command_handler_imp_t::finish_transaction(document_t& document, bool notify)
@@ -208,13 +249,7 @@ void command_handler_imp_t::note_changed_vertex(const plant::plant_t& plant, ver
 
 void command_handler_imp_t::flush_changes() {}
 
-void command_handler_imp_t::commit_loaded_changes(document_t& document, bool mark_modified)
-{
-    const bool was_saved = is_saved();
-    end_transaction(document, true, false);
-    if (!mark_modified && was_saved)
-        mark_saved();
-}
+void command_handler_imp_t::carry_loaded_changes() { carried_ = open_command_count(); }
 
 // ---- cache_handler_t -------------------------------------------------------------------------
 
@@ -434,6 +469,15 @@ std::size_t document_t::collect_top_devices(vertex_handle_t vertex, vertex_list_
 }
 
 vertex_handle_t document_t::first_top_device(vertex_handle_t) { return nullptr; }
+
+std::size_t document_t::collect_top_devices_or_null(vertex_handle_t vertex, vertex_list_t& out)
+{
+    const std::size_t before = out.size();
+    document_t::collect_top_devices(vertex, out);
+    if (out.size() == before)
+        out.push_back(nullptr);
+    return out.size();
+}
 
 bool document_t::save_as(const std::wstring& path)
 {

@@ -25,7 +25,13 @@
 //    nothing), and a sequence that fails part-way puts back what it had done, so a
 //    roll-back never undoes what was not done;
 //  - an edge put back by undo or redo takes its former place in every incident list and
-//    in the stored edge order, so "first" pads and the order of children survive.
+//    in the stored edge order, so "first" pads and the order of children survive;
+//  - what reading a document changed (the upgrade after a load) stays in the open
+//    transaction, carried over: the document opens unmodified, and the changes become part
+//    of the first undo step the user makes. A transaction that holds only carried-over
+//    changes counts as not open (has_open_transaction is false, ending it does nothing), so
+//    the code of a user action owns the transaction it finds; rolling a failed action back
+//    undoes only what the action did and keeps the carried-over changes.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -152,7 +158,10 @@ public:
     virtual void flush_changes();
 
     // -- state for the plant file reader and the tests --
-    bool has_open_transaction() const { return open_ != nullptr; }
+    // A transaction is open that a user action began (carried-over changes alone do not count).
+    bool has_open_transaction() const { return open_ != nullptr && open_command_count() > carried_; }
+    // Changes made while the document was read wait in the open transaction.
+    bool has_carried_changes() const { return carried_ != 0; }
     const command_ptr_t& get_open_transaction() const { return open_; }
     const std::vector<command_ptr_t>& get_undo_list() const { return undo_list_; }
     const std::vector<command_ptr_t>& get_redo_list() const { return redo_list_; }
@@ -160,9 +169,9 @@ public:
     void set_saved_position(std::uint32_t position) { saved_position_ = position; }
     // Makes the document modified until the next save (the saved state is unreachable).
     void set_modified() { saved_position_ = unreachable_position; }
-    // Ends the open transaction with commit; with mark_modified false the document stays
-    // (or becomes) unmodified, for changes made while a document is loaded.
-    void commit_loaded_changes(document_t& document, bool mark_modified);
+    // The commands of the open transaction so far are changes made while the document was
+    // read: they stay open, unmodified, until a user action's transaction takes them along.
+    void carry_loaded_changes();
     // The vertices flagged during the open transaction.
     const std::set<vertex_handle_t>& get_changed_set() const { return changed_; }
     // A vertex leaves the plant: its handle may be given to a new vertex, which must not
@@ -175,11 +184,17 @@ private:
     friend class transaction_t;
     void move_command(document_t& document, bool undo);
     void finish_transaction(document_t& document, bool notify);
+    std::size_t open_command_count() const;
+    // Appends a finished transaction to the undo list; the redo list is emptied.
+    void append_undo_step(command_ptr_t transaction);
+    void roll_back_after_carried(document_t& document, bool notify);
 
     std::uint32_t saved_position_ = 0;
     std::vector<command_ptr_t> undo_list_;
     std::vector<command_ptr_t> redo_list_;
     command_ptr_t open_;
+    // The number of leading commands of the open transaction carried over from reading.
+    std::size_t carried_ = 0;
     std::set<vertex_handle_t> changed_;
     std::shared_ptr<update_handler_t> update_handler_;
     int transaction_guards_ = 0;
@@ -338,6 +353,10 @@ public:
     virtual std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out);
     // slot 27: null here; the families return the first gateway of the vertex.
     virtual vertex_handle_t first_top_device(vertex_handle_t vertex);
+    // The collection of this class (slot 26 here); when it appends nothing, one null entry is
+    // appended in its place, so the caller always has an entry to go on with. Returns the size
+    // of out. The families' slot 26.
+    std::size_t collect_top_devices_or_null(vertex_handle_t vertex, vertex_list_t& out);
     // slot 28: writes the plant file (through document_services().save_as); false on
     // failure or when no writer is installed.
     virtual bool save_as(const std::wstring& path);

@@ -156,9 +156,9 @@ void write_document(std::wostream& out, archive_kind_e kind, const char* item, d
     plant::write_archive(out, kind, [&](auto& archive) { archive << boost::serialization::make_nvp(item, pointer); });
 }
 
-// The after-load step, the root upgrade, and no change left in an open transaction (it
-// would merge into the user's first undo step): a change made on the way is an undo step of
-// its own and leaves the document modified.
+// The after-load step and the root upgrade. Reading ends no transaction: what they change
+// stays in the open transaction, carried over, so the document opens unmodified and the
+// changes join the user's first undo step.
 std::unique_ptr<document_t> finish_loaded_document(std::unique_ptr<document_t> document)
 {
     document_t* next = document->on_loaded();
@@ -167,13 +167,9 @@ std::unique_ptr<document_t> finish_loaded_document(std::unique_ptr<document_t> d
         if (!document)
             throw plant::archive_content_error_t("the document could not be brought up to date");
     }
-    if (document->has_open_transaction())
-        document->commit_loaded_changes(*document, true);
-    if (auto& upgrade_root = document_file_services().upgrade_root) {
+    if (auto& upgrade_root = document_file_services().upgrade_root)
         upgrade_root(*document);
-        if (document->has_open_transaction())
-            document->commit_loaded_changes(*document, true);
-    }
+    document->carry_loaded_changes();
     return document;
 }
 
@@ -420,12 +416,13 @@ std::unique_ptr<document_t> open_document_file(const std::wstring& path)
 
         std::unique_ptr<document_t> document = make_serialization_helper(path)->load(path);
 
+        // A development build records "dev" as its version: its files open without a question.
         const std::wstring saved = document->get_saved_version();
         if (saved == L"N/A") {
             if (!ask_version_question(
                     translate(L"Warning: the project you are opening has been saved with the Lumo / Zefra version prior to 5.0 .")))
                 return nullptr;
-        } else if (saved != program_version()) {
+        } else if (saved != program_version() && saved != L"dev") {
             if (!ask_version_question(
                     translate(L"Warning: the project you are opening has been saved with the Lumo/Zefra version ") + saved +
                     L"."))

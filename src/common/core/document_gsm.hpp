@@ -27,8 +27,10 @@ public:
     // The serial stack of the configured port, kept only through a weak reference.
     std::shared_ptr<net::protocol_t> connect() override;
     // The first gateway that slot collect_top_devices gives for the vertex, or null.
+    // The gateways of the vertex, or one null entry when none qualifies.
+    std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out) override;
     vertex_handle_t first_top_device(vertex_handle_t vertex) override;
-    // Index rebuild, then the upgrade as an undo step of its own.
+    // Index rebuild, then the upgrade (its changes stay in the open transaction).
     document_t* on_loaded() override;
 
     template <class Archive>

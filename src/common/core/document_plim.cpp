@@ -260,6 +260,11 @@ std::wstring document_plim_base_t::get_file_filter() const
 
 std::shared_ptr<net::protocol_t> document_plim_base_t::connect() { return connect_device_bus(protocol_); }
 
+std::size_t document_plim_base_t::collect_top_devices(vertex_handle_t vertex, vertex_list_t& out)
+{
+    return collect_top_devices_or_null(vertex, out);
+}
+
 vertex_handle_t document_plim_base_t::first_top_device(vertex_handle_t vertex)
 {
     vertex_list_t devices;

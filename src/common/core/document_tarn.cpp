@@ -196,6 +196,11 @@ document_tarn_base_t::~document_tarn_base_t() { protocol_.reset(); }
 
 std::shared_ptr<net::protocol_t> document_tarn_base_t::connect() { return connect_device_bus(protocol_); }
 
+std::size_t document_tarn_base_t::collect_top_devices(vertex_handle_t vertex, vertex_list_t& out)
+{
+    return collect_top_devices_or_null(vertex, out);
+}
+
 template <class Archive>
 void document_tarn_base_t::serialize(Archive& ar, const unsigned int version)
 {
@@ -296,11 +301,6 @@ std::size_t document_single_plate_tarn_t::collect_top_devices(vertex_handle_t, v
     return out.size();
 }
 
-vertex_handle_t document_single_plate_tarn_t::first_top_device(vertex_handle_t vertex)
-{
-    vertex_list_t devices;
-    return collect_top_devices(vertex, devices) != 0 ? devices.front() : nullptr;
-}
 
 void document_single_plate_tarn_t::build_default_plant()
 {

@@ -19,6 +19,8 @@ public:
 
     // The serial stack of the configured port, kept only through a weak reference.
     std::shared_ptr<net::protocol_t> connect() override;
+    // The gateways of the vertex, or one null entry when none qualifies.
+    std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -68,8 +70,8 @@ public:
     std::wstring get_file_filter() const override;
     // The plant's root node, for any vertex (also null); returns the size of out.
     std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out) override;
-    // The plant's root node, as collect_top_devices gives it.
-    vertex_handle_t first_top_device(vertex_handle_t vertex) override;
+    // first_top_device stays that of document_t (null): programming reaches this plant's panel
+    // through collect_top_devices.
 
     void build_default_plant();
 

@@ -166,13 +166,9 @@ void create_family_views(document_t& document, caption_sink_t* parent_frame, voi
 
 bool upgrade_loaded_document(document_t& document)
 {
-    // The upgrade's commands are an undo step of their own: they must not merge into the
-    // user's first edit (nor be rolled back by its failure), and a plant the upgrade
-    // changed is a modified document that asks to be saved.
-    const bool changed = upgrade_plant(document);
-    if (document.has_open_transaction())
-        document.commit_loaded_changes(document, true);
-    return changed;
+    // The upgrade's commands stay in the open transaction (the reader carries them over):
+    // the document opens unmodified and they join the user's first undo step.
+    return upgrade_plant(document);
 }
 
 // ---- the plant types of this library, at their places -----------------------------------------------

@@ -132,8 +132,8 @@ std::shared_ptr<net::protocol_t> connect_device_bus(std::weak_ptr<net::protocol_
 void create_family_views(document_t& document, caption_sink_t* parent_frame, void* view_parent,
                          view_selector_t* selector, void* extra, bool users_view);
 // The upgrade after a load (GSM, Plim and the Ossel plants): upgrade_plant runs and its
-// changes become one committed undo step of their own, leaving the document modified
-// when it changed anything. Returns upgrade_plant's result.
+// changes stay in the open transaction, which the reader carries over (no undo step of
+// their own, the document unmodified). Returns upgrade_plant's result.
 bool upgrade_loaded_document(document_t& document);
 
 } // namespace doc

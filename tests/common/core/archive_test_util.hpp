@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the core tests: writing objects to wide XML and text archives and
-// reading them back, with the node and pad classes registered in a fixed order.
+// reading them back, with the program's registrations.
 #include <sstream>
 #include <string>
 
@@ -12,25 +12,16 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "core/nodes.hpp"
+#include "core/plant_archive.hpp"
 #include "core/pad_value.hpp"
 
 namespace test {
 
-// Without export keys, the polymorphic classes are registered on each archive in the
-// same order for writing and reading.
-template <class Archive>
-void register_node_classes(Archive& ar)
-{
-    ar.template register_type<plant::pad_t>();
-    ar.template register_type<plant::pad_numbered_t>();
-    ar.template register_type<plant::pad_plate_key_t>();
-    ar.template register_type<plant::pad_address_t>();
-    ar.template register_type<plant::pad_value_signature_t>();
-    ar.template register_type<plant::node_named_t>();
-    ar.template register_type<plant::node_addressable_t>();
-    ar.template register_type<plant::node_physical_t>();
-    ar.template register_type<plant::node_plate_t>();
-}
+// The classes are registered exactly as the program registers them (plant::prepare_archives):
+// a class written through a pointer is one with an export key. A test registration of any
+// other class would give this binary pointer serializers the program does not have, and with
+// them object tracking (and object ids) the program's files do not have.
+inline void register_node_classes() { plant::prepare_archives(); }
 
 template <class T>
 std::wstring save_xml(const T& object, const char* name)
@@ -38,7 +29,7 @@ std::wstring save_xml(const T& object, const char* name)
     std::wostringstream os;
     {
         boost::archive::xml_woarchive ar(os);
-        register_node_classes(ar);
+        register_node_classes();
         ar << boost::serialization::make_nvp(name, object);
     }
     return os.str();
@@ -49,7 +40,7 @@ void load_xml(const std::wstring& text, T& object, const char* name)
 {
     std::wistringstream is(text);
     boost::archive::xml_wiarchive ar(is);
-    register_node_classes(ar);
+    register_node_classes();
     ar >> boost::serialization::make_nvp(name, object);
 }
 
@@ -59,7 +50,7 @@ std::wstring save_text(const T& object)
     std::wostringstream os;
     {
         boost::archive::text_woarchive ar(os);
-        register_node_classes(ar);
+        register_node_classes();
         ar << object;
     }
     return os.str();
@@ -70,7 +61,7 @@ void load_text(const std::wstring& text, T& object)
 {
     std::wistringstream is(text);
     boost::archive::text_wiarchive ar(is);
-    register_node_classes(ar);
+    register_node_classes();
     ar >> object;
 }
 

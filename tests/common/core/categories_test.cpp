@@ -74,9 +74,9 @@ TEST(CategoriesTest, MaskStoredFormMatchesABuiltInArrayInTheTextArchive)
         void serialize(boost::archive::text_woarchive& ar, unsigned) { ar & bits_; }
     } reference;
     std::wostringstream os;
+    test::register_node_classes();
     {
         boost::archive::text_woarchive ar(os);
-        test::register_node_classes(ar);
         ar << reference;
     }
     EXPECT_EQ(test::save_text(sample_mask()), os.str());

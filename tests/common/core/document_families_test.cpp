@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
 #include "core/document_file.hpp"
 #include "core/document_gsm.hpp"
 #include "core/document_plim.hpp"
@@ -321,22 +322,37 @@ TEST(family_documents, connect_without_a_device_link_is_an_error)
 
 TEST(family_documents, top_devices_of_plants_without_gateways)
 {
+    // Nothing qualifies: one null entry stands for the plant's gateway, appended after what the
+    // list held; the first top device is null.
     for (doc::document_factory_t factory : {doc::document_gsm_t::create, doc::document_plim_t::create,
-                                            doc::document_tarn_t::create}) {
+                                            doc::document_plim_mb_t::create, doc::document_tarn_t::create}) {
         std::unique_ptr<doc::document_t> document(factory(false));
+        SCOPED_TRACE(to_utf8(document->get_system_title()));
+        vertex_handle_t root = document->plant_.find_vertex(1);
         doc::vertex_list_t out;
-        EXPECT_EQ(document->collect_top_devices(nullptr, out), 0u);
-        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(document->collect_top_devices(nullptr, out), 1u);
+        EXPECT_EQ(out, doc::vertex_list_t{nullptr});
+        out = {root};
+        EXPECT_EQ(document->collect_top_devices(nullptr, out), 2u);
+        EXPECT_EQ(out, (doc::vertex_list_t{root, nullptr}));
+        // A vertex whose parents do not reach the root.
+        vertex_handle_t loose = document->plant_.add_vertex(boost::make_shared<node_plate_t>(L"loose", nullptr, L"0A"));
+        out.clear();
+        EXPECT_EQ(document->collect_top_devices(loose, out), 1u);
+        EXPECT_EQ(out, doc::vertex_list_t{nullptr});
         EXPECT_EQ(document->first_top_device(nullptr), nullptr);
+        EXPECT_EQ(document->first_top_device(loose), nullptr);
     }
 
+    // The single plate: the root for any vertex, but no first top device.
     std::unique_ptr<doc::document_t> single_plate(doc::document_single_plate_tarn_t::create(false));
     vertex_handle_t root = single_plate->plant_.find_vertex(1);
     doc::vertex_list_t out;
     EXPECT_EQ(single_plate->collect_top_devices(nullptr, out), 1u);
     EXPECT_EQ(out, doc::vertex_list_t{root});
     EXPECT_EQ(single_plate->collect_top_devices(single_plate->plant_.find_vertex(3), out), 2u);
-    EXPECT_EQ(single_plate->first_top_device(nullptr), root);
+    EXPECT_EQ(single_plate->first_top_device(nullptr), nullptr);
+    EXPECT_EQ(single_plate->first_top_device(root), nullptr);
 }
 
 TEST(family_documents, gateway_of_a_gsm_plant)
@@ -348,6 +364,9 @@ TEST(family_documents, gateway_of_a_gsm_plant)
     b.attach(panel, document->plant_.find_pad(document->plant_.find_vertex(1), plimplate_e));
     EXPECT_EQ(document->first_top_device(panel), panel);
     EXPECT_EQ(document->first_top_device(nullptr), panel);
+    doc::vertex_list_t out;
+    EXPECT_EQ(document->collect_top_devices(nullptr, out), 1u);
+    EXPECT_EQ(out, doc::vertex_list_t{panel});
 }
 
 // ---- factories with devices ---------------------------------------------------------------------------------------
@@ -391,45 +410,89 @@ TEST(family_documents, gsm_reload_rebuilds_through_the_programming_layer)
 
 // ---- after a load ------------------------------------------------------------------------------------------------
 
-TEST(family_documents, upgrade_after_load_is_an_undo_step_of_its_own)
+// Reading a new Plim plant back: the upgrade adds the root's pads of the other address
+// categories and keeps its three pads of category 0.
+std::unique_ptr<doc::document_t> read_back(doc::document_t& written)
 {
-    // A new Plim plant, as read back from a file: the upgrade adds the root's pads of the
-    // other address categories and keeps its three pads of category 0.
+    return doc::load_document_from_bytes(doc::save_document_to_bytes(written));
+}
+
+TEST(family_documents, upgrade_after_load_stays_in_the_open_transaction)
+{
     doc::document_plim_t plim;
     plim.build_default_plant();
-    vertex_handle_t root = plim.plant_.find_vertex(1);
-    const auto category_0 = test::address_pad_vertices(plim.plant_, root);
-    ASSERT_EQ(plim.on_loaded(), &plim);
-    EXPECT_FALSE(plim.has_open_transaction());
-    EXPECT_EQ(plim.get_undo_list().size(), 1u);
-    EXPECT_FALSE(plim.is_saved());
-    const auto after = test::address_pads_of(plim.plant_, root);
-    EXPECT_EQ(after.size(), 3u + 23u);
-    const auto vertices = test::address_pad_vertices(plim.plant_, root);
-    EXPECT_EQ(std::vector<vertex_handle_t>(vertices.begin(), vertices.begin() + 3), category_0);
+    const auto category_0 = test::address_pads_of(plim.plant_, plim.plant_.find_vertex(1));
+    auto document = read_back(plim);
+    vertex_handle_t root = document->plant_.find_vertex(1);
+    const auto upgraded = test::address_pads_of(document->plant_, root);
+    ASSERT_EQ(upgraded.size(), 3u + 23u);
+    EXPECT_EQ(std::vector<test::pad_spec_t>(upgraded.begin(), upgraded.begin() + 3), category_0);
 
-    // A plant that is already up to date stays unmodified.
-    plim.mark_saved();
-    plim.on_loaded();
-    EXPECT_TRUE(plim.is_saved());
-    EXPECT_EQ(plim.get_undo_list().size(), 1u);
+    // Unmodified, no undo step, nothing the user could undo; the changes wait, carried over.
+    EXPECT_TRUE(document->is_saved());
+    EXPECT_TRUE(document->get_undo_list().empty());
+    EXPECT_TRUE(document->has_carried_changes());
+    EXPECT_FALSE(document->has_open_transaction());
+    document->end_transaction(*document, true, true);
+    EXPECT_TRUE(document->get_undo_list().empty());
+    EXPECT_TRUE(document->is_saved());
+    {
+        test::message_recorder_t boxes;
+        document->undo(*document);
+        EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"Nothing to undo"});
+    }
+    EXPECT_EQ(test::address_pads_of(document->plant_, root).size(), upgraded.size());
 
-    // Undo takes the whole upgrade back in one step.
-    plim.undo(plim);
-    EXPECT_EQ(test::address_pads_of(plim.plant_, root).size(), 3u);
+    // A failed user action rolls back only what it did.
+    const std::size_t vertices = document->plant_.num_vertices();
+    document->add_vertex(boost::make_shared<pad_t>(cvgroup_e, 1));
+    EXPECT_TRUE(document->has_open_transaction());
+    document->end_transaction(*document, false, true);
+    EXPECT_EQ(document->plant_.num_vertices(), vertices);
+    EXPECT_EQ(test::address_pads_of(document->plant_, root).size(), upgraded.size());
+    EXPECT_TRUE(document->has_carried_changes());
+    EXPECT_TRUE(document->is_saved());
 
-    // GSM plants are upgraded too; Tarn plants are not.
-    doc::document_gsm_t gsm;
-    gsm.build_default_plant();
-    gsm.on_loaded();
-    EXPECT_EQ(gsm.get_undo_list().size(), 1u);
-    doc::document_tarn_t tarn;
-    tarn.build_default_plant();
-    tarn.on_loaded();
-    EXPECT_FALSE(tarn.has_open_transaction());
-    EXPECT_TRUE(tarn.get_undo_list().empty());
-    EXPECT_TRUE(tarn.is_saved());
-    EXPECT_EQ(tarn.plant_.num_vertices(), 4u);
+    // The first user action takes the upgrade along: one undo step, the document modified;
+    // undoing it returns to the plant as the file holds it.
+    document->add_vertex(boost::make_shared<pad_t>(cvgroup_e, 1));
+    document->end_transaction(*document, true, true);
+    EXPECT_FALSE(document->has_carried_changes());
+    EXPECT_EQ(document->get_undo_list().size(), 1u);
+    EXPECT_FALSE(document->is_saved());
+    document->undo(*document);
+    EXPECT_TRUE(document->is_saved());
+    EXPECT_EQ(document->plant_.num_vertices(), plim.plant_.num_vertices());
+    EXPECT_EQ(test::address_pads_of(document->plant_, root), category_0);
+
+    // A plant that is already up to date carries nothing.
+    document->redo(*document);
+    auto again = read_back(*document);
+    EXPECT_FALSE(again->has_carried_changes());
+    EXPECT_TRUE(again->is_saved());
+}
+
+TEST(family_documents, upgrade_after_load_runs_for_gsm_and_plim_only)
+{
+    const struct {
+        doc::document_t* (*create)(bool);
+        bool upgraded;
+    } cases[] = {
+        {doc::document_gsm_t::create, true},
+        {doc::document_plim_t::create, true},
+        {doc::document_plim_mb_t::create, true},
+        {doc::document_tarn_t::create, false},
+        {doc::document_single_plate_tarn_t::create, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<doc::document_t> written(c.create(false));
+        SCOPED_TRACE(to_utf8(written->get_system_title()));
+        auto document = read_back(*written);
+        EXPECT_EQ(document->has_carried_changes(), c.upgraded);
+        EXPECT_EQ(document->plant_.num_vertices() > written->plant_.num_vertices(), c.upgraded);
+        EXPECT_TRUE(document->is_saved());
+        EXPECT_TRUE(document->get_undo_list().empty());
+    }
 }
 
 // ---- plant queries ---------------------------------------------------------------------------------------------

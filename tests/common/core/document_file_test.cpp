@@ -98,8 +98,10 @@ class golden_file_test : public ::testing::TestWithParam<family_t> {};
 
 TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
 {
+    // The golden files are what the program writes (tools/plant_demo checks its own output
+    // against them too, and "plant_demo --golden" rewrites them); this binary registers the
+    // archive classes as the program does, so it writes the same bytes.
     const family_t& family = GetParam();
-    const bool regenerate = std::getenv("LZ_REGENERATE_GOLDEN") != nullptr;
     test::temp_folder_t folder;
     for (const std::string& extension : {std::string(family.extension), std::string(".txt")}) {
         const std::string name = family.name + extension;
@@ -110,10 +112,8 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
 
         doc::save_document_file(*document, folder.wpath(name));
         const std::string bytes = test::read_bytes(folder.path(name));
-        if (regenerate)
-            test::write_bytes(golden_path(name), bytes);
         const std::string golden = test::read_bytes(golden_path(name));
-        ASSERT_FALSE(golden.empty()) << "no golden file; run once with LZ_REGENERATE_GOLDEN=1";
+        ASSERT_FALSE(golden.empty()) << "no golden file; plant_demo --golden tests/data/plants writes them";
         EXPECT_EQ(bytes, golden);
 
         // What the golden file pins.
@@ -135,6 +135,18 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
                 }
             }
             EXPECT_EQ(count(golden, std::string("class_name=\"") + family.class_name + "\""), 1u);
+            // Tracked (with object ids) are only the classes written through pointers: the
+            // document, the vertex data base and the exported node and pad classes.
+            auto first_tag = [&](const char* start) {
+                const std::size_t at = golden.find(start);
+                return at == std::string::npos ? std::string() : golden.substr(at, golden.find('>', at) - at);
+            };
+            for (const char* untracked : {"<node_named_t class_id=", "<node_t class_id=", "<plant_ class_id=",
+                                          "<graph_ class_id=", "<data_ class_id="})
+                EXPECT_NE(first_tag(untracked).find("tracking_level=\"0\" version=\"" ), std::string::npos)
+                    << first_tag(untracked);
+            for (const char* tracked : {"<doc-gw class_id=", "<vertex_data_t class_id=", "<px class_id=\"11\""})
+                EXPECT_NE(first_tag(tracked).find("tracking_level=\"1\""), std::string::npos) << first_tag(tracked);
         }
 
         // Read back with the program's reader, before and through the open road.
@@ -154,6 +166,23 @@ TEST_P(golden_file_test, default_plant_files_match_byte_for_byte_and_read_back)
         EXPECT_EQ(opened->file_, path);
         EXPECT_FALSE(opened->has_open_transaction());
     }
+}
+
+// A file in which the node records' bases are tracked as well (object ids for node_named_t
+// parts, as a writer with more pointer registrations numbers them) reads the same plant: the
+// reader follows the tracking the file declares.
+TEST(golden_file, a_file_tracking_more_classes_reads_the_same_plant)
+{
+    const std::wstring tracked = from_utf8(golden_path("gsm_named_tracked.quor-zefra"));
+    ASSERT_NE(test::read_bytes(golden_path("gsm_named_tracked.quor-zefra")).find("<node_named_t class_id=\"12\" tracking_level=\"1\""),
+              std::string::npos);
+    const std::wstring plain = from_utf8(golden_path("gsm.quor-zefra"));
+    auto from_tracked = doc::make_serialization_helper(tracked)->load(tracked);
+    auto from_plain = doc::make_serialization_helper(plain)->load(plain);
+    ASSERT_NE(from_tracked, nullptr);
+    ASSERT_NE(from_plain, nullptr);
+    EXPECT_TRUE(test::same_plant(from_plain->plant_, from_tracked->plant_, test::file_round_trip()));
+    EXPECT_EQ(from_tracked->software_version_, from_plain->software_version_);
 }
 
 // Every truncation of a golden file is refused with the load-error message; nothing crashes
@@ -247,12 +276,13 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
     const std::string text = test::read_bytes(golden_path("gsm.txt"));
     ASSERT_FALSE(xml.empty());
     ASSERT_FALSE(text.empty());
-    // In the golden XML file: classes 0..18 are known when the second pad is read, 18
-    // being pad_t (made through pointers) and 5 the graph (only ever an object); objects
-    // _4 (a pad_t made through a pointer), _5 (its base part) and _0 (the document).
+    // In the golden XML file (numbered as the program writes it): classes 0..18 are known when
+    // the second pad is read, 18 being pad_t (made through pointers) and 5 the graph (only ever
+    // an object); objects _3 (the first pad_t, made through a pointer), _4 (its base part) and
+    // _0 (the document).
     const std::string root = "<px class_id=\"11\" class_name=\"node_root_t\"";
-    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_6\">";
-    // In the golden text file (536 bytes): the root node's class id and name, the stored path.
+    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_5\">";
+    // In the golden text file (533 bytes): the root node's class id and name, the stored path.
     const std::string text_root = " 11 11 node_root_t ";
     const std::string text_path = " 15 /plants/gsm.txt ";
 
@@ -267,23 +297,25 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
          ".quor-zefra"},
         {"new class id for a class already registered",
          replace_first(xml, second_pad,
-                       "<px class_id=\"19\" class_name=\"pad_t\" tracking_level=\"1\" version=\"0\" object_id=\"_6\">"),
+                       "<px class_id=\"19\" class_name=\"pad_t\" tracking_level=\"1\" version=\"0\" object_id=\"_5\">"),
          ".quor-zefra"},
         {"reference to an object-only class",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"5\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"5\" object_id_reference=\"_3\"></px>"), ".quor-zefra"},
         {"reference to a class of another type",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"0\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
         {"pointer to an object read as a base part",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_5\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
         {"pointer to an object of another class",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
         {"two vertices holding one pad",
-         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_3\"></px>"), ".quor-zefra"},
         {"class name beyond ASCII",
          replace_first(xml, root, "<px class_id=\"11\" class_name=\"node_root_\xC3\xBC\xC3\xBC\xC3\xBC\""), ".quor-zefra"},
         {"huge collection count", replace_first(xml, "<count>1</count>", "<count>4000000000</count>"), ".quor-zefra"},
         {"end tag longer than the item's name",
          replace_first(xml, "</file_>", "</file_and_a_name_much_longer_than_the_expected_one>"), ".quor-zefra"},
+        {"end tag shorter than the item's name", replace_first(xml, "</file_>", "</file>"), ".quor-zefra"},
+        {"end tag of another item", replace_first(xml, "</file_>", "</next_>"), ".quor-zefra"},
         {"text: negative class id", replace_first(text, text_root, " -7 11 node_root_t "), ".txt"},
         {"text: class id far above", replace_first(text, text_root, " 999 11 node_root_t "), ".txt"},
         {"text: huge class name length", replace_first(text, text_root, " 11 18446744073709551615 node_root_t "), ".txt"},
@@ -330,17 +362,33 @@ TEST(document_file, version_questions_name_the_saving_version_and_no_drops_the_d
     const auto history = golden.find("<count>1</count>", golden.find("<software_version"));
     std::string empty = golden;
     empty.replace(history, golden.find("</item>", history) + 7 - history, "<count>0</count>\n\t\t<item_version>0</item_version>");
+    // A history ending in "dev" (a development build) opens without a question; other texts
+    // that only resemble it are versions like any other.
     const struct {
         std::string bytes;
-        std::wstring question;
+        std::wstring question;  // empty: no question
     } cases[] = {
         {other, L"Warning: the project you are opening has been saved with the Lumo/Zefra version 6.2.0."},
         {empty, L"Warning: the project you are opening has been saved with the Lumo / Zefra version prior to 5.0 ."},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>dev</item>"), L""},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>devel</item>"),
+         L"Warning: the project you are opening has been saved with the Lumo/Zefra version devel."},
+        {replace_first(golden, "<item>7.1.0</item>", "<item>7.1.0-dev</item>"),
+         L"Warning: the project you are opening has been saved with the Lumo/Zefra version 7.1.0-dev."},
     };
     test::temp_folder_t folder;
     const std::wstring path = folder.wpath("old.quor-zefra");
     for (const auto& c : cases) {
+        SCOPED_TRACE(to_utf8(c.question));
         test::write_bytes(folder.path("old.quor-zefra"), c.bytes);
+        if (c.question.empty()) {
+            test::message_recorder_t boxes(mb_result_no_e);
+            auto document = doc::open_document_file(path);
+            ASSERT_NE(document, nullptr);
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(document->get_saved_version(), L"dev");
+            continue;
+        }
         {
             test::message_recorder_t boxes(mb_result_no_e);
             EXPECT_EQ(doc::open_document_file(path), nullptr);

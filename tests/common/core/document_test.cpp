@@ -77,19 +77,57 @@ TEST(undo_redo, committing_after_an_undo_empties_the_redo_list)
     EXPECT_FALSE(document.has_open_transaction());
 }
 
-TEST(undo_redo, loaded_changes_can_stay_unmodified)
+class commit_counter_t : public doc::update_handler_t {
+public:
+    void on_commit(doc::document_t&) override { ++commits; }
+    int commits = 0;
+};
+
+// Changes made while reading (one command or a sequence of them) are carried over: not an
+// open transaction for the user's edit code, joined to the first step the user commits.
+TEST(undo_redo, carried_over_changes_join_the_first_committed_step)
 {
-    test_document_t document;
-    document.add_vertex(new_device(L"a"));
-    document.commit_loaded_changes(document, false);
-    EXPECT_TRUE(document.is_saved());
-    EXPECT_EQ(document.get_undo_list().size(), 1u);
-    document.add_vertex(new_device(L"b"));
-    document.commit_loaded_changes(document, true);
-    EXPECT_FALSE(document.is_saved());
-    document.mark_saved();
-    document.set_modified();
-    EXPECT_FALSE(document.is_saved());
+    for (std::size_t carried : {1u, 2u}) {
+        SCOPED_TRACE(carried);
+        test_document_t document;
+        auto handler_ptr = std::make_shared<commit_counter_t>();
+        document.set_update_handler(handler_ptr);
+        commit_counter_t& handler = *handler_ptr;
+        for (std::size_t i = 0; i < carried; ++i)
+            document.add_vertex(new_device(L"read"));
+        document.carry_loaded_changes();
+        EXPECT_FALSE(document.has_open_transaction());
+        EXPECT_TRUE(document.is_saved());
+
+        // Ending or committing with nothing of the user's open does nothing.
+        document.end_transaction(document, true, true);
+        document.end_transaction(document, false, true);
+        document.commit_transaction();
+        EXPECT_EQ(document.plant_.num_vertices(), carried);
+        EXPECT_TRUE(document.get_undo_list().empty());
+        EXPECT_EQ(handler.commits, 0);
+
+        // A rolled-back action takes only its own commands back, twice in a row.
+        for (int round = 0; round < 2; ++round) {
+            document.add_vertex(new_device(L"failed"));
+            document.add_vertex(new_device(L"failed too"));
+            ASSERT_TRUE(document.has_open_transaction());
+            document.end_transaction(document, false, true);
+            EXPECT_EQ(document.plant_.num_vertices(), carried);
+            EXPECT_TRUE(document.has_carried_changes());
+            EXPECT_FALSE(document.has_open_transaction());
+        }
+        EXPECT_EQ(handler.commits, 2);
+
+        document.add_vertex(new_device(L"edit"));
+        document.end_transaction(document, true, true);
+        EXPECT_FALSE(document.has_carried_changes());
+        ASSERT_EQ(document.get_undo_list().size(), 1u);
+        EXPECT_FALSE(document.is_saved());
+        document.undo(document);
+        EXPECT_EQ(document.plant_.num_vertices(), 0u);
+        EXPECT_TRUE(document.is_saved());
+    }
 }
 
 class delete_node_test : public ::testing::TestWithParam<bool> {};

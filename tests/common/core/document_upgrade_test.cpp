@@ -1,7 +1,15 @@
 #include "core/document_upgrade.hpp"
 
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
 #include "core/address_ranges.hpp"
 #include "core/document.hpp"
 #include "core/tree_walker.hpp"
@@ -320,8 +328,9 @@ struct rule_case_t {
     const wchar_t* key;
     bool found;
     bool fixup;
-    category_t first_pad;
     unsigned first_range;  // 14: no address description
+    // The pad rules, {category, capacity}, up to two.
+    std::vector<std::pair<category_t, unsigned>> pads;
 };
 
 class rule_lookup_test : public ::testing::TestWithParam<rule_case_t> {};
@@ -332,7 +341,13 @@ TEST_P(rule_lookup_test, finds_rules_and_descriptions)
     doc::upgrade_rule_t rule{};
     EXPECT_EQ(doc::find_upgrade_rule(c.key, rule), c.found);
     EXPECT_EQ(rule.fixup != nullptr, c.fixup);
-    EXPECT_EQ(rule.pads[0].category, c.first_pad);
+    std::vector<std::pair<category_t, unsigned>> pads;
+    for (std::size_t i = 0; c.found && i < 2 && rule.pads[i].category != none_e; ++i)
+        pads.emplace_back(rule.pads[i].category, rule.pads[i].capacity);
+    EXPECT_EQ(pads, c.pads);
+    if (!c.found) {
+        EXPECT_EQ(rule.pads[0].category, none_e);
+    }
     if (c.first_range == doc::addr_range_last_e) {
         EXPECT_EQ(rule.address, nullptr);
     } else {
@@ -343,14 +358,21 @@ TEST_P(rule_lookup_test, finds_rules_and_descriptions)
 
 INSTANTIATE_TEST_SUITE_P(
     keys, rule_lookup_test,
-    ::testing::Values(rule_case_t{L"brakka-sip", true, false, none_e, 0}, rule_case_t{L"brakka-loc", true, false, none_e, 3},
-                      rule_case_t{L"block_plim", true, false, none_e, 0}, rule_case_t{L"devroot", true, true, none_e, 0},
-                      rule_case_t{L"user-ip", true, false, tarnusers_e, 14},
-                      rule_case_t{L"plate_vrel_av", true, false, tradesman_e, 14},
-                      rule_case_t{L"porter_sip", true, true, none_e, 14}, rule_case_t{L"sip_gw_dev", true, false, none_e, 9},
-                      rule_case_t{L"Block_plim", false, false, none_e, 14},
-                      rule_case_t{L"relay", false, false, none_e, 14}),
-    [](const auto& info) { return "case_" + std::to_string(info.index); });
+    ::testing::Values(rule_case_t{L"brakka-sip", true, false, 0, {}}, rule_case_t{L"brakka-loc", true, false, 3, {}},
+                      rule_case_t{L"block_plim", true, false, 0, {}}, rule_case_t{L"devroot", true, true, 0, {}},
+                      rule_case_t{L"user-ip", true, false, 14, {{tarnusers_e, 1}}},
+                      rule_case_t{L"area", true, false, 0, {{ext_gateway_e, 16}}},
+                      rule_case_t{L"block-ip", true, true, 3, {{ext_gateway_e, 16}}},
+                      rule_case_t{L"plate_vrel_a", true, false, 14, {{tradesman_e, 1}, {module_hrn2_e, 1}}},
+                      rule_case_t{L"plate_vrel_av", true, false, 14, {{tradesman_e, 1}, {module_hrn2_e, 1}}},
+                      rule_case_t{L"porter_sip", true, true, 14, {}}, rule_case_t{L"sip_gw_dev", true, false, 9, {}},
+                      rule_case_t{L"Block_plim", false, false, 14, {}}, rule_case_t{L"relay", false, false, 14, {}}),
+    [](const auto& info) {
+        std::string name;
+        for (const wchar_t* k = info.param.key; *k; ++k)
+            name += std::isalnum(static_cast<unsigned char>(*k)) ? static_cast<char>(*k) : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(upgrade_tables, sixteen_rules_and_well_formed_descriptions)
 {
@@ -395,6 +417,62 @@ TEST(upgrade_tables, sixteen_rules_and_well_formed_descriptions)
     EXPECT_EQ(doc::count_pad_specs(root[13]), 4u);
     EXPECT_EQ(doc::get_address_description(L"devroot"), root);  // cached
     EXPECT_EQ(doc::get_address_description(L"relay"), nullptr);
+}
+
+// Every value of the address-pad table: per type key, the pads of each address category as
+// {bits per block, bits per level}, categories listed together sharing the same pads.
+TEST(upgrade_tables, address_pads_of_every_type)
+{
+    using groups_t = std::vector<std::pair<std::vector<unsigned>, std::string>>;
+    const std::vector<unsigned> lines_3_to_6 = {3, 4, 5, 6, 11, 12};
+    const std::vector<std::pair<const wchar_t*, groups_t>> expected = {
+        {L"devroot",
+         {{{0}, "{0,3}{3,5}{8,8}{16,8}"}, {{1}, "{8,8}"}, {{2, 3, 4, 5, 6, 11, 12}, "{0,8}{8,8}"}, {{7}, "{6,10}"},
+          {{8, 9}, "{8,8}"}, {{10}, "{0,8}"}, {{13}, "{0,2}{2,2}{4,2}{6,10}"}}},
+        {L"server_sip",
+         {{{0}, "{16,2}"}, {{1}, "{0,4}{4,2}{6,2}"}, {{2}, "{0,8}"}, {lines_3_to_6, "{7,1}{8,2}"}, {{7}, "{5,1}"},
+          {{8}, "{0,4}{4,4}"}, {{9}, "{7,1}"}, {{13}, "{0,2}{2,2}{4,2}"}}},
+        {L"brakka-sip",
+         {{{0}, "{16,2}"}, {{3, 5, 6, 11, 12}, "{7,1}{8,2}"}, {{7}, "{5,1}"}, {{8}, "{0,4}{4,4}"}, {{9}, "{7,1}"},
+          {{13}, "{0,2}{2,2}{4,2}"}}},
+        {L"area",
+         {{{0}, "{16,1}"}, {{1}, "{0,4}{4,3}"}, {{3, 4, 5, 6, 9, 11, 12}, "{7,1}"}, {{7}, "{0,2}{2,3}{5,1}"},
+          {{8}, "{0,4}{4,2}"}, {{13}, "{0,2}{2,2}{4,1}"}}},
+        {L"block_ossel", {{{0}, "{0,3}{3,5}{8,8}"}}},
+        {L"block_plim", {{{0}, "{0,3}{3,5}"}, {lines_3_to_6, "{0,2}{2,2}{4,3}"}}},
+        {L"block_tarn", {{{0}, "{0,3}{3,5}"}, {lines_3_to_6, "{0,2}{2,2}"}}},
+        {L"users", {{{0}, "{0,3}"}, {lines_3_to_6, "{0,2}"}}},
+        {L"porter_group", {{{1}, "{0,4}"}}},
+        {L"block-ip", {{lines_3_to_6, "{2,5}"}, {{7}, "{0,2}{2,3}"}, {{8}, "{0,4}"}, {{13}, "{0,2}{2,2}"}}},
+        {L"sub-ip", {{{3, 4, 5, 6, 7, 11, 12, 13}, "{0,2}"}}},
+        {L"brakka-loc", {{lines_3_to_6, "{0,2}"}}},
+        {L"sip_gw_blk", {{{9}, "{0,4}"}}},
+        {L"sip_gw_dev", {{{9}, "{4,3}"}}},
+    };
+    std::set<std::wstring> keys_in_table;
+    for (unsigned category = 0; category < 14; ++category)
+        for (const doc::address_pad_entry_t* entry = doc::address_pad_table(category); entry->key; ++entry)
+            keys_in_table.insert(entry->key);
+    EXPECT_EQ(keys_in_table.size(), expected.size());
+
+    for (const auto& [key, groups] : expected) {
+        SCOPED_TRACE(to_utf8(key));
+        std::map<unsigned, std::string> want;
+        for (const auto& [categories, pads] : groups)
+            for (unsigned category : categories)
+                want[category] = pads;
+        std::map<unsigned, std::string> have;
+        const doc::address_description_t* record = doc::get_address_description(key);
+        ASSERT_NE(record, nullptr);
+        for (; record->range != doc::addr_range_last_e; ++record)
+            for (unsigned i = 0; i < doc::count_pad_specs(*record); ++i)
+                have[record->range].append("{")
+                    .append(std::to_string(record->pads[i].bits_per_block))
+                    .append(",")
+                    .append(std::to_string(record->pads[i].bits_per_level))
+                    .append("}");
+        EXPECT_EQ(have, want);
+    }
 }
 
 // ---- the walker of the upgrade --------------------------------------------------------------------

@@ -336,6 +336,24 @@ data_ptr_t round_trip_text(const data_ptr_t& data)
     return back;
 }
 
+// The node classes without export keys are never written through a pointer: their records
+// are read and written by value.
+template <class T>
+boost::shared_ptr<T> round_trip_value_xml(const T& node)
+{
+    auto back = boost::make_shared<T>();
+    test::load_xml(test::save_xml(node, "node"), *back, "node");
+    return back;
+}
+
+template <class T>
+boost::shared_ptr<T> round_trip_value_text(const T& node)
+{
+    auto back = boost::make_shared<T>();
+    test::load_text(test::save_text(node), *back);
+    return back;
+}
+
 TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
 {
     auto node = boost::make_shared<node_named_t>(L"Hall \u00e8\U0001F600", panel_type());
@@ -346,8 +364,9 @@ TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
     node->label_node_association_["front"] = nullptr;
     node->add_attach_category(plimplates_e)->add_attach_category(user_key_e);
 
-    const std::wstring flat = test::compact(test::save_xml(data_ptr_t(node), "data_"));
-    EXPECT_NE(flat.find(L"version=\"1\" object_id=\"_0\"><node_t"), std::wstring::npos) << flat;
+    // Never written through a pointer, so not tracked: no object id.
+    const std::wstring flat = test::compact(test::save_xml(*node, "node"));
+    EXPECT_NE(flat.find(L"<node class_id=\"0\" tracking_level=\"0\" version=\"1\"><node_t"), std::wstring::npos) << flat;
     const wchar_t* order[] = {L"<node_t", L"<vertex_data_t", L"<mask_", L"<name_>", L"<type_name_>",
                               L"<template_>", L"<label_file_as_json_", L"<label_node_association_",
                               L"<file_template_>", L"<template_name>"};
@@ -359,9 +378,8 @@ TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
         last = at;
     }
 
-    for (auto round_trip : {&round_trip_xml, &round_trip_text}) {
-        auto back = boost::dynamic_pointer_cast<node_named_t>(round_trip(node));
-        ASSERT_TRUE(back);
+    for (auto round_trip : {&round_trip_value_xml<node_named_t>, &round_trip_value_text<node_named_t>}) {
+        auto back = round_trip(*node);
         EXPECT_TRUE(*back == *node);
         EXPECT_EQ(back->get_name(), L"Hall \u00e8\U0001F600");
         EXPECT_EQ(back->get_type_name(), L"nodes-test-panel");
@@ -373,21 +391,19 @@ TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
 
 TEST(NodeRecordsTest, VersionZeroNamedRecordHasNoTemplateItems)
 {
-    auto node = boost::make_shared<node_named_t>(L"Old", nullptr);
-    node->template_ = 5;
-    std::wstring xml = test::save_xml(data_ptr_t(node), "data_");
+    node_named_t node(L"Old", nullptr);
+    node.template_ = 5;
+    std::wstring xml = test::save_xml(node, "node");
     // Turn the record into what a version-0 writer produced.
-    ASSERT_TRUE(test::replace_once(xml, L"version=\"1\"", L"version=\"0\"", L"<px"));
+    ASSERT_TRUE(test::replace_once(xml, L"version=\"1\"", L"version=\"0\"", L"<node "));
     const std::size_t from = xml.find(L"<template_>");
     const std::size_t to = xml.find(L"</template_name>") + std::wstring(L"</template_name>").size();
     ASSERT_NE(from, std::wstring::npos);
     xml.erase(from, to - from);
-    data_ptr_t back;
-    test::load_xml(xml, back, "data_");
-    auto named = boost::dynamic_pointer_cast<node_named_t>(back);
-    ASSERT_TRUE(named);
-    EXPECT_EQ(named->get_name(), L"Old");
-    EXPECT_EQ(named->template_, -1);
+    node_named_t named;
+    test::load_xml(xml, named, "node");
+    EXPECT_EQ(named.get_name(), L"Old");
+    EXPECT_EQ(named.template_, -1);
 }
 
 // Refused records are read by value here: Boost does not free an object it allocated
@@ -417,31 +433,28 @@ TEST(NodeRecordsTest, PlateRecordsByVersion)
     plate->intercom_enabled_ = true;
     plate->edited_ = false;
     plate->set_address(0xD00001);
-    for (auto round_trip : {&round_trip_xml, &round_trip_text}) {
-        auto back = boost::dynamic_pointer_cast<node_plate_t>(round_trip(plate));
-        ASSERT_TRUE(back);
+    for (auto round_trip : {&round_trip_value_xml<node_plate_t>, &round_trip_value_text<node_plate_t>}) {
+        auto back = round_trip(*plate);
         EXPECT_TRUE(*back == *plate);
         EXPECT_FALSE(back->edited_);
     }
 
-    std::wstring xml = test::save_xml(data_ptr_t(plate), "data_");
+    std::wstring xml = test::save_xml(*plate, "node");
     const std::wstring flat = test::compact(xml);
     EXPECT_NE(flat.find(L"<identifier_>0A0B0C</identifier_><edited_>0</edited_></node_physical_t>"
                         L"<intercom_enabled_>1</intercom_enabled_><door_open_time_>7</door_open_time_>"),
               std::wstring::npos)
         << flat;
     // A version-0 record carries neither item and keeps the defaults.
-    ASSERT_TRUE(test::replace_once(xml, L"version=\"2\"", L"version=\"0\"", L"<px"));
+    ASSERT_TRUE(test::replace_once(xml, L"version=\"2\"", L"version=\"0\"", L"<node "));
     for (const wchar_t* item : {L"intercom_enabled_", L"door_open_time_"}) {
         const std::wstring open = std::wstring(L"<") + item + L">";
         const std::wstring close = std::wstring(L"</") + item + L">";
         const std::size_t from = xml.find(open);
         xml.erase(from, xml.find(close) + close.size() - from);
     }
-    data_ptr_t back;
-    test::load_xml(xml, back, "data_");
-    auto old = boost::dynamic_pointer_cast<node_plate_t>(back);
-    ASSERT_TRUE(old);
+    auto old = boost::make_shared<node_plate_t>();
+    test::load_xml(xml, *old, "node");
     EXPECT_EQ(old->door_open_time_, 2);
     EXPECT_FALSE(old->intercom_enabled_);
     EXPECT_EQ(old->get_identifier(), L"0A0B0C");

@@ -1,4 +1,5 @@
 #include "core/plant.hpp"
+#include "core/root_node.hpp"
 
 #include <gtest/gtest.h>
 
@@ -449,14 +450,22 @@ TEST(PlantQueriesTest, VertexWithoutDataStopsQueries)
 
 // ---- stored form --------------------------------------------------------------------------------
 
+boost::shared_ptr<vertex_data_t> root_named(const std::wstring& name)
+{
+    auto node = boost::make_shared<node_root_t>();
+    node->set_name(name);
+    return node;
+}
+
 struct stored_plant_t : ::testing::Test {
     plant_builder_t b;
 
     void SetUp() override
     {
-        vertex_handle_t root = b.node(L"root \u00e8\U0001F600");
+        // Classes with export keys: only those are written through pointers.
+        vertex_handle_t root = b.plant.add_vertex(root_named(L"root \u00e8\U0001F600"));
         vertex_handle_t plates = b.pad(root, plimplates_e, 5);
-        vertex_handle_t plate = b.device(L"plate", L"0A0B0C");
+        vertex_handle_t plate = b.plant.add_vertex(root_named(L"plate"));
         b.plant.add_edge(plates, plate, -3, attach_color_e);
         vertex_handle_t key = b.plant.add_vertex(boost::make_shared<pad_numbered_t>(numbered_e, 1, 9), 40);
         b.plant.add_edge(plate, key, 17, own_pad_color_e);
