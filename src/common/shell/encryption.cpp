@@ -208,7 +208,9 @@ std::wstring decrypt_text(const std::wstring& stored)
 key_file_result_e load_encryption_key(const std::wstring& key_file)
 {
     const std::string path = to_utf8(key_file);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A link is refused, whatever it points at (the key must come from the user's own
+    // file); a FIFO or device in its place is refused without waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? key_file_result_e::absent_e : key_file_result_e::invalid_e;
     struct stat st;
