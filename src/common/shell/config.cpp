@@ -141,24 +141,7 @@ bool read_small_regular_file(const std::string& path, std::size_t limit, std::st
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat state {};
-    bool ok = ::fstat(fd, &state) == 0 && S_ISREG(state.st_mode) &&
-              static_cast<std::uint64_t>(state.st_size) <= limit;
-    bytes.clear();
-    char chunk[8192];
-    while (ok) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        // The file may have grown since it was measured.
-        ok = bytes.size() + static_cast<std::size_t>(n) <= limit;
-        if (ok)
-            bytes.append(chunk, static_cast<std::size_t>(n));
-    }
+    const bool ok = stdext::read_capped_regular_file(fd, limit, bytes);
     ::close(fd);
     return ok;
 }
