@@ -2,14 +2,9 @@
 #include "shell/config.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
