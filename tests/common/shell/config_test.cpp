@@ -382,6 +382,16 @@ TEST_F(config_test, process_killed_while_saving_leaves_the_previous_file_valid)
     EXPECT_EQ(read.port, L"before");
     cfg::config_store_t reloaded;
     EXPECT_EQ(reloaded.current().port, L"before");
+
+    // The next save removes what the killed one left.
+    {
+        cfg::config_handle_t handle(reloaded);
+        handle->port = L"again";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(version_folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"config.cfg"});
 }
 
 TEST_F(config_test, handles_on_several_threads_are_serialised)
