@@ -1,6 +1,7 @@
 #include "wxport/factories.hpp"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -292,8 +293,20 @@ void wx_factory_t::set_client_size(const geo::point_t<int>& size)
 
 void wx_factory_t::set_rect(const geo::rect_t<int>& rect)
 {
-    if (wxWindow* window = window_.get())
-        window->SetSize(rect.x, rect.y, rect.width, rect.height);
+    wxWindow* window = window_.get();
+    if (!window)
+        return;
+    geo::rect_t<int> placed = rect;
+    if (window->IsTopLevel()) {
+        // A stored place may lie off the displays there are now: the window goes onto the
+        // display under its centre, or the primary one, where it can be seen.
+        const wxPoint centre(static_cast<int>(rect.x + static_cast<long long>(rect.width) / 2),
+                             static_cast<int>(rect.y + static_cast<long long>(rect.height) / 2));
+        const int index = wxDisplay::GetFromPoint(centre);
+        const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+        placed = place_on_display(rect, geo::rect_t<int>(area.x, area.y, area.width, area.height));
+    }
+    window->SetSize(placed.x, placed.y, placed.width, placed.height);
 }
 
 geo::rect_t<int> wx_factory_t::get_rect()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -575,6 +576,22 @@ TEST(windows, dialogs_are_centred_on_their_parent_and_later_frames_open_offset)
     reference->Destroy();
     second->Close(true);
     parent->Close(true);
+    wxtest::run_for(50);
+}
+
+TEST(windows, a_frame_stored_off_the_display_is_placed_on_it)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    auto frame = new_frame();
+    wxWindow* window = window_of(*frame);
+    frame->set_rect({-32000, 10, 400, 300});
+    EXPECT_EQ(window->GetPosition(), wxPoint(area.x, std::max(10, area.y)));
+    frame->set_rect({area.x + area.width + 500, area.y, 400, 300});
+    EXPECT_EQ(window->GetPosition(), wxPoint(area.x + area.width - 400, area.y));
+    // A place on the display is kept, at its left edge too.
+    frame->set_rect({area.x, area.y + 20, 400, 300});
+    EXPECT_EQ(window->GetPosition(), wxPoint(area.x, area.y + 20));
+    window->Close(true);
     wxtest::run_for(50);
 }
 

@@ -2,18 +2,11 @@
 // progress display, the open and save roads, and the stream form for backups.
 #include "core/document_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,6 +21,7 @@
 #include "core/plant_archive_io.hpp"
 #include "core/plant_types.hpp"
 #include "core/progress_hook.hpp"
+#include "core/safe_file.hpp"
 
 // ---- the record of the document base --------------------------------------------------------------
 
@@ -180,88 +174,24 @@ std::string errno_text(const std::string& what, int error)
     return what + ": " + std::strerror(error);
 }
 
-// A new empty file beside the target (same folder, so the rename cannot cross file systems),
-// created exclusively; its name is returned.
-std::string create_temporary_beside(const std::string& target)
-{
-    const std::filesystem::path target_path(target);
-    std::filesystem::path folder = target_path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x%04x.tmp", random(), counter++ & 0xFFFFu);
-        std::string file_name(1, '.');
-        file_name.append(target_path.filename().string()).append(suffix);
-        const std::filesystem::path name = folder / file_name;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name.string();
-        }
-        if (errno != EEXIST)
-            throw std::runtime_error(errno_text("cannot create a file in " + folder.string(), errno));
-    }
-    throw std::runtime_error("cannot create a temporary file in " + folder.string());
-}
-
-// Flushes the written file to the disk.
-void sync_file(const std::string& name)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error(errno_text("cannot reopen " + name, errno));
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw std::runtime_error(errno_text("cannot flush " + name, error));
-}
-
-void sync_folder_of(const std::string& name)
-{
-    std::filesystem::path folder = std::filesystem::path(name).parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // best effort: the rename is done either way
-        ::close(fd);
-    }
-}
-
 // Writes the document to `path` through a temporary file that replaces it only when
-// everything was written. Throws on failure; the target is then untouched.
+// everything was written (core/safe_file.hpp: links, read-only targets, stale temporaries).
+// Throws on failure, naming the system's reason; the target is then untouched.
 void replace_file_with_document(const std::wstring& path, archive_kind_e kind, document_t& document)
 {
-    const std::string target = plant::native_path(path);
-    const std::string temporary = create_temporary_beside(target);
+    stdext::file_replacement_t file(plant::native_path(path));
+    stdext::utf8_file_wstreambuf_t buffer(file);
+    std::wostream out(&buffer);
     try {
-        {
-            std::unique_ptr<std::wostream> out = plant::open_archive_output(from_utf8(temporary), kind);
-            if (!out)
-                throw std::runtime_error(errno_text("cannot open " + temporary, errno));
-            write_document(*out, kind, file_item, document);
-            if (auto* file = dynamic_cast<std::wofstream*>(out.get())) {
-                file->close();
-                if (file->fail())
-                    throw std::runtime_error("cannot write " + temporary);
-            }
-        }
-        sync_file(temporary);
-        // Keep the permissions of the file being replaced.
-        struct stat old_state {};
-        if (::stat(target.c_str(), &old_state) == 0)
-            ::chmod(temporary.c_str(), old_state.st_mode & 07777);
-        if (std::rename(temporary.c_str(), target.c_str()) != 0)
-            throw std::runtime_error(errno_text("cannot replace " + target, errno));
-        sync_folder_of(target);
-    } catch (...) {
-        std::remove(temporary.c_str());
+        write_document(out, kind, file_item, document);
+    } catch (const boost::archive::archive_exception&) {
+        // The archive knows only that the stream failed; the file knows why.
+        file.throw_if_failed();
         throw;
     }
+    if (buffer.pubsync() != 0)
+        file.throw_if_failed();
+    file.commit();
 }
 
 // ---- the helper ------------------------------------------------------------------------------------

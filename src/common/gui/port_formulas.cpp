@@ -152,6 +152,23 @@ geo::point_t<int> centre_on_parent(const geo::rect_t<int>& parent, geo::point_t<
     return geo::point_t<int>(std::max(x, 0), std::max(y, 0));
 }
 
+geo::rect_t<int> place_on_display(const geo::rect_t<int>& window, const geo::rect_t<int>& area)
+{
+    // One axis: the start kept between the area's start and the last start that still shows
+    // the whole length (64-bit: stored values may be anything).
+    const auto place = [](int start, int& length, int area_start, int area_length) {
+        if (area_length <= 0)
+            return start;
+        length = std::min(length, area_length);
+        const long long last = static_cast<long long>(area_start) + area_length - std::max(length, 0);
+        return static_cast<int>(std::clamp(static_cast<long long>(start), static_cast<long long>(area_start), last));
+    };
+    geo::rect_t<int> placed = window;
+    placed.x = place(window.x, placed.width, area.x, area.width);
+    placed.y = place(window.y, placed.height, area.y, area.height);
+    return placed;
+}
+
 int clamp_sash_position(int position, int limit) { return std::min(position, limit); }
 
 geo::rect_t<int> centre_in_rect(geo::point_t<int> size, const geo::rect_t<int>& area)

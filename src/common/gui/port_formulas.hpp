@@ -91,6 +91,12 @@ int clamp_sash_position(int position, int limit);
 // A control of its own size `size` centred in `area` (each halving truncated toward zero).
 geo::rect_t<int> centre_in_rect(geo::point_t<int> size, const geo::rect_t<int>& area);
 
+// Where a top-level window of the stored rectangle `window` goes on a display whose work
+// area is `area`: a side longer than the area's is cut to it, and a window reaching past an
+// edge is moved back inside; a window that lies on the area keeps its place, at its edges
+// too.
+geo::rect_t<int> place_on_display(const geo::rect_t<int>& window, const geo::rect_t<int>& area);
+
 // ---- status bar ---------------------------------------------------------------------------------
 
 // The text field 0 shows beside the connection icon: when `text` contains `connected_word`

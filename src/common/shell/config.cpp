@@ -2,13 +2,9 @@
 #include "shell/config.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,6 +18,8 @@
 #include <boost/serialization/version.hpp>
 
 #include "base/text.hpp"
+#include "core/plant_iarchive.hpp"
+#include "core/safe_file.hpp"
 #include "shell/folders.hpp"
 
 // ---- stored forms --------------------------------------------------------------------------
@@ -124,12 +122,6 @@ void declare_library_version(std::wstring& xml)
         xml.replace(begin, end - begin, L"11");
 }
 
-std::string folder_of(const std::string& path)
-{
-    const std::size_t at = path.find_last_of('/');
-    return at == std::string::npos ? std::string(".") : (at == 0 ? std::string("/") : path.substr(0, at));
-}
-
 std::mutex hook_mutex;
 details::write_hook_t& write_hook_slot()
 {
@@ -137,23 +129,16 @@ details::write_hook_t& write_hook_slot()
     return hook;
 }
 
-[[noreturn]] void throw_errno(const char* what, const std::string& path)
+// The bytes of a regular file of at most `limit` bytes; false for anything else (missing,
+// a folder, a FIFO or device, also behind a link, or larger). Never waits for a writer.
+bool read_small_regular_file(const std::string& path, std::size_t limit, std::string& bytes)
 {
-    throw std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(errno));
-}
-
-void write_all(int fd, const char* data, std::size_t size, const std::string& path)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw_errno("cannot write", path);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = stdext::read_capped_regular_file(fd, limit, bytes);
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -161,17 +146,15 @@ void write_all(int fd, const char* data, std::size_t size, const std::string& pa
 bool read_config_file(const std::wstring& path, config_data_t& data)
 {
     try {
-        std::ifstream in(to_utf8(path), std::ios::binary);
-        if (!in)
+        std::string bytes;
+        if (!read_small_regular_file(to_utf8(path), config_file_limit, bytes))
             return false;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad())
-            return false;
-        std::wistringstream text(from_utf8(bytes.str()));
+        std::wistringstream text(from_utf8(bytes));
+        bytes.clear();
         config_data_t read;
         {
-            boost::archive::xml_wiarchive archive(text, boost::archive::no_codecvt);
+            // The checked archive: no count or length larger than the input can hold.
+            plant::plant_xml_iarchive_t archive(text, boost::archive::no_codecvt, plant::remaining_input_bound(text));
             archive >> boost::serialization::make_nvp("configuration", read);
         }
         data = read;
@@ -192,47 +175,18 @@ void write_config_file(const std::wstring& path, const config_data_t& data)
     declare_library_version(xml);
     const std::string bytes = to_utf8(xml);
 
-    const std::string target = to_utf8(path);
-    const std::string folder = folder_of(target);
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC); // private to the user: 0600
-    if (fd < 0)
-        throw_errno("cannot create", temp);
-    try {
-        details::write_hook_t hook;
-        {
-            std::lock_guard<std::mutex> lock(hook_mutex);
-            hook = write_hook_slot();
-        }
-        const std::size_t first = bytes.size() / 2;
-        write_all(fd, bytes.data(), first, temp);
-        if (hook)
-            hook(first);
-        write_all(fd, bytes.data() + first, bytes.size() - first, temp);
-        if (::fsync(fd) != 0)
-            throw_errno("cannot flush", temp);
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0)
-            throw_errno("cannot close", temp);
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
+    stdext::file_replacement_t file(to_utf8(path), stdext::file_replacement_t::mode_e::private_e);
+    details::write_hook_t hook;
+    {
+        std::lock_guard<std::mutex> lock(hook_mutex);
+        hook = write_hook_slot();
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        throw_errno("cannot replace", target);
-    }
-    // Make the rename itself durable; a failure here leaves a valid file either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const std::size_t first = bytes.size() / 2;
+    file.write(bytes.data(), first);
+    if (hook)
+        hook(first);
+    file.write(bytes.data() + first, bytes.size() - first);
+    file.commit();
 }
 
 namespace details {

@@ -8,6 +8,7 @@
 //
 // A handle holds the store's (recursive) lock for its life, so handles on other threads
 // wait; a thread may take a second handle while it holds one.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,11 +46,17 @@ struct config_data_t {
 // The class version written to "config.cfg".
 constexpr unsigned config_class_version = 7;
 
+// The largest "config.cfg" that is read (a real one holds a few kilobytes).
+constexpr std::size_t config_file_limit = 1024 * 1024;
+
 // Reads a record from `path`; false (and `data` untouched) when the file is missing,
-// unreadable, malformed or of a newer class version.
+// unreadable, not a regular file (a FIFO or device, also behind a link), larger than
+// config_file_limit, malformed, of a newer class version, or when it states a count or
+// length larger than the file can hold.
 bool read_config_file(const std::wstring& path, config_data_t& data);
 // Writes the record to `path` through a temporary file in the same folder that is flushed
-// and renamed over the target, so an interrupted write leaves the old file as it was.
+// and renamed over the target, so an interrupted write leaves the old file as it was
+// (core/safe_file.hpp: a link's target is written, a read-only file is refused).
 // The file is private to the user (0600). Throws std::runtime_error on failure.
 void write_config_file(const std::wstring& path, const config_data_t& data);
 

@@ -1,6 +1,7 @@
 #include "shell/encryption.hpp"
 
 #include "base/text.hpp"
+#include "core/safe_file.hpp"
 #include "shell/folders.hpp"
 
 #include <mbedtls/aes.h>
@@ -20,6 +21,8 @@ namespace vfs {
 namespace {
 
 constexpr std::uint8_t k_seed = 0xA7;
+// A key file holds 64 digits; anything much larger is no key file.
+constexpr std::size_t key_file_limit = 4096;
 
 // The program's key table; the key is derived from it at run time. Changing a byte
 // makes every stored secret unreadable.
@@ -208,29 +211,17 @@ std::wstring decrypt_text(const std::wstring& stored)
 key_file_result_e load_encryption_key(const std::wstring& key_file)
 {
     const std::string path = to_utf8(key_file);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A link is refused, whatever it points at (the key must come from the user's own
+    // file); a FIFO or device in its place is refused without waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? key_file_result_e::absent_e : key_file_result_e::invalid_e;
-    struct stat st;
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 4096;
-    if (ok && (st.st_mode & 077) != 0)
+    const bool ok = stdext::read_capped_regular_file(fd, key_file_limit, text);
+    struct stat st;
+    if (ok && ::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
         ::fchmod(fd, S_IRUSR | S_IWUSR); // a secret-bearing file stays private
-    char buffer[4096];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > 4096)
-            ok = false;
-    }
     ::close(fd);
-    wipe(buffer, sizeof buffer);
     std::optional<cipher_key_t> key = ok ? parse_key_text(text) : std::nullopt;
     wipe(text.data(), text.size());
     if (!key)

@@ -1,9 +1,14 @@
 // Plant files: golden files of every plant family, the open road with its questions and
 // messages, progress, safe saving, damaged and truncated files, and the stream form.
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -532,6 +537,132 @@ TEST(document_file, save_into_a_read_only_folder_fails_and_keeps_the_old_file)
     }
     EXPECT_EQ(test::read_bytes(sub + "/plant.quor-zefra"), "old plant");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
+}
+
+// The files in a folder, hidden ones included.
+std::vector<std::string> files_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The text of the save-error box for the path.
+std::wstring save_error(const std::wstring& path, const std::string& reason)
+{
+    return L"Cannot save file " + path + L".\n" + from_utf8(reason);
+}
+
+TEST(document_file, a_killed_save_leaves_nothing_after_the_next_save)
+{
+    test::temp_folder_t folder;
+    const std::wstring path = folder.wpath("plant.quor-zefra");
+    auto document = new_document(families[0]);
+    ASSERT_TRUE(doc::save_document_as(*document, path));
+    const std::string saved = test::read_bytes(folder.path("plant.quor-zefra"));
+    document->plant_.clear();
+    test::generate_plant(document->plant_, 3000, 5);
+    for (int kill = 0; kill < 2; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The process ends in the middle of the records, as under a kill.
+            int steps = 0;
+            doc::set_progress_hook({[](const std::wstring&, const doc::progress_job_t& job,
+                                       const doc::progress_function_t&) { job(); },
+                                    [&steps](int) {
+                                        if (++steps == 2000)
+                                            ::raise(SIGKILL);
+                                    }});
+            doc::save_document_as(*document, path);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    // The plant and the second kill's temporary (the second save removed the first's).
+    ASSERT_EQ(files_in(folder.folder()).size(), 2u);
+    EXPECT_EQ(test::read_bytes(folder.path("plant.quor-zefra")), saved);
+
+    test::message_recorder_t boxes;
+    ASSERT_TRUE(doc::save_document_as(*document, path));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(files_in(folder.folder()), std::vector<std::string>{"plant.quor-zefra"});
+    EXPECT_NE(doc::make_serialization_helper(path)->load(path), nullptr);
+}
+
+TEST(document_file, read_only_files_are_kept_and_links_write_their_target)
+{
+    test::temp_folder_t folder;
+    std::filesystem::create_directory(folder.path("plants"));
+    test::write_bytes(folder.path("plants/locked.quor-zefra"), "locked plant");
+    std::filesystem::permissions(folder.path("plants/locked.quor-zefra"), std::filesystem::perms(0444));
+    test::write_bytes(folder.path("plants/linked.quor-zefra"), "old plant");
+    std::filesystem::create_symlink("plants/linked.quor-zefra", folder.path("link.quor-zefra"));
+    auto document = new_document(families[0]);
+
+    {
+        test::message_recorder_t boxes;
+        const std::wstring locked = folder.wpath("plants/locked.quor-zefra");
+        EXPECT_FALSE(doc::save_document_as(*document, locked));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], save_error(locked, "cannot write " + to_utf8(locked) + ": Permission denied"));
+        EXPECT_EQ(test::read_bytes(folder.path("plants/locked.quor-zefra")), "locked plant");
+        EXPECT_EQ(std::filesystem::status(folder.path("plants/locked.quor-zefra")).permissions(),
+                  std::filesystem::perms(0444));
+    }
+
+    const std::wstring link = folder.wpath("link.quor-zefra");
+    ASSERT_TRUE(doc::save_document_as(*document, link));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("link.quor-zefra")));
+    EXPECT_NE(doc::make_serialization_helper(link)->load(link), nullptr);
+    EXPECT_EQ(files_in(folder.path("plants")), (std::vector<std::string>{"linked.quor-zefra", "locked.quor-zefra"}));
+    // The document keeps the path the user chose.
+    EXPECT_EQ(document->file_, link);
+}
+
+// A small file system of its own (needs the right to mount; skipped otherwise).
+class small_disk_t {
+public:
+    small_disk_t()
+    {
+        if (::mount("lz-test", folder_.folder().c_str(), "tmpfs", 0, "size=64k") == 0)
+            mounted_ = true;
+    }
+    ~small_disk_t()
+    {
+        if (mounted_)
+            ::umount2(folder_.folder().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const test::temp_folder_t& folder() const { return folder_; }
+
+private:
+    test::temp_folder_t folder_;
+    bool mounted_ = false;
+};
+
+TEST(document_file, a_full_disk_is_named_and_keeps_the_old_file)
+{
+    small_disk_t disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    const std::wstring path = disk.folder().wpath("plant.quor-zefra");
+    auto document = new_document(families[0]);
+    ASSERT_TRUE(doc::save_document_as(*document, path));
+    const std::string saved = test::read_bytes(disk.folder().path("plant.quor-zefra"));
+    document->plant_.clear();
+    test::generate_plant(document->plant_, 3000, 5);
+
+    test::message_recorder_t boxes;
+    EXPECT_FALSE(doc::save_document_as(*document, path));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], save_error(path, "cannot write " + to_utf8(path) + ": No space left on device"));
+    EXPECT_EQ(test::read_bytes(disk.folder().path("plant.quor-zefra")), saved);
+    EXPECT_EQ(files_in(disk.folder().folder()), std::vector<std::string>{"plant.quor-zefra"});
 }
 
 TEST(document_file, save_document_file_reports_failure)

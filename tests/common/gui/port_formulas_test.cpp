@@ -175,6 +175,32 @@ TEST(window_geometry, centring_sash_and_animation)
     EXPECT_EQ(gui::centre_in_rect({32, 32}, {10, 10, 20, 20}), geo::rect_t<int>(4, 4, 32, 32));
 }
 
+TEST(window_geometry, stored_windows_are_placed_where_they_can_be_seen)
+{
+    const geo::rect_t<int> screen(0, 0, 1024, 768);
+    const geo::rect_t<int> right_screen(1024, 0, 1280, 1024); // a second display right of the first
+    const struct {
+        geo::rect_t<int> stored;
+        geo::rect_t<int> area;
+        geo::rect_t<int> placed;
+    } cases[] = {
+        {{10, 10, 640, 480}, screen, {10, 10, 640, 480}},
+        {{0, 0, 640, 480}, screen, {0, 0, 640, 480}},             // at the left and top edges
+        {{384, 288, 640, 480}, screen, {384, 288, 640, 480}},     // at the right and bottom edges
+        {{-32000, 10, 640, 480}, screen, {0, 10, 640, 480}},      // a minimised window's place
+        {{-8, -30, 640, 480}, screen, {0, 0, 640, 480}},
+        {{2000, 900, 640, 480}, screen, {384, 288, 640, 480}},    // past the display
+        {{385, 289, 640, 480}, screen, {384, 288, 640, 480}},     // one pixel past
+        {{100, 100, 3000, 2000}, screen, {0, 0, 1024, 768}},      // larger than the display
+        {{2147483647, 2147483647, 640, 480}, screen, {384, 288, 640, 480}},
+        {{-32000, 10, 640, 480}, right_screen, {1024, 10, 640, 480}},
+        {{1500, 100, 640, 480}, right_screen, {1500, 100, 640, 480}},
+        {{-32000, 10, 640, 480}, {0, 0, 0, 0}, {-32000, 10, 640, 480}}, // no display known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gui::place_on_display(c.stored, c.area), c.placed) << c.stored << " on " << c.area;
+}
+
 TEST(status_bar, connection_word_gives_way_to_the_icon)
 {
     EXPECT_EQ(gui::status_connection_text(L"Connected: /dev/ttyUSB0", L"Connected:"), L"      /dev/ttyUSB0");

@@ -1,12 +1,15 @@
 // The configuration record, its file and the store: defaults, round trip, older versions,
 // interrupted and failed writes, concurrent handles.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -163,6 +166,90 @@ TEST_F(config_test, unreadable_files_give_defaults_and_stay_untouched)
     }
 }
 
+// Files that must not stop or swamp the start-up: only a regular file within the size cap
+// is read, through the checked archive; everything else gives the defaults.
+TEST_F(config_test, hostile_configuration_files_give_the_defaults)
+{
+    std::filesystem::create_directories(version_folder());
+    const auto with_count = [](const char* list, const char* count) {
+        std::string text = version0_file;
+        const std::string from = std::string("<") + list;
+        const std::size_t at = text.find("<count>1</count>", text.find(from));
+        return text.replace(at, 16, std::string("<count>") + count + "</count>");
+    };
+    std::string newest_v7;
+    {
+        cfg::write_config_file(from_utf8(root_ + "/v7.cfg"), sample_record());
+        newest_v7 = read_bytes(root_ + "/v7.cfg");
+    }
+    const std::string disabled_huge = [&] {
+        std::string text = newest_v7;
+        const std::size_t list = text.find("<disabled_msgs");
+        const std::size_t at = text.find("<count>1</count>", list);
+        return text.replace(at, 16, "<count>4000000000</count>");
+    }();
+    // A valid file that is larger than the cap only by the blanks after its end.
+    const std::string oversized = std::string(version0_file) + std::string(cfg::config_file_limit, ' ');
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool read;
+    } cases[] = {
+        {"a version 0 file", [](const std::string& p) { write_bytes(p, version0_file); }, true},
+        {"a link to a regular file",
+         [&](const std::string& p) {
+             write_bytes(root_ + "/elsewhere.cfg", version0_file);
+             std::filesystem::create_symlink(root_ + "/elsewhere.cfg", p);
+         },
+         true},
+        {"50,000,000 recent files", [&](const std::string& p) { write_bytes(p, with_count("recent_files", "50000000")); },
+         false},
+        {"a count larger than the file",
+         [&](const std::string& p) {
+             const std::string text = with_count("recent_files", "2000");
+             write_bytes(p, text);
+         },
+         false},
+        {"4e9 suppressed messages", [&](const std::string& p) { write_bytes(p, disabled_huge); }, false},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, false},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+        {"a file over the size cap", [&](const std::string& p) { write_bytes(p, oversized); }, false},
+        {"exactly at the size cap",
+         [&](const std::string& p) { write_bytes(p, oversized.substr(0, cfg::config_file_limit)); }, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(config_file());
+        c.make(config_file());
+        cfg::config_store_t store;
+        if (c.read)
+            EXPECT_EQ(store.current().port, L"COM3") << c.what;
+        else
+            EXPECT_EQ(store.current(), cfg::config_data_t()) << c.what;
+    }
+
+    // The claim of 50,000,000 entries is refused before the list is made: the reader's peak
+    // memory stays small (measured in a child, whose peak is its own).
+    std::filesystem::remove_all(config_file());
+    write_bytes(config_file(), with_count("recent_files", "50000000"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rusage before {};
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &before);
+        cfg::config_data_t read;
+        const bool refused = !cfg::read_config_file(from_utf8(config_file()), read);
+        ::getrusage(RUSAGE_SELF, &after);
+        ::_exit(refused && after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? 0 : 1); // kilobytes
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused within 64 MB";
+}
+
 TEST_F(config_test, older_version_configuration_is_the_starting_point)
 {
     cfg::config_data_t older = sample_record();
@@ -295,6 +382,16 @@ TEST_F(config_test, process_killed_while_saving_leaves_the_previous_file_valid)
     EXPECT_EQ(read.port, L"before");
     cfg::config_store_t reloaded;
     EXPECT_EQ(reloaded.current().port, L"before");
+
+    // The next save removes what the killed one left.
+    {
+        cfg::config_handle_t handle(reloaded);
+        handle->port = L"again";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(version_folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"config.cfg"});
 }
 
 TEST_F(config_test, handles_on_several_threads_are_serialised)

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+
+#include "base/text.hpp"
 
 namespace {
 
@@ -162,6 +166,61 @@ TEST_F(encryption_test, key_file_replaces_the_built_in_key)
     std::ofstream(dir + "/stored-text.key") << "not a key\n";
     EXPECT_EQ(vfs::load_encryption_key(key_file), vfs::key_file_result_e::invalid_e);
     EXPECT_EQ(vfs::encrypt_text(L"abc"), L"8D6BC4C6D14205E73BD47B1529007885");
+
+    std::filesystem::remove_all(dir);
+}
+
+// The key must come from the user's own file: a link in its place is not followed (it could
+// lead to a key of someone else's choosing), and a FIFO does not stop the start-up. Saving
+// replaces a link with the user's own private file and leaves whatever it pointed at alone.
+TEST_F(encryption_test, key_file_links_are_not_followed)
+{
+    char dir_template[] = "/tmp/enc_linkXXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string key_path = dir + "/stored-text.key";
+    const std::wstring key_file = from_utf8(key_path);
+    const std::string other_key = std::string(64, 'A') + "\n";
+    std::ofstream(dir + "/other.key") << other_key;
+    const std::wstring built_in = L"8D6BC4C6D14205E73BD47B1529007885";
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } refused[] = {
+        {"a link to a key file", [&] { std::filesystem::create_symlink(dir + "/other.key", key_path); }},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir + "/missing.key", key_path); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(key_path.c_str(), 0600), 0); }},
+        {"a folder", [&] { std::filesystem::create_directory(key_path); }},
+    };
+    for (const auto& c : refused) {
+        std::filesystem::remove_all(key_path);
+        c.make();
+        vfs::reset_encryption_key();
+        EXPECT_EQ(vfs::load_encryption_key(key_file), vfs::key_file_result_e::invalid_e) << c.what;
+        EXPECT_EQ(vfs::encrypt_text(L"abc"), built_in) << c.what;
+    }
+
+    vfs::cipher_key_t key;
+    key.fill(0x11);
+    const auto saved_over = [&](const std::string& link_at, const std::string& victim) {
+        std::filesystem::remove_all(key_path);
+        std::filesystem::remove_all(key_path + ".tmp");
+        std::filesystem::create_symlink(victim, link_at);
+        EXPECT_TRUE(vfs::save_encryption_key(key_file, key)) << link_at;
+        EXPECT_FALSE(std::filesystem::is_symlink(key_path));
+        struct stat st;
+        EXPECT_EQ(::lstat(key_path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    };
+    saved_over(key_path, dir + "/other.key");        // the key file itself is a link
+    saved_over(key_path + ".tmp", dir + "/other.key"); // its temporary is
+    std::ifstream in(dir + "/other.key");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other_key);
+    EXPECT_FALSE(std::filesystem::exists(key_path + ".tmp"));
+    vfs::reset_encryption_key();
+    EXPECT_EQ(vfs::load_encryption_key(key_file), vfs::key_file_result_e::loaded_e);
 
     std::filesystem::remove_all(dir);
 }
