@@ -324,9 +324,10 @@ read_result_e read_tar(archive* a, tar_kind_e kind, archive_entries_t& out, std:
         const std::wstring name = decode_entry_name(raw);
         const la_int64_t stated_signed = archive_entry_size(entry);
         const std::uint64_t stated = stated_signed > 0 ? static_cast<std::uint64_t>(stated_signed) : 0;
+        // libarchive gives a hard link no file type, so it is left out with the others.
         const auto type = archive_entry_filetype(entry);
         const bool folder = type == AE_IFDIR;
-        const bool regular = type == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+        const bool regular = type == AE_IFREG;
         if (!regular && !folder)
             continue; // the reader skips the entry's data with the next header
         if (kind == tar_kind_e::bzip2_e &&
