@@ -372,17 +372,19 @@ TEST_F(file_system_test, damaged_zip_entry_is_refused)
 TEST_F(file_system_test, reads_gnu_and_pax_tar_made_by_the_tar_tool)
 {
     const std::string long_dir = std::string(120, 'd');
+    const std::string long_utf8 = "\xC3\xA9" + std::string(110, 'e'); // a long-name record in UTF-8
     const std::string big = noise(300000, 5);
     write_file(root_ / "in" / long_dir / "deep.txt", "deep");
     write_file(root_ / "in" / "caf\xC3\xA9.txt", "utf8");
     write_file(root_ / "in" / "big.bin", big);
+    write_file(root_ / "in" / long_utf8, "long");
     fs::create_symlink("big.bin", root_ / "in" / "soft");
     fs::create_hard_link(root_ / "in" / "big.bin", root_ / "in" / "hard");
     for (const char* format : {"gnu", "pax"}) {
         SCOPED_TRACE(format);
         const std::string name = std::string(format) + ".tar";
         ASSERT_EQ(run("cd " + path("in") + " && LC_ALL=C.UTF-8 tar --format=" + format + " --sort=name -cf " +
-                      path(name) + " big.bin caf\xC3\xA9.txt " + long_dir + " hard soft"),
+                      path(name) + " big.bin caf\xC3\xA9.txt " + long_dir + " " + long_utf8 + " hard soft"),
                   0);
         vfs::archive_entries_t entries;
         std::wstring error;
@@ -392,6 +394,7 @@ TEST_F(file_system_test, reads_gnu_and_pax_tar_made_by_the_tar_tool)
             {L"caf\u00E9.txt", "utf8"},
             {wide(long_dir) + L"/", ""},
             {wide(long_dir) + L"/deep.txt", "deep"},
+            {L"\u00E9" + std::wstring(110, L'e'), "long"},
         };
         EXPECT_EQ(entries, expected);
 
