@@ -178,6 +178,36 @@ bool accept_entry(const std::string& raw_name, const std::wstring& name, std::ui
 
 // ---- zip -----------------------------------------------------------------------------
 
+// The current entry's information and raw name.
+bool zip_current_entry(unzFile zip, unz_file_info64& info, std::string& raw)
+{
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    raw.assign(info.size_filename, '\0');
+    return unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr,
+                                   0) == UNZ_OK;
+}
+
+// Reads the open current entry, whose size the directory states, into `content`.
+bool read_zip_entry(unzFile zip, std::uint64_t stated, std::string& content)
+{
+    content.reserve(static_cast<std::size_t>(stated)); // within the caps, checked before
+    std::string buffer(chunk_size, '\0');
+    for (;;) {
+        const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return content.size() == stated;
+        if (content.size() + static_cast<std::size_t>(n) > stated)
+            return false;
+        content.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Two passes: the central directory first, so that names and stated sizes (each and
+// together) are refused before anything is inflated; then the entries' data, each
+// checked against its stated size and its CRC.
 read_result_e read_zip(const std::string& path, archive_entries_t& out, std::wstring& error)
 {
     unzFile zip = unzOpen64(path.c_str());
@@ -192,60 +222,42 @@ read_result_e read_zip(const std::string& path, archive_entries_t& out, std::wst
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
         return read_result_e::not_archive_e;
-    archive_entries_t entries;
+    std::vector<std::pair<std::wstring, std::uint64_t>> listed;
     std::uint64_t total = 0;
     int rc = unzGoToFirstFile(zip);
-    while (rc == UNZ_OK) {
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        std::string raw(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
-                                    nullptr, 0) != UNZ_OK) {
+        std::string raw;
+        if (!zip_current_entry(zip, info, raw)) {
             error = damaged_message(std::wstring());
             return read_result_e::refused_e;
         }
         const std::wstring name = decode_entry_name(raw);
         if (!accept_entry(raw, name, info.uncompressed_size, total, limits, error))
             return read_result_e::refused_e;
+        listed.emplace_back(name, info.uncompressed_size);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) {
+        error = damaged_message(std::wstring());
+        return read_result_e::refused_e;
+    }
 
+    archive_entries_t entries;
+    rc = unzGoToFirstFile(zip);
+    for (const auto& [name, stated] : listed) {
         std::string content;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        if (rc != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
             error = damaged_message(name);
             return read_result_e::refused_e;
         }
-        content.reserve(static_cast<std::size_t>(info.uncompressed_size)); // within the caps, checked above
-        std::string buffer(chunk_size, '\0');
-        bool ok = true;
-        for (;;) {
-            const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (content.size() + static_cast<std::size_t>(n) > info.uncompressed_size) {
-                unzCloseCurrentFile(zip);
-                error = too_large_message(name);
-                return read_result_e::refused_e;
-            }
-            content.append(buffer.data(), static_cast<std::size_t>(n));
-        }
-        if (unzCloseCurrentFile(zip) != UNZ_OK)
-            ok = false; // CRC mismatch
-        if (!ok || content.size() != info.uncompressed_size) {
+        const bool read = read_zip_entry(zip, stated, content);
+        const bool crc_ok = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (!read || !crc_ok) {
             error = damaged_message(name);
             return read_result_e::refused_e;
         }
         entries.emplace_back(name, std::move(content));
         rc = unzGoToNextFile(zip);
-    }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) {
-        error = damaged_message(std::wstring());
-        return read_result_e::refused_e;
     }
     out = std::move(entries);
     return read_result_e::archive_e;
