@@ -3,6 +3,7 @@
 #include "shell/archive_writers.hpp"
 
 #include "archive_test_support.hpp"
+#include "tar_header.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,27 +52,6 @@ protected:
         write_file(path(name), bunzip2(packet));
     }
 };
-
-// A tar header block with a stated size, as another tool might write it.
-std::string tar_header(const std::string& name, const char* octal_size)
-{
-    std::string h(512, '\0');
-    std::memcpy(h.data(), name.data(), name.size());
-    std::memcpy(h.data() + 100, "0000644", 7);
-    std::memcpy(h.data() + 108, "0000000", 7);
-    std::memcpy(h.data() + 116, "0000000", 7);
-    std::memcpy(h.data() + 124, octal_size, 11);
-    std::memcpy(h.data() + 136, "00000000000", 11);
-    h[156] = '0';
-    std::memcpy(h.data() + 257, "ustar", 6);
-    std::memcpy(h.data() + 263, "00", 2);
-    std::memset(h.data() + 148, ' ', 8);
-    unsigned sum = 0;
-    for (unsigned char c : h)
-        sum += c;
-    std::snprintf(h.data() + 148, 8, "%06o", sum);
-    return h;
-}
 
 } // namespace
 
@@ -316,7 +296,7 @@ TEST_F(file_system_test, oversized_entries_are_refused)
     ASSERT_NE(central, std::string::npos);
     std::memcpy(zip.data() + central + 24, "\x00\x00\x00\xF0", 4);
     write_file(path("claim.zip"), zip);
-    write_file(path("claim.tar"), tar_header("big.bin", "77777777777") + std::string(1024, '\0'));
+    write_file(path("claim.tar"), tar_header("big.bin", 077777777777ull) + std::string(1024, '\0'));
     for (const char* name : {"claim.zip", "claim.tar"}) {
         vfs::archive_entries_t entries;
         std::wstring error;
@@ -439,7 +419,7 @@ TEST_F(file_system_test, entry_names_decode_as_utf8_or_latin1)
     };
     std::string tar;
     for (const auto& c : cases)
-        tar += tar_header(c.raw, "00000000000");
+        tar += tar_header(c.raw, 0);
     write_file(path("names.tar"), tar + std::string(1024, '\0'));
     vfs::archive_entries_t entries;
     std::wstring error;
