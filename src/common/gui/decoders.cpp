@@ -1,6 +1,7 @@
 #include "gui/decoders.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.hpp"
 
@@ -177,8 +178,52 @@ int text_encoding_utf8_t::get()
     return code < 0 ? replacement_character : code;
 }
 
+text_encoding_utf16_t::text_encoding_utf16_t(std::istream& stream, bool big_endian)
+    : text_encoding_imp_t(stream), big_endian_(big_endian)
+{
+}
+
+int text_encoding_utf16_t::read_unit()
+{
+    if (pending_ >= 0)
+        return std::exchange(pending_, -1);
+    const int first = stream_->get();
+    const int second = stream_->get();
+    if (second == std::istream::traits_type::eof())
+        return -1;
+    return big_endian_ ? first << 8 | second : second << 8 | first;
+}
+
+int text_encoding_utf16_t::get()
+{
+    const int unit = read_unit();
+    if (unit < 0)
+        return -1;
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+        return replacement_character; // a low surrogate without its high one
+    if (unit < 0xD800 || unit > 0xDBFF)
+        return unit;
+    const int low = read_unit();
+    if (low >= 0xDC00 && low <= 0xDFFF)
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    pending_ = low; // not a pair: the unit after the high surrogate is read next
+    return replacement_character;
+}
+
 std::unique_ptr<text_encoding_t> make_text_encoding(std::istream& stream, int kind)
 {
+    // A UTF-16 byte-order mark (what spreadsheets write as "Unicode text") decides the
+    // encoding whatever kind was asked: no code page starts a text with those bytes.
+    const int first = stream.peek();
+    if (first == 0xFF || first == 0xFE) {
+        stream.get();
+        const int second = stream.peek();
+        if (second == (first ^ 0x01)) {
+            stream.get();
+            return std::make_unique<text_encoding_utf16_t>(stream, first == 0xFE);
+        }
+        stream.unget();
+    }
     if (const code_pair_t* table = code_page_table(kind))
         return std::make_unique<text_encoding_tabled_t>(stream, table);
     return std::make_unique<text_encoding_utf8_t>(stream);

@@ -1,7 +1,8 @@
 #pragma once
-// Decoders for text files the user imports (CSV lists of devices): UTF-8 or one of the
-// single-byte Windows code pages 1250, 1251, 1252 and 1253, read from a narrow byte
-// stream one character at a time. The reader does its own splitting into lines and fields.
+// Decoders for text files the user imports (CSV lists of devices): UTF-8, UTF-16 with a
+// byte-order mark, or one of the single-byte Windows code pages 1250, 1251, 1252 and
+// 1253, read from a narrow byte stream one character at a time. The reader does its own
+// splitting into lines and fields.
 //
 //   auto decoder = gui::make_text_encoding(file, kind);
 //   for (;;) {
@@ -73,7 +74,23 @@ private:
     std::deque<unsigned char> returned_;
 };
 
-// Kinds 1 to 4: Windows-1250, -1251, -1252, -1253; any other kind (0): UTF-8.
+// UTF-16, little- or big-endian, after its byte-order mark. A surrogate pair gives one
+// character; a surrogate without its partner gives U+FFFD. An odd last byte is past the end.
+class text_encoding_utf16_t : public text_encoding_imp_t {
+public:
+    text_encoding_utf16_t(std::istream& stream, bool big_endian);
+    int get() override;
+
+private:
+    int read_unit();  // -1 past the end (the stream fails)
+
+    bool big_endian_;
+    int pending_ = -1;  // a unit read ahead that starts the next character
+};
+
+// Kinds 1 to 4: Windows-1250, -1251, -1252, -1253; any other kind (0): UTF-8. A text
+// that starts with a UTF-16 byte-order mark (FF FE or FE FF) is read as UTF-16 whatever
+// the kind; the mark is consumed.
 std::unique_ptr<text_encoding_t> make_text_encoding(std::istream& stream, int kind);
 
 // The table of kinds 1 to 4, null for any other kind.

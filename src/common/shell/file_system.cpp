@@ -3,7 +3,8 @@
 #include "base/assert.hpp"
 #include "base/text.hpp"
 
-#include <bzlib.h>
+#include <archive.h>
+#include <archive_entry.h>
 #include <minizip/unzip.h>
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +178,36 @@ bool accept_entry(const std::string& raw_name, const std::wstring& name, std::ui
 
 // ---- zip -----------------------------------------------------------------------------
 
+// The current entry's information and raw name.
+bool zip_current_entry(unzFile zip, unz_file_info64& info, std::string& raw)
+{
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    raw.assign(info.size_filename, '\0');
+    return unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr,
+                                   0) == UNZ_OK;
+}
+
+// Reads the open current entry, whose size the directory states, into `content`.
+bool read_zip_entry(unzFile zip, std::uint64_t stated, std::string& content)
+{
+    content.reserve(static_cast<std::size_t>(stated)); // within the caps, checked before
+    std::string buffer(chunk_size, '\0');
+    for (;;) {
+        const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return content.size() == stated;
+        if (content.size() + static_cast<std::size_t>(n) > stated)
+            return false;
+        content.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Two passes: the central directory first, so that names and stated sizes (each and
+// together) are refused before anything is inflated; then the entries' data, each
+// checked against its stated size and its CRC.
 read_result_e read_zip(const std::string& path, archive_entries_t& out, std::wstring& error)
 {
     unzFile zip = unzOpen64(path.c_str());
@@ -192,346 +222,150 @@ read_result_e read_zip(const std::string& path, archive_entries_t& out, std::wst
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
         return read_result_e::not_archive_e;
-    archive_entries_t entries;
+    std::vector<std::pair<std::wstring, std::uint64_t>> listed;
     std::uint64_t total = 0;
     int rc = unzGoToFirstFile(zip);
-    while (rc == UNZ_OK) {
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        std::string raw(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
-                                    nullptr, 0) != UNZ_OK) {
+        std::string raw;
+        if (!zip_current_entry(zip, info, raw)) {
             error = damaged_message(std::wstring());
             return read_result_e::refused_e;
         }
         const std::wstring name = decode_entry_name(raw);
         if (!accept_entry(raw, name, info.uncompressed_size, total, limits, error))
             return read_result_e::refused_e;
+        listed.emplace_back(name, info.uncompressed_size);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) {
+        error = damaged_message(std::wstring());
+        return read_result_e::refused_e;
+    }
 
+    archive_entries_t entries;
+    rc = unzGoToFirstFile(zip);
+    for (const auto& [name, stated] : listed) {
         std::string content;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        if (rc != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
             error = damaged_message(name);
             return read_result_e::refused_e;
         }
-        content.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.uncompressed_size, chunk_size * 16)));
-        std::string buffer(chunk_size, '\0');
-        bool ok = true;
-        for (;;) {
-            const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            content.append(buffer.data(), static_cast<std::size_t>(n));
-            if (content.size() > info.uncompressed_size || content.size() > limits.max_entry_size) {
-                unzCloseCurrentFile(zip);
-                error = too_large_message(name);
-                return read_result_e::refused_e;
-            }
-        }
-        if (unzCloseCurrentFile(zip) != UNZ_OK)
-            ok = false; // CRC mismatch
-        if (!ok || content.size() != info.uncompressed_size) {
+        const bool read = read_zip_entry(zip, stated, content);
+        const bool crc_ok = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (!read || !crc_ok) {
             error = damaged_message(name);
             return read_result_e::refused_e;
         }
         entries.emplace_back(name, std::move(content));
         rc = unzGoToNextFile(zip);
     }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) {
-        error = damaged_message(std::wstring());
-        return read_result_e::refused_e;
-    }
     out = std::move(entries);
     return read_result_e::archive_e;
 }
 
-// ---- tar -----------------------------------------------------------------------------
+// ---- tar (through libarchive) --------------------------------------------------------
 
-constexpr std::size_t tar_block = 512;
+struct archive_closer_t {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using archive_ptr_t = std::unique_ptr<archive, archive_closer_t>;
 
-std::string tar_field(const char* block, std::size_t offset, std::size_t width)
+enum class tar_kind_e { plain_e, bzip2_e };
+
+// A libarchive reader of tar (ustar, pax, GNU and v7 forms); the bzip2 kind adds the
+// bzip2 filter, which decompresses in small steps as the entries are read.
+archive_ptr_t make_tar_reader(tar_kind_e kind)
 {
-    const char* start = block + offset;
-    const char* end = static_cast<const char*>(std::memchr(start, 0, width));
-    return std::string(start, end ? end : start + width);
+    archive_ptr_t a(archive_read_new());
+    if (!a)
+        return a;
+    archive_read_support_format_tar(a.get());
+    if (kind == tar_kind_e::bzip2_e)
+        archive_read_support_filter_bzip2(a.get());
+    return a;
 }
 
-// Numeric field: octal digits (leading blanks allowed), or the base-256 form whose
-// first byte has the high bit set. nullopt when it is not a number.
-std::optional<std::uint64_t> tar_number(const char* block, std::size_t offset, std::size_t width)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(block + offset);
-    if (p[0] & 0x80) {
-        if (p[0] != 0x80)
-            return std::nullopt; // negative, or too large for 64 bits
-        std::uint64_t value = 0;
-        for (std::size_t i = 1; i < width; ++i) {
-            if (value >> 56)
-                return std::nullopt;
-            value = value << 8 | p[i];
-        }
-        return value;
-    }
-    std::size_t i = 0;
-    while (i < width && p[i] == ' ')
-        ++i;
-    std::uint64_t value = 0;
-    bool digits = false;
-    for (; i < width && p[i] >= '0' && p[i] <= '7'; ++i) {
-        if (value >> 60)
-            return std::nullopt;
-        value = value * 8 + (p[i] - '0');
-        digits = true;
-    }
-    if (i < width && p[i] != ' ' && p[i] != 0)
-        return std::nullopt;
-    if (!digits)
-        return std::uint64_t(0);
-    return value;
-}
-
-bool tar_checksum_ok(const char* block)
-{
-    const auto stored = tar_number(block, 148, 8);
-    if (!stored)
-        return false;
-    std::uint64_t unsigned_sum = 0;
-    std::int64_t signed_sum = 0;
-    for (std::size_t i = 0; i < tar_block; ++i) {
-        const bool in_field = i >= 148 && i < 156;
-        unsigned_sum += in_field ? ' ' : static_cast<unsigned char>(block[i]);
-        signed_sum += in_field ? ' ' : static_cast<signed char>(block[i]);
-    }
-    return *stored == unsigned_sum || static_cast<std::int64_t>(*stored) == signed_sum;
-}
-
-bool read_exact(std::istream& in, char* data, std::size_t n)
-{
-    in.read(data, static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(in.gcount()) == n;
-}
-
-// Reads `size` bytes (and the padding to the next block) into `content`, in chunks.
-bool read_tar_data(std::istream& in, std::uint64_t size, std::string* content)
+// Appends the open entry's data to `content` in chunks; refuses, before it grows past
+// them, content beyond the stated size or beyond what the caps leave.
+read_result_e read_tar_entry_data(archive* a, const std::wstring& name, std::uint64_t room, std::string& content,
+                                  std::wstring& error)
 {
     std::string buffer(chunk_size, '\0');
-    std::uint64_t left = size;
-    while (left > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-        if (!read_exact(in, buffer.data(), n))
-            return false;
-        if (content)
-            content->append(buffer.data(), n);
-        left -= n;
-    }
-    const std::size_t pad = static_cast<std::size_t>((tar_block - size % tar_block) % tar_block);
-    if (pad) {
-        char padding[tar_block];
-        if (!read_exact(in, padding, pad))
-            return false;
-    }
-    return true;
-}
-
-// The records "<length> <key>=<value>\n" of a pax extended header.
-void parse_pax_records(const std::string& body, std::string& path, std::uint64_t& size, bool& has_size)
-{
-    std::size_t pos = 0;
-    while (pos < body.size()) {
-        std::size_t space = body.find(' ', pos);
-        if (space == std::string::npos)
-            return;
-        std::uint64_t length = 0;
-        for (std::size_t i = pos; i < space; ++i) {
-            if (body[i] < '0' || body[i] > '9' || length > body.size())
-                return;
-            length = length * 10 + static_cast<unsigned>(body[i] - '0');
-        }
-        if (length <= space - pos || pos + length > body.size() || body[pos + length - 1] != '\n')
-            return;
-        const std::string record = body.substr(space + 1, pos + length - 1 - (space + 1));
-        const std::size_t eq = record.find('=');
-        if (eq != std::string::npos) {
-            const std::string key = record.substr(0, eq);
-            const std::string value = record.substr(eq + 1);
-            if (key == "path") {
-                path = value;
-            } else if (key == "size") {
-                std::uint64_t v = 0;
-                bool ok = !value.empty();
-                for (char c : value) {
-                    if (c < '0' || c > '9' || v > (UINT64_MAX - 9) / 10) {
-                        ok = false;
-                        break;
-                    }
-                    v = v * 10 + static_cast<unsigned>(c - '0');
-                }
-                size = ok ? v : UINT64_MAX; // a size that is no number counts as too large
-                has_size = true;
-            }
-        }
-        pos += length;
-    }
-}
-
-read_result_e read_tar(std::istream& in, archive_entries_t& out, std::wstring& error)
-{
-    const archive_limits_t limits = get_archive_limits();
-    constexpr std::uint64_t max_header_body = 1024 * 1024;
-    archive_entries_t entries;
-    std::uint64_t total = 0;
-    std::string pax_path;
-    std::uint64_t pax_size = 0;
-    bool has_pax_size = false;
-    std::string long_name;
-    bool first = true;
-    char block[tar_block];
     for (;;) {
-        in.read(block, tar_block);
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 && !first)
-            break; // end blocks missing: accept what was read
-        if (got != tar_block) {
-            if (first)
-                return read_result_e::not_archive_e;
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        if (std::all_of(block, block + tar_block, [](char c) { return c == 0; }))
-            break; // end of archive (first: an empty archive)
-        if (!tar_checksum_ok(block)) {
-            if (first)
-                return read_result_e::not_archive_e;
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        first = false;
-        const char type = block[156];
-        const auto stated = tar_number(block, 124, 12);
-        if (!stated) {
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        std::uint64_t size = *stated;
-
-        if (type == 'x' || type == 'g' || type == 'L' || type == 'K') {
-            if (size > max_header_body) {
-                error = damaged_message(std::wstring());
-                return read_result_e::refused_e;
-            }
-            std::string body;
-            if (!read_tar_data(in, size, &body)) {
-                error = damaged_message(std::wstring());
-                return read_result_e::refused_e;
-            }
-            if (type == 'x')
-                parse_pax_records(body, pax_path, pax_size, has_pax_size);
-            else if (type == 'L')
-                long_name = body.substr(0, body.find('\0'));
-            continue;
-        }
-
-        std::string raw;
-        if (!pax_path.empty()) {
-            raw = pax_path;
-        } else if (!long_name.empty()) {
-            raw = long_name;
-        } else {
-            raw = tar_field(block, 0, 100);
-            const bool ustar = std::memcmp(block + 257, "ustar", 5) == 0;
-            const std::string prefix = ustar ? tar_field(block, 345, 155) : std::string();
-            if (!prefix.empty())
-                raw = prefix + "/" + raw;
-        }
-        if (has_pax_size)
-            size = pax_size;
-        pax_path.clear();
-        has_pax_size = false;
-        long_name.clear();
-        const std::wstring name = decode_entry_name(raw);
-
-        const bool regular = type == '0' || type == '\0' || type == '7';
-        const bool folder = type == '5';
-        if (!regular && !folder) {
-            // Links, devices and pipes carry no content of their own: left out.
-            if (!read_tar_data(in, size, nullptr)) {
-                error = damaged_message(name);
-                return read_result_e::refused_e;
-            }
-            continue;
-        }
-        if (!accept_entry(raw, name, folder ? 0 : size, total, limits, error))
-            return read_result_e::refused_e;
-        std::string content;
-        if (!read_tar_data(in, size, folder ? nullptr : &content)) {
+        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+        if (n == 0)
+            return read_result_e::archive_e;
+        if (n < 0) {
             error = damaged_message(name);
             return read_result_e::refused_e;
         }
+        if (content.size() + static_cast<std::size_t>(n) > room) {
+            error = too_large_message(name);
+            return read_result_e::refused_e;
+        }
+        content.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Reads every entry of an opened tar reader. Regular files and folders are kept; links,
+// devices and pipes carry no content of their own and are left out. For a compressed
+// tar the decompressed bytes count against the total cap as well.
+read_result_e read_tar(archive* a, tar_kind_e kind, archive_entries_t& out, std::wstring& error)
+{
+    const archive_limits_t limits = get_archive_limits();
+    archive_entries_t entries;
+    std::uint64_t total = 0;
+    bool first = true;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int rc = archive_read_next_header(a, &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) { // a damaged header gives ARCHIVE_RETRY
+            if (first)
+                return read_result_e::not_archive_e;
+            error = damaged_message(std::wstring());
+            return read_result_e::refused_e;
+        }
+        if (first && kind == tar_kind_e::bzip2_e && archive_filter_code(a, 0) != ARCHIVE_FILTER_BZIP2)
+            return read_result_e::not_archive_e;
+        first = false;
+
+        const char* pathname = archive_entry_pathname(entry);
+        const std::string raw = pathname ? pathname : "";
+        const std::wstring name = decode_entry_name(raw);
+        const la_int64_t stated_signed = archive_entry_size(entry);
+        const std::uint64_t stated = stated_signed > 0 ? static_cast<std::uint64_t>(stated_signed) : 0;
+        // libarchive gives a hard link no file type, so it is left out with the others.
+        const auto type = archive_entry_filetype(entry);
+        const bool folder = type == AE_IFDIR;
+        const bool regular = type == AE_IFREG;
+        if (!regular && !folder)
+            continue; // the reader skips the entry's data with the next header
+        if (kind == tar_kind_e::bzip2_e &&
+            static_cast<std::uint64_t>(archive_filter_bytes(a, 0)) + stated > limits.max_total_size) {
+            error = archive_too_large_message();
+            return read_result_e::refused_e;
+        }
+        if (!accept_entry(raw, name, folder ? 0 : stated, total, limits, error))
+            return read_result_e::refused_e;
+        std::string content;
+        if (!folder)
+            content.reserve(static_cast<std::size_t>(stated)); // within the caps, checked above
+        if (!folder && read_tar_entry_data(a, name, stated, content, error) != read_result_e::archive_e)
+            return read_result_e::refused_e;
         entries.emplace_back(name, std::move(content));
     }
     out = std::move(entries);
     return read_result_e::archive_e;
 }
 
-// ---- bzip2 -----------------------------------------------------------------------------
-
-read_result_e bunzip2(const std::string& in, std::string& out, std::wstring& error)
+read_result_e read_tar_file(const std::string& path, tar_kind_e kind, archive_entries_t& out, std::wstring& error)
 {
-    const archive_limits_t limits = get_archive_limits();
-    bz_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
-        error = damaged_message(std::wstring());
-        return read_result_e::refused_e;
-    }
-    struct ender_t {
-        bz_stream* s;
-        ~ender_t() { BZ2_bzDecompressEnd(s); }
-    } ender{&stream};
-
-    std::string result;
-    std::string buffer(chunk_size, '\0');
-    std::size_t consumed = 0;
-    bool started = false;
-    for (;;) {
-        if (stream.avail_in == 0 && consumed < in.size()) {
-            const std::size_t n = std::min<std::size_t>(in.size() - consumed, UINT_MAX / 2);
-            stream.next_in = const_cast<char*>(in.data() + consumed);
-            stream.avail_in = static_cast<unsigned>(n);
-            consumed += n;
-        }
-        stream.next_out = buffer.data();
-        stream.avail_out = static_cast<unsigned>(buffer.size());
-        const unsigned before_in = stream.avail_in;
-        const int rc = BZ2_bzDecompress(&stream);
-        const std::size_t produced = buffer.size() - stream.avail_out;
-        if (rc == BZ_DATA_ERROR_MAGIC && !started)
-            return read_result_e::not_archive_e;
-        if (rc != BZ_OK && rc != BZ_STREAM_END) {
-            error = damaged_message(std::wstring());
-            return read_result_e::refused_e;
-        }
-        started = true;
-        result.append(buffer.data(), produced);
-        if (result.size() > limits.max_total_size) {
-            error = archive_too_large_message();
-            return read_result_e::refused_e;
-        }
-        if (rc == BZ_STREAM_END)
-            break;
-        if (produced == 0 && stream.avail_in == before_in && consumed >= in.size()) {
-            error = damaged_message(std::wstring()); // truncated stream
-            return read_result_e::refused_e;
-        }
-    }
-    out = std::move(result);
-    return read_result_e::archive_e;
+    archive_ptr_t a = make_tar_reader(kind);
+    if (!a || archive_read_open_filename(a.get(), path.c_str(), chunk_size) != ARCHIVE_OK)
+        return read_result_e::not_archive_e;
+    return read_tar(a.get(), kind, out, error);
 }
 
 bool finish_read(read_result_e result, std::wstring& reason, std::wstring* error)
@@ -702,49 +536,34 @@ bool read_archive_entries(const std::wstring& path, archive_entries_t& out, std:
 {
     std::wstring reason;
     const std::string narrow = to_utf8(path);
-    std::ifstream in(narrow, std::ios::binary);
-    if (!in)
+    if (!std::ifstream(narrow, std::ios::binary))
         return finish_read(read_result_e::not_archive_e, reason, error);
     const std::wstring lower = to_lower_ascii(path);
     read_result_e result;
-    if (ends_with(lower, L".tar")) {
-        result = read_tar(in, out, reason);
-    } else if (ends_with(lower, L".txt")) {
+    if (ends_with(lower, L".tar"))
+        result = read_tar_file(narrow, tar_kind_e::plain_e, out, reason);
+    else if (ends_with(lower, L".txt"))
         result = read_result_e::not_archive_e;
-    } else {
-        in.close();
+    else
         result = read_zip(narrow, out, reason);
-    }
     return finish_read(result, reason, error);
 }
 
 bool read_tar_bz2_bytes(const std::string& bytes, archive_entries_t& out, std::wstring* error)
 {
     std::wstring reason;
-    std::string tar;
-    read_result_e result = bunzip2(bytes, tar, reason);
-    if (result == read_result_e::archive_e) {
-        std::istringstream in(std::move(tar));
-        result = read_tar(in, out, reason);
-    }
+    read_result_e result = read_result_e::not_archive_e;
+    archive_ptr_t a = make_tar_reader(tar_kind_e::bzip2_e);
+    if (a && archive_read_open_memory(a.get(), bytes.data(), bytes.size()) == ARCHIVE_OK)
+        result = read_tar(a.get(), tar_kind_e::bzip2_e, out, reason);
     return finish_read(result, reason, error);
 }
 
 bool read_tar_bz2_entries(const std::wstring& path, archive_entries_t& out, std::wstring* error)
 {
     std::wstring reason;
-    std::ifstream in(to_utf8(path), std::ios::binary);
-    const std::int64_t size = in ? get_stream_size(in) : -1;
-    if (size < 0)
-        return finish_read(read_result_e::not_archive_e, reason, error);
-    if (static_cast<std::uint64_t>(size) > get_archive_limits().max_total_size) {
-        reason = archive_too_large_message();
-        return finish_read(read_result_e::refused_e, reason, error);
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!read_exact(in, bytes.data(), bytes.size()))
-        return finish_read(read_result_e::not_archive_e, reason, error);
-    return read_tar_bz2_bytes(bytes, out, error);
+    const read_result_e result = read_tar_file(to_utf8(path), tar_kind_e::bzip2_e, out, reason);
+    return finish_read(result, reason, error);
 }
 
 std::unique_ptr<file_system_t> open_file_system(const std::wstring& path)
@@ -946,6 +765,7 @@ void zip_reader_t::close()
         return;
     entries_.clear();
     folders_.clear();
+    extracted_ = 0;
     close_current();
     unzClose(static_cast<unzFile>(handle_));
     handle_ = nullptr;
@@ -990,8 +810,13 @@ bool zip_reader_t::extract(std::ostream& out)
         return false;
     error_.clear();
     const std::uint64_t size = current_size();
-    if (size > get_archive_limits().max_entry_size) {
+    const archive_limits_t limits = get_archive_limits();
+    if (size > limits.max_entry_size) {
         error_ = too_large_message(std::wstring());
+        return false;
+    }
+    if (extracted_ + size > limits.max_total_size) {
+        error_ = archive_too_large_message();
         return false;
     }
     std::string buffer(chunk_size, '\0');
@@ -1007,6 +832,7 @@ bool zip_reader_t::extract(std::ostream& out)
         out.write(buffer.data(), n);
         written += static_cast<unsigned>(n);
     }
+    extracted_ += written;
     if (written != size)
         ok = false;
     out.flush();

@@ -98,11 +98,18 @@ std::unique_ptr<file_system_t> make_file_system_std(const std::wstring& root);
 std::unique_ptr<file_system_t> open_file_system(const std::wstring& path);
 
 // ---- archive readers -----------------------------------------------------------
+// Caps on what an archive may make the program hold. Every reader checks an entry's
+// stated size before it reads the entry, reads in chunks of 64 KiB, and stops before
+// the content would grow past a cap; compressed data (deflate, bzip2) is inflated in
+// the same chunks. The archives this program reads and writes (device packages,
+// resource archives, log bundles, label projects) stay far below the defaults.
 struct archive_limits_t {
     // The largest entry accepted, stated or actual.
-    std::uint64_t max_entry_size = std::uint64_t(1) << 30;
-    // The largest archive content held in memory (all entries, or a decompressed tar).
-    std::uint64_t max_total_size = std::uint64_t(2) << 30;
+    std::uint64_t max_entry_size = std::uint64_t(100) << 20;
+    // The largest content taken from one archive: all its entries together (and, for a
+    // compressed tar, the decompressed stream read so far); for zip_reader_t the sum of
+    // the entries it extracted since it was opened.
+    std::uint64_t max_total_size = std::uint64_t(100) << 20;
 };
 // Sets the process-wide limits; returns the previous ones.
 archive_limits_t set_archive_limits(const archive_limits_t& limits);
@@ -112,7 +119,8 @@ archive_limits_t get_archive_limits();
 // ".txt" none, any other zip). False when the path is not read as an archive; when the
 // archive was refused `error` (if given) receives the reason, otherwise it is emptied.
 bool read_archive_entries(const std::wstring& path, archive_entries_t& out, std::wstring* error = nullptr);
-// A tar archive compressed with bzip2, from a file or from bytes in memory.
+// A tar archive compressed with bzip2, from a file or from bytes in memory. Tar is read
+// through libarchive (ustar, pax and GNU forms); the name, link and size checks above apply.
 bool read_tar_bz2_entries(const std::wstring& path, archive_entries_t& out, std::wstring* error = nullptr);
 bool read_tar_bz2_bytes(const std::string& bytes, archive_entries_t& out, std::wstring* error = nullptr);
 
@@ -157,7 +165,9 @@ public:
     // Uncompressed size of the open entry; 0 when none is open.
     std::uint64_t current_size() const;
     // Writes the open entry's content to the stream and flushes it. Only bytes read are
-    // written; an entry above the size limit or a read error gives false (error() says).
+    // written; an entry above the entry cap, an entry that would take the entries
+    // extracted since open() past the total cap, or a read error gives false (error()
+    // says), with nothing written for a refused size.
     bool extract(std::ostream& out);
     const std::wstring& error() const { return error_; }
 
@@ -166,6 +176,7 @@ private:
     bool current_open_ = false;
     std::vector<std::string> entries_;
     std::vector<std::string> folders_;
+    std::uint64_t extracted_ = 0; // bytes extracted since open()
     std::wstring error_;
 };
 

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <mbedtls/md5.h>
+
+// The digest itself is mbed TLS's MD5; the context wraps its state (chaining values,
+// byte count and the pending partial block).
 struct md5_context_t {
-    std::uint32_t A, B, C, D;     // chaining values
-    std::uint32_t total[2];       // bytes processed: low word, high word
-    std::uint32_t buffered;       // bytes waiting in buffer
-    unsigned char buffer[128];    // two blocks, so the padding never needs a third
+    mbedtls_md5_context state;
 };
 
 constexpr std::size_t md5_digest_size = 16;
@@ -20,7 +21,7 @@ constexpr std::size_t md5_digest_size = 16;
 void md5_init(md5_context_t* context);
 // Adds `length` bytes.
 void md5_update(const void* data, std::size_t length, md5_context_t* context);
-// The transform over whole 64-byte blocks; `length` must be a multiple of 64.
+// Whole 64-byte blocks (`length` a multiple of 64), digested like any other input.
 void md5_process_block(const void* data, std::size_t length, md5_context_t* context);
 // Pads, digests the last blocks and writes the 16-byte digest (A, B, C, D little-endian)
 // to `out`. Returns `out`. The context must be initialised again before reuse.

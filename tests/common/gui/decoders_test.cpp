@@ -190,6 +190,42 @@ TEST(DecodersTest, NonUtf8KindsFallBackToUtf8)
     EXPECT_EQ(decode_all("\xC3\xA9", 3), (std::vector<int>{0xC3, 0xA9}));
 }
 
+// A text with a UTF-16 byte-order mark (a spreadsheet's "Unicode text") is read as
+// UTF-16 whatever kind was asked: never characters with NULs between them.
+TEST(DecodersTest, Utf16WithByteOrderMark)
+{
+    struct case_t {
+        const char* name;
+        std::string bytes;
+        std::vector<int> chars;
+    };
+    const case_t cases[] = {
+        {"LittleEndian", std::string("\xFF\xFE" "a\0;\0\xE9\0\xAC\x20\n\0", 12), {'a', ';', 0xE9, 0x20AC, '\n'}},
+        {"BigEndian", std::string("\xFE\xFF\0a\0;\x04\x18", 8), {'a', ';', 0x418}},
+        {"SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE,\0", 8), {0x1F600, ','}},
+        {"LowestPair", std::string("\xFE\xFF\xD8\x00\xDC\x00", 6), {0x10000}},
+        {"HighestPair", std::string("\xFE\xFF\xDB\xFF\xDF\xFF", 6), {0x10FFFF}},
+        {"AroundTheSurrogates", std::string("\xFE\xFF\xD7\xFF\xE0\x00\xDC\x00\xDF\xFF", 10),
+         {0xD7FF, 0xE000, bad, bad}},
+        {"HighSurrogateAlone", std::string("\xFF\xFE\x3D\xD8,\0", 6), {bad, ','}},
+        {"LowSurrogateAlone", std::string("\xFF\xFE\x00\xDE,\0", 6), {bad, ','}},
+        {"OddLastByteIsPastTheEnd", std::string("\xFF\xFE" "a\0b", 5), {'a'}},
+        {"MarkOnly", "\xFF\xFE", {}},
+        {"MarkInsideTheTextIsACharacter", std::string("\xFF\xFE" "a\0\xFF\xFE", 6), {'a', 0xFEFF}},
+    };
+    for (const auto& c : cases)
+        for (int kind : {0, 1, 3})
+            EXPECT_EQ(decode_all(c.bytes, kind), c.chars) << c.name << " kind " << kind;
+
+    // Half a mark, or a mark's bytes in the other order after text, stay code-page bytes.
+    EXPECT_EQ(decode_all("\xFF", 3), (std::vector<int>{0xFF}));
+    EXPECT_EQ(decode_all("\xFE", 3), (std::vector<int>{0xFE}));
+    EXPECT_EQ(decode_all("\xFF\xFF", 3), (std::vector<int>{0xFF, 0xFF}));
+    EXPECT_EQ(decode_all("\xFE\xFE", 3), (std::vector<int>{0xFE, 0xFE}));
+    EXPECT_EQ(decode_all("a\xFF\xFE", 3), (std::vector<int>{'a', 0xFF, 0xFE}));
+    EXPECT_EQ(decode_all("\xFE" "a", 0), (std::vector<int>{bad, 'a'}));
+}
+
 // The stream decoder and the program's own UTF-8 decoder agree on any bytes (no mark, no
 // NUL): the same characters, the same replacements, nothing swallowed.
 TEST(DecodersTest, Utf8AgreesWithTheProgramsDecoderOnRandomBytes)

@@ -3,10 +3,14 @@
 #include "shell/archive_writers.hpp"
 
 #include "archive_test_support.hpp"
+#include "tar_header.hpp"
 
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
+
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 using namespace archive_test;
@@ -48,27 +52,6 @@ protected:
         write_file(path(name), bunzip2(packet));
     }
 };
-
-// A tar header block with a stated size, as another tool might write it.
-std::string tar_header(const std::string& name, const char* octal_size)
-{
-    std::string h(512, '\0');
-    std::memcpy(h.data(), name.data(), name.size());
-    std::memcpy(h.data() + 100, "0000644", 7);
-    std::memcpy(h.data() + 108, "0000000", 7);
-    std::memcpy(h.data() + 116, "0000000", 7);
-    std::memcpy(h.data() + 124, octal_size, 11);
-    std::memcpy(h.data() + 136, "00000000000", 11);
-    h[156] = '0';
-    std::memcpy(h.data() + 257, "ustar", 6);
-    std::memcpy(h.data() + 263, "00", 2);
-    std::memset(h.data() + 148, ' ', 8);
-    unsigned sum = 0;
-    for (unsigned char c : h)
-        sum += c;
-    std::snprintf(h.data() + 148, 8, "%06o", sum);
-    return h;
-}
 
 } // namespace
 
@@ -313,7 +296,7 @@ TEST_F(file_system_test, oversized_entries_are_refused)
     ASSERT_NE(central, std::string::npos);
     std::memcpy(zip.data() + central + 24, "\x00\x00\x00\xF0", 4);
     write_file(path("claim.zip"), zip);
-    write_file(path("claim.tar"), tar_header("big.bin", "77777777777") + std::string(1024, '\0'));
+    write_file(path("claim.tar"), tar_header("big.bin", 077777777777ull) + std::string(1024, '\0'));
     for (const char* name : {"claim.zip", "claim.tar"}) {
         vfs::archive_entries_t entries;
         std::wstring error;
@@ -362,4 +345,187 @@ TEST_F(file_system_test, damaged_zip_entry_is_refused)
     std::wstring error;
     EXPECT_FALSE(vfs::read_archive_entries(wpath("crc.zip"), entries, &error));
     EXPECT_EQ(error, L"Archive entry damaged: data.bin");
+}
+
+// Tar archives written by the tar tool in its GNU and pax forms: long names, a UTF-8
+// name, folders; links carry no content and are left out.
+TEST_F(file_system_test, reads_gnu_and_pax_tar_made_by_the_tar_tool)
+{
+    const std::string long_dir = std::string(120, 'd');
+    const std::string long_utf8 = "\xC3\xA9" + std::string(110, 'e'); // a long-name record in UTF-8
+    const std::string big = noise(300000, 5);
+    write_file(root_ / "in" / long_dir / "deep.txt", "deep");
+    write_file(root_ / "in" / "caf\xC3\xA9.txt", "utf8");
+    write_file(root_ / "in" / "big.bin", big);
+    write_file(root_ / "in" / long_utf8, "long");
+    fs::create_symlink("big.bin", root_ / "in" / "soft");
+    fs::create_hard_link(root_ / "in" / "big.bin", root_ / "in" / "hard");
+    for (const char* format : {"gnu", "pax"}) {
+        SCOPED_TRACE(format);
+        const std::string name = std::string(format) + ".tar";
+        ASSERT_EQ(run("cd " + path("in") + " && LC_ALL=C.UTF-8 tar --format=" + format + " --sort=name -cf " +
+                      path(name) + " big.bin caf\xC3\xA9.txt " + long_dir + " " + long_utf8 + " hard soft"),
+                  0);
+        vfs::archive_entries_t entries;
+        std::wstring error;
+        ASSERT_TRUE(vfs::read_archive_entries(wpath(name), entries, &error)) << to_utf8(error);
+        const vfs::archive_entries_t expected = {
+            {L"big.bin", big},
+            {L"caf\u00E9.txt", "utf8"},
+            {wide(long_dir) + L"/", ""},
+            {wide(long_dir) + L"/deep.txt", "deep"},
+            {L"\u00E9" + std::wstring(110, L'e'), "long"},
+        };
+        EXPECT_EQ(entries, expected);
+
+        // The same archive compressed with bzip2, from a file and from memory.
+        ASSERT_EQ(run("bzip2 -k " + path(name)), 0);
+        vfs::archive_entries_t from_file, from_memory;
+        ASSERT_TRUE(vfs::read_tar_bz2_entries(wpath(name + ".bz2"), from_file, &error));
+        EXPECT_EQ(from_file, expected);
+        ASSERT_TRUE(vfs::read_tar_bz2_bytes(read_file(path(name + ".bz2")), from_memory, &error));
+        EXPECT_EQ(from_memory, expected);
+    }
+}
+
+// Entry names are UTF-8 when the bytes are well-formed UTF-8 (shortest form, no
+// surrogate, at most U+10FFFF), otherwise each byte is taken as Latin-1.
+TEST_F(file_system_test, entry_names_decode_as_utf8_or_latin1)
+{
+    struct case_t {
+        std::string raw;
+        std::wstring name;
+    };
+    const case_t cases[] = {
+        {"plain.txt", L"plain.txt"},
+        {"\xC2\x80", L"\u0080"},                     // lowest two-byte form
+        {"\xC1\xBF", L"\u00C1\u00BF"},               // overlong two-byte form
+        {"\xDF\xBF", L"\u07FF"},
+        {"\xE0\xA0\x80", L"\u0800"},                 // lowest three-byte form
+        {"\xE0\x9F\xBF", L"\u00E0\u009F\u00BF"},     // overlong
+        {"\xED\x9F\xBF", L"\uD7FF"},                 // just below the surrogates
+        {"\xED\xA0\x80", L"\u00ED\u00A0\u0080"},     // a surrogate
+        {"\xEF\xBF\xBF", L"\uFFFF"},
+        {"\xF0\x90\x80\x80", L"\U00010000"},         // lowest four-byte form
+        {"\xF0\x8F\xBF\xBF", L"\u00F0\u008F\u00BF\u00BF"},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},         // highest code point
+        {"\xF4\x90\x80\x80", L"\u00F4\u0090\u0080\u0080"},
+        {"\xF5\x80\x80\x80", L"\u00F5\u0080\u0080\u0080"},
+        {"caf\xE9", L"caf\u00E9"},                   // a lone Latin-1 byte
+        {"\xC3", L"\u00C3"},                         // sequence cut short
+        {"\xC3(", L"\u00C3("},                       // continuation missing
+        {"\xE2\x82", L"\u00E2\u0082"},
+        {"\x80", L"\u0080"},                         // continuation without lead
+    };
+    std::string tar;
+    for (const auto& c : cases)
+        tar += tar_header(c.raw, 0);
+    write_file(path("names.tar"), tar + std::string(1024, '\0'));
+    vfs::archive_entries_t entries;
+    std::wstring error;
+    ASSERT_TRUE(vfs::read_archive_entries(wpath("names.tar"), entries, &error)) << to_utf8(error);
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].first, cases[i].name) << "case " << i;
+}
+
+// The total across entries is capped, for the readers that hold every entry and for
+// the zip reader across the entries it extracts (a label project keeps them all).
+TEST_F(file_system_test, total_across_entries_is_capped)
+{
+    const std::string part(400 << 10, 'z');
+    make_zip("three.zip", {{L"a/labels/1", part}, {L"b/labels/2", part}, {L"c/labels/3", part}});
+    make_tar("three.tar", {{L"1", part}, {L"2", part}, {L"3", part}});
+    std::vector<std::uint8_t> packet;
+    {
+        auto writer = vfs::make_mem_writer(packet);
+        for (const wchar_t* name : {L"1", L"2", L"3"})
+            ASSERT_TRUE(writer->add_data(name, part));
+        ASSERT_TRUE(writer->finish());
+    }
+    const vfs::archive_limits_t previous = vfs::set_archive_limits({1 << 20, 1 << 20});
+    for (const char* name : {"three.zip", "three.tar"}) {
+        vfs::archive_entries_t entries;
+        std::wstring error;
+        EXPECT_FALSE(vfs::read_archive_entries(wpath(name), entries, &error)) << name;
+        EXPECT_EQ(error, L"Archive content too large") << name;
+        EXPECT_TRUE(entries.empty());
+    }
+    vfs::archive_entries_t entries;
+    std::wstring error;
+    EXPECT_FALSE(vfs::read_tar_bz2_bytes(std::string(packet.begin(), packet.end()), entries, &error));
+    EXPECT_EQ(error, L"Archive content too large");
+
+    // The zip reader gives two entries, then refuses the third before writing any of it;
+    // opening the archive again starts the count afresh.
+    vfs::zip_reader_t reader;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(reader.open(path("three.zip")));
+        std::size_t written = 0;
+        for (const auto& entry : std::vector<std::string>(reader.entries())) {
+            std::ostringstream out;
+            ASSERT_TRUE(reader.select(entry));
+            const bool fits = written + part.size() <= (1u << 20);
+            const bool ok = reader.extract(out);
+            written += out.str().size();
+            EXPECT_EQ(ok, fits) << entry;
+            if (!ok) {
+                EXPECT_TRUE(out.str().empty());
+                EXPECT_EQ(reader.error(), L"Archive content too large");
+            }
+        }
+        EXPECT_EQ(written, 2 * part.size());
+    }
+    vfs::set_archive_limits(previous);
+
+    // With room for all three, every reader gives all three.
+    EXPECT_TRUE(vfs::read_archive_entries(wpath("three.zip"), entries, &error));
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(vfs::read_archive_entries(wpath("three.tar"), entries, &error));
+    EXPECT_EQ(entries.size(), 3u);
+}
+
+// A damaged or truncated tar is refused; a tar without its end blocks keeps what it
+// holds; a file of the wrong kind is no archive of that kind.
+TEST_F(file_system_test, tar_damage_and_wrong_kinds)
+{
+    make_tar("ok.tar", {{L"a.txt", std::string(2000, 'a')}, {L"b.txt", "b"}});
+    const std::string tar = read_file(path("ok.tar"));
+    std::vector<std::uint8_t> packet;
+    {
+        auto writer = vfs::make_mem_writer(packet);
+        ASSERT_TRUE(writer->add_data(L"a.txt", "a"));
+        ASSERT_TRUE(writer->finish());
+    }
+    struct case_t {
+        const char* name;
+        std::string bytes;
+        bool read;
+        std::wstring error;
+        std::size_t entries;
+    };
+    const case_t cases[] = {
+        {"cut_in_data.tar", tar.substr(0, 1500), false, L"Archive entry damaged: a.txt", 0},
+        {"no_end.tar", tar.substr(0, 512 * 7), true, L"", 2},
+        {"bad_second.tar", tar.substr(0, 512 * 5) + std::string(512, 'x') + tar.substr(512 * 6), false,
+         L"Archive entry damaged: ", 0},
+        {"not_tar.tar", std::string(1024, 'x'), false, L"", 0},
+        {"empty.tar", std::string(), false, L"", 0},
+        {"compressed.tar", std::string(packet.begin(), packet.end()), false, L"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path(c.name), c.bytes);
+        vfs::archive_entries_t entries;
+        std::wstring error = L"untouched";
+        EXPECT_EQ(vfs::read_archive_entries(wpath(c.name), entries, &error), c.read);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(entries.size(), c.entries);
+    }
+    // A plain tar is no tar.bz2.
+    vfs::archive_entries_t entries;
+    std::wstring error = L"untouched";
+    EXPECT_FALSE(vfs::read_tar_bz2_bytes(tar, entries, &error));
+    EXPECT_EQ(error, L"");
+    EXPECT_FALSE(vfs::read_tar_bz2_entries(wpath("absent.tar.bz2"), entries, &error));
 }

@@ -113,3 +113,20 @@ TEST(md5_test, stream_reports_a_read_error)
     EXPECT_EQ(md5_stream(folder, d), 1);
     std::fclose(folder);
 }
+
+// A copied context digests a common prefix once: each copy goes on on its own.
+TEST(md5_test, copied_context_continues_independently)
+{
+    const std::string prefix(100, 'p');
+    md5_context_t first;
+    md5_init(&first);
+    md5_update(prefix.data(), prefix.size(), &first);
+    md5_context_t second = first;
+    md5_update("abc", 3, &first);
+    md5_process_block(std::string(64, 'q').data(), 64, &second);
+    unsigned char d1[16], d2[16];
+    md5_finish(&first, d1);
+    md5_finish(&second, d2);
+    EXPECT_EQ(hex(d1), digest_at_once(prefix + "abc"));
+    EXPECT_EQ(hex(d2), digest_at_once(prefix + std::string(64, 'q')));
+}
