@@ -164,10 +164,10 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
 
     // The menu item's function runs through the frame's handler list; so do tool-bar
     // tools (same id).
-    wxCommandEvent menu(wxEVT_MENU, open_id);
+    wxCommandEvent menu(wxEVT_MENU, gui::wx::to_toolkit_id(open_id));
     top->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(opened, 1);
-    wxCommandEvent tool(wxEVT_TOOL, open_id);
+    wxCommandEvent tool(wxEVT_TOOL, gui::wx::to_toolkit_id(open_id));
     tool.SetEventObject(top->GetToolBar());
     top->GetToolBar()->GetEventHandler()->ProcessEvent(tool);
     EXPECT_EQ(opened, 2);
@@ -376,7 +376,7 @@ TEST(command_ids, an_exception_in_a_handler_is_reported_and_the_program_goes_on)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(L"boom"), std::wstring::npos);
 
-    wxCommandEvent menu(wxEVT_MENU, bad);
+    wxCommandEvent menu(wxEVT_MENU, gui::wx::to_toolkit_id(bad));
     window_of(*dialog)->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(wxtest::messages().size(), 2u);
 }
