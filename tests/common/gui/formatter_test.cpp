@@ -15,6 +15,8 @@ struct scale_case_t {
     int factor;
     int width_px;   // 144 units
     int height_px;  // 26 units
+    int units_7px;  // 7 pixels back to units, truncated
+    int px_minus_9; // -9 units, truncated toward zero
 };
 
 class formatter_scale_test : public ::testing::TestWithParam<scale_case_t> {};
@@ -26,6 +28,9 @@ TEST_P(formatter_scale_test, initial_context_scales_with_the_font_size)
     EXPECT_EQ(gui::dialog_units_factor(), GetParam().factor);
     EXPECT_EQ(gui::dialog_units_to_pixels(144), GetParam().width_px);
     EXPECT_EQ(gui::dialog_units_to_pixels(26), GetParam().height_px);
+    EXPECT_EQ(gui::pixels_to_dialog_units(7), GetParam().units_7px);
+    EXPECT_EQ(gui::dialog_units_to_pixels(-9), GetParam().px_minus_9);
+    EXPECT_EQ(gui::pixels_to_dialog_units(GetParam().width_px), 144);
 
     gui::formatter_t f;
     EXPECT_EQ(f.current().width, GetParam().width_px);
@@ -39,10 +44,10 @@ TEST_P(formatter_scale_test, initial_context_scales_with_the_font_size)
 }
 
 INSTANTIATE_TEST_SUITE_P(font_sizes, formatter_scale_test,
-                         ::testing::Values(scale_case_t{0, 8, 144, 26}, scale_case_t{1, 9, 162, 29},
-                                           scale_case_t{2, 10, 180, 32},
+                         ::testing::Values(scale_case_t{0, 8, 144, 26, 7, -9}, scale_case_t{1, 9, 162, 29, 6, -10},
+                                           scale_case_t{2, 10, 180, 32, 5, -11},
                                            // any other value counts as 0
-                                           scale_case_t{7, 8, 144, 26}, scale_case_t{-1, 8, 144, 26}),
+                                           scale_case_t{7, 8, 144, 26, 7, -9}, scale_case_t{-1, 8, 144, 26, 7, -9}),
                          [](const auto& info) {
                              return "font_size_" + std::to_string(info.index) + "_f" + std::to_string(info.param.factor);
                          });
