@@ -27,6 +27,12 @@ namespace gui::wx {
 inline wxString to_wx(const std::wstring& text) { return wxString(text.c_str(), text.size()); }
 inline std::wstring from_wx(const wxString& text) { return text.ToStdWstring(); }
 
+// The size a control needs to show its content (its best size), for the layout; (0, 0) for
+// the controls that scroll their content or take whatever they are given (multi-line
+// texts, lists, trees, grids, lines). `width` is what the layout offers; a label measures
+// itself wrapped to it (wx_label_t).
+geo::point_t<int> measured_size(wxWindow* control, int width);
+
 // The lines of a text control joined by "\n" (a control with one empty line gives "").
 inline std::wstring join_lines(const wxTextCtrl& control)
 {
@@ -147,6 +153,7 @@ public:
         return geo::rect_t<int>(r.x, r.y, r.width, r.height);
     }
     void set_rect(const geo::rect_t<int>& r) override { native()->SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO); }
+    geo::point_t<int> get_best_size(int width) override { return measured_size(native(), width); }
 };
 
 // The control keeps its own size and is centred in the rectangle it is given.
@@ -166,6 +173,7 @@ public:
         const geo::rect_t<int> placed = centre_in_rect(geo::point_t<int>(own.width, own.height), r);
         control->SetSize(placed.x, placed.y, placed.width, placed.height, wxSIZE_AUTO);
     }
+    geo::point_t<int> get_best_size(int width) override { return measured_size(native(), width); }
 };
 
 template <class W, class C>

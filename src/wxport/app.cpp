@@ -29,6 +29,7 @@
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
 #include "wxport/factories.hpp"
+#include "wxport/ids.hpp"
 #include "wxport/services.hpp"
 #include "wxport/windows.hpp"
 
@@ -53,6 +54,7 @@ void disable_frame_command(widget_factory_t* frame, int id)
     auto* window = factory ? dynamic_cast<wxFrame*>(factory->get_window()) : nullptr;
     if (!window || id == 0)
         return;
+    id = to_toolkit_id(id);
     if (wxMenuBar* bar = window->GetMenuBar())
         if (bar->FindItem(id))
             bar->Enable(id, false);

@@ -1,6 +1,7 @@
 #include "wxport/factories.hpp"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -135,7 +136,13 @@ timer_t* wx_widget_factory_base_t::make_timer() { return gui::wx::make_timer(); 
 
 button_t* wx_widget_factory_base_t::make_button(const std::wstring& caption, callback_t on_click)
 {
-    return adopt(gui::wx::make_button(required_window(*this), caption, std::move(on_click)));
+    wxWindow* parent = required_window(*this);
+    button_t* button = gui::wx::make_button(parent, caption, std::move(on_click));
+    // The first button of a dialog is its default button: Enter presses it.
+    if (auto* dialog = dynamic_cast<wxMyDialog*>(wxGetTopLevelParent(parent)); dialog && !dialog->GetDefaultItem())
+        if (auto* control = dynamic_cast<wxButton*>(native_window(button)))
+            control->SetDefault();
+    return adopt(button);
 }
 
 checkbox_t* wx_widget_factory_base_t::make_checkbox(const std::wstring& caption, callback_t on_change)

@@ -128,10 +128,9 @@ int wx_menu_item_t::append_item(const std::wstring& label, callback_t action, co
             ids_.push_back(id);
         }
     }
-    // An empty label would give an id of the toolkit's stock range (5000..5999) the stock
-    // label; a blank keeps the entry empty.
+    // GTK gives an empty label the toolkit's stock label; a blank keeps the entry empty.
     const wxString text = label.empty() ? wxString(" ") : wxString(label);
-    auto* item = new wxMenuItem(this, id > 0 ? id : wxID_ANY, text, wxEmptyString, wxITEM_NORMAL);
+    auto* item = new wxMenuItem(this, id > 0 ? to_toolkit_id(id) : wxID_ANY, text, wxEmptyString, wxITEM_NORMAL);
     if (bitmap.IsOk())
         item->SetBitmap(bitmap);
     Append(item);
@@ -187,7 +186,7 @@ void wx_tool_bar_t::add_tool(int id, const std::wstring& label, const std::wstri
         bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + image), wxBITMAP_TYPE_PNG, 0);
     if (!bitmap.IsOk())
         bitmap = empty_tool_bitmap(16);
-    bar_->AddTool(id, wxString(label), bitmap, wxString(tooltip), wxITEM_NORMAL);
+    bar_->AddTool(to_toolkit_id(id), wxString(label), bitmap, wxString(tooltip), wxITEM_NORMAL);
 }
 
 void wx_tool_bar_t::add_separator() { bar_->AddSeparator(); }
@@ -273,7 +272,7 @@ wx_accelerator_t::wx_accelerator_t(wxWindow* window) : window_(window) {}
 void wx_accelerator_t::add(int modifier, int key, int id)
 {
     static const int flags[4] = {wxACCEL_NORMAL, wxACCEL_SHIFT, wxACCEL_CTRL, wxACCEL_ALT};
-    entries_.emplace_back(accelerator_flag(modifier, flags), accelerator_key(key, WXK_DELETE), id);
+    entries_.emplace_back(accelerator_flag(modifier, flags), accelerator_key(key, WXK_DELETE), to_toolkit_id(id));
 }
 
 void wx_accelerator_t::apply()

@@ -1,6 +1,14 @@
 #include "text_widgets.hpp"
 
+#include <wx/animate.h>
+#include <wx/anybutton.h>
+#include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
 #include <wx/font.h>
+#include <wx/gauge.h>
+#include <wx/statbmp.h>
+
+#include <algorithm>
 
 #include "widgets.hpp"
 
@@ -26,10 +34,57 @@ void wxMyTextCtrl::on_enter(wxCommandEvent&)
     }
 }
 
-wx_label_t::wx_label_t(wxWindow* parent, const std::wstring& text)
+wx_label_t::wx_label_t(wxWindow* parent, const std::wstring& text) : text_(text)
 {
     hold(new wxStaticText(parent, wxID_ANY, to_wx(text), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE,
                           "staticText"));
+}
+
+void wx_label_t::set_text(const std::wstring& text)
+{
+    text_ = text;
+    show_text();
+}
+
+void wx_label_t::show_text()
+{
+    wxStaticText* control = native();
+    if (!control)
+        return;
+    control->SetLabel(to_wx(text_));
+    // Line breaks at word boundaries; a word longer than the width stays whole.
+    if (wrap_width_ > 0)
+        control->Wrap(wrap_width_);
+    control->InvalidateBestSize();
+}
+
+geo::point_t<int> wx_label_t::get_best_size(int width)
+{
+    wrap_width_ = std::max(width, 0);
+    show_text();
+    wxStaticText* control = native();
+    if (!control)
+        return geo::point_t<int>();
+    const wxSize best = control->GetBestSize();
+    return geo::point_t<int>(best.x, best.y);
+}
+
+geo::point_t<int> measured_size(wxWindow* control, int)
+{
+    if (!control)
+        return geo::point_t<int>();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control); text && text->IsMultiLine())
+        return geo::point_t<int>();
+    const bool sized_by_content = dynamic_cast<wxControlWithItems*>(control) || dynamic_cast<wxTextCtrl*>(control) ||
+                                  dynamic_cast<wxAnyButton*>(control) || dynamic_cast<wxCheckBox*>(control) ||
+                                  dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxStaticBitmap*>(control) ||
+                                  dynamic_cast<wxGauge*>(control) || dynamic_cast<wxAnimationCtrlBase*>(control);
+    if (!sized_by_content)
+        return geo::point_t<int>();
+    // Measured now: a size cached earlier may predate the window's font or the entries.
+    control->InvalidateBestSize();
+    const wxSize best = control->GetBestSize();
+    return geo::point_t<int>(best.x, best.y);
 }
 
 namespace {

@@ -30,6 +30,17 @@ public:
     wx_label_t(wxWindow* parent, const std::wstring& text);
     wxStaticText* native() override { return control(); }
     void detach_native() override { forget(); }
+    // The program's text, without the line breaks the wrapping inserts.
+    std::wstring get_text() override { return text_; }
+    // Shown wrapped to the width the last layout offered.
+    void set_text(const std::wstring& text) override;
+    // Wraps the text to `width` (kept for later texts) and answers the wrapped size.
+    geo::point_t<int> get_best_size(int width) override;
+
+private:
+    void show_text();
+    std::wstring text_;
+    int wrap_width_ = 0;  // 0: not wrapped
 };
 
 // kind: 0 single line, 1 password, 2 multi-line.

@@ -14,21 +14,23 @@
 //     the control forgets the wrapper, so a late event reaches nobody.
 // Timers and image lists belong to no window.
 //
-// Control ids: buttons 5000, check boxes 5001, combo boxes 4000, list views and grids
-// 1000, memo text controls 0, trees 1001; other controls wxID_ANY. Each control's own event
+// Control ids: buttons 5000, check boxes 5001 (both handed to the toolkit shifted out of its
+// stock range, see ids.hpp), combo boxes 4000, list views and grids 1000, memo text
+// controls 0, trees 1001; other controls wxID_ANY. Each control's own event
 // table forwards its event to the callback stored with it, through gui::invoke_callback (an
 // exception escaping a callback is reported and the program keeps running).
 #include <string>
 
 #include "gui/aspects.hpp"
+#include "wxport/ids.hpp"
 
 class wxWindow;
 
 namespace gui::wx {
 
-// Control ids answered by the controls' own event tables.
-inline constexpr int button_id = 5000;
-inline constexpr int checkbox_id = 5001;
+// Control ids answered by the controls' own event tables (toolkit ids).
+inline constexpr int button_id = to_toolkit_id(5000);
+inline constexpr int checkbox_id = to_toolkit_id(5001);
 inline constexpr int combo_id = 4000;
 inline constexpr int list_id = 1000;
 inline constexpr int grid_id = 1000;

@@ -1,6 +1,8 @@
 #include "wxport/windows.hpp"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include "base/text.hpp"
 #include "gui/hook.hpp"
 #include "gui/widget_factory.hpp"
+#include "wxport/ids.hpp"
 
 namespace gui::wx {
 
@@ -69,7 +72,7 @@ void my_event_handling_t::detach()
 
 bool my_event_handling_t::dispatch(int id) { return commands_.dispatch(id); }
 
-void my_event_handling_t::on_command(wxCommandEvent& event) { dispatch(event.GetId()); }
+void my_event_handling_t::on_command(wxCommandEvent& event) { dispatch(from_toolkit_id(event.GetId())); }
 
 bool my_event_handling_t::veto_close(wxWindow* wnd, wxCloseEvent& event)
 {
@@ -107,7 +110,7 @@ my_event_handling_t* find_event_handling(wxWindow* window)
 // ---- wxMyFrame -------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(wxMyFrame, wxFrame)
-    EVT_MENU_RANGE(first_command_id, last_command_id, wxMyFrame::OnCommand)
+    EVT_MENU_RANGE(first_toolkit_command_id, last_toolkit_command_id, wxMyFrame::OnCommand)
     EVT_CLOSE(wxMyFrame::OnClose)
 wxEND_EVENT_TABLE()
 
@@ -129,8 +132,9 @@ void wxMyFrame::OnClose(wxCloseEvent& event)
 // ---- wxMyDialog --------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(wxMyDialog, wxDialog)
-    EVT_MENU_RANGE(first_command_id, last_command_id, wxMyDialog::OnCommand)
+    EVT_MENU_RANGE(first_toolkit_command_id, last_toolkit_command_id, wxMyDialog::OnCommand)
     EVT_CLOSE(wxMyDialog::OnClose)
+    EVT_CHAR_HOOK(wxMyDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 wxMyDialog::wxMyDialog(wxWindow* parent, wxWindowID id, const wxString& title)
@@ -162,6 +166,52 @@ void wxMyDialog::OnClose(wxCloseEvent& event)
         EndModal(closed_result);
     else
         Hide();
+}
+
+namespace {
+
+// True when the focused control uses Enter itself instead of leaving it to the dialog.
+bool takes_enter(const wxWindow* focus)
+{
+    if (!focus)
+        return false;
+    if (dynamic_cast<const wxButton*>(focus))
+        return true;
+    if (auto* text = dynamic_cast<const wxTextCtrl*>(focus))
+        return text->IsMultiLine() || text->HasFlag(wxTE_PROCESS_ENTER);
+    return false;
+}
+
+} // namespace
+
+bool wxMyDialog::handle_key(int key_code, int modifiers)
+{
+    if (modifiers != wxMOD_NONE)
+        return false;
+    if (key_code == WXK_ESCAPE) {
+        // Without a close box the dialog offers no way out but its own buttons.
+        if (close_box_)
+            Close();
+        return true;
+    }
+    if (key_code != WXK_RETURN && key_code != WXK_NUMPAD_ENTER)
+        return false;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && wxGetTopLevelParent(focus) == this && takes_enter(focus))
+        return false;
+    auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+    if (!button || !button->IsShown() || !button->IsEnabled())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+void wxMyDialog::OnCharHook(wxKeyEvent& event)
+{
+    if (!handle_key(event.GetKeyCode(), event.GetModifiers()))
+        event.Skip();
 }
 
 // ---- dropped files ---------------------------------------------------------------------------

@@ -4,8 +4,8 @@
 //
 // A frame or dialog numbers the functions registered with it (handlers and menu items):
 // id = 5000 + index in its handler list. Menu commands (menu bar, pop-up menus, tool-bar
-// tools, accelerators) arrive as wxEVT_MENU events and are dispatched when their id lies
-// in 5000..6000; `notify` has the GUI thread dispatch an id later and may be called from
+// tools, accelerators) arrive as wxEVT_MENU events carrying the toolkit id of the command
+// (ids.hpp) and are dispatched when the command id lies in 5000..6000; `notify` has the GUI thread dispatch an id later and may be called from
 // any thread. An exception escaping a handler is reported (gui::report_callback_exception)
 // and the program keeps running.
 #include <wx/dialog.h>
@@ -103,9 +103,19 @@ public:
     void set_destroy_on_close(bool destroy) { destroy_on_close_ = destroy; }
     bool close_box_enabled() const { return close_box_; }
 
+    // The keys every dialog answers, whatever has the focus inside it:
+    // - Esc closes the dialog as its close box does (the close query is asked, a modal run
+    //   ends with gui::closed_result, the value every Cancel of the program ends with); a
+    //   dialog without close box stays open.
+    // - Enter presses the default button (the first button made on the dialog), unless the
+    //   focus is on a control that takes Enter itself (a button, a multi-line text).
+    // Returns true when the key was used.
+    bool handle_key(int key_code, int modifiers);
+
 private:
     void OnCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     bool destroy_on_close_ = true;
     bool close_box_ = true;
     wxDECLARE_EVENT_TABLE();

@@ -32,6 +32,7 @@
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
 #include "wxport/factories.hpp"
+#include "wxport/ids.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"
 
@@ -99,7 +100,7 @@ protected:
     void command(int id)
     {
         ASSERT_NE(id, 0);
-        wxCommandEvent event(wxEVT_MENU, id);
+        wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(id));
         event.SetEventObject(frame_.get());
         frame_->GetEventHandler()->ProcessEvent(event);
         wxtest::run_for(20);
@@ -132,16 +133,17 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_EQ(bar->GetMenuLabelText(2), wxString("Device"));
     EXPECT_EQ(bar->GetMenuLabelText(3), wxString("Help"));
     // Entries of subsystems that are not part of the program are there, greyed out.
-    const int program = id_of(L"Device", L"Program");
+    using gui::wx::to_toolkit_id;
+    const int program = to_toolkit_id(id_of(L"Device", L"Program"));
     ASSERT_NE(bar->FindItem(program), nullptr);
     EXPECT_FALSE(bar->IsEnabled(program));
-    EXPECT_TRUE(bar->IsEnabled(id_of(L"Device", L"Configure")));
-    EXPECT_TRUE(bar->IsEnabled(id_of(L"File", L"Open\tCtrl+O")));
+    EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"Device", L"Configure"))));
+    EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"File", L"Open\tCtrl+O"))));
 
     wxToolBar* tools = frame_->GetToolBar();
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->GetToolsCount(), 8u);
-    EXPECT_TRUE(tools->GetToolEnabled(window_->open_id()));
+    EXPECT_TRUE(tools->GetToolEnabled(to_toolkit_id(window_->open_id())));
     EXPECT_FALSE(tools->GetToolEnabled(program));
 
     // A screenshot of the whole frame (menus, tools, notebook, status bar), not blank.

@@ -83,7 +83,7 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
     EXPECT_EQ(recent->add_item(L"one", [] {}, L""), 5001);
     EXPECT_EQ(file->add_item(L"", [] {}, L""), 5002); // an item with an empty label
     EXPECT_EQ(top->GetMenuBar()->GetMenuCount(), 1u);
-    EXPECT_TRUE(top->GetMenuBar()->FindItem(open_id)->GetBitmap().IsOk());
+    EXPECT_TRUE(top->GetMenuBar()->FindItem(gui::wx::to_toolkit_id(open_id))->GetBitmap().IsOk());
     EXPECT_EQ(gui::wx::find_menu_image(L"open.png").GetSize(), wxSize(16, 16));
     EXPECT_EQ(gui::wx::find_menu_image(L"big.png").GetSize(), wxSize(16, 16)); // "Graphics/", scaled
     EXPECT_FALSE(gui::wx::find_menu_image(L"missing.png").IsOk());
@@ -165,10 +165,10 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
 
     // The menu item's function runs through the frame's handler list; so do tool-bar
     // tools (same id).
-    wxCommandEvent menu(wxEVT_MENU, open_id);
+    wxCommandEvent menu(wxEVT_MENU, gui::wx::to_toolkit_id(open_id));
     top->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(opened, 1);
-    wxCommandEvent tool(wxEVT_TOOL, open_id);
+    wxCommandEvent tool(wxEVT_TOOL, gui::wx::to_toolkit_id(open_id));
     tool.SetEventObject(top->GetToolBar());
     top->GetToolBar()->GetEventHandler()->ProcessEvent(tool);
     EXPECT_EQ(opened, 2);
@@ -265,7 +265,12 @@ TEST(command_ids, handlers_number_from_5000_and_only_5000_to_6000_dispatch)
     for (int i = 0; i < 1002; ++i)
         ASSERT_EQ(dialog->add_handler([&ran, i] { ran.push_back(i); }), 5000 + i);
 
+    // Command events carry the toolkit's ids; a stock id (5000 = wxID_OPEN) runs nothing.
     for (const int id : {4999, 5000, 6000, 6001}) {
+        wxCommandEvent event(wxEVT_MENU, id + gui::wx::toolkit_id_offset);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    for (const int id : {5000, 5001}) {
         wxCommandEvent event(wxEVT_MENU, id);
         window->GetEventHandler()->ProcessEvent(event);
     }
@@ -300,8 +305,8 @@ TEST(command_ids, a_handler_may_register_another_and_a_button_click_runs_only_th
     EXPECT_EQ(id, 5000);
     std::unique_ptr<gui::button_t> button(dialog->make_button(L"OK", [&clicks] { ++clicks; }));
     wxWindow* control = gui::wx::native_window(button.get());
-    ASSERT_EQ(control->GetId(), 5000);
-    wxCommandEvent click(wxEVT_BUTTON, 5000);
+    ASSERT_EQ(control->GetId(), gui::wx::button_id);
+    wxCommandEvent click(wxEVT_BUTTON, gui::wx::button_id);
     click.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(clicks, 1);
@@ -318,8 +323,8 @@ TEST(command_ids, a_handler_may_register_another_and_a_button_click_runs_only_th
     int toggles = 0;
     std::unique_ptr<gui::checkbox_t> check(dialog->make_checkbox(L"Verify", [&toggles] { ++toggles; }));
     wxWindow* check_control = gui::wx::native_window(check.get());
-    ASSERT_EQ(check_control->GetId(), 5001);
-    wxCommandEvent toggle(wxEVT_CHECKBOX, 5001);
+    ASSERT_EQ(check_control->GetId(), gui::wx::checkbox_id);
+    wxCommandEvent toggle(wxEVT_CHECKBOX, gui::wx::checkbox_id);
     toggle.SetEventObject(check_control);
     check_control->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(toggles, 1);
@@ -372,7 +377,7 @@ TEST(command_ids, an_exception_in_a_handler_is_reported_and_the_program_goes_on)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(L"boom"), std::wstring::npos);
 
-    wxCommandEvent menu(wxEVT_MENU, bad);
+    wxCommandEvent menu(wxEVT_MENU, gui::wx::to_toolkit_id(bad));
     window_of(*dialog)->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(wxtest::messages().size(), 2u);
 }
@@ -544,7 +549,7 @@ TEST(modal_dialogs, a_button_ends_the_dialog_and_the_font_is_one_step_larger)
     EXPECT_EQ(window->GetFont().GetPointSize(), reference->GetFont().GetPointSize() + gui::wx::font_step());
     wxTheApp->CallAfter([&dialog] {
         wxWindow* control = gui::wx::native_window(dialog.ok_.widget);
-        wxCommandEvent click(wxEVT_BUTTON, 5000);
+        wxCommandEvent click(wxEVT_BUTTON, gui::wx::button_id);
         click.SetEventObject(control);
         control->GetEventHandler()->ProcessEvent(click);
     });

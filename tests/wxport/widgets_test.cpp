@@ -79,9 +79,9 @@ TEST_F(wx_widgets_test, controls_answer_their_own_ids)
         int id;
         int* counter;
     } cases[] = {
-        {button.get(), wxEVT_BUTTON, 5000, &clicks},
-        {button.get(), wxEVT_MENU, 5000, &clicks},  // a menu command of the button's id
-        {box.get(), wxEVT_CHECKBOX, 5001, &toggles},
+        {button.get(), wxEVT_BUTTON, wx::button_id, &clicks},
+        {button.get(), wxEVT_MENU, wx::button_id, &clicks},  // a menu command of the button's id
+        {box.get(), wxEVT_CHECKBOX, wx::checkbox_id, &toggles},
         {memo.get(), wxEVT_TEXT_ENTER, 0, &enters},
     };
     for (const case_t& c : cases) {

@@ -69,6 +69,10 @@ public:
     // The rectangle in the parent window, in pixels.
     virtual geo::rect_t<int> get_rect() { return geo::rect_t<int>(); }
     virtual void set_rect(const geo::rect_t<int>& rect) {}
+    // The size the widget needs to show all its content when it is offered `width` pixels
+    // (a text wraps to that width, other widgets answer their natural size); (0, 0) when the
+    // widget's size is the layout's alone (not measured, or a list, tree or memo that scrolls).
+    virtual geo::point_t<int> get_best_size(int width) { return geo::point_t<int>(); }
 };
 
 class aspect_focus_t {

@@ -35,7 +35,7 @@ geo::point_t<int> container_t::compute_layout()
             auto* visible = query<aspect_visible_t>(object.get());
             if (visible && !visible->is_visible())
                 continue;
-            position->set_rect(formatter.place());
+            position->set_rect(formatter.place(position->get_best_size(formatter.offered_width())));
         } else if (auto* streamer = dynamic_cast<object_streamer_t*>(object.get())) {
             streamer->apply(formatter);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "base/assert.hpp"
 
@@ -33,11 +34,11 @@ int increment_for(int font_size)
 
 } // namespace
 
-void set_font_size_provider(std::function<int()> provider)
+std::function<int()> set_font_size_provider(std::function<int()> provider)
 {
     auto& state = font_size_state();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.provider = std::move(provider);
+    return std::exchange(state.provider, std::move(provider));
 }
 
 void reset_font_size()
@@ -116,7 +117,8 @@ void formatter_t::new_row()
     if (skip_empty_rows_ && x_ == c.margin)
         return;
     x_ = c.margin;
-    y_ += c.height + 10;
+    y_ = std::max(y_ + c.height, row_bottom_) + row_gap;
+    row_bottom_ = 0;
 }
 
 void formatter_t::set_skip_empty_rows() { skip_empty_rows_ = true; }
@@ -152,23 +154,40 @@ void formatter_t::move_cursor(int dx, int dy)
     advance(dialog_units_to_pixels(dx), dialog_units_to_pixels(dy));
 }
 
-geo::rect_t<int> formatter_t::next_rect() const
+geo::rect_t<int> formatter_t::next_rect(const geo::point_t<int>& needed) const
 {
     const auto& c = current();
+    const int width = std::max(c.width, needed.x);
+    const int height = std::max(c.height, needed.y);
     const int limit = max_x_ - c.margin;
     int x = x_;
     if (c.mode == 1)
-        x = (x_ + limit - c.width) / 2;
+        x = (x_ + limit - width) / 2;
     else if (c.mode == 2)
-        x = limit - c.width;
-    return geo::rect_t<int>(x, y_, c.width, c.height);
+        x = limit - width;
+    return geo::rect_t<int>(x, y_, width, height);
 }
 
-geo::rect_t<int> formatter_t::place()
+int formatter_t::offered_width() const
 {
-    const geo::rect_t<int> rect = next_rect();
+    const auto& c = current();
+    return std::max(c.width, max_x_ - c.margin - x_);
+}
+
+geo::rect_t<int> formatter_t::place(const geo::point_t<int>& needed)
+{
+    const geo::rect_t<int> rect = next_rect(needed);
     advance(rect.width, 0);
+    row_bottom_ = std::max(row_bottom_, rect.y + rect.height);
+    bottom_ = std::max(bottom_, rect.y + rect.height);
     return rect;
+}
+
+geo::point_t<int> formatter_t::extent() const
+{
+    // Every widget ends left of max_x (the cursor passes its right edge and one margin); only
+    // the last row's height may lie below the cursor.
+    return geo::point_t<int>(max_x_, bottom_ > 0 ? std::max(y_, bottom_ + row_gap) : y_);
 }
 
 // ---- manipulators ----

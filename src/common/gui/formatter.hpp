@@ -1,10 +1,12 @@
 #pragma once
-// The layout formatter: a single-pass row layout without measuring.
+// The layout formatter: a single-pass row layout.
 //
 // A cursor walks left to right along a row; every widget takes the width and height of the
-// current layout context; a new row moves the cursor down. The window's client size is the
-// widest row by the final cursor y. Contexts form a stack, so a description can change
-// sizes for a group of widgets and return to the previous ones.
+// current layout context, or more where the toolkit measures that the widget needs more
+// (a caption, a combo's longest entry, a text wrapped to the width on offer); a new row
+// moves the cursor below the current row's tallest widget. The window's client size holds
+// the widest row and every widget placed. Contexts form a stack, so a description can
+// change sizes for a group of widgets and return to the previous ones.
 //
 // Lengths in descriptions are layout units, converted to pixels by the factor
 // (7 + k) / 8, k = 1, 2, 3 for the configuration's font size 0, 1, 2 (1 for any other value).
@@ -20,7 +22,8 @@ namespace gui {
 
 // Installs the function that reads the configured font size (0, 1 or 2). Without one the
 // font size is 0. The value is read on first use and kept for the rest of the process.
-void set_font_size_provider(std::function<int()> provider);
+// Returns the previous function.
+std::function<int()> set_font_size_provider(std::function<int()> provider);
 // Forgets the value read so far, so the next conversion reads the provider again (tests).
 void reset_font_size();
 // k: 1, 2 or 3 for font size 0, 1 or 2 (1 for any other value). Also the number of points
@@ -87,24 +90,39 @@ public:
     // Moves the cursor; it also moves one margin horizontally.
     void move_cursor(int dx, int dy);
 
-    // The rectangle for the next widget.
-    geo::rect_t<int> next_rect() const;
-    // Places a visible widget: its rectangle, after which the cursor advances by its width.
-    geo::rect_t<int> place();
+    // The rectangle for the next widget when it needs no more than the context's size.
+    geo::rect_t<int> next_rect() const { return next_rect(geo::point_t<int>()); }
+    // The rectangle for the next widget that needs `needed` pixels: the context's size, each
+    // side grown to what the widget needs; aligned by the context's mode with that width.
+    geo::rect_t<int> next_rect(const geo::point_t<int>& needed) const;
+    // The width the next widget may take without widening the window: the context's width,
+    // or up to the right margin of the widest row so far when that is wider. A text wraps
+    // to this width.
+    int offered_width() const;
+    // Places a visible widget (see next_rect), after which the cursor advances by its width.
+    geo::rect_t<int> place(const geo::point_t<int>& needed = geo::point_t<int>());
 
     int max_x() const { return max_x_; }
     int x() const { return x_; }
     int y() const { return y_; }
     bool skips_empty_rows() const { return skip_empty_rows_; }
-    // The size a container is given: (widest row, cursor y).
-    geo::point_t<int> extent() const { return geo::point_t<int>(max_x_, y_); }
+    // The size a container is given: the widest row and the final cursor y, grown so that
+    // every placed widget lies inside with one row gap below.
+    geo::point_t<int> extent() const;
 
 private:
     int max_x_ = 0;
     int x_ = 0;
     int y_ = 0;
     bool skip_empty_rows_ = false;
+    // Bottom of the lowest widget of the current row (0: none yet).
+    int row_bottom_ = 0;
+    // Bottom edge of everything placed (0: nothing yet).
+    int bottom_ = 0;
 };
+
+// The gap between rows, also kept below the last row (pixels, not converted).
+inline constexpr int row_gap = 10;
 
 // ---- layout manipulators ----------------------------------------------------------------
 

@@ -43,7 +43,9 @@ public:
     // read_only forbids typing.
     virtual combo_t* make_combo(bool read_only) = 0;
     virtual timer_t* make_timer() = 0;
-    // An empty function leaves the widget without callback.
+    // An empty function leaves the widget without callback. The first button made on a
+    // dialog is its default button: Enter pressed in the dialog presses it. Esc closes a
+    // dialog as its close box does (`show` then returns closed_result).
     virtual button_t* make_button(const std::wstring& caption, callback_t on_click) = 0;
     virtual checkbox_t* make_checkbox(const std::wstring& caption, callback_t on_change) = 0;
     virtual accelerator_t* make_accelerator() = 0;

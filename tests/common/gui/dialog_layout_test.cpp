@@ -1,6 +1,8 @@
 // Containers, widget slots and modal dialogs, through the headless factory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/assert.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog.hpp"
@@ -139,7 +141,7 @@ TEST_F(container_test, hidden_widget_takes_no_place)
     gui::label_slot_t a, hidden, b;
     container << a << hidden << b;
     hidden->show(false);
-    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(318, 10));
+    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(318, 10 + 26 + 10));  // holds its last row
     EXPECT_EQ(a->get_rect(), rect_t<int>(10, 10, 144, 26));
     EXPECT_EQ(b->get_rect(), rect_t<int>(164, 10, 144, 26));
     EXPECT_EQ(gui::headless::fake_of(hidden.widget).placements_, 0);
@@ -183,10 +185,52 @@ TEST_F(container_test, items_take_effect_in_stream_order)
     // A property after a widget does not change it; an object that is neither placed nor a
     // streamer (a timer) changes nothing.
     container << a << gui::size(50, 40) << window->make_timer() << b << gui::move_cursor(0, 0);
-    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(164 + 50 + 10 + 10, 10));
+    EXPECT_EQ(container.compute_layout(), geo::point_t<int>(164 + 50 + 10 + 10, 10 + 40 + 10));
     EXPECT_EQ(a->get_rect(), rect_t<int>(10, 10, 144, 26));
     EXPECT_EQ(b->get_rect(), rect_t<int>(164, 10, 50, 40));
     EXPECT_EQ(container.objects().size(), 5u);
+}
+
+// A widget the toolkit measures: it answers what it needs for the width it is offered.
+struct measured_widget_t : gui::object_t, gui::aspect_position_t {
+    explicit measured_widget_t(geo::point_t<int> need_) : need(need_) {}
+    geo::point_t<int> get_best_size(int width) override
+    {
+        offered.push_back(width);
+        return need;
+    }
+    void set_rect(const rect_t<int>& r) override { rect = r; }
+    rect_t<int> get_rect() override { return rect; }
+    geo::point_t<int> need;
+    std::vector<int> offered;
+    rect_t<int> rect;
+};
+
+TEST_F(container_test, measured_widgets_get_what_they_need_and_the_window_holds_them)
+{
+    // A caption wider than its context, then a row of two short widgets under a tall text,
+    // then a button row without a final newline (the window must still hold it).
+    auto* caption = new measured_widget_t({300, 20});
+    auto* text = new measured_widget_t({100, 70});
+    auto* small = new measured_widget_t({20, 10});
+    auto* ok = new measured_widget_t({90, 34});
+    container << caption << gui::newline << gui::push_context << gui::width(200) << text << gui::pop_context << small
+              << gui::newline << gui::mode(1) << ok;
+    const geo::point_t<int> size = container.compute_layout();
+
+    EXPECT_EQ(caption->rect, rect_t<int>(10, 10, 300, 26));
+    EXPECT_EQ(caption->offered, std::vector<int>{144});
+    EXPECT_EQ(text->rect, rect_t<int>(10, 46, 200, 70));
+    EXPECT_EQ(text->offered, std::vector<int>{300});  // up to the widest row's right margin
+    EXPECT_EQ(small->rect, rect_t<int>(220, 46, 144, 26));
+    EXPECT_EQ(ok->rect.y, 46 + 70 + 10);
+    EXPECT_EQ(ok->rect.height, 34);
+    EXPECT_EQ(size, geo::point_t<int>(374, ok->rect.y + 34 + 10));
+    for (const measured_widget_t* w : {caption, text, small, ok}) {
+        EXPECT_GE(w->rect.x, 0);
+        EXPECT_LE(w->rect.x + w->rect.width, size.x);
+        EXPECT_LE(w->rect.y + w->rect.height, size.y);
+    }
 }
 
 TEST_F(container_test, null_object_is_refused)

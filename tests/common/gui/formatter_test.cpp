@@ -15,6 +15,8 @@ struct scale_case_t {
     int factor;
     int width_px;   // 144 units
     int height_px;  // 26 units
+    int units_7px;  // 7 pixels back to units, truncated
+    int px_minus_9; // -9 units, truncated toward zero
 };
 
 class formatter_scale_test : public ::testing::TestWithParam<scale_case_t> {};
@@ -26,6 +28,9 @@ TEST_P(formatter_scale_test, initial_context_scales_with_the_font_size)
     EXPECT_EQ(gui::dialog_units_factor(), GetParam().factor);
     EXPECT_EQ(gui::dialog_units_to_pixels(144), GetParam().width_px);
     EXPECT_EQ(gui::dialog_units_to_pixels(26), GetParam().height_px);
+    EXPECT_EQ(gui::pixels_to_dialog_units(7), GetParam().units_7px);
+    EXPECT_EQ(gui::dialog_units_to_pixels(-9), GetParam().px_minus_9);
+    EXPECT_EQ(gui::pixels_to_dialog_units(GetParam().width_px), 144);
 
     gui::formatter_t f;
     EXPECT_EQ(f.current().width, GetParam().width_px);
@@ -39,10 +44,10 @@ TEST_P(formatter_scale_test, initial_context_scales_with_the_font_size)
 }
 
 INSTANTIATE_TEST_SUITE_P(font_sizes, formatter_scale_test,
-                         ::testing::Values(scale_case_t{0, 8, 144, 26}, scale_case_t{1, 9, 162, 29},
-                                           scale_case_t{2, 10, 180, 32},
+                         ::testing::Values(scale_case_t{0, 8, 144, 26, 7, -9}, scale_case_t{1, 9, 162, 29, 6, -10},
+                                           scale_case_t{2, 10, 180, 32, 5, -11},
                                            // any other value counts as 0
-                                           scale_case_t{7, 8, 144, 26}, scale_case_t{-1, 8, 144, 26}),
+                                           scale_case_t{7, 8, 144, 26, 7, -9}, scale_case_t{-1, 8, 144, 26, 7, -9}),
                          [](const auto& info) {
                              return "font_size_" + std::to_string(info.index) + "_f" + std::to_string(info.param.factor);
                          });
@@ -187,6 +192,72 @@ TEST(formatter, contexts_push_and_pop)
         EXPECT_STREQ(e.expression(), "!context_.empty()");
     }
     EXPECT_THROW(f.next_rect(), stdext::assertion_failure_t);
+}
+
+// Widgets that need more than their context (measured by the toolkit) grow, and the rows
+// and the window grow with them; a widget that needs less keeps the context's size.
+TEST(formatter_measured, widgets_grow_to_what_they_need_and_rows_follow)
+{
+    environment_t env;
+    gui::formatter_t f;
+    // A wide caption on the first row: the rectangle and the cursor take its width.
+    EXPECT_EQ(f.place({200, 20}), geo::rect_t<int>(10, 10, 200, 26));
+    EXPECT_EQ(f.x(), 220);
+    EXPECT_EQ(f.max_x(), 220);
+    // A tall picture in a pushed context: the next row starts below it, not below the
+    // height of the context in force at the newline.
+    gui::push_context(f);
+    f.set_size(64, 64);
+    EXPECT_EQ(f.place({10, 10}), geo::rect_t<int>(220, 10, 64, 64));
+    gui::pop_context(f);
+    f.new_row();
+    EXPECT_EQ(f.y(), 10 + 64 + 10);
+    // Right-aligned with a grown width: flush with the widest row's right margin.
+    f.set_mode(2);
+    EXPECT_EQ(f.place({100, 30}), geo::rect_t<int>(294 - 10 - 144, 84, 144, 30));
+    f.set_mode(1);
+    EXPECT_EQ(f.next_rect({250, 0}).x, (f.x() + 284 - 250) / 2);
+    // A row of context height still advances by the context height.
+    f.new_row();
+    EXPECT_EQ(f.y(), 84 + 30 + 10);
+    f.new_row();
+    EXPECT_EQ(f.y(), 124 + 26 + 10);
+}
+
+TEST(formatter_measured, offered_width_reaches_the_widest_row)
+{
+    environment_t env;
+    gui::formatter_t f;
+    EXPECT_EQ(f.offered_width(), 144);  // nothing wider yet
+    f.place({400, 0});
+    f.new_row();
+    EXPECT_EQ(f.offered_width(), 400);  // 410 - margin - cursor 10
+    f.move_cursor(64, 0);               // indented: less is left
+    EXPECT_EQ(f.offered_width(), 400 - 74);
+    f.set_width(380);
+    EXPECT_EQ(f.offered_width(), 380);  // the context's own width counts when wider
+}
+
+TEST(formatter_measured, extent_holds_every_widget_and_never_shrinks)
+{
+    environment_t env;
+    env.set_font_size(2);  // f = 10
+    {
+        // A description that ends on its last row: the window still holds that row.
+        gui::formatter_t f;
+        f.place();
+        f.new_row();
+        f.set_size(78, 28);  // 97 x 35 pixels
+        f.place({90, 40});
+        EXPECT_EQ(f.extent(), geo::point_t<int>(10 + 180 + 10, 10 + 32 + 10 + 40 + 10));
+    }
+    {
+        // Ending with a newline: the same size as the unmeasured layout.
+        gui::formatter_t f;
+        f.place();
+        f.new_row();
+        EXPECT_EQ(f.extent(), geo::point_t<int>(200, 10 + 32 + 10));
+    }
 }
 
 } // namespace

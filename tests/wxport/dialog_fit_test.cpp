@@ -1,0 +1,212 @@
+// Every dialog of the program on a real display, at every font size: each control inside the
+// client area and no text cut (each captioned control at least its best size, a text at
+// least its size wrapped to its width). A screenshot of each dialog is kept in the test
+// output folder ("dialogs/<name>_f<factor>.png"; the paths are printed). Esc closes
+// Configure, About and Hints as their close box does.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "base/text.hpp"
+#include "gui/formatter.hpp"
+#include "shell/dialog_config.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/dialog_password.hpp"
+#include "wxport/factories.hpp"
+#include "wxport/windows.hpp"
+#include "wx_test_support.hpp"
+
+namespace {
+
+gui::wx::wxMyDialog* native_dialog(gui::dialog_base_t& dialog)
+{
+    return dynamic_cast<gui::wx::wxMyDialog*>(
+        dynamic_cast<gui::wx::wx_widget_factory_base_t&>(dialog.factory()).get_window());
+}
+
+std::string describe(wxWindow* control)
+{
+    wxString label = control->GetLabel();
+    label.Replace("\n", " ");
+    return wxString(control->GetClassInfo()->GetClassName()).ToStdString() + " \"" + label.ToStdString() + "\"";
+}
+
+// Every shown control lies inside the client area and shows all of its content.
+void expect_fits(wxWindow* dialog)
+{
+    const wxSize client = dialog->GetClientSize();
+    int controls = 0;
+    for (wxWindow* control : dialog->GetChildren()) {
+        if (control->IsTopLevel() || !control->IsShown())
+            continue;
+        ++controls;
+        SCOPED_TRACE(describe(control));
+        const wxRect r = control->GetRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, client.x);
+        EXPECT_LE(r.y + r.height, client.y);
+        // A caption or a wrapped text: its best size (the wrapped text's) fits.
+        if (dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxButton*>(control) ||
+            dynamic_cast<wxCheckBox*>(control)) {
+            const wxSize best = control->GetBestSize();
+            EXPECT_GE(r.width, best.x);
+            EXPECT_GE(r.height, best.y);
+        }
+        // An entry shows a whole line; a choice also its longest entry beside its button.
+        if (dynamic_cast<wxTextCtrl*>(control) || dynamic_cast<wxChoice*>(control)) {
+            EXPECT_GE(r.height, control->GetCharHeight() + 8);
+        }
+        if (auto* choice = dynamic_cast<wxChoice*>(control)) {
+            int longest = 0;
+            for (unsigned i = 0; i < choice->GetCount(); ++i)
+                longest = std::max(longest, choice->GetTextExtent(choice->GetString(i)).x);
+            EXPECT_GE(r.width, longest + r.height) << "entries up to " << longest << " pixels";
+        }
+    }
+    EXPECT_GT(controls, 0);
+}
+
+class dialog_fit_test : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        previous_provider_ = gui::set_font_size_provider([font_size = GetParam()] { return font_size; });
+        gui::reset_font_size();
+        std::filesystem::create_directories(wxtest::output_folder() + "/dialogs");
+    }
+    void TearDown() override
+    {
+        gui::set_font_size_provider(previous_provider_);
+        gui::reset_font_size();
+    }
+
+    // Runs `run` (which shows `dialog` modally). Once the dialog is on screen: checks it,
+    // saves its screenshot and calls `close`. A watchdog ends a run that was not closed with 99.
+    int inspect(gui::dialog_base_t& dialog, const std::string& name, const std::function<int()>& run,
+                const std::function<void(gui::wx::wxMyDialog*)>& close)
+    {
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) { dialog.end(99); });
+        watchdog.StartOnce(15000);
+        wxTheApp->CallAfter([&] {
+            gui::wx::wxMyDialog* window = native_dialog(dialog);
+            ASSERT_TRUE(wxtest::run_until([&] { return window->IsShownOnScreen() && window->IsModal(); }));
+            wxtest::run_for(100);
+            {
+                SCOPED_TRACE(name);
+                expect_fits(window);
+            }
+            const std::string shot = wxtest::save_screenshot(
+                window, "dialogs/" + name + "_f" + std::to_string(gui::dialog_units_factor()));
+            EXPECT_FALSE(shot.empty());
+            const wxSize size = window->GetClientSize();
+            std::printf("dialog %s: client %dx%d, screenshot %s\n", name.c_str(), size.x, size.y, shot.c_str());
+            close(window);
+        });
+        return run();
+    }
+
+    std::function<int()> previous_provider_;
+};
+
+// Esc pressed as a user would: the pointer over the dialog (the display's focus follows it
+// without a window manager), the focus on its first control.
+void press_escape(gui::wx::wxMyDialog* window)
+{
+    wxUIActionSimulator user;
+    user.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    window->Raise();
+    for (wxWindow* child : window->GetChildren())
+        if (child->IsShown() && child->CanAcceptFocus()) {
+            child->SetFocus();
+            break;
+        }
+    wxtest::run_for(100);
+    user.Char(WXK_ESCAPE);
+    if (!wxtest::run_until([&] { return !window->IsModal(); }, 3000)) {
+        ADD_FAILURE() << "Esc did not close the dialog";
+        window->EndModal(99);
+    }
+}
+
+void end_with(gui::dialog_base_t& dialog, int result) { dialog.end(result); }
+
+TEST_P(dialog_fit_test, configure)
+{
+    gui::dialog_config_t dialog;
+    EXPECT_EQ(inspect(dialog, "configure", [&] { return dialog.show_modal(); }, press_escape), gui::closed_result);
+}
+
+TEST_P(dialog_fit_test, about)
+{
+    gui::dialog_about_t dialog;
+    EXPECT_EQ(inspect(dialog, "about", [&] { return dialog.show_modal(); }, press_escape), gui::closed_result);
+}
+
+TEST_P(dialog_fit_test, hints_useful)
+{
+    gui::dialog_help_t dialog;
+    EXPECT_EQ(inspect(dialog, "hints", [&] { return dialog.show_modal(); }, press_escape), gui::closed_result);
+}
+
+TEST_P(dialog_fit_test, optional_message)
+{
+    gui::dialog_message_optional_t dialog(
+        L"With this option the imported names replace the names of the plant's users; users that are not in the "
+        L"file keep their names. Check the result before you program the devices.",
+        nullptr);
+    EXPECT_EQ(inspect(dialog, "optional_message", [&] { return dialog.show_modal(); },
+                      [&](gui::wx::wxMyDialog*) { end_with(dialog, 4); }),
+              4);
+}
+
+TEST_P(dialog_fit_test, startup_password)
+{
+    gui::dialog_check_password_t dialog(L"secret", translate(L"Enter password"), gui::password_check_e);
+    EXPECT_EQ(inspect(dialog, "startup_password", [&] { return dialog.show_modal(); },
+                      [&](gui::wx::wxMyDialog*) { end_with(dialog, 5); }),
+              5);
+}
+
+TEST_P(dialog_fit_test, progress)
+{
+    std::atomic<bool> release{false};
+    gui::dialog_progress_t dialog(L"Saving the plant to a file with a rather long name...", 1, nullptr);
+    const int result = inspect(
+        dialog, "progress",
+        [&] {
+            return dialog.run(
+                [&release] {
+                    gui::report_progress(40);
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (!release.load() && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                },
+                [](int value) { return static_cast<long long>(value); });
+        },
+        [&](gui::wx::wxMyDialog*) { release.store(true); });
+    EXPECT_EQ(result, 0);  // the dialog ends itself when its job is done
+    EXPECT_TRUE(dialog.job_ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(font_sizes, dialog_fit_test, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return "font_size_" + std::to_string(info.param); });
+
+} // namespace
