@@ -4,6 +4,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <dlfcn.h>
+
 #include <iterator>
 
 namespace gui::wx {
@@ -79,6 +81,22 @@ wxBitmap find_standard_image(const std::wstring& image_name, int size)
         bitmap = wxBitmap(image);
     }
     return bitmap;
+}
+
+void show_menu_images()
+{
+#ifdef __WXGTK__
+    // GTK is already loaded by the toolkit; its functions are looked up there, so the program
+    // needs neither GTK's headers nor a link of its own to it.
+    using get_settings_t = void* (*)();
+    using set_property_t = void (*)(void*, const char*, ...);
+    auto get_settings = reinterpret_cast<get_settings_t>(::dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto set_property = reinterpret_cast<set_property_t>(::dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (!get_settings || !set_property)
+        return;
+    if (void* settings = get_settings())
+        set_property(settings, "gtk-menu-images", 1, static_cast<const char*>(nullptr));
+#endif
 }
 
 } // namespace gui::wx

@@ -17,4 +17,9 @@ std::wstring standard_art_name(const std::wstring& image_name);
 // not a standard action or the theme has no such picture.
 wxBitmap find_standard_image(const std::wstring& image_name, int size);
 
+// Lets menu entries show their pictures. GTK 3 hides the pictures of menu entries unless its
+// "gtk-menu-images" setting is on (off by default); the program's menus are made to carry them.
+// GUI thread, after the toolkit has started.
+void show_menu_images();
+
 } // namespace gui::wx

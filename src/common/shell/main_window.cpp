@@ -329,9 +329,12 @@ unattended_run_e missing_unattended_run(bool document_open)
     // In the order the start-up runs them.
     if (opt::collect_logs.value != 0 && document_open && !services.run_log_collection)
         return unattended_collect_logs_e;
-    if (doc::find_device_plant_type(opt::device_plant.value) && !services.update_device_from_command_line)
+    const bool plant_made = doc::find_device_plant_type(opt::device_plant.value) != nullptr;
+    if (plant_made && !services.update_device_from_command_line)
         return unattended_device_plant_e;
-    if (!opt::test_prog.value.empty() && document_open && !(services.find_node_by_name && services.program_node))
+    // "test-prog" programs a node of the opened plant, or of the one "device-plant" made.
+    if (!opt::test_prog.value.empty() && (document_open || plant_made) &&
+        !(services.find_node_by_name && services.program_node))
         return unattended_test_prog_e;
     return unattended_none_e;
 }

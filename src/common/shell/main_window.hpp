@@ -78,7 +78,8 @@ int get_build_level();
 // ---- unattended runs -----------------------------------------------------------------------
 
 // The command-line runs that work without a user: "collect-logs" (with a plant file),
-// "device-plant" (a plant-type title) and "test-prog" (with a plant file).
+// "device-plant" (a plant-type title) and "test-prog" (with a plant file, or the plant
+// "device-plant" makes).
 enum unattended_run_e {
     unattended_none_e,
     unattended_collect_logs_e,

@@ -319,6 +319,16 @@ TEST_F(document_commands, reload_from_keeps_the_open_plant_when_the_reload_canno
         }
         window_.reset();
     }
+    // A reader a later layer installed first is kept.
+    bool called = false;
+    read_backup = [&](doc::document_t&) -> doc::document_t* {
+        called = true;
+        return nullptr;
+    };
+    gui::install_document_services();
+    doc::document_t* none = types[tl08].factory(true);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(called);
     read_backup = installed;
 }
 

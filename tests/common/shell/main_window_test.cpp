@@ -319,7 +319,10 @@ TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_wh
         EXPECT_EQ(gui::missing_unattended_run(row.with_file), row.refused);
         testing::internal::CaptureStderr();
         start(row.with_file ? path : std::wstring());
-        env_->pump_until([&] { return frame_->is_closed(); });
+        if (row.refused != gui::unattended_none_e)
+            env_->pump_until([&] { return frame_->is_closed(); });
+        else
+            env_->pump();
         const std::string err = testing::internal::GetCapturedStderr();
         if (row.refused != gui::unattended_none_e) {
             EXPECT_TRUE(frame_->is_closed());
