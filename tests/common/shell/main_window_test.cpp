@@ -340,14 +340,62 @@ TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_wh
     }
     opt::collect_logs.value = saved_collect;
 
-    // With its subsystem installed each run starts (collect-logs and test-prog as above).
-    opt::collect_logs.value = 0;
-    opt::test_prog.value.clear();
-    opt::device_plant.value = L"Tarn";
-    gui::main_window_services().update_device_from_command_line = [](gui::document_ptr_t) {};
-    EXPECT_EQ(gui::missing_unattended_run(false), gui::unattended_none_e);
+    // A run starts only when all it calls is installed (collect-logs and test-prog run as in
+    // the test above).
+    struct services_row_t {
+        const char* name;
+        bool collector, device_update, finder, programmer;
+        int collect_logs;
+        const wchar_t* device_plant;
+        const wchar_t* test_prog;
+        bool with_file;
+        gui::unattended_run_e refused;
+    };
+    const services_row_t services_rows[] = {
+        {"device-plant with its service", false, true, false, false, 0, L"Tarn", L"", false, gui::unattended_none_e},
+        {"test-prog without the finder", false, false, false, true, 0, L"", L"P", true, gui::unattended_test_prog_e},
+        {"test-prog without programming", false, false, true, false, 0, L"", L"P", true, gui::unattended_test_prog_e},
+        {"test-prog on the device-plant plant", false, true, false, false, 0, L"Tarn", L"P", false,
+         gui::unattended_test_prog_e},
+        {"test-prog with both", false, false, true, true, 0, L"", L"P", true, gui::unattended_none_e},
+        {"collect-logs with its collector", true, false, false, false, 1, L"", L"", true, gui::unattended_none_e},
+    };
+    for (const services_row_t& row : services_rows) {
+        SCOPED_TRACE(row.name);
+        gui::main_window_services_t& services = gui::main_window_services();
+        services.run_log_collection = row.collector ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
+        services.update_device_from_command_line =
+            row.device_update ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
+        services.find_node_by_name = nullptr;
+        if (row.finder)
+            services.find_node_by_name = [](doc::document_t&, const std::wstring&) { return std::uint32_t(0); };
+        services.program_node = nullptr;
+        if (row.programmer)
+            services.program_node = [](gui::document_ptr_t, std::uint32_t) {};
+        opt::collect_logs.value = row.collect_logs;
+        opt::device_plant.value = row.device_plant;
+        opt::test_prog.value = row.test_prog;
+        EXPECT_EQ(gui::missing_unattended_run(row.with_file), row.refused);
+    }
     opt::collect_logs.value = saved_collect;
+    opt::device_plant.value.clear();
+    opt::test_prog.value.clear();
     EXPECT_TRUE(gui::unattended_run_refusal(gui::unattended_none_e).empty());
+
+    // A refused run never waits on the save question, also when the plant reads as changed.
+    start();
+    window_->new_document(0, false);
+    auto document = window_->get_document();
+    document->add_vertex(boost::shared_ptr<plant::vertex_data_t>(new plant::pad_t(plant::category_t(3), 1)));
+    document->end_transaction(*document, true, true);
+    ASSERT_FALSE(document->is_saved());
+    document.reset();
+    env_->clear_messages();
+    window_->refuse_unattended_run(gui::unattended_collect_logs_e);
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(message_texts().empty());
 }
 
 } // namespace
