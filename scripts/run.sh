@@ -9,6 +9,8 @@ cd "$root"
 bash scripts/setup.sh
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DLZ_BUILD_TESTS=OFF -DLZ_BUILD_BENCH=OFF
 program=build/release/src/wxport/lumozefra
+# The desktop-menu entry and icon for this user (XDG data home, no root needed).
+bash scripts/install_desktop.sh "$program" >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@"
 fi

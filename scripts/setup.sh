@@ -9,7 +9,7 @@ packages=(
   libarchive-dev libmbedtls-dev libpng-dev libfreetype-dev libfontconfig-dev guile-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssh-server openssh-client sqlite3 libsqlite3-dev expat
-  zip unzip bzip2 x11-utils python3 gettext
+  zip unzip bzip2 x11-utils x11-apps xdotool python3 gettext
 )
 
 missing=()

@@ -28,6 +28,7 @@
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
+#include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/services.hpp"
@@ -171,6 +172,9 @@ bool MyApp::OnInit()
         wxImage::AddHandler(new wxPNGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO))
         wxImage::AddHandler(new wxICOHandler);
+
+    // Menu entries show their pictures.
+    gui::wx::show_menu_images();
 
     // The services the other layers wait for.
     gui::wx::install_application_services();

@@ -13,6 +13,7 @@
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
+#include "wxport/art.hpp"
 #include "wxport/widgets.hpp"
 
 namespace gui::wx {
@@ -61,6 +62,10 @@ wxBitmap find_menu_image(const std::wstring& name)
     if (name.empty())
         return wxBitmap();
     wxBitmap bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + name), wxBITMAP_TYPE_PNG, 0);
+    if (bitmap.IsOk())
+        return bitmap;
+    // Standard actions come from the desktop's icon theme.
+    bitmap = find_standard_image(name, 16);
     if (bitmap.IsOk())
         return bitmap;
     bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/" + name), wxBITMAP_TYPE_ANY, configured_icon_size());
@@ -184,6 +189,8 @@ void wx_tool_bar_t::add_tool(int id, const std::wstring& label, const std::wstri
     wxBitmap bitmap;
     if (!image.empty())
         bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + image), wxBITMAP_TYPE_PNG, 0);
+    if (!bitmap.IsOk())
+        bitmap = find_standard_image(image, 16);
     if (!bitmap.IsOk())
         bitmap = empty_tool_bitmap(16);
     bar_->AddTool(to_toolkit_id(id), wxString(label), bitmap, wxString(tooltip), wxITEM_NORMAL);

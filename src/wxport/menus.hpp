@@ -19,7 +19,8 @@ class wxToolBar;
 
 namespace gui::wx {
 
-// A menu image by name: "Graphics/menu/" + name (PNG), else "Graphics/" + name scaled to
+// A menu image by name: "Graphics/menu/" + name (PNG), else the icon theme's picture of a
+// standard action (art.hpp) at 16 x 16, else "Graphics/" + name scaled to
 // the configured icon size, else the icon resource "icons/" + name (".png", then ".ico")
 // at 16 x 16; all in the program's folder. Invalid when none loads or the name is empty.
 wxBitmap find_menu_image(const std::wstring& name);

@@ -27,6 +27,8 @@
 #include "shell/folders.hpp"
 #include "shell/main_window.hpp"
 #include "wxport/app.hpp"
+#include "wxport/art.hpp"
+#include "wxport/menus.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
 #include "shell/encryption.hpp"
@@ -255,6 +257,83 @@ TEST_F(application, exit_closes_the_frame_and_keeps_the_code)
     EXPECT_TRUE(wxtest::run_until([&] { return !frame_; }, 3000));
     EXPECT_EQ(gui::get_exit_code(), 0);
     window_.reset();
+}
+
+// The number of pixels that are not fully transparent.
+std::size_t visible_pixels(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk())
+        return 0;
+    const wxImage image = bitmap.ConvertToImage();
+    std::size_t count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (!image.HasAlpha() || image.GetAlpha(x, y) > 0)
+                ++count;
+    return count;
+}
+
+TEST_F(application, every_picture_the_main_window_names_is_a_theme_picture_or_a_resource)
+{
+    start();
+    const std::string resources = std::string(LZ_SOURCE_DIR) + "/resources";
+    auto check = [&](const std::wstring& image, const std::wstring& where) {
+        SCOPED_TRACE(to_utf8(where + L": " + image));
+        if (!gui::wx::standard_art_name(image).empty()) {
+            const wxBitmap art = gui::wx::find_standard_image(image, 16);
+            ASSERT_TRUE(art.IsOk());
+            EXPECT_EQ(art.GetSize(), wxSize(16, 16));
+            EXPECT_GT(visible_pixels(art), 16u);
+            return;
+        }
+        const std::string menu_file = resources + "/Graphics/menu/" + to_utf8(image);
+        const std::string icon_file = resources + "/icons/" + to_utf8(image) + ".ico";
+        if (std::filesystem::exists(menu_file)) {
+            wxImage picture(wxString(menu_file), wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(picture.IsOk());
+            EXPECT_EQ(picture.GetSize(), wxSize(16, 16));
+            // Drawn at the general folder's size as well.
+            wxImage large(wxString(resources + "/Graphics/" + to_utf8(image)), wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(large.IsOk());
+            EXPECT_EQ(large.GetSize(), wxSize(32, 32));
+            return;
+        }
+        // An icon resource: 16, 24 and 32 pixels in one file, as image lists read it.
+        ASSERT_TRUE(std::filesystem::exists(icon_file)) << "no picture";
+        ASSERT_EQ(wxImage::GetImageCount(wxString(icon_file), wxBITMAP_TYPE_ICO), 3);
+        for (int index = 0; index < 3; ++index) {
+            wxImage picture(wxString(icon_file), wxBITMAP_TYPE_ICO, index);
+            ASSERT_TRUE(picture.IsOk());
+            EXPECT_EQ(picture.GetWidth(), 16 + 8 * index);
+        }
+    };
+    std::size_t named = 0;
+    for (const auto& entry : window_->menu_entries())
+        if (!entry.image.empty()) {
+            check(entry.image, entry.menu + L" > " + entry.label);
+            ++named;
+        }
+    for (const auto& tool : window_->tools())
+        if (!tool.image.empty())
+            check(tool.image, L"tool " + tool.label);
+    for (const wchar_t* image : {L"new.png", L"reload.png", L"advanced.png", L"connected.png"})
+        check(image, L"submenu or status bar");
+    EXPECT_GT(named, 15u);
+    // The pictures of the dialogs and the frame.
+    EXPECT_EQ(wxImage(wxString(resources + "/Graphics/logo.png"), wxBITMAP_TYPE_PNG).GetSize(), wxSize(64, 64));
+    EXPECT_TRUE(wxImage(wxString(resources + "/Graphics/lock.png"), wxBITMAP_TYPE_PNG).IsOk());
+    EXPECT_EQ(wxImage(wxString(resources + "/icons/appicon.png"), wxBITMAP_TYPE_PNG).GetSize(), wxSize(48, 48));
+    EXPECT_TRUE(gui::wx::standard_art_name(L"book.png").empty());  // one of our own
+
+    // The frame's standard entries and tools show the theme's pictures (no file of that name
+    // is in the test program's folder).
+    wxMenuItem* save = frame_->GetMenuBar()->FindItem(window_->save_id());
+    ASSERT_NE(save, nullptr);
+    EXPECT_GT(visible_pixels(save->GetBitmap()), 16u);
+    const wxToolBarToolBase* save_tool = frame_->GetToolBar()->FindById(window_->save_id());
+    ASSERT_NE(save_tool, nullptr);
+    EXPECT_GT(visible_pixels(save_tool->GetNormalBitmap()), 16u);
+    EXPECT_GT(visible_pixels(gui::wx::find_menu_image(L"quit.png")), 16u);
 }
 
 } // namespace

@@ -2,13 +2,18 @@
 # Runs the program with a table of command lines and checks how each ends: the exit code of a
 # refused start, or, for a valid one, that the main window appears and the program keeps
 # running until its window is closed (then the code is 0).
-# Usage (under an X display, e.g. xvfb-run): cmdline_test.sh <path of lumozefra>
+# An unattended run that cannot do its job must end by itself, quickly, with code 1 and a
+# reason on stderr.
+# Usage (under an X display, e.g. xvfb-run): cmdline_test.sh <path of lumozefra> <a plant file>
 set -u
 exe=${1:?path of the program}
+plant_source=${2:?a plant file}
 work=$(mktemp -d /tmp/lz-cmdline-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
+plant=$work/plant.quor-zefra
+cp "$plant_source" "$plant"
 failures=0
 
 # The X window id of the top-level window whose title begins with "Lumo/Zefra", or nothing.
@@ -72,6 +77,21 @@ refused() { # name, expected code, text, arguments...
     report "$name" ok "exit $code"
   else
     report "$name" fail "exit $code (expected $expected), stderr: $(head -c 300 "$work/err")"
+  fi
+}
+
+# A start that ends by itself: the expected exit code, a text stderr must contain, and at most
+# `limit` seconds from start to exit (the run must not wait for a user).
+ends() { # name, expected code, text, limit in seconds, arguments...
+  local name=$1 expected=$2 text=$3 limit=$4
+  shift 4
+  local start=$(date +%s%N)
+  timeout 60 "$exe" "$@" >"$work/out" 2>"$work/err"
+  local code=$? ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  if [ "$code" -eq "$expected" ] && grep -qF -- "$text" "$work/err" && [ "$ms" -le $((limit * 1000)) ]; then
+    report "$name" ok "exit $code after $ms ms"
+  else
+    report "$name" fail "exit $code after $ms ms (expected $expected within ${limit} s), stderr: $(head -c 300 "$work/err")"
   fi
 }
 
@@ -154,8 +174,13 @@ runs() { # name, arguments...
 runs   "no arguments"
 runs   "trace switch and typed options" -t --delay=2000 --tarn-delay=7 --text-docs=1
 runs   "device-plant with no matching plant type" --device-plant=NoSuchPlant
-title="Single plate Tarn plant - " runs "device-plant picks the first matching type" --device-plant=Tarn
 runs   "test-prog without a plant file" --test-prog=Panel
+runs   "collect-logs without a plant file" --collect-logs=1
+# The unattended runs whose device side is not part of this version end by themselves.
+ends   "test-prog on a saved plant" 1 "test-prog:" 20 "--test-prog=Zefra/Single block Plant" "$plant"
+ends   "test-prog naming no node of the plant" 1 "test-prog:" 20 --test-prog=Nobody "$plant"
+ends   "collect-logs on a saved plant" 1 "collect-logs:" 20 --collect-logs=1 "$plant"
+ends   "device-plant naming a plant type" 1 "device-plant:" 20 --device-plant=Tarn
 refused "help request" 255 "--test-prog" --help
 refused "unknown option" 255 "Usage:" --no-such-option=1
 refused "unsigned option given -5" 255 "-5" --tarn-delay=-5

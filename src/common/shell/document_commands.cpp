@@ -1,9 +1,12 @@
 #include "shell/document_commands.hpp"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
+#include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/commands.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "core/plant_types.hpp"
@@ -35,6 +38,11 @@ std::wstring file_status_text(const std::wstring& path, bool saved)
            translate_string(saved ? L"saved" : L"loaded") + L".";
 }
 
+std::wstring reload_unavailable_text()
+{
+    return translate_string(L"Reading the plant from the devices is not available in this version.");
+}
+
 void install_document_services()
 {
     doc::document_file_services().choose_file = [](int mode, const std::wstring& filter,
@@ -42,6 +50,12 @@ void install_document_services()
         return vfs::choose_file(mode != 0, filter, default_path);
     };
     doc::family_services().text_documents_enabled = [] { return opt::text_docs.value; };
+    // Until the programming layer installs the reading of plant backups, "Reload from" says
+    // that it cannot run instead of dropping the open plant.
+    if (!doc::family_services().read_plant_backup)
+        doc::family_services().read_plant_backup = [](doc::document_t&) -> doc::document_t* {
+            throw doc::document_exception_simple_t(reload_unavailable_text());
+        };
     doc::install_document_file_services();
 }
 
@@ -90,8 +104,20 @@ void window_t::new_document(std::size_t type_index, bool reload)
     if (type_index >= types.size())
         return;
     document_ptr_t made;
-    if (types[type_index].factory)
-        made.reset(types[type_index].factory(reload));
+    if (types[type_index].factory) {
+        if (!reload) {
+            made.reset(types[type_index].factory(false));
+        } else {
+            try {
+                made.reset(types[type_index].factory(true));
+            } catch (const std::exception& error) {
+                // The plant could not be read from the devices: the open one stays.
+                msg_box_t(mb_ok_e | mb_error_e) << translate(L"Cannot reload the plant from the devices.") << L"\n"
+                                                << from_utf8(error.what());
+                return;
+            }
+        }
+    }
     if (made && !reload)
         made->set_new_document(true);
     // The previous plant goes even when the factory made nothing.

@@ -23,7 +23,10 @@ std::wstring open_start_folder();
 std::wstring file_status_text(const std::wstring& path, bool saved);
 
 // Installs what the plant-file code asks of the application shell: the file dialog
-// (vfs::choose_file) and the "text-docs" switch.
+// (vfs::choose_file), the "text-docs" switch, and, while no later layer has installed it,
+// a reading of plant backups that refuses with reload_unavailable_text().
 void install_document_services();
+// Why "Reload from" cannot run in this version (translated).
+std::wstring reload_unavailable_text();
 
 } // namespace gui

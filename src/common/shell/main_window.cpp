@@ -323,6 +323,52 @@ bool application_t::post(std::function<void()> call)
     return true;
 }
 
+unattended_run_e missing_unattended_run(bool document_open)
+{
+    const main_window_services_t& services = main_window_services();
+    // In the order the start-up runs them.
+    if (opt::collect_logs.value != 0 && document_open && !services.run_log_collection)
+        return unattended_collect_logs_e;
+    const bool plant_made = doc::find_device_plant_type(opt::device_plant.value) != nullptr;
+    if (plant_made && !services.update_device_from_command_line)
+        return unattended_device_plant_e;
+    // "test-prog" programs a node of the opened plant, or of the one "device-plant" made.
+    if (!opt::test_prog.value.empty() && (document_open || plant_made) &&
+        !(services.find_node_by_name && services.program_node))
+        return unattended_test_prog_e;
+    return unattended_none_e;
+}
+
+std::wstring unattended_run_refusal(unattended_run_e run)
+{
+    const wchar_t* text = nullptr;
+    switch (run) {
+    case unattended_collect_logs_e:
+        text = L"collect-logs: the log collection from the gateways is not available in this version.";
+        break;
+    case unattended_device_plant_e:
+        text = L"device-plant: updating a device from the command line is not available in this version.";
+        break;
+    case unattended_test_prog_e:
+        text = L"test-prog: device programming is not available in this version.";
+        break;
+    case unattended_none_e:
+        return std::wstring();
+    }
+    return translate_string(text);
+}
+
+void window_t::refuse_unattended_run(unattended_run_e run)
+{
+    const std::string text = to_utf8(unattended_run_refusal(run));
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    // Nothing was done to the plant: it goes without the save question, which no one is
+    // there to answer.
+    set_document(nullptr);
+    exit_application(unattended_refused_exit_code);
+}
+
 std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& file)
 {
     auto window = std::make_unique<window_t>(make_frame_factory(nullptr));
@@ -330,35 +376,39 @@ std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& 
     window->show();
 
     main_window_services_t& services = main_window_services();
-    if (!file.empty()) {
+    if (!file.empty())
         window->open_file(file);
-        if (opt::collect_logs.value != 0 && window->get_document() && services.run_log_collection)
-            post([] {
-                if (document_ptr_t document = application_t::get_instance().get_document()) {
-                    main_window_services().run_log_collection(document);
-                    exit_application(0);
-                }
-            });
+
+    // An unattended run whose subsystem is missing cannot do its job: it says why and the
+    // program ends with a failure code instead of waiting for a user who is not there.
+    const unattended_run_e missing = missing_unattended_run(window->get_document() != nullptr);
+    if (missing != unattended_none_e) {
+        window->refuse_unattended_run(missing);
+        return window;
     }
+
+    if (!file.empty() && opt::collect_logs.value != 0 && window->get_document())
+        post([] {
+            if (document_ptr_t document = application_t::get_instance().get_document()) {
+                main_window_services().run_log_collection(document);
+                exit_application(0);
+            }
+        });
 
     if (!opt::device_plant.value.empty()) {
         const auto& types = doc::document_types();
         if (const doc::document_type_t* type = doc::find_device_plant_type(opt::device_plant.value)) {
             window->new_document(static_cast<std::size_t>(type - types.data()), false);
-            if (window->get_document() && services.update_device_from_command_line)
+            if (window->get_document())
                 services.update_device_from_command_line(window->get_document());
         }
     }
 
     if (!opt::test_prog.value.empty() && window->get_document()) {
-        if (services.find_node_by_name && services.program_node) {
-            const std::uint32_t id = services.find_node_by_name(*window->get_document(), opt::test_prog.value);
-            if (id != 0) {
-                document_ptr_t document = window->get_document();
-                post([document, id] { main_window_services().program_node(document, id); });
-            }
-        } else {
-            debug_trace(L"test-prog: device programming is not available\n");
+        const std::uint32_t id = services.find_node_by_name(*window->get_document(), opt::test_prog.value);
+        if (id != 0) {
+            document_ptr_t document = window->get_document();
+            post([document, id] { main_window_services().program_node(document, id); });
         }
     }
     return window;

@@ -35,8 +35,8 @@ using document_ptr_t = std::shared_ptr<doc::document_t>;
 // ---- services of other subsystems ---------------------------------------------------------
 
 // What the main window's commands and the unattended runs call in other subsystems. An empty
-// member means the subsystem is not there: its menu entry and tool are disabled, its
-// unattended run does nothing.
+// member means the subsystem is not there: its menu entry and tool are disabled, and an
+// unattended run that needs it ends the program with a failure code (missing_unattended_run).
 struct main_window_services_t {
     // Device menu.
     std::function<void(widget_factory_t* parent)> configure;                // configuration dialog
@@ -75,6 +75,28 @@ main_window_services_t& main_window_services();
 // The build level (2): "FW update" above 0, the Corvane sensor-data entry above 1.
 int get_build_level();
 
+// ---- unattended runs -----------------------------------------------------------------------
+
+// The command-line runs that work without a user: "collect-logs" (with a plant file),
+// "device-plant" (a plant-type title) and "test-prog" (with a plant file, or the plant
+// "device-plant" makes).
+enum unattended_run_e {
+    unattended_none_e,
+    unattended_collect_logs_e,
+    unattended_device_plant_e,
+    unattended_test_prog_e,
+};
+
+// The exit code of an unattended run that could not do its job.
+constexpr int unattended_refused_exit_code = 1;
+
+// The first run the command line asks for whose subsystem is not installed
+// (main_window_services()), in start-up order; unattended_none_e when every requested run
+// can start. `document_open`: a plant file named on the command line was opened.
+unattended_run_e missing_unattended_run(bool document_open);
+// Why the run cannot start (translated), for stderr; empty for unattended_none_e.
+std::wstring unattended_run_refusal(unattended_run_e run);
+
 // ---- the main window ------------------------------------------------------------------------
 
 class window_t : public doc::caption_sink_t {
@@ -101,6 +123,9 @@ public:
 
     // ---- File commands (document_commands.cpp) ----
     // "New" (reload false) and "Reload from" (reload true) of the plant type at that index.
+    // A reload that cannot run (the type's factory throws) is reported and leaves the current
+    // document, its views and the caption as they were; a reload that returns no plant (the
+    // user cancelled the device dialog) leaves the window without a document.
     void new_document(std::size_t type_index, bool reload);
     void on_open();
     void open_recent(const std::wstring& path);
@@ -114,6 +139,9 @@ public:
     void on_exit();
     // The frame's close handler: true keeps the frame open.
     bool query_close();
+    // An unattended run that cannot start: prints why on stderr, releases the plant (nothing
+    // was changed) and ends the program with unattended_refused_exit_code.
+    void refuse_unattended_run(unattended_run_e run);
 
     // ---- state ----
     // A reference of the current document (any thread; the document itself is the GUI

@@ -258,4 +258,78 @@ TEST_F(document_commands, the_file_named_on_the_command_line_opens_at_start)
     EXPECT_EQ(window_->get_document()->file_, temp_path("start.quor-zefra"));
 }
 
+TEST_F(document_commands, reload_from_keeps_the_open_plant_when_the_reload_cannot_run)
+{
+    const auto& types = doc::document_types();
+    std::size_t tl08 = types.size();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].subtitle && std::wstring(types[i].subtitle) == L"TL08")
+            tl08 = i;
+    ASSERT_LT(tl08, types.size());
+    const std::wstring reload_label = translate(types[tl08].subtitle);
+    auto& read_backup = doc::family_services().read_plant_backup;
+    const auto installed = read_backup;  // the shell's refusal, until programming exists
+    ASSERT_TRUE(installed);
+
+    enum class outcome_e { refused, cancelled, read };
+    struct row_t {
+        const char* name;
+        outcome_e outcome;
+    };
+    const row_t rows[] = {{"reading is not available", outcome_e::refused},
+                          {"the device dialog was cancelled", outcome_e::cancelled},
+                          {"a plant was read", outcome_e::read}};
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.outcome == outcome_e::cancelled)
+            read_backup = [](doc::document_t&) -> doc::document_t* { return nullptr; };
+        else if (row.outcome == outcome_e::read)
+            read_backup = [&](doc::document_t&) -> doc::document_t* { return types[tl08].factory(false); };
+        else
+            read_backup = installed;
+        start();
+        window_->new_document(0, false);
+        const gui::document_ptr_t before = window_->get_document();
+        const std::wstring caption = frame_->title();
+        ASSERT_TRUE(before);
+        ASSERT_FALSE(caption.empty());
+        env_->clear_messages();
+
+        ASSERT_TRUE(pick(L"Reload from", reload_label));
+        env_->pump();
+        switch (row.outcome) {
+        case outcome_e::refused: {
+            EXPECT_EQ(window_->get_document(), before);
+            EXPECT_EQ(frame_->title(), caption);
+            const auto texts = message_texts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(gui::reload_unavailable_text()), std::wstring::npos) << to_utf8(texts[0]);
+            break;
+        }
+        case outcome_e::cancelled:
+            EXPECT_FALSE(window_->get_document());
+            EXPECT_TRUE(message_texts().empty());
+            break;
+        case outcome_e::read:
+            ASSERT_TRUE(window_->get_document());
+            EXPECT_NE(window_->get_document(), before);
+            EXPECT_EQ(window_->get_document()->get_system_title(), std::wstring(types[tl08].title));
+            EXPECT_TRUE(message_texts().empty());
+            break;
+        }
+        window_.reset();
+    }
+    // A reader a later layer installed first is kept.
+    bool called = false;
+    read_backup = [&](doc::document_t&) -> doc::document_t* {
+        called = true;
+        return nullptr;
+    };
+    gui::install_document_services();
+    doc::document_t* none = types[tl08].factory(true);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(called);
+    read_backup = installed;
+}
+
 } // namespace

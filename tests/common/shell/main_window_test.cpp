@@ -276,4 +276,126 @@ TEST_F(main_window_fixture, device_plant_creates_the_first_type_whose_title_cont
     EXPECT_FALSE(updated);
 }
 
+TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_why_and_ends_with_1)
+{
+    const std::wstring path = temp_path("unattended.quor-zefra");
+    start();
+    window_->new_document(0, false);
+    ASSERT_TRUE(window_->get_document()->save_as(path));
+    window_.reset();
+    const int saved_collect = opt::collect_logs.value;
+
+    struct row_t {
+        const char* name;
+        int collect_logs;
+        const wchar_t* device_plant;
+        const wchar_t* test_prog;
+        bool with_file;
+        gui::unattended_run_e refused;  // unattended_none_e: interactive use
+    };
+    const row_t rows[] = {
+        {"collect-logs on a plant", 1, L"", L"", true, gui::unattended_collect_logs_e},
+        {"test-prog on a plant", 0, L"", L"Panel 1", true, gui::unattended_test_prog_e},
+        {"test-prog with a name no node has", 0, L"", L"Nobody", true, gui::unattended_test_prog_e},
+        {"device-plant naming a type", 0, L"Tarn", L"", false, gui::unattended_device_plant_e},
+        {"collect-logs before test-prog", 1, L"", L"Panel 1", true, gui::unattended_collect_logs_e},
+        {"collect-logs without a plant", 1, L"", L"", false, gui::unattended_none_e},
+        {"test-prog without a plant", 0, L"", L"Panel 1", false, gui::unattended_none_e},
+        {"device-plant naming no type", 0, L"No such plant", L"", false, gui::unattended_none_e},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Every subsystem of the unattended runs is missing (as in this version).
+        gui::main_window_services().run_log_collection = nullptr;
+        gui::main_window_services().update_device_from_command_line = nullptr;
+        gui::main_window_services().find_node_by_name = nullptr;
+        gui::main_window_services().program_node = nullptr;
+        opt::collect_logs.value = row.collect_logs;
+        opt::device_plant.value = row.device_plant;
+        opt::test_prog.value = row.test_prog;
+        gui::set_exit_code(0);
+        env_->clear_messages();
+
+        EXPECT_EQ(gui::missing_unattended_run(row.with_file), row.refused);
+        testing::internal::CaptureStderr();
+        start(row.with_file ? path : std::wstring());
+        if (row.refused != gui::unattended_none_e)
+            env_->pump_until([&] { return frame_->is_closed(); });
+        else
+            env_->pump();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (row.refused != gui::unattended_none_e) {
+            EXPECT_TRUE(frame_->is_closed());
+            EXPECT_EQ(gui::get_exit_code(), 1);
+            EXPECT_NE(err.find(to_utf8(gui::unattended_run_refusal(row.refused))), std::string::npos) << err;
+            EXPECT_FALSE(window_->get_document());
+        } else {
+            EXPECT_FALSE(frame_->is_closed());
+            EXPECT_EQ(gui::get_exit_code(), 0);
+            EXPECT_EQ(err.find("not available"), std::string::npos) << err;
+        }
+        // No question or message box waits for a user on the way out.
+        EXPECT_TRUE(message_texts().empty());
+        window_.reset();
+    }
+    opt::collect_logs.value = saved_collect;
+
+    // A run starts only when all it calls is installed (collect-logs and test-prog run as in
+    // the test above).
+    struct services_row_t {
+        const char* name;
+        bool collector, device_update, finder, programmer;
+        int collect_logs;
+        const wchar_t* device_plant;
+        const wchar_t* test_prog;
+        bool with_file;
+        gui::unattended_run_e refused;
+    };
+    const services_row_t services_rows[] = {
+        {"device-plant with its service", false, true, false, false, 0, L"Tarn", L"", false, gui::unattended_none_e},
+        {"test-prog without the finder", false, false, false, true, 0, L"", L"P", true, gui::unattended_test_prog_e},
+        {"test-prog without programming", false, false, true, false, 0, L"", L"P", true, gui::unattended_test_prog_e},
+        {"test-prog on the device-plant plant", false, true, false, false, 0, L"Tarn", L"P", false,
+         gui::unattended_test_prog_e},
+        {"test-prog with both", false, false, true, true, 0, L"", L"P", true, gui::unattended_none_e},
+        {"collect-logs with its collector", true, false, false, false, 1, L"", L"", true, gui::unattended_none_e},
+    };
+    for (const services_row_t& row : services_rows) {
+        SCOPED_TRACE(row.name);
+        gui::main_window_services_t& services = gui::main_window_services();
+        services.run_log_collection = row.collector ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
+        services.update_device_from_command_line =
+            row.device_update ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
+        services.find_node_by_name = nullptr;
+        if (row.finder)
+            services.find_node_by_name = [](doc::document_t&, const std::wstring&) { return std::uint32_t(0); };
+        services.program_node = nullptr;
+        if (row.programmer)
+            services.program_node = [](gui::document_ptr_t, std::uint32_t) {};
+        opt::collect_logs.value = row.collect_logs;
+        opt::device_plant.value = row.device_plant;
+        opt::test_prog.value = row.test_prog;
+        EXPECT_EQ(gui::missing_unattended_run(row.with_file), row.refused);
+    }
+    opt::collect_logs.value = saved_collect;
+    opt::device_plant.value.clear();
+    opt::test_prog.value.clear();
+    EXPECT_TRUE(gui::unattended_run_refusal(gui::unattended_none_e).empty());
+
+    // A refused run never waits on the save question, also when the plant reads as changed.
+    start();
+    window_->new_document(0, false);
+    auto document = window_->get_document();
+    document->add_vertex(boost::shared_ptr<plant::vertex_data_t>(new plant::pad_t(plant::category_t(3), 1)));
+    document->end_transaction(*document, true, true);
+    ASSERT_FALSE(document->is_saved());
+    document.reset();
+    env_->clear_messages();
+    window_->refuse_unattended_run(gui::unattended_collect_logs_e);
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(message_texts().empty());
+}
+
 } // namespace
