@@ -6,6 +6,7 @@
 #include "core/document.hpp"
 #include "core/tree_walker.hpp"
 #include "family_fixture.hpp"
+#include "support/param_name.hpp"
 
 namespace {
 
@@ -350,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       rule_case_t{L"porter_sip", true, true, none_e, 14}, rule_case_t{L"sip_gw_dev", true, false, none_e, 9},
                       rule_case_t{L"Block_plim", false, false, none_e, 14},
                       rule_case_t{L"relay", false, false, none_e, 14}),
-    [](const auto& info) { return "case_" + std::to_string(info.index); });
+    [](const auto& info) { return test::name_part(info.param.key); });
 
 TEST(upgrade_tables, sixteen_rules_and_well_formed_descriptions)
 {

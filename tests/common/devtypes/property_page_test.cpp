@@ -7,6 +7,8 @@
 #include "devtypes/property_page.hpp"
 #include "devtypes/validation.hpp"
 #include "pages_fixture.hpp"
+#include "support/param_name.hpp"
+#include "support/restore.hpp"
 
 using namespace pages_test;
 using gui::headless::environment_t;
@@ -16,6 +18,8 @@ using gui::headless::window_t;
 namespace {
 
 struct page_test : ::testing::Test {
+    test::restore_t<plant::node_services_t> saved_services{plant::node_services()};
+
     void SetUp() override
     {
         doc::install_page_services();
@@ -177,7 +181,8 @@ const identifier_case_t identifier_cases[] = {
      L"The inserted identifier is not valid for the device\nIt should be a 6"},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases));
+INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases),
+                         [](const auto& info) { return test::name_part(info.param.what); });
 
 namespace {
 
