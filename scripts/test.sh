@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the normal build with all unit, GUI (under Xvfb) and integration tests;
+#   1. the normal build with all unit, GUI (under Xvfb) and integration tests, then every test
+#      binary once more as a whole, in a shuffled order (ctest runs each case in a process of
+#      its own, which hides a test that depends on what an earlier one left behind);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
 #   3. a ThreadSanitizer build of the command lists and the toolkit-neutral GUI layer;
 #   4. a one-pass smoke run of every benchmark and a 60 s fuzzing run of the plant file loader.
@@ -15,6 +17,7 @@ start=$(date +%s)
 echo "== normal build"
 bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
 (cd build/ci && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+bash scripts/shuffled_tests.sh build/ci
 
 echo "== benchmarks (smoke run: one short pass each; figures go to build/ci/bench/*.txt)"
 for bench in build/ci/bench/*_bench; do

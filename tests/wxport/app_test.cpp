@@ -149,7 +149,8 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_FALSE(tools->GetToolEnabled(program));
 
     // A screenshot of the whole frame (menus, tools, notebook, status bar), not blank.
-    wxtest::run_for(200);
+    // Taken once the tool bar shows its pictures.
+    EXPECT_TRUE(wxtest::run_until([&] { return wxtest::count_colours(wxtest::capture(tools)) >= 4; }, 10000));
     const std::string shot = wxtest::save_screen_area(frame_->GetScreenRect(), "main_window");
     ASSERT_FALSE(shot.empty()) << "the screen area of the main window is blank or unreadable";
     wxImage image(wxString(shot), wxBITMAP_TYPE_PNG);

@@ -66,6 +66,20 @@ bool find_tab_point(wxNotebook* notebook, int page, bool on_icon, wxPoint& point
     return false;
 }
 
+// Runs events until the window's client area is drawn (more than a few colours).
+bool wait_until_drawn(wxWindow* window)
+{
+    return wxtest::run_until([window] { return wxtest::count_colours(wxtest::capture(window)) > 8; }, 10000);
+}
+
+// Closes a window for good and runs events until the toolkit has destroyed it.
+void close_and_wait(wxWindow* window)
+{
+    wxWeakRef<wxWindow> gone(window);
+    window->Close(true);
+    EXPECT_TRUE(wxtest::run_until([&gone] { return !gone; }, 5000));
+}
+
 TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screenshot)
 {
     auto frame = new_frame();
@@ -161,7 +175,7 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
     frame->show();
     ASSERT_TRUE(wxtest::run_until([&] { return top->IsShownOnScreen(); }));
     split->SetSashPosition(250);
-    wxtest::run_for(500);
+    ASSERT_TRUE(wait_until_drawn(top));
 
     // The menu item's function runs through the frame's handler list; so do tool-bar
     // tools (same id).
@@ -190,7 +204,8 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
     ASSERT_TRUE(find_tab_point(tabs, 1, false, tab));
     EXPECT_TRUE(tabs->click(tab));
     EXPECT_EQ(shown_pages, 1);
-    wxtest::run_for(200);
+    EXPECT_TRUE(wxtest::run_until([&] { return tabs->GetSelection() == 1; }, 5000));
+    EXPECT_TRUE(wait_until_drawn(top));
     const std::string table_path = wxtest::save_screenshot(top, "frame_table");
     EXPECT_GT(wxtest::count_colours(wxImage(wxString(table_path), wxBITMAP_TYPE_PNG)), 8u);
 
@@ -208,8 +223,7 @@ TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screensho
     EXPECT_FALSE(icon->IsShown());
     EXPECT_EQ(bar->GetStatusText(0), "");
 
-    top->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(top);
 }
 
 TEST(frame, accelerators_run_the_menu_function)
@@ -240,7 +254,7 @@ TEST(frame, accelerators_run_the_menu_function)
     top->Raise();
     ASSERT_TRUE(wxtest::run_until([&] { return top->IsShownOnScreen(); }));
     window_of(*panel)->SetFocus();
-    wxtest::run_for(200);
+    wxtest::run_until([&] { return wxWindow::FindFocus() == window_of(*panel); }, 2000);
     wxUIActionSimulator keyboard;
     keyboard.Char('q', wxMOD_CONTROL);
     keyboard.Char(WXK_DELETE);
@@ -253,8 +267,7 @@ TEST(frame, accelerators_run_the_menu_function)
         EXPECT_EQ(quits, 1);
         EXPECT_EQ(deletes, 1);
     }
-    top->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(top);
 }
 
 TEST(command_ids, handlers_number_from_5000_and_only_5000_to_6000_dispatch)
@@ -281,10 +294,10 @@ TEST(command_ids, handlers_number_from_5000_and_only_5000_to_6000_dispatch)
     dialog->notify(5001);
     dialog->notify(5001);
     dialog->notify(5003);
+    dialog->notify(5000); // last: once it has run, everything before it has been dispatched
     EXPECT_TRUE(ran.empty()); // nothing runs before the GUI thread dispatches
-    wxtest::run_until([&] { return ran.size() >= 3; }, 2000);
-    wxtest::run_for(20);
-    EXPECT_EQ(ran, (std::vector<int>{1, 1, 3}));
+    EXPECT_TRUE(wxtest::run_until([&] { return !ran.empty() && ran.back() == 0; }, 5000));
+    EXPECT_EQ(ran, (std::vector<int>{1, 1, 3, 0}));
 
     // Child windows keep the defaults.
     std::unique_ptr<gui::widget_factory_t> panel(dialog->make_panel());
@@ -359,8 +372,7 @@ TEST(command_ids, ids_of_deleted_and_cleared_menus_are_handed_out_again)
     edit->clear();
     EXPECT_EQ(handling->handlers().size(), 1u);
     EXPECT_EQ(edit->add_item(L"Undo", [] {}, L""), 5001);
-    window_of(*frame)->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(window_of(*frame));
 }
 
 TEST(command_ids, an_exception_in_a_handler_is_reported_and_the_program_goes_on)
@@ -393,12 +405,14 @@ TEST(closing, the_close_handler_can_veto_unless_the_close_is_forced)
     });
     frame->show();
     top->Close(false);
-    wxtest::run_for(50);
+    EXPECT_TRUE(wxtest::run_until([&] { return asked == 1; }, 5000));
+    wxtest::run_for(20); // a destruction, had the close gone through, would be pending now
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(top);
     EXPECT_TRUE(top->IsShown());
     frame->end(0); // a close request through the factory asks too
-    wxtest::run_for(50);
+    EXPECT_TRUE(wxtest::run_until([&] { return asked == 2; }, 5000));
+    wxtest::run_for(20);
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(top);
 
@@ -426,7 +440,9 @@ TEST(closing, a_window_that_outlives_its_factory_runs_nothing_of_it)
     frame->set_close_handler([] { return true; });
     frame->notify(id);
     frame.reset(); // the frame stays; its handlers and close handler go
-    wxtest::run_for(30);
+    bool dispatched = false;
+    wxTheApp->CallAfter([&dispatched] { dispatched = true; }); // queued after the notification
+    EXPECT_TRUE(wxtest::run_until([&] { return dispatched; }, 5000));
     wxCommandEvent menu(wxEVT_MENU, id);
     top->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(ran, 0);
@@ -579,9 +595,8 @@ TEST(windows, dialogs_are_centred_on_their_parent_and_later_frames_open_offset)
     auto* reference = new wxFrame(nullptr, wxID_ANY, "reference");
     EXPECT_EQ(second->GetFont().GetPointSize(), reference->GetFont().GetPointSize()); // only the main frame grows
     reference->Destroy();
-    second->Close(true);
-    parent->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(second);
+    close_and_wait(parent);
 }
 
 TEST(windows, a_frame_stored_off_the_display_is_placed_on_it)
@@ -618,8 +633,9 @@ TEST(notebook, click_rules_and_page_removal)
     EXPECT_EQ(notebook->GetPageImage(0), 0);
     EXPECT_EQ(notebook->GetPageImage(1), -1);
     frame->show();
-    wxtest::run_until([&] { return notebook->IsShownOnScreen(); }, 2000);
-    wxtest::run_for(300);
+    wxPoint laid_out;
+    ASSERT_TRUE(wxtest::run_until([&] { return notebook->IsShownOnScreen() && find_tab_point(notebook, 2, false, laid_out); },
+                                  10000));
     notebook->SetSelection(0);
     selected.clear();
 
@@ -658,8 +674,7 @@ TEST(notebook, click_rules_and_page_removal)
     EXPECT_EQ(images->GetImageCount(), 1); // loaded again into the emptied list
 
     EXPECT_THROW(book->make_tree(), std::exception);
-    window_of(*frame)->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(window_of(*frame));
 }
 
 TEST(notebook, dropped_files_open_only_the_first_regular_file)
@@ -679,8 +694,9 @@ TEST(notebook, dropped_files_open_only_the_first_regular_file)
     notebook->drop_files({});
     notebook->drop_files({from_utf8(folder), L"/no/such/file", from_utf8(first), from_utf8(second)});
     EXPECT_TRUE(opened.empty()); // later, on the GUI thread
-    wxtest::run_until([&] { return !opened.empty(); }, 2000);
-    wxtest::run_for(20);
+    bool dispatched = false;
+    wxTheApp->CallAfter([&dispatched] { dispatched = true; }); // queued after the opening
+    EXPECT_TRUE(wxtest::run_until([&] { return dispatched; }, 5000));
     EXPECT_EQ(opened, (std::vector<std::wstring>{from_utf8(first)}));
 
     auto* files = new wxString[2]{wxString(second), wxString(first)}; // the event deletes them
@@ -691,8 +707,7 @@ TEST(notebook, dropped_files_open_only_the_first_regular_file)
     EXPECT_EQ(opened[1], from_utf8(second));
 
     gui::wx::set_open_file_handler(previous);
-    window_of(*frame)->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(window_of(*frame));
 }
 
 TEST(splitter, sides_in_order_of_making_and_the_sash_limit)
@@ -722,13 +737,12 @@ TEST(splitter, sides_in_order_of_making_and_the_sash_limit)
     std::unique_ptr<gui::label_t> right(vertical->make_label(L"right"));
     vertical->set_client_size({300, 200});
     frame->show();
-    wxtest::run_for(100);
     auto* vsplit = static_cast<wx_splitter_factory_t*>(vertical.get())->splitter();
+    ASSERT_TRUE(wxtest::run_until([&] { return vsplit->IsShownOnScreen() && vsplit->GetClientSize().x > 0; }, 10000));
     vertical->set_sash_position(5000);
     EXPECT_LE(vsplit->GetSashPosition(), vsplit->GetClientSize().x);
     EXPECT_GT(vsplit->GetSashPosition(), vsplit->GetClientSize().x / 2);
-    window_of(*frame)->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(window_of(*frame));
 }
 
 TEST(stack_panel, children_take_the_panel_size_and_keep_their_positions)
@@ -745,8 +759,7 @@ TEST(stack_panel, children_take_the_panel_size_and_keep_their_positions)
     EXPECT_EQ(a->GetSize(), panel->GetClientSize());
     EXPECT_EQ(b->GetSize(), panel->GetClientSize());
     EXPECT_EQ(a->GetPosition(), wxPoint(5, 7));
-    window_of(*frame)->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(window_of(*frame));
 }
 
 TEST(windows, titles_go_to_the_top_level_window_and_visibility_follows_the_window)
@@ -774,8 +787,9 @@ TEST(menus, a_popup_menu_runs_the_chosen_item_through_the_window)
     wxWindow* top = window_of(*frame);
     ASSERT_TRUE(wxtest::run_until([&] { return top->IsShownOnScreen(); }, 2000));
     wxUIActionSimulator mouse;
-    mouse.MouseMove(top->GetScreenPosition() + wxPoint(100, 100));
-    wxtest::run_for(100);
+    const wxPoint pointer = top->GetScreenPosition() + wxPoint(100, 100);
+    mouse.MouseMove(pointer);
+    wxtest::run_until([&] { return wxGetMousePosition() == pointer; }, 2000);
     std::vector<int> chosen;
     std::unique_ptr<gui::menu_item_t> popup(panel->make_menu(L"context"));
     popup->add_item(L"Copy", [&chosen] { chosen.push_back(1); }, L"");
@@ -790,8 +804,7 @@ TEST(menus, a_popup_menu_runs_the_chosen_item_through_the_window)
     popup->popup();
     wxtest::run_until([&] { return !chosen.empty(); }, 2000);
     EXPECT_EQ(chosen, (std::vector<int>{2}));
-    top->Close(true);
-    wxtest::run_for(50);
+    close_and_wait(top);
 }
 
 } // namespace

@@ -48,29 +48,6 @@ void make_folders(const std::string& path)
     }
 }
 
-// A square PNG of one colour with a darker border, written when missing.
-void write_png(const std::string& path, int size, unsigned char r, unsigned char g, unsigned char b)
-{
-    wxImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool border = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-            image.SetRGB(x, y, border ? r / 2 : r, border ? g / 2 : g, border ? b / 2 : b);
-        }
-    image.SaveFile(wxString(path), wxBITMAP_TYPE_PNG);
-}
-
-// The images the tests look up in the program's folder.
-void write_test_images()
-{
-    const std::string menu = wxtest::program_folder() + "/Graphics/menu";
-    make_folders(menu);
-    write_png(menu + "/connected.png", 16, 0, 200, 0);
-    write_png(menu + "/open.png", 16, 0, 0, 220);
-    write_png(menu + "/tab.png", 16, 220, 120, 0);
-    write_png(wxtest::program_folder() + "/Graphics/big.png", 48, 200, 0, 200);
-}
-
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(test_app_t);
@@ -204,7 +181,6 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " at " << file << ":" << line << " (" << func
                       << ")";
     });
-    write_test_images();
     gui::wx::install_window_makers();
     // Message boxes are recorded, never shown: a test must not wait for a user.
     gui::set_message_box_hook([](int style, const std::wstring& text, const std::wstring& caption) {

@@ -237,8 +237,17 @@ TEST_F(TraceFileTest, StderrWithoutAFile)
 
 TEST_F(TraceFileTest, UnopenableFileLosesTheLineSilently)
 {
-    set_debug_file((path_ / "no" / "such" / "folder.log").string());
+    const std::filesystem::path missing_folder = path_.string() + ".missing";
+    set_debug_file((missing_folder / "such" / "folder.log").string());
+    testing::internal::CaptureStderr();
     EXPECT_NO_THROW(debug_trace(L"lost\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the line is dropped, not sent elsewhere";
+    EXPECT_FALSE(std::filesystem::exists(missing_folder));
+
+    // Tracing goes on: the next line reaches a file that can be opened.
+    set_debug_file(path_.string());
+    debug_trace(L"kept\n");
+    EXPECT_EQ(contents(), "kept\n");
 }
 
 } // namespace

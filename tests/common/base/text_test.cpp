@@ -205,6 +205,10 @@ TEST(Numbers, HexTextEncoding)
 TEST(Utf8, EncodesWholeCodePoints)
 {
     EXPECT_EQ(to_utf8(L"\u00E9"), bytes({0xC3, 0xA9}));
+    // The last and first code points of each sequence length.
+    EXPECT_EQ(to_utf8(L"\u007F\u0080"), bytes({0x7F, 0xC2, 0x80}));
+    EXPECT_EQ(to_utf8(L"\u07FF\u0800"), bytes({0xDF, 0xBF, 0xE0, 0xA0, 0x80}));
+    EXPECT_EQ(to_utf8(L"\uFFFF\U00010000"), bytes({0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80}));
     EXPECT_EQ(to_utf8(L"\u20AC"), bytes({0xE2, 0x82, 0xAC}));
     EXPECT_EQ(to_utf8(L"\U0001F600"), bytes({0xF0, 0x9F, 0x98, 0x80}));
     EXPECT_EQ(to_utf8(L"\U00010348"), bytes({0xF0, 0x90, 0x8D, 0x88}));

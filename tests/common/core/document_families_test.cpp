@@ -11,6 +11,7 @@
 #include "core/root_node.hpp"
 #include "family_fixture.hpp"
 #include "file_test_util.hpp"
+#include "support/param_name.hpp"
 
 namespace {
 
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(keys, allowed_types_test,
                                            allowed_case_t{L"plate-gsm", true, false, false, false, false},
                                            allowed_case_t{L"plate-mod", false, false, false, false, true},
                                            allowed_case_t{L"block_ossel", false, false, false, false, false}),
-                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+                         [](const auto& info) { return test::name_part(info.param.key); });
 
 // ---- filters, titles, views ------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "core/document.hpp"
 #include "doc_fixture.hpp"
 #include "plant_compare.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -175,18 +176,18 @@ TEST_P(delete_node_test, removes_edges_and_own_pads_and_keeps_identified_devices
     EXPECT_TRUE(same_plant(before, take_snapshot(document.plant_), identical_objects()));
 }
 
-INSTANTIATE_TEST_SUITE_P(force, delete_node_test, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(force, delete_node_test, ::testing::Bool(), ::testing::PrintToStringParamName());
 
 TEST(delete_node, identity_test_hook_decides_for_devices_without_identifier)
 {
     test_document_t document;
     doc_builder_t build(document);
     auto badge = build.node(L"badge", nullptr);
-    doc::document_services().has_identifier = [](const plant::vertex_data_t& data) {
-        return data.get_name() == L"badge";
-    };
-    document.delete_node(badge, false);
-    doc::document_services().has_identifier = nullptr;
+    {
+        test::restore_t hook(doc::document_services().has_identifier,
+                             [](const plant::vertex_data_t& data) { return data.get_name() == L"badge"; });
+        document.delete_node(badge, false);
+    }
     document.end_transaction(document, true, true);
     EXPECT_TRUE(document.plant_.contains(badge));
 }
@@ -289,10 +290,10 @@ TEST(ask_save_changes, answers_by_question)
     document.end_transaction(document, true, true);
     int saves = 0;
     bool save_result = true;
-    doc::document_services().save = [&](doc::document_t&) {
+    test::restore_t save_hook(doc::document_services().save, [&](doc::document_t&) {
         ++saves;
         return save_result;
-    };
+    });
     struct case_t {
         int answer;
         bool save_ok;
@@ -309,7 +310,6 @@ TEST(ask_save_changes, answers_by_question)
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(messages.texts[0], L"The document has been changed. Do you want to save it?");
     }
-    doc::document_services().save = nullptr;
 }
 
 TEST(device_types, allowed_only_when_in_the_table)
@@ -593,6 +593,7 @@ TEST_P(random_undo_redo_test, undo_all_gives_the_original_and_redo_all_the_edite
     EXPECT_TRUE(same_plant(states.back(), take_snapshot(document.plant_), options));
 }
 
-INSTANTIATE_TEST_SUITE_P(seeds, random_undo_redo_test, ::testing::Values(1u, 2u, 3u, 42u, 2026u));
+INSTANTIATE_TEST_SUITE_P(seeds, random_undo_redo_test, ::testing::Values(1u, 2u, 3u, 42u, 2026u),
+                         ::testing::PrintToStringParamName());
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/document.hpp"
 #include "core/tree_walker.hpp"
 #include "family_fixture.hpp"
+#include "support/param_name.hpp"
 
 namespace {
 
@@ -367,12 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                       rule_case_t{L"plate_vrel_av", true, false, 14, {{tradesman_e, 1}, {module_hrn2_e, 1}}},
                       rule_case_t{L"porter_sip", true, true, 14, {}}, rule_case_t{L"sip_gw_dev", true, false, 9, {}},
                       rule_case_t{L"Block_plim", false, false, 14, {}}, rule_case_t{L"relay", false, false, 14, {}}),
-    [](const auto& info) {
-        std::string name;
-        for (const wchar_t* k = info.param.key; *k; ++k)
-            name += std::isalnum(static_cast<unsigned char>(*k)) ? static_cast<char>(*k) : '_';
-        return name + "_" + std::to_string(info.index);
-    });
+    [](const auto& info) { return test::name_part(info.param.key); });
 
 TEST(upgrade_tables, sixteen_rules_and_well_formed_descriptions)
 {

@@ -8,6 +8,7 @@
 #include "core/device_type.hpp"
 #include "core/pad_value.hpp"
 #include "plant_fixture.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -214,21 +215,24 @@ TEST(NodesTest, HooksAndTheirFallBacks)
     node_physical_t device(L"d", nullptr, L"");
     device.set_address(0xF00010);
     EXPECT_EQ(device.format_address(), L"");
-    node_services().sip_username = [](const node_addressable_t& n) { return std::to_wstring(n.get_address()); };
-    EXPECT_EQ(device.format_address(), L"15728656");
-    node_services().sip_username = nullptr;
+    {
+        test::restore_t hook(node_services().sip_username,
+                             [](const node_addressable_t& n) { return std::to_wstring(n.get_address()); });
+        EXPECT_EQ(device.format_address(), L"15728656");
+    }
 
     std::vector<menu_level_e> levels;
-    node_services().context_menu = [&](node_named_t&, menu_level_e level, doc::document_t&,
-                                       std::vector<node_menu_item_t>& items, vertex_handle_t) {
-        levels.push_back(level);
-        items.push_back({L"entry", nullptr, L"x.png"});
-    };
     std::vector<node_menu_item_t> items;
     node_plate_t plate(L"p", nullptr, L"");
     auto& document = *reinterpret_cast<doc::document_t*>(&plate);  // only passed through
-    plate.fill_context_menu(document, items, nullptr);
-    node_services().context_menu = nullptr;
+    {
+        test::restore_t hook(node_services().context_menu, [&](node_named_t&, menu_level_e level, doc::document_t&,
+                                                               std::vector<node_menu_item_t>& entries, vertex_handle_t) {
+            levels.push_back(level);
+            entries.push_back({L"entry", nullptr, L"x.png"});
+        });
+        plate.fill_context_menu(document, items, nullptr);
+    }
     EXPECT_EQ(levels, (std::vector<menu_level_e>{menu_level_e::physical_e, menu_level_e::plate_e}));
     EXPECT_EQ(items.size(), 2u);
 

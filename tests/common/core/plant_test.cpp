@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "plant_fixture.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -407,13 +408,14 @@ TEST_F(small_plant_t, EdgesAndIteration)
 TEST_F(small_plant_t, ForEachChildTracesEachChild)
 {
     std::vector<std::wstring> described;
-    node_services().describe_vertex = [&](const plant_t& p, vertex_handle_t v) {
-        described.push_back(p.data(v).get_name());
-        return described.back();
-    };
     std::vector<vertex_handle_t> visited;
-    for_each_child(b.plant, root, [&](vertex_handle_t v) { visited.push_back(v); });
-    node_services().describe_vertex = nullptr;
+    {
+        test::restore_t hook(node_services().describe_vertex, [&](const plant_t& p, vertex_handle_t v) {
+            described.push_back(p.data(v).get_name());
+            return described.back();
+        });
+        for_each_child(b.plant, root, [&](vertex_handle_t v) { visited.push_back(v); });
+    }
     EXPECT_EQ(visited, (vertex_list_t{x, y}));
     EXPECT_EQ(described, (std::vector<std::wstring>{L"x", L"y"}));
 }
@@ -502,7 +504,7 @@ struct stored_plant_t : ::testing::Test {
 TEST_F(stored_plant_t, RoundTripsThroughBothArchives)
 {
     std::vector<int> steps;
-    node_services().archive_progress = [&](int step) { steps.push_back(step); };
+    test::restore_t hook(node_services().archive_progress, [&](int step) { steps.push_back(step); });
 
     const std::wstring xml = test::save_xml(b.plant, "plant_");
     EXPECT_EQ(steps, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
@@ -514,7 +516,6 @@ TEST_F(stored_plant_t, RoundTripsThroughBothArchives)
 
     plant_t from_text;
     test::load_text(test::save_text(b.plant), from_text);
-    node_services().archive_progress = nullptr;
     expect_same_plant(from_text);
     EXPECT_EQ(from_text.data(from_text.find_vertex(1)).get_name(), L"root \u00e8\U0001F600");
 }

@@ -5,6 +5,7 @@
 #include "archive_test_util.hpp"
 #include "core/archive_errors.hpp"
 #include "family_fixture.hpp"
+#include "support/param_name.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(plant_types, root_defaults_test,
                                            flags_case_t{L"GSM block Plant", false},
                                            flags_case_t{L"Plant Tarn", false},
                                            flags_case_t{L"Zefra Multi server ", false}),
-                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+                         [](const auto& info) { return test::name_part(info.param.title); });
 
 TEST(root_node, new_root_takes_the_registered_device_type)
 {

@@ -4,6 +4,7 @@
 #include "core/document.hpp"
 #include "core/view.hpp"
 #include "doc_fixture.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST(views, active_view_follows_add_remove_and_names)
     test_document_t document;
     std::vector<std::wstring> log;
     std::vector<std::wstring> status;
-    doc::view_services().status_message = [&](const std::wstring& text) { status.push_back(text); };
+    test::restore_t hook(doc::view_services().status_message,
+                         [&](const std::wstring& text) { status.push_back(text); });
     int parent = 0;
     document.create_views(nullptr, &parent, nullptr, nullptr);
 
@@ -104,7 +106,6 @@ TEST(views, active_view_follows_add_remove_and_names)
     EXPECT_EQ(document.get_active_view(), nullptr);
     EXPECT_TRUE(document.get_views().empty());
     document.notify_active_view(&parent, nullptr);  // nothing to notify
-    doc::view_services().status_message = nullptr;
 }
 
 TEST(views, attach_view_activates_first_view_in_parent_and_registers_selector)

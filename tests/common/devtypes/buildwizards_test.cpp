@@ -8,6 +8,8 @@
 #include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "pages_fixture.hpp"
+#include "support/param_name.hpp"
+#include "support/restore.hpp"
 
 using namespace pages_test;
 using gui::headless::environment_t;
@@ -165,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                       count_case_t{L"7", 0x10000, 0, true},       // above N
                       count_case_t{L"0", 2, 2, false},            // limited: the capacity decides
                       count_case_t{L"2", 0, 0, false},            // capacity 0: nothing, silently
-                      count_case_t{L"abc", 0, 0, false}));
+                      count_case_t{L"abc", 0, 0, false}),
+    [](const auto& info) {
+        return "typed_" + test::name_part(info.param.typed) + "_capacity_" + std::to_string(info.param.capacity);
+    });
 
 TEST_F(wizard_test, a_refused_commit_keeps_the_dialog_open)
 {
@@ -230,10 +235,11 @@ TEST_F(wizard_test, a_type_that_refuses_its_creation_leaves_nothing_behind)
 TEST_F(wizard_test, telephone_users_are_numbered_by_the_users_already_under_the_parent)
 {
     std::vector<std::wstring> orders;
-    gui::wizard_services().set_phone_user_order = [&](plant::vertex_data_t&, const std::wstring& order) {
-        orders.push_back(order);
-        return true;
-    };
+    test::restore_t order_hook(gui::wizard_services().set_phone_user_order,
+                               [&](plant::vertex_data_t&, const std::wstring& order) {
+                                   orders.push_back(order);
+                                   return true;
+                               });
     plant::vertex_handle_t badges = fx.pad(fx.root, plant::gsm_badge_group_e, 8);
     fx.device(type_of<plain_type_t>(), L"User", L"", badges);
 
@@ -241,7 +247,6 @@ TEST_F(wizard_test, telephone_users_are_numbered_by_the_users_already_under_the_
     doc::dragndrop_handler_add_t handler(&fx.document, type_of<door_type_t>(),
                                          plant::make_mask({plant::gsm_badge_group_e}));
     handler.drop(fx.root);
-    gui::wizard_services().set_phone_user_order = nullptr;
 
     // One user under category 71 (none under 23): the new ones come second and third.
     EXPECT_EQ(orders, (std::vector<std::wstring>{L"2", L"3"}));
@@ -252,15 +257,14 @@ TEST_F(wizard_test, a_new_panel_is_wired_to_the_parent_and_its_ancestors)
     plant::vertex_handle_t ossel_pad = fx.pad(fx.root, plant::osselchild_e, 8);
     plant::vertex_handle_t video_pad = fx.pad(fx.root, plant::video_in_e, 8);
     plant::category_mask_t asked;
-    gui::wizard_services().connect_to_ancestor = [&](doc::document_t&, void* start, void*,
-                                                     const plant::category_mask_t& categories) {
-        EXPECT_EQ(start, fx.root);
-        asked = categories;
-    };
+    test::restore_t connect_hook(gui::wizard_services().connect_to_ancestor,
+                                 [&](doc::document_t&, void* start, void*, const plant::category_mask_t& categories) {
+                                     EXPECT_EQ(start, fx.root);
+                                     asked = categories;
+                                 });
     env.on_modal(fill_wizard(L"Gate", L"1"));
     doc::dragndrop_handler_add_t handler(&fx.document, type_of<panel_type_t>(), plant::make_mask({plant::plimplate_e}));
     handler.drop(fx.root);
-    gui::wizard_services().connect_to_ancestor = nullptr;
 
     ASSERT_EQ(fx.plates().size(), 1u);
     plant::vertex_handle_t panel = fx.plates()[0];
@@ -291,4 +295,5 @@ INSTANTIATE_TEST_SUITE_P(texts, increment_description_test,
                                            increment_case_t{L"A007", L"A008"}, increment_case_t{L"", L" 1"},
                                            // the digits of a type's display name are not the count
                                            increment_case_t{L"Kit 2000", L"Kit 2000 1"},
-                                           increment_case_t{L"Kit 2000 4", L"Kit 2000 5"}));
+                                           increment_case_t{L"Kit 2000 4", L"Kit 2000 5"}),
+                         [](const auto& info) { return test::name_part(info.param.text); });

@@ -277,13 +277,20 @@ TEST(PacketMove, HeapBufferIsTakenOverAndSourceStaysUsable)
     EXPECT_EQ(target.data(), buffer);
     EXPECT_EQ(bytes_of(target), counting_bytes(300));
 
-    // An inline source is copied.
+    // An inline source is copied, and left empty (its serial goes with the bytes).
     auto small = counting_packet(10);
+    const auto small_serial = small.serial();
     net::packet_t from_small(std::move(small));
     EXPECT_TRUE(from_small.is_inline());
     EXPECT_EQ(bytes_of(from_small), counting_bytes(10));
+    EXPECT_EQ(from_small.serial(), small_serial);
+    EXPECT_TRUE(small.empty()); // NOLINT(bugprone-use-after-move): documented state
     target = std::move(from_small);
     EXPECT_EQ(bytes_of(target), counting_bytes(10));
+    EXPECT_EQ(target.serial(), small_serial);
+    EXPECT_TRUE(from_small.empty()); // NOLINT(bugprone-use-after-move): documented state
+    from_small.push_back(9);
+    EXPECT_EQ(bytes_of(from_small), bytes_t{9});
 }
 
 TEST(PacketMove, VectorsOfPacketsKeepEveryPacket)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/restore.hpp"
+
 namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
@@ -207,9 +209,10 @@ TEST(ProgPool, SendingGoesThroughTheInstalledSender)
     EXPECT_THROW(pool.send(helper, 48), std::logic_error);
 
     recording_sender_t sender;
-    auto* previous = net::set_prog_pool_sender(&sender);
-    pool.send(helper, 48);
-    net::set_prog_pool_sender(previous);
+    {
+        test::installed_t installed(net::set_prog_pool_sender, &sender);
+        pool.send(helper, 48);
+    }
 
     EXPECT_EQ(sender.max_bytes, 48u);
     EXPECT_EQ(sender.timeout, 120000u);

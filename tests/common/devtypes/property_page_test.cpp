@@ -7,6 +7,8 @@
 #include "devtypes/property_page.hpp"
 #include "devtypes/validation.hpp"
 #include "pages_fixture.hpp"
+#include "support/param_name.hpp"
+#include "support/restore.hpp"
 
 using namespace pages_test;
 using gui::headless::environment_t;
@@ -16,6 +18,8 @@ using gui::headless::window_t;
 namespace {
 
 struct page_test : ::testing::Test {
+    test::restore_t<plant::node_services_t> saved_services{plant::node_services()};
+
     void SetUp() override
     {
         doc::install_page_services();
@@ -177,7 +181,35 @@ const identifier_case_t identifier_cases[] = {
      L"The inserted identifier is not valid for the device\nIt should be a 6"},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases));
+// A keyboard module takes the title "KB properties" only under a Kelvane panel.
+inline constexpr wchar_t keyboard_key[] = L"plate-mod-kb";
+inline constexpr wchar_t keyboard_model[] = L"Keyboard module";
+inline constexpr wchar_t kelvane_key[] = L"plate-kelvane";
+inline constexpr wchar_t kelvane_model[] = L"Kelvane panel";
+using keyboard_type_t = type_t<keyboard_key, keyboard_model, make_e::device_e>;
+using kelvane_type_t = type_t<kelvane_key, kelvane_model, make_e::device_e>;
+
+TEST_F(page_test, the_title_names_the_type_and_a_keyboard_module_under_a_kelvane_panel_kb)
+{
+    struct case_t {
+        doc::device_type_info_t* parent_type;
+        doc::device_type_info_t* type;
+        const wchar_t* title;
+    };
+    for (const case_t& c : {case_t{type_of<kelvane_type_t>(), type_of<keyboard_type_t>(), L"KB properties"},
+                            case_t{type_of<door_type_t>(), type_of<keyboard_type_t>(), L"Keyboard module properties"},
+                            case_t{type_of<kelvane_type_t>(), type_of<plain_type_t>(), L"Plain unit properties"}}) {
+        plant::vertex_handle_t parent = fx.device(c.parent_type, L"Panel", L"", fx.plates_pad);
+        plant::vertex_handle_t modules = fx.pad(parent, plant::plimaccessories_e, 4);
+        plant::vertex_handle_t module = fx.device(c.type, L"Module", L"", modules);
+        window_t& panel = open(module);
+        EXPECT_EQ(panel.label_at(0).text(), c.title);
+        page.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases),
+                         [](const auto& info) { return test::name_part(info.param.what); });
 
 namespace {
 

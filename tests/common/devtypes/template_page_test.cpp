@@ -13,6 +13,7 @@
 #include "devtypes/template_page.hpp"
 #include "pages_fixture.hpp"
 #include "shell/folders.hpp"
+#include "support/restore.hpp"
 
 using namespace pages_test;
 using gui::headless::environment_t;
@@ -72,6 +73,10 @@ const entries_t project_entries = {
 };
 
 struct template_test : ::testing::Test {
+    test::restore_t<plant::node_services_t> saved_services{plant::node_services()};
+    test::restore_t<plant::template_services_t> saved_template_services{plant::template_services()};
+    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs;
+
     void SetUp() override
     {
         static std::atomic<int> counter{0};
@@ -82,7 +87,7 @@ struct template_test : ::testing::Test {
         write_zip(project, project_entries);
         doc::install_page_services();
         dialogs = std::make_shared<fake_dialogs_t>();
-        vfs::set_file_dialogs(dialogs);
+        previous_dialogs = vfs::set_file_dialogs(dialogs);
         auto data = boost::make_shared<plant::node_named_t>(L"Hall panel", type_of<plain_type_t>());
         data->file_template_ = from_utf8(project.string());
         // The label texts the project holds, as an earlier apply stored them.
@@ -92,8 +97,7 @@ struct template_test : ::testing::Test {
     void TearDown() override
     {
         page.reset();
-        vfs::set_file_dialogs(nullptr);
-        plant::template_services().label_setup = nullptr;
+        vfs::set_file_dialogs(previous_dialogs);
         std::error_code ec;
         fs::remove_all(folder, ec);
     }

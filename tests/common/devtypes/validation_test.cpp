@@ -48,6 +48,7 @@ TEST(RangeValidator, TextThatIsNotADecimalIntegerThrows)
     for (const wchar_t* text : {L"7 ", L" 7", L"abc", L"7a", L"+", L"-", L"0x10", L"99999999999", L"1.5"})
         EXPECT_THROW(range(text), doc::conversion_error_t) << std::string(text, text + wcslen(text));
     EXPECT_EQ(doc::parse_decimal_int(L"-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(doc::parse_decimal_int(L"2147483647"), 2147483647);
     EXPECT_THROW(doc::parse_decimal_int(L"2147483648"), doc::conversion_error_t);
 }
 
@@ -92,6 +93,9 @@ TEST(CharValidator, ModesTable)
         {doc::char_phone_e, L"+3902123", L""},
         {doc::char_phone_e, L"003902123", L""},
         {doc::char_phone_e, L"7", L""},
+        {doc::char_phone_e, L"39", L"require a country prefix \"+XX XXXXXXXX\""},
+        {doc::char_phone_e, L"0039", L""},
+        {doc::char_phone_e, L"039", L"require a country prefix \"+XX XXXXXXXX\""},
         {doc::char_phone_e, L"3902123", L"require a country prefix \"+XX XXXXXXXX\""},
         // The prefix error replaces a character error.
         {doc::char_phone_e, L"39a", L"require a country prefix \"+XX XXXXXXXX\""},

@@ -82,6 +82,15 @@ TEST(handler_ids, removed_ids_are_reused_so_a_long_session_never_runs_out)
     list.remove(a);
     EXPECT_EQ(list.add([] {}), a);
     EXPECT_EQ(list.add([] {}), b + 1);
+    // With several free ids, the lowest comes first, whatever the order they were freed in.
+    const int c = list.add([] {});
+    list.remove(b);
+    list.remove(a);
+    list.remove(c - 1);
+    EXPECT_EQ(list.add([] {}), a);
+    EXPECT_EQ(list.add([] {}), b);
+    EXPECT_EQ(list.add([] {}), c - 1);
+    EXPECT_EQ(list.add([] {}), c + 1);
     EXPECT_EQ(keep, 5000);
     // A handler may remove itself while it runs.
     int self = 0;

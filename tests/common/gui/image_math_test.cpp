@@ -33,13 +33,14 @@ TEST(image_math, coverage_from_alpha_or_mask)
 
 TEST(image_math, variants_leave_uncovered_pixels_alone)
 {
-    std::vector<std::uint8_t> grey = {255, 0, 0, 255, 0, 0};
+    // Full, no and the faintest coverage: only the uncovered pixel is left alone.
+    std::vector<std::uint8_t> grey = {255, 0, 0, 255, 0, 0, 255, 0, 0};
     std::vector<std::uint8_t> light = grey;
-    const std::vector<std::uint8_t> cover = {255, 0};
-    im::make_variant(grey.data(), cover.data(), 2, true);
-    EXPECT_EQ(grey, (std::vector<std::uint8_t>{76, 76, 76, 255, 0, 0}));
-    im::make_variant(light.data(), cover.data(), 2, false);
-    EXPECT_EQ(light, (std::vector<std::uint8_t>{255, 127, 127, 255, 0, 0}));
+    const std::vector<std::uint8_t> cover = {255, 0, 1};
+    im::make_variant(grey.data(), cover.data(), 3, true);
+    EXPECT_EQ(grey, (std::vector<std::uint8_t>{76, 76, 76, 255, 0, 0, 76, 76, 76}));
+    im::make_variant(light.data(), cover.data(), 3, false);
+    EXPECT_EQ(light, (std::vector<std::uint8_t>{255, 127, 127, 255, 0, 0, 255, 127, 127}));
 }
 
 TEST(image_math, overlay_blends_by_coverage)

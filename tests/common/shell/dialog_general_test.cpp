@@ -195,6 +195,7 @@ TEST_F(dialog_general_test, a_wait_job_runs_under_an_animation_the_user_may_clos
 
 TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_next_report) {
     gate_t closed;
+    gate_t released;
     std::atomic<bool> job_done{false};
     std::string canceled_text;
     int reports_after_close = 0;
@@ -215,13 +216,15 @@ TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_n
                 } catch (const doc::document_exception_simple_t& e) {
                     canceled_text = e.what();
                 }
-                std::this_thread::sleep_for(50ms);
+                released.wait();
+                std::this_thread::sleep_for(20ms);  // still busy when the destructor starts
                 job_done = true;
             },
             [](int value) { return static_cast<long long>(value); });
         EXPECT_EQ(result, 0);
         // The modal run ended at once; the job is still finishing.
         EXPECT_FALSE(job_done.load());
+        released.open();
     } // the destructor waits for the job
     EXPECT_TRUE(job_done.load());
     EXPECT_EQ(canceled_text, "Operation canceled");

@@ -107,10 +107,22 @@ TEST_F(encryption_test, lengths_and_round_trips)
     EXPECT_EQ(vfs::encrypt_text(L"abcdefghXYZ").substr(0, 32), vfs::encrypt_text(L"abcdefgh123").substr(0, 32));
     // Trailing NUL units are lost; other text survives.
     EXPECT_EQ(vfs::decrypt_text(vfs::encrypt_text(std::wstring(L"ab\0\0", 4))), L"ab");
-    // Damaged input gives some text, never a failure.
+    // Damaged input gives other text, never a failure: a missing digit ends the byte as 0, an
+    // invalid digit counts as -1, a short last group is completed with zero bytes.
     const std::wstring stored = vfs::encrypt_text(L"abc");
-    EXPECT_NO_THROW(vfs::decrypt_text(stored.substr(0, 31)));
-    EXPECT_NO_THROW(vfs::decrypt_text(L"zz" + stored));
+    std::wstring truncated;
+    ASSERT_NO_THROW(truncated = vfs::decrypt_text(stored.substr(0, 31)));
+    EXPECT_NE(truncated, L"abc");
+    EXPECT_LE(truncated.size(), 8u);
+    EXPECT_EQ(truncated, vfs::decrypt_text(stored.substr(0, 30) + L"00"));
+
+    std::wstring shifted;
+    ASSERT_NO_THROW(shifted = vfs::decrypt_text(L"zz" + stored));
+    EXPECT_LE(shifted.size(), 16u);
+    EXPECT_NE(shifted.substr(0, 3), L"abc");
+    EXPECT_EQ(shifted, vfs::decrypt_text(L"EF" + stored));  // (-1 * 16 + -1) & 0xFF
+    EXPECT_EQ(shifted, vfs::decrypt_text(L"zz" + stored + std::wstring(30, L'0')));
+    EXPECT_NE(shifted, vfs::decrypt_text(L"zz" + stored + L"01"));
 }
 
 TEST_F(encryption_test, derive_rotates_and_mixes_every_table_byte)

@@ -164,18 +164,20 @@ protected:
     {
         user_folders_fixture::SetUp();
         dialogs_ = std::make_shared<fake_dialogs_t>();
-        vfs::set_file_dialogs(dialogs_);
-        gui::set_message_box_hook([this](int style, const std::wstring& text, const std::wstring& caption) {
+        previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
+        previous_hook_ = gui::set_message_box_hook([this](int style, const std::wstring& text, const std::wstring& caption) {
             boxes_.push_back({style, text, caption});
             return box_answer_;
         });
     }
     void TearDown() override
     {
-        vfs::set_file_dialogs(nullptr);
-        gui::set_message_box_hook(nullptr);
+        vfs::set_file_dialogs(previous_dialogs_);
+        gui::set_message_box_hook(previous_hook_);
         user_folders_fixture::TearDown();
     }
+    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
+    gui::message_box_hook_t previous_hook_;
     struct box_t {
         int style;
         std::wstring text, caption;

@@ -148,7 +148,7 @@ protected:
     void SetUp() override
     {
         user_folders_fixture::SetUp();
-        gui::set_message_box_hook([this](int, const std::wstring& text, const std::wstring& caption) {
+        previous_hook_ = gui::set_message_box_hook([this](int, const std::wstring& text, const std::wstring& caption) {
             boxes_.push_back(to_utf8(caption) + ": " + to_utf8(text));
             return mb_result_ok_e;
         });
@@ -156,9 +156,10 @@ protected:
     void TearDown() override
     {
         prn::set_print_driver(nullptr);
-        gui::set_message_box_hook(nullptr);
+        gui::set_message_box_hook(previous_hook_);
         user_folders_fixture::TearDown();
     }
+    gui::message_box_hook_t previous_hook_;
     std::vector<std::string> boxes_;
 };
 

@@ -12,6 +12,7 @@
 #include "base/text.hpp"
 #include "shell/folders.hpp"
 #include "shell/process.hpp"
+#include "support/restore.hpp"
 #include "user_folders_fixture.hpp"
 
 namespace {
@@ -120,34 +121,33 @@ TEST_F(process_test, destroying_the_starter_asks_a_running_program_to_quit)
 TEST_F(process_test, sounds_play_existing_files_only)
 {
     std::vector<std::wstring> played;
-    set_sound_player([&played](const std::wstring& path) {
-        played.push_back(path);
-        return true;
-    });
-    const std::string wav = root_ + "/beep.wav";
-    write_bytes(wav, "RIFF");
-    get_sounds().play(from_utf8(wav));
-    get_sounds().play(from_utf8(root_ + "/missing.wav"));
-    get_sounds().play(from_utf8(root_));
-    EXPECT_EQ(played, std::vector<std::wstring>{from_utf8(wav)});
+    {
+        test::installed_t player(set_sound_player, [&played](const std::wstring& path) {
+            played.push_back(path);
+            return true;
+        });
+        const std::string wav = root_ + "/beep.wav";
+        write_bytes(wav, "RIFF");
+        get_sounds().play(from_utf8(wav));
+        get_sounds().play(from_utf8(root_ + "/missing.wav"));
+        get_sounds().play(from_utf8(root_));
+        get_sounds().play(L"");
+        EXPECT_EQ(played, std::vector<std::wstring>{from_utf8(wav)});
 
-    // The ding is looked up in the program's folder.
-    const std::string graphics = to_utf8(vfs::get_program_file_path(L"Graphics"));
-    const bool had_graphics = fs::exists(graphics);
-    const std::string ding = graphics + "/ding.wav";
-    const bool had_ding = fs::exists(ding);
-    if (!had_ding)
-        write_bytes(ding, "RIFF");
-    played.clear();
-    get_sounds().play_ding();
-    EXPECT_EQ(played, std::vector<std::wstring>{vfs::get_program_file_path(L"Graphics/ding.wav")});
-    if (!had_ding)
-        fs::remove(ding);
-    if (!had_graphics)
-        fs::remove(graphics);
+        set_sound_player(nullptr);
+        get_sounds().play(from_utf8(wav)); // no player: nothing happens
+        EXPECT_EQ(played.size(), 1u);
+    }
 
-    set_sound_player(nullptr);
-    get_sounds().play(from_utf8(wav)); // no player: nothing happens
+    // The ding and the dong-dong are looked up in the program's folder.
+    struct recording_sounds_t : sounds_t {
+        void play(const std::wstring& path) override { asked.push_back(path); }
+        std::vector<std::wstring> asked;
+    } sounds;
+    sounds.play_ding();
+    sounds.play_dongdong();
+    EXPECT_EQ(sounds.asked, (std::vector<std::wstring>{vfs::get_program_file_path(L"Graphics/ding.wav"),
+                                                       vfs::get_program_file_path(L"Graphics/dongdong.wav")}));
 }
 
 } // namespace
