@@ -35,6 +35,7 @@
 #include "shell/options.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
+#include "wxport/ids.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"
 
@@ -328,10 +329,10 @@ TEST_F(application, every_picture_the_main_window_names_is_a_theme_picture_or_a_
 
     // The frame's standard entries and tools show the theme's pictures (no file of that name
     // is in the test program's folder).
-    wxMenuItem* save = frame_->GetMenuBar()->FindItem(window_->save_id());
+    wxMenuItem* save = frame_->GetMenuBar()->FindItem(gui::wx::to_toolkit_id(window_->save_id()));
     ASSERT_NE(save, nullptr);
     EXPECT_GT(visible_pixels(save->GetBitmap()), 16u);
-    const wxToolBarToolBase* save_tool = frame_->GetToolBar()->FindById(window_->save_id());
+    const wxToolBarToolBase* save_tool = frame_->GetToolBar()->FindById(gui::wx::to_toolkit_id(window_->save_id()));
     ASSERT_NE(save_tool, nullptr);
     EXPECT_GT(visible_pixels(save_tool->GetNormalBitmap()), 16u);
     EXPECT_GT(visible_pixels(gui::wx::find_menu_image(L"quit.png")), 16u);
