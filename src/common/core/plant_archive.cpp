@@ -27,13 +27,43 @@ std::locale utf8_locale()
     return std::locale(std::locale::classic(), new boost::archive::detail::utf8_codecvt_facet);
 }
 
-// Reading: a byte sequence that is not UTF-8 (a stray or missing continuation byte, an
-// overlong form, a surrogate, a code beyond U+10FFFF) makes the stream fail instead of
-// being dropped with the characters around it (Boost's facet), so a damaged number cannot
-// load as another one.
+// Reading UTF-8: a byte sequence that is not UTF-8 (a stray or missing continuation byte,
+// an overlong form, a code beyond U+10FFFF, an encoded surrogate) ends the input where it stands and is remembered, so that the read is refused
+// (check_input_encoding) instead of going on with characters dropped around the fault
+// (Boost's facet) or ending like a file cut short.
+template <class Base>
+class checked_codecvt_t : public Base {
+public:
+    bool failed() const { return failed_; }
+
+protected:
+    typename Base::result do_in(typename Base::state_type& state, const char* from, const char* from_end,
+                                const char*& from_next, wchar_t* to, wchar_t* to_end,
+                                wchar_t*& to_next) const override
+    {
+        typename Base::result result = Base::do_in(state, from, from_end, from_next, to, to_end, to_next);
+        for (const wchar_t* c = to; c != to_next; ++c) {
+            if (*c >= 0xD800 && *c <= 0xDFFF) {
+                // Hand out what comes before the surrogate only.
+                to_next = const_cast<wchar_t*>(c);
+                result = Base::error;
+                break;
+            }
+        }
+        if (result == Base::error)
+            failed_ = true;
+        return result;
+    }
+
+private:
+    mutable bool failed_ = false;
+};
+
+using strict_utf8_t = checked_codecvt_t<std::codecvt_utf8<wchar_t>>;
+
 std::locale strict_utf8_locale()
 {
-    return std::locale(std::locale::classic(), new std::codecvt_utf8<wchar_t>);
+    return std::locale(std::locale::classic(), new strict_utf8_t);
 }
 
 // UTF-16LE code units; characters outside the basic plane as surrogate pairs.
@@ -111,6 +141,14 @@ const wchar_t* text_archive_header()
     // The signature as a counted string, the library version, and the separator before
     // the first item.
     return L"22 serialization::archive 11 ";
+}
+
+void check_input_encoding(const std::wistream& in)
+{
+    const std::locale locale = in.getloc();
+    if (std::has_facet<strict_utf8_t>(locale) && std::use_facet<strict_utf8_t>(locale).failed())
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error,
+                                                "a byte sequence that is not of the file's encoding");
 }
 
 void check_archive_library_version(unsigned version)

@@ -287,6 +287,10 @@ std::uint64_t remaining_input_bound(std::wistream& in);
 
 } // namespace plant
 
+// The output archive of XML plant files comes with the input archives: where serialize
+// functions are instantiated for one, they are for all.
+#include "core/plant_oarchive.hpp"
+
 // Export makes the pointer serializers of every exported class for these archives too.
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(plant::plant_xml_iarchive_t)
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(plant::plant_text_iarchive_t)
