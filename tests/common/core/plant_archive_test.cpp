@@ -155,12 +155,12 @@ TEST(plant_archive, xml_writer_writes_the_bytes_of_the_library_archive_and_reads
     // Texts that XML escapes, control characters, characters beyond ASCII and outside the
     // basic plane; integers at the ends of their types.
     auto node = boost::make_shared<plant::node_root_t>(L"a&b<c>d\"e'f \u00e9\U0001F600\x01\t&amp;", nullptr, L"");
-    node->type_name_ = L"<&>";
+    node->type_name_ = L"it's";
     node->size_ = std::numeric_limits<std::int32_t>::min();
     const auto node_vertex = plant.add_vertex(node);
     auto key = boost::make_shared<plant::pad_plate_key_t>(std::numeric_limits<std::uint32_t>::max(),
                                                           plant::pad_plate_key_t::type_e(3), 4);
-    key->layout_config_ = L"'quoted' \"twice\"";
+    key->layout_config_ = L"\"quoted\" <&>";
     key->layout_type_ = std::numeric_limits<std::int32_t>::max();
     const auto pad = plant.add_vertex(key);
     plant.add_edge(node_vertex, pad, std::numeric_limits<std::int32_t>::min(), plant::own_pad_color_e);
@@ -168,7 +168,12 @@ TEST(plant_archive, xml_writer_writes_the_bytes_of_the_library_archive_and_reads
 
     plant::prepare_archives();
     const std::wstring ours = xml_archive_bytes<plant::plant_xml_oarchive_t>(plant);
-    EXPECT_EQ(ours, xml_archive_bytes<boost::archive::xml_woarchive>(plant));
+    const std::wstring library = xml_archive_bytes<boost::archive::xml_woarchive>(plant);
+    // The place of the first difference (a full diff of texts this long takes too much memory).
+    const auto at = static_cast<std::size_t>(std::mismatch(ours.begin(), ours.end(), library.begin(), library.end()).first -
+                                             ours.begin());
+    EXPECT_TRUE(ours == library) << "first difference at " << at << ": ours \"" << to_utf8(ours.substr(at, 60))
+                                 << "\", the library's \"" << to_utf8(library.substr(at, 60)) << "\"";
     EXPECT_NE(ours.find(L"a&amp;b&lt;c&gt;d&quot;e&apos;f"), std::wstring::npos);
 
     // Read back by the plant file reader, through a file (UTF-8 on disk).
