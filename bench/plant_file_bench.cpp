@@ -1,4 +1,7 @@
-// Saving and loading plant files of generated plants (1k, 10k and 50k vertices) in the XML
+// The XML writer of plant files is checked against the library's XML archive on each plant
+// before it is timed (this program registers its classes as the program does).
+//
+// Saving and loading plant files of generated plants (1k, 10k, 50k and 200k vertices) in the XML
 // and the text archive, in MB/s of file bytes; and expat's xmlwf on the same XML file as a
 // reference for what merely parsing that much XML costs.
 //
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +24,7 @@
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "core/document_gsm.hpp"
+#include "core/plant_archive_io.hpp"
 
 extern char** environ;
 
@@ -83,10 +88,32 @@ void report_size(benchmark::State& state, const std::string& path)
     state.counters["file_kB"] = static_cast<double>(size) / 1024.0;
 }
 
+// The document as the library's XML archive writes it, and as ours does (the characters).
+std::wstring xml_characters(doc::document_t& document, bool library)
+{
+    doc::document_t* const pointer = &document;
+    std::wostringstream out;
+    if (library) {
+        plant::prepare_archives();
+        boost::archive::xml_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
+        out << plant::xml_archive_header();
+        archive << boost::serialization::make_nvp("doc-gw", pointer);
+        out << L"</boost_serialization>";
+    } else {
+        plant::write_archive(out, plant::archive_kind_e::xml_e,
+                             [&](auto& archive) { archive << boost::serialization::make_nvp("doc-gw", pointer); });
+    }
+    return out.str();
+}
+
 void save(benchmark::State& state, bool text)
 {
     const auto vertices = static_cast<std::size_t>(state.range(0));
     doc::document_t& document = document_of(vertices);
+    if (!text && xml_characters(document, false) != xml_characters(document, true)) {
+        state.SkipWithError("the XML writer's output differs from the library's");
+        return;
+    }
     const std::string path = file_of(vertices, text) + ".saved" + (text ? ".txt" : "");
     for (auto _ : state)
         doc::save_document_file(document, from_utf8(path));
@@ -137,8 +164,8 @@ void BM_xmlwf_reference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_save_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_save_text)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_load_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_load_text)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_xmlwf_reference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_text)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_load_xml)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_load_text)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_xmlwf_reference)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -504,7 +504,7 @@ void document_t::add_current_version()
 
 document_t* document_t::on_loaded()
 {
-    plant_.rebuild_indexes();
+    // Reading the plant built its indexes.
     return this;
 }
 

@@ -367,7 +367,7 @@ public:
     // slot 31: "N/A" for a loaded document without history, then "7.1.0" unless it is
     // already the last entry.
     virtual void add_current_version();
-    // slot 32: after the document was read: rebuilds the plant's indexes. Returns the
+    // slot 32: after the document was read (reading built the plant's indexes). Returns the
     // document the caller goes on with: this one here; a family may return a new
     // document, which the caller then owns in place of this one (and deletes this one).
     virtual document_t* on_loaded();

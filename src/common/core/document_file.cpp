@@ -37,6 +37,7 @@ void serialize(Archive& ar, doc::document_t& document, const unsigned int versio
 
 template void serialize(boost::archive::xml_wiarchive&, doc::document_t&, const unsigned int);
 template void serialize(boost::archive::xml_woarchive&, doc::document_t&, const unsigned int);
+template void serialize(plant::plant_xml_oarchive_t&, doc::document_t&, const unsigned int);
 template void serialize(boost::archive::text_wiarchive&, doc::document_t&, const unsigned int);
 template void serialize(boost::archive::text_woarchive&, doc::document_t&, const unsigned int);
 template void serialize(plant::plant_xml_iarchive_t&, doc::document_t&, const unsigned int);

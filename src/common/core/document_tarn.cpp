@@ -331,6 +331,7 @@ void document_single_plate_tarn_t::serialize(Archive& ar, const unsigned int ver
 #define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
     template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
     template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \

@@ -192,6 +192,7 @@ void signature_t::serialize(Archive& ar, const unsigned int version)
 #define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
+    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
     template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
     template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
     template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
@@ -213,6 +214,7 @@ LZ_INSTANTIATE_SERIALIZE(net::details::signature_t)
 
 template void plant::serialize_node_gsm_items(boost::archive::xml_wiarchive&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(boost::archive::xml_woarchive&, plant::node_gsm_items_t&, const unsigned int);
+template void plant::serialize_node_gsm_items(plant::plant_xml_oarchive_t&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(boost::archive::text_wiarchive&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(boost::archive::text_woarchive&, plant::node_gsm_items_t&, const unsigned int);
 template void plant::serialize_node_gsm_items(plant::plant_xml_iarchive_t&, plant::node_gsm_items_t&, const unsigned int);

@@ -161,6 +161,9 @@ public:
     void find_first_neighbour(vertex_handle_t vertex, const category_mask_t& mask, bool own_pads,
                               vertex_list_t& out) const;
     std::uint32_t get_next_id() const { return next_; }
+    // Every vertex by id, in id order (one entry per id: fewer entries than vertices means
+    // that two vertices share an id).
+    const std::map<std::uint32_t, vertex_handle_t>& id_index() const { return vmap_; }
 
     const graph_t& graph() const { return graph_; }
     graph_t& graph() { return graph_; }

@@ -2,6 +2,7 @@
 // after loading.
 #include "core/plant_archive.hpp"
 
+#include <algorithm>
 #include <codecvt>
 #include <cwctype>
 #include <fstream>
@@ -24,6 +25,45 @@ namespace {
 std::locale utf8_locale()
 {
     return std::locale(std::locale::classic(), new boost::archive::detail::utf8_codecvt_facet);
+}
+
+// Reading UTF-8: a byte sequence that is not UTF-8 (a stray or missing continuation byte,
+// an overlong form, a code beyond U+10FFFF, an encoded surrogate) ends the input where it stands and is remembered, so that the read is refused
+// (check_input_encoding) instead of going on with characters dropped around the fault
+// (Boost's facet) or ending like a file cut short.
+template <class Base>
+class checked_codecvt_t : public Base {
+public:
+    bool failed() const { return failed_; }
+
+protected:
+    typename Base::result do_in(typename Base::state_type& state, const char* from, const char* from_end,
+                                const char*& from_next, wchar_t* to, wchar_t* to_end,
+                                wchar_t*& to_next) const override
+    {
+        typename Base::result result = Base::do_in(state, from, from_end, from_next, to, to_end, to_next);
+        for (const wchar_t* c = to; c != to_next; ++c) {
+            if (*c >= 0xD800 && *c <= 0xDFFF) {
+                // Hand out what comes before the surrogate only.
+                to_next = const_cast<wchar_t*>(c);
+                result = Base::error;
+                break;
+            }
+        }
+        if (result == Base::error)
+            failed_ = true;
+        return result;
+    }
+
+private:
+    mutable bool failed_ = false;
+};
+
+using strict_utf8_t = checked_codecvt_t<std::codecvt_utf8<wchar_t>>;
+
+std::locale strict_utf8_locale()
+{
+    return std::locale(std::locale::classic(), new strict_utf8_t);
 }
 
 // UTF-16LE code units; characters outside the basic plane as surrogate pairs.
@@ -64,7 +104,7 @@ std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, arch
         utf16 = probe.gcount() == 2 && head[1] == 0;
     }
     auto in = std::make_unique<std::wifstream>();
-    in->imbue(utf16 ? utf16le_locale() : utf8_locale());
+    in->imbue(utf16 ? utf16le_locale() : strict_utf8_locale());
     in->open(name, std::ios::in | std::ios::binary);
     if (!in->is_open())
         return nullptr;
@@ -103,6 +143,14 @@ const wchar_t* text_archive_header()
     return L"22 serialization::archive 11 ";
 }
 
+void check_input_encoding(const std::wistream& in)
+{
+    const std::locale locale = in.getloc();
+    if (std::has_facet<strict_utf8_t>(locale) && std::use_facet<strict_utf8_t>(locale).failed())
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error,
+                                                "a byte sequence that is not of the file's encoding");
+}
+
 void check_archive_library_version(unsigned version)
 {
     if (version > boost::archive::BOOST_ARCHIVE_VERSION())
@@ -124,30 +172,33 @@ void check_xml_archive_end(std::wistream& in)
 void check_loaded_plant(const plant_t& plant)
 {
     const graph_t& graph = plant.graph();
-    if (boost::num_vertices(graph) > max_archive_vertices || boost::num_edges(graph) > max_archive_edges)
+    const std::size_t vertices = boost::num_vertices(graph);
+    if (vertices > max_archive_vertices || boost::num_edges(graph) > max_archive_edges)
         throw archive_content_error_t("the plant has more vertices or edges than a plant file may hold");
-    std::set<std::uint32_t> ids;
-    std::set<const vertex_data_t*> contents;
-    std::uint32_t highest = 0;
+    std::vector<const vertex_data_t*> contents;
+    contents.reserve(vertices);
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
         const vertex_t& vertex = graph[*it];
         if (!vertex.data_)
             throw archive_content_error_t("the vertex with id " + std::to_string(vertex.id_) + " holds no node or pad");
-        // An archive can hand one object to several pointers; a vertex owns its node.
-        if (!contents.insert(vertex.data_.get()).second)
-            throw archive_content_error_t("the vertex with id " + std::to_string(vertex.id_) +
-                                          " holds the node or pad of another vertex");
-        if (vertex.id_ == 0)
-            throw archive_content_error_t("a vertex has the id 0");
-        if (!ids.insert(vertex.id_).second)
-            throw archive_content_error_t("two vertices have the id " + std::to_string(vertex.id_));
-        highest = std::max(highest, vertex.id_);
+        contents.push_back(vertex.data_.get());
         if (vertex.data_->type() == pad_e) {
             const int category = vertex.data_->category();
             if (category < 0 || category > last_category_e)
                 throw archive_content_error_t(to_utf8(translate(L"Data corrupted.")));
         }
     }
+    // An archive can hand one object to several pointers; a vertex owns its node.
+    std::sort(contents.begin(), contents.end());
+    if (std::adjacent_find(contents.begin(), contents.end()) != contents.end())
+        throw archive_content_error_t("two vertices hold the same node or pad");
+    // The id index is current after a load (and after every edit of the plant).
+    const auto& ids = plant.id_index();
+    if (ids.size() != vertices)
+        throw archive_content_error_t("two vertices share an id");
+    if (!ids.empty() && ids.begin()->first == 0)
+        throw archive_content_error_t("a vertex has the id 0");
+    const std::uint32_t highest = ids.empty() ? 0 : ids.rbegin()->first;
     if (plant.get_next_id() <= highest)
         throw archive_content_error_t("the id counter " + std::to_string(plant.get_next_id()) +
                                       " does not lie above the highest id " + std::to_string(highest));

@@ -56,7 +56,8 @@ void register_core_export_keys();
 // one else took it) to doc::report_progress.
 void prepare_archives();
 
-// The structural check after a load: every vertex holds data of its own, ids are non-zero and unique,
+// The structural check after a load (the plant's indexes current, as a load leaves them):
+// every vertex holds data of its own, ids are non-zero and unique,
 // next_ lies above every id, pad categories lie in range ("Data corrupted."), the counts
 // are within the limits above. Throws archive_content_error_t.
 void check_loaded_plant(const plant_t& plant);

@@ -4,8 +4,8 @@
 //
 // Writing: the archive is made without its own header; the header text of version 11 is
 // written in its place, and for the XML archive the closing root tag before the archive
-// ends its last line. Everything else is the archive's own output, so the bytes are those
-// of a version-11 writer. Reading: the archive reads and checks the header itself; the
+// ends its last line. Everything else is the archive's own output (core/plant_oarchive.hpp
+// writes what Boost's XML archive writes), so the bytes are those of a version-11 writer. Reading: the archive reads and checks the header itself; the
 // reading archives are our checked ones (core/plant_iarchive.hpp), which refuse damaged
 // class ids, object ids and lengths before the Boost library acts on them.
 #include <istream>
@@ -35,7 +35,7 @@ void write_archive(std::wostream& out, archive_kind_e kind, Body&& body)
 {
     prepare_archives();
     if (kind == archive_kind_e::xml_e) {
-        boost::archive::xml_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
+        plant_xml_oarchive_t archive(out, boost::archive::no_header | boost::archive::no_codecvt);
         out << xml_archive_header();
         body(archive);
         out << L"</boost_serialization>";
@@ -58,6 +58,10 @@ void check_archive_library_version(unsigned version);
 // is as damaged as one cut earlier.
 void check_xml_archive_end(std::wistream& in);
 
+// Throws archive_exception (input_stream_error) when the stream (opened by
+// open_archive_input) met bytes that are not of its encoding: the input ended there.
+void check_input_encoding(const std::wistream& in);
+
 // Reads one archive from `in` (header read and checked): `body(archive)` reads the items.
 template <class Body>
 void read_archive(std::wistream& in, archive_kind_e kind, Body&& body)
@@ -72,7 +76,10 @@ void read_archive(std::wistream& in, archive_kind_e kind, Body&& body)
     } else {
         plant_text_iarchive_t archive(in, boost::archive::no_codecvt, input_limit);
         body(archive);
+        // Looks at what follows the last number, so that a fault right after it is met.
+        in.peek();
     }
+    check_input_encoding(in);
 }
 
 } // namespace plant

@@ -3,7 +3,11 @@
 #include "core/plant_iarchive.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -50,6 +54,151 @@ void check_class_name_of(archive_tables_t& tables, const char* name)
     tables.check_class_name(type, bpis);
 }
 
+
+// ---- reading XML straight from the stream buffer -------------------------------------------------
+
+std::wstreambuf& xml_buffer(std::wistream& is)
+{
+    std::wstreambuf* buffer = is.rdbuf();
+    if (!buffer || !is)
+        refuse("the input stream failed");
+    return *buffer;
+}
+
+bool is_eof(wint_t c)
+{
+    return std::wstreambuf::traits_type::eq_int_type(static_cast<std::wstreambuf::int_type>(c),
+                                                     std::wstreambuf::traits_type::eof());
+}
+
+bool is_space(wint_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+}
+
+bool is_name_start(wint_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':';
+}
+
+bool is_name_char(wint_t c)
+{
+    return is_name_start(c) || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-';
+}
+
+// Skips XML white space; true when there was some.
+bool skip_space(std::wstreambuf& in)
+{
+    bool skipped = false;
+    while (is_space(in.sgetc())) {
+        in.sbumpc();
+        skipped = true;
+    }
+    return skipped;
+}
+
+void expect(std::wstreambuf& in, wchar_t c)
+{
+    if (in.sgetc() != static_cast<wint_t>(c))
+        refuse("unexpected character");
+    in.sbumpc();
+}
+
+// Reads a tag's name. With `expected`, the name must be exactly that one, and nothing
+// past the first character that differs is read.
+void read_name(std::wstreambuf& in, const char* expected)
+{
+    constexpr std::size_t longest = 1024;
+    if (!is_name_start(in.sgetc()))
+        refuse("a tag without a name");
+    std::size_t length = 0;
+    for (wint_t c = in.sgetc(); is_name_char(c); c = in.sgetc()) {
+        if (expected ? expected[length] != static_cast<char>(c) : length >= longest)
+            refuse("a tag of another name");
+        in.sbumpc();
+        ++length;
+    }
+    if (expected && expected[length] != '\0')
+        refuse("a tag of another name");
+}
+
+// Reads an attribute's name into `name` (NUL-terminated); longer names are no attribute
+// of an archive.
+void read_attribute_name(std::wstreambuf& in, char* name, std::size_t size)
+{
+    if (!is_name_start(in.sgetc()))
+        refuse("an attribute without a name");
+    std::size_t length = 0;
+    for (wint_t c = in.sgetc(); is_name_char(c); c = in.sgetc()) {
+        if (length + 1 >= size)
+            refuse("an unknown attribute");
+        name[length++] = static_cast<char>(c);
+        in.sbumpc();
+    }
+    name[length] = '\0';
+}
+
+// Decimal digits (at least one) of a value not above `highest`.
+std::uint64_t read_unsigned(std::wstreambuf& in, std::uint64_t highest)
+{
+    wint_t c = in.sgetc();
+    if (c < L'0' || c > L'9')
+        refuse("a number without digits");
+    std::uint64_t value = 0;
+    for (; c >= L'0' && c <= L'9'; c = in.sgetc()) {
+        const unsigned digit = static_cast<unsigned>(c - L'0');
+        if (value > (highest - digit) / 10)
+            refuse("a number out of range");
+        value = value * 10 + digit;
+        in.sbumpc();
+    }
+    return value;
+}
+
+std::int64_t read_signed(std::wstreambuf& in, std::int64_t lowest, std::int64_t highest)
+{
+    const bool negative = in.sgetc() == L'-';
+    if (negative || in.sgetc() == L'+')
+        in.sbumpc();
+    if (negative) {
+        const std::uint64_t magnitude = read_unsigned(in, static_cast<std::uint64_t>(-(lowest + 1)) + 1);
+        return magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
+    }
+    return static_cast<std::int64_t>(read_unsigned(in, static_cast<std::uint64_t>(highest)));
+}
+
+// The character of an entity or character reference whose "&" was read.
+wchar_t read_reference(std::wstreambuf& in)
+{
+    char text[12];
+    std::size_t length = 0;
+    for (wint_t c = in.sgetc(); c != L';'; c = in.sgetc()) {
+        if (is_eof(c) || c > L'~' || length + 1 >= sizeof text)
+            refuse("an unknown reference");
+        text[length++] = static_cast<char>(c);
+        in.sbumpc();
+    }
+    in.sbumpc();
+    text[length] = '\0';
+    static const struct {
+        const char* name;
+        wchar_t c;
+    } entities[] = {{"amp", L'&'}, {"lt", L'<'}, {"gt", L'>'}, {"apos", L'\''}, {"quot", L'"'}};
+    for (const auto& entity : entities)
+        if (std::strcmp(text, entity.name) == 0)
+            return entity.c;
+    if (text[0] != '#' || text[1] == '\0')
+        refuse("an unknown reference");
+    const bool hex = text[1] == 'x';
+    const char* digits = text + (hex ? 2 : 1);
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(digits, &end, hex ? 16 : 10);
+    // A character of Unicode; no sign, space or other text in the number.
+    if (*digits == '\0' || !std::isxdigit(static_cast<unsigned char>(*digits)) || *end != '\0' || code == 0 ||
+        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        refuse("a character reference out of range");
+    return static_cast<wchar_t>(code);
+}
 } // namespace
 
 // ---- the tables ------------------------------------------------------------------------------
@@ -257,24 +406,111 @@ void plant_xml_iarchive_t::load_override(boost::archive::class_name_type& t)
 
 void plant_xml_iarchive_t::load_start(const char* name)
 {
-    basic_xml_iarchive::load_start(name);
-    if (name)
-        ++depth_;
+    if (!name)
+        return;
+    std::wstreambuf& in = xml_buffer(is);
+    skip_space(in);
+    expect(in, L'<');
+    // The outermost item is not checked (as in Boost).
+    read_name(in, depth_ > 0 ? name : nullptr);
+    auto& rv = gimpl->rv;
+    rv.class_name.clear();
+    // The attributes, each after white space; what Boost does not name is refused.
+    for (;;) {
+        const bool spaced = skip_space(in);
+        if (in.sgetc() == L'>') {
+            in.sbumpc();
+            break;
+        }
+        if (!spaced)
+            refuse("an attribute without white space before it");
+        char attribute[24];
+        read_attribute_name(in, attribute, sizeof attribute);
+        skip_space(in);
+        expect(in, L'=');
+        skip_space(in);
+        expect(in, L'"');
+        if (std::strcmp(attribute, "class_id") == 0 || std::strcmp(attribute, "class_id_reference") == 0) {
+            rv.class_id = static_cast<std::int_least16_t>(read_signed(in, INT_LEAST16_MIN, INT_LEAST16_MAX));
+        } else if (std::strcmp(attribute, "object_id") == 0 || std::strcmp(attribute, "object_id_reference") == 0) {
+            expect(in, L'_');
+            rv.object_id = static_cast<std::uint_least32_t>(read_unsigned(in, UINT32_MAX));
+        } else if (std::strcmp(attribute, "class_name") == 0) {
+            // Export keys are short plain names; Boost refuses anything longer.
+            for (wint_t c = in.sgetc(); c != L'"'; c = in.sgetc()) {
+                if (is_eof(c) || rv.class_name.size() >= BOOST_SERIALIZATION_MAX_KEY_SIZE)
+                    refuse("a class name too long");
+                rv.class_name.push_back(static_cast<wchar_t>(c));
+                in.sbumpc();
+            }
+        } else if (std::strcmp(attribute, "tracking_level") == 0) {
+            rv.tracking_level = read_unsigned(in, UINT_MAX) != 0;
+        } else if (std::strcmp(attribute, "version") == 0) {
+            rv.version = static_cast<unsigned int>(read_unsigned(in, UINT_MAX));
+        } else {
+            refuse("an unknown attribute");
+        }
+        expect(in, L'"');
+    }
+    ++depth_;
 }
 
 void plant_xml_iarchive_t::load_end(const char* name)
 {
     if (!name)
         return;
-    basic_xml_iarchive::load_end(name);  // reads the end tag; the check is ours
+    std::wstreambuf& in = xml_buffer(is);
+    skip_space(in);
+    expect(in, L'<');
+    expect(in, L'/');
     // The outermost item is not checked (as in Boost).
-    if (depth_ == 0 || --depth_ == 0)
-        return;
-    const std::wstring& tag = gimpl->rv.object_name;
-    if (std::strlen(name) != tag.size() || !std::equal(tag.begin(), tag.end(), name))
+    const bool checked = depth_ > 1;
+    if (depth_ > 0)
+        --depth_;
+    try {
+        read_name(in, checked ? name : nullptr);
+    } catch (const archive_exception&) {
         throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
                                                     name);
+    }
+    skip_space(in);
+    expect(in, L'>');
 }
+
+void plant_xml_iarchive_t::load(std::wstring& s)
+{
+    std::wstreambuf& in = xml_buffer(is);
+    s.clear();
+    // The content up to the end tag; the end tag itself is left for load_end.
+    for (;;) {
+        const wint_t c = in.sgetc();
+        if (c == L'<')
+            return;
+        if (is_eof(c))
+            refuse("the input ends inside a text");
+        in.sbumpc();
+        s.push_back(c == L'&' ? read_reference(in) : static_cast<wchar_t>(c));
+    }
+}
+
+template <class T>
+void plant_xml_iarchive_t::load_integer(T& t)
+{
+    std::wstreambuf& in = xml_buffer(is);
+    if constexpr (std::is_signed_v<T>)
+        t = static_cast<T>(read_signed(in, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    else
+        t = static_cast<T>(read_unsigned(in, std::numeric_limits<T>::max()));
+}
+
+void plant_xml_iarchive_t::load(short& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(unsigned short& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(int& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(unsigned int& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(long& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(unsigned long& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(long long& t) { load_integer(t); }
+void plant_xml_iarchive_t::load(unsigned long long& t) { load_integer(t); }
 
 plant_text_iarchive_t::plant_text_iarchive_t(std::wistream& is, unsigned int flags, std::uint64_t input_limit)
     : checked_iarchive_t(is, flags, input_limit)
@@ -320,6 +556,22 @@ void plant_text_iarchive_t::load(std::wstring& s)
     if (is.fail())
         throw archive_exception(archive_exception::input_stream_error);
 }
+
+template <class T>
+void plant_text_iarchive_t::load_unsigned(T& t)
+{
+    // The standard streams read "-1" into an unsigned value as its largest value.
+    is >> std::ws;
+    if (is.peek() == L'-' || is.peek() == L'+')
+        refuse("a sign in an unsigned item");
+    if (!(is >> t))
+        throw archive_exception(archive_exception::input_stream_error);
+}
+
+void plant_text_iarchive_t::load(unsigned short& t) { load_unsigned(t); }
+void plant_text_iarchive_t::load(unsigned int& t) { load_unsigned(t); }
+void plant_text_iarchive_t::load(unsigned long& t) { load_unsigned(t); }
+void plant_text_iarchive_t::load(unsigned long long& t) { load_unsigned(t); }
 
 std::uint64_t remaining_input_bound(std::wistream& in)
 {

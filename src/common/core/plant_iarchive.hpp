@@ -14,7 +14,10 @@
 //    the same class;
 //  - a string or collection length larger than the input left when the archive began;
 //  - an XML class name that is not plain ASCII (Boost would overrun its key buffer), and
-//    XML end tags are compared without reading past the expected name.
+//    XML tags are compared without reading past the expected name;
+//  - a sign in an unsigned item, and an integer outside its type.
+// The XML archive reads its tags, wide strings and integers straight from the stream
+// buffer (Boost's tag parser copies every tag into a new string and parses it again).
 // A refusal is a boost::archive::archive_exception, like every other damaged archive.
 //
 // Include only where an archive is opened or serialize functions are instantiated; the
@@ -226,12 +229,29 @@ public:
     using checked_iarchive_t::load_override;
     void load_override(boost::archive::class_name_type& t);
 
-    // The tags of named items (Boost's own check of the end tag reads past the expected
-    // name when the tag in the file is longer).
+    // The tags of named items, read straight from the stream buffer. The attributes go
+    // where Boost's own tag parser puts them; a tag's name is compared with the item's
+    // while it is read (never past the expected name), except for the outermost item.
     void load_start(const char* name);
     void load_end(const char* name);
 
+    // Wide strings and integers are read straight from the stream buffer too: an
+    // unsigned item refuses a sign, every integer refuses a value outside its type.
+    using checked_iarchive_t::load;
+    void load(std::wstring& s);
+    void load(short& t);
+    void load(unsigned short& t);
+    void load(int& t);
+    void load(unsigned int& t);
+    void load(long& t);
+    void load(unsigned long& t);
+    void load(long long& t);
+    void load(unsigned long long& t);
+
 private:
+    template <class T>
+    void load_integer(T& t);
+
     unsigned int depth_ = 0;
 };
 
@@ -250,6 +270,15 @@ public:
     using checked_iarchive_t::load;
     void load(std::string& s);
     void load(std::wstring& s);
+    // Unsigned items refuse a sign (the standard streams would wrap "-1" around).
+    void load(unsigned short& t);
+    void load(unsigned int& t);
+    void load(unsigned long& t);
+    void load(unsigned long long& t);
+
+private:
+    template <class T>
+    void load_unsigned(T& t);
 };
 
 // An upper bound of the characters left in the stream (its size in bytes from the
@@ -257,6 +286,10 @@ public:
 std::uint64_t remaining_input_bound(std::wistream& in);
 
 } // namespace plant
+
+// The output archive of XML plant files comes with the input archives: where serialize
+// functions are instantiated for one, they are for all.
+#include "core/plant_oarchive.hpp"
 
 // Export makes the pointer serializers of every exported class for these archives too.
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(plant::plant_xml_iarchive_t)

@@ -119,6 +119,7 @@ void node_root_t::serialize(Archive& ar, const unsigned int version)
 
 template void plant::node_root_t::serialize(boost::archive::xml_wiarchive&, const unsigned int);
 template void plant::node_root_t::serialize(boost::archive::xml_woarchive&, const unsigned int);
+template void plant::node_root_t::serialize(plant::plant_xml_oarchive_t&, const unsigned int);
 template void plant::node_root_t::serialize(boost::archive::text_wiarchive&, const unsigned int);
 template void plant::node_root_t::serialize(boost::archive::text_woarchive&, const unsigned int);
 template void plant::node_root_t::serialize(plant::plant_xml_iarchive_t&, const unsigned int);

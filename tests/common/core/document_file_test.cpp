@@ -257,6 +257,24 @@ TEST(document_file, hand_damaged_files_end_in_the_load_error_message)
                        "class_name=\"document_gsm_t\" tracking_level=\"1\" version=\"3\""),
          invalid},
         {"newer archive library version", replace_first(golden, "version=\"11\">", "version=\"99\">"), invalid},
+        // A damaged byte must not turn a number into another number or drop characters.
+        {"invalid UTF-8 byte in a number", replace_first(golden, "<degree_>1</degree_>", "<degree_>1\xFF" "8</degree_>"),
+         invalid},
+        {"lead byte without its continuation in a number",
+         replace_first(golden, "<next_>10</next_>", "<next_>1\xC3" "0</next_>"), invalid},
+        {"stray continuation byte in a text", replace_first(golden, "<item>7.1.0</item>", "<item>7.\x80" "1.0</item>"),
+         invalid},
+        {"overlong form of an ASCII character", replace_first(golden, "<item>7.1.0</item>", "<item>7\xC0\xAE" "1.0</item>"),
+         invalid},
+        {"encoded surrogate", replace_first(golden, "<item>7.1.0</item>", "<item>7.1.0\xED\xA0\x80</item>"), invalid},
+        {"negative unsigned degree", replace_first(golden, "<degree_>1</degree_>", "<degree_>-1</degree_>"), invalid},
+        {"negative id counter", replace_first(golden, "<next_>10</next_>", "<next_>-5</next_>"), invalid},
+        {"negative vertex id", replace_first(golden, "<id_>1</id_>", "<id_>-7</id_>"), invalid},
+        {"unsigned value beyond 32 bits", replace_first(golden, "<degree_>1</degree_>", "<degree_>4294967297</degree_>"),
+         invalid},
+        {"start tag of another item", replace_first(golden, "<degree_>1</degree_>", "<degreX_>1</degree_>"), invalid},
+        {"unknown entity in a text", replace_first(golden, "<item>7.1.0</item>", "<item>7.1.0&bogus;</item>"), invalid},
+        {"unknown attribute", replace_first(golden, "<doc-gw class_id=", "<doc-gw colour=\"1\" class_id="), invalid},
         {"not an archive", std::string("hello"), invalid},
         {"empty file", std::string(), invalid},
     };
@@ -321,6 +339,10 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
          replace_first(xml, "</file_>", "</file_and_a_name_much_longer_than_the_expected_one>"), ".quor-zefra"},
         {"end tag shorter than the item's name", replace_first(xml, "</file_>", "</file>"), ".quor-zefra"},
         {"end tag of another item", replace_first(xml, "</file_>", "</next_>"), ".quor-zefra"},
+        {"end tag of the same length", replace_first(xml, "</file_>", "</filex>"), ".quor-zefra"},
+        {"text: negative id counter", text.substr(0, text.find_last_not_of(" \n") - 1) + "-5\n", ".txt"},
+        {"text: invalid UTF-8 byte in a number", text.substr(0, text.find_last_not_of(" \n") - 1) + "1\xFF" "0\n",
+         ".txt"},
         {"text: negative class id", replace_first(text, text_root, " -7 11 node_root_t "), ".txt"},
         {"text: class id far above", replace_first(text, text_root, " 999 11 node_root_t "), ".txt"},
         {"text: huge class name length", replace_first(text, text_root, " 11 18446744073709551615 node_root_t "), ".txt"},
@@ -337,8 +359,8 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
         EXPECT_EQ(doc::open_document_file(path), nullptr) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
         EXPECT_EQ(boxes.texts[0], load_error(path, invalid)) << c.what;
-        if (std::string(c.extension) == ".txt") {
-            // The backup stream form reads the same text archive.
+        if (std::string(c.extension) == ".txt" && to_utf8(from_utf8(c.bytes)) == c.bytes) {
+            // The backup stream form (UTF-16) reads the same text archive.
             try {
                 doc::load_document_from_bytes(to_utf16le(from_utf8(c.bytes)));
                 ADD_FAILURE() << c.what << ": the stream form was read";

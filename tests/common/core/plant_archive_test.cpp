@@ -2,6 +2,7 @@
 // disk, large plants through both archive kinds, progress steps and the structural check.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -12,11 +13,13 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/extended_type_info_typeid.hpp>
 
+#include "archive_test_util.hpp"
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/export_key.hpp"
 #include "core/pad_value.hpp"
 #include "core/plant_archive.hpp"
+#include "core/plant_archive_io.hpp"
 #include "core/root_node.hpp"
 #include "file_test_util.hpp"
 #include "plant_generator.hpp"
@@ -128,6 +131,70 @@ TEST(plant_archive, header_declares_library_version_11_and_the_rest_is_boosts_ow
     ASSERT_EQ(expected.rfind(signature, 0), 0u);
     expected.replace(0, signature.size(), L"22 serialization::archive 11 ");
     EXPECT_EQ(text.str(), expected);
+}
+
+// The XML archive of plant files writes what the library's XML archive writes. Both get the
+// same registrations: registering the node classes on an archive (as the test helpers do)
+// makes the library track them on every archive of that kind in this program.
+template <class Archive>
+std::wstring xml_archive_bytes(const plant::plant_t& plant)
+{
+    std::wostringstream out;
+    {
+        Archive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
+        test::register_node_classes(archive);
+        archive << boost::serialization::make_nvp("plant_", plant);
+    }
+    return out.str();
+}
+
+TEST(plant_archive, xml_writer_writes_the_bytes_of_the_library_archive_and_reads_them_back)
+{
+    plant::plant_t plant;
+    test::generate_plant(plant, 2000, 11);
+    // Texts that XML escapes, control characters, characters beyond ASCII and outside the
+    // basic plane; integers at the ends of their types.
+    auto node = boost::make_shared<plant::node_root_t>(L"a&b<c>d\"e'f \u00e9\U0001F600\x01\t&amp;", nullptr, L"");
+    node->type_name_ = L"it's";
+    node->size_ = std::numeric_limits<std::int32_t>::min();
+    const auto node_vertex = plant.add_vertex(node);
+    auto key = boost::make_shared<plant::pad_plate_key_t>(std::numeric_limits<std::uint32_t>::max(),
+                                                          plant::pad_plate_key_t::type_e(3), 4);
+    key->layout_config_ = L"\"quoted\" <&>";
+    key->layout_type_ = std::numeric_limits<std::int32_t>::max();
+    const auto pad = plant.add_vertex(key);
+    plant.add_edge(node_vertex, pad, std::numeric_limits<std::int32_t>::min(), plant::own_pad_color_e);
+    plant.add_edge(pad, plant.find_vertex(1), -1, plant::side_link_color_e);
+
+    plant::prepare_archives();
+    const std::wstring ours = xml_archive_bytes<plant::plant_xml_oarchive_t>(plant);
+    const std::wstring library = xml_archive_bytes<boost::archive::xml_woarchive>(plant);
+    // The place of the first difference (a full diff of texts this long takes too much memory).
+    const auto at = static_cast<std::size_t>(std::mismatch(ours.begin(), ours.end(), library.begin(), library.end()).first -
+                                             ours.begin());
+    EXPECT_TRUE(ours == library) << "first difference at " << at << ": ours \"" << to_utf8(ours.substr(at, 60))
+                                 << "\", the library's \"" << to_utf8(library.substr(at, 60)) << "\"";
+    EXPECT_NE(ours.find(L"a&amp;b&lt;c&gt;d&quot;e&apos;f"), std::wstring::npos);
+
+    // Read back by the plant file reader, through a file (UTF-8 on disk).
+    test::temp_folder_t folder;
+    const std::wstring path = folder.wpath("escaped.quor-zefra");
+    {
+        auto out = plant::open_archive_output(path, archive_kind_e::xml_e);
+        ASSERT_TRUE(out);
+        plant::save_plant(*out, archive_kind_e::xml_e, plant);
+    }
+    auto in = plant::open_archive_input(path, archive_kind_e::xml_e);
+    ASSERT_TRUE(in);
+    plant::plant_t read;
+    plant::load_plant(*in, archive_kind_e::xml_e, read);
+    EXPECT_TRUE(test::same_plant(test::take_snapshot(plant, test::file_round_trip()),
+                                 test::take_snapshot(read, test::file_round_trip()), test::file_round_trip()));
+    const auto* read_node =
+        dynamic_cast<const plant::node_root_t*>(&read.data(read.find_vertex(plant.get_vertex_id(node_vertex))));
+    ASSERT_NE(read_node, nullptr);
+    EXPECT_EQ(read_node->name_, node->name_);
+    EXPECT_EQ(read_node->type_name_, node->type_name_);
 }
 
 TEST(plant_archive, empty_and_edgeless_plants_keep_ids_and_counter)
