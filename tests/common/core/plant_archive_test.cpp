@@ -133,16 +133,15 @@ TEST(plant_archive, header_declares_library_version_11_and_the_rest_is_boosts_ow
     EXPECT_EQ(text.str(), expected);
 }
 
-// The XML archive of plant files writes what the library's XML archive writes. Both get the
-// same registrations: registering the node classes on an archive (as the test helpers do)
-// makes the library track them on every archive of that kind in this program.
+// The XML archive of plant files writes what the library's XML archive writes, both with the
+// program's own registrations.
 template <class Archive>
 std::wstring xml_archive_bytes(const plant::plant_t& plant)
 {
     std::wostringstream out;
     {
         Archive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
-        test::register_node_classes(archive);
+        test::register_node_classes();
         archive << boost::serialization::make_nvp("plant_", plant);
     }
     return out.str();
