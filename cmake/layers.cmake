@@ -18,11 +18,13 @@ elseif(LZ_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
-# The layers that exist and are selected, in dependency order.
+# The layers that exist (a folder with its CMakeLists.txt and at least one source) and are
+# selected, in dependency order.
 function(lz_layer_dirs out)
   set(result "")
   foreach(layer IN LISTS LZ_LAYER_ORDER)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/src/common/${layer}/CMakeLists.txt)
+    file(GLOB layer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/common/${layer}/*.cpp)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/src/common/${layer}/CMakeLists.txt AND layer_sources)
       if(NOT LZ_LAYERS OR layer IN_LIST LZ_LAYERS)
         list(APPEND result ${layer})
       endif()
