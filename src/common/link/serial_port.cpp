@@ -1,4 +1,5 @@
 #include "link/serial_port.hpp"
+#include "link/serial_settings.hpp"
 
 #include "base/text.hpp"
 #include "devtypes/packet.hpp"
@@ -105,6 +106,26 @@ bool port_name_less(const std::wstring& a, const std::wstring& b)
 
 } // namespace
 
+bool details::set_serial_line(termios& tio, int speed_code, bool handshake, int parity)
+{
+    ::cfmakeraw(&tio);
+    // cfmakeraw leaves input flow control alone: the kernel would put XON/XOFF bytes into
+    // the binary stream.
+    tio.c_iflag &= ~(IXOFF | IXANY);
+    tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    if (parity == 1)
+        tio.c_cflag |= PARENB | PARODD;
+    else if (parity == 2)
+        tio.c_cflag |= PARENB;
+    if (handshake)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = termios_speed(serial_port_t::speed_of_code(speed_code));
+    return ::cfsetispeed(&tio, speed) == 0 && ::cfsetospeed(&tio, speed) == 0;
+}
+
 std::unique_ptr<serial_port_t> serial_port_t::open(const std::wstring& port_name, bool exact)
 {
     if (exact)
@@ -190,19 +211,7 @@ void serial_port_t::open(int speed_code, bool handshake, int parity)
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         fail(L"Cannot change COM port state", errno);
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    if (parity == 1)
-        tio.c_cflag |= PARENB | PARODD;
-    else if (parity == 2)
-        tio.c_cflag |= PARENB;
-    if (handshake)
-        tio.c_cflag |= CRTSCTS;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    const speed_t speed = termios_speed(speed_of_code(speed_code));
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd, TCSANOW, &tio) != 0)
+    if (!details::set_serial_line(tio, speed_code, handshake, parity) || ::tcsetattr(fd, TCSANOW, &tio) != 0)
         fail(L"Cannot change COM port state", errno);
     ::tcflush(fd, TCIOFLUSH);
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
