@@ -195,11 +195,13 @@ TEST(tcp_link, ConnectGivesUpAtItsTimeOut)
     std::string error;
     for (int i = 0; i < 8 && error.empty(); ++i) {
         queued.push_back(std::make_unique<net::tcp_link_t>());
+        const auto start = clock_type::now();
         try {
             queued.back()->connect(busy.address(), 200ms);
         } catch (const net::link_timeout_t& e) {
             error = e.what();
         }
+        EXPECT_LT(clock_type::now() - start, no_hang);
     }
     EXPECT_EQ(error, "Cannot connect to " + busy.address() + ": no answer within 200 ms");
 }
