@@ -4,6 +4,8 @@
 #include "link/serial_port.hpp"
 #include "link/serial_settings.hpp"
 
+#include "common/link/peer_io.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,21 +22,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using link_test::message_of;
+using link_test::no_hang;
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-// Generous bound for anything that must end promptly.
-constexpr auto no_hang = 10s;
 
-std::string message_of(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class pty_pair_t {
 public:
@@ -75,19 +68,7 @@ public:
     // Reads until `count` bytes came or the bound ran out.
     std::vector<std::uint8_t> receive(std::size_t count) const
     {
-        std::vector<std::uint8_t> bytes;
-        const auto until = clock_type::now() + no_hang;
-        while (bytes.size() < count && clock_type::now() < until) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            std::uint8_t buffer[512];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-        return bytes;
+        return link_test::read_peer(master_, count);
     }
 
 private:

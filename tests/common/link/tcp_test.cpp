@@ -2,6 +2,8 @@
 #include "devtypes/packet.hpp"
 #include "link/tcp_link.hpp"
 
+#include "common/link/peer_io.hpp"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,9 +17,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using link_test::message_of;
+using link_test::no_hang;
 using clock_type = std::chrono::steady_clock;
 
-constexpr auto no_hang = 10s;
 
 class loopback_server_t {
 public:
@@ -64,19 +67,7 @@ public:
     }
     std::vector<std::uint8_t> receive(std::size_t count) const
     {
-        std::vector<std::uint8_t> bytes;
-        const auto until = clock_type::now() + no_hang;
-        while (bytes.size() < count && clock_type::now() < until) {
-            pollfd p{peer_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            std::uint8_t buffer[4096];
-            const ssize_t n = ::recv(peer_, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-        return bytes;
+        return link_test::read_peer(peer_, count);
     }
 
 private:
@@ -85,15 +76,6 @@ private:
     unsigned port_ = 0;
 };
 
-std::string message_of(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class tcp_link_test : public ::testing::Test {
 protected:
