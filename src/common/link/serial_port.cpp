@@ -160,9 +160,8 @@ std::size_t serial_port_t::list_ports(std::vector<serial_port_entry_t>& list, co
         std::error_code dev_ec;
         if (!fs::exists(device, dev_ec))
             continue; // virtual terminals, pseudo-terminals, the console
-        const fs::path driver = fs::read_symlink(device / "driver", dev_ec);
-        if (!dev_ec && driver.filename() == "serial8250")
-            continue; // the 8250 driver's placeholders for ports that may not exist
+        if (fs::exists(it->path() / "type", dev_ec) && read_line_of(it->path() / "type") == "0")
+            continue; // a UART slot with no chip behind it (the 8250 driver's placeholders)
         const std::string tty = it->path().filename().string();
         list.push_back({L"/dev/" + from_utf8(tty), friendly_name_of(device, tty)});
     }

@@ -36,7 +36,7 @@ public:
 
     // Clears `list`, fills it with the serial ports present (sorted by port name) and
     // returns the count. Ports come from <sysfs_root>/class/tty; only entries backed by a
-    // device count, and the 8250 driver's placeholder ports are left out.
+    // device count, and UART slots with no chip behind them (type 0) are left out.
     static std::size_t list_ports(std::vector<serial_port_entry_t>& list);
     static std::size_t list_ports(std::vector<serial_port_entry_t>& list,
                                   const std::filesystem::path& sysfs_root);

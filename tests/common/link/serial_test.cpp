@@ -256,8 +256,8 @@ TEST(serial_port, OpeningFailuresNameThePortAndTheReason)
     fs::remove_all(dir);
 }
 
-// A sysfs tree as the kernel shows it: a USB adapter, an on-board port, a placeholder of
-// the 8250 driver and a virtual terminal.
+// A sysfs tree as the kernel shows it: USB adapters, an on-board UART, an empty UART slot
+// of the 8250 driver and a virtual terminal.
 TEST(serial_port, ListsThePortsOfTheSysfsTree)
 {
     const fs::path root = fs::path(::testing::TempDir()) / ("sysfs_" + std::to_string(::getpid()));
@@ -278,8 +278,10 @@ TEST(serial_port, ListsThePortsOfTheSysfsTree)
     make_tty("ttyACM10", root / "devices/pci0000:00/usb1/1-3/1-3:1.0", "cdc_acm");
     make_tty("ttyACM2", root / "devices/pci0000:00/usb1/1-4/1-4:1.0", "cdc_acm");
     std::ofstream(root / "devices/pci0000:00/usb1/1-4/product") << "Modem";
-    make_tty("ttyS0", root / "devices/pnp0/00:01", "serial");
-    make_tty("ttyS1", root / "devices/platform/serial8250", "serial8250");
+    make_tty("ttyS0", root / "devices/pnp0/00:01/00:01:0/00:01:0.0", "port");
+    std::ofstream(root / "class/tty/ttyS0/type") << "4\n";
+    make_tty("ttyS1", root / "devices/platform/serial8250/serial8250:0/serial8250:0.1", "port");
+    std::ofstream(root / "class/tty/ttyS1/type") << "0\n";
     make_tty("tty1", {}, "");
 
     std::vector<net::serial_port_entry_t> ports = {{L"stale", L"stale"}};
