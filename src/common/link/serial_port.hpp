@@ -1,0 +1,89 @@
+#pragma once
+// The serial port of the device link on termios.
+//
+// Ports are named by their device path ("/dev/ttyUSB0"; a pseudo-terminal path works the
+// same way). The port is raw: 8 data bits, 1 stop bit, no echo, no line editing. Reads
+// wait with poll(), so time-outs have millisecond resolution. A port is opened for this
+// process alone (an advisory lock), like a COM port on the bus adapters' home platform.
+#include "link/transport.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace net {
+
+struct serial_port_entry_t {
+    std::wstring port_name;     // the device path, stored in the "port" setting
+    std::wstring friendly_name; // what the port choice shows
+};
+
+class serial_port_t : public transport_t {
+public:
+    // The word in the friendly name of the bus adapters; a port opened without the exact
+    // flag prefers the first port that carries it.
+    static constexpr const wchar_t* brand_word = L"Quor";
+
+    // A new port object for `port_name`, not opened yet. With `exact` the named port
+    // itself; otherwise the first present port whose friendly name holds the brand word,
+    // or the named port when none does.
+    static std::unique_ptr<serial_port_t> open(const std::wstring& port_name, bool exact);
+    // The port `open` picks from a port list.
+    static std::wstring choose_port(const std::wstring& port_name, bool exact,
+                                    const std::vector<serial_port_entry_t>& ports);
+
+    // Clears `list`, fills it with the serial ports present (sorted by port name) and
+    // returns the count. Ports come from <sysfs_root>/class/tty; only entries backed by a
+    // device count, and UART slots with no chip behind them (type 0) are left out.
+    static std::size_t list_ports(std::vector<serial_port_entry_t>& list);
+    static std::size_t list_ports(std::vector<serial_port_entry_t>& list,
+                                  const std::filesystem::path& sysfs_root);
+
+    // Speed codes: 0 115200, 1 57600, 2 38400, 3 19200, 5 4800, 6 2400, 7 1200 bit/s,
+    // any other 9600.
+    static unsigned speed_of_code(int speed_code);
+
+    explicit serial_port_t(std::wstring port_name);
+    ~serial_port_t() override;
+    serial_port_t(const serial_port_t&) = delete;
+    serial_port_t& operator=(const serial_port_t&) = delete;
+
+    // Opens the device: the speed code as above, RTS/CTS handshake when asked, parity
+    // 0 none, 1 odd, 2 even. Throws link_error_t "Cannot open COM port. <port>: <reason>"
+    // or "Cannot change COM port state <port>: <reason>".
+    virtual void open(int speed_code, bool handshake, int parity);
+
+    // All bytes in one write, within 10 ms + 1 ms per byte. A write of exactly 64 bytes
+    // is followed by a byte 13 in the same write: some bus adapters hold back a transfer
+    // that fills their 64-byte USB packet until the next byte comes.
+    void write(const std::uint8_t* bytes, std::size_t count) override;
+    using transport_t::write;
+    // After the first byte, a read ends when the line stays quiet for 5 ms, at `max`
+    // bytes, or at `timeout` counted from the start.
+    std::size_t read(packet_t& out, std::size_t max, std::chrono::milliseconds timeout) override;
+    // One read of at most 256 bytes with the port's standard time-out of 20 ms + 1 ms per
+    // requested byte; possibly nothing.
+    std::size_t read(packet_t& out);
+
+    void cancel() override;
+    void close() override;
+    bool is_open() const override;
+    std::string name() const override;
+
+    static constexpr std::size_t read_block = 256;
+    static constexpr std::chrono::milliseconds byte_gap{5};
+
+private:
+    void wake_fd_signal();
+
+    std::wstring port_name_;
+    int fd_ = -1;
+    int wake_fd_ = -1; // eventfd: readable once the port is cancelled
+    std::mutex read_mutex_;
+    std::mutex write_mutex_;
+    mutable std::mutex state_mutex_;
+};
+
+} // namespace net
