@@ -358,7 +358,7 @@ session_t::exec_result_t session_t::run(const std::string& command)
     if (!signal)
         result.exit_code = libssh2_channel_get_exit_status(channel);
     else
-        LIBSSH2_FREE(impl_->session, signal);
+        libssh2_free(impl_->session, signal);
     return result;
 }
 
@@ -531,10 +531,14 @@ public:
             p += n;
             left -= static_cast<std::size_t>(n);
         }
-        if (libssh2_channel_send_eof(channel) != 0 || libssh2_channel_wait_eof(channel) != 0)
+        // The copy protocol ends a file with a zero byte; without it the remote end reports
+        // a lost connection.
+        if (libssh2_channel_write(channel, "", 1) != 1 || libssh2_channel_send_eof(channel) != 0 ||
+            libssh2_channel_wait_eof(channel) != 0)
             fail("Unable to send file with SCP");
         libssh2_channel_close(channel);
         libssh2_channel_wait_closed(channel);
+        // The remote end's status tells whether the file was written in full.
         if (libssh2_channel_get_exit_status(channel) != 0)
             fail("Unable to send file with SCP");
         debug_line_t line;
