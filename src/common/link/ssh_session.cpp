@@ -1,12 +1,14 @@
 #include "link/ssh_session.hpp"
 
 #include "base/msg_box.hpp"
+#include "base/text.hpp"
 #include "shell/folders.hpp"
 
 #include <libssh2.h>
 #include <libssh2_sftp.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,30 +42,6 @@ void init_library()
     static const int rc = libssh2_init(0);
     if (rc != 0)
         throw error_t("Failed to init ssh2 session");
-}
-
-std::string narrow(const std::wstring& w)
-{
-    std::string out;
-    for (wchar_t c : w) {
-        auto u = static_cast<std::uint32_t>(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
 }
 
 std::string base64_unpadded(const unsigned char* data, std::size_t size)
@@ -149,7 +127,7 @@ host_key_prompt_t set_host_key_prompt(host_key_prompt_t prompt)
 
 std::string default_known_hosts_path()
 {
-    return narrow(vfs::get_common_config_folder()) + "/known_hosts";
+    return to_utf8(vfs::get_common_config_folder()) + "/known_hosts";
 }
 
 std::string shell_quote(const std::string& text)
@@ -249,7 +227,7 @@ struct session_t::impl_t {
         // Written beside the target and renamed over it, so a failed write keeps the old file.
         const std::string folder = known_hosts.substr(0, known_hosts.find_last_of('/') + 1);
         if (!folder.empty())
-            vfs::create_private_folder(std::wstring(folder.begin(), folder.end()));
+            vfs::create_private_folder(from_utf8(folder));
         const std::string temp = known_hosts + ".new";
         const mode_t old_mask = ::umask(077);
         int wrc = libssh2_knownhost_writefile(hosts.get(), temp.c_str(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
@@ -324,6 +302,9 @@ void session_t::connect(const std::string& host, int port, const std::string& us
         if (rc != 0)
             fail("Failure establishing SSH session: " + std::to_string(rc));
         on_connected();
+        // Later steps (long commands, large files) may take longer than the connection did,
+        // but a peer that stops answering still ends them.
+        libssh2_session_set_timeout(impl_->session, static_cast<long>(std::max(timeout, operation_timeout).count()));
     } catch (...) {
         impl_->close();
         throw;
@@ -457,7 +438,7 @@ public:
 protected:
     void on_connected() override
     {
-        sftp_ = libssh2_sftp_init(impl_session());
+        sftp_ = libssh2_sftp_init(impl_->session);
         if (!sftp_)
             fail("Unable to init SFTP session");
     }
@@ -470,8 +451,6 @@ protected:
 
 private:
     using handle_t = std::unique_ptr<LIBSSH2_SFTP_HANDLE, int (*)(LIBSSH2_SFTP_HANDLE*)>;
-
-    LIBSSH2_SESSION* impl_session() const;
 
     LIBSSH2_SFTP* sftp() const
     {
@@ -502,11 +481,6 @@ private:
 public:
     ~sftp_session_t() override { disconnect(); }
 };
-
-LIBSSH2_SESSION* sftp_session_t::impl_session() const
-{
-    return impl_->session;
-}
 
 // ---- SCP ------------------------------------------------------------------------------------
 

@@ -57,6 +57,8 @@ public:
 
     static constexpr int default_port = 22;
     static constexpr std::chrono::milliseconds default_timeout{4000};
+    // The limit of each blocking step once connected (a read, a write, a channel opening).
+    static constexpr std::chrono::milliseconds operation_timeout{120000};
 
     // New sessions, not connected, that transfer files by SFTP, respectively SCP.
     static std::unique_ptr<session_t> make_sftp();
@@ -70,7 +72,7 @@ public:
     // and logs in with the password. Throws `pass_fail_exception_t` for a refused password,
     // `error_t` for every other failure.
     void connect(const std::string& host, const std::string& user, const std::string& password);
-    // The same on another port with another time-out (also applied to every later blocking step).
+    // The same on another port with another connection time-out.
     void connect(const std::string& host, int port, const std::string& user, const std::string& password,
                  std::chrono::milliseconds timeout);
     bool is_connected() const;
