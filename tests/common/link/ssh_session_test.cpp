@@ -195,6 +195,7 @@ TEST_F(ssh_session_test, lists_and_removes_files)
         for (const auto& f : files)
             seen[f.name] = f.modified;
         ASSERT_EQ(seen.size(), 2u); // no hidden, no empty file
+        ASSERT_TRUE(seen.count("older.quor") && seen.count("newer.quor"));
         EXPECT_EQ(seen["newer.quor"], static_cast<std::uint32_t>(st.st_mtime));
         EXPECT_LT(seen["older.quor"], seen["newer.quor"]);
         s->remove_file(folder + "/newer.quor");
@@ -252,6 +253,15 @@ TEST_F(ssh_session_test, refused_password_raises_pass_fail)
 
 TEST_F(ssh_session_test, unknown_host_key_is_asked_once_and_stored)
 {
+    {
+        // Without a prompt nobody can accept the key: refused, nothing stored.
+        test::installed_t none(ssh2::set_host_key_prompt, ssh2::host_key_prompt_t{});
+        auto s = session_t::make_scp();
+        s->set_known_hosts_path(known_hosts_);
+        EXPECT_THROW(s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s),
+                     ssh2::error_t);
+        EXPECT_FALSE(std::filesystem::exists(known_hosts_));
+    }
     std::vector<ssh2::host_key_t> asked;
     bool answer = false;
     test::installed_t prompt(ssh2::set_host_key_prompt, [&](const ssh2::host_key_t& k) {
