@@ -57,11 +57,18 @@ protected:
     // A known-hosts file that already holds the server's key.
     void trust_server() { write_file(known_hosts_, host_name() + " " + server_->host_key_line() + "\n"); }
 
+    // A new session that checks the test's known-hosts file.
+    std::unique_ptr<session_t> fresh(bool sftp)
+    {
+        auto s = sftp ? session_t::make_sftp() : session_t::make_scp();
+        s->set_known_hosts_path(known_hosts_);
+        return s;
+    }
+
     std::unique_ptr<session_t> connected(bool sftp)
     {
         trust_server();
-        auto s = sftp ? session_t::make_sftp() : session_t::make_scp();
-        s->set_known_hosts_path(known_hosts_);
+        auto s = fresh(sftp);
         s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s);
         return s;
     }
@@ -145,28 +152,28 @@ INSTANTIATE_TEST_SUITE_P(kinds, ssh_transfer_test,
                                            transfer_case_t{"scp_1mib", false, random_bytes(1 << 20), 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs `step` and expects an `ssh2::error_t` whose text holds `expected`.
+template <class F>
+void expect_error(F step, const std::string& expected)
+{
+    try {
+        step();
+        ADD_FAILURE() << "no error; expected " << expected;
+    } catch (const ssh2::error_t& e) {
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(ssh_session_test, failed_transfers_carry_their_message)
 {
     for (bool sftp : {true, false}) {
         auto s = connected(sftp);
         std::ostringstream out;
-        try {
-            s->receive_file(out, "/no/such/file");
-            ADD_FAILURE() << "a missing file was received";
-        } catch (const ssh2::error_t& e) {
-            EXPECT_NE(std::string(e.what()).find(sftp ? "Unable to open file with SFTP" : "Unable to receive file with SCP"),
-                      std::string::npos)
-                << e.what();
-        }
+        expect_error([&] { s->receive_file(out, "/no/such/file"); },
+                     sftp ? "Unable to open file with SFTP" : "Unable to receive file with SCP");
         std::istringstream in("data");
-        try {
-            s->send_file(in, "/no/such/folder/file");
-            ADD_FAILURE() << "a file was sent into a missing folder";
-        } catch (const ssh2::error_t& e) {
-            EXPECT_NE(std::string(e.what()).find(sftp ? "Unable to open file with SFTP" : "Unable to send file with SCP"),
-                      std::string::npos)
-                << e.what();
-        }
+        expect_error([&] { s->send_file(in, "/no/such/folder/file"); },
+                     sftp ? "Unable to open file with SFTP" : "Unable to send file with SCP");
     }
 }
 
@@ -234,8 +241,7 @@ TEST_F(ssh_session_test, exec_gives_output_and_exit_code)
 TEST_F(ssh_session_test, refused_password_raises_pass_fail)
 {
     trust_server();
-    auto s = session_t::make_scp();
-    s->set_known_hosts_path(known_hosts_);
+    auto s = fresh(false);
     const std::string wrong = "wrong-" + server_->password();
     try {
         s->connect("127.0.0.1", server_->port(), server_->user(), wrong, 10s);
@@ -256,8 +262,7 @@ TEST_F(ssh_session_test, unknown_host_key_is_asked_once_and_stored)
     {
         // Without a prompt nobody can accept the key: refused, nothing stored.
         test::installed_t none(ssh2::set_host_key_prompt, ssh2::host_key_prompt_t{});
-        auto s = session_t::make_scp();
-        s->set_known_hosts_path(known_hosts_);
+        auto s = fresh(false);
         EXPECT_THROW(s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s),
                      ssh2::error_t);
         EXPECT_FALSE(std::filesystem::exists(known_hosts_));
@@ -268,8 +273,7 @@ TEST_F(ssh_session_test, unknown_host_key_is_asked_once_and_stored)
         asked.push_back(k);
         return answer;
     });
-    auto s = session_t::make_sftp();
-    s->set_known_hosts_path(known_hosts_);
+    auto s = fresh(true);
     auto connect = [&] { s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s); };
 
     // Refused: no login, nothing stored.
@@ -300,8 +304,7 @@ TEST_F(ssh_session_test, changed_host_key_is_refused)
     test::installed_t prompt(ssh2::set_host_key_prompt, [&](const ssh2::host_key_t&) { return asked = true; });
     const std::string stored = host_name() + " " + server_->other_key_line() + "\n";
     write_file(known_hosts_, stored);
-    auto s = session_t::make_scp();
-    s->set_known_hosts_path(known_hosts_);
+    auto s = fresh(false);
     try {
         s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s);
         FAIL() << "a changed host key was accepted";
@@ -309,22 +312,10 @@ TEST_F(ssh_session_test, changed_host_key_is_refused)
         FAIL() << "the password was sent to a changed host";
     } catch (const ssh2::error_t& e) {
         EXPECT_NE(std::string(e.what()).find("changed"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find(server_->password()), std::string::npos);
     }
     EXPECT_FALSE(asked);
     EXPECT_EQ(read_file(known_hosts_), stored);
-}
-
-TEST_F(ssh_session_test, passwords_stay_out_of_messages)
-{
-    trust_server();
-    auto s = session_t::make_sftp();
-    s->set_known_hosts_path(known_hosts_);
-    const std::string secret = "Secret-" + server_->password();
-    try {
-        s->connect("127.0.0.1", server_->port(), server_->user(), secret, 10s);
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos);
-    }
 }
 
 } // namespace
