@@ -311,18 +311,17 @@ void session_t::connect(const std::string& host, int port, const std::string& us
     }
 }
 
-session_t::exec_result_t session_t::run(const std::string& command)
+bool session_t::exec(const std::string& command, exec_result_t& result)
 {
     if (!impl_->session)
         throw error_t("The SSH session is not connected");
     LIBSSH2_CHANNEL* channel = libssh2_channel_open_session(impl_->session);
     if (!channel)
-        fail("Cannot open channel");
+        return false;
     std::unique_ptr<LIBSSH2_CHANNEL, int (*)(LIBSSH2_CHANNEL*)> guard(channel, libssh2_channel_free);
     libssh2_channel_handle_extended_data2(channel, LIBSSH2_CHANNEL_EXTENDED_DATA_IGNORE);
     if (libssh2_channel_exec(channel, command.c_str()) != 0)
         fail("Cannot run the command");
-    exec_result_t result;
     char buffer[chunk_size];
     for (;;) {
         ssize_t n = libssh2_channel_read(channel, buffer, sizeof buffer);
@@ -340,20 +339,23 @@ session_t::exec_result_t session_t::run(const std::string& command)
         result.exit_code = libssh2_channel_get_exit_status(channel);
     else
         libssh2_free(impl_->session, signal);
+    return true;
+}
+
+session_t::exec_result_t session_t::run(const std::string& command)
+{
+    exec_result_t result;
+    if (!exec(command, result))
+        fail("Cannot open channel");
     return result;
 }
 
 std::string session_t::execute(const std::string& command)
 {
-    if (!impl_->session)
-        throw error_t("The SSH session is not connected");
-    try {
-        return run(command).output;
-    } catch (const error_t& e) {
-        if (std::string(e.what()).rfind("Cannot open channel", 0) == 0)
-            return "Cannot open channel\n";
-        throw;
-    }
+    exec_result_t result;
+    if (!exec(command, result))
+        return "Cannot open channel\n";
+    return result.output;
 }
 
 namespace {

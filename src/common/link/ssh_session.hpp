@@ -106,6 +106,10 @@ protected:
     virtual void on_disconnect() {}
     void disconnect();
     std::unique_ptr<impl_t> impl_;
+
+private:
+    // Runs the command and gathers its output; false when no channel could be opened.
+    bool exec(const std::string& command, exec_result_t& result);
 };
 
 // `text` in single quotes for a POSIX shell, so that a remote command sees it as one word.
