@@ -1,0 +1,388 @@
+// SSH sessions against OpenSSH's sshd started on 127.0.0.1 by the test.
+#include "link/ssh_session.hpp"
+#include "link/sshd_server.hpp"
+#include "support/restore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+namespace {
+
+using ssh2::session_t;
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class ssh_session_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = test::sshd_server_t::start(why_not_).release(); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server_)
+            GTEST_SKIP() << why_not_;
+        known_hosts_ = server_->scratch() + "/known_hosts";
+        std::filesystem::remove(known_hosts_);
+    }
+
+    std::string host_name() const { return "[127.0.0.1]:" + std::to_string(server_->port()); }
+    // A known-hosts file that already holds the server's key.
+    void trust_server() { write_file(known_hosts_, host_name() + " " + server_->host_key_line() + "\n"); }
+
+    // A new session that checks the test's known-hosts file.
+    std::unique_ptr<session_t> fresh(bool sftp)
+    {
+        auto s = sftp ? session_t::make_sftp() : session_t::make_scp();
+        s->set_known_hosts_path(known_hosts_);
+        return s;
+    }
+
+    std::unique_ptr<session_t> connected(bool sftp)
+    {
+        trust_server();
+        auto s = fresh(sftp);
+        s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s);
+        return s;
+    }
+
+    static test::sshd_server_t* server_;
+    static std::string why_not_;
+    std::string known_hosts_;
+};
+
+test::sshd_server_t* ssh_session_test::server_ = nullptr;
+std::string ssh_session_test::why_not_;
+
+std::string random_bytes(std::size_t size)
+{
+    std::mt19937 gen(42);
+    std::string out(size, '\0');
+    for (auto& c : out)
+        c = static_cast<char>(gen());
+    return out;
+}
+
+// ---- transfers ------------------------------------------------------------------------------
+
+struct transfer_case_t {
+    const char* name;
+    bool sftp;
+    std::string bytes;
+    unsigned mode; // of the uploaded file
+};
+
+void PrintTo(const transfer_case_t& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ssh_transfer_test : public ssh_session_test, public ::testing::WithParamInterface<transfer_case_t> {};
+
+TEST_P(ssh_transfer_test, upload_and_download_are_byte_exact)
+{
+    const auto& c = GetParam();
+    auto s = connected(c.sftp);
+
+    // Upload to a relative name: it lands in the home folder, with the kind's mode.
+    const std::string name = std::string(c.name) + ".bin";
+    std::istringstream in(c.bytes);
+    s->send_file(in, name);
+    const std::string on_server = server_->home() + "/" + name;
+    EXPECT_TRUE(read_file(on_server) == c.bytes) << "uploaded bytes differ";
+    struct stat st{};
+    ASSERT_EQ(::stat(on_server.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+
+    // Replacing a longer file leaves no tail of the old one.
+    write_file(on_server, std::string(c.bytes.size() + 100, 'x'));
+    std::istringstream again(c.bytes);
+    s->send_file(again, on_server);
+    EXPECT_EQ(read_file(on_server).size(), c.bytes.size());
+
+    // Download by absolute path.
+    const std::string down = server_->home() + "/down.bin";
+    write_file(down, c.bytes);
+    std::ostringstream out;
+    s->receive_file(out, down);
+    EXPECT_TRUE(out.str() == c.bytes) << "downloaded bytes differ: " << out.str().size() << " of " << c.bytes.size();
+}
+
+std::string every_byte()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        s += static_cast<char>(i);
+    return s + "\r\n\n\x00\x1b" + std::string("C0644 1 x\n", 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, ssh_transfer_test,
+                         ::testing::Values(transfer_case_t{"sftp_empty", true, "", 0644},
+                                           transfer_case_t{"sftp_every_byte", true, every_byte(), 0644},
+                                           transfer_case_t{"sftp_1mib", true, random_bytes(1 << 20), 0644},
+                                           transfer_case_t{"scp_empty", false, "", 0755},
+                                           transfer_case_t{"scp_every_byte", false, every_byte(), 0755},
+                                           transfer_case_t{"scp_1mib", false, random_bytes(1 << 20), 0755}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `step` and expects an `ssh2::error_t` whose text holds `expected`.
+template <class F>
+void expect_error(F step, const std::string& expected)
+{
+    try {
+        step();
+        ADD_FAILURE() << "no error; expected " << expected;
+    } catch (const ssh2::error_t& e) {
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ssh_session_test, failed_transfers_carry_their_message)
+{
+    for (bool sftp : {true, false}) {
+        auto s = connected(sftp);
+        std::ostringstream out;
+        expect_error([&] { s->receive_file(out, "/no/such/file"); },
+                     sftp ? "Unable to open file with SFTP" : "Unable to receive file with SCP");
+        std::istringstream in("data");
+        expect_error([&] { s->send_file(in, "/no/such/folder/file"); },
+                     sftp ? "Unable to open file with SFTP" : "Unable to send file with SCP");
+    }
+}
+
+TEST_F(ssh_session_test, lists_and_removes_files)
+{
+    // A folder name a shell would split and unquote.
+    const std::string folder = server_->home() + "/it's a $dir";
+    std::filesystem::create_directory(folder);
+    write_file(folder + "/older.quor", "1");
+    write_file(folder + "/.hidden", "1");
+    write_file(folder + "/empty", "");
+    write_file(folder + "/newer.quor", "22");
+    const auto past = std::filesystem::file_time_type::clock::now() - 1h;
+    std::filesystem::last_write_time(folder + "/older.quor", past);
+    struct stat home{};
+    ASSERT_EQ(::stat(server_->home().c_str(), &home), 0);
+    ASSERT_EQ(::chown(folder.c_str(), home.st_uid, home.st_gid), 0); // the account may change it
+    struct stat st{};
+    ::stat((folder + "/newer.quor").c_str(), &st);
+
+    {
+        auto s = connected(true);
+        std::vector<session_t::file_entry_t> files;
+        s->list_files(folder, files);
+        std::map<std::string, std::uint32_t> seen;
+        for (const auto& f : files)
+            seen[f.name] = f.modified;
+        ASSERT_EQ(seen.size(), 2u); // no hidden, no empty file
+        ASSERT_TRUE(seen.count("older.quor") && seen.count("newer.quor"));
+        EXPECT_EQ(seen["newer.quor"], static_cast<std::uint32_t>(st.st_mtime));
+        EXPECT_LT(seen["older.quor"], seen["newer.quor"]);
+        s->remove_file(folder + "/newer.quor");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/newer.quor"));
+        EXPECT_THROW(s->remove_file(folder + "/newer.quor"), ssh2::error_t);
+    }
+    {
+        auto s = connected(false);
+        std::vector<session_t::file_entry_t> files;
+        s->list_files(folder, files);
+        std::vector<std::string> names;
+        for (const auto& f : files) {
+            names.push_back(f.name);
+            EXPECT_EQ(f.modified, 0u);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"older.quor", "empty"})) << "oldest first, as ls -tr gives";
+        s->remove_file(folder + "/older.quor");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/older.quor"));
+    }
+}
+
+// ---- exec -------------------------------------------------------------------------------------
+
+TEST_F(ssh_session_test, exec_gives_output_and_exit_code)
+{
+    auto s = connected(false);
+    auto r = s->run("printf 'one\\ntwo'; echo noise >&2; exit 3");
+    EXPECT_EQ(r.output, "one\ntwo");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(s->execute("head -c 10000 /dev/zero | tr '\\0' a").size(), 10000u); // several chunks
+    EXPECT_EQ(s->run("true").exit_code, 0);
+}
+
+// ---- login --------------------------------------------------------------------------------------
+
+TEST_F(ssh_session_test, refused_password_raises_pass_fail)
+{
+    trust_server();
+    auto s = fresh(false);
+    const std::string wrong = "wrong-" + server_->password();
+    try {
+        s->connect("127.0.0.1", server_->port(), server_->user(), wrong, 10s);
+        FAIL() << "a wrong password was accepted";
+    } catch (const session_t::pass_fail_exception_t& e) {
+        EXPECT_STREQ(e.what(), "password check failed");
+    }
+    EXPECT_FALSE(s->is_connected());
+    // The same session connects afterwards with the right password.
+    s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s);
+    EXPECT_TRUE(s->is_connected());
+}
+
+// ---- host keys ----------------------------------------------------------------------------------
+
+TEST_F(ssh_session_test, unknown_host_key_is_asked_once_and_stored)
+{
+    {
+        // Without a prompt nobody can accept the key: refused, nothing stored.
+        test::installed_t none(ssh2::set_host_key_prompt, ssh2::host_key_prompt_t{});
+        auto s = fresh(false);
+        EXPECT_THROW(s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s),
+                     ssh2::error_t);
+        EXPECT_FALSE(std::filesystem::exists(known_hosts_));
+    }
+    std::vector<ssh2::host_key_t> asked;
+    bool answer = false;
+    test::installed_t prompt(ssh2::set_host_key_prompt, [&](const ssh2::host_key_t& k) {
+        asked.push_back(k);
+        return answer;
+    });
+    auto s = fresh(true);
+    auto connect = [&] { s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s); };
+
+    // Refused: no login, nothing stored.
+    EXPECT_THROW(connect(), ssh2::error_t);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].host, host_name());
+    EXPECT_EQ(asked[0].type, "ssh-ed25519");
+    EXPECT_EQ(asked[0].fingerprint, server_->host_key_fingerprint());
+    EXPECT_FALSE(s->is_connected());
+    EXPECT_FALSE(std::filesystem::exists(known_hosts_));
+
+    // Accepted: stored (private file), and not asked again.
+    answer = true;
+    connect();
+    EXPECT_TRUE(s->is_connected());
+    EXPECT_EQ(asked.size(), 2u);
+    struct stat st{};
+    ASSERT_EQ(::stat(known_hosts_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(read_file(known_hosts_).find(server_->host_key_line()), std::string::npos);
+    connect();
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(ssh_session_test, changed_host_key_is_refused)
+{
+    bool asked = false;
+    test::installed_t prompt(ssh2::set_host_key_prompt, [&](const ssh2::host_key_t&) { return asked = true; });
+    const std::string stored = host_name() + " " + server_->other_key_line() + "\n";
+    write_file(known_hosts_, stored);
+    auto s = fresh(false);
+    try {
+        s->connect("127.0.0.1", server_->port(), server_->user(), server_->password(), 10s);
+        FAIL() << "a changed host key was accepted";
+    } catch (const session_t::pass_fail_exception_t&) {
+        FAIL() << "the password was sent to a changed host";
+    } catch (const ssh2::error_t& e) {
+        EXPECT_NE(std::string(e.what()).find("changed"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find(server_->password()), std::string::npos);
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(read_file(known_hosts_), stored);
+}
+
+} // namespace
+
+// ---- connecting (no server needed) ------------------------------------------------------------
+
+namespace {
+
+TEST(ssh_connect_test, closed_port_gives_a_readable_error)
+{
+    const int port = test::free_loopback_port();
+    auto s = ssh2::session_t::make_scp();
+    try {
+        s->connect("127.0.0.1", port, "user", "pw", 4s);
+        FAIL() << "connected to a closed port";
+    } catch (const ssh2::error_t& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("failed to connect!", 0), 0u) << what;
+        EXPECT_NE(what.find("refused"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(s->is_connected());
+}
+
+TEST(ssh_connect_test, silent_peer_ends_within_the_time_out)
+{
+    // Accepts the connection (the kernel does) but never speaks.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    auto s = ssh2::session_t::make_sftp();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        s->connect("127.0.0.1", ntohs(addr.sin_port), "user", "pw", 500ms);
+        ADD_FAILURE() << "connected to a silent peer";
+    } catch (const ssh2::error_t& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Failure establishing SSH session: ", 0), 0u) << e.what();
+    }
+    // Bounded by the time-out, not by the library's default (none) or the peer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    ::close(fd);
+}
+
+TEST(ssh_connect_test, rejects_what_is_not_an_address)
+{
+    auto s = ssh2::session_t::make_sftp();
+    for (const char* host : {"", "example.org", "1.2.3", "127.0.0.1; rm -rf /"})
+        EXPECT_THROW(s->connect(host, 22, "u", "p", 1s), ssh2::error_t) << host;
+}
+
+TEST(ssh_connect_test, unconnected_session_refuses_work)
+{
+    auto s = ssh2::session_t::make_scp();
+    std::istringstream in("x");
+    EXPECT_THROW(s->send_file(in, "f"), ssh2::error_t);
+    EXPECT_THROW(s->run("true"), ssh2::error_t);
+}
+
+TEST(ssh_shell_quote_test, quotes_one_word)
+{
+    EXPECT_EQ(ssh2::shell_quote("a b"), "'a b'");
+    EXPECT_EQ(ssh2::shell_quote("it's"), "'it'\\''s'");
+    EXPECT_EQ(ssh2::shell_quote(""), "''");
+}
+
+} // namespace

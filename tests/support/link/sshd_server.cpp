@@ -1,0 +1,284 @@
+#include "link/sshd_server.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <random>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+constexpr const char* sshd_path = "/usr/sbin/sshd";
+
+// Serialises the account changes of concurrent test processes (useradd and userdel lock
+// /etc/passwd and give up at once when another holds it).
+class account_lock_t {
+public:
+    account_lock_t() : fd_(::open("/tmp/lz-sshd-accounts.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~account_lock_t()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string first_two_words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string a, b;
+    in >> a >> b;
+    return a + " " + b;
+}
+
+bool port_answers(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+int free_loopback_port()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+int run_program(const std::vector<std::string>& argv, const std::string& input, std::string* output)
+{
+    int in_pipe[2], out_pipe[2];
+    if (::pipe2(in_pipe, O_CLOEXEC) != 0)
+        return -1;
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+        ::close(in_pipe[0]);
+        ::close(in_pipe[1]);
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in_pipe[0], 0);
+        ::dup2(out_pipe[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, 2);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(in_pipe[0]);
+    ::close(out_pipe[1]);
+    if (pid < 0) {
+        ::close(in_pipe[1]);
+        ::close(out_pipe[0]);
+        return -1;
+    }
+    if (!input.empty() && ::write(in_pipe[1], input.data(), input.size()) < 0) {
+        // the program's status tells the rest
+    }
+    ::close(in_pipe[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out_pipe[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0 && output)
+            output->append(buffer, static_cast<std::size_t>(n));
+    ::close(out_pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::unique_ptr<sshd_server_t> sshd_server_t::start(std::string& why_not)
+{
+    if (::geteuid() != 0) {
+        why_not = "the SSH tests need root to create their test account on this machine; skipped";
+        return nullptr;
+    }
+    if (::access(sshd_path, X_OK) != 0) {
+        why_not = std::string("OpenSSH's server is not installed (") + sshd_path + "); skipped";
+        return nullptr;
+    }
+    std::unique_ptr<sshd_server_t> server(new sshd_server_t);
+    if (!server->launch(why_not))
+        return nullptr;
+    return server;
+}
+
+bool sshd_server_t::launch(std::string& why_not)
+{
+    char folder[] = "/tmp/lz-sshd-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        why_not = "cannot make a temporary folder";
+        return false;
+    }
+    folder_ = folder;
+    ::chmod(folder, 0755);
+    home_ = folder_ + "/home";
+    std::filesystem::create_directories(scratch());
+
+    std::random_device random;
+    std::ostringstream pw;
+    for (int i = 0; i < 4; ++i)
+        pw << std::hex << random();
+    password_ = pw.str();
+    user_ = "lzssh" + std::to_string(::getpid());
+    {
+        account_lock_t lock;
+        run_program({"/usr/sbin/userdel", "-f", user_}); // a leftover of a killed run
+        if (run_program({"/usr/sbin/useradd", "-M", "-d", home_, "-s", "/bin/sh", user_}) != 0 ||
+            run_program({"/usr/sbin/chpasswd"}, user_ + ":" + password_ + "\n") != 0) {
+            why_not = "cannot create the test account " + user_;
+            return false;
+        }
+    }
+    account_made_ = true;
+    const passwd* entry = ::getpwnam(user_.c_str());
+    ::mkdir(home_.c_str(), 0755);
+    if (!entry || ::chown(home_.c_str(), entry->pw_uid, entry->pw_gid) != 0) {
+        why_not = "cannot give the test account its home folder";
+        return false;
+    }
+    if (run_program({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", folder_ + "/host_key"}) != 0) {
+        why_not = "ssh-keygen failed";
+        return false;
+    }
+    ::mkdir("/run/sshd", 0755); // sshd's privilege separation folder
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = free_loopback_port();
+        const std::string config = folder_ + "/sshd_config";
+        {
+            std::ofstream out(config);
+            out << "Port " << port_ << "\n"
+                << "ListenAddress 127.0.0.1\n"
+                << "HostKey " << folder_ << "/host_key\n"
+                << "PidFile none\n"
+                << "UsePAM no\n"
+                << "PasswordAuthentication yes\n"
+                << "KbdInteractiveAuthentication no\n"
+                << "PubkeyAuthentication no\n"
+                << "PermitRootLogin no\n"
+                << "AllowUsers " << user_ << "\n"
+                << "StrictModes no\n"
+                << "MaxStartups 50\n"
+                << "Subsystem sftp internal-sftp\n";
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int log = ::open((folder_ + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (log >= 0)
+                ::dup2(log, 2);
+            ::execl(sshd_path, sshd_path, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break; // exited: port taken or a bad config; try again
+            }
+            if (port_answers(port_))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    why_not = "sshd did not start; see " + folder_ + "/sshd.log:\n" + read_file(folder_ + "/sshd.log");
+    return false;
+}
+
+sshd_server_t::~sshd_server_t()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (account_made_) {
+        account_lock_t lock;
+        run_program({"/usr/sbin/userdel", "-f", user_});
+    }
+    std::error_code ec;
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_, ec);
+}
+
+std::string sshd_server_t::host_key_line() const
+{
+    return first_two_words(read_file(folder_ + "/host_key.pub"));
+}
+
+std::string sshd_server_t::host_key_fingerprint() const
+{
+    std::string out;
+    run_program({"/usr/bin/ssh-keygen", "-l", "-E", "sha256", "-f", folder_ + "/host_key.pub"}, {}, &out);
+    std::istringstream in(out);
+    std::string bits, fingerprint;
+    in >> bits >> fingerprint;
+    return fingerprint;
+}
+
+std::string sshd_server_t::other_key_line() const
+{
+    const std::string path = scratch() + "/other_key";
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".pub");
+    run_program({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path});
+    return first_two_words(read_file(path + ".pub"));
+}
+
+} // namespace test

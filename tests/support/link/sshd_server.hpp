@@ -1,0 +1,56 @@
+#pragma once
+// OpenSSH's sshd started on 127.0.0.1 for tests: its own config file and ed25519 host key in
+// a temporary folder, `Subsystem sftp internal-sftp`, and a test account with a random
+// password whose home folder lies in that temporary folder. Creating the account needs
+// root; `start` explains why it could not run otherwise, and the test skips with that text.
+#include <memory>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace test {
+
+class sshd_server_t {
+public:
+    // The running server, or null with the reason in `why_not`.
+    static std::unique_ptr<sshd_server_t> start(std::string& why_not);
+    ~sshd_server_t();
+    sshd_server_t(const sshd_server_t&) = delete;
+    sshd_server_t& operator=(const sshd_server_t&) = delete;
+
+    int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
+    // The account's home folder (a relative remote path lands here).
+    const std::string& home() const { return home_; }
+    // A private scratch folder beside the server's files.
+    std::string scratch() const { return folder_ + "/scratch"; }
+    // The host key's public line: "ssh-ed25519 AAAA...".
+    std::string host_key_line() const;
+    // The host key's fingerprint as `ssh-keygen -l` prints it ("SHA256:...").
+    std::string host_key_fingerprint() const;
+    // The public line of a new ed25519 key that the server does not have.
+    std::string other_key_line() const;
+
+private:
+    sshd_server_t() = default;
+    bool launch(std::string& why_not);
+
+    std::string folder_;
+    std::string home_;
+    std::string user_;
+    std::string password_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    bool account_made_ = false;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0 and closed).
+int free_loopback_port();
+
+// Runs a program (argument vector, no shell) with `input` on its standard input; its
+// standard output goes to `output` when given. Returns the exit status, -1 when it did not
+// run or was killed.
+int run_program(const std::vector<std::string>& argv, const std::string& input = {}, std::string* output = nullptr);
+
+} // namespace test
