@@ -1,5 +1,6 @@
 #include "link/framing.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -97,6 +98,23 @@ void frame_decoder_t::feed(const std::uint8_t* bytes, std::size_t count) {
             p = stop;
             if (p == end)
                 break;
+        } else if (state_ == state_e::payload) {
+            // Take the run of ordinary payload bytes up to the next framing byte in one go.
+            const std::size_t room = max_payload_ > payload_.size() ? max_payload_ - payload_.size() : 0;
+            const std::uint8_t* const limit =
+                p + std::min<std::size_t>(static_cast<std::size_t>(end - p), room);
+            const std::uint8_t* run = p;
+            std::uint8_t sum = sum_;
+            while (run != limit && !framing_needs_escape(*run))
+                sum = static_cast<std::uint8_t>(sum + *run++);
+            if (run != p) {
+                const auto n = static_cast<std::uint32_t>(run - p);
+                payload_.append_bytes(p, n);
+                raw_.insert(raw_.end(), p, run);
+                sum_ = sum;
+                p = run;
+                continue;
+            }
         }
         const std::uint8_t byte = *p++;
         const step_e result = step(byte, true);

@@ -21,8 +21,8 @@
 // Whenever a frame is dropped or broken, the decoder goes back and hunts again from the byte
 // after that frame's start byte, so a start byte hidden inside the bad frame (noise ending in
 // 0x1B just before a good frame, a frame cut short and followed by the next one) is found again
-// and the good frame behind it is recovered. The bytes of one candidate are rescanned at most
-// once per start byte they contain, so the work stays bounded by the payload limit.
+// and the good frame behind it is recovered. The bytes of a dropped frame are scanned again for
+// each start byte hidden in them, so the payload limit also bounds the work per byte.
 #include "devtypes/packet.hpp"
 
 #include <atomic>
