@@ -173,6 +173,7 @@ TEST(FrameDecoder, RecoversTheFrameAfterEveryKindOfDamage) {
         {"frame cut after an escape", {0x82, 0x41, 0x1B}, 1, 0, 0},
         {"frame cut after the checksum's escape", {0x82, 0x41, 0x83, 0x1B}, 1, 0, 0},
         {"escape before an ordinary byte", {0x82, 0x1B, 0x41}, 0, 1, 0},
+        {"escape before an ordinary byte, sum matching", {0x82, 0x1B, 0x41, 0x83, 0x41}, 0, 1, 2},
         {"escaped checksum not a special byte", {0x82, 0x41, 0x83, 0x1B, 0x41}, 0, 1, 0},
         {"end byte as checksum", {0x82, 0x41, 0x83, 0x83}, 0, 1, 0},
         {"bad checksum", {0x82, 0x41, 0x83, 0x40}, 1, 0, 0},
