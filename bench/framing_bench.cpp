@@ -12,7 +12,8 @@
 namespace {
 
 // Random payload bytes: about one in 85 needs an escape, as in ordinary traffic.
-std::vector<std::uint8_t> random_payload(std::size_t n) {
+std::vector<std::uint8_t> random_payload(std::size_t n)
+{
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<std::uint8_t> b(n);
@@ -21,7 +22,8 @@ std::vector<std::uint8_t> random_payload(std::size_t n) {
     return b;
 }
 
-void BM_Memcpy(benchmark::State& state) {
+void BM_Memcpy(benchmark::State& state)
+{
     const auto payload = random_payload(static_cast<std::size_t>(state.range(0)));
     std::vector<std::uint8_t> out(payload.size());
     for (auto _ : state) {
@@ -33,7 +35,8 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(1024)->Arg(16384);
 
-void BM_FrameEncode(benchmark::State& state) {
+void BM_FrameEncode(benchmark::State& state)
+{
     const auto payload = random_payload(static_cast<std::size_t>(state.range(0)));
     net::packet_t out(static_cast<std::uint32_t>(2 * payload.size() + 4));
     for (auto _ : state) {
@@ -45,7 +48,8 @@ void BM_FrameEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameEncode)->Arg(64)->Arg(1024)->Arg(16384);
 
-void BM_FrameDecode(benchmark::State& state) {
+void BM_FrameDecode(benchmark::State& state)
+{
     const auto payload = random_payload(static_cast<std::size_t>(state.range(0)));
     net::packet_t wire(0);
     net::append_frame(wire, payload.data(), payload.size());
@@ -61,7 +65,8 @@ BENCHMARK(BM_FrameDecode)->Arg(64)->Arg(1024)->Arg(16384);
 
 // Frames of 64 bytes fed in the pieces a serial read returns, with a few garbage bytes between
 // them that the decoder has to skip.
-void BM_FrameDecodeNoisyPieces(benchmark::State& state) {
+void BM_FrameDecodeNoisyPieces(benchmark::State& state)
+{
     const auto payload = random_payload(64);
     const auto noise = random_payload(8);
     net::packet_t stream(0);

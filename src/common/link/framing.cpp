@@ -10,7 +10,8 @@ namespace net {
 
 namespace {
 
-void append_escaped(packet_t& out, std::uint8_t byte) {
+void append_escaped(packet_t& out, std::uint8_t byte)
+{
     if (framing_needs_escape(byte))
         out.push_back(framing::escape_byte);
     out.push_back(byte);
@@ -18,21 +19,24 @@ void append_escaped(packet_t& out, std::uint8_t byte) {
 
 } // namespace
 
-std::size_t framing_escaped_size(const std::uint8_t* bytes, std::size_t count) noexcept {
+std::size_t framing_escaped_size(const std::uint8_t* bytes, std::size_t count) noexcept
+{
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += framing_escaped_size(bytes[i]);
     return size;
 }
 
-std::uint8_t framing_checksum(const std::uint8_t* bytes, std::size_t count) noexcept {
+std::uint8_t framing_checksum(const std::uint8_t* bytes, std::size_t count) noexcept
+{
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < count; ++i)
         sum = static_cast<std::uint8_t>(sum + bytes[i]);
     return sum;
 }
 
-void append_frame(packet_t& out, const std::uint8_t* payload, std::size_t count) {
+void append_frame(packet_t& out, const std::uint8_t* payload, std::size_t count)
+{
     // Start, end, checksum and its escape: 4 bytes beside the escaped payload.
     const std::size_t framed = framing_escaped_size(payload, count) + 4;
     if (framed > std::size_t{0xFFFFFFFFu} - out.size())
@@ -48,7 +52,8 @@ void append_frame(packet_t& out, const std::uint8_t* payload, std::size_t count)
     append_escaped(out, sum);
 }
 
-void append_frame(packet_t& out, const packet_t& payload) {
+void append_frame(packet_t& out, const packet_t& payload)
+{
     if (&out == &payload) {
         const packet_t copy(payload);
         append_frame(out, copy.data(), copy.size());
@@ -57,7 +62,8 @@ void append_frame(packet_t& out, const packet_t& payload) {
     append_frame(out, payload.data(), payload.size());
 }
 
-packet_t encode_frame(const packet_t& payload) {
+packet_t encode_frame(const packet_t& payload)
+{
     packet_t out(0);
     out.set_serial(payload.serial());
     append_frame(out, payload);
@@ -67,15 +73,19 @@ packet_t encode_frame(const packet_t& payload) {
 // ---------------------------------------------------------------------------------------
 
 frame_decoder_t::frame_decoder_t(frame_handler_t on_frame, std::uint32_t max_payload)
-    : on_frame_(std::move(on_frame)), max_payload_(max_payload) {}
+    : on_frame_(std::move(on_frame)), max_payload_(max_payload)
+{
+}
 
-void frame_decoder_t::reset() noexcept {
+void frame_decoder_t::reset() noexcept
+{
     state_ = state_e::hunt;
     raw_.clear();
     payload_.clear();
 }
 
-frame_decoder_t::stats_t frame_decoder_t::stats() const noexcept {
+frame_decoder_t::stats_t frame_decoder_t::stats() const noexcept
+{
     stats_t s;
     s.frames = frames_.load(std::memory_order_relaxed);
     s.bad_checksums = bad_checksums_.load(std::memory_order_relaxed);
@@ -84,7 +94,8 @@ frame_decoder_t::stats_t frame_decoder_t::stats() const noexcept {
     return s;
 }
 
-void frame_decoder_t::feed(const std::uint8_t* bytes, std::size_t count) {
+void frame_decoder_t::feed(const std::uint8_t* bytes, std::size_t count)
+{
     const std::uint8_t* p = bytes;
     const std::uint8_t* const end = bytes + count;
     while (p != end) {
@@ -123,7 +134,8 @@ void frame_decoder_t::feed(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-frame_decoder_t::step_e frame_decoder_t::step(std::uint8_t byte, bool fresh) {
+frame_decoder_t::step_e frame_decoder_t::step(std::uint8_t byte, bool fresh)
+{
     switch (state_) {
     case state_e::hunt:
         if (byte == framing::start_byte) {
@@ -180,7 +192,8 @@ frame_decoder_t::step_e frame_decoder_t::step(std::uint8_t byte, bool fresh) {
     return step_e::ok;
 }
 
-frame_decoder_t::step_e frame_decoder_t::add_payload(std::uint8_t byte) {
+frame_decoder_t::step_e frame_decoder_t::add_payload(std::uint8_t byte)
+{
     if (payload_.size() >= max_payload_)
         return give_up(broken_frames_, step_e::failed);
     payload_.push_back(byte);
@@ -188,7 +201,8 @@ frame_decoder_t::step_e frame_decoder_t::add_payload(std::uint8_t byte) {
     return step_e::ok;
 }
 
-frame_decoder_t::step_e frame_decoder_t::finish(std::uint8_t checksum) {
+frame_decoder_t::step_e frame_decoder_t::finish(std::uint8_t checksum)
+{
     if (checksum != sum_)
         return give_up(bad_checksums_, step_e::failed);
     // The decoder is hunting again before the handler runs, so a handler that throws
@@ -201,7 +215,8 @@ frame_decoder_t::step_e frame_decoder_t::finish(std::uint8_t checksum) {
     return step_e::ok;
 }
 
-void frame_decoder_t::recover(step_e result, std::uint8_t byte, bool fresh) {
+void frame_decoder_t::recover(step_e result, std::uint8_t byte, bool fresh)
+{
     // Bytes still to decode, each with whether it came from the caller (fresh) or from a
     // dropped frame (rescanned).
     std::deque<std::pair<std::uint8_t, bool>> work;

@@ -40,12 +40,14 @@ constexpr std::uint8_t escape_byte = 0x1B;
 } // namespace framing
 
 // True for the three bytes that travel behind an escape byte.
-constexpr bool framing_needs_escape(std::uint8_t byte) noexcept {
+constexpr bool framing_needs_escape(std::uint8_t byte) noexcept
+{
     return byte == framing::escape_byte || byte == framing::start_byte || byte == framing::end_byte;
 }
 
 // The number of bytes `byte` takes inside a frame: 2 when it is escaped, 1 otherwise.
-constexpr std::uint32_t framing_escaped_size(std::uint8_t byte) noexcept {
+constexpr std::uint32_t framing_escaped_size(std::uint8_t byte) noexcept
+{
     return framing_needs_escape(byte) ? 2u : 1u;
 }
 
@@ -109,11 +111,13 @@ private:
     step_e add_payload(std::uint8_t byte);
     step_e finish(std::uint8_t checksum);
     void recover(step_e result, std::uint8_t byte, bool fresh);
-    void bump(std::atomic<std::uint64_t>& counter, std::uint64_t n = 1) noexcept {
+    void bump(std::atomic<std::uint64_t>& counter, std::uint64_t n = 1) noexcept
+    {
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     }
     // Drops the frame being decoded, counting it under `reason` unless it was rescanned.
-    step_e give_up(std::atomic<std::uint64_t>& reason, step_e result) noexcept {
+    step_e give_up(std::atomic<std::uint64_t>& reason, step_e result) noexcept
+    {
         if (counted_)
             bump(reason);
         return result;

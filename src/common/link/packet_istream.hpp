@@ -14,7 +14,8 @@ namespace net {
 // A reader's target: holds the address of the variable a value is read into. Made
 // implicitly from a reference of the exact type, so a target of the wrong width does not
 // compile.
-template <class T> class value_ref_t {
+template <class T>
+class value_ref_t {
 public:
     value_ref_t(T& target) noexcept : target_(&target) {}
     T& get() const noexcept { return *target_; }
@@ -23,7 +24,9 @@ private:
     T* target_;
 };
 
-template <class T> value_ref_t<T> make_value_ref(T& target) noexcept {
+template <class T>
+value_ref_t<T> make_value_ref(T& target) noexcept
+{
     return value_ref_t<T>(target);
 }
 
@@ -52,11 +55,13 @@ public:
 
     // Empty the stream for new data and read it from its first byte. (Through a plain
     // packet reference the position stays, and reads past the new end give 0.)
-    void clear() noexcept {
+    void clear() noexcept
+    {
         packet_t::clear();
         position_ = 0;
     }
-    void renew() {
+    void renew()
+    {
         packet_t::renew();
         position_ = 0;
     }

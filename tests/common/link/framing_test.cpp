@@ -12,19 +12,23 @@ namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
 
-bytes_t bytes_of(const net::packet_t& p) {
+bytes_t bytes_of(const net::packet_t& p)
+{
     return bytes_t(p.begin(), p.end());
 }
 
-net::packet_t packet_of(const bytes_t& b) {
+net::packet_t packet_of(const bytes_t& b)
+{
     return net::packet_t(b.data(), static_cast<std::uint32_t>(b.size()));
 }
 
-bytes_t wire_of(const bytes_t& payload) {
+bytes_t wire_of(const bytes_t& payload)
+{
     return bytes_of(net::encode_frame(packet_of(payload)));
 }
 
-bytes_t random_bytes(std::mt19937& rng, std::size_t n) {
+bytes_t random_bytes(std::mt19937& rng, std::size_t n)
+{
     std::uniform_int_distribution<int> byte(0, 255);
     bytes_t b(n);
     for (auto& x : b)
@@ -33,7 +37,8 @@ bytes_t random_bytes(std::mt19937& rng, std::size_t n) {
 }
 
 // Bytes where the framing's own bytes are frequent: every fourth one is 0x1B, 0x82 or 0x83.
-bytes_t nasty_bytes(std::mt19937& rng, std::size_t n) {
+bytes_t nasty_bytes(std::mt19937& rng, std::size_t n)
+{
     static const std::uint8_t specials[] = {0x1B, 0x82, 0x83};
     std::uniform_int_distribution<int> pick(0, 11);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -53,14 +58,17 @@ struct collector_t {
                   frames.push_back(bytes_of(p));
                   serials.push_back(p.serial());
               },
-              max_payload) {}
+              max_payload)
+    {
+    }
 
     std::vector<bytes_t> frames;
     std::vector<std::uint32_t> serials;
     net::frame_decoder_t decoder;
 
     void feed(const bytes_t& b) { decoder.feed(b.data(), b.size()); }
-    void feed(const bytes_t& b, std::size_t from, std::size_t to) {
+    void feed(const bytes_t& b, std::size_t from, std::size_t to)
+    {
         decoder.feed(b.data() + from, to - from);
     }
 };
@@ -74,7 +82,8 @@ struct frame_case_t {
     bytes_t wire; // empty: only the round trip is checked
 };
 
-TEST(Framing, TableOfPayloadsEncodesExactlyAndRoundTrips) {
+TEST(Framing, TableOfPayloadsEncodesExactlyAndRoundTrips)
+{
     std::mt19937 rng(20261214);
     const bytes_t kib = random_bytes(rng, 1024);
     const bytes_t kib_specials = nasty_bytes(rng, 1024);
@@ -140,7 +149,8 @@ TEST(Framing, TableOfPayloadsEncodesExactlyAndRoundTrips) {
     }
 }
 
-TEST(Framing, EscapedSizeCountsTheThreeEscapedBytesTwice) {
+TEST(Framing, EscapedSizeCountsTheThreeEscapedBytesTwice)
+{
     for (int b = 0; b < 256; ++b) {
         const bool special = b == 0x1B || b == 0x82 || b == 0x83;
         EXPECT_EQ(net::framing_escaped_size(static_cast<std::uint8_t>(b)), special ? 2u : 1u) << b;
@@ -158,7 +168,8 @@ struct noise_case_t {
     std::uint64_t skipped_bytes;
 };
 
-TEST(FrameDecoder, RecoversTheFrameAfterEveryKindOfDamage) {
+TEST(FrameDecoder, RecoversTheFrameAfterEveryKindOfDamage)
+{
     const bytes_t good_payload{0x10, 0x20};
     const bytes_t good = wire_of(good_payload);
     const std::vector<noise_case_t> cases = {
@@ -207,7 +218,8 @@ TEST(FrameDecoder, RecoversTheFrameAfterEveryKindOfDamage) {
     }
 }
 
-TEST(FrameDecoder, PayloadLimitIsInclusive) {
+TEST(FrameDecoder, PayloadLimitIsInclusive)
+{
     collector_t d(256);
     d.feed(wire_of(bytes_t(256, 0x82)));
     d.feed(wire_of(bytes_t(257, 0x01)));
@@ -218,7 +230,8 @@ TEST(FrameDecoder, PayloadLimitIsInclusive) {
     EXPECT_EQ(d.decoder.stats().broken_frames, 1u);
 }
 
-TEST(FrameDecoder, RandomNoiseBetweenFramesLosesNoFrame) {
+TEST(FrameDecoder, RandomNoiseBetweenFramesLosesNoFrame)
+{
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::size_t> length(0, 40);
     std::uniform_int_distribution<std::size_t> noise_length(0, 12);
@@ -251,7 +264,8 @@ TEST(FrameDecoder, RandomNoiseBetweenFramesLosesNoFrame) {
     }
 }
 
-TEST(FrameDecoder, DropsAndCountsEachFrameWithABadChecksum) {
+TEST(FrameDecoder, DropsAndCountsEachFrameWithABadChecksum)
+{
     collector_t d;
     std::vector<bytes_t> payloads = {{0x01}, {0x02, 0x03}, {0x04}, {}, {0x05, 0x06, 0x07}};
     for (std::size_t i = 0; i < payloads.size(); ++i) {
@@ -267,7 +281,8 @@ TEST(FrameDecoder, DropsAndCountsEachFrameWithABadChecksum) {
     EXPECT_EQ(stats.broken_frames, 0u);
 }
 
-TEST(FrameDecoder, ResetForgetsAPartialFrameAndAThrowingHandlerLeavesItHunting) {
+TEST(FrameDecoder, ResetForgetsAPartialFrameAndAThrowingHandlerLeavesItHunting)
+{
     int calls = 0;
     bytes_t last;
     net::frame_decoder_t d([&](net::packet_t& p) {

@@ -11,7 +11,8 @@ namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
 
-net::packet_istream_t stream_of(const bytes_t& b) {
+net::packet_istream_t stream_of(const bytes_t& b)
+{
     return net::packet_istream_t(net::packet_t(b.data(), static_cast<std::uint32_t>(b.size())));
 }
 
@@ -19,17 +20,22 @@ net::packet_istream_t stream_of(const bytes_t& b) {
 // The read table: every reader, both byte orders, data that ends early. Each target starts
 // as a value that no row expects, so a reader that leaves its target alone shows.
 
-struct number_case_t {
+// One row of a read table: the bytes, a read, the value it gives and where it leaves the stream.
+template <class V>
+struct read_case_t {
     const char* name;
     bytes_t bytes;
-    std::function<std::uint32_t(net::packet_istream_t&)> read;
-    std::uint32_t expected;
+    std::function<V(net::packet_istream_t&)> read;
+    V expected;
     std::uint32_t position_after;
 };
+using number_case_t = read_case_t<std::uint32_t>;
+using text_case_t = read_case_t<std::wstring>;
 
 template <class T>
 std::function<std::uint32_t(net::packet_istream_t&)>
-reader(net::packet_istream_t& (net::packet_istream_t::*fn)(net::value_ref_t<T>)) {
+reader(net::packet_istream_t& (net::packet_istream_t::*fn)(net::value_ref_t<T>))
+{
     return [fn](net::packet_istream_t& is) {
         T target = static_cast<T>(0xA5A5A5A5u);
         (is.*fn)(net::make_value_ref(target));
@@ -37,7 +43,8 @@ reader(net::packet_istream_t& (net::packet_istream_t::*fn)(net::value_ref_t<T>))
     };
 }
 
-TEST(PacketIstream, ReadTable) {
+TEST(PacketIstream, ReadTable)
+{
     using is_t = net::packet_istream_t;
     const auto u8 = [](is_t& is) { return static_cast<std::uint32_t>(is.read_u8()); };
     const auto u8_ref = reader<std::uint8_t>(&is_t::read_u8);
@@ -94,15 +101,8 @@ TEST(PacketIstream, ReadTable) {
     }
 }
 
-struct text_case_t {
-    const char* name;
-    bytes_t bytes;
-    std::function<std::wstring(net::packet_istream_t&)> read;
-    std::wstring expected;
-    std::uint32_t position_after;
-};
-
-TEST(PacketIstream, TextReadTable) {
+TEST(PacketIstream, TextReadTable)
+{
     using is_t = net::packet_istream_t;
     const auto cstring = [](is_t& is) {
         std::string s = "stale";
@@ -161,7 +161,8 @@ TEST(PacketIstream, TextReadTable) {
     }
 }
 
-TEST(PacketIstream, ReadsChainInOrder) {
+TEST(PacketIstream, ReadsChainInOrder)
+{
     auto is = stream_of(
         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 'h', 'i', 0, 0x0D});
     std::uint16_t a = 0, b = 0;
@@ -184,7 +185,8 @@ TEST(PacketIstream, ReadsChainInOrder) {
     EXPECT_EQ(is.remaining(), 0u);
 }
 
-TEST(PacketIstream, MadeFromAPacketReadsFromItsFirstByte) {
+TEST(PacketIstream, MadeFromAPacketReadsFromItsFirstByte)
+{
     net::packet_t source;
     source.push_back(0x11);
     source.push_back(0x22);
