@@ -1,0 +1,312 @@
+#include "link/framing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes_t = std::vector<std::uint8_t>;
+
+bytes_t bytes_of(const net::packet_t& p)
+{
+    return bytes_t(p.begin(), p.end());
+}
+
+net::packet_t packet_of(const bytes_t& b)
+{
+    return net::packet_t(b.data(), static_cast<std::uint32_t>(b.size()));
+}
+
+bytes_t wire_of(const bytes_t& payload)
+{
+    return bytes_of(net::encode_frame(packet_of(payload)));
+}
+
+bytes_t random_bytes(std::mt19937& rng, std::size_t n)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    bytes_t b(n);
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(byte(rng));
+    return b;
+}
+
+// Bytes where the framing's own bytes are frequent: every fourth one is 0x1B, 0x82 or 0x83.
+bytes_t nasty_bytes(std::mt19937& rng, std::size_t n)
+{
+    static const std::uint8_t specials[] = {0x1B, 0x82, 0x83};
+    std::uniform_int_distribution<int> pick(0, 11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    bytes_t b(n);
+    for (auto& x : b) {
+        const int k = pick(rng);
+        x = static_cast<std::uint8_t>(k < 3 ? specials[k] : byte(rng));
+    }
+    return b;
+}
+
+// A decoder that keeps what it delivers.
+struct collector_t {
+    explicit collector_t(std::uint32_t max_payload = net::frame_decoder_t::default_max_payload)
+        : decoder(
+              [this](net::packet_t& p) {
+                  frames.push_back(bytes_of(p));
+                  serials.push_back(p.serial());
+              },
+              max_payload)
+    {
+    }
+
+    std::vector<bytes_t> frames;
+    std::vector<std::uint32_t> serials;
+    net::frame_decoder_t decoder;
+
+    void feed(const bytes_t& b) { decoder.feed(b.data(), b.size()); }
+    void feed(const bytes_t& b, std::size_t from, std::size_t to)
+    {
+        decoder.feed(b.data() + from, to - from);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Encoding: exact bytes; round trip whole, byte by byte and split at every position.
+
+struct frame_case_t {
+    const char* name;
+    bytes_t payload;
+    bytes_t wire; // empty: only the round trip is checked
+};
+
+TEST(Framing, TableOfPayloadsEncodesExactlyAndRoundTrips)
+{
+    std::mt19937 rng(20261214);
+    const bytes_t kib = random_bytes(rng, 1024);
+    const bytes_t kib_specials = nasty_bytes(rng, 1024);
+    const std::vector<frame_case_t> cases = {
+        {"empty", {}, {0x82, 0x83, 0x00}},
+        {"plain", {0x01, 0x02, 0x03}, {0x82, 0x01, 0x02, 0x03, 0x83, 0x06}},
+        {"every special byte", {0x1B, 0x82, 0x83}, {0x82, 0x1B, 0x1B, 0x1B, 0x82, 0x1B, 0x83, 0x83, 0x20}},
+        {"specials twice in a row",
+         {0x83, 0x83, 0x1B, 0x1B},
+         {0x82, 0x1B, 0x83, 0x1B, 0x83, 0x1B, 0x1B, 0x1B, 0x1B, 0x83, 0x3C}},
+        {"neighbours of the specials", {0x1A, 0x1C, 0x81, 0x84}, {0x82, 0x1A, 0x1C, 0x81, 0x84, 0x83, 0x3B}},
+        {"sum 0x82 is escaped", {0x80, 0x02}, {0x82, 0x80, 0x02, 0x83, 0x1B, 0x82}},
+        {"sum 0x83 is escaped", {0x01, 0x82}, {0x82, 0x01, 0x1B, 0x82, 0x83, 0x1B, 0x83}},
+        {"sum 0x1B is escaped", {0x1B}, {0x82, 0x1B, 0x1B, 0x83, 0x1B, 0x1B}},
+        {"sum wraps modulo 256", {0xFF, 0x02}, {0x82, 0xFF, 0x02, 0x83, 0x01}},
+        {"1 KiB random", kib, {}},
+        {"1 KiB full of specials", kib_specials, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes_t wire = wire_of(c.payload);
+        if (!c.wire.empty()) {
+            EXPECT_EQ(wire, c.wire);
+        }
+        const std::uint8_t sum = net::framing_checksum(c.payload.data(), c.payload.size());
+        EXPECT_EQ(wire.size(), net::framing_escaped_size(c.payload.data(), c.payload.size()) + 2 +
+                                   net::framing_escaped_size(sum));
+
+        // Appending keeps what the packet held.
+        net::packet_t appended = packet_of({0xEE});
+        net::append_frame(appended, packet_of(c.payload));
+        bytes_t expected_append{0xEE};
+        expected_append.insert(expected_append.end(), wire.begin(), wire.end());
+        EXPECT_EQ(bytes_of(appended), expected_append);
+
+        // Whole, then byte by byte (in one decoder, so the second frame follows the first).
+        collector_t whole;
+        whole.feed(wire);
+        for (std::size_t i = 0; i < wire.size(); ++i)
+            whole.feed(wire, i, i + 1);
+        ASSERT_EQ(whole.frames.size(), 2u);
+        EXPECT_EQ(whole.frames[0], c.payload);
+        EXPECT_EQ(whole.frames[1], c.payload);
+        EXPECT_NE(whole.serials[0], whole.serials[1]);
+        const auto stats = whole.decoder.stats();
+        EXPECT_EQ(stats.frames, 2u);
+        EXPECT_EQ(stats.bad_checksums + stats.broken_frames + stats.skipped_bytes, 0u);
+        EXPECT_FALSE(whole.decoder.in_frame());
+
+        // Split at every position, the frame followed by a second one in the second piece.
+        const bytes_t second = wire_of({0x55});
+        bytes_t two = wire;
+        two.insert(two.end(), second.begin(), second.end());
+        for (std::size_t k = 0; k <= wire.size(); ++k) {
+            collector_t split;
+            split.feed(two, 0, k);
+            EXPECT_EQ(split.decoder.in_frame(), k > 0 && k < wire.size()) << "split at " << k;
+            split.feed(two, k, two.size());
+            ASSERT_EQ(split.frames.size(), 2u) << "split at " << k;
+            EXPECT_EQ(split.frames[0], c.payload) << "split at " << k;
+            EXPECT_EQ(split.frames[1], bytes_t{0x55}) << "split at " << k;
+        }
+    }
+}
+
+TEST(Framing, EscapedSizeCountsTheThreeEscapedBytesTwice)
+{
+    for (int b = 0; b < 256; ++b) {
+        const bool special = b == 0x1B || b == 0x82 || b == 0x83;
+        EXPECT_EQ(net::framing_escaped_size(static_cast<std::uint8_t>(b)), special ? 2u : 1u) << b;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Decoding a damaged stream: garbage, cut frames, bad escapes and checksums.
+
+struct noise_case_t {
+    const char* name;
+    bytes_t noise;
+    std::uint64_t bad_checksums;
+    std::uint64_t broken_frames;
+    std::uint64_t skipped_bytes;
+};
+
+TEST(FrameDecoder, RecoversTheFrameAfterEveryKindOfDamage)
+{
+    const bytes_t good_payload{0x10, 0x20};
+    const bytes_t good = wire_of(good_payload);
+    const std::vector<noise_case_t> cases = {
+        {"nothing", {}, 0, 0, 0},
+        {"garbage outside a frame", {0x00, 0x55, 0xFF}, 0, 0, 3},
+        {"lone escape and end bytes", {0x1B, 0x83, 0x1B, 0x83}, 0, 0, 4},
+        {"start byte alone", {0x82}, 0, 1, 0},
+        {"frame cut in its payload", {0x82, 0x41}, 0, 1, 0},
+        {"frame cut after its end byte", {0x82, 0x41, 0x83}, 0, 1, 0},
+        // The good frame's start byte is taken as an escaped payload byte or checksum: only a
+        // rescan of the dropped frame finds it.
+        {"frame cut after an escape", {0x82, 0x41, 0x1B}, 1, 0, 0},
+        {"frame cut after the checksum's escape", {0x82, 0x41, 0x83, 0x1B}, 1, 0, 0},
+        {"escape before an ordinary byte", {0x82, 0x1B, 0x41}, 0, 1, 0},
+        {"escape before an ordinary byte, sum matching", {0x82, 0x1B, 0x41, 0x83, 0x41}, 0, 1, 2},
+        {"escaped checksum not a special byte", {0x82, 0x41, 0x83, 0x1B, 0x41}, 0, 1, 0},
+        {"end byte as checksum", {0x82, 0x41, 0x83, 0x83}, 0, 1, 0},
+        {"bad checksum", {0x82, 0x41, 0x83, 0x40}, 1, 0, 0},
+        {"bad checksum then garbage", {0x82, 0x41, 0x83, 0x40, 0x07}, 1, 0, 1},
+        {"payload over the limit", bytes_t(300, 0x82), 0, 300, 0},
+        {"long payload over the limit",
+         [] {
+             bytes_t b{0x82};
+             b.resize(300, 0x41);
+             return b;
+         }(),
+         0, 1, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes_t stream = c.noise;
+        stream.insert(stream.end(), good.begin(), good.end());
+        for (const std::size_t piece : {stream.size(), std::size_t{1}}) {
+            collector_t d(256);
+            for (std::size_t i = 0; i < stream.size(); i += piece)
+                d.feed(stream, i, std::min(stream.size(), i + piece));
+            ASSERT_EQ(d.frames.size(), 1u) << "pieces of " << piece;
+            EXPECT_EQ(d.frames[0], good_payload);
+            const auto stats = d.decoder.stats();
+            EXPECT_EQ(stats.frames, 1u);
+            EXPECT_EQ(stats.bad_checksums, c.bad_checksums);
+            EXPECT_EQ(stats.broken_frames, c.broken_frames);
+            EXPECT_EQ(stats.skipped_bytes, c.skipped_bytes);
+            EXPECT_FALSE(d.decoder.in_frame());
+        }
+    }
+}
+
+TEST(FrameDecoder, PayloadLimitIsInclusive)
+{
+    collector_t d(256);
+    d.feed(wire_of(bytes_t(256, 0x82)));
+    d.feed(wire_of(bytes_t(257, 0x01)));
+    d.feed(wire_of({0x02}));
+    ASSERT_EQ(d.frames.size(), 2u);
+    EXPECT_EQ(d.frames[0], bytes_t(256, 0x82));
+    EXPECT_EQ(d.frames[1], bytes_t{0x02});
+    EXPECT_EQ(d.decoder.stats().broken_frames, 1u);
+}
+
+TEST(FrameDecoder, RandomNoiseBetweenFramesLosesNoFrame)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    std::uniform_int_distribution<std::size_t> noise_length(0, 12);
+    std::uniform_int_distribution<std::size_t> piece(1, 64);
+    for (const bool nasty : {false, true}) {
+        SCOPED_TRACE(nasty ? "noise full of framing bytes" : "uniform noise");
+        std::vector<bytes_t> sent;
+        bytes_t stream;
+        for (int i = 0; i < 500; ++i) {
+            const bytes_t noise =
+                nasty ? nasty_bytes(rng, noise_length(rng)) : random_bytes(rng, noise_length(rng));
+            stream.insert(stream.end(), noise.begin(), noise.end());
+            sent.push_back(nasty_bytes(rng, length(rng)));
+            const bytes_t wire = wire_of(sent.back());
+            stream.insert(stream.end(), wire.begin(), wire.end());
+        }
+        collector_t d;
+        for (std::size_t i = 0; i < stream.size();) {
+            const std::size_t n = std::min(stream.size() - i, piece(rng));
+            d.feed(stream, i, i + n);
+            i += n;
+        }
+        // Noise may hold a valid frame of its own; every frame sent arrives, in order.
+        std::size_t found = 0;
+        for (const auto& f : d.frames)
+            if (found < sent.size() && f == sent[found])
+                ++found;
+        EXPECT_EQ(found, sent.size());
+        EXPECT_LT(d.frames.size(), sent.size() + sent.size() / 10);
+    }
+}
+
+TEST(FrameDecoder, DropsAndCountsEachFrameWithABadChecksum)
+{
+    collector_t d;
+    std::vector<bytes_t> payloads = {{0x01}, {0x02, 0x03}, {0x04}, {}, {0x05, 0x06, 0x07}};
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        bytes_t wire = wire_of(payloads[i]);
+        if (i % 2 == 1)
+            wire.back() ^= 0x40; // still no special byte
+        d.feed(wire);
+    }
+    EXPECT_EQ(d.frames, (std::vector<bytes_t>{{0x01}, {0x04}, {0x05, 0x06, 0x07}}));
+    const auto stats = d.decoder.stats();
+    EXPECT_EQ(stats.frames, 3u);
+    EXPECT_EQ(stats.bad_checksums, 2u);
+    EXPECT_EQ(stats.broken_frames, 0u);
+}
+
+TEST(FrameDecoder, ResetForgetsAPartialFrameAndAThrowingHandlerLeavesItHunting)
+{
+    int calls = 0;
+    bytes_t last;
+    net::frame_decoder_t d([&](net::packet_t& p) {
+        ++calls;
+        last = bytes_of(p);
+        if (p.size() == 1 && p[0] == 0xEE)
+            throw std::runtime_error("handler failed");
+    });
+    const bytes_t partial = {0x82, 0x10, 0x20};
+    d.feed(partial.data(), partial.size());
+    EXPECT_TRUE(d.in_frame());
+    d.reset();
+    EXPECT_FALSE(d.in_frame());
+    const bytes_t tail = {0x30, 0x83, 0x30};
+    d.feed(tail.data(), tail.size()); // the rest of the forgotten frame is garbage now
+    EXPECT_EQ(calls, 0);
+
+    const bytes_t boom = wire_of({0xEE});
+    EXPECT_THROW(d.feed(boom.data(), boom.size()), std::runtime_error);
+    EXPECT_FALSE(d.in_frame());
+    const bytes_t next = wire_of({0x42});
+    d.feed(next.data(), next.size());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(last, bytes_t{0x42});
+}
+
+} // namespace
