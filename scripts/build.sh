@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures (once) and builds the project in DIR.
+# build.sh DIR [cmake options...]: configures (once) and builds the project in DIR
+# (only the targets named in $LZ_BUILD_TARGETS when it is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -8,4 +9,4 @@ export CCACHE_NOHASHDIR=1
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" ${LZ_BUILD_TARGETS:+--target $LZ_BUILD_TARGETS}
