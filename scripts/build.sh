@@ -6,7 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-fi
+# Configured every time, so options given here replace what an earlier run cached.
+cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" ${LZ_BUILD_TARGETS:+--target $LZ_BUILD_TARGETS}
