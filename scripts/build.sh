@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures (once) and builds the project in DIR
+# build.sh DIR [cmake options...]: configures and builds the project in DIR
 # (only the targets named in $LZ_BUILD_TARGETS when it is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
