@@ -9,6 +9,10 @@ find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread 
 find_package(Threads REQUIRED)
 
 set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Tests, test support and tools that only drive tests are compiled with -O1 in a release
+# build: they gain nothing from -O3, which costs a third more compile time on their heavy
+# template code. The program's libraries and the benchmarks keep the build type's flags.
+set(LZ_TEST_OPTIONS ${LZ_WARNINGS} $<$<CONFIG:Release>:-O1>)
 
 if(LZ_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -67,7 +71,7 @@ endfunction()
 function(lz_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${LZ_WARNINGS})
+  target_compile_options(${name} PRIVATE ${LZ_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
