@@ -78,9 +78,10 @@ function(lz_add_test name)
   if(A_PCH)
     target_precompile_headers(${name} PRIVATE ${A_PCH})
   endif()
-  # NO_PRETTY_VALUES: a parameterised case keeps the name its suite gives it; the printed
+  # Listing the cases of a sanitizer build on a loaded machine can take longer than the
+  # default 5 s. NO_PRETTY_VALUES: a parameterised case keeps the name its suite gives it; the printed
   # parameter (raw bytes for a struct) would otherwise become part of the ctest name.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "LZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
