@@ -319,20 +319,26 @@ TEST_F(console_test, closing_removes_the_view_and_releasing_the_document_first_c
     EXPECT_EQ(env_->windows().size(), windows - 1) << "the window went with the console";
 }
 
-TEST_F(console_test, only_a_node_with_an_ip_address_opens_a_console)
+// Refused before any window or connection: no server needed.
+TEST(open_remote_console, only_a_node_with_an_ip_address_opens_a_console)
 {
+    gui::headless::environment_t env;
+    auto document = std::make_shared<test::test_document_t>();
+    auto add = [&](boost::shared_ptr<plant::vertex_data_t> data) {
+        return document->plant_.get_vertex_id(document->plant_.add_vertex(std::move(data)));
+    };
     struct row_t {
         const char* name;
         std::uint32_t id;
     };
-    const std::size_t windows = env_->windows().size();
     for (const row_t& row : {row_t{"no such vertex", 9999},
-                             row_t{"no IP capability", add_node(boost::make_shared<plant::node_named_t>(L"x", nullptr))},
-                             row_t{"empty address", add_node(boost::make_shared<ip_node_t>(""))}}) {
-        EXPECT_EQ(gui::open_remote_console(document_, row.id), 0) << row.name;
+                             row_t{"no IP capability", add(boost::make_shared<plant::node_named_t>(L"x", nullptr))},
+                             row_t{"empty address", add(boost::make_shared<ip_node_t>(""))}}) {
+        EXPECT_EQ(gui::open_remote_console(document, row.id), 0) << row.name;
     }
-    EXPECT_EQ(env_->windows().size(), windows);
-    EXPECT_TRUE(document_->get_views().empty());
+    EXPECT_EQ(gui::open_remote_console(nullptr, 1), 0);
+    EXPECT_TRUE(env.windows().empty());
+    EXPECT_TRUE(document->get_views().empty());
 }
 
 } // namespace
