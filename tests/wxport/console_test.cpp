@@ -92,13 +92,22 @@ TEST(remote_console, runs_a_listed_command_and_shows_its_output)
     std::printf("screenshot: %s\n", wxtest::save_screenshot(dialog, "remote_console").c_str());
 
     // Closed by the user: the window goes; the document still owns the console (no main
-    // window runs the removal here) until it is released.
+    // window runs the removal here).
     std::weak_ptr<gui::console_dialog_t> weak = console;
     console.reset();
     dialog->Close();
     EXPECT_TRUE(wxtest::run_until([&] { return !dialog; }, 5000));
+    EXPECT_FALSE(weak.expired());
+
+    // The document goes while a console window is open: the window goes with it, so that no
+    // control of it can call into the destroyed console.
+    ASSERT_EQ(gui::open_remote_console(document, id), 1);
+    weak = std::dynamic_pointer_cast<gui::console_dialog_t>(document->get_views().back());
+    wxWeakRef<wxWindow> second = dynamic_cast<gui::wx::wx_widget_factory_base_t&>(weak.lock()->factory()).get_window();
+    ASSERT_TRUE(wxtest::run_until([&] { return second->GetLabel() == "Lumo/Zefra "; }, 15000));
     document.reset();
     EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(wxtest::run_until([&] { return !second; }, 5000));
 }
 
 } // namespace

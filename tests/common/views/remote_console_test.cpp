@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "common/core/doc_fixture.hpp"
 #include "common/shell/main_window_fixture.hpp"
@@ -22,6 +24,23 @@ using gui::headless::widget_kind_e;
 using gui::headless::window_t;
 
 const std::wstring product = L"Lumo/Zefra";
+
+// Established TCP connections of this machine to the port (the client side of a session).
+int connections_to(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // header
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "01" && std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) == port)
+            ++count;
+    }
+    return count;
+}
 
 class ip_node_t : public plant::node_named_t, public plant::aspect_ip_t {
 public:
@@ -299,10 +318,16 @@ TEST_F(console_test, closing_removes_the_view_and_releasing_the_document_first_c
     // Closed by the user: the view leaves the document when the main window runs its jobs.
     window_t& w = open();
     ASSERT_TRUE(wait_connected(w));
+    EXPECT_EQ(connections_to(server_->port()), 1);
     std::weak_ptr<gui::console_dialog_t> weak = console_;
     console_.reset();
     ASSERT_TRUE(w.request_close());
     EXPECT_FALSE(weak.expired()) << "not from inside its own close handler";
+    // The session is closed with the window, before the console goes.
+    for (int i = 0; i < 100 && connections_to(server_->port()) > 0; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(connections_to(server_->port()), 0);
+    EXPECT_FALSE(weak.expired());
     ASSERT_TRUE(wait([&] { return weak.expired(); }));
     EXPECT_TRUE(document_->get_views().empty());
 
