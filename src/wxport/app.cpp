@@ -27,7 +27,9 @@
 #include "shell/folders.hpp"
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
+#include "link/port_changes.hpp"
 #include "shell/registrations.hpp"
+#include "views/host_key_prompt.hpp"
 #include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
@@ -99,6 +101,8 @@ void install_application_services()
     gui::install_progress_hook();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
+    // SSH sessions: a device key seen for the first time is shown to the user, who decides.
+    gui::install_host_key_prompt();
     doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };
 
     // The main window's dialogs.
@@ -178,6 +182,9 @@ bool MyApp::OnInit()
 
     // The services the other layers wait for.
     gui::wx::install_application_services();
+    // Ports coming and going, as the device link lists them.
+    net::prime_serial_port_changes();
+    gui::wx::set_port_change_source(&net::describe_serial_port_changes);
     gui::wx::start_port_watch();
     const gui::registration_summary_t registered = gui::summarize_registrations();
     debug_trace((format_t(L"Registered: %1 plant types, %2 device types, %3 options\n") % registered.plant_types %

@@ -1,0 +1,73 @@
+#include "views/host_key_prompt.hpp"
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "shell/main_window.hpp"
+
+namespace gui {
+
+namespace {
+
+std::mutex gui_thread_mutex;
+std::thread::id gui_thread;
+thread_local host_key_asker_t* thread_asker = nullptr;
+
+bool is_gui_thread()
+{
+    std::lock_guard<std::mutex> lock(gui_thread_mutex);
+    return gui_thread == std::this_thread::get_id();
+}
+
+} // namespace
+
+ssh2::host_key_prompt_t install_host_key_prompt()
+{
+    {
+        std::lock_guard<std::mutex> lock(gui_thread_mutex);
+        gui_thread = std::this_thread::get_id();
+    }
+    return ssh2::set_host_key_prompt(&ask_host_key);
+}
+
+bool show_host_key_question(const ssh2::host_key_t& key)
+{
+    msg_box_t box(mb_yes_no_default_no_e | mb_question_e);
+    box << format_t(translate(L"The device %1 is not known yet. Its %2 key has the fingerprint\n%3\n"
+                              L"Do you trust this device and want to connect?"))
+               % from_utf8(key.host) % from_utf8(key.type) % from_utf8(key.fingerprint);
+    return box.show() == mb_result_yes_e;
+}
+
+bool ask_host_key(const ssh2::host_key_t& key)
+{
+    if (thread_asker)
+        return (*thread_asker)(key);
+    if (is_gui_thread())
+        return show_host_key_question(key);
+    // A job dropped unrun (no main window, or the window went first) breaks the promise:
+    // the key is refused.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = answer->get_future();
+    if (!application_t::get_instance().post([answer, key] { answer->set_value(show_host_key_question(key)); }))
+        return false;
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
+}
+
+host_key_asker_scope_t::host_key_asker_scope_t(host_key_asker_t asker)
+    : previous_(thread_asker), asker_(std::move(asker))
+{
+    thread_asker = &asker_;
+}
+
+host_key_asker_scope_t::~host_key_asker_scope_t() { thread_asker = previous_; }
+
+} // namespace gui
