@@ -110,6 +110,7 @@ struct trace_log_t::impl_t {
     std::size_t max_bytes;
     std::uint64_t dropped = 0;
     std::uint64_t sequence = 0;
+    std::uint64_t clears = 0;
 
     // Listeners are called under their own lock, so a listener removed on one thread is never
     // running on another once `reset` returns.
@@ -223,12 +224,25 @@ std::uint64_t trace_log_t::last_sequence() const
     return impl_->sequence;
 }
 
+std::uint64_t trace_log_t::first_sequence() const
+{
+    std::lock_guard lock(impl_->ring_mutex);
+    return impl_->ring.empty() ? impl_->sequence + 1 : impl_->ring.front().sequence;
+}
+
+std::uint64_t trace_log_t::clear_count() const
+{
+    std::lock_guard lock(impl_->ring_mutex);
+    return impl_->clears;
+}
+
 void trace_log_t::clear()
 {
     {
         std::lock_guard lock(impl_->ring_mutex);
         impl_->ring.clear();
         impl_->ring_bytes = 0;
+        ++impl_->clears;
     }
     impl_->notify(change_t::cleared, nullptr);
 }

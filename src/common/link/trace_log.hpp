@@ -46,7 +46,8 @@ struct trace_record_t {
     trace_direction_t direction = trace_direction_t::note;
     // The device's 32-bit address or identifier; 0 when unknown.
     std::uint32_t address = 0;
-    // The selector the packet travels on, when known (byte 0 of a framed payload).
+    // The selector the packet travels on, when the link has selectors; it is then also
+    // byte 0 of `bytes`. None for links without selectors (bus commands).
     std::optional<std::uint8_t> selector;
     // The packet's bytes as they travel at the tracing layer (for framed links: the unescaped
     // payload, selector byte included).
@@ -128,6 +129,10 @@ public:
     std::uint64_t dropped() const;
     // The sequence number of the last record appended; 0 before the first.
     std::uint64_t last_sequence() const;
+    // The sequence number of the oldest record held; last_sequence() + 1 when none is held.
+    std::uint64_t first_sequence() const;
+    // How many times the log was cleared since construction (a viewer tells a clear by it).
+    std::uint64_t clear_count() const;
 
     // Empties the ring and tells the listeners.
     void clear();
