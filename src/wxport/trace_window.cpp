@@ -109,11 +109,10 @@ trace_window_t::trace_window_t(wxWindow* parent)
     table_->Append(wxString(translate(L"Bus commands, first table")));
     table_->Append(wxString(translate(L"Bus commands, second table")));
     table_->SetSelection(0);
+    search_->SetMinSize(wxSize(FromDIP(200), -1));
     top->Add(search_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
     top->Add(previous, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    top->Add(next, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
-    top->Add(devices_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    top->Add(table_, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(next, 0, wxALIGN_CENTER_VERTICAL);
 
     list_ = new trace_list_t(panel, model_);
 
@@ -121,9 +120,11 @@ trace_window_t::trace_window_t(wxWindow* parent)
     auto* save = new wxButton(panel, wxID_ANY, wxString(translate(L"Save")));
     auto* clear = new wxButton(panel, wxID_ANY, wxString(translate(L"Clear")));
     status_ = new wxStaticText(panel, wxID_ANY, wxString());
+    bottom->Add(devices_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
+    bottom->Add(table_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
+    bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
     bottom->Add(save, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    bottom->Add(clear, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
-    bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(clear, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const int border = FromDIP(6);
