@@ -20,6 +20,8 @@
 #include "shell/main_window.hpp"
 #include "wxport/factories.hpp"
 
+#include <algorithm>
+
 namespace gui::wx {
 
 // The rows of the model, drawn on demand.
@@ -209,6 +211,24 @@ void trace_window_t::on_device_chosen()
     update_status();
 }
 
+void trace_window_t::show_device(const doc::document_t& document, void* vertex)
+{
+    if (document_.get() == &document) {
+        const auto at = std::find(device_vertices_.begin(), device_vertices_.end(), vertex);
+        if (at != device_vertices_.end()) {
+            devices_->SetSelection(static_cast<int>(at - device_vertices_.begin()) + 1);
+            on_device_chosen();
+            return;
+        }
+    }
+    // A plant the window was not opened for: the filter alone.
+    devices_->SetSelection(wxNOT_FOUND);
+    model_.set_address_filter(net::device_trace_addresses(document, vertex));
+    list_->SetItemCount(static_cast<long>(model_.size()));
+    list_->Refresh();
+    update_status();
+}
+
 void trace_window_t::refresh_rows()
 {
     change_pending_ = false;
@@ -295,16 +315,27 @@ void trace_window_t::on_close(wxCloseEvent& event)
     event.Skip(); // the frame destroys itself
 }
 
-void install_trace_window()
+void install_trace_window_hooks()
 {
     auto& hooks = net::details::trace_window_hooks();
     hooks.open = [](std::shared_ptr<doc::document_t> document) { trace_window_t::open(std::move(document)); };
     hooks.close = [] { trace_window_t::request_close(); };
+    hooks.show_device = [](const doc::document_t& document, void* vertex) {
+        if (!trace_window_t::instance())
+            return false;
+        trace_window_t::instance()->show_device(document, vertex);
+        return true;
+    };
     auto& services = gui::main_window_services();
     services.open_trace_window = [](gui::document_ptr_t document) {
         net::details::open_trace_window(std::move(document));
     };
     services.close_trace_window = [] { net::details::close_trace_window(); };
+}
+
+void install_trace_window()
+{
+    install_trace_window_hooks();
     net::install_log_bundle_services();
     if (!secret_finder())
         secret_finder() = net::install_programming_secret_finder();
