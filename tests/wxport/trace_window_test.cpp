@@ -96,6 +96,8 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     // Rows appended by another thread arrive by themselves.
     std::thread([&] { log.append(bus({0x02, 0x00, 0x07}, 0x22)); }).join();
     EXPECT_TRUE(wxtest::run_until([&] { return list->GetItemCount() == 3; }));
+    std::thread([&] { log.append(net::make_trace_note("later")); }).join();
+    EXPECT_TRUE(wxtest::run_until([&] { return list->GetItemCount() == 4; }));
 
     EXPECT_EQ(list->GetItemText(0, net::trace_view_model_t::decoded_e), wxString(L"Door open  A=1234 C=56"));
     EXPECT_EQ(list->GetItemText(0, net::trace_view_model_t::address_e), wxString(L"00000021"));
