@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -221,6 +222,7 @@ struct emulator_t::link_t {
             ::close(keeper);
     }
     bool open() const { return fd >= 0; }
+    bool cutting() const { return cut_by.has_value(); }
 
     int fd;
     int keeper;  // the pseudo-terminal's own slave handle: the master never sees a hang-up
@@ -228,7 +230,21 @@ struct emulator_t::link_t {
     net::frame_decoder_t decoder;
     std::deque<pending_t> out;
     std::size_t written = 0; // bytes of out.front() already written
+    clock_type::time_point last_write;
+    // A pseudo-terminal being cut: closing the master throws away what the host has not
+    // read yet, so the close waits (until this time at most) for the host to read it.
+    std::optional<clock_type::time_point> cut_by;
 };
+
+namespace {
+
+// How long a pseudo-terminal cut waits for the host to read what was sent before it.
+constexpr std::chrono::milliseconds cut_drain_limit{2000};
+// Bytes written to a master reach the slave's queue shortly after the write returns: the
+// queue counts as read only when it has been empty this long after the last write.
+constexpr std::chrono::milliseconds cut_settle{10};
+
+} // namespace
 
 emulator_t::emulator_t(settings_t settings, device_model_t model)
     : model_(std::move(model)), settings_(std::move(settings))
@@ -380,7 +396,10 @@ void emulator_t::serve()
             polled.push_back({listener_, POLLIN, 0});
         for (const auto& link : links_) {
             short events = POLLIN;
-            if (!link->out.empty()) {
+            if (link->cutting()) {
+                timeout = timeout < 0 ? static_cast<int>(cut_settle.count())
+                                      : std::min(timeout, static_cast<int>(cut_settle.count()));
+            } else if (!link->out.empty()) {
                 const auto due = link->out.front().due;
                 if (due <= now) {
                     events |= POLLOUT;
@@ -419,9 +438,12 @@ void emulator_t::serve()
                 break;
             }
         }
-        for (auto& link : links_)
-            if (link->open())
+        for (auto& link : links_) {
+            if (link->open() && link->cutting())
+                finish_cut(*link);
+            else if (link->open())
                 flush(*link);
+        }
         std::erase_if(links_, [](const auto& link) { return !link->open(); });
     }
     links_.clear();
@@ -450,6 +472,8 @@ void emulator_t::accept_links()
 void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
 {
     count(frames_received_);
+    if (link.cutting())
+        return;
     settings_t now;
     bool cut_here = false;
     {
@@ -501,13 +525,13 @@ void emulator_t::run_actions()
             if (!link->open())
                 continue;
             if (action == action_e::cut_now)
-                close_link(*link, true);
-            else if (action == action_e::announce)
+                cut_link(*link);
+            else if (action == action_e::announce && !link->cutting())
                 queue_frame(*link, service_message(service::announcement, now.identifier), clock_type::now(), now);
         }
     }
     for (auto& link : links_)
-        if (link->open())
+        if (link->open() && !link->cutting())
             flush(*link);
     std::erase_if(links_, [](const auto& link) { return !link->open(); });
     std::lock_guard lock(mutex_);
@@ -521,7 +545,7 @@ void emulator_t::flush(link_t& link)
     while (!link.out.empty() && link.out.front().due <= now) {
         pending_t& front = link.out.front();
         if (front.cut) {
-            close_link(link, true);
+            cut_link(link);
             return;
         }
         while (link.written < front.bytes.size()) {
@@ -530,6 +554,7 @@ void emulator_t::flush(link_t& link)
             const ssize_t n = link.socket ? ::send(link.fd, from, left, MSG_NOSIGNAL) : ::write(link.fd, from, left);
             if (n > 0) {
                 link.written += static_cast<std::size_t>(n);
+                link.last_write = clock_type::now();
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -543,6 +568,29 @@ void emulator_t::flush(link_t& link)
         link.out.pop_front();
         link.written = 0;
     }
+}
+
+void emulator_t::cut_link(link_t& link)
+{
+    if (link.socket) {
+        close_link(link, true);
+        return;
+    }
+    link.out.clear();
+    link.written = 0;
+    if (!link.cutting())
+        link.cut_by = clock_type::now() + cut_drain_limit;
+    finish_cut(link);
+}
+
+void emulator_t::finish_cut(link_t& link)
+{
+    const auto now = clock_type::now();
+    int unread = 0;
+    const bool drained = ::ioctl(link.keeper, FIONREAD, &unread) == 0 && unread == 0
+                         && now - link.last_write >= cut_settle;
+    if (drained || now >= *link.cut_by)
+        close_link(link, true);
 }
 
 void emulator_t::close_link(link_t& link, bool cut)

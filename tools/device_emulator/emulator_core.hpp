@@ -109,6 +109,10 @@ private:
                      const settings_t& now);
     void run_actions();
     void flush(link_t& link);
+    // Cuts a link on purpose: a socket at once, a pseudo-terminal once the host has read
+    // what was sent before the cut.
+    void cut_link(link_t& link);
+    void finish_cut(link_t& link);
     void close_link(link_t& link, bool cut);
     void count(std::atomic<std::uint64_t>& counter) noexcept
     {
