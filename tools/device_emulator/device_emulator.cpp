@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/signalfd.h>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, silent, garbage, bad-checksum, delay, cut, seed,\n"
-                              "normal, stats (see emulator_core.hpp)\n";
+                              "record, normal, stats (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {
@@ -117,21 +118,27 @@ int main(int argc, char** argv)
             port = static_cast<int>(number);
         } else {
             std::string error;
-            if (emu::apply_command(line, settings, error) != emu::action_e::none || !error.empty())
-                return fail(error.empty() ? "--" + name + " is a command for standard input only" : error);
+            const emu::action_e action = emu::apply_command(line, settings, error);
+            if (!error.empty())
+                return fail(error);
+            // What acts on open links has nothing to act on yet; a record file is opened
+            // with the emulator.
+            if (action != emu::action_e::none && action != emu::action_e::record)
+                return fail("--" + name + " is a command for standard input only");
         }
     }
     if (pty == (port >= 0))
         return fail(std::string("give either --pty or --tcp <port>\n") + usage);
 
-    emu::emulator_t emulator(settings);
+    std::unique_ptr<emu::emulator_t> emulator;
     try {
-        answer(pty ? emulator.open_pty() : std::to_string(emulator.listen_tcp(static_cast<std::uint16_t>(port))));
+        emulator = std::make_unique<emu::emulator_t>(settings);
+        answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port))));
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    run_commands(emulator, signal_fd);
-    emulator.stop();
+    run_commands(*emulator, signal_fd);
+    emulator->stop();
     ::close(signal_fd);
     return 0;
 }

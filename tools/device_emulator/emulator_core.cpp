@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace emu {
 
@@ -179,6 +180,11 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = number.has_value();
         if (good)
             next.seed = *number;
+    } else if (name == "record") {
+        good = words.size() == 2;
+        if (good)
+            next.record = is_off ? std::string() : std::string(words[1]);
+        action = action_e::record;
     } else if (name == "stats") {
         good = words.size() == 1;
         action = action_e::stats;
@@ -252,6 +258,11 @@ emulator_t::emulator_t(settings_t settings, device_model_t model)
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0)
         throw system_error("eventfd");
+    const std::string error = open_record(settings_.record);
+    if (!error.empty()) {
+        ::close(wake_fd_);
+        throw std::runtime_error(error);
+    }
 }
 
 emulator_t::~emulator_t()
@@ -348,7 +359,11 @@ std::string emulator_t::command(std::string_view line)
     wake();
     const bool done = done_cv_.wait_for(lock, std::chrono::seconds(10),
                                         [&] { return actions_done_ >= ticket || !running_; });
-    return done ? answer : "error: \"" + std::string(line) + "\" was not carried out in time";
+    if (!done)
+        return "error: \"" + std::string(line) + "\" was not carried out in time";
+    if (!action_error_.empty())
+        answer = "error: " + std::exchange(action_error_, std::string());
+    return answer;
 }
 
 settings_t emulator_t::settings() const
@@ -433,8 +448,10 @@ void emulator_t::serve()
                 }
                 if (n < 0 && errno == EINTR)
                     continue;
-                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    record_note("the host closed the link");
                     close_link(link, false);
+                }
                 break;
             }
         }
@@ -474,6 +491,7 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
     count(frames_received_);
     if (link.cutting())
         return;
+    record('>', payload);
     settings_t now;
     bool cut_here = false;
     {
@@ -506,6 +524,12 @@ void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_t
     if (now.bad_checksum)
         spoil_checksum(frame, payload);
     pending.bytes.append(frame);
+    const auto pause = std::max(std::chrono::round<std::chrono::milliseconds>(due - clock_type::now()),
+                                std::chrono::milliseconds(0));
+    if (now.garbage || now.bad_checksum || payload.empty())
+        record('=', pending.bytes, pause);
+    else
+        record('<', payload, pause);
     link.out.push_back(std::move(pending));
 }
 
@@ -520,7 +544,10 @@ void emulator_t::run_actions()
     }
     if (actions.empty())
         return;
+    std::string error;
     for (const action_e action : actions) {
+        if (action == action_e::record)
+            error = open_record(now.record);
         for (auto& link : links_) {
             if (!link->open())
                 continue;
@@ -536,6 +563,7 @@ void emulator_t::run_actions()
     std::erase_if(links_, [](const auto& link) { return !link->open(); });
     std::lock_guard lock(mutex_);
     actions_done_ += actions.size();
+    action_error_ = error;
     done_cv_.notify_all();
 }
 
@@ -573,13 +601,16 @@ void emulator_t::flush(link_t& link)
 void emulator_t::cut_link(link_t& link)
 {
     if (link.socket) {
+        record_note("the device cuts the link");
         close_link(link, true);
         return;
     }
     link.out.clear();
     link.written = 0;
-    if (!link.cutting())
+    if (!link.cutting()) {
         link.cut_by = clock_type::now() + cut_drain_limit;
+        record_note("the device cuts the link");
+    }
     finish_cut(link);
 }
 
@@ -607,6 +638,45 @@ void emulator_t::close_link(link_t& link, bool cut)
     link.out.clear();
     if (cut)
         count(cuts_);
+}
+
+} // namespace emu
+
+namespace emu {
+
+std::string emulator_t::open_record(const std::string& path)
+{
+    record_.reset();
+    if (path.empty())
+        return {};
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!*file)
+        return "cannot write the record file " + path + ": " + std::strerror(errno);
+    *file << "# An exchange recorded by the device emulator: \">\" the host sent, \"<\" the device.\n";
+    record_ = std::move(file);
+    return {};
+}
+
+void emulator_t::record(char direction, const net::packet_t& bytes, std::chrono::milliseconds pause)
+{
+    if (!record_)
+        return;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string line = direction == '=' ? "<=" : std::string(1, direction);
+    for (const std::uint8_t byte : bytes) {
+        line += ' ';
+        line += digits[byte >> 4];
+        line += digits[byte & 15];
+    }
+    if (pause.count() > 0)
+        line += "  @" + std::to_string(pause.count());
+    *record_ << line << '\n' << std::flush;
+}
+
+void emulator_t::record_note(const char* note)
+{
+    if (record_)
+        *record_ << "# " << note << '\n' << std::flush;
 }
 
 } // namespace emu

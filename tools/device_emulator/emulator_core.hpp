@@ -21,6 +21,11 @@
 //                            answered; "cut 0" cuts every open link now. A pseudo-terminal
 //                            is then gone for good; the TCP gateway accepts new connections
 //   seed <n>                 seeds the noise of "garbage"
+//   record <file> | off      writes the exchange to the file as a replay script of the link
+//                            (link/replay_transport.hpp): "> payload" for each frame
+//                            received, "< payload [@delay]" for each frame sent, "<= bytes"
+//                            for what was sent with noise or a wrong checksum. The file is
+//                            written anew; "record off" closes it. The path has no blanks
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut)
 //   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>"
 //
@@ -33,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,10 +60,11 @@ struct settings_t {
     std::chrono::milliseconds delay{0};
     std::optional<std::uint32_t> cut_after; // frames still to answer before the cut
     std::uint32_t seed = 1;
+    std::string record; // the file the exchange is written to, or empty
 };
 
 // What a command asks of the running links beyond a change of settings.
-enum class action_e { none, announce, cut_now, stats };
+enum class action_e { none, announce, cut_now, stats, record };
 
 // Applies one command line to `settings`. Returns the action it asks for, or sets `error`
 // to a readable text (and leaves `settings` unchanged) when the line is not a command.
@@ -114,6 +121,10 @@ private:
     void cut_link(link_t& link);
     void finish_cut(link_t& link);
     void close_link(link_t& link, bool cut);
+    // Starts writing the exchange to `path` (stops when empty); returns "" or the error.
+    std::string open_record(const std::string& path);
+    void record(char direction, const net::packet_t& bytes, std::chrono::milliseconds pause = {});
+    void record_note(const char* note);
     void count(std::atomic<std::uint64_t>& counter) noexcept
     {
         counter.fetch_add(1, std::memory_order_relaxed);
@@ -124,6 +135,7 @@ private:
     std::condition_variable done_cv_;
     settings_t settings_;                   // guarded by mutex_
     std::vector<action_e> actions_;         // guarded by mutex_: waiting for the serving thread
+    std::string action_error_;              // guarded by mutex_: what the last actions failed with
     std::uint64_t actions_posted_ = 0;      // guarded by mutex_
     std::uint64_t actions_done_ = 0;        // guarded by mutex_
     bool stopping_ = false;                 // guarded by mutex_
@@ -134,6 +146,7 @@ private:
     std::vector<std::unique_ptr<link_t>> links_; // serving thread only once started
     std::mt19937 random_;                        // serving thread: the noise of "garbage"
     std::optional<std::uint32_t> seeded_;        // the seed random_ was given
+    std::unique_ptr<std::ofstream> record_;      // serving thread once started
     std::thread thread_;
 
     std::atomic<std::uint64_t> frames_received_{0};

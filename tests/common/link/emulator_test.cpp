@@ -15,9 +15,12 @@
 #include <cerrno>
 #include <csignal>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdlib.h>
 #include <thread>
 
 namespace {
@@ -322,6 +325,45 @@ TEST_P(emulator_test, CutEndsTheLinkAfterItsFrames)
         expect_ok("cut 0");
         EXPECT_THROW(again->next(), net::link_error_t);
     }
+}
+
+TEST_P(emulator_test, RecordsTheExchangeAsAReplayScript)
+{
+    char folder_template[] = "/tmp/emulator_test_XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(folder_template);
+    const auto file = folder / "exchange.txt";
+    start({"record " + file.string()});
+    auto host = connect();
+    if (tcp()) {
+        EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+    }
+    host->send(identify);
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+    expect_ok("delay 40");
+    host->send({0x01, 0xAA});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0xAA}));
+    expect_ok("normal");
+    expect_ok("bad-checksum");
+    host->send({0x01, 0xBB});
+    emulator->wait_received(3);
+    expect_ok("record off");
+    expect_ok("normal");
+    host->send({0x01, 0xCC}); // no longer recorded
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0xCC}));
+
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    std::vector<std::string> expected{"> 00 01", "< 00 02 78 56 34 12", "> 01 AA", "< 01 AA  @40", "> 01 BB",
+                                      "<= 82 01 BB 83 BD"};
+    if (tcp())
+        expected.insert(expected.begin(), "< 00 07 01 00 00 B0");
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(emulator->command("record /nonexistent-folder/x.txt").rfind("error: cannot write", 0), 0u);
+    emulator.reset();
+    std::filesystem::remove_all(folder);
 }
 
 const setup_t setups[] = {
