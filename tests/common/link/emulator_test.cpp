@@ -246,6 +246,10 @@ TEST_P(emulator_test, SilentDeviceLeavesTheReaderWithATimeOut)
     const std::string error = message_of([&] { net::read_exactly(host->link(), nothing, 1, 200ms); });
     EXPECT_NE(error.find("No reply from"), std::string::npos) << error;
     EXPECT_LT(clock_type::now() - started, no_hang);
+    if (tcp()) { // a silent gateway does not welcome a new connection either
+        expect_ok("welcome 0xB0000001");
+        EXPECT_EQ(connect()->next(300ms), std::nullopt);
+    }
 
     expect_ok("silent off");
     host->send(identify);
