@@ -105,6 +105,10 @@ TEST(service_layer, asks_for_the_device_and_finds_it_once_on_the_reader_thread)
         const bytes_t reply = c.over_selector ? bytes_t{0x00, 0x55} : bytes_t{0x05, 0x55};
         rig.device->feed(frame_of(reply));
         ASSERT_TRUE(after.wait_count(1, no_hang));
+        const bytes_t reply_up = c.over_selector ? bytes_t{0x55} : reply;
+        if (after.packets().back() != reply_up) { // the repeated message came first
+            ASSERT_TRUE(after.wait_count(2, no_hang));
+        }
         {
             std::lock_guard lock(found.mutex);
             EXPECT_EQ(found.calls, 1);
@@ -115,7 +119,6 @@ TEST(service_layer, asks_for_the_device_and_finds_it_once_on_the_reader_thread)
         }
         // The repeated message after the handler came up; the reply follows it.
         const bytes_t message_up = c.over_selector ? bytes_t(c.message.begin() + 1, c.message.end()) : c.message;
-        const bytes_t reply_up = c.over_selector ? bytes_t{0x55} : reply;
         EXPECT_EQ(after.packets().back(), reply_up);
         EXPECT_LE(after.packets().size(), 2u);
         if (after.packets().size() == 2) {
