@@ -1,56 +1,31 @@
 #include "link/protocol_tracer.hpp"
 
-#include <mutex>
-#include <utility>
+#include "link/trace_log.hpp"
 
 namespace net {
 namespace {
 
-struct sink_holder_t {
-    std::mutex mutex;
-    std::shared_ptr<const trace_sink_t> sink;
-};
-
-sink_holder_t& holder()
+void trace(trace_direction_t direction, const packet_t& packet)
 {
-    static sink_holder_t instance;
-    return instance;
-}
-
-void trace(const std::string& link, trace_direction_e direction, const packet_t& packet)
-{
-    std::shared_ptr<const trace_sink_t> sink;
-    {
-        auto& h = holder();
-        std::lock_guard lock(h.mutex);
-        sink = h.sink;
-    }
-    if (sink && *sink)
-        (*sink)(link, direction, packet);
+    std::optional<std::uint8_t> selector;
+    if (!packet.empty())
+        selector = packet[0];
+    trace_log().append(make_trace_packet(direction, 0, packet, selector));
 }
 
 } // namespace
-
-trace_sink_t set_trace_sink(trace_sink_t sink)
-{
-    auto& h = holder();
-    auto next = std::make_shared<const trace_sink_t>(std::move(sink));
-    std::lock_guard lock(h.mutex);
-    auto old = std::exchange(h.sink, next);
-    return old ? *old : trace_sink_t();
-}
 
 namespace details {
 
 void protocol_tracer_t::send(const packet_t& packet)
 {
-    trace(link_name_, trace_direction_e::sent, packet);
+    trace(trace_direction_t::sent, packet);
     send_lower(packet);
 }
 
 void protocol_tracer_t::receive(const packet_t& packet)
 {
-    trace(link_name_, trace_direction_e::received, packet);
+    trace(trace_direction_t::received, packet);
     send_upper(packet);
 }
 

@@ -1,22 +1,13 @@
 #pragma once
-// The tracer layer: every packet that passes it, down or up, goes to the trace sink with
-// the name of the link. The sink (the trace log) masks secrets; this layer passes the
-// packets as they are.
+// The tracer layer: every packet that passes it, down or up, goes to the trace log
+// (trace_log.hpp), which masks secrets before it keeps anything; this layer passes the
+// packets on as they are. In a device stack it sits right above the framing, so byte 0 of
+// each packet is its selector (wire.hpp).
 #include "link/protocol.hpp"
 
-#include <functional>
 #include <string>
 
 namespace net {
-
-enum class trace_direction_e { sent, received };
-
-using trace_sink_t = std::function<void(const std::string& link, trace_direction_e direction, const packet_t& packet)>;
-
-// Installs the process-wide trace sink (empty: none) and returns the one it replaces. The
-// sink is called on the thread that moves the packet (senders and reader threads).
-trace_sink_t set_trace_sink(trace_sink_t sink);
-
 namespace details {
 
 class protocol_tracer_t : public protocol_base_t {

@@ -9,6 +9,7 @@
 #include "link/protocol_framed.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_tracer.hpp"
+#include "link/trace_log.hpp"
 
 #include "common/link/peer_io.hpp"
 #include "link/fake_transport.hpp"
@@ -323,37 +324,28 @@ TEST(framed_stack, frames_go_down_and_come_up_on_the_reader_thread)
     stack.top->set_upper(nullptr);
 }
 
-TEST(framed_stack, the_tracer_sees_every_packet_both_ways)
+TEST(framed_stack, the_tracer_logs_every_packet_both_ways)
 {
-    struct record_t {
-        std::string link;
-        net::trace_direction_e direction;
-        bytes_t bytes;
-    };
     std::mutex mutex;
-    std::vector<record_t> traced;
-    auto previous = net::set_trace_sink([&](const std::string& link, net::trace_direction_e direction, const net::packet_t& p) {
+    std::condition_variable changed;
+    std::vector<net::trace_record_t> traced;
+    auto listening = net::trace_log().subscribe([&](net::trace_log_t::change_t change, const net::trace_record_t* record) {
+        if (change != net::trace_log_t::change_t::appended || !record)
+            return;
         std::lock_guard lock(mutex);
-        traced.push_back({link, direction, bytes_of(p)});
+        traced.push_back(*record);
+        changed.notify_all();
     });
-    {
-        framed_stack_t stack;
-        stack.top->send(packet_of({0x05, 0x01}));
-        stack.device->feed(frame_of({0x05, 0x02}));
-        const auto until = std::chrono::steady_clock::now() + no_hang;
-        while (std::chrono::steady_clock::now() < until) {
-            std::lock_guard lock(mutex);
-            if (traced.size() >= 2)
-                break;
-        }
-    }
-    net::set_trace_sink(previous);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(traced.size(), 2u);
-    EXPECT_EQ(traced[0].link, "fake0");
-    EXPECT_EQ(traced[0].direction, net::trace_direction_e::sent);
+    framed_stack_t stack;
+    EXPECT_EQ(net::link_name_of(*stack.top), "fake0");
+    stack.top->send(packet_of({0x05, 0x01}));
+    stack.device->feed(frame_of({0x05, 0x02}));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, no_hang, [&] { return traced.size() >= 2; }));
+    EXPECT_EQ(traced[0].direction, net::trace_direction_t::sent);
     EXPECT_EQ(traced[0].bytes, (bytes_t{0x05, 0x01}));
-    EXPECT_EQ(traced[1].direction, net::trace_direction_e::received);
+    EXPECT_EQ(traced[0].selector, std::optional<std::uint8_t>(0x05));
+    EXPECT_EQ(traced[1].direction, net::trace_direction_t::received);
     EXPECT_EQ(traced[1].bytes, (bytes_t{0x05, 0x02}));
 }
 
