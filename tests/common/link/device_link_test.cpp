@@ -6,12 +6,17 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
+#include "link/protocol_tracer.hpp"
 
 #include "common/link/peer_io.hpp"
 #include "link/emulator_process.hpp"
 #include "link/packet_sink.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <thread>
 
 
 namespace {
@@ -125,5 +130,64 @@ TEST_P(device_link, a_cut_link_gives_a_readable_error_and_no_hang)
 }
 
 INSTANTIATE_TEST_SUITE_P(links, device_link, ::testing::Values("pty", "tcp"));
+
+} // namespace
+
+namespace {
+
+TEST(device_stacks, opening_failures_are_readable)
+{
+    struct {
+        std::function<void()> open;
+        std::string starts;
+    } const cases[] = {
+        {[] { net::make_device_protocol(L"/dev/lz-no-such-port"); },
+         "Cannot open COM port. /dev/lz-no-such-port: No such file or directory"},
+        {[] { net::make_framed_serial_protocol(L"/dev/lz-no-such-port"); }, "Cannot open COM port. /dev/lz-no-such-port: "},
+        {[] { net::make_device_protocol(L"/dev/lz-no-such-port,9"); },
+         "Cannot open COM port. /dev/lz-no-such-port,9: the port settings are not valid"},
+        {[] { net::make_gateway_protocol(L"127.0.0.1:1"); }, "Cannot connect to 127.0.0.1:1: "},
+        {[] { net::make_address_protocol(L"127.0.0.1:1", L"/dev/lz-no-such-port"); }, "Cannot connect to 127.0.0.1:1: "},
+        {[] { net::make_address_protocol(L"17", L"/dev/lz-no-such-port"); }, "Cannot open COM port. /dev/lz-no-such-port: "},
+    };
+    for (const auto& c : cases) {
+        const std::string error = message_of(c.open);
+        EXPECT_EQ(error.rfind(c.starts, 0), 0u) << error;
+    }
+}
+
+TEST(device_stacks, the_server_stack_answers_on_its_own_thread)
+{
+    auto stack = net::make_server_protocol(L"block_ossel");
+    EXPECT_EQ(net::link_name_of(*stack), "server block_ossel");
+    test::packet_sink_t replies;
+    stack->set_upper(replies.channel());
+    const std::vector<bytes_t> requests = {{0x01, 0x02}, {}, {0x05}};
+    for (const auto& request : requests)
+        stack->send(packet_of(request));
+    ASSERT_TRUE(replies.wait_count(requests.size(), no_hang));
+    EXPECT_EQ(replies.packets(), requests);
+    for (const auto& thread : replies.threads())
+        EXPECT_NE(thread, std::this_thread::get_id());
+
+    // A receiver that lets the stack go on the server's thread ends it there.
+    struct holder_t {
+        std::shared_ptr<net::protocol_t> stack;
+        std::promise<void> done;
+        void take(const net::packet_t&)
+        {
+            stack.reset();
+            done.set_value();
+        }
+    } holder;
+    holder.stack = std::move(stack);
+    holder.stack->set_upper(new net::details::channel_mem_fun_t<holder_t>(&holder, &holder_t::take));
+    holder.stack->send(packet_of({0x09}));
+    EXPECT_EQ(holder.done.get_future().wait_for(no_hang), std::future_status::ready);
+
+    auto joined = net::make_server_protocol(L"");
+    net::join_protocol_threads(joined);
+    EXPECT_NE(message_of([&] { joined->send(packet_of({1})); }).find("closed"), std::string::npos);
+}
 
 } // namespace
