@@ -32,6 +32,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/services.hpp"
+#include "wxport/trace_window.hpp"
 #include "wxport/windows.hpp"
 
 namespace gui::wx {
@@ -116,6 +117,8 @@ void install_application_services()
         dialog.show_modal();
     };
     services.launch_designer = [] { gui::launch_panelsmith(); };
+    // The trace window ("Diagnostic"), diagnostic bundles, secrets masked in traces.
+    install_trace_window();
     services.disable_command = disable_frame_command;
 }
 
