@@ -481,7 +481,7 @@ void emulator_t::accept_links()
         count(connections_);
         const settings_t now = settings();
         if (now.welcome && !now.silent)
-            queue_frame(*links_.back(), service_message(service::announcement, *now.welcome), clock_type::now(),
+            queue_frame(*links_.back(), service_message(net::wire::service_announce, *now.welcome), clock_type::now(),
                         now);
     }
 }
@@ -554,7 +554,7 @@ void emulator_t::run_actions()
             if (action == action_e::cut_now)
                 cut_link(*link);
             else if (action == action_e::announce && !link->cutting())
-                queue_frame(*link, service_message(service::announcement, now.identifier), clock_type::now(), now);
+                queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(), now);
         }
     }
     for (auto& link : links_)
