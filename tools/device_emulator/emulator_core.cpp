@@ -503,9 +503,16 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         now = settings_;
     }
     const auto due = clock_type::now() + now.delay;
-    if (!now.silent)
-        for (const auto& reply : model_.answer(identity_t{now.identifier}, payload))
-            queue_frame(link, reply, due, now);
+    std::vector<net::packet_t> replies;
+    if (!now.silent) {
+        try {
+            replies = model_.answer(identity_t{now.identifier}, payload);
+        } catch (const std::exception& e) {
+            record_note(e.what()); // a handler that cannot answer leaves the device quiet
+        }
+    }
+    for (const auto& reply : replies)
+        queue_frame(link, reply, due, now);
     if (cut_here)
         link.out.push_back(pending_t{due, net::packet_t(), 0, true});
 }
