@@ -130,6 +130,7 @@ TEST(replay_transport, device_lines_wait_for_the_program_lines_above_them)
     stack->send(packet_of({0x00}));
     ASSERT_TRUE(up.wait_count(1, no_hang));
     EXPECT_EQ(up.packets(), (std::vector<bytes_t>{{0x00, 0x07, 0x01, 0x00, 0x00, 0x00}}));
+    EXPECT_FALSE(up.wait_count(2, 100ms)); // the answer waits for the request above it
 
     stack->send(packet_of({0x00, 0x01}));
     ASSERT_TRUE(up.wait_count(3, no_hang));
