@@ -31,17 +31,6 @@ std::string hex_of(const std::uint8_t* bytes, std::size_t count)
     return text.empty() ? "(nothing)" : text;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The word in quotes, cut to 16 characters.
 std::string quote_word(const std::string& word)
 {
@@ -95,8 +84,8 @@ replay_record_t parse_record(const std::string& text, unsigned line, const line_
         if (word.size() % 2 != 0)
             error.fail(quote_word(word) + " is not whole bytes (two hexadecimal digits each)");
         for (std::size_t i = 0; i < word.size(); i += 2) {
-            const int high = hex_value(word[i]);
-            const int low = hex_value(word[i + 1]);
+            const int high = hex_digit_value(static_cast<unsigned char>(word[i]));
+            const int low = hex_digit_value(static_cast<unsigned char>(word[i + 1]));
             if (high < 0 || low < 0)
                 error.fail(quote_word(word) + " is not hexadecimal");
             if (record.bytes.size() == replay_script_t::max_record_bytes)

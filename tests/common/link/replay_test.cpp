@@ -118,15 +118,19 @@ std::shared_ptr<net::protocol_t> replay_stack(const std::string& text)
 
 TEST(replay_transport, device_lines_wait_for_the_program_lines_above_them)
 {
-    auto stack = replay_stack("< 00 07 01 00 00 00\n"
+    // The device speaks once the receiver is there: what comes up before is dropped.
+    auto stack = replay_stack("> 00\n"
+                              "< 00 07 01 00 00 00\n"
                               "> 00 01\n"
                               "< 00 02 01 00 00 00 @20\n"
                               "<= 11 22 82 05 83 05\n"
                               "> 05 aa\n");
     test::packet_sink_t up;
     stack->set_upper(up.channel());
+    stack->send(packet_of({0x00}));
     ASSERT_TRUE(up.wait_count(1, no_hang));
     EXPECT_EQ(up.packets(), (std::vector<bytes_t>{{0x00, 0x07, 0x01, 0x00, 0x00, 0x00}}));
+    EXPECT_FALSE(up.wait_count(2, 100ms)); // the answer waits for the request above it
 
     stack->send(packet_of({0x00, 0x01}));
     ASSERT_TRUE(up.wait_count(3, no_hang));
@@ -134,7 +138,7 @@ TEST(replay_transport, device_lines_wait_for_the_program_lines_above_them)
     EXPECT_EQ(up.packets()[2], (bytes_t{0x05})); // the raw bytes, noise skipped
 
     EXPECT_EQ(message_of([&] { stack->send(packet_of({0x05, 0xAB})); }),
-              "dev.txt, line 5: the program sent 05 AB, the file expects 05 AA");
+              "dev.txt, line 6: the program sent 05 AB, the file expects 05 AA");
     stack->set_upper(nullptr);
 }
 
@@ -170,11 +174,12 @@ TEST(replay_transport, the_options_put_a_file_in_place_of_ports_and_connections)
     fs::create_directories(folder);
     const fs::path emulated = folder / "emulate.txt";
     const fs::path recorded = folder / "serdata.txt";
-    std::ofstream(emulated) << "< 00 07 aa 00 00 00\n";
-    std::ofstream(recorded) << "< 00 07 bb 00 00 00\n";
+    std::ofstream(emulated) << "> 00 01\n< 00 02 aa 00 00 00\n";
+    std::ofstream(recorded) << "> 00 01\n< 00 02 bb 00 00 00\n";
     const auto first_packet = [](const std::shared_ptr<net::protocol_t>& stack) {
         test::packet_sink_t up;
         stack->set_upper(up.channel());
+        stack->send(packet_of({0x00, 0x01}));
         const bool came = up.wait_count(1, no_hang);
         stack->set_upper(nullptr);
         return came ? up.packets()[0][2] : 0;
