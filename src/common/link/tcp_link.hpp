@@ -5,6 +5,7 @@
 // the calling thread waits for its result with a bound, so a dead gateway or a silent
 // peer gives an error or an empty read, never a hang.
 #include "link/transport.hpp"
+#include "link/wire.hpp"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ namespace net {
 class tcp_link_t : public transport_t {
 public:
     // The gateway port used when the address names none.
-    static constexpr const char* default_port = "8002";
+    static constexpr const char* default_port = wire::gateway_port;
     static constexpr std::chrono::milliseconds default_connect_timeout{4000};
     // How long a write may wait for the peer to take the bytes before the link counts
     // as broken.

@@ -1,0 +1,48 @@
+#include "link/error_detail.hpp"
+
+#include "base/text.hpp"
+
+#include <mutex>
+
+namespace net {
+namespace {
+
+struct pending_t {
+    std::mutex mutex;
+    std::string detail;
+};
+
+pending_t& pending()
+{
+    static pending_t instance;
+    return instance;
+}
+
+} // namespace
+
+void set_error_detail(const std::string& detail)
+{
+    auto& p = pending();
+    std::lock_guard lock(p.mutex);
+    p.detail = detail;
+}
+
+std::wstring append_error_detail(const std::wstring& text)
+{
+    std::string detail;
+    {
+        auto& p = pending();
+        std::lock_guard lock(p.mutex);
+        detail.swap(p.detail);
+    }
+    if (detail.empty())
+        return text;
+    return text + L" (" + from_utf8(detail) + L")";
+}
+
+void clear_error_detail()
+{
+    set_error_detail(std::string());
+}
+
+} // namespace net

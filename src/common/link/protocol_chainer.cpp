@@ -1,0 +1,57 @@
+#include "link/protocol_chainer.hpp"
+
+#include <stdexcept>
+
+namespace net {
+namespace details {
+
+protocol_chainer_t::protocol_chainer_t(std::shared_ptr<protocol_t> upper, std::shared_ptr<protocol_t> lower)
+    : upper_(std::move(upper))
+    , lower_(std::move(lower))
+{
+    if (!upper_ || !lower_)
+        throw std::invalid_argument("make_chainer needs two protocols");
+    upper_->set_lower(std::make_unique<layer_channel_t>(lower_, layer_channel_t::direction_e::down));
+    lower_->set_upper(std::make_unique<layer_channel_t>(upper_, layer_channel_t::direction_e::up));
+}
+
+protocol_chainer_t::~protocol_chainer_t()
+{
+    // Release the lower protocol before the upper one (see the members).
+    lower_.reset();
+}
+
+void protocol_chainer_t::send(const packet_t& packet)
+{
+    upper_->send(packet);
+}
+
+void protocol_chainer_t::receive(const packet_t& packet)
+{
+    lower_->receive(packet);
+}
+
+void protocol_chainer_t::set_lower(std::unique_ptr<channel_t> channel)
+{
+    lower_->set_lower(std::move(channel));
+}
+
+void protocol_chainer_t::set_upper(std::unique_ptr<channel_t> channel)
+{
+    upper_->set_upper(std::move(channel));
+}
+
+void protocol_chainer_t::accept(visitor_t& visitor)
+{
+    visitor.visit(*this);
+    (visitor.goes_up() ? lower_ : upper_)->accept(visitor);
+}
+
+} // namespace details
+
+std::shared_ptr<protocol_t> make_chainer(std::shared_ptr<protocol_t> upper, std::shared_ptr<protocol_t> lower)
+{
+    return std::make_shared<details::protocol_chainer_t>(std::move(upper), std::move(lower));
+}
+
+} // namespace net

@@ -1,0 +1,526 @@
+// The device emulator against the link's own transports and framing: the program run as a
+// process (as the stack tests start it) and its core run in this process, each as a bus
+// device behind a pseudo-terminal and as a gateway on TCP 127.0.0.1.
+#include "devtypes/packet.hpp"
+#include "emulator_core.hpp"
+#include "link/emulator_process.hpp"
+#include "link/framing.hpp"
+#include "link/replay_transport.hpp"
+#include "link/serial_port.hpp"
+#include "link/tcp_link.hpp"
+
+#include "common/link/peer_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdlib.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using link_test::message_of;
+using link_test::no_hang;
+using mode_e = test::emulator_process_t::mode_e;
+using bytes_t = std::vector<std::uint8_t>;
+using clock_type = std::chrono::steady_clock;
+
+net::packet_t packet_of(const bytes_t& bytes)
+{
+    return net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+bytes_t bytes_of(const net::packet_t& packet)
+{
+    return bytes_t(packet.begin(), packet.end());
+}
+
+// The emulator as the tests drive it: started with command lines as options, then commands.
+class emulator_handle_t {
+public:
+    virtual ~emulator_handle_t() = default;
+    virtual std::string command(const std::string& line) = 0;
+    // The slave path (pty) or "127.0.0.1:<port>" (tcp).
+    virtual std::string endpoint() const = 0;
+
+    // Waits until the emulator has received `count` frames in all.
+    void wait_received(std::uint64_t count)
+    {
+        const auto until = clock_type::now() + no_hang;
+        while (clock_type::now() < until) {
+            std::istringstream answer(command("stats"));
+            std::string ok, word;
+            std::uint64_t received = 0;
+            answer >> ok >> word >> received;
+            if (received >= count)
+                return;
+            std::this_thread::sleep_for(5ms);
+        }
+        FAIL() << "the emulator did not receive " << count << " frames";
+    }
+};
+
+class process_handle_t : public emulator_handle_t {
+public:
+    process_handle_t(mode_e mode, const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> options;
+        for (const auto& line : lines) {
+            std::istringstream words(line);
+            std::string word;
+            for (bool first = true; words >> word; first = false)
+                options.push_back(first ? "--" + word : word);
+        }
+        process = test::emulator_process_t::start(mode, options);
+    }
+    std::string command(const std::string& line) override { return process->command(line); }
+    std::string endpoint() const override
+    {
+        return process->mode() == mode_e::pty ? process->pty_path() : process->address();
+    }
+
+    std::unique_ptr<test::emulator_process_t> process;
+};
+
+class core_handle_t : public emulator_handle_t {
+public:
+    core_handle_t(mode_e mode, const std::vector<std::string>& lines) : emulator(settings_of(lines))
+    {
+        endpoint_ = mode == mode_e::pty ? emulator.open_pty()
+                                        : "127.0.0.1:" + std::to_string(emulator.listen_tcp(0));
+    }
+    std::string command(const std::string& line) override { return emulator.command(line); }
+    std::string endpoint() const override { return endpoint_; }
+
+    static emu::settings_t settings_of(const std::vector<std::string>& lines)
+    {
+        emu::settings_t settings;
+        std::string error;
+        for (const auto& line : lines) {
+            emu::apply_command(line, settings, error);
+            EXPECT_EQ(error, "") << line;
+        }
+        return settings;
+    }
+
+    emu::emulator_t emulator;
+    std::string endpoint_;
+};
+
+// The host's end: a transport of the link with the framing decoder on top.
+class host_t {
+public:
+    host_t(mode_e mode, const std::string& endpoint)
+        : decoder_([this](net::packet_t& payload) { frames_.push_back(std::move(payload)); })
+    {
+        if (mode == mode_e::pty) {
+            auto port = std::make_unique<net::serial_port_t>(std::wstring(endpoint.begin(), endpoint.end()));
+            port->open(0, false, 0);
+            link_ = std::move(port);
+        } else {
+            auto tcp = std::make_unique<net::tcp_link_t>();
+            tcp->connect(endpoint);
+            link_ = std::move(tcp);
+        }
+    }
+
+    // Any other transport of the link (a replay of a recorded exchange).
+    explicit host_t(std::unique_ptr<net::transport_t> link)
+        : link_(std::move(link)), decoder_([this](net::packet_t& payload) { frames_.push_back(std::move(payload)); })
+    {
+    }
+
+    net::transport_t& link() { return *link_; }
+    void send(const bytes_t& payload) { link_->write(net::encode_frame(packet_of(payload))); }
+
+    // The next frame that arrives within `within`; link errors go to the caller.
+    std::optional<bytes_t> next(std::chrono::milliseconds within = no_hang)
+    {
+        const auto until = clock_type::now() + within;
+        while (frames_.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+            if (left <= 0ms)
+                return std::nullopt;
+            net::packet_t bytes;
+            link_->read(bytes, 4096, left);
+            decoder_.feed(bytes);
+        }
+        bytes_t frame = bytes_of(frames_.front());
+        frames_.pop_front();
+        return frame;
+    }
+    // Exactly `count` bytes as they came over the wire.
+    bytes_t raw(std::size_t count)
+    {
+        net::packet_t bytes;
+        net::read_exactly(*link_, bytes, count, no_hang);
+        return bytes_of(bytes);
+    }
+    net::frame_decoder_t::stats_t stats() const { return decoder_.stats(); }
+
+private:
+    std::unique_ptr<net::transport_t> link_;
+    net::frame_decoder_t decoder_;
+    std::deque<net::packet_t> frames_;
+};
+
+struct setup_t {
+    const char* name;
+    bool process;
+    mode_e mode;
+};
+
+class emulator_test : public ::testing::TestWithParam<setup_t> {
+protected:
+    void start(const std::vector<std::string>& lines = {})
+    {
+        if (GetParam().process)
+            emulator = std::make_unique<process_handle_t>(GetParam().mode, lines);
+        else
+            emulator = std::make_unique<core_handle_t>(GetParam().mode, lines);
+    }
+    std::unique_ptr<host_t> connect() { return std::make_unique<host_t>(GetParam().mode, emulator->endpoint()); }
+    bool tcp() const { return GetParam().mode == mode_e::tcp; }
+    void expect_ok(const std::string& line) { EXPECT_EQ(emulator->command(line), "ok") << line; }
+
+    std::unique_ptr<emulator_handle_t> emulator;
+};
+
+const bytes_t identify{0x00, 0x01};
+
+TEST_P(emulator_test, IdentifiesItselfWithEscapedBytes)
+{
+    // An identifier made of the framing's special bytes: 12 82 1B 83 on the wire.
+    start({"id 0x831B8212"});
+    auto host = connect();
+    if (tcp()) { // the gateway's welcome comes first: [00 07 01 00 00 B0]
+        EXPECT_EQ(host->raw(9), (bytes_t{0x82, 0x00, 0x07, 0x01, 0x00, 0x00, 0xB0, 0x83, 0xB8}));
+    }
+    host->send(identify);
+    EXPECT_EQ(host->raw(12), (bytes_t{0x82, 0x00, 0x02, 0x12, 0x1B, 0x82, 0x1B, 0x1B, 0x1B, 0x83, 0x83, 0x34}));
+
+    expect_ok("id 0x0A0B0C0D");
+    expect_ok("announce");
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x0D, 0x0C, 0x0B, 0x0A}));
+}
+
+TEST_P(emulator_test, EchoesEveryPayloadInOrder)
+{
+    start({"welcome off"});
+    auto host = connect();
+    std::mt19937 random(7);
+    bytes_t every_byte(256), kibibyte(1024);
+    for (std::size_t i = 0; i < every_byte.size(); ++i)
+        every_byte[i] = static_cast<std::uint8_t>(i);
+    every_byte[0] = 0x01;
+    for (auto& byte : kibibyte)
+        byte = static_cast<std::uint8_t>(random());
+    kibibyte[0] = 0x05;
+    const std::vector<bytes_t> payloads{
+        {},                       // no selector at all
+        {0x01},                   // a selector alone
+        {0x01, 0x1B, 0x82, 0x83}, // every special byte
+        {0x01, 0x81},             // a checksum (0x82) that needs escaping
+        {0x00, 0x01, 0x00},       // selector 0, but no identification request
+        {0x00, 0x09, 0x44},
+        every_byte,
+        kibibyte,
+    };
+    for (const auto& payload : payloads)
+        host->send(payload);
+    for (const auto& payload : payloads)
+        EXPECT_EQ(host->next(), payload);
+}
+
+TEST_P(emulator_test, SilentDeviceLeavesTheReaderWithATimeOut)
+{
+    start({"welcome off"});
+    auto host = connect();
+    expect_ok("silent on");
+    host->send(identify);
+    emulator->wait_received(1);
+    const auto started = clock_type::now();
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    net::packet_t nothing;
+    const std::string error = message_of([&] { net::read_exactly(host->link(), nothing, 1, 200ms); });
+    EXPECT_NE(error.find("No reply from"), std::string::npos) << error;
+    EXPECT_LT(clock_type::now() - started, no_hang);
+    if (tcp()) { // a silent gateway does not welcome a new connection either
+        expect_ok("welcome 0xB0000001");
+        EXPECT_EQ(connect()->next(300ms), std::nullopt);
+    }
+
+    expect_ok("silent off");
+    host->send(identify);
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+}
+
+TEST_P(emulator_test, NoiseAroundFramesNeverCostsAFrame)
+{
+    start({"welcome off", "seed 11"});
+    auto host = connect();
+    expect_ok("garbage on");
+    std::vector<bytes_t> payloads;
+    for (std::uint8_t i = 0; i < 40; ++i)
+        payloads.push_back({0x01, i, 0x1B, static_cast<std::uint8_t>(0x82 + (i & 1))});
+    for (const auto& payload : payloads)
+        host->send(payload);
+    for (const auto& payload : payloads)
+        EXPECT_EQ(host->next(), payload);
+    const auto stats = host->stats();
+    EXPECT_EQ(stats.frames, payloads.size());
+    EXPECT_GT(stats.skipped_bytes, 0u);
+    EXPECT_GT(stats.bad_checksums, 0u);
+    EXPECT_GT(stats.broken_frames, 0u);
+}
+
+TEST_P(emulator_test, BadChecksumsAreDroppedUntilSwitchedOff)
+{
+    start({"welcome off", "bad-checksum"});
+    auto host = connect();
+    for (std::uint8_t i = 0; i < 3; ++i)
+        host->send({0x01, i});
+    const auto until = clock_type::now() + no_hang;
+    while (host->stats().bad_checksums < 3 && clock_type::now() < until)
+        EXPECT_EQ(host->next(50ms), std::nullopt);
+    EXPECT_EQ(host->stats().bad_checksums, 3u);
+
+    expect_ok("bad-checksum off");
+    host->send({0x01, 0x0F});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x0F}));
+}
+
+TEST_P(emulator_test, DelayHoldsBackEachReply)
+{
+    start({"welcome off", "delay 250"});
+    auto host = connect();
+    const auto sent = clock_type::now();
+    host->send({0x05, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
+    EXPECT_GE(clock_type::now() - sent, 250ms);
+}
+
+TEST_P(emulator_test, CutEndsTheLinkAfterItsFrames)
+{
+    start({"welcome off"});
+    auto host = connect();
+    expect_ok("cut 2");
+    for (std::uint8_t i = 0; i < 3; ++i)
+        host->send({0x01, i});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00}));
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x01}));
+    // The end of the link is an error of its own, at once: no time-out, no hang.
+    const auto started = clock_type::now();
+    try {
+        host->next();
+        ADD_FAILURE() << "the link was not cut";
+    } catch (const net::link_timeout_t& e) {
+        ADD_FAILURE() << "a time-out instead of the end of the link: " << e.what();
+    } catch (const net::link_error_t& e) {
+        EXPECT_NE(std::string(e.what()), "");
+    }
+    EXPECT_LT(clock_type::now() - started, no_hang);
+
+    if (tcp()) { // the gateway takes the next connection and welcomes it
+        expect_ok("welcome 0xB0000002");
+        auto again = connect();
+        EXPECT_EQ(again->next(), (bytes_t{0x00, 0x07, 0x02, 0x00, 0x00, 0xB0}));
+        expect_ok("cut 0");
+        EXPECT_THROW(again->next(), net::link_error_t);
+    }
+}
+
+TEST_P(emulator_test, ServesAHostThatClosesAndOpensAgain)
+{
+    start();
+    for (std::uint8_t round = 0; round < 3; ++round) {
+        auto host = connect();
+        if (tcp()) {
+            EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0})) << int(round);
+        }
+        host->send({0x01, round});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, round}));
+    }
+    EXPECT_EQ(emulator->command("stats").rfind("ok received 3 sent ", 0), 0u);
+}
+
+TEST_P(emulator_test, RecordsTheExchangeAsAReplayScript)
+{
+    char folder_template[] = "/tmp/emulator_test_XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(folder_template);
+    const auto file = folder / "exchange.txt";
+    start({"record " + file.string()});
+    auto host = connect();
+    if (tcp()) {
+        EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+    }
+    host->send(identify);
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+    expect_ok("delay 40");
+    host->send({0x01, 0xAA});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0xAA}));
+    expect_ok("normal");
+    expect_ok("bad-checksum");
+    host->send({0x01, 0xBB});
+    emulator->wait_received(3);
+    expect_ok("record off");
+    expect_ok("normal");
+    host->send({0x01, 0xCC}); // no longer recorded
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0xCC}));
+
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    std::vector<std::string> expected{"> 00 01", "< 00 02 78 56 34 12", "> 01 AA", "< 01 AA  @40", "> 01 BB",
+                                      "<= 82 01 BB 83 BD"};
+    if (tcp())
+        expected.insert(expected.begin(), "< 00 07 01 00 00 B0");
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(emulator->command("record /nonexistent-folder/x.txt").rfind("error: cannot write", 0), 0u);
+    emulator.reset();
+
+    // The link's replay transport plays the recording back as the device.
+    host_t replay(std::make_unique<net::replay_transport_t>(net::replay_script_t::load(file), "replay"));
+    if (tcp()) {
+        EXPECT_EQ(replay.next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+    }
+    replay.send(identify);
+    EXPECT_EQ(replay.next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+    replay.send({0x01, 0xAA});
+    EXPECT_EQ(replay.next(), (bytes_t{0x01, 0xAA}));
+    replay.send({0x01, 0xBB});
+    EXPECT_EQ(replay.next(300ms), std::nullopt);
+    EXPECT_EQ(replay.stats().bad_checksums, 1u);
+    std::filesystem::remove_all(folder);
+}
+
+const setup_t setups[] = {
+    {"process_pty", true, mode_e::pty},
+    {"process_tcp", true, mode_e::tcp},
+    {"core_pty", false, mode_e::pty},
+    {"core_tcp", false, mode_e::tcp},
+};
+INSTANTIATE_TEST_SUITE_P(link, emulator_test, ::testing::ValuesIn(setups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(emulator_commands, ChangeOnlyWhatTheyName)
+{
+    struct case_t {
+        const char* line;
+        const char* error; // a part of the expected error text, "" for none
+        std::function<bool(const emu::settings_t&)> holds;
+        emu::action_e action = emu::action_e::none;
+    };
+    const emu::settings_t base;
+    const case_t cases[] = {
+        {"id 0xB0010203", "", [](const auto& s) { return s.identifier == 0xB0010203u; }},
+        {"id 4096", "", [](const auto& s) { return s.identifier == 4096u; }},
+        {"id 0x100000000", "bad value", nullptr},
+        {"id", "bad value", nullptr},
+        {"welcome off", "", [](const auto& s) { return !s.welcome; }},
+        {"welcome 0x01000000", "", [](const auto& s) { return s.welcome == 0x01000000u; }},
+        {"silent", "", [](const auto& s) { return s.silent; }},
+        {"  garbage   on ", "", [](const auto& s) { return s.garbage && !s.silent; }},
+        {"bad-checksum maybe", "bad value", nullptr},
+        {"silent on off", "bad value", nullptr},
+        {"delay 60000", "", [](const auto& s) { return s.delay == 60000ms; }},
+        {"delay 60001", "bad value", nullptr},
+        {"delay -5", "bad value", nullptr},
+        {"cut 3", "", [](const auto& s) { return s.cut_after == 3u; }},
+        {"cut 0", "", [](const auto& s) { return !s.cut_after; }, emu::action_e::cut_now},
+        {"announce", "", nullptr, emu::action_e::announce},
+        {"announce now", "bad value", nullptr},
+        {"", "empty command", nullptr},
+        {"reboot", "unknown command \"reboot\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        emu::settings_t settings = base;
+        std::string error;
+        const auto action = emu::apply_command(c.line, settings, error);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.line << ": " << error;
+        EXPECT_EQ(error.empty(), std::string(c.error).empty()) << c.line;
+        EXPECT_EQ(action, c.action) << c.line;
+        if (c.holds) {
+            EXPECT_TRUE(c.holds(settings)) << c.line;
+        }
+        if (!error.empty()) {
+            EXPECT_EQ(settings.identifier, base.identifier) << c.line;
+        }
+    }
+
+    emu::settings_t faulty;
+    std::string error;
+    for (const char* line : {"silent", "garbage", "bad-checksum", "delay 10", "cut 5", "normal"})
+        emu::apply_command(line, faulty, error);
+    EXPECT_FALSE(faulty.silent || faulty.garbage || faulty.bad_checksum || faulty.delay != 0ms || faulty.cut_after);
+}
+
+TEST(emulator_device_model, AnswersPerSelectorAndEchoesTheRest)
+{
+    emu::device_model_t model;
+    // A family's row: selector 7 answers twice.
+    model.add({{7, [](const emu::identity_t&, const net::packet_t& request, std::vector<net::packet_t>& replies) {
+                    replies.push_back(packet_of({0x07, 0xAA}));
+                    replies.push_back(request);
+                }}});
+    const emu::identity_t device{0x01020304};
+    const struct {
+        bytes_t request;
+        std::vector<bytes_t> replies;
+    } cases[] = {
+        {{0x00, 0x01}, {{0x00, 0x02, 0x04, 0x03, 0x02, 0x01}}},
+        {{0x00, 0x01, 0x00}, {{0x00, 0x01, 0x00}}},
+        {{0x00, 0x02, 0x04, 0x03, 0x02, 0x01}, {{0x00, 0x02, 0x04, 0x03, 0x02, 0x01}}},
+        {{0x05, 0x00, 0x01}, {{0x05, 0x00, 0x01}}},
+        {{}, {{}}},
+        {{0x07, 0x10}, {{0x07, 0xAA}, {0x07, 0x10}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<bytes_t> replies;
+        for (const auto& reply : model.answer(device, packet_of(c.request)))
+            replies.push_back(bytes_of(reply));
+        EXPECT_EQ(replies, c.replies) << ::testing::PrintToString(c.request);
+    }
+}
+
+TEST(emulator_process, RefusesBadOptionsReadably)
+{
+    const std::vector<std::string> cases[] = {
+        {"--delay", "soon"},
+        {"--announce"},
+        {"--cut", "0"},
+        {"--tcp", "0"}, // a second link
+        {"stray"},
+    };
+    for (const auto& options : cases) {
+        const std::string error =
+            message_of([&] { test::emulator_process_t::start(mode_e::pty, options); });
+        EXPECT_NE(error.find("did not come up"), std::string::npos) << options[0] << ": " << error;
+    }
+}
+
+TEST(emulator_process, StopLeavesNoProcessBehind)
+{
+    for (const bool by_signal : {false, true}) {
+        auto process = test::emulator_process_t::start(mode_e::tcp);
+        host_t host(mode_e::tcp, process->address()); // an open link does not hold it up
+        EXPECT_EQ(host.next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+        const pid_t pid = process->pid();
+        EXPECT_EQ(by_signal ? process->terminate() : process->stop(), 0) << by_signal;
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_THROW(host.next(), net::link_error_t);
+    }
+}
+
+} // namespace

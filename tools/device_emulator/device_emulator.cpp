@@ -1,0 +1,144 @@
+// device_emulator: a bus device behind a pseudo-terminal, or a gateway on TCP 127.0.0.1, for
+// tests and for trying the program without devices.
+//
+//   device_emulator --pty [--<command> [value]]...
+//   device_emulator --tcp <port> [--<command> [value]]...
+//
+// The first line written to standard output is the pseudo-terminal's slave path, or the TCP
+// port listened on (useful with port 0). Every line read from standard input afterwards is a
+// command (emulator_core.hpp lists them); each is answered with one line, "ok" or
+// "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
+#include "emulator_core.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
+                              "commands: id, welcome, announce, silent, garbage, bad-checksum, delay, cut, seed,\n"
+                              "record, normal, stats (see emulator_core.hpp)\n";
+
+int fail(const std::string& text)
+{
+    std::fprintf(stderr, "device_emulator: %s\n", text.c_str());
+    return 2;
+}
+
+void answer(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Reads command lines until the input ends or a signal in `signal_fd` arrives.
+void run_commands(emu::emulator_t& emulator, int signal_fd)
+{
+    std::string pending;
+    for (;;) {
+        pollfd polled[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+        if (::poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (polled[1].revents & POLLIN)
+            return;
+        if (!(polled[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.find_first_not_of(" \t\r") == std::string::npos)
+                continue;
+            answer(emulator.command(line));
+        }
+        if (pending.size() > 64 * 1024)
+            pending.clear(); // not a command line
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    // SIGTERM and SIGINT arrive through a descriptor; every thread started later inherits
+    // the mask, so none of them is interrupted.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    if (::pthread_sigmask(SIG_BLOCK, &ending, nullptr) != 0)
+        return fail("cannot block signals");
+    const int signal_fd = ::signalfd(-1, &ending, SFD_CLOEXEC);
+    if (signal_fd < 0)
+        return fail(std::string("signalfd: ") + std::strerror(errno));
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(usage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    bool pty = false;
+    int port = -1;
+    emu::settings_t settings;
+    for (std::size_t i = 0; i < args.size();) {
+        if (args[i].rfind("--", 0) != 0)
+            return fail("unexpected \"" + args[i] + "\"\n" + usage);
+        const std::string name = args[i].substr(2);
+        std::string line = name;
+        for (++i; i < args.size() && args[i].rfind("--", 0) != 0; ++i)
+            line += " " + args[i];
+        if (name == "pty") {
+            pty = line == "pty";
+            if (!pty)
+                return fail("--pty takes no value");
+        } else if (name == "tcp") {
+            char* end = nullptr;
+            const std::string value = line.size() > 4 ? line.substr(4) : std::string();
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || number < 0 || number > 65535)
+                return fail("--tcp needs a port number from 0 to 65535");
+            port = static_cast<int>(number);
+        } else {
+            std::string error;
+            const emu::action_e action = emu::apply_command(line, settings, error);
+            if (!error.empty())
+                return fail(error);
+            // What acts on open links has nothing to act on yet; a record file is opened
+            // with the emulator.
+            if (action != emu::action_e::none && action != emu::action_e::record)
+                return fail("--" + name + " is a command for standard input only");
+        }
+    }
+    if (pty == (port >= 0))
+        return fail(std::string("give either --pty or --tcp <port>\n") + usage);
+
+    std::unique_ptr<emu::emulator_t> emulator;
+    try {
+        emulator = std::make_unique<emu::emulator_t>(settings);
+        answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port))));
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    run_commands(*emulator, signal_fd);
+    emulator->stop();
+    ::close(signal_fd);
+    return 0;
+}

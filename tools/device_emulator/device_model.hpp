@@ -1,0 +1,54 @@
+#pragma once
+// What the emulated device answers: one reply handler per selector value (byte 0 of every
+// frame payload). A device family adds its selectors to the table; a selector with no row
+// (and an empty frame) is echoed, so round trips through any layer of the stack can be checked.
+#include "devtypes/packet.hpp"
+#include "link/wire.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace emu {
+
+// A service message (link/wire.hpp) of `kind` carrying `address`.
+net::packet_t service_message(std::uint8_t kind, std::uint32_t address);
+
+// What a reply handler may know about the device it plays.
+struct identity_t {
+    std::uint32_t identifier = 0; // answered to an identification request
+};
+
+// Appends the device's replies to `request` (a whole payload, selector byte included) to
+// `replies`; appending nothing means the device stays quiet.
+using reply_handler_t =
+    std::function<void(const identity_t& device, const net::packet_t& request, std::vector<net::packet_t>& replies)>;
+
+// The handler that returns the request unchanged.
+void echo_reply(const identity_t& device, const net::packet_t& request, std::vector<net::packet_t>& replies);
+// Selector 0: an identification request is answered with the identifier, any other
+// service payload is echoed.
+void service_reply(const identity_t& device, const net::packet_t& request, std::vector<net::packet_t>& replies);
+
+class device_model_t {
+public:
+    struct row_t {
+        std::uint8_t selector;
+        reply_handler_t handler;
+    };
+
+    // The bus device every emulator starts from: selector 0 answers identification,
+    // every other selector echoes.
+    device_model_t();
+    // Adds or replaces rows of the table.
+    device_model_t& add(std::vector<row_t> rows);
+
+    // The replies to one received payload. An empty payload has no selector and is echoed.
+    std::vector<net::packet_t> answer(const identity_t& device, const net::packet_t& request) const;
+
+private:
+    std::map<std::uint8_t, reply_handler_t> handlers_;
+};
+
+} // namespace emu

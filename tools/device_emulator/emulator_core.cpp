@@ -1,0 +1,689 @@
+#include "emulator_core.hpp"
+
+#include "link/framing.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <random>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+namespace emu {
+
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+std::runtime_error system_error(const std::string& what)
+{
+    return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::vector<std::string_view> split_words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n'))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A decimal or 0x-prefixed hexadecimal number of at most 32 bits.
+std::optional<std::uint32_t> parse_number(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+// A byte of noise that never takes part in the framing.
+std::uint8_t plain_noise_byte(std::mt19937& random)
+{
+    std::uint8_t byte;
+    do
+        byte = static_cast<std::uint8_t>(random());
+    while (net::framing_needs_escape(byte));
+    return byte;
+}
+
+// Replaces the checksum at the end of a frame encoded in `frame` (the checksum of
+// `payload`) by a wrong one that needs no escape.
+void spoil_checksum(net::packet_t& frame, const net::packet_t& payload)
+{
+    const std::uint8_t sum = net::framing_checksum(payload.data(), payload.size());
+    net::packet_t kept(frame.data(), frame.size() - net::framing_escaped_size(sum));
+    std::uint8_t wrong = static_cast<std::uint8_t>(sum + 1);
+    while (net::framing_needs_escape(wrong))
+        ++wrong;
+    kept.push_back(wrong);
+    frame = std::move(kept);
+}
+
+// Noise that a resynchronising decoder skips whole: stray bytes, a frame begun and never
+// ended (the next start byte abandons it), a frame with a wrong checksum. No noise byte
+// is an escape byte or an end byte outside such a frame, so the frame behind the noise is
+// never swallowed.
+void append_noise(net::packet_t& out, std::mt19937& random)
+{
+    const unsigned items = 1 + random() % 3;
+    for (unsigned item = 0; item < items; ++item) {
+        const unsigned length = 1 + random() % 8;
+        switch (random() % 3) {
+        case 0:
+            for (unsigned i = 0; i < length; ++i)
+                out.push_back(plain_noise_byte(random));
+            break;
+        case 1:
+            out.push_back(net::framing::start_byte);
+            for (unsigned i = 0; i < length; ++i)
+                out.push_back(plain_noise_byte(random));
+            break;
+        default: {
+            net::packet_t payload;
+            for (unsigned i = 0; i < length; ++i)
+                payload.push_back(plain_noise_byte(random));
+            net::packet_t frame = net::encode_frame(payload);
+            spoil_checksum(frame, payload);
+            out.append(frame);
+            break;
+        }
+        }
+    }
+}
+
+// "name", "name on" or "name off".
+bool set_switch(const std::vector<std::string_view>& words, bool& flag)
+{
+    if (words.size() == 1 || words[1] == "on") {
+        flag = true;
+        return words.size() <= 2;
+    }
+    if (words[1] == "off") {
+        flag = false;
+        return words.size() == 2;
+    }
+    return false;
+}
+
+} // namespace
+
+action_e apply_command(std::string_view line, settings_t& settings, std::string& error)
+{
+    error.clear();
+    const auto words = split_words(line);
+    if (words.empty()) {
+        error = "empty command";
+        return action_e::none;
+    }
+    settings_t next = settings;
+    action_e action = action_e::none;
+    const std::string_view name = words[0];
+    const std::optional<std::uint32_t> number =
+        words.size() == 2 ? parse_number(words[1]) : std::optional<std::uint32_t>{};
+    const bool is_off = words.size() == 2 && words[1] == "off";
+    bool good = true;
+    if (name == "id") {
+        good = number.has_value();
+        if (good)
+            next.identifier = *number;
+    } else if (name == "welcome") {
+        good = number.has_value() || is_off;
+        next.welcome = is_off ? std::nullopt : number;
+    } else if (name == "announce") {
+        good = words.size() == 1;
+        action = action_e::announce;
+    } else if (name == "silent") {
+        good = set_switch(words, next.silent);
+    } else if (name == "garbage") {
+        good = set_switch(words, next.garbage);
+    } else if (name == "bad-checksum") {
+        good = set_switch(words, next.bad_checksum);
+    } else if (name == "delay") {
+        good = number.has_value() && *number <= settings_t::max_delay.count();
+        if (good)
+            next.delay = std::chrono::milliseconds(*number);
+    } else if (name == "cut") {
+        good = is_off || (number.has_value() && *number <= settings_t::max_cut);
+        if (good && !is_off && *number == 0) {
+            action = action_e::cut_now;
+            next.cut_after.reset();
+        } else if (good) {
+            next.cut_after = is_off ? std::nullopt : number;
+        }
+    } else if (name == "seed") {
+        good = number.has_value();
+        if (good)
+            next.seed = *number;
+    } else if (name == "record") {
+        good = words.size() == 2;
+        if (good)
+            next.record = is_off ? std::string() : std::string(words[1]);
+        action = action_e::record;
+    } else if (name == "stats") {
+        good = words.size() == 1;
+        action = action_e::stats;
+    } else if (name == "normal") {
+        good = words.size() == 1;
+        next.silent = next.garbage = next.bad_checksum = false;
+        next.delay = std::chrono::milliseconds(0);
+        next.cut_after.reset();
+    } else {
+        error = "unknown command \"" + std::string(name) + "\"";
+        return action_e::none;
+    }
+    if (!good) {
+        error = "bad value for \"" + std::string(name) + "\": \"" + std::string(line) + "\"";
+        return action_e::none;
+    }
+    settings = next;
+    return action;
+}
+
+// Bytes waiting to leave on a link, in order; an entry with `cut` closes the link once
+// everything before it has been written.
+struct emulator_t::pending_t {
+    clock_type::time_point due;
+    net::packet_t bytes;
+    std::uint32_t frames = 0; // frames among the bytes
+    bool cut = false;
+};
+
+struct emulator_t::link_t {
+    link_t(emulator_t& owner, int fd_, int keeper_, bool socket_)
+        : fd(fd_), keeper(keeper_), socket(socket_),
+          decoder([&owner, this](net::packet_t& payload) { owner.handle_frame(*this, payload); })
+    {
+    }
+    ~link_t()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (keeper >= 0)
+            ::close(keeper);
+    }
+    bool open() const { return fd >= 0; }
+    bool cutting() const { return cut_by.has_value(); }
+
+    int fd;
+    int keeper;  // the pseudo-terminal's own slave handle: the master never sees a hang-up
+    bool socket; // a TCP connection (else a pseudo-terminal master)
+    net::frame_decoder_t decoder;
+    std::deque<pending_t> out;
+    std::size_t written = 0; // bytes of out.front() already written
+    clock_type::time_point last_write;
+    // A pseudo-terminal being cut: closing the master throws away what the host has not
+    // read yet, so the close waits (until this time at most) for the host to read it.
+    std::optional<clock_type::time_point> cut_by;
+};
+
+namespace {
+
+// How long a pseudo-terminal cut waits for the host to read what was sent before it.
+constexpr std::chrono::milliseconds cut_drain_limit{2000};
+// Bytes written to a master reach the slave's queue shortly after the write returns: the
+// queue counts as read only when it has been empty this long after the last write.
+constexpr std::chrono::milliseconds cut_settle{10};
+
+} // namespace
+
+emulator_t::emulator_t(settings_t settings, device_model_t model)
+    : model_(std::move(model)), settings_(std::move(settings))
+{
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0)
+        throw system_error("eventfd");
+    const std::string error = open_record(settings_.record);
+    if (!error.empty()) {
+        ::close(wake_fd_);
+        throw std::runtime_error(error);
+    }
+}
+
+emulator_t::~emulator_t()
+{
+    stop();
+    if (listener_ >= 0)
+        ::close(listener_);
+    ::close(wake_fd_);
+}
+
+std::string emulator_t::open_pty()
+{
+    refuse_second_link();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master < 0)
+        throw system_error("posix_openpt");
+    char name[128];
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        const auto error = system_error("pseudo-terminal");
+        ::close(master);
+        throw error;
+    }
+    const int keeper = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (keeper < 0 || ::tcgetattr(keeper, &raw) != 0) {
+        const auto error = system_error(std::string("open ") + name);
+        ::close(master);
+        if (keeper >= 0)
+            ::close(keeper);
+        throw error;
+    }
+    ::cfmakeraw(&raw);
+    ::tcsetattr(keeper, TCSANOW, &raw);
+    links_.push_back(std::make_unique<link_t>(*this, master, keeper, false));
+    count(connections_);
+    start();
+    return name;
+}
+
+std::uint16_t emulator_t::listen_tcp(std::uint16_t port)
+{
+    refuse_second_link();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        throw system_error("socket");
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const auto error = system_error("listen on 127.0.0.1:" + std::to_string(port));
+        ::close(fd);
+        throw error;
+    }
+    listener_ = fd;
+    start();
+    return ntohs(address.sin_port);
+}
+
+void emulator_t::refuse_second_link() const
+{
+    if (thread_.joinable())
+        throw std::runtime_error("the emulator serves one link only");
+}
+
+void emulator_t::start()
+{
+    std::lock_guard lock(mutex_);
+    running_ = true;
+    thread_ = std::thread([this] { serve(); });
+}
+
+std::string emulator_t::command(std::string_view line)
+{
+    std::string answer = "ok";
+    std::unique_lock lock(mutex_);
+    std::string error;
+    const action_e action = apply_command(line, settings_, error);
+    if (!error.empty())
+        return "error: " + error;
+    if (action == action_e::stats) {
+        const stats_t now = stats();
+        return answer + " received " + std::to_string(now.frames_received) + " sent " + std::to_string(now.frames_sent)
+               + " connections " + std::to_string(now.connections) + " cuts " + std::to_string(now.cuts);
+    }
+    if (action == action_e::none || !running_)
+        return answer;
+    actions_.push_back(action);
+    const std::uint64_t ticket = ++actions_posted_;
+    wake();
+    const bool done = done_cv_.wait_for(lock, std::chrono::seconds(10),
+                                        [&] { return actions_done_ >= ticket || !running_; });
+    if (!done)
+        return "error: \"" + std::string(line) + "\" was not carried out in time";
+    if (!action_error_.empty())
+        answer = "error: " + std::exchange(action_error_, std::string());
+    return answer;
+}
+
+settings_t emulator_t::settings() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+emulator_t::stats_t emulator_t::stats() const
+{
+    return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load()};
+}
+
+void emulator_t::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void emulator_t::wake() const
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+}
+
+void emulator_t::serve()
+{
+    std::vector<pollfd> polled;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+        }
+        run_actions();
+        const auto now = clock_type::now();
+        int timeout = -1;
+        polled.assign({pollfd{wake_fd_, POLLIN, 0}});
+        if (listener_ >= 0)
+            polled.push_back({listener_, POLLIN, 0});
+        for (const auto& link : links_) {
+            short events = POLLIN;
+            if (link->cutting()) {
+                timeout = timeout < 0 ? static_cast<int>(cut_settle.count())
+                                      : std::min(timeout, static_cast<int>(cut_settle.count()));
+            } else if (!link->out.empty()) {
+                const auto due = link->out.front().due;
+                if (due <= now) {
+                    events |= POLLOUT;
+                } else {
+                    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+                    timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
+                }
+            }
+            polled.push_back({link->fd, events, 0});
+        }
+        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (polled[0].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] const auto got = ::read(wake_fd_, &count, sizeof count);
+        }
+        std::size_t next = 1;
+        if (listener_ >= 0 && (polled[next++].revents & POLLIN))
+            accept_links();
+        // Links accepted just now are not in `polled` yet; they are flushed below.
+        for (std::size_t i = 0; next + i < polled.size(); ++i) {
+            link_t& link = *links_[i];
+            if (!(polled[next + i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            std::uint8_t buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(link.fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    link.decoder.feed(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    record_note("the host closed the link");
+                    close_link(link, false);
+                }
+                break;
+            }
+        }
+        for (auto& link : links_) {
+            if (link->open() && link->cutting())
+                finish_cut(*link);
+            else if (link->open())
+                flush(*link);
+        }
+        std::erase_if(links_, [](const auto& link) { return !link->open(); });
+    }
+    links_.clear();
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    done_cv_.notify_all();
+}
+
+void emulator_t::accept_links()
+{
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        links_.push_back(std::make_unique<link_t>(*this, fd, -1, true));
+        count(connections_);
+        const settings_t now = settings();
+        if (now.welcome && !now.silent)
+            queue_frame(*links_.back(), service_message(net::wire::service_announce, *now.welcome), clock_type::now(),
+                        now);
+    }
+}
+
+void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
+{
+    count(frames_received_);
+    if (link.cutting())
+        return;
+    record('>', payload);
+    settings_t now;
+    bool cut_here = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (settings_.cut_after && --*settings_.cut_after == 0) {
+            settings_.cut_after.reset();
+            cut_here = true;
+        }
+        now = settings_;
+    }
+    const auto due = clock_type::now() + now.delay;
+    std::vector<net::packet_t> replies;
+    if (!now.silent) {
+        try {
+            replies = model_.answer(identity_t{now.identifier}, payload);
+        } catch (const std::exception& e) {
+            record_note(e.what()); // a handler that cannot answer leaves the device quiet
+        }
+    }
+    for (const auto& reply : replies)
+        queue_frame(link, reply, due, now);
+    if (cut_here)
+        link.out.push_back(pending_t{due, net::packet_t(), 0, true});
+}
+
+void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_type::time_point due,
+                             const settings_t& now)
+{
+    if (seeded_ != now.seed) {
+        random_.seed(now.seed);
+        seeded_ = now.seed;
+    }
+    pending_t pending{due, net::packet_t(), 1, false};
+    if (now.garbage)
+        append_noise(pending.bytes, random_);
+    net::packet_t frame = net::encode_frame(payload);
+    if (now.bad_checksum)
+        spoil_checksum(frame, payload);
+    pending.bytes.append(frame);
+    const auto pause = std::max(std::chrono::round<std::chrono::milliseconds>(due - clock_type::now()),
+                                std::chrono::milliseconds(0));
+    if (now.garbage || now.bad_checksum || payload.empty())
+        record('=', pending.bytes, pause);
+    else
+        record('<', payload, pause);
+    link.out.push_back(std::move(pending));
+}
+
+void emulator_t::run_actions()
+{
+    std::vector<action_e> actions;
+    settings_t now;
+    {
+        std::lock_guard lock(mutex_);
+        actions.swap(actions_);
+        now = settings_;
+    }
+    if (actions.empty())
+        return;
+    std::string error;
+    for (const action_e action : actions) {
+        if (action == action_e::record)
+            error = open_record(now.record);
+        for (auto& link : links_) {
+            if (!link->open())
+                continue;
+            if (action == action_e::cut_now)
+                cut_link(*link);
+            else if (action == action_e::announce && !link->cutting())
+                queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(), now);
+        }
+    }
+    for (auto& link : links_)
+        if (link->open() && !link->cutting())
+            flush(*link);
+    std::erase_if(links_, [](const auto& link) { return !link->open(); });
+    std::lock_guard lock(mutex_);
+    actions_done_ += actions.size();
+    action_error_ = error;
+    done_cv_.notify_all();
+}
+
+void emulator_t::flush(link_t& link)
+{
+    const auto now = clock_type::now();
+    while (!link.out.empty() && link.out.front().due <= now) {
+        pending_t& front = link.out.front();
+        if (front.cut) {
+            cut_link(link);
+            return;
+        }
+        while (link.written < front.bytes.size()) {
+            const std::uint8_t* from = front.bytes.data() + link.written;
+            const std::size_t left = front.bytes.size() - link.written;
+            const ssize_t n = link.socket ? ::send(link.fd, from, left, MSG_NOSIGNAL) : ::write(link.fd, from, left);
+            if (n > 0) {
+                link.written += static_cast<std::size_t>(n);
+                link.last_write = clock_type::now();
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return; // the rest when the link can take it
+            close_link(link, false);
+            return;
+        }
+        frames_sent_.fetch_add(front.frames, std::memory_order_relaxed);
+        link.out.pop_front();
+        link.written = 0;
+    }
+}
+
+void emulator_t::cut_link(link_t& link)
+{
+    if (link.socket) {
+        record_note("the device cuts the link");
+        close_link(link, true);
+        return;
+    }
+    link.out.clear();
+    link.written = 0;
+    if (!link.cutting()) {
+        link.cut_by = clock_type::now() + cut_drain_limit;
+        record_note("the device cuts the link");
+    }
+    finish_cut(link);
+}
+
+void emulator_t::finish_cut(link_t& link)
+{
+    const auto now = clock_type::now();
+    int unread = 0;
+    const bool drained = ::ioctl(link.keeper, FIONREAD, &unread) == 0 && unread == 0
+                         && now - link.last_write >= cut_settle;
+    if (drained || now >= *link.cut_by)
+        close_link(link, true);
+}
+
+void emulator_t::close_link(link_t& link, bool cut)
+{
+    if (!link.open())
+        return;
+    if (link.socket)
+        ::shutdown(link.fd, SHUT_RDWR);
+    ::close(link.fd);
+    link.fd = -1;
+    if (link.keeper >= 0)
+        ::close(link.keeper);
+    link.keeper = -1;
+    link.out.clear();
+    if (cut)
+        count(cuts_);
+}
+
+} // namespace emu
+
+namespace emu {
+
+std::string emulator_t::open_record(const std::string& path)
+{
+    record_.reset();
+    if (path.empty())
+        return {};
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!*file)
+        return "cannot write the record file " + path + ": " + std::strerror(errno);
+    *file << "# An exchange recorded by the device emulator: \">\" the host sent, \"<\" the device.\n";
+    record_ = std::move(file);
+    return {};
+}
+
+void emulator_t::record(char direction, const net::packet_t& bytes, std::chrono::milliseconds pause)
+{
+    if (!record_)
+        return;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string line = direction == '=' ? "<=" : std::string(1, direction);
+    for (const std::uint8_t byte : bytes) {
+        line += ' ';
+        line += digits[byte >> 4];
+        line += digits[byte & 15];
+    }
+    if (pause.count() > 0)
+        line += "  @" + std::to_string(pause.count());
+    *record_ << line << '\n' << std::flush;
+}
+
+void emulator_t::record_note(const char* note)
+{
+    if (record_)
+        *record_ << "# " << note << '\n' << std::flush;
+}
+
+} // namespace emu

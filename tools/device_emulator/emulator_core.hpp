@@ -1,0 +1,158 @@
+#pragma once
+// A device at the far end of a link: a bus device behind a pseudo-terminal (the host opens
+// the slave side as its serial port) or a gateway listening on TCP 127.0.0.1, both speaking
+// the escaped framing of the device link.
+//
+// The device answers through its device model (identification on selector 0, echo on the
+// others) and misbehaves on demand. Behaviour is changed by line commands, which the
+// program also takes as command-line options ("--delay 200" is the command "delay 200"):
+//
+//   id <n>                   the identifier answered to an identification request
+//   welcome <n> | off        the gateway welcome: on every new TCP connection the gateway
+//                            announces itself with [0x00, 0x07, n little-endian]
+//   announce                 sends [0x00, 0x07, identifier] on every open link now
+//   silent [on|off]          answers nothing (no welcome either)
+//   garbage [on|off]         sends noise before every frame: stray bytes, frames begun and
+//                            never ended, frames with a wrong checksum; every real frame
+//                            stays whole, so a decoder that resynchronises recovers them all
+//   bad-checksum [on|off]    every frame sent carries a wrong checksum
+//   delay <ms>               replies leave that long after their request came
+//   cut <n> | off            cuts the link once n more frames have been received and
+//                            answered; "cut 0" cuts every open link now. A pseudo-terminal
+//                            is then gone for good; the TCP gateway accepts new connections
+//   seed <n>                 seeds the noise of "garbage"
+//   record <file> | off      writes the exchange to the file as a replay script of the link
+//                            (link/replay_transport.hpp): "> payload" for each frame
+//                            received, "< payload [@delay]" for each frame sent, "<= bytes"
+//                            for what was sent with noise or a wrong checksum. The file is
+//                            written anew; "record off" closes it. The path has no blanks
+//   normal                   clears every fault (silent, garbage, bad checksum, delay, cut)
+//   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>"
+//
+// Numbers are decimal or 0x-prefixed hexadecimal.
+#include "device_model.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace emu {
+
+struct settings_t {
+    static constexpr std::chrono::milliseconds max_delay{60000};
+    static constexpr std::uint32_t max_cut = 1000000;
+
+    std::uint32_t identifier = 0x12345678;
+    std::optional<std::uint32_t> welcome = 0xB0000001u; // a TL01 gateway
+    bool silent = false;
+    bool garbage = false;
+    bool bad_checksum = false;
+    std::chrono::milliseconds delay{0};
+    std::optional<std::uint32_t> cut_after; // frames still to answer before the cut
+    std::uint32_t seed = 1;
+    std::string record; // the file the exchange is written to, or empty
+};
+
+// What a command asks of the running links beyond a change of settings.
+enum class action_e { none, announce, cut_now, stats, record };
+
+// Applies one command line to `settings`. Returns the action it asks for, or sets `error`
+// to a readable text (and leaves `settings` unchanged) when the line is not a command.
+action_e apply_command(std::string_view line, settings_t& settings, std::string& error);
+
+class emulator_t {
+public:
+    struct stats_t {
+        std::uint64_t frames_received = 0;
+        std::uint64_t frames_sent = 0; // good frames and frames with a bad checksum, noise not counted
+        std::uint64_t connections = 0; // links opened: the pseudo-terminal or accepted connections
+        std::uint64_t cuts = 0;        // links this side closed on purpose
+    };
+
+    explicit emulator_t(settings_t settings = {}, device_model_t model = {});
+    ~emulator_t();
+    emulator_t(const emulator_t&) = delete;
+    emulator_t& operator=(const emulator_t&) = delete;
+
+    // Opens a pseudo-terminal in raw mode and starts serving it; returns the slave's path.
+    // One link per emulator: call this or listen_tcp once. Throws std::runtime_error.
+    std::string open_pty();
+    // Listens on 127.0.0.1:`port` (0: any free port) and starts serving; returns the port.
+    std::uint16_t listen_tcp(std::uint16_t port);
+
+    // Runs one command (see above); returns its answer line: "ok", "ok <stats>" or
+    // "error: <text>". Any thread may call it. When it returns, a change of settings holds
+    // for every frame received afterwards and an action ("announce", "cut 0") has been
+    // carried out.
+    std::string command(std::string_view line);
+
+    settings_t settings() const;
+    stats_t stats() const;
+
+    // Closes every link and the listener and joins the serving thread. Idempotent.
+    void stop();
+
+private:
+    struct link_t;
+    struct pending_t;
+
+    void refuse_second_link() const;
+    void start();
+    void serve();
+    void wake() const;
+    void accept_links();
+    void handle_frame(link_t& link, net::packet_t& payload);
+    void queue_frame(link_t& link, const net::packet_t& payload, std::chrono::steady_clock::time_point due,
+                     const settings_t& now);
+    void run_actions();
+    void flush(link_t& link);
+    // Cuts a link on purpose: a socket at once, a pseudo-terminal once the host has read
+    // what was sent before the cut.
+    void cut_link(link_t& link);
+    void finish_cut(link_t& link);
+    void close_link(link_t& link, bool cut);
+    // Starts writing the exchange to `path` (stops when empty); returns "" or the error.
+    std::string open_record(const std::string& path);
+    void record(char direction, const net::packet_t& bytes, std::chrono::milliseconds pause = {});
+    void record_note(const char* note);
+    void count(std::atomic<std::uint64_t>& counter) noexcept
+    {
+        counter.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    const device_model_t model_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_cv_;
+    settings_t settings_;                   // guarded by mutex_
+    std::vector<action_e> actions_;         // guarded by mutex_: waiting for the serving thread
+    std::string action_error_;              // guarded by mutex_: what the last actions failed with
+    std::uint64_t actions_posted_ = 0;      // guarded by mutex_
+    std::uint64_t actions_done_ = 0;        // guarded by mutex_
+    bool stopping_ = false;                 // guarded by mutex_
+    bool running_ = false;                  // guarded by mutex_: the serving thread is there
+
+    int wake_fd_ = -1;                      // eventfd
+    int listener_ = -1;                     // TCP listener, or -1
+    std::vector<std::unique_ptr<link_t>> links_; // serving thread only once started
+    std::mt19937 random_;                        // serving thread: the noise of "garbage"
+    std::optional<std::uint32_t> seeded_;        // the seed random_ was given
+    std::unique_ptr<std::ofstream> record_;      // serving thread once started
+    std::thread thread_;
+
+    std::atomic<std::uint64_t> frames_received_{0};
+    std::atomic<std::uint64_t> frames_sent_{0};
+    std::atomic<std::uint64_t> connections_{0};
+    std::atomic<std::uint64_t> cuts_{0};
+};
+
+} // namespace emu
