@@ -135,10 +135,11 @@ void node_gsm_t::properties_t::add_controls(gui::container_t& container, doc::do
     forward_label_.caption = translate(L"Forward sms num");
     container << forward_label_ << gui::push_context << gui::width(8) << L"+" << gui::pop_context << forward_edit_
               << gui::newline;
+    // The aux time may be typed as well as chosen.
+    container << gui::push_context << gui::height(39) << translate(L"Aux activation time");
     if (!aux_time_combo_.widget)
         aux_time_combo_.widget = container.factory().make_combo(false);
-    container << gui::push_context << gui::height(39) << translate(L"Aux activation time")
-              << static_cast<gui::object_t*>(aux_time_combo_.widget) << gui::newline << gui::pop_context;
+    container << static_cast<gui::object_t*>(aux_time_combo_.widget) << gui::newline << gui::pop_context;
     volume_label_.caption = translate(L"Volume:");
     volume_mic_label_.caption = translate(L"Volume mic:");
     language_label_.caption = translate(L"Language");
