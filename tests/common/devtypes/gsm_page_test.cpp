@@ -232,3 +232,77 @@ TEST_F(gsm_page_test, tone_rows_follow_the_customise_box_and_set_the_tune_bits)
     page->apply();
     EXPECT_EQ(node().tunes_, 0x08u);
 }
+
+namespace {
+
+// Relay types under the keys the input rows ask the registry for.
+template <const wchar_t* KEY>
+struct relay_type_t : doc::device_type_info_t {
+    std::wstring get_type_key() const override { return KEY; }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        made_with_level = level_;
+        return document.add_vertex(boost::make_shared<plant::node_named_t>(init.name, this));
+    }
+    static relay_type_t* instance()
+    {
+        static relay_type_t type;
+        return &type;
+    }
+    int made_with_level = 0;
+};
+constexpr wchar_t door_status_relay_key[] = L"relay_doorstatus";
+constexpr wchar_t plate_active_relay_key[] = L"relay_plateactive";
+doc::device_type_info_t* door_status_relay() { return relay_type_t<door_status_relay_key>::instance(); }
+doc::device_type_info_t* plate_active_relay() { return relay_type_t<plate_active_relay_key>::instance(); }
+const doc::device_type_registrar_t register_door_status_relay(door_status_relay_key, &door_status_relay);
+const doc::device_type_registrar_t register_plate_active_relay(plate_active_relay_key, &plate_active_relay);
+
+// The panel's numbered pads as {number, names of what hangs on it}.
+std::vector<std::pair<std::uint32_t, std::vector<std::wstring>>> numbered_pads(const plant::plant_t& plant,
+                                                                               plant::vertex_handle_t panel)
+{
+    std::vector<std::pair<std::uint32_t, std::vector<std::wstring>>> pads;
+    for (plant::typed_neighbour_iterator_t<plant::pad_numbered_t> it(plant, panel, plant::own_pad_color_e); it;
+         ++it) {
+        std::vector<std::wstring> names;
+        for (plant::typed_neighbour_iterator_t<plant::node_named_t> on(plant, it.vertex(), plant::attach_color_e); on;
+             ++on)
+            names.push_back(on->get_name() + L"/" + on->get_type_name());
+        pads.emplace_back(it->number_, names);
+    }
+    return pads;
+}
+
+} // namespace
+
+TEST_F(gsm_page_test, dusk_open_on_an_input_hangs_its_relay_on_a_numbered_pad_and_other_uses_remove_it)
+{
+    using pads_t = std::vector<std::pair<std::uint32_t, std::vector<std::wstring>>>;
+    window_t& w = open();
+    ASSERT_TRUE(w.combo_after(L"Input I1").pick(L"Dusk open"));
+    fx.commit();
+    EXPECT_EQ(numbered_pads(fx.plant(), fx.panel),
+              (pads_t{{1, {}}, {2, {L"Dusk open/relay_doorstatus"}}}));
+    EXPECT_EQ(relay_type_t<door_status_relay_key>::instance()->made_with_level, 50);
+    const std::size_t undo = fx.document->get_undo_list().size();
+
+    // Again: nothing changes.
+    ASSERT_TRUE(w.combo_after(L"Input I1").pick(L"Dusk open"));
+    fx.commit();
+    EXPECT_EQ(fx.document->get_undo_list().size(), undo);
+
+    ASSERT_TRUE(w.combo_after(L"Input I2").pick(L"Dusk open"));
+    fx.commit();
+    EXPECT_EQ(numbered_pads(fx.plant(), fx.panel),
+              (pads_t{{1, {}}, {2, {L"Dusk open/relay_doorstatus"}}, {3, {L"Dusk close/relay_plateactive"}}}));
+
+    ASSERT_TRUE(w.combo_after(L"Input I1").pick(L"Dusk close"));
+    fx.commit();
+    EXPECT_EQ(numbered_pads(fx.plant(), fx.panel), (pads_t{{1, {}}, {3, {L"Dusk close/relay_plateactive"}}}));
+    // The page's own fields wait for Apply.
+    EXPECT_EQ(node().door_status_, 0);
+    page->apply();
+    EXPECT_EQ(node().door_status_, 3);
+    EXPECT_EQ(node().plate_active_, 2);
+}
