@@ -388,7 +388,8 @@ void plate_tones_properties_t::add_aspect_controls(gui::container_t& container, 
     if (!customize_box_.widget)
         customize_box_.widget = container.factory().make_checkbox(translate(L"Customize feedback tone use"),
                                                                   [this] { update_visibility(); });
-    container << gui::width(288) << static_cast<gui::object_t*>(customize_box_.widget) << gui::newline;
+    container << gui::push_context << gui::width(288) << static_cast<gui::object_t*>(customize_box_.widget)
+              << gui::pop_context << gui::newline;
     for (int tone = 0; tone < tone_count; ++tone) {
         spacers_[tone].caption = L" ";
         tone_boxes_[tone].caption = translate(tone_captions[tone]);

@@ -123,6 +123,8 @@ void node_gsm_t::serialize(Archive& ar, const unsigned int version)
 
 void node_gsm_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
+    // Rows whose widgets are hidden (the identifier, tones not offered) take no room.
+    container << gui::skip_empty_rows;
     node_gsm_chain_t::properties_t::add_controls(container, document);
     // The panel's identifier is not edited on its page.
     if (identifier_label_.widget) {
