@@ -246,33 +246,32 @@ void program_relays(const plant_t& plant, vertex_handle_t panel, net::prog_pool_
             slots[number] = pad;
     }
 
-    for (std::uint32_t slot = 0; slot < first_input_slot; ++slot) {
-        if (!slots[slot])
-            continue;
-        for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot)) {
-            const vertex_handle_t relay_vertex = first_on_pad<node_relay_t>(plant, pad);
-            trace_vertex(plant, "  relay ", relay_vertex);
-            if (!relay_vertex)
-                continue;
-            auto& relay = static_cast<const node_relay_t&>(plant.data(relay_vertex));
-            pool.push_back(net::make_prog_value_u8(pad_number_id, static_cast<std::uint8_t>(pad_number(plant, pad))));
-            pool.push_back(net::make_prog_value_u32(relay_number_id, relay.publish_ ? relay.address_ : 0));
-            relay.add_event_values(plant, relay_vertex, pool, event_limit);
-        }
-    }
-    for (std::uint32_t slot = first_input_slot; slot < relay_slot_count; ++slot) {
-        if (!slots[slot])
-            continue;
-        for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot)) {
-            const vertex_handle_t input_vertex = first_on_pad<node_input_t>(plant, pad);
-            trace_vertex(plant, "  input ", input_vertex);
-            if (!input_vertex)
-                continue;
-            auto& input = static_cast<const node_input_t&>(plant.data(input_vertex));
-            pool.push_back(net::make_prog_value_u8(pad_number_id, static_cast<std::uint8_t>(pad_number(plant, pad))));
-            pool.push_back(net::make_prog_value_u32(input_number_id, input.get_number(plant, input_vertex)));
-        }
-    }
+    // Every pad that the slots from `first` up to `last` (excluded) take, in slot order.
+    auto for_each_slot_pad = [&](std::uint32_t first, std::uint32_t last, auto&& visit) {
+        for (std::uint32_t slot = first; slot < last; ++slot)
+            if (slots[slot])
+                for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot))
+                    visit(pad, static_cast<std::uint8_t>(pad_number(plant, pad)));
+    };
+    for_each_slot_pad(0, first_input_slot, [&](vertex_handle_t pad, std::uint8_t number) {
+        const vertex_handle_t relay_vertex = first_on_pad<node_relay_t>(plant, pad);
+        trace_vertex(plant, "  relay ", relay_vertex);
+        if (!relay_vertex)
+            return;
+        auto& relay = static_cast<const node_relay_t&>(plant.data(relay_vertex));
+        pool.push_back(net::make_prog_value_u8(pad_number_id, number));
+        pool.push_back(net::make_prog_value_u32(relay_number_id, relay.publish_ ? relay.address_ : 0));
+        relay.add_event_values(plant, relay_vertex, pool, event_limit);
+    });
+    for_each_slot_pad(first_input_slot, relay_slot_count, [&](vertex_handle_t pad, std::uint8_t number) {
+        const vertex_handle_t input_vertex = first_on_pad<node_input_t>(plant, pad);
+        trace_vertex(plant, "  input ", input_vertex);
+        if (!input_vertex)
+            return;
+        auto& input = static_cast<const node_input_t&>(plant.data(input_vertex));
+        pool.push_back(net::make_prog_value_u8(pad_number_id, number));
+        pool.push_back(net::make_prog_value_u32(input_number_id, input.get_number(plant, input_vertex)));
+    });
 }
 
 // ---- ring and call times -------------------------------------------------------------------
