@@ -152,11 +152,13 @@ TEST(PanelRelaysStep, SlotsLayoutAndValues)
 TEST(PanelRelaysStep, LaterPadOfTheSameNumberReplacesTheSlotPad)
 {
     PanelFixture f(L"plate-gsm");
-    f.numbered_pad(f.panel_, 1);
-    // The slot pad is the later one; the relays on every panel pad of that number are sent.
-    vertex_handle_t second = f.numbered_pad(f.panel_, 1);
-    f.relay(second, 5, 1);
-    EXPECT_EQ(f.relays(), relay_values(1, {5, 0, 0, 0}));
+    // Each pad numbered 1 carries a module with a relay; the slot takes the later pad.
+    for (std::uint32_t relay_number : {5u, 6u}) {
+        vertex_handle_t module = f.b_.node(L"module");
+        f.b_.attach(module, f.numbered_pad(f.panel_, 1));
+        f.relay(f.numbered_pad(module, 2), relay_number, 1);
+    }
+    EXPECT_EQ(f.relays(), relay_values(2, {6, 0, 0, 0}));
 }
 
 TEST(PanelIoUseStep, Parameter81AndKelvaneInputCalls)
