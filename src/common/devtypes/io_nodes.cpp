@@ -3,6 +3,8 @@
 #include "devtypes/io_nodes.hpp"
 
 #include <array>
+#include <bit>
+#include <memory>
 #include <atomic>
 #include <mutex>
 #include <type_traits>
@@ -18,6 +20,7 @@
 #include "core/archive_errors.hpp"
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
+#include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/view.hpp"
 #include "devtypes/prog_value.hpp"
@@ -81,7 +84,52 @@ bool is_linked_to_category(const plant_t& plant, vertex_handle_t vertex, categor
     return false;
 }
 
+// The numbers used by the inputs and relays of the plant other than `self`, with 0.
+bit_set_t used_io_numbers(const plant_t& plant, vertex_handle_t self)
+{
+    bit_set_t used;
+    used.set(0);
+    for_each_vertex(plant, [&](vertex_handle_t vertex) {
+        if (vertex == self)
+            return;
+        const vertex_data_t& data = plant.data(vertex);
+        if (auto* input = dynamic_cast<const node_input_t*>(&data))
+            used.set(input->input_);
+        else if (auto* relay = dynamic_cast<const node_relay_t*>(&data))
+            used.set(relay->address_);
+    });
+    return used;
+}
+
+bool is_io_number_taken(const plant_t& plant, vertex_handle_t self, std::uint32_t number)
+{
+    return used_io_numbers(plant, self).test(number);
+}
+
+// Keeps the node's number when it is set and no other input or relay uses it; otherwise the
+// node takes the lowest free number through one undoable value update.
+template <class Node>
+void number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
+                         std::uint32_t (Node::*setter)(std::uint32_t))
+{
+    if (current != 0 && !is_io_number_taken(document.plant_, vertex, current))
+        return;
+    document.run_command(std::make_shared<doc::command_value_update_t<Node, std::uint32_t>>(
+        vertex, [setter](Node& node, std::uint32_t value) { return (node.*setter)(value); },
+        find_free_io_number(document.plant_, vertex)));
+}
+
 } // namespace
+
+std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self)
+{
+    const bit_set_t used = used_io_numbers(plant, self);
+    const std::vector<std::uint32_t>& words = used.words();
+    for (std::size_t word = 0; word < words.size(); ++word)
+        if (words[word] != 0xFFFFFFFFu)
+            return static_cast<std::uint32_t>(word * 32 + std::countr_one(words[word]));
+    return static_cast<std::uint32_t>(words.size() * 32);
+}
 
 // ---- inputs --------------------------------------------------------------------------------
 
@@ -94,6 +142,11 @@ node_input_t::node_input_t(const std::wstring& text, doc::device_type_info_t* ty
 
 node_input_t::~node_input_t() = default;
 vertex_data_t* node_input_t::clone() const { return new node_input_t(*this); }
+
+void node_input_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    number_on_insertion(document, vertex, input_, &node_input_t::set_input);
+}
 
 std::uint32_t node_input_t::get_number(const plant_t& plant, vertex_handle_t vertex) const
 {
@@ -200,6 +253,11 @@ std::uint32_t node_relay_t::set_address(std::uint32_t address)
 {
     std::swap(address_, address);
     return address;
+}
+
+void node_relay_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    number_on_insertion(document, vertex, address_, &node_relay_t::set_address);
 }
 
 bool node_relay_t::add_event_values(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool,

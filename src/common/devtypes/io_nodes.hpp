@@ -51,6 +51,9 @@ public:
     ~node_input_t() override;
 
     vertex_data_t* clone() const override;
+    // Gives the input the lowest free number of the plant when it has none or its number
+    // is taken (one undoable step).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     // The number under which the input is programmed: input_ when it is published or
     // linked to an input event's pad (category 28), else 0.
@@ -121,6 +124,8 @@ public:
     ~node_relay_t() override;
 
     vertex_data_t* clone() const override;
+    // As the inputs: the lowest free number of the shared number space.
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     // Stores the number; returns the previous one.
     std::uint32_t set_address(std::uint32_t address);
@@ -146,6 +151,10 @@ public:
     // Feedback mode towards gateways: 0 none, 1 ON when NO, 2 OFF when NO.
     std::uint32_t publish_ = 0;
 };
+
+// The lowest number that no input or relay of the plant other than `self` uses; 0 is never
+// free. When every bit of the used words is taken, the first number past them.
+std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self);
 
 // The number the next relay read from a version-2 record takes (one counter per archive
 // kind, from 1, for the whole run).

@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "common/core/archive_test_util.hpp"
+#include "common/core/doc_fixture.hpp"
 #include "common/core/plant_fixture.hpp"
 #include "core/archive_errors.hpp"
 #include "core/commands.hpp"
@@ -556,6 +557,74 @@ TEST(IoNodes, InputNumberIsProgrammedWhenPublishedOrLinked)
     vertex_handle_t event = b.node(L"event");
     b.attach(input, b.pad(event, plimevent_target_e));
     EXPECT_EQ(in->get_number(b.plant, input), 3u);
+}
+
+// ---- numbering of inputs and relays -------------------------------------------------------------
+
+TEST(IoNumbering, LowestFreeNumberOfTheSharedSpace)
+{
+    struct case_t {
+        const char* what;
+        std::vector<std::uint32_t> inputs, relays;
+        bool new_relay;
+        std::uint32_t own, expected;
+    };
+    std::vector<std::uint32_t> one_to_31;
+    for (std::uint32_t n = 1; n <= 31; ++n)
+        one_to_31.push_back(n);
+    const case_t cases[] = {
+        {"gap in the numbers of inputs and relays", {1, 4}, {2}, false, 0, 3},
+        {"a relay after inputs", {1, 2}, {}, true, 0, 3},
+        {"1 to 31 taken", one_to_31, {}, false, 0, 32},
+        {"a free number is kept", {1}, {2}, false, 7, 7},
+        {"a taken number is replaced", {1, 2}, {}, false, 2, 3},
+        {"a relay keeps a free number", {}, {1}, true, 5, 5},
+        {"empty plant", {}, {}, true, 0, 1},
+    };
+    for (const case_t& c : cases) {
+        test::test_document_t document;
+        plant_t& plant = document.plant_;
+        for (std::uint32_t n : c.inputs) {
+            auto input = boost::make_shared<node_input_t>(L"i", nullptr);
+            input->input_ = n;
+            plant.add_vertex(input);
+        }
+        for (std::uint32_t n : c.relays) {
+            auto relay = boost::make_shared<node_relay_t>(L"r", nullptr);
+            relay->address_ = n;
+            plant.add_vertex(relay);
+        }
+        std::uint32_t got = 0;
+        if (c.new_relay) {
+            auto relay = boost::make_shared<node_relay_t>(L"new", nullptr);
+            relay->address_ = c.own;
+            relay->on_inserted(document, plant.add_vertex(relay));
+            got = relay->address_;
+        } else {
+            auto input = boost::make_shared<node_input_code_t>(L"new", nullptr);
+            input->input_ = c.own;
+            input->on_inserted(document, plant.add_vertex(input));
+            got = input->input_;
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST(IoNumbering, NumberingIsOneUndoableStep)
+{
+    test::test_document_t document;
+    auto taken = boost::make_shared<node_relay_t>(L"r", nullptr);
+    taken->address_ = 1;
+    document.plant_.add_vertex(taken);
+    auto input = boost::make_shared<node_input_t>(L"i", nullptr);
+    input->input_ = 1;
+    input->on_inserted(document, document.plant_.add_vertex(input));
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(input->input_, 2u);
+    document.undo(document);
+    EXPECT_EQ(input->input_, 1u);
+    document.redo(document);
+    EXPECT_EQ(input->input_, 2u);
 }
 
 } // namespace
