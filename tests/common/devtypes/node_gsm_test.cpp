@@ -16,6 +16,8 @@
 #include "devtypes/dragndrop.hpp"
 #include "gsm_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "devtypes/io_nodes.hpp"
+#include "devtypes/user_nodes.hpp"
 #include "support/param_name.hpp"
 
 using namespace gsm_test;
@@ -433,4 +435,196 @@ TEST(gsm_store_versions, older_versions_keep_the_start_values_of_missing_items_a
         EXPECT_EQ(n.volume_mic_, 12u);
         EXPECT_EQ(n.tunes_, 0x17u);
     }
+}
+
+// ---- a plant with users, codes and relays -----------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t gsm_user_key[] = L"gsm_user";
+constexpr wchar_t keyboard_key[] = L"plate-mod-kb";
+const doc::device_type_registrar_t register_gsm_user(gsm_user_key, &module_type_t<gsm_user_key>::instance);
+const doc::device_type_registrar_t register_keyboard(keyboard_key, &module_type_t<keyboard_key>::instance);
+
+template <class T>
+plant::vertex_handle_t add_on(plant::plant_t& plant, plant::vertex_handle_t pad, boost::shared_ptr<T> data)
+{
+    plant::vertex_handle_t vertex = plant.add_vertex(data);
+    if (pad)
+        plant.add_edge(pad, vertex, 0, plant::attach_color_e);
+    return vertex;
+}
+
+plant::vertex_handle_t own_pad(plant::plant_t& plant, plant::vertex_handle_t owner, plant::category_t category)
+{
+    return plant::add_own_pad(plant, owner, boost::make_shared<plant::pad_t>(category, 16));
+}
+
+// A Marlo user of the panel (type "gsm_user") with its address, call code and a pad for its
+// telephone and code users.
+plant::vertex_handle_t add_marlo(gsm_plant_t& fx, const std::wstring& name, std::uint32_t address,
+                                 const std::wstring& call_code)
+{
+    auto user = boost::make_shared<plant::node_user_marlo_t>(name, module_type_t<gsm_user_key>::instance());
+    user->set_address(address);
+    user->call_code_ = call_code;
+    plant::vertex_handle_t vertex = add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::user_group_e), user);
+    own_pad(fx.plant(), vertex, plant::plimaccessories_e);
+    return vertex;
+}
+
+plant::vertex_handle_t add_phone(gsm_plant_t& fx, plant::vertex_handle_t parent, const std::wstring& phone,
+                                 const std::wstring& order, bool open_door, bool aux)
+{
+    auto user = boost::make_shared<plant::node_gsm_phone_user_t>(L"Phone " + phone, nullptr);
+    user->phone_ = phone;
+    user->order_ = order;
+    user->open_door_ = open_door;
+    user->aux_ = aux;
+    return add_on(fx.plant(), parent ? fx.plant().find_pad(parent, plant::plimaccessories_e) : nullptr, user);
+}
+
+plant::vertex_handle_t add_code(gsm_plant_t& fx, plant::vertex_handle_t parent, const std::wstring& code,
+                                const std::wstring& group, bool open_door, bool aux)
+{
+    auto user = boost::make_shared<plant::node_gsm_code_user_t>(L"Code " + code, nullptr);
+    user->code_ = code;
+    user->group_ = group;
+    user->open_door_ = open_door;
+    user->aux_ = aux;
+    return add_on(fx.plant(), parent ? fx.plant().find_pad(parent, plant::plimaccessories_e) : nullptr, user);
+}
+
+// A relay with its event pad on the panel's numbered pad 1.
+void add_relay(gsm_plant_t& fx, std::uint32_t time)
+{
+    plant::vertex_handle_t pad = nullptr;
+    for (plant::typed_neighbour_iterator_t<plant::pad_numbered_t> it(fx.plant(), fx.panel, plant::own_pad_color_e); it;
+         ++it)
+        if (it->number_ == 1)
+            pad = it.vertex();
+    auto relay = boost::make_shared<plant::node_relay_t>(L"1", nullptr);
+    relay->time_ = time;
+    plant::vertex_handle_t vertex = add_on(fx.plant(), pad, relay);
+    own_pad(fx.plant(), vertex, plant::plimevent_e);
+}
+
+// The panel with a keyboard, two Marlo users (Bob added first), a telephone and a code
+// user, and a relay.
+void populate(gsm_plant_t& fx)
+{
+    // The keyboard's own class comes with the modular panels: a stored class of this layer
+    // stands in for it under the keyboard's type key.
+    add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::module_kb_e),
+           boost::make_shared<plant::node_user_marlo_t>(L"Keyboard", module_type_t<keyboard_key>::instance()));
+    plant::vertex_handle_t bob = add_marlo(fx, L"Bob", 5, L"3");
+    plant::vertex_handle_t alice = add_marlo(fx, L"Alice", 0x0102, L"12");
+    add_phone(fx, alice, L"+39", L"3", true, false);
+    add_code(fx, bob, L"1234", L"258", false, false);
+    add_relay(fx, 5);
+}
+
+std::vector<value_t> populated_values()
+{
+    return {{6, {0x02, 0x00}},
+            {52, {0xFF}},
+            {80, {0x05}},
+            {81, {0x00, 0x00}},
+            {24, {0x01}},
+            {57, {0x00, 0x00, 0x00, 0x00}},
+            {26, {0x05, 0x00, 0x00, 0x00}},
+            {0x4019, {}},
+            {7, {0x10, 0x00}},
+            {8, {0x3C, 0x00}},
+            {26, {0x01, 0x00, 0x00, 0x00}},
+            {16420, {}},
+            {16470, {}},
+            {36, {0x05, 0x02, 0x01, 0x00, 0x00, 0x31, 0x32, 0x00}},  // Alice before Bob: by name
+            {36, {0x05, 0x05, 0x00, 0x00, 0x00, 0x33, 0x00}},
+            {85, {0x01, 0x03, 0x02, 0x01, 0x2B, 0x33, 0x39, 0x00}},
+            {86, {0x00, 0x00, 0x02, 0x01, 0x31, 0x32, 0x33, 0x34}},
+            {16400, {}},
+            {87, {0x28, 0x0A}}};
+}
+
+} // namespace
+
+TEST(gsm_plant_programming, users_codes_and_relays_give_the_same_bytes_built_twice_and_after_a_reload)
+{
+    gsm_plant_t first;
+    populate(first);
+    gsm_plant_t second;
+    populate(second);
+    EXPECT_EQ(first.program_values(), populated_values());
+    EXPECT_EQ(second.program_values(), first.program_values());
+
+    std::unique_ptr<doc::document_t> loaded = doc::load_document_from_bytes(doc::save_document_to_bytes(*first.document));
+    ASSERT_TRUE(loaded);
+    plant::vertex_handle_t panel = find_panel(loaded->plant_);
+    ASSERT_NE(panel, nullptr);
+    sender_scope_t scope;
+    helper_t helper(*loaded);
+    EXPECT_TRUE(dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)).program(helper, panel));
+    ASSERT_EQ(scope.sender.sent.size(), 1u);
+    EXPECT_EQ(scope.sender.sent[0], populated_values());
+    EXPECT_EQ(scope.sender.packet_sizes, std::vector<std::uint32_t>{48});
+}
+
+struct user_case_t {
+    const char* name;
+    std::function<void(gsm_plant_t&)> add;
+    std::vector<value_t> expected;  // the values 85 and 86, in order
+};
+
+class gsm_user_records : public ::testing::TestWithParam<user_case_t> {};
+
+TEST_P(gsm_user_records, each_user_gives_its_record)
+{
+    gsm_plant_t fx;
+    GetParam().add(fx);
+    std::vector<value_t> users;
+    for (const value_t& v : fx.program_values())
+        if (v.id == 85 || v.id == 86)
+            users.push_back(v);
+    EXPECT_EQ(users, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, gsm_user_records,
+    ::testing::Values(
+        user_case_t{"phone_under_a_marlo_user",
+                    [](gsm_plant_t& f) { add_phone(f, add_marlo(f, L"A", 0x0102, L"1"), L"+39", L"3", true, false); },
+                    {{85, {0x01, 0x03, 0x02, 0x01, 0x2B, 0x33, 0x39, 0x00}}}},
+        user_case_t{"phone_without_parent_reads_a_leading_number",
+                    [](gsm_plant_t& f) { add_phone(f, nullptr, L"0612", L" +7 first", false, true); },
+                    {{85, {0x02, 0x07, 0x00, 0x00, 0x30, 0x36, 0x31, 0x32, 0x00}}}},
+        user_case_t{"phone_under_a_gsm_user_that_is_not_a_marlo_user_is_left_out",
+                    [](gsm_plant_t& f) {
+                        plant::vertex_handle_t other = f.hang(plant::user_group_e,
+                                                              module_type_t<gsm_user_key>::instance(), L"Other");
+                        own_pad(f.plant(), other, plant::plimaccessories_e);
+                        add_phone(f, other, L"+39", L"1", false, false);
+                    },
+                    {}},
+        user_case_t{"code_user", [](gsm_plant_t& f) { add_code(f, nullptr, L"1234", L"258", false, false); },
+                    {{86, {0x00, 0x00, 0x02, 0x01, 0x31, 0x32, 0x33, 0x34}}}},
+        user_case_t{"code_user_flags_and_negative_group",
+                    [](gsm_plant_t& f) { add_code(f, nullptr, L"9", L"-1", true, true); },
+                    {{86, {0x00, 0x03, 0xFF, 0xFF, 0x39}}}},
+        user_case_t{"users_of_the_whole_plant_in_vertex_order",
+                    [](gsm_plant_t& f) {
+                        add_code(f, nullptr, L"1", L"1", false, false);
+                        add_phone(f, nullptr, L"2", L"2", false, false);
+                    },
+                    {{86, {0x00, 0x00, 0x01, 0x00, 0x31}}, {85, {0x00, 0x02, 0x00, 0x00, 0x32, 0x00}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(gsm_plant_programming, a_user_number_that_is_not_a_number_stops_the_programming_before_anything_is_sent)
+{
+    gsm_plant_t fx;
+    add_phone(fx, nullptr, L"+39", L"first", false, false);
+    sender_scope_t scope;
+    helper_t helper(*fx.document);
+    EXPECT_THROW(fx.node().program(helper, fx.panel), std::invalid_argument);
+    EXPECT_TRUE(scope.sender.sent.empty());
 }
