@@ -628,3 +628,44 @@ TEST(gsm_plant_programming, a_user_number_that_is_not_a_number_stops_the_program
     EXPECT_THROW(fx.node().program(helper, fx.panel), std::invalid_argument);
     EXPECT_TRUE(scope.sender.sent.empty());
 }
+
+// ---- golden files -------------------------------------------------------------------------------
+
+// A GSM plant holding a panel with edited settings, users, a code user and a relay, in both
+// plant file forms. The stored files pin the panel's record and those of its neighbours;
+// when a written file differs it is kept in the test's temporary folder for a look.
+TEST(gsm_golden_files, a_gsm_plant_with_a_panel_is_written_as_stored_and_read_back)
+{
+    gui::headless::environment_t env;
+    gsm_plant_t fx;
+    edit_stored_fields(fx.node());
+    plant::vertex_handle_t alice = add_marlo(fx, L"Alice", 0x0102, L"12");
+    add_phone(fx, alice, L"+39", L"3", true, false);
+    add_code(fx, alice, L"1234", L"258", false, true);
+    add_relay(fx, 5);
+    const std::vector<value_t> values = fx.program_values();
+    for (const std::string name : {"gsm_panel.quor-zefra", "gsm_panel.txt"}) {
+        SCOPED_TRACE(name);
+        fx.document->file_ = from_utf8("/plants/" + name);
+        const std::filesystem::path written = std::filesystem::path(::testing::TempDir()) / name;
+        doc::save_document_file(*fx.document, written.wstring());
+        const std::string golden = read_bytes(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + name);
+        ASSERT_FALSE(golden.empty()) << "no stored file; the written one is " << written;
+        EXPECT_EQ(read_bytes(written), golden) << "the written file is " << written;
+
+        const std::filesystem::path stored = std::filesystem::path(::testing::TempDir()) / ("stored_" + name);
+        write_bytes(stored, golden);
+        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(stored.wstring());
+        ASSERT_TRUE(loaded);
+        plant::vertex_handle_t panel = find_panel(loaded->plant_);
+        ASSERT_NE(panel, nullptr);
+        expect_stored_fields_equal(dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)), fx.node());
+        helper_t helper(*loaded);
+        net::prog_pool_t pool;
+        dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)).build_program(helper, panel, pool);
+        EXPECT_EQ(values_of(pool.values_), values);
+        std::filesystem::remove(stored);
+        if (!HasFailure())
+            std::filesystem::remove(written);
+    }
+}
