@@ -112,6 +112,8 @@ struct field_case_t {
     std::wstring message;   // the refusal shown; empty when accepted, "*" for the forward number's
 };
 
+void PrintTo(const field_case_t& c, std::ostream* os) { *os << c.name; }
+
 class gsm_page_fields : public gsm_page_test, public ::testing::WithParamInterface<field_case_t> {};
 
 TEST_P(gsm_page_fields, typed_values_are_committed_or_refused_with_the_field_named)

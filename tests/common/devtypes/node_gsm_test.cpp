@@ -219,6 +219,8 @@ struct program_case_t {
     std::vector<value_t> expected;    // every value of that id, in order
 };
 
+void PrintTo(const program_case_t& c, std::ostream* os) { *os << c.name; }
+
 class gsm_program_values : public ::testing::TestWithParam<program_case_t> {};
 
 TEST_P(gsm_program_values, edited_settings_give_their_bytes)
@@ -327,6 +329,10 @@ std::unique_ptr<doc::document_t> save_and_reload(doc::document_t& document, stor
     return doc::open_document_file(path.wstring());
 }
 
+} // namespace
+
+namespace {
+void PrintTo(const store_case_t& c, std::ostream* os) { *os << c.name; }
 } // namespace
 
 class gsm_store : public ::testing::TestWithParam<store_case_t> {};
@@ -576,6 +582,8 @@ struct user_case_t {
     std::vector<value_t> expected;  // the values 85 and 86, in order
 };
 
+void PrintTo(const user_case_t& c, std::ostream* os) { *os << c.name; }
+
 class gsm_user_records : public ::testing::TestWithParam<user_case_t> {};
 
 TEST_P(gsm_user_records, each_user_gives_its_record)
@@ -668,4 +676,45 @@ TEST(gsm_golden_files, a_gsm_plant_with_a_panel_is_written_as_stored_and_read_ba
         if (!HasFailure())
             std::filesystem::remove(written);
     }
+}
+
+// ---- the built-in keys module -------------------------------------------------------------------
+
+namespace {
+
+// Stands for the keys module's type while `active` is set (other tests keep panels without it).
+struct keys_module_type_t : doc::device_type_info_t {
+    std::wstring get_type_key() const override { return L"plate-mod-ch0"; }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        if (!active)
+            return nullptr;
+        number = init.value;
+        return document.add_vertex(boost::make_shared<plant::node_named_t>(init.name, this));
+    }
+    static keys_module_type_t* instance()
+    {
+        static keys_module_type_t type;
+        return &type;
+    }
+    bool active = false;
+    int number = 0;
+};
+doc::device_type_info_t* keys_module_type() { return keys_module_type_t::instance(); }
+const doc::device_type_registrar_t register_keys_module(L"plate-mod-ch0", &keys_module_type);
+
+} // namespace
+
+TEST(gsm_panel, a_new_panel_holds_its_built_in_keys_module_on_the_buttons_pad)
+{
+    test::restore_t active(keys_module_type_t::instance()->active, true);
+    gsm_plant_t fx;
+    const std::vector<plant::vertex_handle_t> modules =
+        plant::get_child_nodes(fx.plant(), fx.panel, plant::make_mask({plant::module_buttons_e}));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(fx.plant().data(modules[0]).get_name(), L"Built-in keys");
+    EXPECT_EQ(keys_module_type_t::instance()->number, 9);
+    // The numbered pad is made after the module.
+    EXPECT_GT(fx.plant().get_vertex_id(fx.plant().find_pad(fx.panel, plant::numbered_e)),
+              fx.plant().get_vertex_id(modules[0]));
 }
