@@ -10,13 +10,13 @@
 #include "core/document.hpp"
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
-#include "core/plant_oarchive.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/field_binding.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "devtypes/serialize_instances.hpp"
 #include "devtypes/user_nodes.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_gsm_t)
@@ -428,13 +428,4 @@ void register_devtypes_device_types()
 
 } // namespace doc
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);    \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int); \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);    \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
-
-LZ_INSTANTIATE_SERIALIZE(plant::node_gsm_t)
+LZ_DEVTYPES_SERIALIZE(plant::node_gsm_t)

@@ -25,21 +25,6 @@ using plant::node_gsm_t;
 
 namespace {
 
-// Module types the panel's programming looks for, under their keys.
-template <const wchar_t* KEY>
-struct module_type_t : doc::device_type_info_t {
-    std::wstring get_type_key() const override { return KEY; }
-    static doc::device_type_info_t* instance()
-    {
-        static module_type_t type;
-        return &type;
-    }
-};
-constexpr wchar_t display_key[] = L"plate-mod-dy";
-constexpr wchar_t buttons_key[] = L"plate-mod-bf";
-const doc::device_type_registrar_t register_display(display_key, &module_type_t<display_key>::instance);
-const doc::device_type_registrar_t register_buttons(buttons_key, &module_type_t<buttons_key>::instance);
-
 // The values of a new panel without modules, users or relays.
 std::vector<value_t> new_panel_values()
 {
@@ -262,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         program_case_t{"language_once_per_display_or_button_module",
                        [](gsm_plant_t& f) {
                            f.node().language_ = 0x119;
-                           f.hang(plant::module_dy_e, module_type_t<display_key>::instance(), L"Display");
-                           f.hang(plant::module_bf_e, module_type_t<buttons_key>::instance(), L"Buttons");
+                           f.hang(plant::module_dy_e, keyed_type_t<display_key>::instance(), L"Display");
+                           f.hang(plant::module_bf_e, keyed_type_t<buttons_key>::instance(), L"Buttons");
                        },
                        74, {{74, {0x19}}, {74, {0x19}}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -449,8 +434,8 @@ namespace {
 
 constexpr wchar_t gsm_user_key[] = L"gsm_user";
 constexpr wchar_t keyboard_key[] = L"plate-mod-kb";
-const doc::device_type_registrar_t register_gsm_user(gsm_user_key, &module_type_t<gsm_user_key>::instance);
-const doc::device_type_registrar_t register_keyboard(keyboard_key, &module_type_t<keyboard_key>::instance);
+const doc::device_type_registrar_t register_gsm_user(gsm_user_key, &keyed_type_t<gsm_user_key>::instance);
+const doc::device_type_registrar_t register_keyboard(keyboard_key, &keyed_type_t<keyboard_key>::instance);
 
 template <class T>
 plant::vertex_handle_t add_on(plant::plant_t& plant, plant::vertex_handle_t pad, boost::shared_ptr<T> data)
@@ -471,7 +456,7 @@ plant::vertex_handle_t own_pad(plant::plant_t& plant, plant::vertex_handle_t own
 plant::vertex_handle_t add_marlo(gsm_plant_t& fx, const std::wstring& name, std::uint32_t address,
                                  const std::wstring& call_code)
 {
-    auto user = boost::make_shared<plant::node_user_marlo_t>(name, module_type_t<gsm_user_key>::instance());
+    auto user = boost::make_shared<plant::node_user_marlo_t>(name, keyed_type_t<gsm_user_key>::instance());
     user->set_address(address);
     user->call_code_ = call_code;
     plant::vertex_handle_t vertex = add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::user_group_e), user);
@@ -522,7 +507,7 @@ void populate(gsm_plant_t& fx)
     // The keyboard's own class comes with the modular panels: a stored class of this layer
     // stands in for it under the keyboard's type key.
     add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::module_kb_e),
-           boost::make_shared<plant::node_user_marlo_t>(L"Keyboard", module_type_t<keyboard_key>::instance()));
+           boost::make_shared<plant::node_user_marlo_t>(L"Keyboard", keyed_type_t<keyboard_key>::instance()));
     plant::vertex_handle_t bob = add_marlo(fx, L"Bob", 5, L"3");
     plant::vertex_handle_t alice = add_marlo(fx, L"Alice", 0x0102, L"12");
     add_phone(fx, alice, L"+39", L"3", true, false);
@@ -609,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
         user_case_t{"phone_under_a_gsm_user_that_is_not_a_marlo_user_is_left_out",
                     [](gsm_plant_t& f) {
                         plant::vertex_handle_t other = f.hang(plant::user_group_e,
-                                                              module_type_t<gsm_user_key>::instance(), L"Other");
+                                                              keyed_type_t<gsm_user_key>::instance(), L"Other");
                         own_pad(f.plant(), other, plant::plimaccessories_e);
                         add_phone(f, other, L"+39", L"1", false, false);
                     },
