@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <string>
 #include <tuple>
 
 #include "base/msg_box.hpp"
@@ -11,6 +12,7 @@
 #include "core/plant.hpp"
 #include "core/view.hpp"
 #include "devtypes/io_nodes.hpp"
+#include "devtypes/programming_helper.hpp"
 #include "devtypes/user_nodes.hpp"
 
 namespace plant {
@@ -244,33 +246,32 @@ void program_relays(const plant_t& plant, vertex_handle_t panel, net::prog_pool_
             slots[number] = pad;
     }
 
-    for (std::uint32_t slot = 0; slot < first_input_slot; ++slot) {
-        if (!slots[slot])
-            continue;
-        for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot)) {
-            const vertex_handle_t relay_vertex = first_on_pad<node_relay_t>(plant, pad);
-            trace_vertex(plant, "  relay ", relay_vertex);
-            if (!relay_vertex)
-                continue;
-            auto& relay = static_cast<const node_relay_t&>(plant.data(relay_vertex));
-            pool.push_back(net::make_prog_value_u8(pad_number_id, static_cast<std::uint8_t>(pad_number(plant, pad))));
-            pool.push_back(net::make_prog_value_u32(relay_number_id, relay.publish_ ? relay.address_ : 0));
-            relay.add_event_values(plant, relay_vertex, pool, event_limit);
-        }
-    }
-    for (std::uint32_t slot = first_input_slot; slot < relay_slot_count; ++slot) {
-        if (!slots[slot])
-            continue;
-        for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot)) {
-            const vertex_handle_t input_vertex = first_on_pad<node_input_t>(plant, pad);
-            trace_vertex(plant, "  input ", input_vertex);
-            if (!input_vertex)
-                continue;
-            auto& input = static_cast<const node_input_t&>(plant.data(input_vertex));
-            pool.push_back(net::make_prog_value_u8(pad_number_id, static_cast<std::uint8_t>(pad_number(plant, pad))));
-            pool.push_back(net::make_prog_value_u32(input_number_id, input.get_number(plant, input_vertex)));
-        }
-    }
+    // Every pad that the slots from `first` up to `last` (excluded) take, in slot order.
+    auto for_each_slot_pad = [&](std::uint32_t first, std::uint32_t last, auto&& visit) {
+        for (std::uint32_t slot = first; slot < last; ++slot)
+            if (slots[slot])
+                for (vertex_handle_t pad : pads_of_slot(plant, panel, slots[slot], slot))
+                    visit(pad, static_cast<std::uint8_t>(pad_number(plant, pad)));
+    };
+    for_each_slot_pad(0, first_input_slot, [&](vertex_handle_t pad, std::uint8_t number) {
+        const vertex_handle_t relay_vertex = first_on_pad<node_relay_t>(plant, pad);
+        trace_vertex(plant, "  relay ", relay_vertex);
+        if (!relay_vertex)
+            return;
+        auto& relay = static_cast<const node_relay_t&>(plant.data(relay_vertex));
+        pool.push_back(net::make_prog_value_u8(pad_number_id, number));
+        pool.push_back(net::make_prog_value_u32(relay_number_id, relay.publish_ ? relay.address_ : 0));
+        relay.add_event_values(plant, relay_vertex, pool, event_limit);
+    });
+    for_each_slot_pad(first_input_slot, relay_slot_count, [&](vertex_handle_t pad, std::uint8_t number) {
+        const vertex_handle_t input_vertex = first_on_pad<node_input_t>(plant, pad);
+        trace_vertex(plant, "  input ", input_vertex);
+        if (!input_vertex)
+            return;
+        auto& input = static_cast<const node_input_t&>(plant.data(input_vertex));
+        pool.push_back(net::make_prog_value_u8(pad_number_id, number));
+        pool.push_back(net::make_prog_value_u32(input_number_id, input.get_number(plant, input_vertex)));
+    });
 }
 
 // ---- ring and call times -------------------------------------------------------------------
@@ -311,6 +312,114 @@ void program_ring_call_times(const plant_t& plant, const doc::document_t* docume
     program_ring_call_times(type_key_of(plant, panel), ring_time, call_time,
                             find_inherited_setting(plant, document, panel, ring_time_kind),
                             find_inherited_setting(plant, document, panel, call_time_kind), pool);
+}
+
+// ---- the steps with the programming helper --------------------------------------------------
+
+void program_io_use(net::programming_helper_t& helper, vertex_handle_t panel, const io_use_values_t& values,
+                    const call_entry_collector_t& collect_call_entries, net::prog_pool_t& pool)
+{
+    program_io_use(helper.get_plant(), panel, values, collect_call_entries, pool);
+}
+
+void program_relays(net::programming_helper_t& helper, vertex_handle_t panel, net::prog_pool_t& pool,
+                    std::size_t event_limit)
+{
+    program_relays(helper.get_plant(), panel, pool, event_limit);
+}
+
+void program_ring_call_times(net::programming_helper_t& helper, vertex_handle_t panel, std::int32_t ring_time,
+                             std::int32_t call_time, net::prog_pool_t& pool)
+{
+    program_ring_call_times(helper.get_plant(), &helper.get_document(), panel, ring_time, call_time, pool);
+}
+
+void check_short_codes(net::programming_helper_t& helper, vertex_handle_t panel, std::vector<short_code_t>& entries)
+{
+    check_short_codes(helper.get_plant(), panel, entries, [&](const std::wstring& line) { helper.log_line(line); });
+}
+
+// ---- GSM users -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint16_t phone_user_id = 85;
+constexpr std::uint16_t code_user_id = 86;
+
+std::uint8_t user_flags(bool open_door, bool aux) { return (open_door ? 1 : 0) | (aux ? 2 : 0); }
+
+// The low bytes of the text's UTF-16 units, one byte per unit.
+void append_low_bytes(std::string& bytes, const std::wstring& text)
+{
+    for (char16_t unit : to_utf16(text))
+        bytes += static_cast<char>(unit & 0xFF);
+}
+
+void append_le16(std::string& bytes, std::uint32_t value)
+{
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+net::prog_value_t make_value(std::uint16_t id, const std::string& bytes)
+{
+    return net::prog_value_t(id, bytes.data(), bytes.size());
+}
+
+// The first tree ancestor of type "gsm_user"; null when there is none.
+vertex_handle_t find_gsm_user_ancestor(const plant_t& plant, vertex_handle_t vertex)
+{
+    // A walk longer than the plant has vertices would be a cycle: stop there.
+    for (std::size_t steps = 0; steps <= plant.num_vertices(); ++steps) {
+        vertex = find_parent_node(plant, vertex, tree_categories());
+        if (!vertex)
+            return nullptr;
+        if (type_key_of(plant, vertex) == L"gsm_user")
+            return vertex;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<net::prog_value_t> make_phone_user_value(const plant_t& plant, vertex_handle_t user)
+{
+    auto& phone = dynamic_cast<const node_gsm_phone_user_t&>(plant.data(user));
+    std::uint32_t address = 0;
+    if (vertex_handle_t parent = find_gsm_user_ancestor(plant, user)) {
+        auto* marlo = dynamic_cast<const node_user_marlo_t*>(&plant.data(parent));
+        if (!marlo)
+            return std::nullopt;
+        address = marlo->get_bus_address(plant, parent);
+    }
+    std::string bytes(1, static_cast<char>(user_flags(phone.open_door_, phone.aux_)));
+    bytes += static_cast<char>(std::stoi(phone.order_) & 0xFF);
+    append_le16(bytes, address);
+    append_low_bytes(bytes, phone.phone_);
+    bytes += '\0';
+    return make_value(phone_user_id, bytes);
+}
+
+net::prog_value_t make_code_user_value(const node_gsm_code_user_t& user)
+{
+    std::string bytes(1, '\0');
+    bytes += static_cast<char>(user_flags(user.open_door_, user.aux_));
+    append_le16(bytes, static_cast<std::uint32_t>(std::stoi(user.group_)));
+    append_low_bytes(bytes, user.code_);
+    return make_value(code_user_id, bytes);
+}
+
+void append_gsm_user_values(const plant_t& plant, net::prog_pool_t& pool)
+{
+    for_each_vertex(plant, [&](vertex_handle_t vertex) {
+        const vertex_data_t& data = plant.data(vertex);
+        if (dynamic_cast<const node_gsm_phone_user_t*>(&data)) {
+            if (auto value = make_phone_user_value(plant, vertex))
+                pool.push_back(std::move(*value));
+        } else if (auto* code_user = dynamic_cast<const node_gsm_code_user_t*>(&data)) {
+            pool.push_back(make_code_user_value(*code_user));
+        }
+    });
 }
 
 } // namespace plant

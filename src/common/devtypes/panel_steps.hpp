@@ -16,6 +16,10 @@ namespace doc {
 class document_t;
 } // namespace doc
 
+namespace net {
+class programming_helper_t;
+} // namespace net
+
 namespace plant {
 
 class node_user_marlo_t;
@@ -116,6 +120,34 @@ std::optional<std::uint32_t> find_inherited_setting(const plant_t& plant, const 
 // (kinds 7 and 8) from the plant.
 void program_ring_call_times(const plant_t& plant, const doc::document_t* document, vertex_handle_t panel,
                              std::int32_t ring_time, std::int32_t call_time, net::prog_pool_t& pool);
+
+// ---- the steps as a panel's programming calls them -------------------------------------------
+// The plant and document are the helper's; the short-code clash text goes to its log.
+
+void program_io_use(net::programming_helper_t& helper, vertex_handle_t panel, const io_use_values_t& values,
+                    const call_entry_collector_t& collect_call_entries, net::prog_pool_t& pool);
+void program_relays(net::programming_helper_t& helper, vertex_handle_t panel, net::prog_pool_t& pool,
+                    std::size_t event_limit = 50);
+void program_ring_call_times(net::programming_helper_t& helper, vertex_handle_t panel, std::int32_t ring_time,
+                             std::int32_t call_time, net::prog_pool_t& pool);
+void check_short_codes(net::programming_helper_t& helper, vertex_handle_t panel, std::vector<short_code_t>& entries);
+
+// ---- GSM users -----------------------------------------------------------------------------
+
+class node_gsm_code_user_t;
+
+// Value 85 of a telephone user: flags (bit 0 open door, bit 1 aux), the order (decimal, low
+// byte), the 16-bit bus address of the user's "gsm_user" ancestor, the low bytes of the
+// number's UTF-16 units, 0. Empty when that ancestor is not a Marlo user; address 0 when
+// there is no such ancestor. An order that is not a decimal number (leading blanks and a
+// sign accepted, trailing text ignored) or lies outside the 32-bit range raises
+// std::invalid_argument or std::out_of_range.
+std::optional<net::prog_value_t> make_phone_user_value(const plant_t& plant, vertex_handle_t user);
+// Value 86 of a code user: 0, flags, the group (decimal, 16-bit; same conversion), the low
+// bytes of the code's UTF-16 units.
+net::prog_value_t make_code_user_value(const node_gsm_code_user_t& user);
+// Values 85 and 86 of every telephone and code user of the plant, in the plant's vertex order.
+void append_gsm_user_values(const plant_t& plant, net::prog_pool_t& pool);
 
 } // namespace plant
 

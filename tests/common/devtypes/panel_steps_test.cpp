@@ -152,11 +152,13 @@ TEST(PanelRelaysStep, SlotsLayoutAndValues)
 TEST(PanelRelaysStep, LaterPadOfTheSameNumberReplacesTheSlotPad)
 {
     PanelFixture f(L"plate-gsm");
-    f.numbered_pad(f.panel_, 1);
-    // The slot pad is the later one; the relays on every panel pad of that number are sent.
-    vertex_handle_t second = f.numbered_pad(f.panel_, 1);
-    f.relay(second, 5, 1);
-    EXPECT_EQ(f.relays(), relay_values(1, {5, 0, 0, 0}));
+    // Each pad numbered 1 carries a module with a relay; the slot takes the later pad.
+    for (std::uint32_t relay_number : {5u, 6u}) {
+        vertex_handle_t module = f.b_.node(L"module");
+        f.b_.attach(module, f.numbered_pad(f.panel_, 1));
+        f.relay(f.numbered_pad(module, 2), relay_number, 1);
+    }
+    EXPECT_EQ(f.relays(), relay_values(2, {6, 0, 0, 0}));
 }
 
 TEST(PanelIoUseStep, Parameter81AndKelvaneInputCalls)
@@ -385,6 +387,120 @@ TEST(ShortCodeDuplicates, ReportedOnlyForRealLengths)
     EXPECT_EQ(find_duplicate_short_codes(entries, 0), L"");
     EXPECT_EQ(find_duplicate_short_codes(entries, 3), L"");
     EXPECT_EQ(find_duplicate_short_codes(entries, 2), L"A and B have both 12 as short code");
+}
+
+// ---- GSM user records -------------------------------------------------------------------------------
+
+struct gsm_users_t {
+    // A "gsm_user" parent: a Marlo user of address 0x0102, or a plain named node.
+    vertex_handle_t parent(bool marlo)
+    {
+        boost::shared_ptr<node_named_t> data;
+        if (marlo) {
+            auto user = boost::make_shared<node_user_marlo_t>(L"Flat", nullptr);
+            user->set_address(0x0102);
+            data = user;
+        } else {
+            data = boost::make_shared<node_named_t>(L"Flat", nullptr);
+        }
+        data->type_name_ = L"gsm_user";
+        return b.plant.add_vertex(data);
+    }
+    vertex_handle_t phone(vertex_handle_t parent, const wchar_t* order, const std::wstring& number, bool open_door,
+                          bool aux)
+    {
+        auto data = boost::make_shared<node_gsm_phone_user_t>(L"Phone", nullptr);
+        data->order_ = order;
+        data->phone_ = number;
+        data->open_door_ = open_door;
+        data->aux_ = aux;
+        vertex_handle_t v = b.plant.add_vertex(data);
+        if (parent)
+            b.attach(v, b.pad(parent, tarnusers_e));
+        return v;
+    }
+    test::plant_builder_t b;
+};
+
+TEST(GsmUserRecords, TelephoneUser)
+{
+    struct case_t {
+        const char* what;
+        int parent;  // 0 none, 1 Marlo, 2 other
+        const wchar_t* order;
+        std::wstring number;
+        bool open_door, aux;
+        std::optional<bytes_t> expected;
+    };
+    const case_t cases[] = {
+        {"under a Marlo user", 1, L"3", L"+39", true, false, bytes_t{0x01, 0x03, 0x02, 0x01, 0x2B, 0x33, 0x39, 0x00}},
+        {"no gsm_user parent: address 0", 0, L"1", L"5", false, true, bytes_t{0x02, 0x01, 0, 0, '5', 0}},
+        {"parent that is not a Marlo user: nothing", 2, L"1", L"5", false, false, std::nullopt},
+        {"blanks, sign and trailing text", 0, L"  -1x", L"", true, true, bytes_t{0x03, 0xFF, 0, 0, 0}},
+        {"low byte of the order", 0, L"258", L"", false, false, bytes_t{0, 0x02, 0, 0, 0}},
+        {"low byte of each UTF-16 unit", 0, L"1", L"\u0141\U0001F600", false, false,
+         bytes_t{0, 1, 0, 0, 0x41, 0x3D, 0x00, 0}},
+    };
+    for (const case_t& c : cases) {
+        gsm_users_t u;
+        vertex_handle_t parent = c.parent ? u.parent(c.parent == 1) : nullptr;
+        vertex_handle_t phone = u.phone(parent, c.order, c.number, c.open_door, c.aux);
+        const std::optional<net::prog_value_t> value = make_phone_user_value(u.b.plant, phone);
+        ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.what;
+        if (value) {
+            EXPECT_EQ(value->id(), 85) << c.what;
+            EXPECT_EQ(bytes_t(value->begin(), value->end()), *c.expected) << c.what;
+        }
+    }
+    gsm_users_t u;
+    EXPECT_THROW(make_phone_user_value(u.b.plant, u.phone(nullptr, L"abc", L"", false, false)), std::invalid_argument);
+    EXPECT_THROW(make_phone_user_value(u.b.plant, u.phone(nullptr, L"99999999999", L"", false, false)),
+                 std::out_of_range);
+}
+
+TEST(GsmUserRecords, CodeUser)
+{
+    struct case_t {
+        const wchar_t* group;
+        const wchar_t* code;
+        bool open_door, aux;
+        bytes_t expected;
+    };
+    const case_t cases[] = {
+        {L"258", L"1234", false, false, {0x00, 0x00, 0x02, 0x01, 0x31, 0x32, 0x33, 0x34}},
+        {L"0", L"", true, true, {0x00, 0x03, 0x00, 0x00}},
+        {L" 65537 ", L"9", true, false, {0x00, 0x01, 0x01, 0x00, 0x39}},
+    };
+    for (const case_t& c : cases) {
+        node_gsm_code_user_t user(L"Code", nullptr);
+        user.group_ = c.group;
+        user.code_ = c.code;
+        user.open_door_ = c.open_door;
+        user.aux_ = c.aux;
+        const net::prog_value_t value = make_code_user_value(user);
+        EXPECT_EQ(value.id(), 86);
+        EXPECT_EQ(bytes_t(value.begin(), value.end()), c.expected) << c.group;
+    }
+    node_gsm_code_user_t bad(L"Code", nullptr);
+    bad.group_ = L"";
+    EXPECT_THROW(make_code_user_value(bad), std::invalid_argument);
+}
+
+TEST(GsmUserRecords, EveryUserOfThePlantInVertexOrder)
+{
+    gsm_users_t u;
+    auto code = boost::make_shared<node_gsm_code_user_t>(L"Code", nullptr);
+    code->code_ = L"7";
+    u.b.plant.add_vertex(code);
+    u.phone(u.parent(true), L"2", L"1", false, false);
+    u.phone(u.parent(false), L"3", L"2", false, false);
+    u.phone(nullptr, L"4", L"3", false, false);
+    net::prog_pool_t pool;
+    append_gsm_user_values(u.b.plant, pool);
+    const value_list_t expected = {{86, {0, 0, 0, 0, '7'}},
+                                   {85, {0, 2, 0x02, 0x01, '1', 0}},
+                                   {85, {0, 4, 0, 0, '3', 0}}};
+    EXPECT_EQ(values_of(pool), expected);
 }
 
 // The steps read the same plant after it went through a plant file.
