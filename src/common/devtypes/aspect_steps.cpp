@@ -2,7 +2,6 @@
 #include "devtypes/aspect_chain.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
-#include "devtypes/programming_helper.hpp"
 
 namespace plant {
 
@@ -15,14 +14,14 @@ panel_services_t& panel_services()
 void aspect_ring_call_times_t::program(net::programming_helper_t& helper, vertex_handle_t vertex,
                                        net::prog_pool_t& pool)
 {
-    program_ring_call_times(helper.get_plant(), &helper.get_document(), vertex, ring_time_, call_time_, pool);
+    program_ring_call_times(helper, vertex, ring_time_, call_time_, pool);
 }
 
 template <int IN, int OUT, int LEVEL, int FLAG>
 void aspect_io_use_t<IN, OUT, LEVEL, FLAG>::program(net::programming_helper_t& helper, vertex_handle_t vertex,
                                                     net::prog_pool_t& pool)
 {
-    program_io_use(helper.get_plant(), vertex, io_use_values_t{door_status_, plate_active_, open_door_},
+    program_io_use(helper, vertex, io_use_values_t{door_status_, plate_active_, open_door_},
                    panel_services().collect_linked_io_nodes, pool);
 }
 
@@ -30,7 +29,7 @@ template <int EVENTS>
 void aspect_relays_t<EVENTS>::program(net::programming_helper_t& helper, vertex_handle_t vertex,
                                       net::prog_pool_t& pool)
 {
-    program_relays(helper.get_plant(), vertex, pool, EVENTS);
+    program_relays(helper, vertex, pool, EVENTS);
 }
 
 template class aspect_io_use_t<1, 0, 50, 1>;

@@ -17,7 +17,6 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/serialize_instances.hpp"
-#include "devtypes/user_nodes.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_gsm_t)
 
@@ -271,52 +270,10 @@ bool node_gsm_t::program(net::programming_helper_t& helper, vertex_handle_t vert
     return true;
 }
 
-namespace {
-
-// A user's order or group: a decimal number read as the standard conversion reads it
-// (leading blanks and a sign accepted, trailing text ignored); a text without a leading
-// number, or a number outside 32 bits, throws.
-int user_number(const std::wstring& text) { return std::stoi(text); }
-
-std::uint8_t user_flags(bool open_door, bool aux) { return static_cast<std::uint8_t>((open_door ? 1 : 0) | (aux ? 2 : 0)); }
-
-// The "gsm_user" node above a telephone user: found is false when there is none.
-struct gsm_user_parent_t {
-    bool found = false;
-    const node_user_marlo_t* marlo = nullptr;
-};
-
-gsm_user_parent_t find_gsm_user_parent(const plant_t& plant, vertex_handle_t vertex)
-{
-    gsm_user_parent_t result;
-    vertex_handle_t current = vertex;
-    for (std::size_t steps = 0; steps <= plant.num_vertices(); ++steps) {
-        current = find_parent_node(plant, current, tree_categories());
-        if (!current)
-            break;
-        const vertex_data_t& data = plant.data(current);
-        if (doc::vertex_type_key(&data) == L"gsm_user") {
-            result.found = true;
-            result.marlo = dynamic_cast<const node_user_marlo_t*>(&data);
-            break;
-        }
-    }
-    return result;
-}
-
-void put_u16(std::vector<std::uint8_t>& bytes, std::uint32_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-} // namespace
-
 void node_gsm_t::check_short_codes(net::programming_helper_t& helper, vertex_handle_t vertex,
                                    std::vector<short_code_t>& entries)
 {
-    plant::check_short_codes(helper.get_plant(), vertex, entries,
-                             [&helper](const std::wstring& line) { helper.log_line(line); });
+    plant::check_short_codes(helper, vertex, entries);
 }
 
 void node_gsm_t::program_users(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
@@ -325,27 +282,7 @@ void node_gsm_t::program_users(net::programming_helper_t& helper, vertex_handle_
     check_short_codes(helper, vertex, entries);
     for (const short_code_t& entry : entries)
         pool.push_back(net::make_prog_value_short_codes(36, entry));
-
-    const plant_t& plant = helper.get_plant();
-    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
-        const vertex_data_t& data = plant.data(*it);
-        if (auto* phone = dynamic_cast<const node_gsm_phone_user_t*>(&data)) {
-            const gsm_user_parent_t parent = find_gsm_user_parent(plant, *it);
-            if (parent.found && !parent.marlo)
-                continue;
-            std::vector<std::uint8_t> bytes{user_flags(phone->open_door_, phone->aux_),
-                                            static_cast<std::uint8_t>(user_number(phone->order_))};
-            put_u16(bytes, parent.marlo ? parent.marlo->get_address() : 0);
-            append_low_bytes(bytes, phone->phone_);
-            bytes.push_back(0);
-            pool.push_back(make_value(85, bytes));
-        } else if (auto* code = dynamic_cast<const node_gsm_code_user_t*>(&data)) {
-            std::vector<std::uint8_t> bytes{0, user_flags(code->open_door_, code->aux_)};
-            put_u16(bytes, static_cast<std::uint32_t>(user_number(code->group_)));
-            append_low_bytes(bytes, code->code_);
-            pool.push_back(make_value(86, bytes));
-        }
-    }
+    append_gsm_user_values(helper.get_plant(), pool);
 }
 
 } // namespace plant
