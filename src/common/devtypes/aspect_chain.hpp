@@ -26,6 +26,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "core/nodes.hpp"
+#include "devtypes/panel_steps.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace net {
@@ -120,7 +121,10 @@ public:
     static constexpr int event_limit = EVENTS;
 
     // Parameters 24, 57 and 9 (the shared step).
-    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool);
+    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
+    {
+        program_relays(helper, vertex, pool, EVENTS);
+    }
 
     template <class Archive>
     void serialize(Archive&, const unsigned int)
@@ -223,7 +227,11 @@ public:
     bool get_standby() const override { return standby_; }
 
     // Parameter 81 (the shared step).
-    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool);
+    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
+    {
+        program_io_use(helper, vertex, io_use_values_t{door_status_, plate_active_, open_door_},
+                       panel_services().collect_linked_io_nodes, pool);
+    }
 
     // "open_door_" from class version 7, "standby_" from version 8.
     template <class Archive>
