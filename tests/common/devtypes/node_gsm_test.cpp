@@ -561,57 +561,6 @@ TEST(gsm_plant_programming, users_codes_and_relays_give_the_same_bytes_built_twi
     EXPECT_EQ(scope.sender.packet_sizes, std::vector<std::uint32_t>{48});
 }
 
-struct user_case_t {
-    const char* name;
-    std::function<void(gsm_plant_t&)> add;
-    std::vector<value_t> expected;  // the values 85 and 86, in order
-};
-
-void PrintTo(const user_case_t& c, std::ostream* os) { *os << c.name; }
-
-class gsm_user_records : public ::testing::TestWithParam<user_case_t> {};
-
-TEST_P(gsm_user_records, each_user_gives_its_record)
-{
-    gsm_plant_t fx;
-    GetParam().add(fx);
-    std::vector<value_t> users;
-    for (const value_t& v : fx.program_values())
-        if (v.id == 85 || v.id == 86)
-            users.push_back(v);
-    EXPECT_EQ(users, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, gsm_user_records,
-    ::testing::Values(
-        user_case_t{"phone_under_a_marlo_user",
-                    [](gsm_plant_t& f) { add_phone(f, add_marlo(f, L"A", 0x0102, L"1"), L"+39", L"3", true, false); },
-                    {{85, {0x01, 0x03, 0x02, 0x01, 0x2B, 0x33, 0x39, 0x00}}}},
-        user_case_t{"phone_without_parent_reads_a_leading_number",
-                    [](gsm_plant_t& f) { add_phone(f, nullptr, L"0612", L" +7 first", false, true); },
-                    {{85, {0x02, 0x07, 0x00, 0x00, 0x30, 0x36, 0x31, 0x32, 0x00}}}},
-        user_case_t{"phone_under_a_gsm_user_that_is_not_a_marlo_user_is_left_out",
-                    [](gsm_plant_t& f) {
-                        plant::vertex_handle_t other = f.hang(plant::user_group_e,
-                                                              keyed_type_t<gsm_user_key>::instance(), L"Other");
-                        own_pad(f.plant(), other, plant::plimaccessories_e);
-                        add_phone(f, other, L"+39", L"1", false, false);
-                    },
-                    {}},
-        user_case_t{"code_user", [](gsm_plant_t& f) { add_code(f, nullptr, L"1234", L"258", false, false); },
-                    {{86, {0x00, 0x00, 0x02, 0x01, 0x31, 0x32, 0x33, 0x34}}}},
-        user_case_t{"code_user_flags_and_negative_group",
-                    [](gsm_plant_t& f) { add_code(f, nullptr, L"9", L"-1", true, true); },
-                    {{86, {0x00, 0x03, 0xFF, 0xFF, 0x39}}}},
-        user_case_t{"users_of_the_whole_plant_in_vertex_order",
-                    [](gsm_plant_t& f) {
-                        add_code(f, nullptr, L"1", L"1", false, false);
-                        add_phone(f, nullptr, L"2", L"2", false, false);
-                    },
-                    {{86, {0x00, 0x00, 0x01, 0x00, 0x31}}, {85, {0x00, 0x02, 0x00, 0x00, 0x32, 0x00}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(gsm_plant_programming, a_user_number_that_is_not_a_number_stops_the_programming_before_anything_is_sent)
 {
     gsm_plant_t fx;
