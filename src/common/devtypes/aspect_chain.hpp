@@ -18,12 +18,15 @@
 // apply) runs the inner level first, so the aspects' rows follow the node base's rows from
 // the innermost aspect out.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <boost/serialization/nvp.hpp>
 
 #include "core/nodes.hpp"
+#include "devtypes/panel_steps.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace net {
@@ -32,6 +35,19 @@ class prog_pool_t;
 } // namespace net
 
 namespace plant {
+
+// What a panel's programming reads of the modules plugged into a panel; installed by the
+// layers that build those modules (a missing hook contributes nothing).
+struct panel_services_t {
+    // A display module on the panel's category-63 pad appends its own values.
+    std::function<void(net::programming_helper_t& helper, vertex_handle_t module, vertex_handle_t plate,
+                       net::prog_pool_t& pool)>
+        program_display_module;
+    // The 32-bit call entries of the panel's key and button modules, in key order.
+    std::function<void(const plant_t& plant, vertex_handle_t plate, std::vector<std::uint32_t>& entries)>
+        collect_linked_io_nodes;
+};
+panel_services_t& panel_services();
 
 // The base of every aspect.
 class aspect_plate_base_t {
@@ -105,7 +121,10 @@ public:
     static constexpr int event_limit = EVENTS;
 
     // Parameters 24, 57 and 9 (the shared step).
-    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool);
+    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
+    {
+        program_relays(helper, vertex, pool, EVENTS);
+    }
 
     template <class Archive>
     void serialize(Archive&, const unsigned int)
@@ -208,7 +227,11 @@ public:
     bool get_standby() const override { return standby_; }
 
     // Parameter 81 (the shared step).
-    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool);
+    void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
+    {
+        program_io_use(helper, vertex, io_use_values_t{door_status_, plate_active_, open_door_},
+                       panel_services().collect_linked_io_nodes, pool);
+    }
 
     // "open_door_" from class version 7, "standby_" from version 8.
     template <class Archive>

@@ -10,12 +10,13 @@
 #include "core/document.hpp"
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
-#include "core/plant_oarchive.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/field_binding.hpp"
+#include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "devtypes/serialize_instances.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_gsm_t)
 
@@ -269,12 +270,19 @@ bool node_gsm_t::program(net::programming_helper_t& helper, vertex_handle_t vert
     return true;
 }
 
-void node_gsm_t::program_users(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&) {}
-
-panel_services_t& panel_services()
+void node_gsm_t::check_short_codes(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                   std::vector<short_code_t>& entries)
 {
-    static panel_services_t services;
-    return services;
+    plant::check_short_codes(helper, vertex, entries);
+}
+
+void node_gsm_t::program_users(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
+{
+    std::vector<short_code_t> entries;
+    check_short_codes(helper, vertex, entries);
+    for (const short_code_t& entry : entries)
+        pool.push_back(net::make_prog_value_short_codes(36, entry));
+    append_gsm_user_values(helper.get_plant(), pool);
 }
 
 } // namespace plant
@@ -357,13 +365,4 @@ void register_devtypes_device_types()
 
 } // namespace doc
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);    \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int); \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);    \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
-
-LZ_INSTANTIATE_SERIALIZE(plant::node_gsm_t)
+LZ_DEVTYPES_SERIALIZE(plant::node_gsm_t)

@@ -13,6 +13,7 @@
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
 #include "devtypes/buildwizards.hpp"
+#include "devtypes/panel_steps.hpp"
 
 namespace net {
 class programming_helper_t;
@@ -65,6 +66,9 @@ public:
                            vertex_handle_t vertex) override;
     // Builds the panel's programming values and sends them (48 bytes per packet).
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // The short-code entries of the panel's users in send order (clashes go to the log).
+    void check_short_codes(net::programming_helper_t& helper, vertex_handle_t vertex,
+                           std::vector<short_code_t>& entries);
     // Appends the panel's values, in the order the device takes them, without sending.
     void build_program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool);
 
@@ -90,19 +94,6 @@ public:
 inline constexpr unsigned node_gsm_version = 2;
 // The most bytes of one packet of the panel's programming.
 inline constexpr std::uint32_t gsm_packet_bytes = 48;
-
-// What the panel's programming reads of the modules plugged into a panel; installed by the
-// layers that build those modules (a missing hook contributes nothing).
-struct panel_services_t {
-    // A display module on the panel's category-63 pad appends its own values.
-    std::function<void(net::programming_helper_t& helper, vertex_handle_t module, vertex_handle_t plate,
-                       net::prog_pool_t& pool)>
-        program_display_module;
-    // The 32-bit call entries of the panel's key and button modules, in key order.
-    std::function<void(const plant_t& plant, vertex_handle_t plate, std::vector<std::uint32_t>& entries)>
-        collect_linked_io_nodes;
-};
-panel_services_t& panel_services();
 
 // The firmware update of a node, run by the panel's "Firmware update" entry (installed by
 // the firmware layer; nothing happens without it).

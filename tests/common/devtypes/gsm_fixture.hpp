@@ -80,6 +80,21 @@ struct sender_scope_t {
     net::prog_pool_sender_t* previous;
 };
 
+// A device type known only by its key (the modules and users the panel looks for by type).
+template <const wchar_t* KEY>
+struct keyed_type_t : doc::device_type_info_t {
+    std::wstring get_type_key() const override { return KEY; }
+    static doc::device_type_info_t* instance()
+    {
+        static keyed_type_t type;
+        return &type;
+    }
+};
+inline constexpr wchar_t display_key[] = L"plate-mod-dy";
+inline constexpr wchar_t buttons_key[] = L"plate-mod-bf";
+inline const doc::device_type_registrar_t register_display{display_key, &keyed_type_t<display_key>::instance};
+inline const doc::device_type_registrar_t register_buttons{buttons_key, &keyed_type_t<buttons_key>::instance};
+
 inline doc::device_type_info_t* gsm_type() { return doc::device_type_plate_gsm_t::create_instance(); }
 
 // A new GSM plant (its default plant) with one panel hung on the root's category-3 pad.

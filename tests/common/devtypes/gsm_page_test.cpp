@@ -22,16 +22,6 @@ using plant::node_gsm_t;
 
 namespace {
 
-template <const wchar_t* KEY>
-struct module_type_t : doc::device_type_info_t {
-    std::wstring get_type_key() const override { return KEY; }
-    static doc::device_type_info_t* instance()
-    {
-        static module_type_t type;
-        return &type;
-    }
-};
-constexpr wchar_t display_key[] = L"plate-mod-dy";
 
 struct gsm_page_test : ::testing::Test {
     // The page of the panel, shown in the frame; the panel window it fills.
@@ -93,7 +83,7 @@ TEST_F(gsm_page_test, a_new_panel_shows_its_settings_and_hides_what_it_does_not_
 
 TEST_F(gsm_page_test, a_display_module_shows_the_language_row)
 {
-    fx.hang(plant::module_dy_e, module_type_t<display_key>::instance(), L"Display");
+    fx.hang(plant::module_dy_e, keyed_type_t<display_key>::instance(), L"Display");
     node().language_ = 25;
     window_t& w = open();
     EXPECT_TRUE(w.label(L"Language").visible());
@@ -111,6 +101,8 @@ struct field_case_t {
     std::function<bool(const node_gsm_t&)> stored;
     std::wstring message;   // the refusal shown; empty when accepted, "*" for the forward number's
 };
+
+void PrintTo(const field_case_t& c, std::ostream* os) { *os << c.name; }
 
 class gsm_page_fields : public gsm_page_test, public ::testing::WithParamInterface<field_case_t> {};
 

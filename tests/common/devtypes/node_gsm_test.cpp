@@ -16,27 +16,14 @@
 #include "devtypes/dragndrop.hpp"
 #include "gsm_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "devtypes/io_nodes.hpp"
+#include "devtypes/user_nodes.hpp"
 #include "support/param_name.hpp"
 
 using namespace gsm_test;
 using plant::node_gsm_t;
 
 namespace {
-
-// Module types the panel's programming looks for, under their keys.
-template <const wchar_t* KEY>
-struct module_type_t : doc::device_type_info_t {
-    std::wstring get_type_key() const override { return KEY; }
-    static doc::device_type_info_t* instance()
-    {
-        static module_type_t type;
-        return &type;
-    }
-};
-constexpr wchar_t display_key[] = L"plate-mod-dy";
-constexpr wchar_t buttons_key[] = L"plate-mod-bf";
-const doc::device_type_registrar_t register_display(display_key, &module_type_t<display_key>::instance);
-const doc::device_type_registrar_t register_buttons(buttons_key, &module_type_t<buttons_key>::instance);
 
 // The values of a new panel without modules, users or relays.
 std::vector<value_t> new_panel_values()
@@ -217,6 +204,8 @@ struct program_case_t {
     std::vector<value_t> expected;    // every value of that id, in order
 };
 
+void PrintTo(const program_case_t& c, std::ostream* os) { *os << c.name; }
+
 class gsm_program_values : public ::testing::TestWithParam<program_case_t> {};
 
 TEST_P(gsm_program_values, edited_settings_give_their_bytes)
@@ -258,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         program_case_t{"language_once_per_display_or_button_module",
                        [](gsm_plant_t& f) {
                            f.node().language_ = 0x119;
-                           f.hang(plant::module_dy_e, module_type_t<display_key>::instance(), L"Display");
-                           f.hang(plant::module_bf_e, module_type_t<buttons_key>::instance(), L"Buttons");
+                           f.hang(plant::module_dy_e, keyed_type_t<display_key>::instance(), L"Display");
+                           f.hang(plant::module_bf_e, keyed_type_t<buttons_key>::instance(), L"Buttons");
                        },
                        74, {{74, {0x19}}, {74, {0x19}}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -325,6 +314,10 @@ std::unique_ptr<doc::document_t> save_and_reload(doc::document_t& document, stor
     return doc::open_document_file(path.wstring());
 }
 
+} // namespace
+
+namespace {
+void PrintTo(const store_case_t& c, std::ostream* os) { *os << c.name; }
 } // namespace
 
 class gsm_store : public ::testing::TestWithParam<store_case_t> {};
@@ -433,4 +426,229 @@ TEST(gsm_store_versions, older_versions_keep_the_start_values_of_missing_items_a
         EXPECT_EQ(n.volume_mic_, 12u);
         EXPECT_EQ(n.tunes_, 0x17u);
     }
+}
+
+// ---- a plant with users, codes and relays -----------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t gsm_user_key[] = L"gsm_user";
+constexpr wchar_t keyboard_key[] = L"plate-mod-kb";
+const doc::device_type_registrar_t register_gsm_user(gsm_user_key, &keyed_type_t<gsm_user_key>::instance);
+const doc::device_type_registrar_t register_keyboard(keyboard_key, &keyed_type_t<keyboard_key>::instance);
+
+template <class T>
+plant::vertex_handle_t add_on(plant::plant_t& plant, plant::vertex_handle_t pad, boost::shared_ptr<T> data)
+{
+    plant::vertex_handle_t vertex = plant.add_vertex(data);
+    if (pad)
+        plant.add_edge(pad, vertex, 0, plant::attach_color_e);
+    return vertex;
+}
+
+plant::vertex_handle_t own_pad(plant::plant_t& plant, plant::vertex_handle_t owner, plant::category_t category)
+{
+    return plant::add_own_pad(plant, owner, boost::make_shared<plant::pad_t>(category, 16));
+}
+
+// A Marlo user of the panel (type "gsm_user") with its address, call code and a pad for its
+// telephone and code users.
+plant::vertex_handle_t add_marlo(gsm_plant_t& fx, const std::wstring& name, std::uint32_t address,
+                                 const std::wstring& call_code)
+{
+    auto user = boost::make_shared<plant::node_user_marlo_t>(name, keyed_type_t<gsm_user_key>::instance());
+    user->set_address(address);
+    user->call_code_ = call_code;
+    plant::vertex_handle_t vertex = add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::user_group_e), user);
+    own_pad(fx.plant(), vertex, plant::plimaccessories_e);
+    return vertex;
+}
+
+plant::vertex_handle_t add_phone(gsm_plant_t& fx, plant::vertex_handle_t parent, const std::wstring& phone,
+                                 const std::wstring& order, bool open_door, bool aux)
+{
+    auto user = boost::make_shared<plant::node_gsm_phone_user_t>(L"Phone " + phone, nullptr);
+    user->phone_ = phone;
+    user->order_ = order;
+    user->open_door_ = open_door;
+    user->aux_ = aux;
+    return add_on(fx.plant(), parent ? fx.plant().find_pad(parent, plant::plimaccessories_e) : nullptr, user);
+}
+
+plant::vertex_handle_t add_code(gsm_plant_t& fx, plant::vertex_handle_t parent, const std::wstring& code,
+                                const std::wstring& group, bool open_door, bool aux)
+{
+    auto user = boost::make_shared<plant::node_gsm_code_user_t>(L"Code " + code, nullptr);
+    user->code_ = code;
+    user->group_ = group;
+    user->open_door_ = open_door;
+    user->aux_ = aux;
+    return add_on(fx.plant(), parent ? fx.plant().find_pad(parent, plant::plimaccessories_e) : nullptr, user);
+}
+
+// A relay with its event pad on the panel's numbered pad 1.
+void add_relay(gsm_plant_t& fx, std::uint32_t time)
+{
+    plant::vertex_handle_t pad = nullptr;
+    for (plant::typed_neighbour_iterator_t<plant::pad_numbered_t> it(fx.plant(), fx.panel, plant::own_pad_color_e); it;
+         ++it)
+        if (it->number_ == 1)
+            pad = it.vertex();
+    auto relay = boost::make_shared<plant::node_relay_t>(L"1", nullptr);
+    relay->time_ = time;
+    plant::vertex_handle_t vertex = add_on(fx.plant(), pad, relay);
+    own_pad(fx.plant(), vertex, plant::plimevent_e);
+}
+
+// The panel with a keyboard, two Marlo users (Bob added first), a telephone and a code
+// user, and a relay.
+void populate(gsm_plant_t& fx)
+{
+    // The keyboard's own class comes with the modular panels: a stored class of this layer
+    // stands in for it under the keyboard's type key.
+    add_on(fx.plant(), fx.plant().find_pad(fx.panel, plant::module_kb_e),
+           boost::make_shared<plant::node_user_marlo_t>(L"Keyboard", keyed_type_t<keyboard_key>::instance()));
+    plant::vertex_handle_t bob = add_marlo(fx, L"Bob", 5, L"3");
+    plant::vertex_handle_t alice = add_marlo(fx, L"Alice", 0x0102, L"12");
+    add_phone(fx, alice, L"+39", L"3", true, false);
+    add_code(fx, bob, L"1234", L"258", false, false);
+    add_relay(fx, 5);
+}
+
+std::vector<value_t> populated_values()
+{
+    return {{6, {0x02, 0x00}},
+            {52, {0xFF}},
+            {80, {0x05}},
+            {81, {0x00, 0x00}},
+            {24, {0x01}},
+            {57, {0x00, 0x00, 0x00, 0x00}},
+            {26, {0x05, 0x00, 0x00, 0x00}},
+            {0x4019, {}},
+            {7, {0x10, 0x00}},
+            {8, {0x3C, 0x00}},
+            {26, {0x01, 0x00, 0x00, 0x00}},
+            {16420, {}},
+            {16470, {}},
+            {36, {0x05, 0x02, 0x01, 0x00, 0x00, 0x31, 0x32, 0x00}},  // Alice before Bob: by name
+            {36, {0x05, 0x05, 0x00, 0x00, 0x00, 0x33, 0x00}},
+            {85, {0x01, 0x03, 0x02, 0x01, 0x2B, 0x33, 0x39, 0x00}},
+            {86, {0x00, 0x00, 0x02, 0x01, 0x31, 0x32, 0x33, 0x34}},
+            {16400, {}},
+            {87, {0x28, 0x0A}}};
+}
+
+} // namespace
+
+TEST(gsm_plant_programming, users_codes_and_relays_give_the_same_bytes_built_twice_and_after_a_reload)
+{
+    gsm_plant_t first;
+    populate(first);
+    gsm_plant_t second;
+    populate(second);
+    EXPECT_EQ(first.program_values(), populated_values());
+    EXPECT_EQ(second.program_values(), first.program_values());
+
+    std::unique_ptr<doc::document_t> loaded = doc::load_document_from_bytes(doc::save_document_to_bytes(*first.document));
+    ASSERT_TRUE(loaded);
+    plant::vertex_handle_t panel = find_panel(loaded->plant_);
+    ASSERT_NE(panel, nullptr);
+    sender_scope_t scope;
+    helper_t helper(*loaded);
+    EXPECT_TRUE(dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)).program(helper, panel));
+    ASSERT_EQ(scope.sender.sent.size(), 1u);
+    EXPECT_EQ(scope.sender.sent[0], populated_values());
+    EXPECT_EQ(scope.sender.packet_sizes, std::vector<std::uint32_t>{48});
+}
+
+TEST(gsm_plant_programming, a_user_number_that_is_not_a_number_stops_the_programming_before_anything_is_sent)
+{
+    gsm_plant_t fx;
+    add_phone(fx, nullptr, L"+39", L"first", false, false);
+    sender_scope_t scope;
+    helper_t helper(*fx.document);
+    EXPECT_THROW(fx.node().program(helper, fx.panel), std::invalid_argument);
+    EXPECT_TRUE(scope.sender.sent.empty());
+}
+
+// ---- golden files -------------------------------------------------------------------------------
+
+// A GSM plant holding a panel with edited settings, users, a code user and a relay, in both
+// plant file forms. The stored files pin the panel's record and those of its neighbours;
+// when a written file differs it is kept in the test's temporary folder for a look.
+TEST(gsm_golden_files, a_gsm_plant_with_a_panel_is_written_as_stored_and_read_back)
+{
+    gui::headless::environment_t env;
+    gsm_plant_t fx;
+    edit_stored_fields(fx.node());
+    plant::vertex_handle_t alice = add_marlo(fx, L"Alice", 0x0102, L"12");
+    add_phone(fx, alice, L"+39", L"3", true, false);
+    add_code(fx, alice, L"1234", L"258", false, true);
+    add_relay(fx, 5);
+    const std::vector<value_t> values = fx.program_values();
+    for (const std::string name : {"gsm_panel.quor-zefra", "gsm_panel.txt"}) {
+        SCOPED_TRACE(name);
+        fx.document->file_ = from_utf8("/plants/" + name);
+        const std::filesystem::path written = std::filesystem::path(::testing::TempDir()) / name;
+        doc::save_document_file(*fx.document, written.wstring());
+        const std::string golden = read_bytes(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + name);
+        ASSERT_FALSE(golden.empty()) << "no stored file; the written one is " << written;
+        EXPECT_EQ(read_bytes(written), golden) << "the written file is " << written;
+
+        const std::filesystem::path stored = std::filesystem::path(::testing::TempDir()) / ("stored_" + name);
+        write_bytes(stored, golden);
+        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(stored.wstring());
+        ASSERT_TRUE(loaded);
+        plant::vertex_handle_t panel = find_panel(loaded->plant_);
+        ASSERT_NE(panel, nullptr);
+        expect_stored_fields_equal(dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)), fx.node());
+        helper_t helper(*loaded);
+        net::prog_pool_t pool;
+        dynamic_cast<node_gsm_t&>(loaded->plant_.data(panel)).build_program(helper, panel, pool);
+        EXPECT_EQ(values_of(pool.values_), values);
+        std::filesystem::remove(stored);
+        if (!HasFailure())
+            std::filesystem::remove(written);
+    }
+}
+
+// ---- the built-in keys module -------------------------------------------------------------------
+
+namespace {
+
+// Stands for the keys module's type while `active` is set (other tests keep panels without it).
+struct keys_module_type_t : doc::device_type_info_t {
+    std::wstring get_type_key() const override { return L"plate-mod-ch0"; }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        if (!active)
+            return nullptr;
+        number = init.value;
+        return document.add_vertex(boost::make_shared<plant::node_named_t>(init.name, this));
+    }
+    static keys_module_type_t* instance()
+    {
+        static keys_module_type_t type;
+        return &type;
+    }
+    bool active = false;
+    int number = 0;
+};
+doc::device_type_info_t* keys_module_type() { return keys_module_type_t::instance(); }
+const doc::device_type_registrar_t register_keys_module(L"plate-mod-ch0", &keys_module_type);
+
+} // namespace
+
+TEST(gsm_panel, a_new_panel_holds_its_built_in_keys_module_on_the_buttons_pad)
+{
+    test::restore_t active(keys_module_type_t::instance()->active, true);
+    gsm_plant_t fx;
+    const std::vector<plant::vertex_handle_t> modules =
+        plant::get_child_nodes(fx.plant(), fx.panel, plant::make_mask({plant::module_buttons_e}));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(fx.plant().data(modules[0]).get_name(), L"Built-in keys");
+    EXPECT_EQ(keys_module_type_t::instance()->number, 9);
+    // The numbered pad is made after the module.
+    EXPECT_GT(fx.plant().get_vertex_id(fx.plant().find_pad(fx.panel, plant::numbered_e)),
+              fx.plant().get_vertex_id(modules[0]));
 }
