@@ -7,6 +7,7 @@
 #include <boost/serialization/string.hpp>
 
 #include "core/archive_errors.hpp"
+#include "core/plant.hpp"
 #include "devtypes/serialize_instances.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
@@ -256,6 +257,31 @@ node_camera_t::node_camera_t(std::wstring name, doc::device_type_info_t* type)
 node_camera_t::~node_camera_t() = default;
 vertex_data_t* node_camera_t::clone() const { return new node_camera_t(*this); }
 
+bool node_camera_t::can_choose_plate(const plant_t& plant, vertex_handle_t vertex) const
+{
+    const vertex_handle_t parent = find_parent_node(plant, vertex, make_mask({plimcamera_in_e}));
+    if (!parent)
+        return true;
+    if (auto* named = dynamic_cast<const node_named_t*>(&plant.data(parent)); named && named->get_type_name() == L"qmb01")
+        return false;
+    return plant.find_pad(parent, user_group_e) == nullptr;
+}
+
+bool node_camera_t::has_address_info(const plant_t& plant, vertex_handle_t vertex) const
+{
+    return can_choose_plate(plant, vertex) && plant.find_pad(vertex, plimplate_camera_e) == nullptr;
+}
+
+node_value_text_t node_camera_t::get_address_info(const plant_t&, vertex_handle_t) const
+{
+    node_value_text_t info;
+    info.address = get_address();
+    info.flags = 16;
+    info.name = get_name();
+    info.value = static_cast<std::uint8_t>(aux_);
+    return info;
+}
+
 bool operator==(const node_camera_t& a, const node_camera_t& b)
 {
     return static_cast<const node_named_t&>(a) == static_cast<const node_named_t&>(b) && a.address_ == b.address_ &&
@@ -321,6 +347,12 @@ node_camera_selector_t::node_camera_selector_t(std::wstring name, doc::device_ty
 node_camera_selector_t::~node_camera_selector_t() = default;
 vertex_data_t* node_camera_selector_t::clone() const { return new node_camera_selector_t(*this); }
 int node_camera_selector_t::address_count() const { return 4; }
+
+int node_camera_selector_t::camera_input_count(const plant_t& plant, vertex_handle_t vertex) const
+{
+    const vertex_handle_t pad = plant.find_pad(vertex, plimcamera_in_e);
+    return pad ? static_cast<int>(plant.get_degree(pad)) - 1 : 0;
+}
 
 template <class Archive>
 void node_camera_selector_t::serialize(Archive& ar, const unsigned int version)

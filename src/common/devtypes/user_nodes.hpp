@@ -161,6 +161,15 @@ public:
     ~node_camera_t() override;
 
     vertex_data_t* clone() const override;
+    // Listed among the devices panels and gateways receive: the camera may choose its
+    // panel and owns no panel-camera pad (category 29).
+    bool has_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
+    // {address, kind 16, name, low byte of aux_}.
+    node_value_text_t get_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
+
+    // False when the camera input it hangs on (category 30) belongs to a "qmb01" selector
+    // or to a node with a user pad (category 16); true otherwise.
+    bool can_choose_plate(const plant_t& plant, vertex_handle_t vertex) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -208,6 +217,8 @@ public:
     vertex_data_t* clone() const override;
     // One address per camera input.
     int address_count() const override;
+    // The cameras on the selector's camera-input pad (category 30); 0 without that pad.
+    int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

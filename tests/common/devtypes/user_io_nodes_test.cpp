@@ -408,6 +408,57 @@ TEST(UserNodes, Operations)
     }
 }
 
+TEST(UserNodes, CameraListingAndSelectorInputs)
+{
+    struct case_t {
+        const char* what;
+        int owner;  // 0 no camera input, 1 "qmb01" selector, 2 node with a user pad, 3 other node
+        bool own_panel_pad;
+        bool can_choose, listed;
+    };
+    const case_t cases[] = {
+        {"on no camera input", 0, false, true, true},
+        {"with its own panel-camera pad", 0, true, true, false},
+        {"on a qmb01 selector", 1, false, false, false},
+        {"on a node with a user pad", 2, false, false, false},
+        {"on another node", 3, false, true, true},
+    };
+    for (const case_t& c : cases) {
+        test::plant_builder_t b;
+        auto camera = boost::make_shared<node_camera_t>(L"Cam", nullptr);
+        camera->set_address(0x0A0B0C);
+        camera->aux_ = 0x130;
+        vertex_handle_t v = b.plant.add_vertex(camera);
+        if (c.own_panel_pad)
+            b.pad(v, plimplate_camera_e);
+        if (c.owner) {
+            auto owner = boost::make_shared<node_camera_selector_t>(L"Sel", nullptr, L"");
+            owner->type_name_ = c.owner == 1 ? L"qmb01" : L"camerasel";
+            vertex_handle_t o = b.plant.add_vertex(owner);
+            if (c.owner == 2)
+                b.pad(o, user_group_e);
+            b.attach(v, b.pad(o, plimcamera_in_e));
+        }
+        EXPECT_EQ(camera->can_choose_plate(b.plant, v), c.can_choose) << c.what;
+        EXPECT_EQ(camera->check_address(b.plant, v), c.listed) << c.what;
+        const node_value_text_t info = camera->get_address_info(b.plant, v);
+        EXPECT_EQ(info.address, 0x0A0B0Cu);
+        EXPECT_EQ(info.flags, 16);
+        EXPECT_EQ(info.name, L"Cam");
+        EXPECT_EQ(info.value, 0x30);
+    }
+
+    test::plant_builder_t b;
+    auto selector = boost::make_shared<node_camera_selector_t>(L"Sel", nullptr, L"123456");
+    vertex_handle_t s = b.plant.add_vertex(selector);
+    EXPECT_EQ(selector->camera_input_count(b.plant, s), 0);
+    vertex_handle_t inputs = b.pad(s, plimcamera_in_e);
+    for (int i = 0; i < 3; ++i)
+        b.attach(b.plant.add_vertex(boost::make_shared<node_camera_t>(L"c", nullptr)), inputs);
+    EXPECT_EQ(selector->camera_input_count(b.plant, s), 3);
+    EXPECT_EQ(selector->address_count(), 4);
+}
+
 TEST(IoNodes, NamesAndEquality)
 {
     key_type_t rfid(L"rfid-input");
