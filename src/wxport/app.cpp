@@ -15,6 +15,7 @@
 #include "core/document_file.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
+#include "devtypes/node_gsm.hpp"
 #include "devtypes/property_page.hpp"
 #include "gui/dispatch.hpp"
 #include "gui/formatter.hpp"
@@ -93,6 +94,8 @@ void install_application_services()
     vfs::load_encryption_key();
     // Property and template dialogs of the node bases.
     doc::install_page_services();
+    // The device types of the device-type layer (their registrars run before main).
+    doc::register_devtypes_device_types();
     // Text size from the configuration, read once.
     gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
     // Errors escaping a callback: document errors roll back the open transaction.

@@ -69,6 +69,9 @@ std::wstring hex_decode_text(const std::wstring& text);
 // sequence. A NUL character produces no byte.
 std::string to_utf8(const std::wstring& text);
 void utf8_encode_unit(std::string& out, char32_t code_point);
+// As to_utf8, cut to at most `max_bytes` bytes: the longest run of whole characters from
+// the start that fits (a surrogate pair counts as one character and is never split).
+std::string to_utf8_truncated(const std::wstring& text, std::size_t max_bytes);
 // Decodes up to the first NUL byte (or the end). A valid 4-byte sequence gives its
 // one code point; a malformed sequence gives U+FFFD and never reads past the end.
 std::wstring from_utf8(const char* text);
@@ -87,6 +90,10 @@ std::wstring from_utf16(const std::u16string& units);
 
 // ---- case ----------------------------------------------------------------------
 std::wstring to_lower_ascii(const std::wstring& text);
+// Natural order ignoring case: negative, 0 or positive. A digit sorts before any other
+// character, runs of decimal digits compare by their numeric value ("3" before "12";
+// leading zeros ignored), other characters by their upper-case form.
+int compare_natural_nocase(const std::wstring& a, const std::wstring& b);
 
 namespace stdext {
 // A copy with a-z turned into A-Z and every other character unchanged.

@@ -101,6 +101,24 @@ std::string to_utf8(const std::wstring& text)
     return out;
 }
 
+std::string to_utf8_truncated(const std::wstring& text, std::size_t max_bytes)
+{
+    std::string out;
+    std::string unit;
+    bool full = false;
+    for_each_code_point(text, [&](char32_t c) {
+        if (full || c == 0)
+            return;
+        unit.clear();
+        utf8_encode_unit(unit, c);
+        if (out.size() + unit.size() > max_bytes)
+            full = true;
+        else
+            out += unit;
+    });
+    return out;
+}
+
 int utf8_decode_unit(const unsigned char*& pos, const unsigned char* end)
 {
     const unsigned char lead = *pos++;
