@@ -10,6 +10,7 @@
 #include <exception>
 #include <vector>
 
+#include "addressing/address_tools.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -116,6 +117,8 @@ void install_application_services()
         dialog.show_modal();
     };
     services.launch_designer = [] { gui::launch_panelsmith(); };
+    // The address tools of the open plant.
+    plant::addresses::install_address_tools();
     services.disable_command = disable_frame_command;
 }
 

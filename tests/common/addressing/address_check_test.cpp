@@ -6,7 +6,9 @@
 
 #include "addressing/address_check.hpp"
 #include "address_fixture.hpp"
-#include "core/transaction.hpp"
+#include "addressing/address_tools.hpp"
+#include "shell/main_window.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -137,6 +139,22 @@ TEST(address_check, survives_a_cycle_of_pads_and_a_plant_without_root)
     p.hang(p.device(L"Flat", 0x2, nullptr), b);
     addr::check_address_structure(p.document);
     EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"Address structure is OK", L"Address structure is OK"}));
+}
+
+TEST(address_check, main_window_tools_run_the_check_on_the_document)
+{
+    test::restore_t services(gui::main_window_services());
+    addr::install_address_tools();
+    auto p = std::make_shared<address_plant_t>();
+    p->make_root();
+    p->hang(p->device(L"Flat", 0x9, nullptr), p->address_pad(p->root, 0, 3, 0));
+    p->address_pad(nullptr, 0, 3, 0);  // an orphan
+    test::message_recorder_t boxes;
+    const gui::document_ptr_t document(p, &p->document);
+    gui::main_window_services().check_addresses(document);
+    gui::main_window_services().remove_orphans(document);
+    EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"There are 1 errors.\nFlat, "}));
+    EXPECT_EQ(p->document.get_undo_list().size(), 1u);
 }
 
 // ---- trace lines ------------------------------------------------------------------------------------
