@@ -41,18 +41,9 @@ void trace_text(const std::wstring& text)
 
 // The pad's block as [first, end) in 64 bits, so that a block at the top of the space ends
 // without wrapping.
-std::uint64_t block_end(const pad_address_t& pad) { return std::uint64_t(pad.start_) + pad_block_size(pad); }
+std::uint64_t block_end(const pad_address_t& pad) { return std::uint64_t(pad.start_) + pad.block_size(); }
 
 } // namespace
-
-// ---- pad shape ------------------------------------------------------------------------------
-
-std::uint32_t pad_unit_size(const pad_address_t& pad) { return std::uint32_t(1) << (pad.bits_per_block_ & 31); }
-
-std::uint32_t pad_block_size(const pad_address_t& pad)
-{
-    return std::uint32_t(1) << ((pad.bits_per_level_ + pad.bits_per_block_) & 31);
-}
 
 // ---- trace lines ------------------------------------------------------------------------------
 
@@ -63,8 +54,8 @@ std::wstring format_allocation_line(const allocation_line_t& line)
         text += line.data->get_name();
     text += L" (" + hex8(line.first) + L" -> " + hex8(line.second) + L") " + line.text;
     if (line.pad) {
-        text += L" Pad addr = " + hex8(line.pad->start_) + L", s = " + hex8(pad_block_size(*line.pad)) + L", g = " +
-                hex8(pad_unit_size(*line.pad)) + L", d = " + std::to_wstring(line.pad->level_);
+        text += L" Pad addr = " + hex8(line.pad->start_) + L", s = " + hex8(line.pad->block_size()) + L", g = " +
+                hex8(line.pad->unit_size()) + L", d = " + std::to_wstring(line.pad->level_);
     } else if (const node_addressable_t* node = as_addressable(line.data)) {
         text += L" Node addr = " + hex8(node->get_address());
     }
@@ -100,7 +91,7 @@ top_pads_t find_top_pads(const plant_t& plant)
         if (category >= address_category_count)
             continue;
         vertex_handle_t& entry = top[category];
-        if (!entry || pad_block_size(*as_address_pad(plant, entry)) < pad_block_size(*it))
+        if (!entry || as_address_pad(plant, entry)->block_size() < it->block_size())
             entry = it.vertex();
     }
     return top;
@@ -183,11 +174,6 @@ private:
             trace_text(L"Non addressable node " + describe(plant_, child) + L" connected to address pad " +
                        hex8(vertex_handle_number(plant_, frame.vertex)));
         }
-    }
-
-    static bool same_category(std::uint32_t a, std::uint32_t b)
-    {
-        return get_address_category(a) == get_address_category(b);
     }
 
     const plant_t& plant_;
@@ -281,7 +267,7 @@ struct tree_dumper_t {
         }
         trace_allocation_line({indent, vertex_handle_number(plant, owner), vertex_handle_number(plant, vertex), pad,
                                &plant.data(owner), L""});
-        const bool single_addresses = pad_unit_size(*pad) == 1;
+        const bool single_addresses = pad->unit_size() == 1;
         for (typed_neighbour_iterator_t<vertex_data_t> it(plant, vertex, attach_color_e); it; ++it) {
             vertex_handle_t child = it.vertex();
             if (on_path(child))
@@ -327,7 +313,7 @@ void dump_address_tree(const plant_t& plant)
 bool is_orphan_pad(const plant_t& plant, vertex_handle_t vertex)
 {
     const pad_address_t* pad = as_address_pad(plant, vertex);
-    return pad && pad->start_ == 0 && pad_block_size(*pad) < placed_block_limit;
+    return pad && pad->start_ == 0 && pad->block_size() < placed_block_limit;
 }
 
 bool is_removable_orphan_pad(const plant_t& plant, vertex_handle_t vertex)
@@ -357,8 +343,8 @@ std::size_t remove_orphan_pads(doc::document_t& document)
 
 pad_usage_t measure_pad_usage(const plant_t& plant, const pad_address_t& pad, vertex_handle_t pad_vertex)
 {
-    const std::uint32_t unit = pad_unit_size(pad);
-    const std::uint32_t block = pad_block_size(pad);
+    const std::uint32_t unit = pad.unit_size();
+    const std::uint32_t block = pad.block_size();
     const std::uint64_t units_in_block = std::uint64_t(1) << (pad.bits_per_level_ & 31);
     // The units taken, as [first, end) runs; their union is what the block has in use.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
@@ -371,7 +357,7 @@ pad_usage_t measure_pad_usage(const plant_t& plant, const pad_address_t& pad, ve
             if (child->level_ < pad.level_)
                 continue;
             const std::uint64_t index = (child->start_ - pad.start_) / unit;
-            const std::uint64_t units = pad_block_size(*child) / unit;
+            const std::uint64_t units = child->block_size() / unit;
             if (units_in_block < index + units)
                 trace_text(L"Pad " + hex8(vertex_handle_number(plant, vertex)) + L" is out of range ");
             else

@@ -22,13 +22,6 @@ class document_t;
 
 namespace plant::addresses {
 
-// ---- pad shape ------------------------------------------------------------------------------
-
-// Addresses per unit: 2^bits_per_block_ (shifts modulo 32).
-std::uint32_t pad_unit_size(const pad_address_t& pad);
-// Addresses of the whole block: 2^(bits_per_level_ + bits_per_block_) (shifts modulo 32).
-std::uint32_t pad_block_size(const pad_address_t& pad);
-
 // ---- trace lines ------------------------------------------------------------------------------
 
 // One trace line of the address code, without the line end: two blanks per indent level,

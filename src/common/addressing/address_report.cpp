@@ -1,5 +1,6 @@
 #include "addressing/address_report.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/msg_box.hpp"
@@ -12,12 +13,14 @@ namespace plant {
 
 namespace {
 
-const char* const category_display_names[addresses::address_category_count] = {
-    "Tarn",     "Porters",     "Porters group", "Ip Unit", "Ip receivers", "Ip devices",    "Generic SIP",
-    "Sip Ata",  "Sip GW",      "Sip GW Ext",    "Server",  "App",          "GW Master Ice", "Plate IP",
-};
-
 constexpr std::uint32_t hidden_html_category = 12;
+
+// Appends the parts in order.
+template <class... T>
+void put(std::string& out, const T&... parts)
+{
+    (out.append(parts), ...);
+}
 
 std::string indent_of(int indent) { return std::string(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' '); }
 
@@ -33,7 +36,7 @@ const node_addressable_t* addressable(const addresses::report_row_t& row)
 // The category name of the node's own address.
 std::string address_category_name(const node_addressable_t& node)
 {
-    return addresses::report_category_name(addresses::get_address_category(node.get_address()));
+    return addresses::category_name(addresses::get_address_category(node.get_address()));
 }
 
 double ratio(const addresses::pad_usage_t& usage) { return double(usage.used) / usage.size; }
@@ -168,11 +171,11 @@ void addr_report_text_t::render(const addresses::report_row_t& row, int indent, 
         if (ratio(usage) <= 0.01)
             continue;
         out_ += "( ";
-        out_ += addresses::report_category_name(usage.category);
-        out_ += " " + std::to_string(addresses::usage_percentage(usage)) + "%) ";
+        out_ += addresses::category_name(usage.category);
+        put(out_, " ", std::to_string(addresses::usage_percentage(usage)), "%) ");
     }
     if (const node_addressable_t* node = addressable(row))
-        out_ += "[" + address_category_name(*node) + "]";
+        put(out_, "[", address_category_name(*node), "]");
     out_ += "\n";
     for (const addresses::report_row_t& child : row.children)
         render(child, indent + 1, factors);
@@ -198,9 +201,9 @@ void addr_report_html_t::render(const addresses::report_row_t& row, int indent, 
     const std::string name = addresses::escape_html(node_name(row));
     std::string label;
     if (const node_addressable_t* node = addressable(row))
-        label = "[" + translated(L"Type") + " = " + addresses::escape_html(address_category_name(*node)) + "]";
+        put(label, "[", translated(L"Type"), " = ", addresses::escape_html(address_category_name(*node)), "]");
     if (row.children.empty()) {
-        out_ += k + "<li>" + name + label + "</li>\n";
+        put(out_, k, "<li>", name, label, "</li>\n");
         return;
     }
     report_factors_t f = factors;
@@ -208,16 +211,16 @@ void addr_report_html_t::render(const addresses::report_row_t& row, int indent, 
     const bool summary = is_summary_row(row);
     out_ += k;
     out_ += summary ? "<li  class=\"my-li-body\"><span class=\"caret\">" : "<li><span class=\"caret\">";
-    out_ += "<span style=\"font-weight: bold\">" + name + "</span>" + label;
+    put(out_, "<span style=\"font-weight: bold\">", name, "</span>", label);
     if (summary)
-        out_ += "<table><tr class=\"my-table-header\"><th>" + translated(L"Addressing range") + "</th><th>" +
-                translated(L"Reserved") + "</th><th>" + translated(L"Maximum") + "</th></tr>";
+        put(out_, "<table><tr class=\"my-table-header\"><th>", translated(L"Addressing range"), "</th><th>",
+            translated(L"Reserved"), "</th><th>", translated(L"Maximum"), "</th></tr>");
     for (const addresses::pad_usage_t& usage : row.usage) {
         if (usage.category == hidden_html_category || usage.category >= addresses::address_category_count)
             continue;
         const double inherited = usage.category < factors.size() ? factors[usage.category] : 1.0;
         const double q = f[usage.category] = ratio(usage) * inherited;
-        const std::string category = addresses::escape_html(addresses::report_category_name(usage.category));
+        const std::string category = addresses::escape_html(addresses::category_name(usage.category));
         const std::string used = std::to_string(usage.used);
         const std::string maximum = std::to_string(addresses::shown_maximum(usage));
         if (summary) {
@@ -227,18 +230,18 @@ void addr_report_html_t::render(const addresses::report_row_t& row, int indent, 
                 out_ += "<tr class=\"my-table-alert\">";
             else
                 out_ += "<tr class=\"my-table\">";
-            out_ += "<th>" + category + "</th><th>" + used + "</th><th>" + maximum + "</th></tr>";
+            put(out_, "<th>", category, "</th><th>", used, "</th><th>", maximum, "</th></tr>");
         } else {
-            out_ += "( " + category + ": " + translated(L"reserved") + "=" + used + " " + translated(L"optimum") + "=" +
-                    maximum + ") ";
+            put(out_, "( ", category, ": ", translated(L"reserved"), "=", used, " ", translated(L"optimum"), "=", maximum,
+                ") ");
         }
     }
     if (summary)
         out_ += "</table>";
-    out_ += "</span>\n" + k + " <ul class=\"nested\">\n";
+    put(out_, "</span>\n", k, " <ul class=\"nested\">\n");
     for (const addresses::report_row_t& child : row.children)
         render(child, indent + 1, f);
-    out_ += k + " </ul>\n" + k + "</li>\n";
+    put(out_, k, " </ul>\n", k, "</li>\n");
 }
 
 std::string addr_report_html_t::page() const { return out_ + page_end; }
@@ -247,23 +250,9 @@ std::string addr_report_html_t::page() const { return out_ + page_end; }
 
 namespace addresses {
 
-const char* report_category_name(std::uint32_t category)
-{
-    return category < address_category_count ? category_display_names[category] : "";
-}
-
-std::uint32_t report_category_capacity(std::uint32_t category)
-{
-    if (category == 0)
-        return 0x1000000;
-    if (category >= 3 && category <= 5)
-        return 0x40000;
-    return 0x10000;
-}
-
 std::uint32_t shown_maximum(const pad_usage_t& usage)
 {
-    return std::min(usage.size, report_category_capacity(usage.category));
+    return std::min(usage.size, category_capacity(usage.category));
 }
 
 std::uint32_t usage_percentage(const pad_usage_t& usage)

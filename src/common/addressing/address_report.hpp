@@ -51,11 +51,6 @@ private:
 
 namespace addresses {
 
-// Display name of a category ("Tarn", "Porters", ...); empty for an address in no category.
-const char* report_category_name(std::uint32_t category);
-// The largest block a pad of the category may grow to.
-std::uint32_t report_category_capacity(std::uint32_t category);
-
 // used × 100 / min(size, capacity), truncated.
 std::uint32_t usage_percentage(const pad_usage_t& usage);
 // The smaller of the pad's size and its category's capacity.
