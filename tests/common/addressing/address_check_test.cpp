@@ -65,6 +65,9 @@ TEST(address_check, finds_pads_and_nodes_outside_the_block_they_hang_from)
              vertex_handle_t pad = p.address_pad(block, 0, 3, 0x40, top);
              p.hang(block, top);
              p.hang(p.device(L"Flat", 0x47, nullptr), pad);
+             // A pad that ends where its parent's block ends, and a device at its last address.
+             vertex_handle_t tail = p.address_pad(p.device(L"Tail", 0xF8, nullptr), 0, 3, 0xF8, top);
+             p.hang(p.device(L"Last", 0xFF, nullptr), tail);
          },
          L"Address structure is OK"},
         {"a device past the end of its 8-address pad",
@@ -109,6 +112,8 @@ TEST(address_check, finds_pads_and_nodes_outside_the_block_they_hang_from)
              vertex_handle_t large = p.address_pad(p.root, 0, 8, 0);
              p.hang(p.device(L"Far", 0x80, nullptr), large);
              p.hang(p.device(L"Near", 0x9, nullptr), small);  // outside the smaller pad
+             vertex_handle_t twin = p.address_pad(p.root, 0, 8, 0x100);  // as large, met later
+             p.hang(p.device(L"Twin", 0x5, nullptr), twin);
          },
          L"Address structure is OK"},
     };
@@ -268,6 +273,10 @@ TEST(address_check, pad_usage_counts_the_units_taken)
              p.address_pad(nullptr, 0, 5, 0xD400F0, pad, 2);   // would run past unit 31
              p.address_pad(nullptr, 0, 3, 0xD40000, pad, 0);   // a parent (lower level): not counted
          },
+         {256, 16, 3}},
+        {"a child pad of the same level counts (levels not yet known after a load)",
+         3, 5, 0xD40000,
+         [](address_plant_t& p, vertex_handle_t pad) { p.address_pad(nullptr, 0, 4, 0xD40010, pad, 1); },
          {256, 16, 3}},
         {"a node on a pad of larger units takes the unit holding its address",
          8, 8, 0,
