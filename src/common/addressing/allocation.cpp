@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "addressing/address_bitmap.hpp"
 #include "addressing/address_space.hpp"
@@ -79,16 +80,15 @@ template <class Visit>
 void walk_tree(const tree_walker_t& walker, const plant_t& plant, vertex_handle_t start, Visit&& visit)
 {
     std::vector<vertex_handle_t> stack{start};
-    std::set<vertex_handle_t> seen;
+    std::unordered_set<vertex_handle_t> seen;
+    seen.reserve(plant.num_vertices());
     vertex_list_t children;
     while (!stack.empty()) {
         vertex_handle_t vertex = stack.back();
         stack.pop_back();
-        if (!vertex || !plant.contains(vertex) || !seen.insert(vertex).second)
+        if (!vertex || !seen.insert(vertex).second || !plant.contains(vertex))
             continue;
         visit(vertex);
-        if (!plant.contains(vertex))
-            continue;
         children.clear();
         walker.children_of(plant, vertex, children);
         stack.insert(stack.end(), children.rbegin(), children.rend());
