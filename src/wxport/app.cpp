@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "addressing/address_tools.hpp"
+#include "addressing/allocation.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -98,6 +99,8 @@ void install_application_services()
     // Plant files: the file dialog, "text-docs", the save operations.
     gui::install_document_services();
     gui::install_progress_hook();
+    // The address allocation the plant upgrade runs after a load.
+    plant::addresses::install_address_allocation();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
     doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };

@@ -135,3 +135,65 @@ TEST(AddressBitmap, FixedUnitsOfAPad)
 }
 
 } // namespace
+
+#include "common/addressing/address_plant_generator.hpp"
+
+namespace {
+
+using namespace plant::addresses;
+
+// A root with a 0x10000 pad in category 13, a block whose 256-address pad hangs on it, and
+// a detached node whose larger pad hangs on nothing.
+class ReservedRange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_pad = builder.address_pad(builder.root, 8, 8, 13);
+        block = builder.device(builder.root, 0xE00005, L"block", false);
+        block_pad = builder.address_pad(block, 0, 8, 13);
+        pad(block_pad).start_ = 0xE00100;
+        document.plant_.add_edge(root_pad, block_pad, 0, plant::attach_color_e);
+        loose = builder.device(builder.root, 0xE00007, L"block", false);
+        loose_pad = builder.address_pad(loose, 0, 12, 13);
+        pad(loose_pad).start_ = 0xE01000;
+        single = builder.device(builder.root, 0xE00005);
+    }
+    plant::pad_address_t& pad(plant::vertex_handle_t v)
+    {
+        return dynamic_cast<plant::pad_address_t&>(document.plant_.data(v));
+    }
+
+public:
+    test::test_document_t document;
+    test::address_plant_t builder{document};
+    plant::vertex_handle_t root_pad, block, block_pad, loose, loose_pad, single;
+};
+
+TEST_F(ReservedRange, OwnedRanges)
+{
+    struct row_t {
+        const char* what;
+        plant::vertex_handle_t ReservedRange::*node;
+        std::uint32_t address;
+        addr_range_t expected;
+    };
+    const row_t rows[] = {
+        {"pad linked to the root", &ReservedRange::block, 0xE00000, addr_range_t::from_size(0xE00100, 0x100)},
+        {"unlinked pad: own address", &ReservedRange::loose, 0xE00000, addr_range_t::from_size(0xE00007, 1)},
+        {"no pads: own address", &ReservedRange::single, 0xE00000, addr_range_t::from_size(0xE00005, 1)},
+        {"other category: empty", &ReservedRange::single, 0x000100, addr_range_t{0, 0}},
+        {"root", nullptr, 0xE00000, addr_range_t::from_size(0xE00000, 0x10000)},
+    };
+    for (const row_t& row : rows) {
+        plant::vertex_handle_t node = row.node ? this->*row.node : builder.root;
+        EXPECT_EQ(get_reserved_range(document.plant_, node, row.address), row.expected) << row.what;
+    }
+    EXPECT_TRUE(reaches_root_pad(document.plant_, block_pad, 0xE00000, 0x100, nullptr));
+    EXPECT_FALSE(reaches_root_pad(document.plant_, loose_pad, 0xE00000, 0x1000, nullptr));
+    // The parent pad must be at least as large as the block.
+    EXPECT_FALSE(reaches_root_pad(document.plant_, block_pad, 0xE00000, 0x20000, nullptr));
+    // Nor followed back through the excluded vertex.
+    EXPECT_FALSE(reaches_root_pad(document.plant_, block_pad, 0xE00000, 0x100, root_pad));
+}
+
+} // namespace

@@ -7,6 +7,10 @@
 #include "addressing/address_check.hpp"
 #include "address_fixture.hpp"
 #include "addressing/address_tools.hpp"
+#include "addressing/allocation.hpp"
+#include "common/addressing/address_plant_generator.hpp"
+#include "core/transaction.hpp"
+#include "core/tree_walker.hpp"
 #include "shell/main_window.hpp"
 #include "support/restore.hpp"
 
@@ -129,6 +133,41 @@ TEST(address_check, finds_pads_and_nodes_outside_the_block_they_hang_from)
         EXPECT_EQ(boxes.styles[0], mb_ok_e) << c.what;
         EXPECT_EQ(p.document.get_undo_list().size(), undo_steps) << c.what;
         EXPECT_FALSE(p.document.has_open_transaction()) << c.what;
+    }
+}
+
+TEST(address_check, allocated_plants_pass_the_check_until_a_device_moves_out)
+{
+    struct case_t {
+        const char* what;
+        test::address_plant_options_t options;
+    };
+    const case_t cases[] = {
+        {"Tarn, nested blocks", {0, 400, 30, 4, 21, test::address_plant_options_t::scrambled_e}},
+        {"IP users", {3, 600, 40, 2, 22, test::address_plant_options_t::duplicated_e}},
+    };
+    for (const case_t& c : cases) {
+        test::test_document_t document;
+        test::address_plant_t builder(document);
+        const test::generated_address_plant_t made = test::generate_address_plant(builder, c.options);
+        {
+            doc::transaction_t transaction(document);
+            addr::allocate_addresses(document, plant::tree_walk_categories_t(plant::tree_categories()), builder.root);
+        }
+        EXPECT_TRUE(addr::find_structure_errors(document.plant_).vertices.empty()) << c.what;
+        const std::vector<addr::report_row_t> rows = addr::make_report_rows(document.plant_);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        ASSERT_FALSE(rows[0].usage.empty()) << c.what;
+        EXPECT_GT(rows[0].usage[0].used, 0u) << c.what;
+
+        // One device put just past the block of the pad it hangs on.
+        vertex_handle_t moved = made.devices[made.devices.size() / 2];
+        plant::typed_neighbour_iterator_t<plant::pad_address_t> pad(document.plant_, moved, plant::attach_color_e);
+        ASSERT_TRUE(pad) << c.what;
+        dynamic_cast<plant::node_addressable_t&>(document.plant_.data(moved)).address_ = pad->start_ + pad->block_size();
+        const addr::structure_errors_t errors = addr::find_structure_errors(document.plant_);
+        EXPECT_EQ(errors.vertices.size(), 1u) << c.what;
+        EXPECT_EQ(errors.vertices.count(moved), 1u) << c.what;
     }
 }
 
