@@ -2,7 +2,12 @@
 // report rows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "addressing/address_check.hpp"
 #include "address_fixture.hpp"
@@ -19,6 +24,7 @@ namespace {
 using addressing_test::address_plant_t;
 using plant::vertex_handle_t;
 namespace addr = plant::addresses;
+namespace fs = std::filesystem;
 
 // ---- the summary ---------------------------------------------------------------------------------
 
@@ -215,6 +221,49 @@ TEST(address_check, trace_line_shows_handles_and_the_pad_or_node_address)
               L"    Block (0000001F -> 0000002A) Allocating  Pad addr = 00001A00, s = 00000100, g = 00000008, d = 2");
     EXPECT_EQ(addr::format_allocation_line({0, 7, 0, nullptr, &node, L""}),
               L"Block (00000007 -> 00000000)  Node addr = 00D4002B");
+}
+
+TEST(address_check, address_tree_goes_to_the_trace_with_the_orphan_pads_last)
+{
+    const fs::path trace = fs::temp_directory_path() / ("lz-addr-tree-" + std::to_string(getpid()) + ".txt");
+    struct trace_guard_t {
+        ~trace_guard_t()
+        {
+            set_trace_enabled(false);
+            set_debug_file("");
+        }
+    } guard;
+    set_debug_file(trace.string());
+    set_trace_enabled(true);
+
+    address_plant_t p;
+    p.make_root();                                            // ids 1, 2
+    vertex_handle_t top = p.address_pad(p.root, 3, 5, 0, nullptr, 1);  // 3: 32 units of 8
+    vertex_handle_t block = p.device(L"Block", 0x40, nullptr);        // 4
+    p.hang(block, top);
+    vertex_handle_t pad = p.address_pad(block, 0, 3, 0x40, top, 2);   // 5: single addresses
+    p.hang(p.device(L"Flat 1", 0x41, nullptr), pad);                  // 6
+    p.hang(p.device(L"Flat 2", 0x42, nullptr), pad);                  // 7: after the first, not shown
+    p.address_pad(nullptr, 0, 2, 0);                                  // 8: orphan
+    p.address_pad(p.device(L"Spare", 0x9, nullptr), 0, 1, 0);         // 9, 10: owned, unplaced
+    addr::dump_address_tree(p.plant);
+    set_trace_enabled(false);
+
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(trace);
+    EXPECT_EQ(text.str(),
+              "\nStructure for index 0\n"
+              "Plant (00000001 -> 00000003)  Pad addr = 00000000, s = 00000100, g = 00000008, d = 1\n"
+              "  Block (00000004 -> 00000003)  Node addr = 00000040\n"
+              "  Block (00000004 -> 00000005)  Pad addr = 00000040, s = 00000008, g = 00000001, d = 2\n"
+              "    Flat 1 (00000006 -> 00000005)  Node addr = 00000041\n"
+              "Orphan pads\n"
+              // Owned or not, a small pad at 0 is listed; the root's own top pad too.
+              "Plant (00000001 -> 00000003)  Pad addr = 00000000, s = 00000100, g = 00000008, d = 1\n"
+              "Address alloc. (00000000 -> 00000008) orphan pad Pad addr = 00000000, s = 00000004, g = 00000001, d = 0\n"
+              "Spare (00000009 -> 0000000A)  Pad addr = 00000000, s = 00000002, g = 00000001, d = 0\n");
 }
 
 // ---- orphan pads ---------------------------------------------------------------------------------------
