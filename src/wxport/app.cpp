@@ -10,6 +10,8 @@
 #include <exception>
 #include <vector>
 
+#include "addressing/address_tools.hpp"
+#include "addressing/allocation.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -103,6 +105,8 @@ void install_application_services()
     // Plant files: the file dialog, "text-docs", the save operations.
     gui::install_document_services();
     gui::install_progress_hook();
+    // The address allocation the plant upgrade runs after a load.
+    plant::addresses::install_address_allocation();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.
@@ -126,6 +130,8 @@ void install_application_services()
     services.launch_designer = [] { gui::launch_panelsmith(); };
     // The trace window ("Diagnostic"), diagnostic bundles, secrets masked in traces.
     install_trace_window();
+    // The address tools of the open plant.
+    plant::addresses::install_address_tools();
     services.disable_command = disable_frame_command;
 }
 

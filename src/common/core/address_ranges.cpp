@@ -43,3 +43,48 @@ std::uint32_t get_range_start(std::uint32_t address)
 }
 
 } // namespace plant::addresses
+
+namespace plant::addresses {
+
+const char* const category_names[address_category_count] = {
+    "Tarn",       "Porters", "Porters group", "Ip Unit", "Ip receivers", "Ip devices",    "Generic SIP",
+    "Sip Ata",    "Sip GW",  "Sip GW Ext",    "Server",  "App",          "GW Master Ice", "Plate IP",
+};
+
+const char* category_name(unsigned category)
+{
+    return category < address_category_count ? category_names[category] : "";
+}
+
+bool same_category(std::uint32_t a, std::uint32_t b) { return get_address_category(a) == get_address_category(b); }
+
+std::uint32_t category_capacity(unsigned category)
+{
+    if (category == 0)
+        return 0x1000000;
+    if (category >= 3 && category <= 5)
+        return 0x40000;
+    return category < address_category_count ? 0x10000 : 0;
+}
+
+bool range_order_less(const addr_range_t& a, const addr_range_t& b)
+{
+    if (a.end() != b.end())
+        return a.end() < b.end();
+    return a.first > b.first;
+}
+
+addr_range_t range_overlap(const addr_range_t& a, const addr_range_t& b)
+{
+    const std::uint32_t first = a.first > b.first ? a.first : b.first;
+    const std::uint32_t end = a.end() < b.end() ? a.end() : b.end();
+    if (first >= end)
+        return {0, 0};
+    return {first, first - end};
+}
+
+bool range_contains(const addr_range_t& a, const addr_range_t& b) { return b.first >= a.first && b.end() <= a.end(); }
+
+bool range_is_empty(const addr_range_t& a) { return a.second == 0; }
+
+} // namespace plant::addresses

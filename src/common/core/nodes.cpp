@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <boost/make_shared.hpp>
+
 #include "base/text.hpp"
 #include "core/address_ranges.hpp"
 #include "core/device_type.hpp"
@@ -368,20 +370,52 @@ pad_address_t::pad_address_t(std::uint32_t bits_per_block, std::uint32_t bits_pe
 {
 }
 
+pad_address_t::pad_address_t(const pad_address_t& other)
+    : pad_t(other.category_, other.degree_), start_(other.start_), bits_per_level_(other.bits_per_level_),
+      bits_per_block_(other.bits_per_block_), level_(other.level_)
+{
+}
+
 void pad_address_t::accept(stdext::visitor_base_t& visitor) { accept_as<pad_address_t>(*this, visitor); }
 
 vertex_data_t* pad_address_t::clone() const
 {
-    auto* copy = new pad_address_t();
-    copy->category_ = category_;
-    copy->degree_ = degree_;
-    copy->start_ = start_;
-    copy->bits_per_level_ = bits_per_level_;
-    copy->bits_per_block_ = bits_per_block_;
-    copy->level_ = level_;
+    auto* copy = new pad_address_t(*this);
+    copy->start_ = addresses::get_range_start(start_);
+    copy->level_ = 0;
     return copy;
 }
 
+unsigned pad_address_t::address_category() const { return addresses::get_address_category(start_); }
+
+bool pad_address_t::contains(std::uint32_t address, std::uint32_t count) const
+{
+    return address >= start_ && std::uint64_t(start_) + block_size() >= std::uint64_t(address) + count;
+}
+
+bool pad_address_t::fills_category() const
+{
+    const unsigned category = address_category();
+    return category < addr_range_last_e && start_ == addresses::get_category_start(category) &&
+           std::uint64_t(start_) + block_size() == addresses::get_category_end(category);
+}
+
+std::uint32_t pad_address_t::set_start(std::uint32_t value)
+{
+    if (start_ != 0 && fills_category())
+        return start_;
+    std::swap(start_, value);
+    return value;
+}
+
+boost::shared_ptr<pad_address_t> pad_address_t::promote() const
+{
+    auto grown = boost::make_shared<pad_address_t>(*this);
+    grown->bits_per_level_ = bits_per_level_ + 1;
+    grown->degree_ = std::uint32_t(1) << (grown->bits_per_level_ & 31);
+    grown->start_ = addresses::get_range_start(start_);
+    return grown;
+}
 
 // ---- helpers of the device framework ------------------------------------------------------
 

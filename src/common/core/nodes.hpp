@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <boost/core/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
 #include <boost/serialization/version.hpp>
 
 #include "core/archive_traits.hpp"
@@ -358,22 +359,87 @@ public:
     std::int32_t key_button_func_ = 0;
 };
 
-// An address pad (category address_alloc_e): a block of 2^bits_per_level addresses.
+// An address pad (category address_alloc_e): an aligned block of
+// 2^(bits_per_level_ + bits_per_block_) bus addresses split into 2^bits_per_level_ units of
+// 2^bits_per_block_ addresses each. The nodes and the smaller address pads hung on it take
+// whole units. The pad's address category is the category of its start_.
 class pad_address_t : public pad_t {
 public:
+    // The address categories of the 24-bit bus address space (core/address_ranges.hpp), in
+    // table order; addr_range_last_e ends per-category tables.
+    enum range_e : unsigned {
+        tarn_range_e = 0,
+        porters_range_e,
+        porters_group_range_e,
+        ip_unit_range_e,
+        ip_receivers_range_e,
+        ip_devices_range_e,
+        generic_sip_range_e,
+        sip_ata_range_e,
+        sip_gw_range_e,
+        sip_gw_ext_range_e,
+        server_range_e,
+        app_range_e,
+        gw_master_ice_range_e,
+        plate_ip_range_e,
+        addr_range_last_e
+    };
+
     pad_address_t() : pad_t(address_alloc_e, 0) {}
+    // Starts at the first address of the category; level 0.
     pad_address_t(std::uint32_t bits_per_block, std::uint32_t bits_per_level, unsigned address_category);
+    pad_address_t(const pad_address_t& other);
 
     void accept(stdext::visitor_base_t& visitor) override;
+    // A copy of the shape that has lost its place: start_ goes back to the first address
+    // of its category and level_ to 0, so that the next allocation places it again.
     vertex_data_t* clone() const override;
+
+    // 2^bits_per_block_ (shifts taken modulo 32).
+    std::uint32_t unit_size() const { return std::uint32_t(1) << (bits_per_block_ & 31); }
+    // 2^(bits_per_level_ + bits_per_block_) (shifts taken modulo 32).
+    std::uint32_t block_size() const { return std::uint32_t(1) << ((bits_per_level_ + bits_per_block_) & 31); }
+    // The address category of start_ (addr_range_last_e when none holds it).
+    unsigned address_category() const;
+    // address >= start_ and start_ + block size >= address + count.
+    bool contains(std::uint32_t address, std::uint32_t count) const;
+    // The block is exactly its whole category.
+    bool fills_category() const;
+    // Takes the value and returns the previous start, except that a pad that fills its
+    // category and does not start at 0 keeps its start (which is returned). The setter of
+    // the undoable start command: calling it again with the result restores the start.
+    std::uint32_t set_start(std::uint32_t value);
+    // A new pad of twice the units (twice the block and the degree), the same unit size and
+    // level, starting again at the first address of the category of this pad's start.
+    boost::shared_ptr<pad_address_t> promote() const;
+    // Marks in a fresh unit bitmap (anything with mark(first unit, count)) the units that
+    // are never handed out: address 0 of a pad at 0 with single-address or 64 Ki units,
+    // and, for 64 Ki units in the Tarn category, the units that cover 0xD00000 to
+    // 0xFFFFFF, where addresses no longer belong to that category.
+    template <class Bitmap>
+    void reserve_fixed_units(Bitmap& bitmap, std::uint32_t block_size) const
+    {
+        if (start_ == 0 && (bits_per_block_ == 0 || bits_per_block_ == 16))
+            bitmap.mark(0, 1);
+        if (bits_per_block_ == 16 && start_ < tarn_end_address) {
+            const std::uint32_t first = (tarn_end_address - start_) >> 16;
+            const std::uint32_t end = (space_end_address - start_) >> 16;
+            bitmap.mark(first, end - first);
+        }
+    }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+    // End of the Tarn category and of the 24-bit space.
+    static constexpr std::uint32_t tarn_end_address = 0xD00000;
+    static constexpr std::uint32_t space_end_address = 0x1000000;
+
     std::uint32_t start_ = 0;
     std::uint32_t bits_per_level_ = 0;
     std::uint32_t bits_per_block_ = 0;
-    // Distance from the root in the pad hierarchy; not stored.
+    // Depth in the pad hierarchy of its category (1 for a pad without parent pad, 0 while
+    // unknown); working data of the allocation, not stored.
     std::int32_t level_ = 0;
 };
 

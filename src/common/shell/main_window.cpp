@@ -163,6 +163,24 @@ void window_t::build_menus()
               [] { main_window_services().corvane_version(); }, static_cast<bool>(services.corvane_version));
     add_entry(advanced, L"Advanced", translate(L"Injection"), L"injection.png",
               [] { main_window_services().injection(); }, static_cast<bool>(services.injection));
+    // The address tools work on the open plant.
+    using document_service_t = std::function<void(document_ptr_t)> main_window_services_t::*;
+    auto add_document_tool = [&](const wchar_t* label, document_service_t service) {
+        add_entry(advanced, L"Advanced", translate(label), L"",
+                  [this, service] {
+                      if (document_)
+                          (main_window_services().*service)(document_);
+                      else
+                          msg_box_t(mb_ok_e) << translate(L"You need to open a document to do this.");
+                  },
+                  static_cast<bool>(services.*service));
+    };
+    add_document_tool(L"Check integrity", &main_window_services_t::check_addresses);
+    add_document_tool(L"Addressing structure", &main_window_services_t::address_reports);
+    if (opt::debug_level.value > 0) {
+        add_document_tool(L"Address tree", &main_window_services_t::address_tree);
+        add_document_tool(L"Remove orphans", &main_window_services_t::remove_orphans);
+    }
 
     // Help
     menu_item_t* help = add_menu(L"Help");

@@ -52,6 +52,12 @@ struct main_window_services_t {
     std::function<void(document_ptr_t document)> corvane_sensor_data;       // " Corvane Sensor data"
     std::function<void()> corvane_version;                                   // " Corvane version"
     std::function<void()> injection;                                         // "Injection"
+    // Address tools of the open plant (Advanced submenu); the last two only with "debug-level"
+    // above 0.
+    std::function<void(document_ptr_t document)> check_addresses;           // "Check integrity"
+    std::function<void(document_ptr_t document)> address_reports;           // "Addressing structure"
+    std::function<void(document_ptr_t document)> address_tree;              // "Address tree"
+    std::function<void(document_ptr_t document)> remove_orphans;            // "Remove orphans"
     // Help menu.
     std::function<void(widget_factory_t* parent)> about;
     std::function<void(widget_factory_t* parent)> help;

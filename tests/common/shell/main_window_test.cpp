@@ -12,6 +12,7 @@
 #include "core/plant_types.hpp"
 #include "gui/dispatch.hpp"
 #include "main_window_fixture.hpp"
+#include "support/restore.hpp"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST_F(main_window_fixture, builds_the_menu_tree_in_order)
                                                             L"Discovery", L"Advanced"}));
     EXPECT_EQ(device->submenu(L"Advanced")->labels(),
               (std::vector<std::wstring>{L"FW update", L"Modular FW version", L" Corvane Sensor data",
-                                         L" Corvane version", L"Injection"}));
+                                         L" Corvane version", L"Injection", L"Check integrity",
+                                         L"Addressing structure"}));
     EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
 }
 
@@ -164,6 +166,37 @@ TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
     pick(L"Advanced", L" Corvane Sensor data");
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You need to open a document to do this."}));
+}
+
+TEST_F(main_window_fixture, address_tools_run_on_the_open_plant_and_two_need_the_debug_level)
+{
+    test::restore_t debug_level(opt::debug_level.value, 0);
+    std::vector<std::wstring> runs;
+    auto record = [&](const wchar_t* name) {
+        return [&runs, name](gui::document_ptr_t document) {
+            if (document)
+                runs.push_back(name);
+        };
+    };
+    auto& services = gui::main_window_services();
+    services.check_addresses = record(L"check");
+    services.address_reports = record(L"reports");
+    services.address_tree = record(L"tree");
+    services.remove_orphans = record(L"orphans");
+    start();
+    EXPECT_EQ(window_->find_entry(L"Advanced", L"Address tree"), nullptr);
+    EXPECT_EQ(window_->find_entry(L"Advanced", L"Remove orphans"), nullptr);
+    pick(L"Advanced", L"Check integrity");  // no plant open
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You need to open a document to do this."}));
+    window_.reset();
+
+    opt::debug_level.value = 1;
+    start();
+    window_->new_document(0, false);
+    for (const wchar_t* label : {L"Check integrity", L"Addressing structure", L"Address tree", L"Remove orphans"})
+        EXPECT_TRUE(pick(L"Advanced", label)) << label;
+    EXPECT_EQ(runs, (std::vector<std::wstring>{L"check", L"reports", L"tree", L"orphans"}));
 }
 
 TEST_F(main_window_fixture, a_document_error_in_a_command_rolls_back_the_open_transaction)

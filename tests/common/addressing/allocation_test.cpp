@@ -1,0 +1,369 @@
+// The address allocation passes on small fixtures and generated plants.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "addressing/address_space.hpp"
+#include "addressing/allocation.hpp"
+#include "common/addressing/address_plant_generator.hpp"
+#include "common/core/plant_compare.hpp"
+#include "core/commands.hpp"
+#include "core/document_upgrade.hpp"
+#include "core/transaction.hpp"
+#include "core/tree_walker.hpp"
+#include "support/restore.hpp"
+
+namespace {
+
+using namespace plant::addresses;
+using plant::pad_address_t;
+using plant::vertex_handle_t;
+
+test::compare_options_t with_pads()
+{
+    test::compare_options_t options;
+    options.describe = [](const plant::vertex_data_t& data) {
+        std::string text;
+        if (auto* pad = dynamic_cast<const pad_address_t*>(&data))
+            text = "start=" + std::to_string(pad->start_) + " bits=" + std::to_string(pad->bits_per_block_) + "/" +
+                   std::to_string(pad->bits_per_level_);
+        return text;
+    };
+    return options;
+}
+
+class Allocation : public ::testing::Test {
+protected:
+    std::uint32_t address(vertex_handle_t v) const
+    {
+        return dynamic_cast<plant::node_addressable_t&>(document.plant_.data(v)).get_address();
+    }
+    pad_address_t& pad(vertex_handle_t v) const { return dynamic_cast<pad_address_t&>(document.plant_.data(v)); }
+    // One user action: the allocation from `start` in its own transaction.
+    void allocate(vertex_handle_t start, bool loading = false)
+    {
+        doc::transaction_t transaction(document);
+        allocate_addresses(document, walker, start, allocation_options_t{loading});
+    }
+    std::size_t undo_steps() const { return document.get_undo_list().size(); }
+    // The address pad of `owner` whose block is `block`.
+    vertex_handle_t pad_of(vertex_handle_t owner, std::uint32_t units_bits)
+    {
+        for (plant::neighbour_iterator_t<pad_address_t> it(document.plant_, owner, 1); !it.at_end(); ++it)
+            if (it->bits_per_level_ + it->bits_per_block_ == units_bits)
+                return it.vertex();
+        return nullptr;
+    }
+
+    test::test_document_t document;
+    test::address_plant_t builder{document};
+    plant::tree_walk_categories_t walker{plant::tree_categories()};
+};
+
+// The root of a fresh Plim plant: pads (8, 8), (3, 5) and (0, 3) in the Tarn category.
+class PlimAllocation : public Allocation {
+protected:
+    void SetUp() override
+    {
+        big = builder.address_pad(builder.root, 8, 8, 0);
+        mid = builder.address_pad(builder.root, 3, 5, 0);
+        single = builder.address_pad(builder.root, 0, 3, 0);
+    }
+    vertex_handle_t big = nullptr, mid = nullptr, single = nullptr;
+};
+
+TEST_F(PlimAllocation, DevicesCountUpAndTheEighthGrowsThePad)
+{
+    std::vector<vertex_handle_t> devices;
+    for (std::uint32_t i = 1; i <= 7; ++i) {
+        devices.push_back(builder.device(builder.root, 0));
+        allocate(devices.back());
+        EXPECT_EQ(address(devices.back()), i);
+    }
+    EXPECT_EQ(pad(single).block_size(), 8u);
+    EXPECT_EQ(pad(single).level_, 3);
+    EXPECT_EQ(pad(mid).level_, 2);
+    devices.push_back(builder.device(builder.root, 0));
+    allocate(devices.back());
+    EXPECT_EQ(address(devices.back()), 8u);
+    EXPECT_EQ(pad(single).block_size(), 16u);
+    EXPECT_EQ(pad(single).start_, 0u);
+    for (std::uint32_t i = 0; i < devices.size(); ++i)
+        EXPECT_EQ(address(devices[i]), i + 1);
+
+    // Undo takes the grown pad and the eighth address back.
+    document.undo(document);
+    EXPECT_EQ(pad(single).block_size(), 8u);
+    EXPECT_EQ(address(devices.back()), 0u);
+}
+
+TEST_F(PlimAllocation, SittingDevicesKeepTheirPlaceTheFirstOfTwoSharingWins)
+{
+    struct row_t {
+        const char* what;
+        std::vector<std::uint32_t> given;
+        std::vector<std::uint32_t> expected;
+    };
+    const row_t rows[] = {
+        {"in place", {3, 5}, {3, 5}},
+        {"same address", {4, 4}, {4, 1}},
+        {"unset ones fill from 1", {0, 2, 0}, {1, 2, 3}},
+        {"outside the block", {12, 2}, {1, 2}},
+        {"other category stays", {0xD40005, 0}, {0xD40005, 1}},
+    };
+    for (const row_t& row : rows) {
+        test::test_document_t fresh;
+        test::address_plant_t plant(fresh);
+        plant.address_pad(plant.root, 8, 8, 0);
+        plant.address_pad(plant.root, 3, 5, 0);
+        vertex_handle_t small = plant.address_pad(plant.root, 0, 3, 0);
+        std::vector<vertex_handle_t> devices;
+        for (std::uint32_t a : row.given) {
+            devices.push_back(plant.device(plant.root, a));
+            fresh.plant_.add_edge(small, devices.back(), 0, plant::attach_color_e);
+        }
+        {
+            doc::transaction_t transaction(fresh);
+            allocate_addresses(fresh, walker, plant.root);
+        }
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            EXPECT_EQ(dynamic_cast<plant::node_addressable_t&>(fresh.plant_.data(devices[i])).get_address(),
+                      row.expected[i])
+                << row.what << " #" << i;
+    }
+}
+
+TEST_F(Allocation, CategoryStartCountsAsUnplaced)
+{
+    vertex_handle_t ip_pad = builder.address_pad(builder.root, 0, 4, 3);
+    vertex_handle_t fresh = builder.device(builder.root, 0xD40000);
+    vertex_handle_t placed = builder.device(builder.root, 0xD40003);
+    document.plant_.add_edge(ip_pad, placed, 0, plant::attach_color_e);
+    allocate(builder.root);
+    EXPECT_EQ(address(placed), 0xD40003u);
+    EXPECT_EQ(address(fresh), 0xD40000u);  // the first free unit: the category start again
+    const std::size_t steps = undo_steps();
+    allocate(builder.root);  // ... and a second run leaves it there, pushing nothing
+    EXPECT_EQ(address(fresh), 0xD40000u);
+    EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(Allocation, ConnectPassCopiesTheAncestorsAddress)
+{
+    struct row_t {
+        const wchar_t* key;
+        bool copies;
+    };
+    const row_t rows[] = {{L"kestro_7_ip_master", false}, {L"voskel_ip_wifi_master", false}, {L"monitor", true}};
+    builder.address_pad(builder.root, 0, 4, 0);
+    vertex_handle_t parent = builder.device(builder.root, 0);
+    auto& parent_data = dynamic_cast<plant::node_physical_t&>(document.plant_.data(parent));
+    vertex_handle_t parent_pad = builder.own_pad(parent, boost::make_shared<plant::pad_t>(plant::ipplant_e, 64));
+    std::vector<vertex_handle_t> children;
+    for (const row_t& row : rows) {
+        children.push_back(builder.device(builder.root, 0x777, row.key, false));
+        // Hang the child under the parent device instead of the root.
+        plant::edge_handle_t edge;
+        ASSERT_TRUE(plant::find_edge(document.plant_, builder.root_tree_pad, children.back(), edge));
+        document.plant_.remove_edge(edge);
+        document.plant_.add_edge(parent_pad, children.back(), 0, plant::attach_color_e);
+    }
+    allocate(builder.root);
+    ASSERT_EQ(parent_data.get_address(), 1u);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(address(children[i]), rows[i].copies ? 1u : 0x777u) << to_utf8(rows[i].key);
+}
+
+TEST_F(Allocation, OverflowFailsWithTheCategoryNameAndRollsBack)
+{
+    struct row_t {
+        bool loading;
+        const wchar_t* expected;
+    };
+    const row_t rows[] = {{false, L"OUT OF ADDRESS SPACE for the element of type Ip Unit"},
+                          {true, L"INCONSISTENT PLANT DATA"}};
+    for (const row_t& row : rows) {
+        test::test_document_t fresh;
+        test::address_plant_t plant(fresh);
+        plant.address_pad(plant.root, 8, 8, 3);
+        vertex_handle_t big = plant.device(plant.root, 0, L"node", false);
+        plant.address_pad(big, 0, 19, 3);  // 0x80000 addresses: more than the category
+        const auto before = test::take_snapshot(fresh.plant_, with_pads());
+        try {
+            doc::transaction_t transaction(fresh);
+            allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
+            ADD_FAILURE() << "no error";
+        } catch (const doc::document_exception_t& error) {
+            EXPECT_NE(std::string(error.what()).find(to_utf8(row.expected)), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(test::same_plant(before, test::take_snapshot(fresh.plant_, with_pads()), with_pads()));
+    }
+}
+
+TEST_F(Allocation, FullCategoryOneRefusesOneMore)
+{
+    builder.address_pad(builder.root, 0, 4, 1);
+    std::vector<vertex_handle_t> devices;
+    for (int i = 0; i < 0x10000; ++i)
+        devices.push_back(builder.device(builder.root, 0xD00000));
+    allocate(builder.root);
+    std::set<std::uint32_t> seen;
+    for (vertex_handle_t d : devices) {
+        const std::uint32_t a = address(d);
+        EXPECT_EQ(get_address_category(a), 1u);
+        seen.insert(a);
+    }
+    EXPECT_EQ(seen.size(), devices.size());
+
+    vertex_handle_t extra = builder.device(builder.root, 0xD00000);
+    const auto before = test::take_snapshot(document.plant_, with_pads());
+    const std::size_t steps = undo_steps();
+    try {
+        allocate(extra);
+        ADD_FAILURE() << "no error";
+    } catch (const doc::document_exception_t& error) {
+        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Porters"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(test::same_plant(before, test::take_snapshot(document.plant_, with_pads()), with_pads()));
+    EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(Allocation, TarnCategoryEndsBelowTheAliasedAddresses)
+{
+    // 64 Ki units from address 0: units 1 to 207 are all there is.
+    vertex_handle_t top = builder.address_pad(builder.root, 16, 8, 0);
+    for (int i = 0; i < 207; ++i)
+        builder.address_pad(builder.device(builder.root, 0, L"node", false), 0, 16, 0);
+    allocate(builder.root);
+    std::set<std::uint32_t> starts;
+    for (plant::neighbour_iterator_t<pad_address_t> it(document.plant_, top, 0); !it.at_end(); ++it)
+        if (it->block_size() == 0x10000)
+            starts.insert(it->start_);
+    ASSERT_EQ(starts.size(), 207u);
+    EXPECT_EQ(*starts.begin(), 0x10000u);
+    EXPECT_EQ(*starts.rbegin(), 0xCF0000u);
+
+    vertex_handle_t last = builder.device(builder.root, 0, L"node", false);
+    builder.address_pad(last, 0, 16, 0);
+    try {
+        allocate(last);
+        ADD_FAILURE() << "no error";
+    } catch (const doc::document_exception_t& error) {
+        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Tarn"), std::string::npos);
+    }
+}
+
+TEST_F(Allocation, StaleLevelsAreNumberedAgain)
+{
+    builder.root_pads(0);
+    vertex_handle_t block = builder.block(builder.root, 0);
+    for (int i = 0; i < 3; ++i)
+        builder.device(block, 0);
+    allocate(builder.root);
+    const auto placed = test::take_snapshot(document.plant_, with_pads());
+    // Levels left wrong (as after undoing the step that set them) do not change the result.
+    for (auto [it, end] = boost::vertices(document.plant_.graph()); it != end; ++it)
+        if (auto* p = dynamic_cast<pad_address_t*>(&document.plant_.data(*it)))
+            p->level_ = 7;
+    const std::size_t steps = undo_steps();
+    allocate(builder.root);
+    EXPECT_EQ(undo_steps(), steps);
+    EXPECT_TRUE(test::same_plant(placed, test::take_snapshot(document.plant_, with_pads()), with_pads()));
+}
+
+TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
+{
+    test::restore_t<doc::upgrade_services_t> saved(doc::upgrade_services());
+    install_address_allocation();
+    ASSERT_TRUE(doc::upgrade_services().allocate_addresses);
+    ASSERT_TRUE(doc::upgrade_services().number_pad_levels);
+    builder.address_pad(builder.root, 8, 8, 3);
+    vertex_handle_t big = builder.device(builder.root, 0, L"node", false);
+    builder.address_pad(big, 0, 19, 3);
+    try {
+        doc::transaction_t transaction(document);
+        doc::upgrade_services().allocate_addresses(document, walker, builder.root);
+        ADD_FAILURE() << "no error";
+    } catch (const doc::document_exception_t& error) {
+        EXPECT_NE(std::string(error.what()).find("INCONSISTENT PLANT DATA"), std::string::npos) << error.what();
+    }
+}
+
+// ---- generated plants --------------------------------------------------------------------------
+
+struct shape_t {
+    const char* name;
+    test::address_plant_options_t options;
+};
+
+class GeneratedAllocation : public ::testing::TestWithParam<shape_t> {};
+
+// Every addressable node that hangs on an address pad, by category and address.
+void expect_unique_addresses(const plant::plant_t& plant)
+{
+    std::map<std::uint32_t, std::uint32_t> owners;  // address -> vertex id
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
+        auto* node = dynamic_cast<const plant::node_addressable_t*>(&plant.data(*it));
+        if (!node || plant::neighbour_iterator_t<pad_address_t>(plant, *it, 0).at_end())
+            continue;
+        auto [pos, fresh] = owners.emplace(node->get_address(), plant.get_vertex_id(*it));
+        EXPECT_TRUE(fresh) << "address " << std::hex << node->get_address() << " twice";
+    }
+}
+
+TEST_P(GeneratedAllocation, Invariants)
+{
+    const shape_t& shape = GetParam();
+    auto run = [&](test::test_document_t& document, test::generated_address_plant_t& made) {
+        test::address_plant_t builder(document);
+        made = test::generate_address_plant(builder, shape.options);
+        plant::tree_walk_categories_t walker(plant::tree_categories());
+        const auto before = test::take_snapshot(document.plant_, with_pads());
+        {
+            doc::transaction_t transaction(document);
+            allocate_addresses(document, walker, builder.root);
+        }
+        expect_unique_addresses(document.plant_);
+        for (vertex_handle_t d : made.devices) {
+            const auto a = dynamic_cast<plant::node_addressable_t&>(document.plant_.data(d)).get_address();
+            EXPECT_EQ(get_address_category(a), shape.options.category);
+            EXPECT_NE(a, 0u);
+        }
+        const auto allocated = test::take_snapshot(document.plant_, with_pads());
+        // A second run changes nothing and pushes no command.
+        const std::size_t steps = document.get_undo_list().size();
+        {
+            doc::transaction_t transaction(document);
+            allocate_addresses(document, walker, builder.root);
+        }
+        EXPECT_EQ(document.get_undo_list().size(), steps) << shape.name;
+        EXPECT_EQ(last_allocation_stats().changes, 0u);
+        // Undo restores every address, pad and edge.
+        document.undo(document);
+        EXPECT_TRUE(test::same_plant(before, test::take_snapshot(document.plant_, with_pads()), with_pads()))
+            << shape.name;
+        document.redo(document);
+        EXPECT_TRUE(test::same_plant(allocated, test::take_snapshot(document.plant_, with_pads()), with_pads()));
+        return allocated;
+    };
+    test::test_document_t first, second;
+    test::generated_address_plant_t made_first, made_second;
+    const auto a = run(first, made_first);
+    const auto b = run(second, made_second);
+    EXPECT_TRUE(test::same_plant(a, b, with_pads())) << "same input, same output";
+}
+
+const shape_t shapes[] = {
+    {"TarnFlat", {0, 300, 0, 1, 11, test::address_plant_options_t::fresh_e}},
+    {"TarnDeep", {0, 500, 40, 4, 12, test::address_plant_options_t::fresh_e}},
+    {"TarnScrambled", {0, 400, 20, 2, 13, test::address_plant_options_t::scrambled_e}},
+    {"IpDuplicated", {3, 400, 30, 3, 14, test::address_plant_options_t::duplicated_e}},
+    {"IpWide", {3, 2000, 200, 2, 15, test::address_plant_options_t::fresh_e}},
+    {"PlateIp", {13, 300, 10, 2, 16, test::address_plant_options_t::scrambled_e}},
+};
+INSTANTIATE_TEST_SUITE_P(Shapes, GeneratedAllocation, ::testing::ValuesIn(shapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
