@@ -33,6 +33,20 @@ test::compare_options_t with_pads()
     return options;
 }
 
+// The action throws a document error whose text holds `expected`.
+template <class Action>
+::testing::AssertionResult fails_with(Action&& action, const std::string& expected)
+{
+    try {
+        action();
+    } catch (const doc::document_exception_t& error) {
+        if (std::string(error.what()).find(expected) != std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "error text: " << error.what();
+    }
+    return ::testing::AssertionFailure() << "no error";
+}
+
 class Allocation : public ::testing::Test {
 protected:
     std::uint32_t address(vertex_handle_t v) const
@@ -203,13 +217,12 @@ TEST_F(Allocation, OverflowFailsWithTheCategoryNameAndRollsBack)
         vertex_handle_t big = plant.device(plant.root, 0, L"node", false);
         plant.address_pad(big, 0, 19, 3);  // 0x80000 addresses: more than the category
         const auto before = test::take_snapshot(fresh.plant_, with_pads());
-        try {
-            doc::transaction_t transaction(fresh);
-            allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
-            ADD_FAILURE() << "no error";
-        } catch (const doc::document_exception_t& error) {
-            EXPECT_NE(std::string(error.what()).find(to_utf8(row.expected)), std::string::npos) << error.what();
-        }
+        EXPECT_TRUE(fails_with(
+            [&] {
+                doc::transaction_t transaction(fresh);
+                allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
+            },
+            to_utf8(row.expected)));
         EXPECT_TRUE(test::same_plant(before, test::take_snapshot(fresh.plant_, with_pads()), with_pads()));
     }
 }
@@ -232,13 +245,7 @@ TEST_F(Allocation, FullCategoryOneRefusesOneMore)
     vertex_handle_t extra = builder.device(builder.root, 0xD00000);
     const auto before = test::take_snapshot(document.plant_, with_pads());
     const std::size_t steps = undo_steps();
-    try {
-        allocate(extra);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Porters"),
-                  std::string::npos);
-    }
+    EXPECT_TRUE(fails_with([&] { allocate(extra); }, "OUT OF ADDRESS SPACE for the element of type Porters"));
     EXPECT_TRUE(test::same_plant(before, test::take_snapshot(document.plant_, with_pads()), with_pads()));
     EXPECT_EQ(undo_steps(), steps);
 }
@@ -260,12 +267,7 @@ TEST_F(Allocation, TarnCategoryEndsBelowTheAliasedAddresses)
 
     vertex_handle_t last = builder.device(builder.root, 0, L"node", false);
     builder.address_pad(last, 0, 16, 0);
-    try {
-        allocate(last);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Tarn"), std::string::npos);
-    }
+    EXPECT_TRUE(fails_with([&] { allocate(last); }, "OUT OF ADDRESS SPACE for the element of type Tarn"));
 }
 
 TEST_F(Allocation, StaleLevelsAreNumberedAgain)
@@ -323,12 +325,7 @@ TEST_F(Allocation, NothingIsHandedOutPastTheTarnEnd)
     EXPECT_EQ(pad(wide).start_, 0xC00000u);
     vertex_handle_t last = builder.device(owner, 0, L"node", false);
     builder.address_pad(last, 0, 12, 0);
-    try {
-        allocate(last);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Tarn"), std::string::npos);
-    }
+    EXPECT_TRUE(fails_with([&] { allocate(last); }, "OUT OF ADDRESS SPACE for the element of type Tarn"));
 }
 
 TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
@@ -340,13 +337,12 @@ TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
     builder.address_pad(builder.root, 8, 8, 3);
     vertex_handle_t big = builder.device(builder.root, 0, L"node", false);
     builder.address_pad(big, 0, 19, 3);
-    try {
-        doc::transaction_t transaction(document);
-        doc::upgrade_services().allocate_addresses(document, walker, builder.root);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("INCONSISTENT PLANT DATA"), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(fails_with(
+        [&] {
+            doc::transaction_t transaction(document);
+            doc::upgrade_services().allocate_addresses(document, walker, builder.root);
+        },
+        "INCONSISTENT PLANT DATA"));
 }
 
 // ---- generated plants --------------------------------------------------------------------------
