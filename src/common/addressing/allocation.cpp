@@ -25,10 +25,12 @@ thread_local allocation_stats_t stats;
 
 std::wstring widen(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
-void trace(const std::wstring& text)
+// The text is built only while tracing is on.
+template <class Text>
+void trace(Text&& text)
 {
     if (is_trace_enabled())
-        debug_trace((text + L"\n").c_str());
+        debug_trace((text() + L"\n").c_str());
 }
 
 std::wstring describe(const plant_t& plant, vertex_handle_t vertex)
@@ -75,10 +77,15 @@ void set_pad_start(doc::document_t& document, vertex_handle_t vertex, std::uint3
     ++stats.changes;
 }
 
-// The walker's tree below `start`, pre-order, each vertex once.
+// The walker's tree below `start`, pre-order, each vertex once. The passes add edges and
+// change data but remove no vertex, so only the start is looked up in the plant, unless
+// `check_each` (the connect pass calls the nodes' own on_inserted).
 template <class Visit>
-void walk_tree(const tree_walker_t& walker, const plant_t& plant, vertex_handle_t start, Visit&& visit)
+void walk_tree(const tree_walker_t& walker, const plant_t& plant, vertex_handle_t start, bool check_each,
+               Visit&& visit)
 {
+    if (!start || !plant.contains(start))
+        return;
     std::vector<vertex_handle_t> stack{start};
     std::unordered_set<vertex_handle_t> seen;
     seen.reserve(plant.num_vertices());
@@ -86,7 +93,7 @@ void walk_tree(const tree_walker_t& walker, const plant_t& plant, vertex_handle_
     while (!stack.empty()) {
         vertex_handle_t vertex = stack.back();
         stack.pop_back();
-        if (!vertex || !seen.insert(vertex).second || !plant.contains(vertex))
+        if (!vertex || !seen.insert(vertex).second || (check_each && !plant.contains(vertex)))
             continue;
         visit(vertex);
         children.clear();
@@ -375,13 +382,13 @@ void allocation_context_t::fail(unsigned category) const
 void allocation_context_t::place(allocation_record_t record)
 {
     ++stats.records;
-    trace(L"Allocating obj " + describe(plant, record.pad_vertex));
+    trace([&] { return L"Allocating obj " + describe(plant, record.pad_vertex); });
     if (!plant.contains(record.pad_vertex))
         return;
     boost::shared_ptr<pad_address_t> pad = pad_of(plant, record.pad_vertex);
     if (!pad)
         return;
-    trace(L"Allocating " + describe_pad(*pad));
+    trace([&] { return L"Allocating " + describe_pad(*pad); });
 
     const std::uint32_t unit = pad->unit_size();
     const std::uint32_t base = pad->start_;
@@ -434,11 +441,15 @@ void allocation_context_t::place(allocation_record_t record)
         const std::uint32_t value = std::uint32_t(address);
         if (child.is_pad) {
             if (pad_of(plant, child.vertex)->start_ != value) {
-                trace(L"Setting address of " + describe(plant, child.vertex) + L" to " + std::to_wstring(value));
+                trace([&] {
+                    return L"Setting address of " + describe(plant, child.vertex) + L" to " + std::to_wstring(value);
+                });
                 set_pad_start(document, child.vertex, value);
             }
         } else if (dynamic_cast<node_addressable_t&>(plant.data(child.vertex)).get_address() != value) {
-            trace(L"Setting address of " + describe(plant, child.vertex) + L" to " + std::to_wstring(value));
+            trace([&] {
+                return L"Setting address of " + describe(plant, child.vertex) + L" to " + std::to_wstring(value);
+            });
             set_node_address(document, child.vertex, value);
         }
         if (!pad->contains(value, child.units * unit)) {
@@ -452,10 +463,10 @@ void allocation_context_t::place(allocation_record_t record)
     // Promotion: the pad doubles until the block holds what was placed.
     boost::shared_ptr<pad_address_t> grown = pad;
     while (grown->block_size() < needed) {
-        trace(L"Promoting " + describe_pad(*grown));
+        trace([&] { return L"Promoting " + describe_pad(*grown); });
         grown = grown->promote();
         ++stats.promotions;
-        trace(L"Promoted " + describe_pad(*grown));
+        trace([&] { return L"Promoted " + describe_pad(*grown); });
         if (grown->block_size() > category_capacity(category) || grown->block_size() == 0)
             fail(category);
     }
@@ -475,7 +486,7 @@ void allocation_context_t::place(allocation_record_t record)
 
 void processor_base_t::walk(const tree_walker_t& walker, const plant_t& plant, vertex_handle_t vertex)
 {
-    walk_tree(walker, plant, vertex, [&](vertex_handle_t v) {
+    walk_tree(walker, plant, vertex, check_each_, [&](vertex_handle_t v) {
         if (auto* node = dynamic_cast<node_named_t*>(&plant.data(v)))
             process(*node, v);
     });
@@ -537,7 +548,7 @@ void allocate_addresses(doc::document_t& document, const tree_walker_t& walker, 
 
     if (auto& before = before_allocation_hook()) {
         std::vector<vertex_handle_t> nodes;
-        walk_tree(tree_walk_categories_t(tree_categories()), plant, start, [&](vertex_handle_t v) {
+        walk_tree(tree_walk_categories_t(tree_categories()), plant, start, false, [&](vertex_handle_t v) {
             if (plant.data(v).get_device_type_info())
                 nodes.push_back(v);
         });

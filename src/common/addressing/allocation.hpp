@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -124,12 +126,12 @@ private:
 
     allocation_options_t options_;
     // category -> node -> its pads in that category, largest block first.
-    std::map<unsigned, std::map<vertex_handle_t, std::vector<allocation_record_t>>> registry_;
+    std::map<unsigned, std::unordered_map<vertex_handle_t, std::vector<allocation_record_t>>> registry_;
     std::set<allocation_record_t, bool (*)(const allocation_record_t&, const allocation_record_t&)> queue_;
     // The queued record of each pad vertex (a pad is queued once, at its largest size).
-    std::map<vertex_handle_t, allocation_record_t> queued_;
-    std::set<vertex_handle_t> registered_;
-    std::map<vertex_handle_t, int> depths_;
+    std::unordered_map<vertex_handle_t, allocation_record_t> queued_;
+    std::unordered_set<vertex_handle_t> registered_;
+    std::unordered_map<vertex_handle_t, int> depths_;
 };
 
 class processor_base_t {
@@ -142,6 +144,8 @@ public:
 
 protected:
     allocation_context_t& context_;
+    // Each vertex is looked up in the plant before it is processed.
+    bool check_each_ = false;
 };
 
 class process_pad_hierarcy_t : public processor_base_t {
@@ -158,7 +162,7 @@ public:
 
 class process_connect_t : public processor_base_t {
 public:
-    using processor_base_t::processor_base_t;
+    explicit process_connect_t(allocation_context_t& context) : processor_base_t(context) { check_each_ = true; }
     void process(node_named_t& node, vertex_handle_t vertex) override;
 };
 

@@ -33,6 +33,20 @@ test::compare_options_t with_pads()
     return options;
 }
 
+// The action throws a document error whose text holds `expected`.
+template <class Action>
+::testing::AssertionResult fails_with(Action&& action, const std::string& expected)
+{
+    try {
+        action();
+    } catch (const doc::document_exception_t& error) {
+        if (std::string(error.what()).find(expected) != std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "error text: " << error.what();
+    }
+    return ::testing::AssertionFailure() << "no error";
+}
+
 class Allocation : public ::testing::Test {
 protected:
     std::uint32_t address(vertex_handle_t v) const
@@ -47,11 +61,11 @@ protected:
         allocate_addresses(document, walker, start, allocation_options_t{loading});
     }
     std::size_t undo_steps() const { return document.get_undo_list().size(); }
-    // The address pad of `owner` whose block is `block`.
-    vertex_handle_t pad_of(vertex_handle_t owner, std::uint32_t units_bits)
+    // The address pad of `owner` whose units are 2^bits_per_block addresses.
+    vertex_handle_t pad_of(vertex_handle_t owner, std::uint32_t bits_per_block)
     {
         for (plant::neighbour_iterator_t<pad_address_t> it(document.plant_, owner, 1); !it.at_end(); ++it)
-            if (it->bits_per_level_ + it->bits_per_block_ == units_bits)
+            if (it->bits_per_block_ == bits_per_block)
                 return it.vertex();
         return nullptr;
     }
@@ -149,6 +163,19 @@ TEST_F(Allocation, CategoryStartCountsAsUnplaced)
     EXPECT_EQ(undo_steps(), steps);
 }
 
+TEST_F(Allocation, BestFitTakesTheLaterPadOnATie)
+{
+    // A 4-address block scores 1 on both root pads: 4 single addresses (4 / 3 in the Tarn
+    // category) and one 4-address unit. The later pad wins and places it.
+    builder.address_pad(builder.root, 0, 4, 0);
+    vertex_handle_t units = builder.address_pad(builder.root, 2, 2, 0);
+    vertex_handle_t child = builder.address_pad(builder.device(builder.root, 0, L"node", false), 0, 2, 0);
+    allocate(builder.root);
+    plant::edge_handle_t edge;
+    EXPECT_TRUE(plant::find_edge(document.plant_, units, child, edge));
+    EXPECT_EQ(pad(child).level_, 2);
+}
+
 TEST_F(Allocation, ConnectPassCopiesTheAncestorsAddress)
 {
     struct row_t {
@@ -190,13 +217,12 @@ TEST_F(Allocation, OverflowFailsWithTheCategoryNameAndRollsBack)
         vertex_handle_t big = plant.device(plant.root, 0, L"node", false);
         plant.address_pad(big, 0, 19, 3);  // 0x80000 addresses: more than the category
         const auto before = test::take_snapshot(fresh.plant_, with_pads());
-        try {
-            doc::transaction_t transaction(fresh);
-            allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
-            ADD_FAILURE() << "no error";
-        } catch (const doc::document_exception_t& error) {
-            EXPECT_NE(std::string(error.what()).find(to_utf8(row.expected)), std::string::npos) << error.what();
-        }
+        EXPECT_TRUE(fails_with(
+            [&] {
+                doc::transaction_t transaction(fresh);
+                allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
+            },
+            to_utf8(row.expected)));
         EXPECT_TRUE(test::same_plant(before, test::take_snapshot(fresh.plant_, with_pads()), with_pads()));
     }
 }
@@ -219,13 +245,7 @@ TEST_F(Allocation, FullCategoryOneRefusesOneMore)
     vertex_handle_t extra = builder.device(builder.root, 0xD00000);
     const auto before = test::take_snapshot(document.plant_, with_pads());
     const std::size_t steps = undo_steps();
-    try {
-        allocate(extra);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Porters"),
-                  std::string::npos);
-    }
+    EXPECT_TRUE(fails_with([&] { allocate(extra); }, "OUT OF ADDRESS SPACE for the element of type Porters"));
     EXPECT_TRUE(test::same_plant(before, test::take_snapshot(document.plant_, with_pads()), with_pads()));
     EXPECT_EQ(undo_steps(), steps);
 }
@@ -247,12 +267,7 @@ TEST_F(Allocation, TarnCategoryEndsBelowTheAliasedAddresses)
 
     vertex_handle_t last = builder.device(builder.root, 0, L"node", false);
     builder.address_pad(last, 0, 16, 0);
-    try {
-        allocate(last);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("OUT OF ADDRESS SPACE for the element of type Tarn"), std::string::npos);
-    }
+    EXPECT_TRUE(fails_with([&] { allocate(last); }, "OUT OF ADDRESS SPACE for the element of type Tarn"));
 }
 
 TEST_F(Allocation, StaleLevelsAreNumberedAgain)
@@ -273,6 +288,46 @@ TEST_F(Allocation, StaleLevelsAreNumberedAgain)
     EXPECT_TRUE(test::same_plant(placed, test::take_snapshot(document.plant_, with_pads()), with_pads()));
 }
 
+TEST_F(Allocation, LevelsOfPadsOutsideTheRunAreNumberedToo)
+{
+    // Levels are not stored: after a load (or an undo) the sibling block's pads have none.
+    // The grown block must still see its sibling's place and not overlap it.
+    builder.root_pads(0);
+    vertex_handle_t first = builder.block(builder.root, 0);
+    vertex_handle_t second = builder.block(builder.root, 0);
+    builder.device(first, 0);
+    builder.device(second, 0);
+    allocate(builder.root);
+    for (auto [it, end] = boost::vertices(document.plant_.graph()); it != end; ++it)
+        if (auto* p = dynamic_cast<pad_address_t*>(&document.plant_.data(*it)))
+            p->level_ = 0;
+    for (int i = 0; i < 300; ++i)
+        builder.device(first, 0);
+    allocate(first);
+    const pad_address_t& a = pad(pad_of(first, 4));
+    const pad_address_t& b = pad(pad_of(second, 4));
+    EXPECT_GT(a.block_size(), 256u);
+    EXPECT_TRUE(a.start_ + a.block_size() <= b.start_ || b.start_ + b.block_size() <= a.start_)
+        << std::hex << a.start_ << "+" << a.block_size() << " and " << b.start_ << "+" << b.block_size();
+}
+
+TEST_F(Allocation, NothingIsHandedOutPastTheTarnEnd)
+{
+    // A pad whose block reaches past 0xD00000: its units there belong to other categories.
+    vertex_handle_t top = builder.address_pad(builder.root, 8, 16, 0);
+    vertex_handle_t owner = builder.block(builder.root, 0);
+    vertex_handle_t wide = builder.address_pad(owner, 12, 9, 0);  // 512 units of 0x1000
+    pad(wide).start_ = 0xC00000;
+    document.plant_.add_edge(top, wide, 0, plant::attach_color_e);
+    for (int i = 0; i < 256; ++i)
+        builder.address_pad(builder.device(owner, 0, L"node", false), 0, 12, 0);
+    allocate(builder.root);
+    EXPECT_EQ(pad(wide).start_, 0xC00000u);
+    vertex_handle_t last = builder.device(owner, 0, L"node", false);
+    builder.address_pad(last, 0, 12, 0);
+    EXPECT_TRUE(fails_with([&] { allocate(last); }, "OUT OF ADDRESS SPACE for the element of type Tarn"));
+}
+
 TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
 {
     test::restore_t<doc::upgrade_services_t> saved(doc::upgrade_services());
@@ -282,13 +337,12 @@ TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
     builder.address_pad(builder.root, 8, 8, 3);
     vertex_handle_t big = builder.device(builder.root, 0, L"node", false);
     builder.address_pad(big, 0, 19, 3);
-    try {
-        doc::transaction_t transaction(document);
-        doc::upgrade_services().allocate_addresses(document, walker, builder.root);
-        ADD_FAILURE() << "no error";
-    } catch (const doc::document_exception_t& error) {
-        EXPECT_NE(std::string(error.what()).find("INCONSISTENT PLANT DATA"), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(fails_with(
+        [&] {
+            doc::transaction_t transaction(document);
+            doc::upgrade_services().allocate_addresses(document, walker, builder.root);
+        },
+        "INCONSISTENT PLANT DATA"));
 }
 
 // ---- generated plants --------------------------------------------------------------------------
