@@ -138,8 +138,9 @@ TEST(AddressServices, IdentifierKeys)
     for (const row_t& row : rows) {
         std::uint32_t value = 0;
         EXPECT_EQ(read_identifier_key(row.text, value), row.ok) << std::wstring(row.text).size();
-        if (row.ok)
+        if (row.ok) {
             EXPECT_EQ(value, row.value);
+        }
     }
 }
 
