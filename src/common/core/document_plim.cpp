@@ -395,14 +395,7 @@ vertex_handle_t find_node_by_product_code(const plant_t& plant, int product_code
 
 } // namespace plant
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
+#include "core/serialize_instances.hpp"
 
 LZ_INSTANTIATE_SERIALIZE(doc::document_plim_base_t)
 LZ_INSTANTIATE_SERIALIZE(doc::document_plim_mb_t)

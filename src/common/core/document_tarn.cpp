@@ -328,14 +328,7 @@ void document_single_plate_tarn_t::serialize(Archive& ar, const unsigned int ver
 
 } // namespace doc
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
+#include "core/serialize_instances.hpp"
 
 LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_base_t)
 LZ_INSTANTIATE_SERIALIZE(doc::document_tarn_t)

@@ -189,14 +189,7 @@ void signature_t::serialize(Archive& ar, const unsigned int version)
 
 } // namespace net::details
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
+#include "core/serialize_instances.hpp"
 
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_data_t)
 LZ_INSTANTIATE_SERIALIZE(plant::node_t)

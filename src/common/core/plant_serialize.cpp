@@ -177,14 +177,7 @@ void plant_t::check_loaded_ids()
 
 } // namespace plant
 
-#define LZ_INSTANTIATE_SERIALIZE(cls)                                                    \
-    template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
-    template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);  \
-    template void cls::serialize(boost::archive::text_wiarchive&, const unsigned int); \
-    template void cls::serialize(boost::archive::text_woarchive&, const unsigned int);  \
-    template void cls::serialize(plant::plant_xml_iarchive_t&, const unsigned int);     \
-    template void cls::serialize(plant::plant_text_iarchive_t&, const unsigned int);
+#include "core/serialize_instances.hpp"
 
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_base_t)
 LZ_INSTANTIATE_SERIALIZE(plant::vertex_t)

@@ -24,7 +24,7 @@
 #include "core/plant.hpp"
 #include "core/view.hpp"
 #include "devtypes/prog_value.hpp"
-#include "devtypes/serialize_instances.hpp"
+#include "core/serialize_instances.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_input_t)
 LZ_EXPORT_IMPLEMENT(plant::node_input_code_t)
@@ -576,16 +576,16 @@ void node_gresk3plim_t::serialize(Archive& ar, const unsigned int version)
 
 } // namespace plant
 
-LZ_DEVTYPES_SERIALIZE(plant::node_input_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_input_code_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_input_rfid_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay2_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_event_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_event_aux_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_event_door_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_event_input_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_relay_event_intercom_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_module_jw16e_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_module_tsn08_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_gresk3plim_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_input_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_input_code_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_input_rfid_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay2_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_event_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_event_aux_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_event_door_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_event_input_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_relay_event_intercom_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_module_jw16e_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_module_tsn08_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_gresk3plim_t)

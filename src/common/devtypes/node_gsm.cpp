@@ -16,7 +16,7 @@
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
-#include "devtypes/serialize_instances.hpp"
+#include "core/serialize_instances.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_gsm_t)
 
@@ -365,4 +365,4 @@ void register_devtypes_device_types()
 
 } // namespace doc
 
-LZ_DEVTYPES_SERIALIZE(plant::node_gsm_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_gsm_t)

@@ -8,7 +8,7 @@
 
 #include "core/archive_errors.hpp"
 #include "core/plant.hpp"
-#include "devtypes/serialize_instances.hpp"
+#include "core/serialize_instances.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
 
@@ -363,12 +363,12 @@ void node_camera_selector_t::serialize(Archive& ar, const unsigned int version)
 
 } // namespace plant
 
-LZ_DEVTYPES_SERIALIZE(plant::node_alias_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_badge_user_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_gsm_code_user_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_gsm_phone_user_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_ip_camera_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_pilka_multi_user_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_camera_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_user_marlo_t)
-LZ_DEVTYPES_SERIALIZE(plant::node_camera_selector_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_alias_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_badge_user_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_gsm_code_user_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_gsm_phone_user_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_ip_camera_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_pilka_multi_user_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_camera_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_user_marlo_t)
+LZ_INSTANTIATE_SERIALIZE(plant::node_camera_selector_t)

@@ -9,7 +9,7 @@
 #include "core/plant_iarchive.hpp"
 #include "core/plant_oarchive.hpp"
 
-#define LZ_DEVTYPES_SERIALIZE(cls)                                                      \
+#define LZ_INSTANTIATE_SERIALIZE(cls)                                                      \
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \
     template void cls::serialize(boost::archive::xml_woarchive&, const unsigned int);  \
     template void cls::serialize(plant::plant_xml_oarchive_t&, const unsigned int);    \
