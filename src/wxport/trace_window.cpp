@@ -20,6 +20,8 @@
 #include "shell/main_window.hpp"
 #include "wxport/factories.hpp"
 
+#include <algorithm>
+
 namespace gui::wx {
 
 // The rows of the model, drawn on demand.
@@ -109,11 +111,10 @@ trace_window_t::trace_window_t(wxWindow* parent)
     table_->Append(wxString(translate(L"Bus commands, first table")));
     table_->Append(wxString(translate(L"Bus commands, second table")));
     table_->SetSelection(0);
+    search_->SetMinSize(wxSize(FromDIP(200), -1));
     top->Add(search_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
     top->Add(previous, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    top->Add(next, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
-    top->Add(devices_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    top->Add(table_, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(next, 0, wxALIGN_CENTER_VERTICAL);
 
     list_ = new trace_list_t(panel, model_);
 
@@ -121,9 +122,11 @@ trace_window_t::trace_window_t(wxWindow* parent)
     auto* save = new wxButton(panel, wxID_ANY, wxString(translate(L"Save")));
     auto* clear = new wxButton(panel, wxID_ANY, wxString(translate(L"Clear")));
     status_ = new wxStaticText(panel, wxID_ANY, wxString());
+    bottom->Add(devices_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
+    bottom->Add(table_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
+    bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
     bottom->Add(save, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
-    bottom->Add(clear, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
-    bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(clear, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const int border = FromDIP(6);
@@ -203,6 +206,24 @@ void trace_window_t::on_device_chosen()
     else
         model_.set_address_filter(
             net::device_trace_addresses(*document_, device_vertices_.at(static_cast<std::size_t>(chosen - 1))));
+    list_->SetItemCount(static_cast<long>(model_.size()));
+    list_->Refresh();
+    update_status();
+}
+
+void trace_window_t::show_device(const doc::document_t& document, void* vertex)
+{
+    if (document_.get() == &document) {
+        const auto at = std::find(device_vertices_.begin(), device_vertices_.end(), vertex);
+        if (at != device_vertices_.end()) {
+            devices_->SetSelection(static_cast<int>(at - device_vertices_.begin()) + 1);
+            on_device_chosen();
+            return;
+        }
+    }
+    // A plant the window was not opened for: the filter alone.
+    devices_->SetSelection(wxNOT_FOUND);
+    model_.set_address_filter(net::device_trace_addresses(document, vertex));
     list_->SetItemCount(static_cast<long>(model_.size()));
     list_->Refresh();
     update_status();
@@ -294,16 +315,27 @@ void trace_window_t::on_close(wxCloseEvent& event)
     event.Skip(); // the frame destroys itself
 }
 
-void install_trace_window()
+void install_trace_window_hooks()
 {
     auto& hooks = net::details::trace_window_hooks();
     hooks.open = [](std::shared_ptr<doc::document_t> document) { trace_window_t::open(std::move(document)); };
     hooks.close = [] { trace_window_t::request_close(); };
+    hooks.show_device = [](const doc::document_t& document, void* vertex) {
+        if (!trace_window_t::instance())
+            return false;
+        trace_window_t::instance()->show_device(document, vertex);
+        return true;
+    };
     auto& services = gui::main_window_services();
     services.open_trace_window = [](gui::document_ptr_t document) {
         net::details::open_trace_window(std::move(document));
     };
     services.close_trace_window = [] { net::details::close_trace_window(); };
+}
+
+void install_trace_window()
+{
+    install_trace_window_hooks();
     net::install_log_bundle_services();
     if (!secret_finder())
         secret_finder() = net::install_programming_secret_finder();

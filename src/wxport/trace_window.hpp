@@ -47,6 +47,8 @@ public:
     void set_search_text(const std::wstring& text);
     // The selected row, when there is one.
     std::optional<std::size_t> selected_row() const;
+    // Shows only the records of the device at the vertex of the document.
+    void show_device(const doc::document_t& document, void* vertex);
     // Writes the rows shown to the file (the trace text-log form); false after showing why not.
     bool save_to(const std::wstring& path);
 
@@ -77,5 +79,7 @@ private:
 // the window with the document, the link's open and close calls), the bundle road of the
 // plant-file opening and the masking of secret programming values in the trace log.
 void install_trace_window();
+// Only the entry points (net::details::trace_window_hooks and the main window's services).
+void install_trace_window_hooks();
 
 } // namespace gui::wx

@@ -5,6 +5,8 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 
+#include <boost/make_shared.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +14,14 @@
 #include <thread>
 
 #include "base/text.hpp"
+#include "core/document_plim.hpp"
+#include "core/nodes.hpp"
 #include "link/trace_decode.hpp"
 #include "link/trace_text.hpp"
 #include "shell/config.hpp"
 #include "shell/folders.hpp"
+#include "shell/main_window.hpp"
+#include "support/restore.hpp"
 #include "wx_test_support.hpp"
 #include "wxport/trace_window.hpp"
 
@@ -72,9 +78,14 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     log.append(net::make_trace_packet(net::trace_direction_t::sent, 0x21,
                                       std::vector<std::uint8_t>{1, 30, 0, 3, 'a', 'b', 'c'}.data(), 7, 1));
     cfg::get_config()->diagnostic = geo::rect_t<int>(30, 40, 760, 420);
+    test::restore_t hooks(net::details::trace_window_hooks());
+    test::restore_t services(gui::main_window_services());
+    gui::wx::install_trace_window_hooks();
 
-    auto* window = gui::wx::trace_window_t::open(nullptr);
-    ASSERT_EQ(gui::wx::trace_window_t::instance(), window);
+    // As the Device menu's "Diagnostic" does it.
+    gui::main_window_services().open_trace_window(nullptr);
+    auto* window = gui::wx::trace_window_t::instance();
+    ASSERT_TRUE(window);
     EXPECT_EQ(gui::wx::trace_window_t::open(nullptr), window); // one window
     EXPECT_TRUE(wxtest::run_until([&] { return window->IsShownOnScreen(); }));
     EXPECT_EQ(window->GetSize(), wxSize(760, 420));
@@ -85,6 +96,8 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     // Rows appended by another thread arrive by themselves.
     std::thread([&] { log.append(bus({0x02, 0x00, 0x07}, 0x22)); }).join();
     EXPECT_TRUE(wxtest::run_until([&] { return list->GetItemCount() == 3; }));
+    std::thread([&] { log.append(net::make_trace_note("later")); }).join();
+    EXPECT_TRUE(wxtest::run_until([&] { return list->GetItemCount() == 4; }));
 
     EXPECT_EQ(list->GetItemText(0, net::trace_view_model_t::decoded_e), wxString(L"Door open  A=1234 C=56"));
     EXPECT_EQ(list->GetItemText(0, net::trace_view_model_t::address_e), wxString(L"00000021"));
@@ -121,11 +134,18 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     EXPECT_EQ(text.str(), net::format_trace_text(log.snapshot()));
     EXPECT_EQ(text.str().find("61 62 63"), std::string::npos);
 
+    // The facade of an unattended run shows the node it saves.
+    std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+    document->plant_.add_vertex(boost::make_shared<plant::node_physical_t>(L"Panel", nullptr, L"21"));
+    net::noname::session_facade_t facade(*document);
+    ASSERT_TRUE(facade.select_node(L"Panel"));
+    EXPECT_EQ(list->GetItemCount(), 2);
+
     // Closing stores the placement.
     window->SetSize(50, 60, 700, 450);
     wxtest::run_for(100);
     const wxRect placed = window->GetRect();
-    gui::wx::trace_window_t::request_close();
+    gui::main_window_services().close_trace_window();
     EXPECT_TRUE(wxtest::run_until([] { return gui::wx::trace_window_t::instance() == nullptr; }));
     const auto stored = cfg::get_config()->diagnostic;
     EXPECT_EQ(stored, geo::rect_t<int>(placed.x, placed.y, placed.width, placed.height));

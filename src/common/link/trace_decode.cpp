@@ -3,7 +3,6 @@
 #include "base/text.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace net {
 
@@ -51,13 +50,10 @@ constexpr secret_value_t secret_values[] = {
 constexpr std::uint8_t service_selector = 0;
 constexpr std::uint8_t programming_selector = 1;
 
-std::wstring hex_value(std::uint64_t value, unsigned bits)
+// A field's value in capital hex digits, as many as its width needs (fields are at most 32 bits).
+std::wstring hex_value(std::uint32_t value, unsigned bits)
 {
-    const int digits = static_cast<int>((bits + 3) / 4);
-    std::wstring text(static_cast<std::size_t>(std::max(digits, 1)), L'0');
-    for (auto it = text.rbegin(); it != text.rend(); ++it, value >>= 4)
-        *it = digit_to_char(static_cast<int>(value & 0xF));
-    return text;
+    return format_number(value, 16, static_cast<int>((bits + 3) / 4));
 }
 
 bool any_secret(const trace_record_t& record, std::size_t offset, std::size_t length)
@@ -119,7 +115,7 @@ trace_decoded_t decode_bus_command(const trace_record_t& record, int table)
                 const std::size_t b = bit + i;
                 value = value << 1 | ((bytes[b / 8] >> (7 - b % 8)) & 1u);
             }
-            out.fields += hex_value(value, field.bits);
+            out.fields += hex_value(static_cast<std::uint32_t>(value), field.bits);
         }
         bit += field.bits;
     }

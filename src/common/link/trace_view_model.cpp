@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
+#include "core/plant.hpp"
 #include "link/trace_text.hpp"
 
 #include <algorithm>
@@ -270,5 +271,31 @@ void save_device_trace(const doc::document_t& document, void* vertex, const std:
 }
 
 } // namespace details
+
+namespace noname {
+
+bool session_facade_t::select_node(const std::wstring& name)
+{
+    vertex_ = nullptr;
+    const auto& plant = document_.plant_;
+    plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
+        if (!vertex_ && plant.data(vertex).type() == plant::node_e && plant.data(vertex).get_name() == name)
+            vertex_ = vertex;
+    });
+    if (vertex_)
+        if (auto& show = details::trace_window_hooks().show_device)
+            show(document_, vertex_);
+    return vertex_ != nullptr;
+}
+
+bool session_facade_t::save(const std::wstring& file)
+{
+    if (!vertex_)
+        return false;
+    details::save_device_trace(document_, vertex_, file);
+    return true;
+}
+
+} // namespace noname
 
 } // namespace net

@@ -88,6 +88,9 @@ namespace details {
 struct trace_window_hooks_t {
     std::function<void(std::shared_ptr<doc::document_t> document)> open;
     std::function<void()> close;
+    // When the window is open: shows only the device at the vertex (null: every record).
+    // False when no window is open.
+    std::function<bool(const doc::document_t& document, void* vertex)> show_device;
 };
 trace_window_hooks_t& trace_window_hooks();
 
@@ -112,5 +115,27 @@ trace_wait_t set_trace_wait(trace_wait_t wait);
 void save_device_trace(const doc::document_t& document, void* vertex, const std::wstring& file);
 
 } // namespace details
+
+namespace noname {
+
+// Saves the trace of one node of a plant at the end of an unattended programming run: picks
+// the node by name (the open trace window shows it too), then waits `trace_save_delay` and
+// writes that device's records ("diagnostic.txt").
+class session_facade_t {
+public:
+    explicit session_facade_t(const doc::document_t& document) : document_(document) {}
+
+    // Picks the node whose name is `name`; false when the plant has none.
+    bool select_node(const std::wstring& name);
+    // Saves the picked node's trace; false when none was picked. Throws std::runtime_error
+    // on a write failure.
+    bool save(const std::wstring& file);
+
+private:
+    const doc::document_t& document_;
+    void* vertex_ = nullptr;
+};
+
+} // namespace noname
 
 } // namespace net

@@ -179,6 +179,7 @@ TEST_F(LogBundle, ABundleInsideABundleIsNotUnpacked)
     EXPECT_FALSE(doc::open_document_file(outer));
     ASSERT_EQ(messages_.size(), 1u); // the inner one is read as a (bad) plant file
     EXPECT_NE(to_utf8(messages_[0]).find(doc::invalid_content_text()), std::string::npos);
+    EXPECT_NE(to_utf8(messages_[0]).find("plant.quor-zefra"), std::string::npos) << to_utf8(messages_[0]);
     EXPECT_EQ(work_folders_left(), 0u);
 }
 

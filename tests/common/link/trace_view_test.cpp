@@ -291,6 +291,15 @@ TEST(DeviceTrace, WaitsThenSavesOnlyTheDevicesRecords)
     EXPECT_EQ(saved[0].bytes, bytes_t{1});
     EXPECT_EQ(saved[1].bytes, bytes_t{3});
 
+    // The same through the facade of an unattended run, by node name.
+    net::noname::session_facade_t facade(*document);
+    EXPECT_FALSE(facade.select_node(L"Nobody"));
+    EXPECT_FALSE(facade.save((dir / "nobody.txt").wstring()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nobody.txt"));
+    ASSERT_TRUE(facade.select_node(L"Panel"));
+    ASSERT_TRUE(facade.save((dir / "facade.txt").wstring()));
+    EXPECT_EQ(read_file(dir / "facade.txt"), read_file(dir / "diagnostic.txt"));
+
     // A vertex that is no device gets an empty trace, not everybody's.
     net::details::save_device_trace(*document, other, (dir / "other.txt").wstring());
     EXPECT_TRUE(net::parse_trace_text(read_file(dir / "other.txt")).empty());
