@@ -5,7 +5,7 @@ namespace emu {
 net::packet_t service_message(std::uint8_t kind, std::uint32_t address)
 {
     net::packet_t message;
-    message << net::u8_t(service::selector) << net::u8_t(kind) << net::le32_t(address);
+    message << net::u8_t(net::wire::selector_service) << net::u8_t(kind) << net::le32_t(address);
     return message;
 }
 
@@ -16,15 +16,15 @@ void echo_reply(const identity_t&, const net::packet_t& request, std::vector<net
 
 void service_reply(const identity_t& device, const net::packet_t& request, std::vector<net::packet_t>& replies)
 {
-    if (request.size() == 2 && request[1] == service::identify_request)
-        replies.push_back(service_message(service::identify_reply, device.identifier));
+    if (request.size() == 2 && request[1] == net::wire::service_identify)
+        replies.push_back(service_message(net::wire::service_answer, device.identifier));
     else
         echo_reply(device, request, replies);
 }
 
 device_model_t::device_model_t()
 {
-    add({{service::selector, service_reply}});
+    add({{net::wire::selector_service, service_reply}});
 }
 
 device_model_t& device_model_t::add(std::vector<row_t> rows)

@@ -3,6 +3,7 @@
 // frame payload). A device family adds its selectors to the table; a selector with no row
 // (and an empty frame) is echoed, so round trips through any layer of the stack can be checked.
 #include "devtypes/packet.hpp"
+#include "link/wire.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -11,15 +12,7 @@
 
 namespace emu {
 
-// The service messages of selector 0: [0x00, kind, 32-bit address little-endian].
-namespace service {
-constexpr std::uint8_t selector = 0x00;
-constexpr std::uint8_t identify_request = 0x01; // [0x00, 0x01] from the host
-constexpr std::uint8_t identify_reply = 0x02;   // the device's answer, with its identifier
-constexpr std::uint8_t announcement = 0x07;     // a device announcing itself unasked
-} // namespace service
-
-// A service message carrying `address`.
+// A service message (link/wire.hpp) of `kind` carrying `address`.
 net::packet_t service_message(std::uint8_t kind, std::uint32_t address);
 
 // What a reply handler may know about the device it plays.

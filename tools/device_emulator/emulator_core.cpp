@@ -481,7 +481,7 @@ void emulator_t::accept_links()
         count(connections_);
         const settings_t now = settings();
         if (now.welcome && !now.silent)
-            queue_frame(*links_.back(), service_message(service::announcement, *now.welcome), clock_type::now(),
+            queue_frame(*links_.back(), service_message(net::wire::service_announce, *now.welcome), clock_type::now(),
                         now);
     }
 }
@@ -503,9 +503,16 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         now = settings_;
     }
     const auto due = clock_type::now() + now.delay;
-    if (!now.silent)
-        for (const auto& reply : model_.answer(identity_t{now.identifier}, payload))
-            queue_frame(link, reply, due, now);
+    std::vector<net::packet_t> replies;
+    if (!now.silent) {
+        try {
+            replies = model_.answer(identity_t{now.identifier}, payload);
+        } catch (const std::exception& e) {
+            record_note(e.what()); // a handler that cannot answer leaves the device quiet
+        }
+    }
+    for (const auto& reply : replies)
+        queue_frame(link, reply, due, now);
     if (cut_here)
         link.out.push_back(pending_t{due, net::packet_t(), 0, true});
 }
@@ -554,7 +561,7 @@ void emulator_t::run_actions()
             if (action == action_e::cut_now)
                 cut_link(*link);
             else if (action == action_e::announce && !link->cutting())
-                queue_frame(*link, service_message(service::announcement, now.identifier), clock_type::now(), now);
+                queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(), now);
         }
     }
     for (auto& link : links_)

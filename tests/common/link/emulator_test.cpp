@@ -5,6 +5,7 @@
 #include "emulator_core.hpp"
 #include "link/emulator_process.hpp"
 #include "link/framing.hpp"
+#include "link/replay_transport.hpp"
 #include "link/serial_port.hpp"
 #include "link/tcp_link.hpp"
 
@@ -131,6 +132,12 @@ public:
         }
     }
 
+    // Any other transport of the link (a replay of a recorded exchange).
+    explicit host_t(std::unique_ptr<net::transport_t> link)
+        : link_(std::move(link)), decoder_([this](net::packet_t& payload) { frames_.push_back(std::move(payload)); })
+    {
+    }
+
     net::transport_t& link() { return *link_; }
     void send(const bytes_t& payload) { link_->write(net::encode_frame(packet_of(payload))); }
 
@@ -246,6 +253,10 @@ TEST_P(emulator_test, SilentDeviceLeavesTheReaderWithATimeOut)
     const std::string error = message_of([&] { net::read_exactly(host->link(), nothing, 1, 200ms); });
     EXPECT_NE(error.find("No reply from"), std::string::npos) << error;
     EXPECT_LT(clock_type::now() - started, no_hang);
+    if (tcp()) { // a silent gateway does not welcome a new connection either
+        expect_ok("welcome 0xB0000001");
+        EXPECT_EQ(connect()->next(300ms), std::nullopt);
+    }
 
     expect_ok("silent off");
     host->send(identify);
@@ -363,6 +374,19 @@ TEST_P(emulator_test, RecordsTheExchangeAsAReplayScript)
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(emulator->command("record /nonexistent-folder/x.txt").rfind("error: cannot write", 0), 0u);
     emulator.reset();
+
+    // The link's replay transport plays the recording back as the device.
+    host_t replay(std::make_unique<net::replay_transport_t>(net::replay_script_t::load(file), "replay"));
+    if (tcp()) {
+        EXPECT_EQ(replay.next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+    }
+    replay.send(identify);
+    EXPECT_EQ(replay.next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+    replay.send({0x01, 0xAA});
+    EXPECT_EQ(replay.next(), (bytes_t{0x01, 0xAA}));
+    replay.send({0x01, 0xBB});
+    EXPECT_EQ(replay.next(300ms), std::nullopt);
+    EXPECT_EQ(replay.stats().bad_checksums, 1u);
     std::filesystem::remove_all(folder);
 }
 

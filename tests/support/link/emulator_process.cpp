@@ -158,9 +158,9 @@ int emulator_process_t::finish(bool by_signal)
 {
     if (pid_ < 0)
         return -1;
-    if (by_signal)
+    if (by_signal) {
         ::kill(pid_, SIGTERM);
-    else if (to_child_ >= 0) {
+    } else if (to_child_ >= 0) {
         ::close(to_child_);
         to_child_ = -1;
     }
