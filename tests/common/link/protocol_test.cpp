@@ -8,6 +8,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_framed.hpp"
 #include "link/protocol_selector.hpp"
+#include "link/protocol_service.hpp"
 #include "link/protocol_tracer.hpp"
 #include "link/trace_log.hpp"
 
@@ -361,6 +362,49 @@ TEST(framed_stack, releasing_the_last_holder_stops_the_reader_and_closes_the_tra
     ASSERT_TRUE(received.wait_count(1));
     selector.reset();
     EXPECT_TRUE(device->wait_closed(0ms)); // joined before the release returned
+}
+
+TEST(framed_stack, releasing_a_layer_over_a_shared_connection_waits_for_its_delivery)
+{
+    framed_stack_t stack; // the test keeps the connection: its reader goes on
+    std::promise<void> entered, go;
+    auto go_future = go.get_future().share();
+    std::atomic<bool> finished{false};
+    class blocking_channel_t : public net::channel_t {
+    public:
+        explicit blocking_channel_t(std::function<void()> on_deliver) : on_deliver_(std::move(on_deliver)) {}
+        void deliver(const net::packet_t&) override { on_deliver_(); }
+
+    private:
+        std::function<void()> on_deliver_;
+    };
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service layer" : "chainer");
+        entered = {};
+        go = {};
+        go_future = go.get_future().share();
+        finished = false;
+        auto layer = service ? net::make_service_protocol(stack.top, [](std::uint32_t) {})
+                             : net::make_chainer(net::make_selector(0), stack.top);
+        layer->set_upper(new blocking_channel_t([&] {
+            entered.set_value();
+            go_future.wait_for(no_hang);
+            finished = true;
+        }));
+        stack.device->feed(frame_of({0x00, 0x02, 1, 0, 0, 0}));
+        if (service)
+            stack.device->feed(frame_of({0x00, 0x03}));
+        ASSERT_EQ(entered.get_future().wait_for(no_hang), std::future_status::ready);
+        std::atomic<bool> finished_when_released{false};
+        std::thread release([&] {
+            layer.reset();
+            finished_when_released = finished.load();
+        });
+        std::this_thread::sleep_for(50ms); // give a release that does not wait the time to return early
+        go.set_value();
+        release.join();
+        EXPECT_TRUE(finished_when_released);
+    }
 }
 
 TEST(framed_stack, a_handler_may_release_the_stack_on_the_reader_thread)
