@@ -452,15 +452,16 @@ TEST(framed_stack, a_cut_link_becomes_the_pending_error_detail_and_fails_sends)
     net::clear_error_detail();
     EXPECT_EQ(net::append_error_detail(L"Cannot connect to plant"), L"Cannot connect to plant");
     framed_stack_t stack;
+    auto* chain = dynamic_cast<net::details::protocol_chainer_t*>(stack.top.get());
+    ASSERT_NE(chain, nullptr);
+    const auto framed = std::dynamic_pointer_cast<net::details::protocol_framed_t>(chain->lower());
+    ASSERT_NE(framed, nullptr);
     stack.device->cut_link();
     const auto until = std::chrono::steady_clock::now() + no_hang;
-    std::string failure;
-    while (failure.empty() && std::chrono::steady_clock::now() < until) {
-        failure = message_of([&] { stack.top->send(packet_of({1})); });
-        if (failure == "(no error)")
-            failure.clear();
-    }
-    EXPECT_EQ(failure, "The peer closed the connection. fake0");
+    while (framed->failure().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(framed->failure(), "The peer closed the connection. fake0");
+    EXPECT_EQ(message_of([&] { stack.top->send(packet_of({1})); }), "The peer closed the connection. fake0");
     EXPECT_EQ(net::append_error_detail(L"Cannot connect to plant"),
               L"Cannot connect to plant (The peer closed the connection. fake0)");
     EXPECT_EQ(net::append_error_detail(L"No reply"), L"No reply"); // taken once
