@@ -338,6 +338,20 @@ TEST_P(emulator_test, CutEndsTheLinkAfterItsFrames)
     }
 }
 
+TEST_P(emulator_test, ServesAHostThatClosesAndOpensAgain)
+{
+    start();
+    for (std::uint8_t round = 0; round < 3; ++round) {
+        auto host = connect();
+        if (tcp()) {
+            EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0})) << int(round);
+        }
+        host->send({0x01, round});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, round}));
+    }
+    EXPECT_EQ(emulator->command("stats").rfind("ok received 3 sent ", 0), 0u);
+}
+
 TEST_P(emulator_test, RecordsTheExchangeAsAReplayScript)
 {
     char folder_template[] = "/tmp/emulator_test_XXXXXX";
