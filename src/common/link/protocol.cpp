@@ -20,6 +20,11 @@ void visitor_t::visit(protocol_t&) {}
 
 protocol_t::~protocol_t() = default;
 
+bool protocol_t::unhook_upper(const channel_t*)
+{
+    return false;
+}
+
 threaded_layer_t::~threaded_layer_t() = default;
 
 recording_layer_t::~recording_layer_t() = default;
@@ -69,10 +74,9 @@ void protocol_base_t::set_upper(std::unique_ptr<channel_t> channel)
     replace(side_e::upper, std::move(channel));
 }
 
-bool protocol_base_t::has_upper() const
+bool protocol_base_t::unhook_upper(const channel_t* installed)
 {
-    std::lock_guard lock(core_->mutex);
-    return core_->upper.channel != nullptr;
+    return installed && replace(side_e::upper, nullptr, installed);
 }
 
 void protocol_base_t::send_lower(const packet_t& packet)
@@ -124,12 +128,14 @@ void protocol_base_t::deliver(side_e side, const packet_t& packet)
     channel->deliver(packet);
 }
 
-void protocol_base_t::replace(side_e side, std::unique_ptr<channel_t> channel)
+bool protocol_base_t::replace(side_e side, std::unique_ptr<channel_t> channel, const channel_t* expected)
 {
     std::shared_ptr<channel_t> old;
     const auto self = std::this_thread::get_id();
     std::unique_lock lock(core_->mutex);
     slot_t& slot = slot_of(*core_, side);
+    if (expected && slot.channel.get() != expected)
+        return false;
     old = std::exchange(slot.channel, std::shared_ptr<channel_t>(std::move(channel)));
     // Deliveries through the old channel on other threads end before it goes; those of this
     // thread (a handler replacing its own channel) keep it alive until they return.
@@ -137,6 +143,7 @@ void protocol_base_t::replace(side_e side, std::unique_ptr<channel_t> channel)
         return std::all_of(slot.busy.begin(), slot.busy.end(), [&](std::thread::id id) { return id == self; });
     });
     lock.unlock();
+    return true;
 }
 
 layer_channel_t::layer_channel_t(const std::shared_ptr<protocol_t>& layer, direction_e direction)

@@ -66,6 +66,11 @@ public:
     // The same, taking over a channel made with new.
     void set_lower(channel_t* channel) { set_lower(std::unique_ptr<channel_t>(channel)); }
     void set_upper(channel_t* channel) { set_upper(std::unique_ptr<channel_t>(channel)); }
+
+    // Removes the upper channel when it is still `installed` (as set_upper(nullptr) would,
+    // waiting for its deliveries on other threads); true when it did. A layer stacked on
+    // this one calls it as it goes, so that no delivery into it outlives its release.
+    virtual bool unhook_upper(const channel_t* installed);
 };
 
 // A layer that runs reader threads (the bottom layer of a device stack, the server layer).
@@ -104,10 +109,9 @@ public:
     // Visits this layer, then goes on through the lower channel (or the upper one when the
     // visitor goes up).
     void accept(visitor_t& visitor) override;
+    bool unhook_upper(const channel_t* installed) override;
     using protocol_t::set_lower;
     using protocol_t::set_upper;
-
-    bool has_upper() const;
 
 protected:
     // Deliver to the channels; a missing channel drops the packet.
@@ -130,7 +134,9 @@ private:
     enum class side_e { lower, upper };
     static slot_t& slot_of(core_t& core, side_e side) { return side == side_e::lower ? core.lower : core.upper; }
     void deliver(side_e side, const packet_t& packet);
-    void replace(side_e side, std::unique_ptr<channel_t> channel);
+    // Replaces the channel (only while it is `expected`, when that is given); false when
+    // it was not.
+    bool replace(side_e side, std::unique_ptr<channel_t> channel, const channel_t* expected = nullptr);
 
     std::shared_ptr<core_t> core_;
 };

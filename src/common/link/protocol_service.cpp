@@ -48,14 +48,18 @@ bool is_over_selector_0(protocol_t& lower)
 
 } // namespace
 
-protocol_service_t::protocol_service_t(std::shared_ptr<protocol_t> lower, handler_t handler, bool over_selector)
-    : lower_(std::move(lower))
-    , handler_(std::move(handler))
+protocol_service_t::protocol_service_t(handler_t handler, bool over_selector)
+    : handler_(std::move(handler))
     , over_selector_(over_selector)
 {
 }
 
 protocol_service_t::~protocol_service_t() = default;
+
+void protocol_service_t::set_stack(const std::shared_ptr<protocol_t>& stack)
+{
+    stack_ = stack;
+}
 
 bool protocol_service_t::parse_service_message(const packet_t& packet, bool over_selector, std::uint32_t& address)
 {
@@ -87,8 +91,9 @@ void protocol_service_t::receive(const packet_t& packet)
         address_ = address;
         found_ = true;
     }
-    if (handler_)
-        handler_(std::static_pointer_cast<protocol_t>(shared_from_this()), address);
+    // The stack is gone when its last holder let go while this packet came up.
+    if (auto stack = stack_.lock(); stack && handler_)
+        handler_(std::move(stack), address);
 }
 
 void protocol_service_t::request_identification()
@@ -108,12 +113,15 @@ std::shared_ptr<protocol_t> make_service_protocol(
     if (!lower)
         throw std::invalid_argument("make_service_protocol needs a lower protocol");
     const bool over_selector = details::is_over_selector_0(*lower);
-    auto service = std::make_shared<details::protocol_service_t>(lower, std::move(handler), over_selector);
-    using details::layer_channel_t;
-    service->set_lower(std::make_unique<layer_channel_t>(lower, layer_channel_t::direction_e::down));
-    lower->set_upper(std::make_unique<layer_channel_t>(service, layer_channel_t::direction_e::up));
+    auto service = std::make_shared<details::protocol_service_t>(std::move(handler), over_selector);
+    // The chainer is the stack: releasing it unhooks the service layer and waits for a
+    // delivery under way. The handler gets it, so it is known before packets can come up.
+    auto stack = std::make_shared<details::protocol_chainer_t>(service, std::move(lower),
+                                                               details::protocol_chainer_t::defer_hook_t{});
+    service->set_stack(stack);
+    stack->hook();
     service->request_identification();
-    return service;
+    return stack;
 }
 
 std::shared_ptr<protocol_t> make_service_protocol(std::shared_ptr<protocol_t> lower,

@@ -1,7 +1,7 @@
 #pragma once
 // The service layer: finds the device at the end of a link.
 //
-// Made over a lower protocol, it asks the device who it is (service message 0x01, wire.hpp)
+// Chained over a lower protocol, it asks the device who it is (service message 0x01, wire.hpp)
 // and waits for a service message: the answer 0x02 or an unasked announcement 0x07, each
 // carrying the device's 32-bit address. On the first one it calls its handler, once, on
 // the link's reader thread (possibly before make_service_protocol has returned). From then
@@ -26,11 +26,13 @@ class protocol_service_t : public protocol_base_t {
 public:
     using handler_t = std::function<void(std::shared_ptr<protocol_t> stack, std::uint32_t address)>;
 
-    protocol_service_t(std::shared_ptr<protocol_t> lower, handler_t handler, bool over_selector);
+    protocol_service_t(handler_t handler, bool over_selector);
     ~protocol_service_t() override;
 
     void receive(const packet_t& packet) override;
 
+    // The stack handed to the handler (the service layer chained on its lower protocol).
+    void set_stack(const std::shared_ptr<protocol_t>& stack);
     // Sends the identification request down.
     void request_identification();
     bool found() const { return found_; }
@@ -42,7 +44,7 @@ public:
     static bool parse_service_message(const packet_t& packet, bool over_selector, std::uint32_t& address);
 
 private:
-    std::shared_ptr<protocol_t> lower_;
+    std::weak_ptr<protocol_t> stack_; // set before packets come up
     handler_t handler_;
     const bool over_selector_;
     std::mutex mutex_;

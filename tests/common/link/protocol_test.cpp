@@ -8,6 +8,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_framed.hpp"
 #include "link/protocol_selector.hpp"
+#include "link/protocol_service.hpp"
 #include "link/protocol_tracer.hpp"
 #include "link/trace_log.hpp"
 
@@ -363,6 +364,49 @@ TEST(framed_stack, releasing_the_last_holder_stops_the_reader_and_closes_the_tra
     EXPECT_TRUE(device->wait_closed(0ms)); // joined before the release returned
 }
 
+TEST(framed_stack, releasing_a_layer_over_a_shared_connection_waits_for_its_delivery)
+{
+    framed_stack_t stack; // the test keeps the connection: its reader goes on
+    std::promise<void> entered, go;
+    auto go_future = go.get_future().share();
+    std::atomic<bool> finished{false};
+    class blocking_channel_t : public net::channel_t {
+    public:
+        explicit blocking_channel_t(std::function<void()> on_deliver) : on_deliver_(std::move(on_deliver)) {}
+        void deliver(const net::packet_t&) override { on_deliver_(); }
+
+    private:
+        std::function<void()> on_deliver_;
+    };
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service layer" : "chainer");
+        entered = {};
+        go = {};
+        go_future = go.get_future().share();
+        finished = false;
+        auto layer = service ? net::make_service_protocol(stack.top, [](std::uint32_t) {})
+                             : net::make_chainer(net::make_selector(0), stack.top);
+        layer->set_upper(new blocking_channel_t([&] {
+            entered.set_value();
+            go_future.wait_for(no_hang);
+            finished = true;
+        }));
+        stack.device->feed(frame_of({0x00, 0x02, 1, 0, 0, 0}));
+        if (service)
+            stack.device->feed(frame_of({0x00, 0x03}));
+        ASSERT_EQ(entered.get_future().wait_for(no_hang), std::future_status::ready);
+        std::atomic<bool> finished_when_released{false};
+        std::thread release([&] {
+            layer.reset();
+            finished_when_released = finished.load();
+        });
+        std::this_thread::sleep_for(50ms); // give a release that does not wait the time to return early
+        go.set_value();
+        release.join();
+        EXPECT_TRUE(finished_when_released);
+    }
+}
+
 TEST(framed_stack, a_handler_may_release_the_stack_on_the_reader_thread)
 {
     framed_stack_t stack;
@@ -408,15 +452,16 @@ TEST(framed_stack, a_cut_link_becomes_the_pending_error_detail_and_fails_sends)
     net::clear_error_detail();
     EXPECT_EQ(net::append_error_detail(L"Cannot connect to plant"), L"Cannot connect to plant");
     framed_stack_t stack;
+    auto* chain = dynamic_cast<net::details::protocol_chainer_t*>(stack.top.get());
+    ASSERT_NE(chain, nullptr);
+    const auto framed = std::dynamic_pointer_cast<net::details::protocol_framed_t>(chain->lower());
+    ASSERT_NE(framed, nullptr);
     stack.device->cut_link();
     const auto until = std::chrono::steady_clock::now() + no_hang;
-    std::string failure;
-    while (failure.empty() && std::chrono::steady_clock::now() < until) {
-        failure = message_of([&] { stack.top->send(packet_of({1})); });
-        if (failure == "(no error)")
-            failure.clear();
-    }
-    EXPECT_EQ(failure, "The peer closed the connection. fake0");
+    while (framed->failure().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(framed->failure(), "The peer closed the connection. fake0");
+    EXPECT_EQ(message_of([&] { stack.top->send(packet_of({1})); }), "The peer closed the connection. fake0");
     EXPECT_EQ(net::append_error_detail(L"Cannot connect to plant"),
               L"Cannot connect to plant (The peer closed the connection. fake0)");
     EXPECT_EQ(net::append_error_detail(L"No reply"), L"No reply"); // taken once
