@@ -21,6 +21,8 @@
 #include "devtypes/property_page.hpp"
 #include "gui/dispatch.hpp"
 #include "gui/formatter.hpp"
+#include "link/device_stacks.hpp"
+#include "link/port_changes.hpp"
 #include "shell/config.hpp"
 #include "shell/dialog_config.hpp"
 #include "shell/dialog_general.hpp"
@@ -30,7 +32,6 @@
 #include "shell/folders.hpp"
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
-#include "link/port_changes.hpp"
 #include "shell/registrations.hpp"
 #include "views/host_key_prompt.hpp"
 #include "wxport/art.hpp"
@@ -112,6 +113,8 @@ void install_application_services()
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.
     gui::install_host_key_prompt();
     doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };
+    // The serial device stack a document connects through (framing, reader thread, tracer).
+    doc::family_services().make_device_protocol = [](const std::wstring& port) { return net::make_device_protocol(port); };
 
     // The main window's dialogs.
     gui::main_window_services_t& services = gui::main_window_services();
