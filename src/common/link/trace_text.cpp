@@ -75,17 +75,6 @@ std::optional<std::chrono::system_clock::time_point> parse_time(std::string_view
     return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(millis);
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool parse_bytes(std::string_view text, trace_record_t& record)
 {
     std::size_t i = 0;
@@ -96,7 +85,7 @@ bool parse_bytes(std::string_view text, trace_record_t& record)
             record.mark_secret(static_cast<std::uint32_t>(record.bytes.size()), 1);
             record.bytes.push_back(0);
         } else {
-            const int hi = hex_value(text[i]), lo = hex_value(text[i + 1]);
+            const int hi = hex_digit_value(static_cast<unsigned char>(text[i])), lo = hex_digit_value(static_cast<unsigned char>(text[i + 1]));
             if (hi < 0 || lo < 0)
                 return false;
             record.bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
