@@ -1,6 +1,9 @@
 #include "devtypes/prog_value.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <random>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -159,6 +162,35 @@ void prog_pool_t::clear() noexcept
 {
     values_.clear();
     replies_.clear();
+}
+
+void prog_pool_t::remove_items(std::uint16_t id)
+{
+    std::erase_if(values_, [id](const prog_value_t& v) { return v.id() == id; });
+}
+
+void prog_pool_t::shuffle_items(std::uint16_t id)
+{
+    const auto first = std::find_if(values_.begin(), values_.end(), [id](const prog_value_t& v) { return v.id() == id; });
+    if (first == values_.end())
+        return;
+    const auto at = static_cast<std::size_t>(first - values_.begin());
+    std::vector<prog_value_t> run;
+    std::vector<prog_value_t> others;
+    for (auto& v : values_)
+        (v.id() == id ? run : others).push_back(std::move(v));
+    std::sort(run.begin(), run.end(), [](const prog_value_t& a, const prog_value_t& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    });
+    run.erase(std::unique(run.begin(), run.end()), run.end());
+    // Fisher-Yates on the raw output of a fixed-seed generator: the order does not depend
+    // on the standard library's distributions.
+    std::mt19937 generator(0x5eed1234u);
+    for (std::size_t i = run.size(); i > 1; --i)
+        std::swap(run[i - 1], run[generator() % i]);
+    values_ = std::move(others);
+    values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(run.begin()),
+                   std::make_move_iterator(run.end()));
 }
 
 void prog_pool_t::send(programming_helper_t& helper, std::uint32_t max_packet_bytes, prog_feedback_t* feedback)

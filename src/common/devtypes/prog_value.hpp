@@ -81,7 +81,14 @@ prog_value_t make_prog_value_byte(std::uint16_t id, std::uint8_t value);   // th
 prog_value_t make_prog_value_u32_u16(std::uint16_t id, const std::pair<std::uint32_t, std::uint16_t>& value);
 
 class programming_helper_t;   // the device link's programming helper
-class prog_feedback_t;        // progress sink of a programming run; may be absent
+
+// Progress sink of a programming run; where a caller passes none, nothing is told.
+class prog_feedback_t {
+public:
+    virtual ~prog_feedback_t() = default;
+    // Called after each packet a pool sends, with the number of values still to send.
+    virtual void progress(std::size_t values_left) = 0;
+};
 
 // The programming values of one programming operation. Node programming appends to
 // `values_` in the order the device is to receive them; `replies_` holds what the
@@ -102,6 +109,13 @@ public:
     void push_back(prog_value_t&& value) { values_.push_back(std::move(value)); }
     // Empties both lists.
     void clear() noexcept;
+    // Drops every value with that id from the values to send.
+    void remove_items(std::uint16_t id);
+    // Sorts the values with that id (by their bytes, unsigned, a shorter value first on an
+    // equal start), drops exact repeats, then puts them in a fixed pseudo-random order: the
+    // same values always come out in the same order. They take the place of the first of
+    // them; the other values keep their order.
+    void shuffle_items(std::uint16_t id);
 
     // Sends `values_` in order through the helper, packed into packets of at most
     // `max_packet_bytes` bytes. Done by the sender the device link installed

@@ -1,7 +1,16 @@
 #pragma once
 // What a node's programming operation needs of the programming run that calls it: the
-// plant and document being programmed, and the run's log. The programming engine
-// implements it; tests implement their own.
+// plant and document being programmed, the run's log and status, and the packet exchange
+// with the device. The programming engine implements it; tests implement their own.
+//
+// Only the plant, the document and the log line must be given; the other operations have
+// defaults for helpers that do not talk to a device (a send through such a helper is refused
+// with std::logic_error, so nothing is silently lost). Time-outs and pauses are in
+// milliseconds.
+#include "devtypes/packet.hpp"
+
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace doc {
@@ -16,10 +25,35 @@ namespace net {
 
 class programming_helper_t {
 public:
+    class packet_out_proxy_t;
+
     programming_helper_t() = default;
     programming_helper_t(const programming_helper_t&) = delete;
     programming_helper_t& operator=(const programming_helper_t&) = delete;
     virtual ~programming_helper_t() = default;
+
+    // Sends a packet down the helper's protocol stack. Failures of the link throw.
+    virtual void send(const packet_t& packet)
+    {
+        (void)packet;
+        throw std::logic_error("this programming helper has no device link");
+    }
+    // True when the helper talks to a real device.
+    virtual bool is_physical() const { return true; }
+    // Takes the next reply of the device, waiting at most `timeout_ms`; false when none
+    // came in that time (or the replies were cancelled).
+    virtual bool wait_reply(packet_t& reply, std::uint32_t timeout_ms)
+    {
+        (void)reply;
+        (void)timeout_ms;
+        return false;
+    }
+    // The status line of the run.
+    virtual void set_status(const std::wstring& text) { (void)text; }
+    // Makes a waiting wait_reply fail at once.
+    virtual void cancel_replies() {}
+    // Pauses the programming thread.
+    virtual void wait(std::uint32_t ms) { (void)ms; }
 
     // The plant being programmed (the document's plant).
     virtual const plant::plant_t& get_plant() const = 0;
@@ -27,6 +61,57 @@ public:
     virtual doc::document_t& get_document() const = 0;
     // Appends one line to the programming log shown to the user.
     virtual void log_line(const std::wstring& text) = 0;
+
+    // An output packet bound to this helper: flush() sends it and then waits `pause_ms`.
+    packet_out_proxy_t make_packet_out(std::uint32_t pause_ms);
 };
+
+// An output packet of a programming helper. The caller writes a request into it and sends
+// it with flush(), which lets a send failure through. A proxy that still holds data when it
+// goes sends it then, but a failure there is dropped (a destructor never throws): callers
+// that must see send failures flush explicitly. An empty proxy sends nothing.
+class programming_helper_t::packet_out_proxy_t : public packet_ostream_t {
+public:
+    packet_out_proxy_t(programming_helper_t& helper, std::uint32_t pause_ms) : helper_(&helper), pause_ms_(pause_ms) {}
+    packet_out_proxy_t(packet_out_proxy_t&& other) noexcept
+        : packet_ostream_t(std::move(other)), helper_(other.helper_), pause_ms_(other.pause_ms_)
+    {
+        other.helper_ = nullptr;
+    }
+    packet_out_proxy_t(const packet_out_proxy_t&) = delete;
+    packet_out_proxy_t& operator=(const packet_out_proxy_t&) = delete;
+    packet_out_proxy_t& operator=(packet_out_proxy_t&&) = delete;
+    ~packet_out_proxy_t() override
+    {
+        try {
+            flush();
+        } catch (...) {
+            // A failed link shows in the next wait for a reply.
+        }
+    }
+
+    // Sends the bytes written so far (nothing when empty), then waits the pause. The
+    // proxy is empty afterwards, with a new serial, ready for the next request.
+    void flush()
+    {
+        if (helper_ == nullptr || size() == 0)
+            return;
+        packet_t out(*this);
+        renew();
+        helper_->send(out);
+        helper_->wait(pause_ms_);
+    }
+
+    std::uint32_t pause_ms() const noexcept { return pause_ms_; }
+
+private:
+    programming_helper_t* helper_;
+    std::uint32_t pause_ms_;
+};
+
+inline programming_helper_t::packet_out_proxy_t programming_helper_t::make_packet_out(std::uint32_t pause_ms)
+{
+    return packet_out_proxy_t(*this, pause_ms);
+}
 
 } // namespace net

@@ -1,0 +1,63 @@
+#include "programming/programming_helper_imp.hpp"
+
+namespace net {
+
+bool try_receive(programming_helper_t& helper, packet_istream_t& reply, std::uint32_t timeout_ms)
+{
+    const bool received = helper.wait_reply(reply, timeout_ms);
+    reply.rewind();
+    return received;
+}
+
+packet_istream_t receive(programming_helper_t& helper, std::uint32_t timeout_ms)
+{
+    packet_istream_t reply;
+    if (!try_receive(helper, reply, timeout_ms))
+        throw timeout_exception_t();
+    return reply;
+}
+
+namespace details {
+
+programming_helper_link_t::programming_helper_link_t(std::shared_ptr<protocol_t> protocol, programming_clock_t& clock)
+    : protocol_(std::move(protocol)), replies_(clock)
+{
+    if (!protocol_)
+        throw std::invalid_argument("programming helper without a protocol stack");
+    auto channel = std::make_unique<channel_mem_fun_t<programming_helper_link_t>>(this, &programming_helper_link_t::on_reply);
+    channel_ = channel.get();
+    protocol_->set_upper(std::move(channel));
+}
+
+programming_helper_link_t::~programming_helper_link_t()
+{
+    protocol_->unhook_upper(channel_);
+}
+
+void programming_helper_link_t::send(const packet_t& packet)
+{
+    protocol_->send(packet);
+}
+
+bool programming_helper_link_t::wait_reply(packet_t& reply, std::uint32_t timeout_ms)
+{
+    return replies_.pop(reply, timeout_ms);
+}
+
+void programming_helper_link_t::cancel_replies()
+{
+    replies_.cancel();
+}
+
+void programming_helper_link_t::wait(std::uint32_t ms)
+{
+    replies_.clock().sleep_ms(ms);
+}
+
+void programming_helper_link_t::on_reply(const packet_t& packet)
+{
+    replies_.push(packet);
+}
+
+} // namespace details
+} // namespace net
