@@ -1,0 +1,63 @@
+#include "programming/tarn_bus.hpp"
+
+#include "programming/reply_queue.hpp"
+#include "shell/options.hpp"
+#include "shell/settings.hpp"
+
+#include <stdexcept>
+
+namespace net {
+
+namespace {
+
+constexpr std::uint8_t broadcast = 0xFF;
+constexpr std::uint8_t select_command = 0xFE;
+constexpr std::uint8_t stop_code = 5;
+constexpr std::uint8_t legacy_flag_code = 17;
+constexpr std::uint32_t settle_ms = 1000;
+constexpr std::uint32_t reply_bytes = 5;
+
+void send_broadcast(programming_helper_t& helper, std::uint8_t code)
+{
+    packet_t out;
+    out << u8_t(broadcast) << be16_t(0) << u8_t(code) << u8_t(0);
+    helper.send(out);
+}
+
+} // namespace
+
+tarn_device_info_t tarn_open_device(programming_helper_t& helper, std::uint32_t identifier, std::uint32_t timeout_ms,
+                                    const tarn_open_options_t& options)
+{
+    send_broadcast(helper, stop_code);
+    packet_t select;
+    select << u8_t(select_command) << be32_t(identifier);
+    helper.send(select);
+
+    tarn_device_info_t info;
+    if (!options.no_wait) {
+        packet_t reply;
+        if (!helper.wait_reply(reply, timeout_ms)) {
+            helper.send(select);
+            if (!helper.wait_reply(reply, timeout_ms))
+                throw timeout_exception_t();
+        }
+        const std::uint8_t* r = reply.data();
+        if (reply.size() != reply_bytes || r[0] != broadcast || r[3] != stop_code)
+            throw std::runtime_error("Wrong reply");
+        info.value = static_cast<std::uint16_t>((r[1] << 8) | r[2]);
+        info.status = r[4];
+    }
+    if (options.legacy)
+        send_broadcast(helper, legacy_flag_code);
+    helper.wait(settle_ms);
+    return info;
+}
+
+tarn_device_info_t tarn_open_device(programming_helper_t& helper, std::uint32_t identifier, std::uint32_t timeout_ms)
+{
+    return tarn_open_device(helper, identifier, timeout_ms,
+                            tarn_open_options_t{cfg::get_legacy_dusko(), opt::debug_tarn.get()});
+}
+
+} // namespace net
