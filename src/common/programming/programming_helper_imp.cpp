@@ -44,6 +44,15 @@ bool programming_helper_link_t::wait_reply(packet_t& reply, std::uint32_t timeou
     return replies_.pop(reply, timeout_ms);
 }
 
+packet_istream_t programming_helper_link_t::receive_first(std::uint32_t timeout_ms, std::uint32_t repeat_ms)
+{
+    constexpr int max_repeats = 4;
+    packet_istream_t reply = receive(timeout_ms);
+    for (int i = 0; i < max_repeats && replies_.drop_repeat(reply, repeat_ms); ++i) {
+    }
+    return reply;
+}
+
 void programming_helper_link_t::cancel_replies()
 {
     replies_.cancel();

@@ -35,6 +35,10 @@ public:
 
     bool try_receive(packet_istream_t& reply, std::uint32_t timeout_ms) { return net::try_receive(*this, reply, timeout_ms); }
     packet_istream_t receive(std::uint32_t timeout_ms) { return net::receive(*this, timeout_ms); }
+    // As receive; then takes up to 4 repeats of that reply (same bytes), each awaited at
+    // most `repeat_ms`, for devices that send their answer more than once. A different
+    // reply is left for the next receive.
+    packet_istream_t receive_first(std::uint32_t timeout_ms, std::uint32_t repeat_ms);
 
     const std::shared_ptr<protocol_t>& protocol() const noexcept { return protocol_; }
     reply_queue_t& replies() noexcept { return replies_; }

@@ -52,6 +52,17 @@ bool reply_queue_t::pop(packet_t& reply, std::uint32_t timeout_ms)
     return true;
 }
 
+bool reply_queue_t::drop_repeat(const packet_t& repeated, std::uint32_t timeout_ms)
+{
+    std::unique_lock lock(mutex_);
+    const auto deadline = clock_->now_ms() + timeout_ms;
+    const bool ready = clock_->wait_until(lock, arrived_, deadline, [this] { return cancelled_ || !replies_.empty(); });
+    if (!ready || cancelled_ || !(replies_.front() == repeated))
+        return false;
+    replies_.pop_front();
+    return true;
+}
+
 void reply_queue_t::cancel()
 {
     {

@@ -48,6 +48,9 @@ public:
     // Takes the oldest reply into `reply`, waiting at most `timeout_ms` for one; false when
     // none came in time or the queue was cancelled.
     bool pop(packet_t& reply, std::uint32_t timeout_ms);
+    // Waits at most `timeout_ms` for a reply; when it has the same bytes as `repeated`, takes
+    // it and answers true. A different reply stays in the queue.
+    bool drop_repeat(const packet_t& repeated, std::uint32_t timeout_ms);
     // Wakes a waiting pop, which fails, and fails every later one until reset.
     void cancel();
     // Drops the replies and the cancellation.

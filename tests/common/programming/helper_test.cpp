@@ -77,6 +77,24 @@ TEST_F(stack_fixture, no_reply_fails_at_exactly_the_time_out)
     EXPECT_EQ(clock.now_ms(), 2500u + 4096u);
 }
 
+TEST_F(stack_fixture, receive_first_swallows_up_to_four_repeats_and_keeps_a_different_reply)
+{
+    for (int i = 0; i < 6; ++i)
+        bottom->reply({0x67, 1});
+    bottom->reply({0x67, 2});
+    EXPECT_EQ(helper->receive_first(100, 4096).read_u8(), 0x67);
+    EXPECT_EQ(clock.now_ms(), 0u);
+    net::packet_istream_t next = helper->receive_first(100, 4096); // the sixth, then the different one stays
+    EXPECT_EQ(next.size(), 2u);
+    EXPECT_EQ(clock.now_ms(), 0u);
+    EXPECT_EQ(helper->receive(100).data()[1], 2);
+    EXPECT_THROW(helper->receive_first(100, 4096), net::timeout_exception_t);
+
+    bottom->reply({0x67, 3});
+    helper->receive_first(100, 4096);
+    EXPECT_EQ(clock.now_ms(), 100u + 4096u) << "a repeat is awaited, then the reply goes";
+}
+
 TEST_F(stack_fixture, a_released_helper_no_longer_takes_replies_and_the_stack_goes_on)
 {
     helper.reset();
