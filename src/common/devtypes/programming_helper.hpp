@@ -10,6 +10,7 @@
 #include "devtypes/packet.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,8 @@ class plant_t;
 } // namespace plant
 
 namespace net {
+
+class visitor_t; // walks the layers of a protocol stack
 
 class programming_helper_t {
 public:
@@ -38,6 +41,8 @@ public:
         (void)packet;
         throw std::logic_error("this programming helper has no device link");
     }
+    // Hands the visitor to the top layer of the helper's protocol stack; nothing without one.
+    virtual void visit_protocol(visitor_t& visitor) { (void)visitor; }
     // True when the helper talks to a real device.
     virtual bool is_physical() const { return true; }
     // Takes the next reply of the device, waiting at most `timeout_ms`; false when none
@@ -54,6 +59,10 @@ public:
     virtual void cancel_replies() {}
     // Pauses the programming thread.
     virtual void wait(std::uint32_t ms) { (void)ms; }
+    // Runs the call on the GUI thread, or on the programming session's thread. A helper
+    // without a GUI (or a session) drops the call.
+    virtual void post_to_gui(std::function<void()> call) { (void)call; }
+    virtual void post_to_session(std::function<void()> call) { (void)call; }
 
     // The plant being programmed (the document's plant).
     virtual const plant::plant_t& get_plant() const = 0;

@@ -32,6 +32,7 @@ public:
     bool wait_reply(packet_t& reply, std::uint32_t timeout_ms) override;
     void cancel_replies() override;
     void wait(std::uint32_t ms) override;
+    void visit_protocol(visitor_t& visitor) override { protocol_->accept(visitor); }
 
     bool try_receive(packet_istream_t& reply, std::uint32_t timeout_ms) { return net::try_receive(*this, reply, timeout_ms); }
     packet_istream_t receive(std::uint32_t timeout_ms) { return net::receive(*this, timeout_ms); }

@@ -77,6 +77,24 @@ TEST_F(stack_fixture, no_reply_fails_at_exactly_the_time_out)
     EXPECT_EQ(clock.now_ms(), 2500u + 4096u);
 }
 
+// Counts the layers it visits on its way down.
+struct counting_visitor_t : net::visitor_t {
+    bool goes_up() const override { return false; }
+    void visit(net::protocol_t&) override { ++layers; }
+    int layers = 0;
+};
+
+TEST_F(stack_fixture, a_visitor_walks_the_helpers_stack_from_the_top)
+{
+    auto top = std::make_shared<net::details::protocol_base_t>();
+    top->set_lower(new net::details::layer_channel_t(bottom, net::details::layer_channel_t::direction_e::down));
+    host_t other_host;
+    net::programming_helper_imp_t<host_t> over_two(other_host, top, clock);
+    counting_visitor_t visitor;
+    over_two.visit_protocol(visitor);
+    EXPECT_EQ(visitor.layers, 2);
+}
+
 TEST_F(stack_fixture, receive_first_swallows_up_to_four_repeats_and_keeps_a_different_reply)
 {
     for (int i = 0; i < 6; ++i)
