@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace doc {
 class document_t;
@@ -25,6 +26,17 @@ class plant_t;
 namespace net {
 
 class visitor_t; // walks the layers of a protocol stack
+
+// Thrown by a node's programming when the device took its data but something needs the
+// user's attention: the run reports it as a warning naming the device, not as a failure.
+class programming_warning_t : public std::runtime_error {
+public:
+    explicit programming_warning_t(std::wstring message) : std::runtime_error("warning"), message_(std::move(message)) {}
+    std::wstring message() const { return message_; }
+
+private:
+    std::wstring message_;
+};
 
 class programming_helper_t {
 public:
