@@ -221,11 +221,12 @@ void plant_t::rebuild_indexes()
 {
     vmap_.clear();
     vindex_.clear();
-    // Ids are stored in increasing order and vertices are allocated one after the other,
-    // so inserting at the end is the rule and costs no search.
+    // Ids are stored in increasing order, so inserting at the end is the rule and costs no
+    // search.
+    vindex_.reserve(boost::num_vertices(graph_));
     for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
         vmap_.insert_or_assign(vmap_.end(), graph_[*it].id_, *it);
-        vindex_.emplace_hint(vindex_.end(), *it);
+        vindex_.insert(*it);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -183,7 +184,8 @@ private:
     graph_t graph_;
     std::uint32_t next_ = 1;
     std::map<std::uint32_t, vertex_handle_t> vmap_;
-    std::set<vertex_handle_t> vindex_;
+    // Membership only (contains), hashed: a lookup costs no walk down a tree of pointers.
+    std::unordered_set<vertex_handle_t> vindex_;
 };
 
 // ---- queries ---------------------------------------------------------------------------------
