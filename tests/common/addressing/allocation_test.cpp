@@ -345,6 +345,31 @@ TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
         "INCONSISTENT PLANT DATA"));
 }
 
+// The per-vertex table of the passes: one value per vertex, whether the vertex has an id of
+// its own, shares it with another (a damaged plant), or came after the table was made.
+TEST(VertexMap, OneValuePerVertex)
+{
+    for (const bool shared_id : {false, true}) {
+        test::test_document_t document;
+        plant::plant_t& plant = document.plant_;
+        std::vector<vertex_handle_t> vertices;
+        for (int i = 0; i < 5; ++i)
+            vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"n", nullptr)));
+        if (shared_id) {
+            plant.graph()[vertices[3]].id_ = plant.get_vertex_id(vertices[2]);
+            plant.rebuild_indexes();
+        }
+        vertex_map_t<int> values(plant, -1);
+        vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"late", nullptr)));
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            EXPECT_EQ(values[vertices[i]], -1);
+            values[vertices[i]] = int(i);
+        }
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            EXPECT_EQ(values[vertices[i]], int(i)) << "vertex " << i << (shared_id ? " with a shared id" : "");
+    }
+}
+
 // ---- generated plants --------------------------------------------------------------------------
 
 struct shape_t {
