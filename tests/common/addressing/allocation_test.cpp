@@ -360,7 +360,8 @@ TEST(VertexMap, OneValuePerVertex)
             plant.rebuild_indexes();
         }
         vertex_map_t<int> values(plant, -1);
-        vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"late", nullptr)));
+        for (int i = 0; i < 2; ++i)
+            vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"late", nullptr)));
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             EXPECT_EQ(values[vertices[i]], -1);
             values[vertices[i]] = int(i);
@@ -368,6 +369,22 @@ TEST(VertexMap, OneValuePerVertex)
         for (std::size_t i = 0; i < vertices.size(); ++i)
             EXPECT_EQ(values[vertices[i]], int(i)) << "vertex " << i << (shared_id ? " with a shared id" : "");
     }
+}
+
+// Blocks that hang on each other's tree pads (a damaged plant): each pass meets every node
+// once and ends.
+TEST_F(Allocation, TreeWithACycleIsWalkedOnce)
+{
+    builder.root_pads(0);
+    vertex_handle_t outer = builder.block(builder.root, 0);
+    vertex_handle_t inner = builder.block(outer, 0);
+    document.plant_.add_edge(builder.tree_pad(inner), outer, 0, plant::attach_color_e);
+    vertex_handle_t a = builder.device(inner, 0);
+    vertex_handle_t b = builder.device(outer, 0);
+    allocate(builder.root);
+    EXPECT_NE(address(a), 0u);
+    EXPECT_NE(address(b), 0u);
+    EXPECT_NE(address(a), address(b));
 }
 
 // ---- generated plants --------------------------------------------------------------------------
