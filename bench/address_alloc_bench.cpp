@@ -39,7 +39,7 @@ struct fixture_t {
 
 void BM_FullAllocation(benchmark::State& state)
 {
-    std::size_t commands = 0;
+    std::size_t commands = 0, records = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<fixture_t>(std::size_t(state.range(0)));
@@ -47,10 +47,12 @@ void BM_FullAllocation(benchmark::State& state)
         fixture->allocate(fixture->builder.root);
         state.PauseTiming();
         commands = plant::addresses::last_allocation_stats().changes;
+        records = plant::addresses::last_allocation_stats().records;
         fixture.reset();
         state.ResumeTiming();
     }
     state.counters["commands"] = double(commands);
+    state.counters["records"] = double(records);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FullAllocation)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)

@@ -87,14 +87,14 @@ void walk_tree(const tree_walker_t& walker, const plant_t& plant, vertex_handle_
     if (!start || !plant.contains(start))
         return;
     std::vector<vertex_handle_t> stack{start};
-    std::unordered_set<vertex_handle_t> seen;
-    seen.reserve(plant.num_vertices());
+    vertex_map_t<char> seen(plant, 0);
     vertex_list_t children;
     while (!stack.empty()) {
         vertex_handle_t vertex = stack.back();
         stack.pop_back();
-        if (!vertex || !seen.insert(vertex).second || (check_each && !plant.contains(vertex)))
+        if (!vertex || (check_each && !plant.contains(vertex)) || seen[vertex])
             continue;
+        seen[vertex] = 1;
         visit(vertex);
         children.clear();
         walker.children_of(plant, vertex, children);
@@ -191,7 +191,8 @@ bool allocation_record_less(const allocation_record_t& a, const allocation_recor
 }
 
 allocation_context_t::allocation_context_t(doc::document_t& document_, const allocation_options_t& options)
-    : document(document_), plant(document_.plant_), options_(options), queue_(&allocation_record_less)
+    : document(document_), plant(document_.plant_), options_(options), queue_(&allocation_record_less),
+      registered_(plant, 0), depths_(plant, 0)
 {
 }
 
@@ -200,8 +201,8 @@ int allocation_context_t::depth(vertex_handle_t node)
     std::vector<vertex_handle_t> chain;
     int base = 0;
     for (vertex_handle_t current = node; current; current = find_parent_node(plant, current, tree_categories())) {
-        if (auto known = depths_.find(current); known != depths_.end()) {
-            base = known->second;
+        if (const int known = depths_[current]) {
+            base = known;
             break;
         }
         if (chain.size() > plant.num_vertices())  // a cycle in a damaged plant
@@ -288,8 +289,9 @@ const allocation_record_t* allocation_context_t::choose_pad(std::uint32_t addres
 
 void allocation_context_t::register_pads(vertex_handle_t node)
 {
-    if (!node || !registered_.insert(node).second)
+    if (!node || registered_[node])
         return;
+    registered_[node] = 1;
     depth(node);
     std::vector<unsigned> new_categories;
     for (neighbour_iterator_t<pad_address_t> it(plant, node, own_pad_color_e); !it.at_end(); ++it) {

@@ -12,6 +12,7 @@
 // document's open transaction; the caller ends the transaction (a failure leaves the
 // changes to its roll-back). The pads' levels are working data, numbered again from the
 // root at the start of every call.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,6 +89,43 @@ struct allocation_record_t {
 // Category ascending, then effective size descending, then vertex id.
 bool allocation_record_less(const allocation_record_t& a, const allocation_record_t& b);
 
+// A value per vertex, kept in a flat table indexed by vertex id while every vertex of the
+// plant has an id of its own (the rule); a vertex past those ids (added later) or of a plant
+// with shared ids gets a slot of its own on first use. Vertices never met read `absent`.
+template <class T>
+class vertex_map_t {
+public:
+    vertex_map_t(const plant_t& plant, T absent)
+        : plant_(plant), by_id_(plant.id_index().size() == plant.num_vertices() ? plant.get_next_id() : 0),
+          absent_(absent)
+    {
+    }
+    T& operator[](vertex_handle_t vertex)
+    {
+        const std::size_t slot = slot_of(vertex);
+        if (slot >= values_.size())
+            values_.resize(std::max(slot + 1, std::size_t(by_id_)), absent_);
+        return values_[slot];
+    }
+
+private:
+    std::size_t slot_of(vertex_handle_t vertex)
+    {
+        if (by_id_ != 0) {
+            const std::uint32_t id = plant_.get_vertex_id(vertex);
+            if (id < by_id_)
+                return id;
+        }
+        return others_.try_emplace(vertex, std::size_t(by_id_) + others_.size()).first->second;
+    }
+
+    const plant_t& plant_;
+    std::uint32_t by_id_;  // ids below this index the table directly (0: none do)
+    T absent_;
+    std::vector<T> values_;
+    std::unordered_map<vertex_handle_t, std::size_t> others_;
+};
+
 class allocation_context_t {
 public:
     allocation_context_t(doc::document_t& document, const allocation_options_t& options);
@@ -130,8 +168,8 @@ private:
     std::set<allocation_record_t, bool (*)(const allocation_record_t&, const allocation_record_t&)> queue_;
     // The queued record of each pad vertex (a pad is queued once, at its largest size).
     std::unordered_map<vertex_handle_t, allocation_record_t> queued_;
-    std::unordered_set<vertex_handle_t> registered_;
-    std::unordered_map<vertex_handle_t, int> depths_;
+    vertex_map_t<char> registered_;
+    vertex_map_t<int> depths_;  // 0: not known yet
 };
 
 class processor_base_t {

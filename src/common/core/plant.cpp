@@ -66,7 +66,18 @@ vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::
     vertex_handle_t vertex = boost::add_vertex(vertex_t(id, std::move(data)), graph_);
     vmap_.emplace(id, vertex);
     vindex_.insert(vertex);
+    index_id(id, vertex);
     return vertex;
+}
+
+void plant_t::index_id(std::uint32_t id, vertex_handle_t vertex)
+{
+    if (id >= by_id_.size()) {
+        if (std::size_t(id) > 2 * vmap_.size() + 1024)
+            return;
+        by_id_.resize(std::max<std::size_t>(std::size_t(id) + 1, by_id_.size() * 2), nullptr);
+    }
+    by_id_[id] = vertex;
 }
 
 edge_handle_t plant_t::add_edge(vertex_handle_t u, vertex_handle_t v, std::int32_t extra, std::int32_t color)
@@ -93,6 +104,8 @@ void plant_t::remove_vertex(vertex_handle_t vertex)
     // Removing a vertex that still has edges would leave them dangling in its
     // neighbours' lists.
     LZ_ASSERT(boost::out_degree(vertex, graph_) == 0);
+    if (id_pos->first < by_id_.size())
+        by_id_[id_pos->first] = nullptr;
     vmap_.erase(id_pos);
     vindex_.erase(index_pos);
     boost::remove_vertex(vertex, graph_);
@@ -221,12 +234,16 @@ void plant_t::rebuild_indexes()
 {
     vmap_.clear();
     vindex_.clear();
-    // Ids are stored in increasing order and vertices are allocated one after the other,
-    // so inserting at the end is the rule and costs no search.
+    by_id_.clear();
+    // Ids are stored in increasing order, so inserting at the end is the rule and costs no
+    // search.
+    vindex_.reserve(boost::num_vertices(graph_));
     for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
         vmap_.insert_or_assign(vmap_.end(), graph_[*it].id_, *it);
-        vindex_.emplace_hint(vindex_.end(), *it);
+        vindex_.insert(*it);
     }
+    for (const auto& [id, vertex] : vmap_)
+        index_id(id, vertex);
 }
 
 void plant_t::clear()
@@ -235,12 +252,15 @@ void plant_t::clear()
     next_ = 1;
     vmap_.clear();
     vindex_.clear();
+    by_id_.clear();
 }
 
 // ---- lookups -------------------------------------------------------------------------------
 
 vertex_handle_t plant_t::find_vertex(std::uint32_t id) const
 {
+    if (id < by_id_.size() && by_id_[id])
+        return by_id_[id];
     auto pos = vmap_.find(id);
     return pos == vmap_.end() ? nullptr : pos->second;
 }

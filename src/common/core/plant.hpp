@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -183,7 +184,13 @@ private:
     graph_t graph_;
     std::uint32_t next_ = 1;
     std::map<std::uint32_t, vertex_handle_t> vmap_;
-    std::set<vertex_handle_t> vindex_;
+    // find_vertex's direct table: by_id_[id] is null or the vertex vmap_ holds for id. Ids
+    // are handed out densely, so the table stays within a few times the vertex count; ids
+    // far beyond it are found in vmap_ alone.
+    std::vector<vertex_handle_t> by_id_;
+    void index_id(std::uint32_t id, vertex_handle_t vertex);
+    // Membership only (contains), hashed: a lookup costs no walk down a tree of pointers.
+    std::unordered_set<vertex_handle_t> vindex_;
 };
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -345,6 +345,48 @@ TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)
         "INCONSISTENT PLANT DATA"));
 }
 
+// The per-vertex table of the passes: one value per vertex, whether the vertex has an id of
+// its own, shares it with another (a damaged plant), or came after the table was made.
+TEST(VertexMap, OneValuePerVertex)
+{
+    for (const bool shared_id : {false, true}) {
+        test::test_document_t document;
+        plant::plant_t& plant = document.plant_;
+        std::vector<vertex_handle_t> vertices;
+        for (int i = 0; i < 5; ++i)
+            vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"n", nullptr)));
+        if (shared_id) {
+            plant.graph()[vertices[3]].id_ = plant.get_vertex_id(vertices[2]);
+            plant.rebuild_indexes();
+        }
+        vertex_map_t<int> values(plant, -1);
+        for (int i = 0; i < 2; ++i)
+            vertices.push_back(plant.add_vertex(boost::make_shared<plant::node_named_t>(L"late", nullptr)));
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            EXPECT_EQ(values[vertices[i]], -1);
+            values[vertices[i]] = int(i);
+        }
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            EXPECT_EQ(values[vertices[i]], int(i)) << "vertex " << i << (shared_id ? " with a shared id" : "");
+    }
+}
+
+// Blocks that hang on each other's tree pads (a damaged plant): each pass meets every node
+// once and ends.
+TEST_F(Allocation, TreeWithACycleIsWalkedOnce)
+{
+    builder.root_pads(0);
+    vertex_handle_t outer = builder.block(builder.root, 0);
+    vertex_handle_t inner = builder.block(outer, 0);
+    document.plant_.add_edge(builder.tree_pad(inner), outer, 0, plant::attach_color_e);
+    vertex_handle_t a = builder.device(inner, 0);
+    vertex_handle_t b = builder.device(outer, 0);
+    allocate(builder.root);
+    EXPECT_NE(address(a), 0u);
+    EXPECT_NE(address(b), 0u);
+    EXPECT_NE(address(a), address(b));
+}
+
 // ---- generated plants --------------------------------------------------------------------------
 
 struct shape_t {

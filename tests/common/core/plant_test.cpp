@@ -52,6 +52,40 @@ TEST(PlantGraphTest, IdsAreHandedOutOnceAndNeverReused)
     EXPECT_EQ(b.plant.get_vertex_id(nullptr), 0u);
 }
 
+// Every id is found, near or far from the others, after removals, re-adds, a rebuild of the
+// indexes with a shared id, and a clear.
+TEST(PlantGraphTest, FindVertexFollowsEveryEdit)
+{
+    plant_builder_t b;
+    std::vector<vertex_handle_t> made;
+    for (int i = 0; i < 40; ++i)
+        made.push_back(b.node(L"n"));
+    vertex_handle_t far = b.plant.add_vertex(boost::make_shared<node_named_t>(L"far", nullptr), 4000000000u);
+    for (vertex_handle_t v : made)
+        EXPECT_EQ(b.plant.find_vertex(b.plant.get_vertex_id(v)), v);
+    EXPECT_EQ(b.plant.find_vertex(4000000000u), far);
+    EXPECT_EQ(b.plant.find_vertex(41), nullptr);
+
+    b.plant.remove_vertex(made[5]);
+    b.plant.remove_vertex(far);
+    EXPECT_EQ(b.plant.find_vertex(6), nullptr);
+    EXPECT_EQ(b.plant.find_vertex(4000000000u), nullptr);
+    vertex_handle_t again = b.plant.add_vertex(boost::make_shared<node_named_t>(L"again", nullptr), 6);
+    EXPECT_EQ(b.plant.find_vertex(6), again);
+
+    // Two vertices sharing an id: the lookup agrees with the id index.
+    b.plant.graph()[made[1]].id_ = 1;
+    b.plant.rebuild_indexes();
+    EXPECT_EQ(b.plant.find_vertex(1), b.plant.id_index().at(1));
+    EXPECT_EQ(b.plant.find_vertex(2), nullptr);
+    EXPECT_EQ(b.plant.find_vertex(7), made[6]);
+
+    b.plant.clear();
+    EXPECT_EQ(b.plant.find_vertex(1), nullptr);
+    EXPECT_EQ(b.plant.get_vertex_id(b.node(L"first")), 1u);
+    EXPECT_NE(b.plant.find_vertex(1), nullptr);
+}
+
 TEST(PlantGraphTest, ExplicitIdAtNextIsNotHandedOutAgain)
 {
     plant_builder_t b;
