@@ -14,11 +14,13 @@ set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # template code. The program's libraries and the benchmarks keep the build type's flags.
 set(LZ_TEST_OPTIONS ${LZ_WARNINGS} $<$<CONFIG:Release>:-O1>)
 
+# Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
+# them, and a third less compile time.
 if(LZ_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(LZ_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread)
+  add_compile_options(-O1 -fsanitize=thread)
   add_link_options(-fsanitize=thread)
 endif()
 
@@ -75,9 +77,9 @@ function(lz_add_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(A_PCH)
-    target_precompile_headers(${name} PRIVATE ${A_PCH})
-  endif()
+  # GoogleTest's headers are parsed once per test program, not once per file.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map>
+                            <functional> <algorithm> ${A_PCH})
   # Listing the cases of a sanitizer build on a loaded machine can take longer than the
   # default 5 s. NO_PRETTY_VALUES: a parameterised case keeps the name its suite gives it; the printed
   # parameter (raw bytes for a struct) would otherwise become part of the ctest name.
