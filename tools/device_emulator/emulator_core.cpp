@@ -482,6 +482,7 @@ void emulator_t::accept_links()
         const settings_t now = settings();
         if (now.welcome && !now.silent)
             queue_frame(*links_.back(), service_message(net::wire::service_announce, *now.welcome), clock_type::now(),
+                        std::chrono::milliseconds(0),
                         now);
     }
 }
@@ -512,13 +513,13 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         }
     }
     for (const auto& reply : replies)
-        queue_frame(link, reply, due, now);
+        queue_frame(link, reply, due, std::chrono::round<std::chrono::milliseconds>(now.delay), now);
     if (cut_here)
         link.out.push_back(pending_t{due, net::packet_t(), 0, true});
 }
 
 void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_type::time_point due,
-                             const settings_t& now)
+                             std::chrono::milliseconds pause, const settings_t& now)
 {
     if (seeded_ != now.seed) {
         random_.seed(now.seed);
@@ -531,8 +532,6 @@ void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_t
     if (now.bad_checksum)
         spoil_checksum(frame, payload);
     pending.bytes.append(frame);
-    const auto pause = std::max(std::chrono::round<std::chrono::milliseconds>(due - clock_type::now()),
-                                std::chrono::milliseconds(0));
     if (now.garbage || now.bad_checksum || payload.empty())
         record('=', pending.bytes, pause);
     else
@@ -561,7 +560,8 @@ void emulator_t::run_actions()
             if (action == action_e::cut_now)
                 cut_link(*link);
             else if (action == action_e::announce && !link->cutting())
-                queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(), now);
+                queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(),
+                            std::chrono::milliseconds(0), now);
         }
     }
     for (auto& link : links_)

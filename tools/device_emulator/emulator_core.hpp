@@ -112,8 +112,10 @@ private:
     void wake() const;
     void accept_links();
     void handle_frame(link_t& link, net::packet_t& payload);
+    // Queues a frame to leave at `due`; the recording notes `pause`, the wait before it left
+    // (the configured delay, not the time measured, which the scheduler may shorten by a tick).
     void queue_frame(link_t& link, const net::packet_t& payload, std::chrono::steady_clock::time_point due,
-                     const settings_t& now);
+                     std::chrono::milliseconds pause, const settings_t& now);
     void run_actions();
     void flush(link_t& link);
     // Cuts a link on purpose: a socket at once, a pseudo-terminal once the host has read
