@@ -16,14 +16,13 @@ using test::bytes_t;
 // The bottom of a stack: keeps what is sent down, and lets a test push replies up.
 class bottom_t : public net::details::protocol_base_t {
 public:
-    void send(const net::packet_t& packet) override {
+    void send(const net::packet_t& packet) override
+    {
         if (fail)
             throw std::runtime_error("link down");
         sent.push_back(test::bytes_of(packet));
     }
-    void reply(const bytes_t& bytes) {
-        receive(net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    }
+    void reply(const bytes_t& bytes) { receive(net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size()))); }
 
     std::vector<bytes_t> sent;
     bool fail = false;
@@ -44,7 +43,8 @@ struct stack_fixture : ::testing::Test {
     std::optional<net::programming_helper_imp_t<host_t>> helper{std::in_place, host, bottom, clock};
 };
 
-TEST_F(stack_fixture, sends_go_down_and_replies_come_back_in_order_read_from_their_first_byte) {
+TEST_F(stack_fixture, sends_go_down_and_replies_come_back_in_order_read_from_their_first_byte)
+{
     helper->send(net::packet_t("\x01\x02", 2));
     EXPECT_EQ(bottom->sent, (std::vector<bytes_t>{{1, 2}}));
 
@@ -63,7 +63,8 @@ TEST_F(stack_fixture, sends_go_down_and_replies_come_back_in_order_read_from_the
     EXPECT_EQ(host.statuses, std::vector<std::wstring>{L"status"});
 }
 
-TEST_F(stack_fixture, no_reply_fails_at_exactly_the_time_out) {
+TEST_F(stack_fixture, no_reply_fails_at_exactly_the_time_out)
+{
     net::packet_istream_t reply;
     EXPECT_FALSE(helper->try_receive(reply, 2500));
     EXPECT_EQ(clock.now_ms(), 2500u);
@@ -83,10 +84,10 @@ struct counting_visitor_t : net::visitor_t {
     int layers = 0;
 };
 
-TEST_F(stack_fixture, a_visitor_walks_the_helpers_stack_from_the_top) {
+TEST_F(stack_fixture, a_visitor_walks_the_helpers_stack_from_the_top)
+{
     auto top = std::make_shared<net::details::protocol_base_t>();
-    top->set_lower(
-        new net::details::layer_channel_t(bottom, net::details::layer_channel_t::direction_e::down));
+    top->set_lower(new net::details::layer_channel_t(bottom, net::details::layer_channel_t::direction_e::down));
     host_t other_host;
     net::programming_helper_imp_t<host_t> over_two(other_host, top, clock);
     counting_visitor_t visitor;
@@ -94,7 +95,8 @@ TEST_F(stack_fixture, a_visitor_walks_the_helpers_stack_from_the_top) {
     EXPECT_EQ(visitor.layers, 2);
 }
 
-TEST_F(stack_fixture, receive_first_swallows_up_to_four_repeats_and_keeps_a_different_reply) {
+TEST_F(stack_fixture, receive_first_swallows_up_to_four_repeats_and_keeps_a_different_reply)
+{
     for (int i = 0; i < 6; ++i)
         bottom->reply({0x67, 1});
     bottom->reply({0x67, 2});
@@ -111,7 +113,8 @@ TEST_F(stack_fixture, receive_first_swallows_up_to_four_repeats_and_keeps_a_diff
     EXPECT_EQ(clock.now_ms(), 100u + 4096u) << "a repeat is awaited, then the reply goes";
 }
 
-TEST_F(stack_fixture, a_released_helper_no_longer_takes_replies_and_the_stack_goes_on) {
+TEST_F(stack_fixture, a_released_helper_no_longer_takes_replies_and_the_stack_goes_on)
+{
     helper.reset();
     bottom->reply({1}); // delivered nowhere, and nothing breaks
     host_t other_host;
@@ -120,7 +123,8 @@ TEST_F(stack_fixture, a_released_helper_no_longer_takes_replies_and_the_stack_go
     EXPECT_EQ(other.receive(10).read_u8(), 2);
 }
 
-TEST(reply_queue, cancel_wakes_a_waiting_reader_on_the_steady_clock) {
+TEST(reply_queue, cancel_wakes_a_waiting_reader_on_the_steady_clock)
+{
     net::details::reply_queue_t queue;
     auto waiting = std::async(std::launch::async, [&] {
         net::packet_t reply;
@@ -143,7 +147,8 @@ TEST(reply_queue, cancel_wakes_a_waiting_reader_on_the_steady_clock) {
     EXPECT_TRUE(queue.pop(reply, 0));
 }
 
-TEST(reply_queue, a_reply_pushed_from_another_thread_wakes_the_reader) {
+TEST(reply_queue, a_reply_pushed_from_another_thread_wakes_the_reader)
+{
     net::details::reply_queue_t queue;
     std::thread pusher([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -157,7 +162,8 @@ TEST(reply_queue, a_reply_pushed_from_another_thread_wakes_the_reader) {
 
 // ---- the output packet ------------------------------------------------------------------------
 
-TEST(packet_out, flush_sends_then_pauses_and_an_empty_packet_sends_nothing) {
+TEST(packet_out, flush_sends_then_pauses_and_an_empty_packet_sends_nothing)
+{
     test::fake_helper_t helper;
     {
         auto out = helper.make_packet_out(180);
@@ -168,8 +174,7 @@ TEST(packet_out, flush_sends_then_pauses_and_an_empty_packet_sends_nothing) {
         // the rest goes when the packet goes
     }
     { auto unused = helper.make_packet_out(180); }
-    EXPECT_EQ(helper.log, (std::vector<std::string>{"0 send 0d 00 00 00 00 00", "0 wait 180", "180 send 09",
-                                                    "180 wait 180"}));
+    EXPECT_EQ(helper.log, (std::vector<std::string>{"0 send 0d 00 00 00 00 00", "0 wait 180", "180 send 09", "180 wait 180"}));
 }
 
 // A helper whose link has failed.
@@ -177,7 +182,8 @@ struct failing_helper_t : test::fake_helper_t {
     void send(const net::packet_t&) override { throw std::runtime_error("link down"); }
 };
 
-TEST(packet_out, a_send_failure_shows_on_flush_and_never_leaves_a_destructor) {
+TEST(packet_out, a_send_failure_shows_on_flush_and_never_leaves_a_destructor)
+{
     failing_helper_t helper;
     auto out = helper.make_packet_out(0);
     out << net::u8_t(1);

@@ -16,7 +16,8 @@ struct pool_fixture : ::testing::Test {
     ~pool_fixture() override { net::set_prog_pool_sender(previous); }
 
     // "5,6@2100": the item ids of each packet sent, with the wait for its reply.
-    std::vector<std::string> packets_and_waits() const {
+    std::vector<std::string> packets_and_waits() const
+    {
         std::vector<std::string> out;
         std::vector<std::string> waits;
         for (const auto& line : helper.log) {
@@ -53,7 +54,8 @@ struct packing_case_t {
 
 class pool_packing : public pool_fixture, public ::testing::WithParamInterface<packing_case_t> {};
 
-TEST_P(pool_packing, items_are_packed_and_each_packet_waits_for_its_reply) {
+TEST_P(pool_packing, items_are_packed_and_each_packet_waits_for_its_reply)
+{
     for (const auto& item : GetParam().items) {
         const bytes_t data(item.length, 0xAB);
         pool.push_back(net::prog_value_t(item.id, data.data(), data.size()));
@@ -69,39 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         packing_case_t{"small_values_share_a_packet", {{5, 1}, {6, 1}, {7, 1}}, 48, {"5,6,7@2150"}},
         packing_case_t{"a_value_that_would_overflow_starts_a_new_packet",
-                       {{5, 20}, {6, 20}, {7, 20}},
-                       48,
-                       {"5,6@2100", "7@2050"}},
+                       {{5, 20}, {6, 20}, {7, 20}}, 48, {"5,6@2100", "7@2050"}},
         packing_case_t{"a_packet_filled_exactly_to_the_maximum", {{5, 21}, {6, 21}}, 48, {"5,6@2100"}},
-        packing_case_t{"a_value_longer_than_the_maximum_still_goes_alone",
-                       {{5, 1}, {6, 60}, {7, 1}},
-                       48,
+        packing_case_t{"a_value_longer_than_the_maximum_still_goes_alone", {{5, 1}, {6, 60}, {7, 1}}, 48,
                        {"5@2050", "6@2050", "7@2050"}},
-        packing_case_t{"ids_30_32_73_close_their_packet",
-                       {{5, 0}, {30, 0}, {6, 0}, {32, 0}, {73, 0}},
-                       48,
-                       {"5@2050", "30@3000", "6@2050", "32@2050", "73@2050"}},
-        packing_case_t{"ids_above_3fff_close_their_packet",
-                       {{0x3FFF, 0}, {0x3FFF, 0}, {0x4000, 0}, {0x4000, 0}},
-                       48,
-                       {"16383,16383@2100", "16384@2050", "16384@2050"}},
-        packing_case_t{"77_goes_alone_with_2000_and_its_extra_counts_on",
-                       {{5, 0}, {77, 0}, {6, 0}},
-                       48,
+        packing_case_t{"ids_30_32_73_close_their_packet", {{5, 0}, {30, 0}, {6, 0}, {32, 0}, {73, 0}},
+                       48, {"5@2050", "30@3000", "6@2050", "32@2050", "73@2050"}},
+        packing_case_t{"ids_above_3fff_close_their_packet", {{0x3FFF, 0}, {0x3FFF, 0}, {0x4000, 0}, {0x4000, 0}},
+                       48, {"16383,16383@2100", "16384@2050", "16384@2050"}},
+        packing_case_t{"77_goes_alone_with_2000_and_its_extra_counts_on", {{5, 0}, {77, 0}, {6, 0}}, 48,
                        {"5@2050", "77@2000", "6@2100"}},
-        packing_case_t{"extras_add_up",
-                       {{36, 0}, {37, 0}, {20, 0}, {53, 0}, {31, 0}, {12, 0}},
-                       48,
+        packing_case_t{"extras_add_up", {{36, 0}, {37, 0}, {20, 0}, {53, 0}, {31, 0}, {12, 0}}, 48,
                        {"36,37,20,53,31,12@40200"}},
-        packing_case_t{"extras_of_the_long_items",
-                       {{16401, 0}, {16412, 0}, {16430, 0}, {16420, 0}},
-                       48,
+        packing_case_t{"extras_of_the_long_items", {{16401, 0}, {16412, 0}, {16430, 0}, {16420, 0}}, 48,
                        {"16401@8000", "16412@92000", "16430@32000", "16420@92000"}},
         packing_case_t{"the_wait_is_capped", {{70, 0}, {70, 0}, {86, 0}}, 48, {"70,70,86@120000"}},
         packing_case_t{"an_empty_pool_sends_nothing", {}, 48, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(pool_fixture, a_silent_device_gets_the_packet_once_more_then_no_reply) {
+TEST_F(pool_fixture, a_silent_device_gets_the_packet_once_more_then_no_reply)
+{
     pool.push_back(net::make_prog_value_u8(5, 1));
     pool.push_back(net::make_prog_value_u8(30, 1));
     helper.silence_next();
@@ -114,10 +103,10 @@ TEST_F(pool_fixture, a_silent_device_gets_the_packet_once_more_then_no_reply) {
     } catch (const net::timeout_exception_t& e) {
         EXPECT_STREQ(e.what(), "No reply");
     }
-    EXPECT_EQ(helper.log, (std::vector<std::string>{"0 send 05 00 01 01", "0 reply 2050 none",
-                                                    "2050 send 05 00 01 01", "2050 reply 2050 got",
-                                                    "2050 send 1e 00 01 01", "2050 reply 3000 none",
-                                                    "5050 send 1e 00 01 01", "5050 reply 3000 none"}));
+    EXPECT_EQ(helper.log, (std::vector<std::string>{
+                              "0 send 05 00 01 01", "0 reply 2050 none", "2050 send 05 00 01 01", "2050 reply 2050 got",
+                              "2050 send 1e 00 01 01", "2050 reply 3000 none", "5050 send 1e 00 01 01",
+                              "5050 reply 3000 none"}));
 }
 
 // Counts the feedback.
@@ -126,30 +115,31 @@ struct feedback_t : net::prog_feedback_t {
     std::vector<std::size_t> lefts;
 };
 
-TEST_F(pool_fixture, reply_items_and_rejections_are_gathered_and_the_feedback_counts_down) {
+TEST_F(pool_fixture, reply_items_and_rejections_are_gathered_and_the_feedback_counts_down)
+{
     for (std::uint16_t id : {5, 6, 30, 7})
         pool.push_back(net::make_prog_value_u16(id, id));
     helper.reply_next({0x01, 0x00, 0x02, 0x06, 0x00}); // parameter 6 refused
     helper.reply_next({});
-    helper.reply_next({0x2d, 0x00, 0x02, 0x34, 0x12, 0x09, 0x00, 0x01, 0x55, 0x0a, 0x00,
-                       0x05}); // code 0x1234, an item, a cut item
+    helper.reply_next({0x2d, 0x00, 0x02, 0x34, 0x12, 0x09, 0x00, 0x01, 0x55, 0x0a, 0x00, 0x05}); // code 0x1234, an item, a cut item
     feedback_t feedback;
     pool.send(helper, 48, &feedback);
 
-    std::vector<net::prog_value_t> expected{net::make_prog_value_u16(1, 6),
-                                            net::make_prog_value_u16(45, 0x1234),
+    std::vector<net::prog_value_t> expected{net::make_prog_value_u16(1, 6), net::make_prog_value_u16(45, 0x1234),
                                             net::make_prog_value_u8(9, 0x55)};
     EXPECT_EQ(pool.replies_, expected);
     EXPECT_EQ(feedback.lefts, (std::vector<std::size_t>{2, 1, 0}));
 }
 
-TEST_F(pool_fixture, each_packet_is_a_new_packet) {
+TEST_F(pool_fixture, each_packet_is_a_new_packet)
+{
     pool.push_back(net::make_prog_value_u8(30, 1));
     pool.push_back(net::make_prog_value_u8(30, 2));
     std::vector<std::uint32_t> serials;
     struct serial_helper_t : test::fake_helper_t {
         std::vector<std::uint32_t>* serials;
-        void send(const net::packet_t& p) override {
+        void send(const net::packet_t& p) override
+        {
             serials->push_back(p.serial());
             fake_helper_t::send(p);
         }
@@ -163,14 +153,16 @@ TEST_F(pool_fixture, each_packet_is_a_new_packet) {
 
 // ---- removing and shuffling -------------------------------------------------------------------
 
-std::vector<std::string> dump(const net::prog_pool_t& pool) {
+std::vector<std::string> dump(const net::prog_pool_t& pool)
+{
     std::vector<std::string> out;
     for (const auto& v : pool.values_)
         out.push_back(std::to_string(v.id()) + ":" + test::hex_of(bytes_t(v.begin(), v.end())));
     return out;
 }
 
-TEST(pool_items, remove_items_drops_every_value_with_that_id) {
+TEST(pool_items, remove_items_drops_every_value_with_that_id)
+{
     net::prog_pool_t pool;
     for (std::uint16_t id : {5, 6, 5, 7})
         pool.push_back(net::make_prog_value_u8(id, 1));
@@ -178,7 +170,8 @@ TEST(pool_items, remove_items_drops_every_value_with_that_id) {
     EXPECT_EQ(dump(pool), (std::vector<std::string>{"6:01", "7:01"}));
 }
 
-TEST(pool_items, shuffle_items_is_repeatable_drops_repeats_and_leaves_the_others) {
+TEST(pool_items, shuffle_items_is_repeatable_drops_repeats_and_leaves_the_others)
+{
     const auto make = [](const std::vector<std::pair<std::uint16_t, bytes_t>>& items) {
         net::prog_pool_t pool;
         for (const auto& [id, data] : items)
@@ -211,7 +204,8 @@ struct step_case_t {
 
 class pool_step : public ::testing::TestWithParam<step_case_t> {};
 
-TEST_P(pool_step, the_answer_decides) {
+TEST_P(pool_step, the_answer_decides)
+{
     test::fake_helper_t helper;
     if (GetParam().reply)
         helper.reply_next(*GetParam().reply);
@@ -234,16 +228,16 @@ TEST_P(pool_step, the_answer_decides) {
     EXPECT_EQ(helper.log.at(1), "0 reply 4096 " + std::string(GetParam().reply ? "got" : "none"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, pool_step,
-    ::testing::Values(step_case_t{"answered", bytes_t{0x23, 0x81, 0x02, 0xEF, 0xBE}, true, false},
-                      step_case_t{"refused", bytes_t{0x01, 0x00, 0x00}, false, false},
-                      step_case_t{"silent", std::nullopt, false, false},
-                      step_case_t{"another_answer", bytes_t{0x24, 0x81, 0x00}, false, true},
-                      step_case_t{"answer_without_bit_15", bytes_t{0x23, 0x01, 0x00}, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(table, pool_step,
+                         ::testing::Values(step_case_t{"answered", bytes_t{0x23, 0x81, 0x02, 0xEF, 0xBE}, true, false},
+                                           step_case_t{"refused", bytes_t{0x01, 0x00, 0x00}, false, false},
+                                           step_case_t{"silent", std::nullopt, false, false},
+                                           step_case_t{"another_answer", bytes_t{0x24, 0x81, 0x00}, false, true},
+                                           step_case_t{"answer_without_bit_15", bytes_t{0x23, 0x01, 0x00}, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(pool_step, request_no_reply_is_true_only_for_an_empty_answer) {
+TEST(pool_step, request_no_reply_is_true_only_for_an_empty_answer)
+{
     test::fake_helper_t helper;
     helper.reply_next({0x10, 0xC0, 0x00});
     helper.reply_next({0x10, 0xC0, 0x01, 0x05});

@@ -18,7 +18,8 @@ struct open_case_t {
 
 class tarn_open : public ::testing::TestWithParam<open_case_t> {};
 
-TEST_P(tarn_open, the_exchange_follows_the_bus_rules) {
+TEST_P(tarn_open, the_exchange_follows_the_bus_rules)
+{
     test::fake_helper_t helper;
     for (const auto& a : GetParam().answers)
         a ? helper.reply_next(*a) : helper.silence_next();
@@ -43,23 +44,17 @@ const std::string select = "send fe 01 02 03 04";
 INSTANTIATE_TEST_SUITE_P(
     table, tarn_open,
     ::testing::Values(
-        open_case_t{"answered",
-                    {std::nullopt, answer},
-                    {},
-                    {"0 " + stop, "0 " + select, "0 reply 5000 got", "0 wait 1000"},
-                    nullptr},
+        open_case_t{"answered", {std::nullopt, answer}, {}, {"0 " + stop, "0 " + select, "0 reply 5000 got", "0 wait 1000"}, nullptr},
         open_case_t{"answered_on_the_repeat",
                     {std::nullopt, std::nullopt, answer},
                     {},
-                    {"0 " + stop, "0 " + select, "0 reply 5000 none", "5000 " + select, "5000 reply 5000 got",
-                     "5000 wait 1000"},
+                    {"0 " + stop, "0 " + select, "0 reply 5000 none", "5000 " + select, "5000 reply 5000 got", "5000 wait 1000"},
                     nullptr},
-        open_case_t{
-            "silent",
-            {},
-            {},
-            {"0 " + stop, "0 " + select, "0 reply 5000 none", "5000 " + select, "5000 reply 5000 none"},
-            "No reply"},
+        open_case_t{"silent",
+                    {},
+                    {},
+                    {"0 " + stop, "0 " + select, "0 reply 5000 none", "5000 " + select, "5000 reply 5000 none"},
+                    "No reply"},
         open_case_t{"legacy_units",
                     {std::nullopt, answer},
                     {true, false},
