@@ -127,14 +127,30 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
 }
 
-TEST_F(program_dialog, cancel_shows_operation_canceled_once_the_sessions_have_ended) {
+struct cancel_case_t {
+    const char* name;
+    bool failure_first;
+    const wchar_t* status;
+};
+
+class cancel_run : public program_dialog, public ::testing::WithParamInterface<cancel_case_t> {};
+
+TEST_P(cancel_run, ends_once_the_sessions_have_ended_and_keeps_an_earlier_failure)
+{
+    const auto& c = GetParam();
+    std::vector<plant::vertex_handle_t> devices;
+    if (c.failure_first)
+        devices.push_back(fx.add(L"X", act_e::throw_e));
     auto blocked = fx.add(L"A", act_e::block_e);
     auto queued = fx.add(L"B", act_e::ok_e);
-    net::program_dialog_t dialog(fx.document, nullptr, &mode,
-                                 {gateway_job_t{gateway, {blocked, queued}, gateway}});
+    devices.push_back(blocked);
+    devices.push_back(queued);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, devices, gateway}});
     std::wstring closing, status;
     run(dialog, [&](window_t& w) {
-        ASSERT_TRUE(fx.journal.wait_programmed(1));
+        ASSERT_TRUE(fx.journal.wait_programmed(devices.size() - 1));
+        if (c.failure_first)
+            ASSERT_TRUE(wait([&] { return !dialog.failure_text().empty(); }));
         w.button(L"Cancel").click();
         closing = w.button_at(0).text();
         w.button_at(0).click(); // a second press does nothing
@@ -144,10 +160,16 @@ TEST_F(program_dialog, cancel_shows_operation_canceled_once_the_sessions_have_en
         w.button(L"OK").click();
     });
     EXPECT_EQ(closing, L"Closing");
-    EXPECT_EQ(status, L"Operation canceled");
-    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(fx.journal.copy().back(), L"A") << "the queued device is not programmed";
     EXPECT_TRUE(fx.edited(queued));
 }
+
+INSTANTIATE_TEST_SUITE_P(table, cancel_run,
+                         ::testing::Values(cancel_case_t{"before_any_failure", false, L"Operation canceled"},
+                                           cancel_case_t{"after_a_failure", true,
+                                                         L"Programming failed on:\n  X  - Value mismatch"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connection) {
     fx.document.gateway->welcome.reset();

@@ -27,8 +27,8 @@ namespace run_test {
 using bytes_t = std::vector<std::uint8_t>;
 
 // The gateway: answers the identification request with its welcome (unless silent), and
-// every device request [address, 0xAA] with [address, 0xBB] (unless the device at that
-// address is silent). Replies come up on the sending thread.
+// every device request [address, 0xAA] with [address, 0xBB] (a silent device's request gets
+// the answer of the device 0x10 above it). Replies come up on the sending thread.
 class gateway_t : public net::details::protocol_base_t {
 public:
     void send(const net::packet_t& packet) override {
@@ -42,9 +42,10 @@ public:
                 reply =
                     bytes_t{net::wire::selector_service, net::wire::service_answer, std::uint8_t(v),
                             std::uint8_t(v >> 8),        std::uint8_t(v >> 16),     std::uint8_t(v >> 24)};
-            } else if (bytes.size() == 4 && bytes[0] == net::wire::selector_program && bytes[3] == 0xAA &&
-                       silent_addresses.count(bytes[1] | bytes[2] << 8) == 0) {
-                reply = bytes_t{bytes[0], bytes[1], bytes[2], 0xBB};
+            } else if (bytes.size() == 4 && bytes[0] == net::wire::selector_program && bytes[3] == 0xAA) {
+                // A silent device: what comes is another device's answer, not its own.
+                const int from = silent_addresses.count(bytes[1] | bytes[2] << 8) ? bytes[1] + 0x10 : bytes[1];
+                reply = bytes_t{bytes[0], std::uint8_t(from), bytes[2], 0xBB};
             } else if (bytes.size() == 8 && bytes[0] == net::wire::selector_service &&
                        bytes[1] == net::wire::service_assign && confirm_assignments) {
                 reply = bytes;
