@@ -86,13 +86,16 @@ void timed_t::cancel_timer() {
 program_dialog_t::program_dialog_t(doc::document_t& document, gui::widget_factory_t* parent,
                                    details::programming_info_t* mode, std::vector<gateway_job_t> jobs)
     : dialog_thread_t(parent, &document), document_(&document), save_details_(translate(L"Save details")),
-      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode) {}
+      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode) {
+    details::trace_run_count(true);
+}
 
 program_dialog_t::~program_dialog_t() {
     // The worker's commands and the sessions use this dialog: both end before it goes.
     end_worker();
     timer_.cancel_timer();
     stop_sessions();
+    details::trace_run_count(false);
 }
 
 void program_dialog_t::stop_sessions() {

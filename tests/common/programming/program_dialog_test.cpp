@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "common/programming/run_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "link/trace_view_model.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "restore.hpp"
@@ -67,7 +68,9 @@ TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself) {
         committed_before_action = fx.document.get_open_transaction() == nullptr;
     };
     fx.document.plant_.replace_vertex_data(device, poster);
+    const int dialogs_before = net::details::open_programming_dialogs();
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    EXPECT_EQ(net::details::open_programming_dialogs(), dialogs_before + 1) << "the trace knows of the run";
     std::wstring status;
     const int result = run(dialog, [&](window_t& w) {
         ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
@@ -273,6 +276,7 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
         ~code_back_t() { gui::set_exit_code(code); }
     } code_back{previous_code};
     gui::set_exit_code(7);
+    test::installed_t no_wait(net::details::set_trace_wait, net::details::trace_wait_t([](std::chrono::milliseconds) {}));
 
     auto device = fx.add(L"Panel", c.act);
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
