@@ -237,9 +237,13 @@ plant::category_mask_t dragndrop_handler_connect_t::drop(vertex_handle_t target)
         target = plant.get_pad_owner(target);
         if (category == plant::user_visible_e && plant.find_pad(target, plant::selfact_e)) {
             categories.set(plant::user_group_e);
-            gui::show_optional_message(
-                L"visible_callable_default",
-                translate_string(L"When adding users on plate index they are automatically added to called ones."));
+            const std::wstring key = L"visible_callable_default";
+            const std::wstring text =
+                translate_string(L"When adding users on plate index they are automatically added to called ones.");
+            if (auto& hook = plant::unit_link_services().optional_message)
+                hook(key, text);
+            else
+                gui::show_optional_message(key, text);
         }
     }
     return make_connection(target, categories);

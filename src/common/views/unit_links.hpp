@@ -65,6 +65,9 @@ struct unit_link_services_t {
     // Fall-back: an empty map.
     std::function<void(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t start)>
         collect_group_addresses;
+    // Shows a message the user may switch off under `key`. Fall-back: the shell's
+    // optional message dialog.
+    std::function<void(const std::wstring& key, const std::wstring& text)> optional_message;
 };
 
 unit_link_services_t& unit_link_services();
