@@ -16,6 +16,7 @@
 #include "shell/options.hpp"
 #include "shell/status_msg.hpp"
 #include "views/link_rules.hpp"
+#include "views/link_update_strategy.hpp"
 
 namespace plant {
 
@@ -160,9 +161,9 @@ void trace_line(const std::string& text)
 
 } // namespace
 
-update_strategy_t* link_strategy(category_t)
+update_strategy_t* link_strategy(category_t category)
 {
-    return nullptr;
+    return physical_parent_update_strategy_t::for_category(category);
 }
 
 plant::category_mask_t unit_link_categories()

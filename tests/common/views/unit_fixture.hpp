@@ -13,6 +13,7 @@
 #include "core/plant.hpp"
 #include "restore.hpp"
 #include "views/unit_links.hpp"
+#include "views_fixture.hpp"
 
 namespace unit_test {
 
@@ -27,14 +28,16 @@ struct unit_plant_t {
     test::doc_builder_t build{document};
     plant::plant_t& plant = document.plant_;
 
-    test::test_type_t root_type{L"devroot", doc::system_kind_independent};
-    test::test_type_t block_type{L"block-ip", doc::system_kind_ip};
-    test::test_type_t user_type{L"user-ip", doc::system_kind_user};
-    test::test_type_t plate_type{L"plate_ip_a", doc::system_kind_plim};
-    test::test_type_t tarn_block_type{L"block_tarn", doc::system_kind_tarn};
-    test::test_type_t tarn_plate_type{L"plate_tarn_a", doc::system_kind_tarn};
-    test::test_type_t tarn_user_type{L"porter-tarn", doc::system_kind_user};
-    test::test_type_t door_type{L"door-module", doc::system_kind_independent};
+    // Registered types (views_fixture.cpp and unit_fixture.cpp), so that the rules of the
+    // view's trees know them.
+    doc::device_type_info_t* root_type = views_test::type_of(L"devroot");
+    doc::device_type_info_t* block_type = views_test::type_of(L"block-ip");
+    doc::device_type_info_t* user_type = views_test::type_of(L"user-ip");
+    doc::device_type_info_t* plate_type = views_test::type_of(L"plate_ip_a");
+    doc::device_type_info_t* tarn_block_type = views_test::type_of(L"block_tarn");
+    doc::device_type_info_t* tarn_plate_type = views_test::type_of(L"plate_tarn_a");
+    doc::device_type_info_t* tarn_user_type = views_test::type_of(L"porter-tarn");
+    doc::device_type_info_t* door_type = views_test::type_of(L"door-module");
 
     vertex_handle_t root, root_pad;
     vertex_handle_t block_a, block_a_pad, user1, user2;
@@ -81,29 +84,29 @@ struct unit_plant_t {
 
     unit_plant_t()
     {
-        root = build.node(L"Plant", &root_type);
+        root = build.node(L"Plant", root_type);
         root_pad = build.pad(root, plant::ipplant_e);
-        block_a = node(L"Block A", &block_type, group_mask(), root_pad);
+        block_a = node(L"Block A", block_type, group_mask(), root_pad);
         block_a_pad = build.pad(block_a, plant::block_ip_e);
-        user1 = node(L"User 1", &user_type, user_mask(), block_a_pad);
-        user2 = node(L"User 2", &user_type, user_mask(), block_a_pad);
-        block_b = node(L"Block B", &block_type, group_mask(), root_pad);
+        user1 = node(L"User 1", user_type, user_mask(), block_a_pad);
+        user2 = node(L"User 2", user_type, user_mask(), block_a_pad);
+        block_b = node(L"Block B", block_type, group_mask(), root_pad);
         block_b_pad = build.pad(block_b, plant::block_ip_e);
-        user3 = node(L"User 3", &user_type, user_mask(), block_b_pad);
-        plate = plate_node(L"Plate", &plate_type, root_pad);
+        user3 = node(L"User 3", user_type, user_mask(), block_b_pad);
+        plate = plate_node(L"Plate", plate_type, root_pad);
         calls = build.pad(plate, plant::user_group_e);
         index = build.pad(plate, plant::user_visible_e);
         access = build.pad(plate, plant::badge_reader_e);
         selfact = build.pad(plate, plant::selfact_e);
 
-        tarn_block = node(L"Tarn block", &tarn_block_type, group_mask(), root_pad);
+        tarn_block = node(L"Tarn block", tarn_block_type, group_mask(), root_pad);
         tarn_block_pad = build.pad(tarn_block, plant::tarnusers_e);
         vertex_handle_t tarn_plates = build.pad(tarn_block, plant::tarnplates_e);
-        tarn_user = node(L"Porter", &tarn_user_type, user_mask(), tarn_block_pad);
-        tarn_plate = plate_node(L"Tarn plate", &tarn_plate_type, tarn_plates);
+        tarn_user = node(L"Porter", tarn_user_type, user_mask(), tarn_block_pad);
+        tarn_plate = plate_node(L"Tarn plate", tarn_plate_type, tarn_plates);
         tarn_calls = build.pad(tarn_plate, plant::user_group_e);
         tarn_index = build.pad(tarn_plate, plant::user_visible_e);
-        door = node(L"Door", &door_type, plant::make_mask({plant::tarnplate_e}), build.pad(tarn_plate, plant::tarnplate_e));
+        door = node(L"Door", door_type, plant::make_mask({plant::tarnplate_e}), build.pad(tarn_plate, plant::tarnplate_e));
         door_calls = build.pad(door, plant::user_group_e);
 
         plant::unit_link_services().assign_call_keys = [this](doc::document_t&, vertex_handle_t node,

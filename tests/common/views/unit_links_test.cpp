@@ -334,7 +334,7 @@ TEST(UnitToggleDetails, LinkAllowedFollowsRoomAttachAndTheTarnRule)
     EXPECT_FALSE(doc::link_allowed(p.plant, p.plate, p.user1, static_cast<plant::category_t>(200)));
     // A full pad takes no more.
     auto full = boost::make_shared<plant::pad_t>(plant::user_group_e, 0);
-    vertex_handle_t small_plate = p.plate_node(L"Small", &p.plate_type, p.root_pad);
+    vertex_handle_t small_plate = p.plate_node(L"Small", p.plate_type, p.root_pad);
     p.plant.add_edge(small_plate, p.plant.add_vertex(full), 0, plant::own_pad_color_e);
     EXPECT_FALSE(doc::link_allowed(p.plant, small_plate, p.user1, user_group_e));
 }
