@@ -41,12 +41,16 @@ struct plant_builder_t {
             plant.add_edge(tree_pad(parent), v, 0, plant::attach_color_e);
         return v;
     }
-    // The node's containment pad (made on first use).
+    // The node's containment pad (made on first use): a root pad for "devroot" nodes, one
+    // that never makes a root for the others.
     plant::vertex_handle_t tree_pad(plant::vertex_handle_t owner)
     {
-        if (plant::vertex_handle_t p = plant.find_pad(owner, plant::ipplant_e))
+        auto* named = dynamic_cast<plant::node_named_t*>(&plant.data(owner));
+        const plant::category_t category =
+            named && named->get_type_name() == L"devroot" ? plant::ipplant_e : plant::plimplates_e;
+        if (plant::vertex_handle_t p = plant.find_pad(owner, category))
             return p;
-        return pad(owner, plant::ipplant_e);
+        return pad(owner, category);
     }
     plant::vertex_handle_t pad(plant::vertex_handle_t owner, plant::category_t category, std::uint32_t degree = 0x10000)
     {
