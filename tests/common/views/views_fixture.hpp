@@ -19,7 +19,7 @@ namespace views_test {
 // "devroot", "users", "area", "block_ossel", "block-ip", "user-ip" independent; "block_plim",
 // "plate_plim" Plim; "block_tarn", "plate_tarn" Tarn; "kestro_7_ip_master",
 // "voskel_ip_wifi_master", "voskel_ip_slave", "plate_ip" IP; "io_point" bit 5; "user_plain"
-// user-like; "badge_block" code carrier.
+// user-like; "badge_block" code carrier; "server_sip" independent.
 doc::device_type_info_t* type_of(const std::wstring& key);
 
 // A plant laid out in a document: nodes hang on their parent's containment pad.
