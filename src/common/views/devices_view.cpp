@@ -14,7 +14,6 @@
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
 #include "shell/options.hpp"
-#include "views/view_users.hpp"
 
 namespace doc {
 
@@ -345,7 +344,6 @@ void install_plant_views()
     view_services().make_tree_view = [](document_t& document, caption_sink_t* frame) -> view_ptr_t {
         return view_tree_t::create(document, frame ? frame->get_widget_factory() : nullptr);
     };
-    install_unit_view();
 }
 
 } // namespace doc
