@@ -64,6 +64,8 @@ struct drop_case_t {
     bool call_keys;  // the source's call keys of the unit tree's plate are assigned
 };
 
+void PrintTo(const drop_case_t& row, std::ostream* out) { *out << row.name; }
+
 class UnitDrop : public ::testing::TestWithParam<drop_case_t> {};
 
 TEST_P(UnitDrop, LinksAsTheTableSays)
@@ -234,6 +236,8 @@ struct toggle_case_t {
     std::function<void(unit_plant_t&)> action;
     std::function<std::vector<link_t>(unit_plant_t&)> after;
 };
+
+void PrintTo(const toggle_case_t& row, std::ostream* out) { *out << row.name; }
 
 class UnitToggle : public ::testing::TestWithParam<toggle_case_t> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/views/unit_fixture.hpp"
+#include "addressing/address_bitmap.hpp"
 #include "core/address_ranges.hpp"
 #include "views/unit_links.hpp"
 #include "views/unit_tree.hpp"
@@ -113,6 +114,24 @@ TEST(SelfActivationList, TakesTheFirstCategoryWithARangeAndTheFirstGroupThatHold
     EXPECT_FALSE(elsewhere.rebuild(p.plant));
     EXPECT_TRUE(elsewhere.members().empty());
     EXPECT_FALSE(elsewhere.has_chosen());
+}
+
+TEST(SelfActivationList, ARangeInAnEarlierCategoryWinsOverALaterOne)
+{
+    order_plant_t p;
+    // The group holds its own address in category 3 and an address pad in category 4 that
+    // hangs from the root's pad.
+    auto root_pad = boost::make_shared<plant::pad_address_t>(8, 8, 4);
+    vertex_handle_t root_addresses = p.plant.add_vertex(root_pad);
+    p.plant.add_edge(p.root, root_addresses, 0, plant::own_pad_color_e);
+    vertex_handle_t group_addresses = p.plant.add_vertex(boost::make_shared<plant::pad_address_t>(0, 4, 4));
+    p.plant.add_edge(p.group, group_addresses, 0, plant::own_pad_color_e);
+    p.build.attach(group_addresses, root_addresses);
+    ASSERT_FALSE(plant::addresses::range_is_empty(
+        plant::addresses::get_reserved_range(p.plant, p.group, get_category_start(4))));
+    plant::selfact_list_t list(p.group);
+    list.rebuild(p.plant);
+    EXPECT_EQ(p.starts, std::vector<std::uint32_t>{get_category_start(3)});
 }
 
 TEST(SelfActivationOrder, SwapsSkipExcludedNeighboursAndExchangeWeights)
