@@ -154,6 +154,15 @@ TEST(UnitView, AnUnlinkedNodeDrawsItsDisabledImage)
     EXPECT_EQ(fake_user.image_name_, L"default.ico");
     // The way down offers to link the block itself.
     EXPECT_EQ(f.labels(f.view->unit_tree_entries(block)), (strings_t{L"Expand", L"Collapse", L"-", L"Restore call"}));
+
+    // An activation item is never offered as off.
+    f.link(f.selfact, f.user1);
+    f.select(f.plate);
+    f.view->unit_wrapper().expand_to_depth(f.unit_item(f.selfact, plant::selfact_e), 6);
+    gui::tree_item_t* activated_block = f.unit_item(f.block_a, plant::selfact_e);
+    ASSERT_NE(activated_block, nullptr);
+    EXPECT_EQ(f.labels(f.view->unit_tree_entries(activated_block)),
+              (strings_t{L"Expand", L"Collapse", L"-", L"Enable all", L"Disable activation"}));
 }
 
 TEST(UnitView, PrivacyAndVisibilityEntries)
