@@ -153,6 +153,25 @@ bool in_subtree(const plant::plant_t& plant, vertex_handle_t vertex, vertex_hand
     return is_self_or_ancestor(plant, root, vertex, plant::tree_categories());
 }
 
+// Calls fn for v and every vertex below it in the containment tree, depth first, children
+// in the order collect_child_nodes gives; each vertex once.
+void for_each_in_subtree(const plant::plant_t& plant, vertex_handle_t v, const std::function<void(vertex_handle_t)>& fn)
+{
+    std::vector<vertex_handle_t> stack{v};
+    std::set<vertex_handle_t> seen;
+    while (!stack.empty()) {
+        vertex_handle_t at = stack.back();
+        stack.pop_back();
+        if (!seen.insert(at).second)
+            continue;
+        fn(at);
+        plant::vertex_list_t children;
+        plant::collect_child_nodes(plant, at, plant::tree_categories(), children);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
 void trace_line(const std::string& text)
 {
     debug_line_t line;
@@ -329,14 +348,7 @@ void remove_links(document_t& document, vertex_handle_t pad, vertex_handle_t v, 
         if (plant.edge_color(*it) != plant::own_pad_color_e)
             edges.emplace_back(*it, plant.far_end(*it));
     update_strategy_t* strategy = link_strategy(c);
-    // Depth first over the containment tree; each listed edge goes once.
-    std::vector<vertex_handle_t> stack{v};
-    std::set<vertex_handle_t> seen;
-    while (!stack.empty()) {
-        vertex_handle_t at = stack.back();
-        stack.pop_back();
-        if (!seen.insert(at).second)
-            continue;
+    for_each_in_subtree(plant, v, [&](vertex_handle_t at) {
         for (auto& [edge, other] : edges) {
             if (other != at)
                 continue;
@@ -345,11 +357,7 @@ void remove_links(document_t& document, vertex_handle_t pad, vertex_handle_t v, 
         }
         if (debug_level() > 0)
             trace_line("remove_links " + describe_vertex(plant, at) + "\n");
-        plant::vertex_list_t children;
-        plant::collect_child_nodes(plant, at, plant::tree_categories(), children);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+    });
 }
 
 void link_to_pad(document_t& document, vertex_handle_t pad, vertex_handle_t v, category_t c)
@@ -437,25 +445,15 @@ vertex_handle_t add_visibility_pad(document_t& document, vertex_handle_t v)
 void set_privacy_recursive(document_t& document, vertex_handle_t v, bool on)
 {
     plant::plant_t& plant = document.plant_;
-    std::vector<vertex_handle_t> stack{v};
-    std::set<vertex_handle_t> seen;
-    while (!stack.empty()) {
-        vertex_handle_t at = stack.back();
-        stack.pop_back();
-        if (!seen.insert(at).second)
-            continue;
-        if (type_key_of(plant, at) == L"user-ip") {
-            vertex_handle_t pad = plant.find_pad(at, plant::user_visible_e);
-            if (pad && !on)
-                document.delete_node(pad, true);
-            else if (!pad && on)
-                add_visibility_pad(document, at);
-        }
-        plant::vertex_list_t children;
-        plant::collect_child_nodes(plant, at, plant::tree_categories(), children);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+    for_each_in_subtree(plant, v, [&](vertex_handle_t at) {
+        if (type_key_of(plant, at) != L"user-ip")
+            return;
+        vertex_handle_t pad = plant.find_pad(at, plant::user_visible_e);
+        if (pad && !on)
+            document.delete_node(pad, true);
+        else if (!pad && on)
+            add_visibility_pad(document, at);
+    });
 }
 
 void toggle_visibility_rules(document_t& document, vertex_handle_t v)
