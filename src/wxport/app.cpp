@@ -34,7 +34,9 @@
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
+#include "views/devices_view.hpp"
 #include "views/host_key_prompt.hpp"
+#include "views/view_users.hpp"
 #include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
@@ -110,6 +112,10 @@ void install_application_services()
     gui::install_progress_hook();
     // The address allocation the plant upgrade runs after a load.
     plant::addresses::install_address_allocation();
+    // The views of an open plant in the main window's notebook: the devices view with its
+    // palette, then the unit view of every plant but the single-plate Tarn one.
+    doc::install_plant_views();
+    doc::install_unit_view();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.
