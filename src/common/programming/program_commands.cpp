@@ -9,9 +9,9 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "shell/dialog_general.hpp"
-#include "shell/dialog_password.hpp"
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
+#include "programming/plant_password.hpp"
 #include "programming/programming_options_dialog.hpp"
 
 namespace net {
@@ -217,12 +217,13 @@ bool set_plant_password(doc::document_t& document, std::uint32_t node_id)
         return false;
     }
     run_services_t& services = run_services();
-    if (!services.ask_current_password || !services.run_set_password)
+    if (!services.run_set_password)
         return false;
-    if (!services.ask_current_password(document))
+    // The current plant password, then the new one (typed twice).
+    if (!details::ask_plant_password(document, nullptr, false))
         return false;
     std::wstring new_password;
-    if (!gui::ask_password(new_password, translate(L"Insert new password"), true))
+    if (!details::ask_device_password(new_password, translate(L"Insert new password"), true))
         return false;
     services.run_set_password(document, gui::dialog_parent(), new_password, jobs);
     return true;

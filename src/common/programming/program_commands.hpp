@@ -85,9 +85,6 @@ struct run_services_t {
     std::function<void(doc::document_t& document, gui::widget_factory_t* parent, const std::wstring& new_password,
                        const std::vector<details::gateway_job_t>& jobs)>
         run_set_password;
-    // Asks the current plant password (stored in the document's password cache); false
-    // when the prompt was cancelled.
-    std::function<bool(doc::document_t& document)> ask_current_password;
     // The duplicated-address check (see check_duplicated_addresses).
     std::function<bool(doc::document_t& document)> check_duplicated_addresses;
 };

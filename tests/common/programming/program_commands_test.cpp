@@ -13,7 +13,9 @@
 #include "core/nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "programming/program_commands.hpp"
+#include "programming/plant_password.hpp"
 #include "programming/programming_options_dialog.hpp"
+#include "shell/encryption.hpp"
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
 #include "support/restore.hpp"
@@ -76,10 +78,6 @@ struct commands_fixture : ::testing::Test {
                                                       const std::vector<gateway_job_t>& jobs) {
             runs.push_back(run_t{true, options_t{}, password, jobs});
         };
-        net::run_services().ask_current_password = [this](doc::document_t&) {
-            ++current_asked;
-            return current_answer;
-        };
         net::run_services().check_duplicated_addresses = [this](doc::document_t&) { return check_ok; };
     }
 
@@ -90,8 +88,6 @@ struct commands_fixture : ::testing::Test {
     test::message_recorder_t messages;
     std::vector<run_t> runs;
     bool check_ok = true;
-    bool current_answer = true;
-    int current_asked = 0;
 };
 
 doc::device_type_info_t* type_of(const std::wstring& key)
@@ -389,43 +385,50 @@ TEST_F(plant_commands, set_plant_password_asks_both_passwords_then_runs_the_mast
     const vertex_t g1 = device(L"block_plim", L"G1", L"10");
     const vertex_t panel = device(L"plate_vrel_a", L"P", L"99");
     document.gateways = {{g1, {g1}}, {panel, {g1}}};
+    // The prompts answer from a script: {entry or nothing for cancel}, recording each prompt.
+    std::vector<std::optional<std::wstring>> answers;
+    std::vector<std::pair<std::wstring, bool>> prompts;
+    test::installed_t prompt(net::details::set_password_prompt,
+                             net::details::password_prompt_t([&](std::wstring& out, const std::wstring& text,
+                                                                 bool confirm) {
+                                 prompts.emplace_back(text, confirm);
+                                 if (answers.empty() || !answers.front())
+                                     return false;
+                                 out = vfs::encrypt_text(*answers.front());
+                                 answers.erase(answers.begin());
+                                 return true;
+                             }));
 
     // No master: the message, no prompt.
     EXPECT_FALSE(net::set_plant_password(document, id(panel)));
     EXPECT_FALSE(net::set_plant_password(document, 9999));
-    EXPECT_EQ(messages.texts,
-              std::vector<std::wstring>(2, L"No master object on plant, identifier missing?"));
-    EXPECT_EQ(current_asked, 0);
+    EXPECT_EQ(messages.texts, std::vector<std::wstring>(2, L"No master object on plant, identifier missing?"));
+    EXPECT_TRUE(prompts.empty());
 
     // The current password cancelled: no new one asked.
-    current_answer = false;
+    answers = {std::nullopt};
     EXPECT_FALSE(net::set_plant_password(document, 0));
-    EXPECT_EQ(current_asked, 1);
-    EXPECT_EQ(env.pending_scripts(), 0u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], std::make_pair(std::wstring(L"Enter plant password:"), false));
 
     // The new password cancelled.
-    current_answer = true;
-    env.on_modal([](gui::headless::window_t& w) { w.button(L"Cancel").click(); });
+    prompts.clear();
+    answers = {L"old", std::nullopt};
     EXPECT_FALSE(net::set_plant_password(document, 0));
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1], std::make_pair(std::wstring(L"Insert new password"), true));
     EXPECT_TRUE(runs.empty());
 
-    // Both given: the set-password run with the new password (as the prompt stores it).
-    bool prompted = false;
-    env.on_modal([&](gui::headless::window_t& w) {
-        prompted = w.label_at(0).text() == L"Insert new password";
-        for (int entry = 0; entry < 2; ++entry) {  // the password, then its confirmation
-            w.edit_at(0).type(L"secret");
-            w.button(L"Ok").click();
-        }
-    });
+    // Both given: the set-password run with the new password, as the prompt stores it.
+    answers = {L"old", L"new"};
     EXPECT_TRUE(net::set_plant_password(document, id(g1)));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].set_password);
-    EXPECT_FALSE(runs[0].new_password.empty());
-    EXPECT_NE(runs[0].new_password, L"secret");
-    EXPECT_TRUE(prompted);
+    EXPECT_EQ(vfs::decrypt_text(runs[0].new_password), L"new");
     ASSERT_EQ(runs[0].jobs.size(), 1u);
+    EXPECT_EQ(runs[0].jobs[0].gateway_, g1);
     EXPECT_EQ(runs[0].jobs[0].nodes_, std::vector<vertex_t>{g1});
+    EXPECT_TRUE(env.messages().empty());
 }
 
 // ---- menus ---------------------------------------------------------------------------------
