@@ -247,8 +247,23 @@ TEST_F(commands_fixture, options_dialog_cancel_or_close_leaves_the_record)
 
 // ---- commands on a plant -------------------------------------------------------------------
 
+// Records the notifications a view receives.
+struct recording_view_t : doc::view_t {
+    void notify(int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+
 struct plant_commands : commands_fixture {
-    plant_commands() : build(document) {}
+    plant_commands() : build(document), view(std::make_shared<recording_view_t>())
+    {
+        document.add_view(view);
+        // The views have dropped their open editors when the dialog runs.
+        net::run_services().run_default = [this](doc::document_t&, gui::widget_factory_t*, const options_t& options,
+                                                 const std::vector<gateway_job_t>& jobs) {
+            EXPECT_EQ(view->codes, std::vector<int>{0});
+            runs.push_back(run_t{false, options, L"", jobs});
+        };
+    }
 
     vertex_t device(const std::wstring& key, const std::wstring& name, const std::wstring& identifier = L"")
     {
@@ -258,6 +273,7 @@ struct plant_commands : commands_fixture {
 
     scripted_document_t document;
     test::doc_builder_t build;
+    std::shared_ptr<recording_view_t> view;
 };
 
 TEST_F(plant_commands, program_plant_asks_the_options_and_runs_one_job_per_gateway)
