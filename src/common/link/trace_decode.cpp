@@ -44,6 +44,7 @@ struct secret_value_t {
 };
 constexpr secret_value_t secret_values[] = {
     {30, 0}, // the plant password
+    {31, 0}, // the plant password whose check the host asks
     {86, 4}, // a code user: 0x00, flags, le16 group, then the access code
 };
 
@@ -53,6 +54,7 @@ constexpr std::uint8_t tarn_selector = 2;
 // The Tarn-bus data word that carries the plant password: code 42 on the device itself.
 constexpr std::uint8_t tarn_device_subaddr = 127;
 constexpr std::uint8_t tarn_password_code = 42;
+constexpr std::uint8_t tarn_password_check_code = 43; // the password whose check the host asks
 
 // A field's value in capital hex digits, as many as its width needs (fields are at most 32 bits).
 std::wstring hex_value(std::uint32_t value, unsigned bits)
@@ -307,7 +309,8 @@ void mark_programming_secrets(trace_record_t& record)
     // its FF stands where the selector would be.
     const auto& b = record.bytes;
     const std::size_t at = record.selector == tarn_selector ? 1 : 0;
-    if (b.size() == at + 5 && b[at] == 0xFF && b[at + 3] == tarn_device_subaddr && b[at + 4] == tarn_password_code) {
+    if (b.size() == at + 5 && b[at] == 0xFF && b[at + 3] == tarn_device_subaddr &&
+        (b[at + 4] == tarn_password_code || b[at + 4] == tarn_password_check_code)) {
         record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
         return;
     }

@@ -77,6 +77,12 @@ std::uint32_t identifier_value(const std::wstring& identifier)
     return static_cast<std::uint32_t>(std::wcstoul(identifier.c_str(), nullptr, 16));
 }
 
+bool is_tarn_device(const plant::vertex_data_t& data)
+{
+    const auto* type = data.get_device_type_info();
+    return type != nullptr && type->get_system_kind().test(doc::kind_tarn_e);
+}
+
 [[noreturn]] void throw_mismatch()
 {
     doc::throw_document_exception(translate(L"Password mismatch"));
@@ -156,23 +162,48 @@ bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm
     return true;
 }
 
+namespace {
+
+// Sends the password bytes to a Tarn device as text words of the code; false when the device
+// refuses the password.
+bool send_tarn_password(programming_helper_t& helper, const std::wstring& identifier, std::uint8_t code,
+                        const std::string& bytes)
+{
+    if (!identifier.empty())
+        tarn_open_device(helper, identifier_value(identifier), tarn_open_timeout_ms);
+    tarn_programming_data_t job;
+    job.add_text(code, bytes);
+    try {
+        job.send(helper, tarn_retries);
+    } catch (const tarn_password_failed_t&) {
+        return false;
+    }
+    return true;
+}
+
+// Sends the password bytes to a Plim device as the programming value; false when the device
+// refuses it.
+bool send_plim_password(programming_helper_t& helper, std::uint16_t id, const std::string& bytes)
+{
+    prog_pool_t pool;
+    pool.push_back(prog_value_t(id, bytes.data(), bytes.size()));
+    pool.send(helper, pool_packet_bytes);
+    for (const auto& reply : pool.replies_)
+        if (reply.id() == refusal_item_id && reply.length() >= 2 && (reply.data()[0] | (reply.data()[1] << 8)) == id)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void set_tarn_password(programming_helper_t& helper, doc::document_t& document, const std::wstring& identifier,
                        const std::wstring& encrypted_password)
 {
     (void)document;
-    if (!identifier.empty())
-        tarn_open_device(helper, identifier_value(identifier), tarn_open_timeout_ms);
-    tarn_programming_data_t job;
-    {
-        wiped_t<std::wstring> clear{vfs::decrypt_text(encrypted_password)};
-        wiped_t<std::string> bytes{password_to_bytes(clear.text, false)};
-        job.add_text(tarn_programming_data_t::code_password, bytes.text);
-    }
-    try {
-        job.send(helper, tarn_retries);
-    } catch (const tarn_password_failed_t&) {
+    wiped_t<std::wstring> clear{vfs::decrypt_text(encrypted_password)};
+    wiped_t<std::string> bytes{password_to_bytes(clear.text, false)};
+    if (!send_tarn_password(helper, identifier, tarn_programming_data_t::code_password, bytes.text))
         throw_mismatch();
-    }
 }
 
 void set_plim_password(programming_helper_t& helper, doc::document_t& document, const std::wstring& identifier,
@@ -180,17 +211,19 @@ void set_plim_password(programming_helper_t& helper, doc::document_t& document, 
 {
     (void)document;
     (void)identifier; // the helper's stack addresses the device
-    prog_pool_t pool;
-    {
-        wiped_t<std::wstring> clear{vfs::decrypt_text(encrypted_password)};
-        wiped_t<std::string> bytes{password_to_bytes(clear.text, false)};
-        pool.push_back(prog_value_t(password_value_id, bytes.text.data(), bytes.text.size()));
-    }
-    pool.send(helper, pool_packet_bytes);
-    for (const auto& reply : pool.replies_)
-        if (reply.id() == refusal_item_id && reply.length() >= 2 &&
-            (reply.data()[0] | (reply.data()[1] << 8)) == password_value_id)
-            throw_mismatch();
+    wiped_t<std::wstring> clear{vfs::decrypt_text(encrypted_password)};
+    wiped_t<std::string> bytes{password_to_bytes(clear.text, false)};
+    if (!send_plim_password(helper, password_value_id, bytes.text))
+        throw_mismatch();
+}
+
+bool verify_plant_password(programming_helper_t& helper, doc::document_t& document, vertex_t password_node)
+{
+    const auto& data = document.plant_.data(password_node);
+    wiped_t<std::string> bytes{read_plant_password(document, password_node, false)};
+    if (is_tarn_device(data))
+        return send_tarn_password(helper, data.get_identifier(), tarn_password_check_code, bytes.text);
+    return send_plim_password(helper, password_check_value_id, bytes.text);
 }
 
 programming_set_pass_t::programming_set_pass_t(std::wstring encrypted_password)
@@ -208,9 +241,7 @@ bool programming_set_pass_t::program(programming_helper_t& helper, vertex_t node
     (void)node;
     doc::document_t& document = helper.get_document();
     const auto& data = document.plant_.data(vertex);
-    const auto* type = data.get_device_type_info();
-    const bool tarn = type != nullptr && type->get_system_kind().test(doc::kind_tarn_e);
-    if (tarn)
+    if (is_tarn_device(data))
         set_tarn_password(helper, document, data.get_identifier(), password_);
     else
         set_plim_password(helper, document, data.get_identifier(), password_);

@@ -21,6 +21,14 @@
 //   Plim device: the programming value 30 with the 12 bytes, sent as a pool of its own over
 //   the device's programming stack; the device answers with an empty reply when it took the
 //   password and with the refusal item {1, 30} when it refuses it: "Password mismatch".
+//
+// Verifying the credentials (before a run, on the password node), with the password kept for
+// that node (read_plant_password):
+//   Tarn device: opened on the bus by its identifier, then a Tarn job with the 12 bytes as
+//   text words of code 43; the device acknowledges the chunk with the password-failed flag
+//   set when the password is not its own.
+//   Plim device: the programming value 31 with the 12 bytes, alone in its packet; an empty
+//   reply: the password is the device's; the refusal item {1, 31}: it is not.
 #include "devtypes/packet.hpp"
 #include "programming/run_types.hpp"
 
@@ -42,8 +50,12 @@ namespace details {
 inline constexpr std::size_t password_bytes = 12;
 // The key of the plant's own password (no node).
 inline constexpr const wchar_t* plant_password_plant_key = L"plant-info";
-// The programming value that carries a password to a Plim device.
+// The programming values that carry a new password to a Plim device, and the password
+// whose check the host asks.
 inline constexpr std::uint16_t password_value_id = 30;
+inline constexpr std::uint16_t password_check_value_id = 31;
+// The Tarn text code of the password whose check the host asks (42 sets a new one).
+inline constexpr std::uint8_t tarn_password_check_code = 43;
 
 // The devices' default service-account password: the device setting "console-password"
 // (the secret settings of shell/settings.hpp), by default the devices' own.
@@ -85,6 +97,11 @@ void set_tarn_password(programming_helper_t& helper, doc::document_t& document, 
 // Throws "Password mismatch" when the device refuses it, "No reply" when it does not answer.
 void set_plim_password(programming_helper_t& helper, doc::document_t& document, const std::wstring& identifier,
                        const std::wstring& encrypted_password);
+
+// Verifies the plant password kept for the password node against the device, through a
+// helper over the node's stack: true when the device takes it, false when it refuses it.
+// Failures of the exchange are exceptions ("No reply", "Too many errors", ...).
+bool verify_plant_password(programming_helper_t& helper, doc::document_t& document, vertex_t password_node);
 
 // The mode of a run that sets a new plant password in the password masters.
 class programming_set_pass_t : public programming_info_t {

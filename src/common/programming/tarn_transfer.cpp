@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "programming/tarn_bus.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
 
@@ -17,12 +18,10 @@ namespace net {
 
 namespace {
 
-constexpr std::uint8_t bus_command = 0xFF;
+constexpr std::uint8_t bus_command = tarn::broadcast;
 constexpr std::uint8_t start_code = 28;
 constexpr std::uint8_t end_chunk_code = 24;
 constexpr std::uint8_t ack_code = 25;
-constexpr std::uint8_t compatibility_code = 17;
-constexpr std::uint8_t stop_code = 5;
 constexpr std::uint8_t slow_write_code = 4;
 constexpr std::uint8_t register_c_code = 12;
 constexpr std::size_t max_text_words = 6;
@@ -288,7 +287,7 @@ bool tarn_programming_data_t::send(programming_helper_t& helper, int retries, co
             expect_byte(ack, ack_code);
             helper.wait(after_ack_ms);
             if (options.legacy)
-                send_bus_word(helper, 0, compatibility_code, 0);
+                send_bus_word(helper, 0, tarn::legacy_flag_code, 0);
         }
 
         if (accepted) {
@@ -301,7 +300,7 @@ bool tarn_programming_data_t::send(programming_helper_t& helper, int retries, co
         } else {
             trace("ERROR SEND CHUNK DATA, TENTATIVO N. ", left);
             if (--left < 0) {
-                send_bus_word(helper, 0, stop_code, 0);
+                send_bus_word(helper, 0, tarn::stop_code, 0);
                 doc::throw_document_exception(translate(L"Too many errors"));
             }
             extra_wait += error_wait_ms;

@@ -16,6 +16,7 @@
 #include "core/commands.hpp"
 #include "devtypes/packet.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "programming/tarn_bus.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +69,7 @@ struct tarn_badge_t {
 
 class tarn_programming_data_t {
 public:
-    static constexpr std::uint8_t device_subaddr = 127;
+    static constexpr std::uint8_t device_subaddr = tarn::device_subaddr;
     static constexpr std::size_t chunk_packets = 8;
     static constexpr std::uint32_t command_pause_ms = 180;
     static constexpr std::uint32_t drain_ms = 500;

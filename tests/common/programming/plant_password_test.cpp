@@ -229,19 +229,32 @@ public:
     bytes_t ack{0xFF, 0x00, 0x01, 0x7F, 0x19};
 };
 
-// The value bytes of the code-42 words sent, in order.
-std::string password_words(const std::vector<bytes_t>& sent)
+// The password bytes that reached the device: the value bytes of the Tarn words of the
+// code, or the payload of the Plim programming value with the id.
+std::string sent_password(const std::vector<bytes_t>& sent, std::uint8_t tarn_code, std::uint16_t plim_id)
 {
     std::string out;
     for (const auto& s : sent)
-        if (s.size() == 5 && s[0] == 0xFF && s[3] == 0x7F && s[4] == 42)
+        if (s.size() == 5 && s[0] == 0xFF && s[3] == 0x7F && s[4] == tarn_code)
             out += {static_cast<char>(s[1]), static_cast<char>(s[2])};
+        else if (s.size() >= 3 && (s[0] | (s[1] << 8)) == plim_id)
+            out.append(s.begin() + 3, s.end());
     return out;
 }
+
+struct device_case_t {
+    const char* name;
+    const wchar_t* type_key;
+    bytes_t answer; // Tarn: the acknowledgement; Plim: the reply to the pool packet
+    const char* error; // null: the device took it
+};
 
 struct set_pass_fixture : ::testing::Test {
     set_pass_fixture() : sender(net::install_prog_pool_sender()), debug(opt::debug_tarn.value, false) {}
     ~set_pass_fixture() override { net::set_prog_pool_sender(sender); }
+    // A device of the case's family answering with the case's answer.
+    std::unique_ptr<tarn_device_t> device_for(const device_case_t& c);
+
     net::prog_pool_sender_t* sender;
     test::restore_t<bool> debug;
     plant_fixture_t fx;
@@ -258,12 +271,19 @@ TEST_F(set_pass_fixture, the_mode_is_named_and_checks_no_password_node)
     EXPECT_FALSE(mode.can_program(*fx.document, block, block));
 }
 
-struct device_case_t {
-    const char* name;
-    const wchar_t* type_key;
-    bytes_t answer; // Tarn: the acknowledgement; Plim: the reply to the pool packet
-    const char* error; // null: the device took it
-};
+bool is_tarn(const device_case_t& c)
+{
+    return std::wstring(c.type_key) == L"block_tarn";
+}
+
+std::unique_ptr<tarn_device_t> set_pass_fixture::device_for(const device_case_t& c)
+{
+    auto device = std::make_unique<tarn_device_t>(fx.document.get());
+    device->ack = c.answer;
+    if (!is_tarn(c))
+        device->otherwise = c.answer;
+    return device;
+}
 
 class set_pass_device : public set_pass_fixture, public ::testing::WithParamInterface<device_case_t> {};
 
@@ -272,28 +292,19 @@ TEST_P(set_pass_device, writes_the_password_and_reports_a_refusal)
     const auto& c = GetParam();
     auto block = fx.add(L"Block", c.type_key, L"1A2B3C");
     const net::details::programming_set_pass_t mode(vfs::encrypt_text(L"pass\u00e9"));
-    tarn_device_t device(fx.document.get());
-    device.ack = c.answer;
-    const bool tarn = std::wstring(c.type_key) == L"block_tarn";
-    if (!tarn)
-        device.otherwise = c.answer;
+    auto device = device_for(c);
     try {
-        EXPECT_FALSE(mode.program(device, nullptr, block)) << "the mode never counts a device as programmed";
+        EXPECT_FALSE(mode.program(*device, nullptr, block)) << "the mode never counts a device as programmed";
         EXPECT_EQ(c.error, nullptr);
     } catch (const std::exception& e) {
         ASSERT_NE(c.error, nullptr) << e.what();
         EXPECT_STREQ(e.what(), c.error);
     }
-    ASSERT_FALSE(device.sent.empty());
-    if (tarn) {
-        EXPECT_EQ(test::hex_of(device.sent[1]), "fe 00 1a 2b 3c") << "the device is opened by its identifier";
-        EXPECT_EQ(password_words(device.sent), "pass\xC3\xA9\xFF\xFF") << "the words end after the first padding";
-    } else {
-        const std::string text = "pass\xC3\xA9" + ff(6);
-        bytes_t expected{0x1E, 0x00, 0x0C};
-        expected.insert(expected.end(), text.begin(), text.end());
-        EXPECT_EQ(device.sent[0], expected);
-    }
+    ASSERT_FALSE(device->sent.empty());
+    if (is_tarn(c))
+        EXPECT_EQ(test::hex_of(device->sent[1]), "fe 00 1a 2b 3c") << "the device is opened by its identifier";
+    // Tarn words end after the first padding.
+    EXPECT_EQ(sent_password(device->sent, 42, 30), "pass\xC3\xA9" + ff(is_tarn(c) ? 2 : 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,6 +315,34 @@ INSTANTIATE_TEST_SUITE_P(
                       device_case_t{"plim_taken", L"block_plim", {}, nullptr},
                       device_case_t{"plim_refused", L"block_plim", {0x01, 0x00, 0x02, 0x1E, 0x00}, "Password mismatch"},
                       device_case_t{"plim_other_refusal", L"block_plim", {0x01, 0x00, 0x02, 0x1F, 0x00}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class verify_device : public set_pass_fixture, public ::testing::WithParamInterface<device_case_t> {};
+
+TEST_P(verify_device, checks_the_kept_password_of_the_node)
+{
+    const auto& c = GetParam();
+    auto block = fx.add(L"Block", c.type_key, L"1A2B3C");
+    fx.document->store_cache_data(std::wstring(L"Block"), vfs::encrypt_text(L"old"), false);
+    auto device = device_for(c);
+    try {
+        EXPECT_EQ(net::details::verify_plant_password(*device, *fx.document, block), c.error == nullptr);
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Value mismatch");
+        EXPECT_STREQ(c.name, "tarn_malformed");
+    }
+    EXPECT_EQ(sent_password(device->sent, 43, 31), "old" + ff(is_tarn(c) ? 1 : 9));
+    EXPECT_EQ(sent_password(device->sent, 42, 30), "") << "a check never sets the password";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, verify_device,
+    ::testing::Values(device_case_t{"tarn_taken", L"block_tarn", {0xFF, 0x00, 0x01, 0x7F, 0x19}, nullptr},
+                      device_case_t{"tarn_refused", L"block_tarn", {0xFF, 0x01, 0x01, 0x7F, 0x19}, "refused"},
+                      device_case_t{"tarn_malformed", L"block_tarn", {0xFF, 0x00, 0x01, 0x7F, 0x18}, "refused"},
+                      device_case_t{"plim_taken", L"block_plim", {}, nullptr},
+                      device_case_t{"plim_refused", L"block_plim", {0x01, 0x00, 0x02, 0x1F, 0x00}, "refused"},
+                      device_case_t{"plim_other_refusal", L"block_plim", {0x01, 0x00, 0x02, 0x1E, 0x00}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the trace -------------------------------------------------------------------------
@@ -369,7 +408,9 @@ TEST(trace_secrets, mark_the_password_in_every_form_it_travels)
     const std::vector<row_t> rows = {
         {{0xFF, 0x41, 0x42, 0x7F, 42}, L"FF ** ** 7F 2A"},                 // direct bus link
         {{0x02, 0xFF, 0x41, 0x42, 0x7F, 42}, L"02 FF ** ** 7F 2A"},        // relayed on selector 2
+        {{0x02, 0xFF, 0x41, 0x42, 0x7F, 43}, L"02 FF ** ** 7F 2B"},        // the password checked
         {{0x02, 0xFF, 0x41, 0x42, 0x7F, 41}, L"02 FF 41 42 7F 29"},        // another text
+        {{0x01, 0x1F, 0x00, 0x02, 0x41, 0x42}, L"01 1F 00 02 ** **"},      // programming value 31
         {{0x02, 0xFF, 0x41, 0x42, 0x05, 42}, L"02 FF 41 42 05 2A"},        // another part of the device
         {{0x01, 0x1E, 0x00, 0x02, 0x41, 0x42}, L"01 1E 00 02 ** **"},      // programming value 30
         {{0x01, 0x00, 0x00, 0x1E, 0x00, 0x02, 0x41, 0x42}, L"01 00 00 1E 00 02 ** **"}, // after a bus address

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
+
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -366,6 +373,35 @@ TEST(tarn_transfer_chunks, a_job_without_packets_sends_nothing)
     job.add_parameter(11, 0); // an address word equal to the register packs into nothing
     EXPECT_TRUE(job.send(device, 4, net::tarn_send_options_t{}));
     EXPECT_TRUE(device.log.empty());
+}
+
+TEST(tarn_transfer_chunks, the_debug_trace_follows_the_retries)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("tarn_trace_" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(path);
+    const bool was_enabled = is_trace_enabled();
+    set_debug_file(path.string());
+    set_trace_enabled(true);
+    tarn_device_t device;
+    device.acks = {refused, accepted};
+    net::tarn_programming_data_t job;
+    job.add_parameter(30, 1);
+    EXPECT_TRUE(job.send(device, 4, plain));
+    set_trace_enabled(was_enabled);
+    set_debug_file("");
+
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    EXPECT_EQ(text.str(), "START DATA, TENTATIVI RIMANENTI 4\n"
+                          "START CHUNK DATA, TENTATIVI RIMANENTI 4\n"
+                          "END CHUNK DATA, TENTATIVI RIMANENTI 4\n"
+                          "ERROR SEND CHUNK DATA, TENTATIVO N. 4\n"
+                          "START CHUNK DATA, TENTATIVI RIMANENTI 3\n"
+                          "END CHUNK DATA, TENTATIVI RIMANENTI 3\n"
+                          "SEND CHUNK DATA OK, TENTATIVI RIMANENTI 3\n"
+                          "END DATA, TENTATIVI RIMANENTI 4\n");
 }
 
 } // namespace
