@@ -1,5 +1,6 @@
 // The program dialog behind the programming commands, in the default and the set-password
 // modes. The mode lives on the stack of the command, which blocks in the dialog's modal loop.
+#include "programming/password_check.hpp"
 #include "programming/plant_password.hpp"
 #include "programming/program_commands.hpp"
 #include "programming/program_dialog.hpp"
@@ -32,6 +33,12 @@ void install_program_dialog()
         details::programming_set_pass_t mode(new_password);
         run_dialog(document, parent, mode, jobs);
     };
+    // A run that needs the plant password asks it through the plant-password prompt.
+    auto& passwords = details::password_services();
+    if (!passwords.ask)
+        passwords.ask = [](doc::document_t& document, details::vertex_t node) {
+            return details::ask_plant_password(document, node, false);
+        };
 }
 
 } // namespace net
