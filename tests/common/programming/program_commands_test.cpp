@@ -13,6 +13,7 @@
 #include "core/nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "programming/program_commands.hpp"
+#include "programming/password_check.hpp"
 #include "programming/plant_password.hpp"
 #include "programming/programming_options_dialog.hpp"
 #include "shell/encryption.hpp"
@@ -502,6 +503,7 @@ TEST_F(plant_commands, menu_entries_run_their_command_on_the_node)
     document.gateways = {{g1, {g1}}};
     test::restore_t menu(plant::node_services().context_menu);
     test::restore_t window_services(gui::main_window_services());
+    test::restore_t passwords(net::details::password_services());
     net::install_programming_commands();
     net::run_services().run_default = [this](doc::document_t&, gui::widget_factory_t*, const options_t& options,
                                              const std::vector<gateway_job_t>& jobs) {
