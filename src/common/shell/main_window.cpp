@@ -427,6 +427,14 @@ std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& 
         if (id != 0) {
             document_ptr_t document = window->get_document();
             post([document, id] { main_window_services().program_node(document, id); });
+        } else {
+            // Nothing to program: the run ends at once instead of waiting for a user.
+            const std::string text =
+                to_utf8((format_t(translate(L"test-prog: the plant has no node named \"%1\".")) % opt::test_prog.value).str());
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+            window->set_document(nullptr);
+            exit_application(unattended_refused_exit_code);
         }
     }
     return window;
@@ -452,13 +460,37 @@ void post_open_file(const std::wstring& path)
     });
 }
 
+namespace {
+
+int exit_holds = 0;          // GUI thread
+bool exit_deferred = false;  // GUI thread
+
+void close_main_window()
+{
+    if (exit_holds > 0) {
+        exit_deferred = true;
+        return;
+    }
+    if (window_t* window = application_t::get_instance().get_main_window())
+        window->on_exit();
+}
+
+} // namespace
+
 void exit_application(int code)
 {
-    application_t::get_instance().post([] {
-        if (window_t* window = application_t::get_instance().get_main_window())
-            window->on_exit();
-    });
+    application_t::get_instance().post([] { close_main_window(); });
     process_exit_code = code;
+}
+
+exit_hold_t::exit_hold_t() { ++exit_holds; }
+
+exit_hold_t::~exit_hold_t()
+{
+    if (--exit_holds == 0 && exit_deferred) {
+        exit_deferred = false;
+        application_t::get_instance().post([] { close_main_window(); });
+    }
 }
 
 int get_exit_code() { return process_exit_code; }

@@ -157,6 +157,25 @@ TEST_F(main_window_fixture, exit_application_closes_the_main_window_with_the_cod
     EXPECT_EQ(gui::get_exit_code(), 1);
 }
 
+TEST_F(main_window_fixture, exit_waits_for_the_work_that_holds_it)
+{
+    start();
+    {
+        gui::exit_hold_t outer;
+        {
+            gui::exit_hold_t inner;
+            gui::exit_application(3);
+            env_->pump();
+            EXPECT_FALSE(frame_->is_closed());
+        }
+        env_->pump();
+        EXPECT_FALSE(frame_->is_closed()) << "one hold is still there";
+    }
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 3);
+}
+
 TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
 {
     int runs = 0;
@@ -282,6 +301,25 @@ TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_o
     EXPECT_EQ(gui::get_exit_code(), 1);
     EXPECT_TRUE(message_texts().empty());
     window_.reset();
+
+    // A name that no node has: nothing to program, the run ends by itself with 1.
+    programmed.clear();
+    gui::main_window_services().find_node_by_name = [](doc::document_t&, const std::wstring&) {
+        return std::uint32_t(0);
+    };
+    opt::test_prog.value = L"Nobody";
+    gui::set_exit_code(0);
+    testing::internal::CaptureStderr();
+    window_ = gui::application_t::get_instance().create_main_window(path);
+    env_->pump_until([&] { return frame_->is_closed(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(programmed.empty());
+    EXPECT_NE(err.find("Nobody"), std::string::npos) << err;
+    EXPECT_TRUE(message_texts().empty());
+    window_.reset();
+    opt::test_prog.value = L"Panel 1";
 
     // Without a plant nothing is programmed.
     programmed.clear();
