@@ -35,6 +35,7 @@
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
 #include "views/host_key_prompt.hpp"
+#include "views/phone_book.hpp"
 #include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
@@ -137,6 +138,8 @@ void install_application_services()
     install_trace_window();
     // The address tools of the open plant.
     plant::addresses::install_address_tools();
+    // The phone book of the open plant.
+    gui::install_phone_book_export();
     services.disable_command = disable_frame_command;
 }
 
