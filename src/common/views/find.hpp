@@ -21,6 +21,11 @@ namespace plant {
 class tree_walker_t;
 } // namespace plant
 
+namespace doc {
+class document_t;
+class view_tree_t;
+} // namespace doc
+
 namespace gui {
 
 class tree_item_t;
@@ -82,3 +87,14 @@ private:
 };
 
 } // namespace gui
+
+namespace doc {
+
+// The document's devices view, or null when it has none.
+view_tree_t* find_devices_view(document_t& document);
+// "Find unsync." on the vertex (the devices view's context menu): the search switches to
+// the status mode and the next device still to be programmed after the vertex is selected
+// in the devices view; nothing happens when there is none.
+void find_unsynced(document_t& document, plant::vertex_handle_t vertex);
+
+} // namespace doc
