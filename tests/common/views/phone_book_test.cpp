@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/folders.hpp"
+#include "support/answering_file_dialogs.hpp"
 #include "tools_plant.hpp"
 #include "views/phone_book.hpp"
 
@@ -140,22 +141,6 @@ TEST(phone_book, extension_picks_the_layout)
         EXPECT_STREQ(gui::phone_book_format_for(path).extension, extension) << path;
 }
 
-struct answering_dialogs_t : vfs::file_dialogs_t {
-    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring& default_file,
-                          const std::wstring& filter, std::wstring& chosen) override
-    {
-        asked.push_back(default_file + L"|" + filter);
-        if (answer.empty())
-            return false;
-        chosen = answer;
-        return true;
-    }
-    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
-
-    std::wstring answer;
-    std::vector<std::wstring> asked;
-};
-
 class phone_book_file_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -182,7 +167,7 @@ protected:
 
     fs::path folder_;
     test::tools_plant_t p_;
-    std::shared_ptr<answering_dialogs_t> dialogs_ = std::make_shared<answering_dialogs_t>();
+    std::shared_ptr<test::answering_file_dialogs_t> dialogs_ = std::make_shared<test::answering_file_dialogs_t>();
     std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
 };
 
