@@ -127,6 +127,8 @@ TEST(set_globally, each_scheme_changes_the_nodes_of_the_subtree_in_walk_order)
          {{&p::porter, L"Porter, Main|0001"}, {&p::flat12, L"Flat 12|0002"}, {&p::flat12_9, L"Flat 12|0003"},
           {&p::flat12_10, L"Flat 12|0004"}, {&p::zoe, L"Zo\u00eb <&> \"Co\" 'x'|0005"},
           {&p::smiley, L"\U0001F600 Flat|0006"}, {&p::wide_a, L"\uFF21 Flat|0007"}, {&p::no_code, L"No code|0008"}}},
+        {"an empty start with short codes disabled (size 8) counts from 0", &p::block_b, L"Call code", L"Number",
+         {L"", L""}, 8, {{&p::flat1, L"Flat 1|0"}}},
         {"block/user codes: the first block gets start + 1", &p::site, L"Call code", L"Block/User", {L"1", L"01"}, 8,
          {{&p::porter, L"Porter, Main|201"}, {&p::flat12, L"Flat 12|202"}, {&p::flat12_9, L"Flat 12|203"},
           {&p::flat12_10, L"Flat 12|204"}, {&p::zoe, L"Zo\u00eb <&> \"Co\" 'x'|205"},
