@@ -163,7 +163,10 @@ void delete_item(const devices_view_context_t& context, vertex_handle_t vertex)
         post_status(context, L"Cannot delete this element");
     } else {
         run_action(document, [&] {
-            delete_subtree(document, *context.walker, vertex, false);
+            if (context.delete_branch)
+                context.delete_branch(vertex);
+            else
+                delete_subtree(document, *context.walker, vertex, false);
             document.end_transaction(document, true, true);
         });
     }

@@ -34,6 +34,9 @@ struct devices_view_context_t {
     // (its changes join the open transaction), then closes it.
     std::function<void()> apply_property_page;
     std::function<void()> reset_highlighting;
+    // Deletes the branch at the vertex from the plant and the tree; null: delete_subtree
+    // with the walker.
+    std::function<void(vertex_handle_t vertex)> delete_branch;
     // Expands the tree item of the vertex.
     std::function<void(vertex_handle_t vertex)> expand;
     // A status message; null: the status bar (status_msg_t, field 1).

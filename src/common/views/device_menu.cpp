@@ -42,6 +42,10 @@ menu_entry_t add_submenu(const devices_menu_actions_t& actions, vertex_handle_t 
     add.submenu = true;
     if (actions.add_entries && vertex)
         add.children = actions.add_entries(vertex);
+    if (actions.fill_add_menu && vertex) {
+        auto fill_add = actions.fill_add_menu;
+        add.fill = [fill_add, vertex](gui::menu_item_t* submenu) { fill_add(vertex, submenu); };
+    }
     return add;
 }
 
@@ -67,6 +71,12 @@ void dump_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex, int dep
 }
 
 } // namespace
+
+devices_menu_services_t& devices_menu_services()
+{
+    static devices_menu_services_t services;
+    return services;
+}
 
 bool offers_edit_entries(const plant::plant_t& plant, vertex_handle_t vertex)
 {
@@ -150,8 +160,12 @@ void fill_menu(gui::menu_item_t& menu, const std::vector<menu_entry_t>& entries)
 {
     for (const auto& e : entries) {
         if (e.submenu) {
-            if (gui::menu_item_t* sub = menu.add_submenu(e.label, e.label))
-                fill_menu(*sub, e.children);
+            if (gui::menu_item_t* sub = menu.add_submenu(e.label, e.label)) {
+                if (e.fill)
+                    e.fill(sub);
+                else
+                    fill_menu(*sub, e.children);
+            }
         } else if (e.is_separator()) {
             menu.add_item(std::wstring(), gui::callback_t(), std::wstring());
         } else {

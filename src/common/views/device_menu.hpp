@@ -29,6 +29,8 @@ struct menu_entry_t {
     std::function<void()> action;
     std::vector<menu_entry_t> children;
     bool submenu = false;
+    // Fills the submenu in place of `children` (entries made by the toolkit side).
+    std::function<void(gui::menu_item_t* submenu)> fill;
 
     bool is_separator() const { return label.empty() && !action && !submenu; }
 };
@@ -43,8 +45,10 @@ struct devices_menu_actions_t {
     std::function<void(vertex_handle_t)> expand;      // down to depth 6
     std::function<void(vertex_handle_t)> collapse;    // all descendants
     std::function<void(vertex_handle_t)> find_unsync; // find mode "status", then find next
-    // The "Add" entries of the vertex: one per palette type that accepts it.
+    // The "Add" entries of the vertex: one per palette type that accepts it; either as
+    // entries or by filling the submenu itself.
     std::function<std::vector<menu_entry_t>(vertex_handle_t)> add_entries;
+    std::function<void(vertex_handle_t, gui::menu_item_t* submenu)> fill_add_menu;
     std::function<void(vertex_handle_t)> set_globally;
     std::function<void()> address_reports;
     std::function<void()> check_duplicated_addresses;
@@ -52,6 +56,18 @@ struct devices_menu_actions_t {
     std::function<void()> remove_orphans;
     std::function<void()> check_integrity;
 };
+
+// The entries of the menu that belong to other tools; an empty member makes its entry do
+// nothing.
+struct devices_menu_services_t {
+    // Sets the find settings to search by status (not programmed devices).
+    std::function<void()> set_find_mode_status;
+    // The "Set globally" dialog for the vertex.
+    std::function<void(document_t& document, vertex_handle_t vertex)> set_globally;
+    // The duplicated-address check of the plant.
+    std::function<void(document_t& document)> check_duplicated_addresses;
+};
+devices_menu_services_t& devices_menu_services();
 
 // Whether the vertex's node offers Cut, Copy, Paste and Delete: not a keyboard module of
 // model 11 (nor a "keyboard" node that is no keyboard module), not a "plate-mod-kb" module

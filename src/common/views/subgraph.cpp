@@ -442,10 +442,19 @@ void subgraph_t::from_text(const std::string& text)
         plant_text_iarchive_t archive(in, 0, text.size());
         archive.register_type<node_named_t>();
         archive >> *this;
+    } catch (...) {
+        // A failed record may leave one node or pad that nothing owns; root_ owns its own.
+        graph_.rebuild_indexes();
+        if (root_ && !root_vertex())
+            graph_.add_vertex(root_);
+        made.destroy_unowned(&graph_);
+        clear();
+        throw;
+    }
+    try {
         graph_.rebuild_indexes();
         check_structure();
     } catch (...) {
-        made.destroy_unowned(&graph_);
         clear();
         throw;
     }

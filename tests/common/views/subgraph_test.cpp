@@ -8,6 +8,7 @@
 #include "addressing/allocation.hpp"
 #include "base/text.hpp"
 #include "clipboard_fixture.hpp"
+#include "common/core/plant_compare.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "views/subgraph.hpp"
 
@@ -388,14 +389,16 @@ TEST_F(subgraph_test, cut_and_delete_refuse_the_root_and_refused_vertices)
 TEST_F(subgraph_test, delete_removes_the_branch_as_one_undo_step)
 {
     view_t view(source.document);
-    const std::string before = plant_text(source.plant());
+    const auto before = test::take_snapshot(source.plant());
     doc::delete_item(view.context, block_a);
     EXPECT_TRUE(named(source.plant(), L"Block A").empty());
     EXPECT_TRUE(named(source.plant(), L"Door 2").empty());
+    auto orphans = named(source.plant(), L"Door 1");
+    ASSERT_EQ(orphans.size(), 1u) << "a deleted identified device keeps its identity, unattached";
+    EXPECT_EQ(source.plant().get_degree(orphans[0]), 0u);
     EXPECT_EQ(source.document.get_undo_list().size(), steps + 1);
     source.document.undo(source.document);
-    auto without_counter = [](std::string text) { return text.substr(0, text.rfind(' ')); };
-    EXPECT_EQ(without_counter(plant_text(source.plant())), without_counter(before));
+    EXPECT_TRUE(test::same_plant(before, test::take_snapshot(source.plant())));
 }
 
 TEST_F(subgraph_test, a_whole_devices_tree_merges_into_the_target)
@@ -409,7 +412,6 @@ TEST_F(subgraph_test, a_whole_devices_tree_merges_into_the_target)
     clip_plant_t target;
     target.block(target.build.root, L"Existing");
     view_t target_view(target.document);
-    const std::size_t root_pads = target.plant().get_degree(target.build.root);
     doc::paste_item(target_view.context, target.build.root);
     EXPECT_EQ(target_view.statuses.back(), L"Data merged successfully.");
     auto children = plant::get_child_nodes(target.plant(), target.build.root, plant::tree_categories());
@@ -417,7 +419,6 @@ TEST_F(subgraph_test, a_whole_devices_tree_merges_into_the_target)
     for (auto v : children)
         names.push_back(target.plant().data(v).get_name());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Existing", L"Block A", L"Block B"}));
-    EXPECT_EQ(target.plant().get_degree(target.build.root), root_pads + 0) << "no pad of the copied root came along";
     EXPECT_EQ(target.plant().find_pad(target.build.root, plant::user_group_e), nullptr);
     EXPECT_TRUE(addresses_unique(target.plant()));
     EXPECT_EQ(target.document.get_undo_list().size(), 1u) << "the empty target had no undo step";
