@@ -1,0 +1,349 @@
+#include "views/devices_view.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/nodes.hpp"
+#include "devtypes/dragndrop.hpp"
+#include "devtypes/property_page.hpp"
+#include "gui/menus.hpp"
+#include "gui/widget_factory.hpp"
+#include "shell/options.hpp"
+
+namespace doc {
+
+namespace {
+
+// The width the palette and property column starts with.
+constexpr int side_column_width = 444;
+// The drag poll period in milliseconds.
+constexpr int drag_poll_period = 1000;
+// The Delete key of the accelerator tables.
+constexpr int delete_key = 65537;
+constexpr int ctrl_modifier = 2;
+
+// The drag state of the last poll, shared by every devices view.
+bool& last_drag_state()
+{
+    static bool state = false;
+    return state;
+}
+
+// Every item below `item` (the top level for null), children before their parent.
+void collect_items(gui::tree_t& tree, gui::tree_item_t* item, std::vector<gui::tree_item_t*>& out)
+{
+    for (gui::tree_item_t* child = tree.get_first_child(item); child; child = tree.get_next_sibling(child)) {
+        collect_items(tree, child, out);
+        out.push_back(child);
+    }
+}
+
+void show_error(const std::wstring& text)
+{
+    msg_box_t box(mb_ok_e);
+    box << text;
+}
+
+} // namespace
+
+devices_view_services_t& devices_view_services()
+{
+    static devices_view_services_t services;
+    return services;
+}
+
+int get_debug_level() { return opt::debug_level.value; }
+
+// ---- construction ------------------------------------------------------------------------------
+
+view_tree_t::view_tree_t(document_t& document, gui::widget_factory_t* parent)
+    : document_(document), alive_(std::make_shared<bool>(true))
+{
+    wrapper_ = std::make_unique<gui::view_tree_wrapper_t>(
+        document, std::make_unique<plant::tree_walk_categories_t>(plant::tree_categories()));
+    build_panes(parent);
+    wrapper_->add_item(nullptr, plant::find_root_node(document_.plant_), 1);
+    // The background update handler of the devices is installed by the programming layer.
+    if (outer_) {
+        timer_.reset(outer_->make_timer());
+        if (timer_) {
+            timer_->set_callback([this] { poll_drag_state(); });
+            timer_->start(drag_poll_period);
+        }
+    }
+}
+
+std::shared_ptr<view_tree_t> view_tree_t::create(document_t& document, gui::widget_factory_t* parent)
+{
+    return std::make_shared<view_tree_t>(document, parent);
+}
+
+view_tree_t::~view_tree_t()
+{
+    *alive_ = false;
+    timer_.reset();
+    page_.reset();
+    shown_data_.reset();
+    wrapper_.reset();
+    accelerators_.reset();
+    palette_owner_.reset();
+    palette_ = nullptr;
+    properties_.reset();
+    inner_.reset();
+    outer_.reset();
+}
+
+void view_tree_t::build_panes(gui::widget_factory_t* parent)
+{
+    if (!parent)
+        return;
+    outer_.reset(parent->make_splitter(false, 1.0));
+    if (!outer_)
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    parent->add_page(outer_.get(), get_name(), get_icon(), [this, alive] {
+        if (auto living = alive.lock(); living && *living)
+            document_.set_active_view(this);
+    });
+    gui::tree_t* tree = outer_->make_tree();
+    wrapper_->set_tree(tree);
+    inner_.reset(outer_->make_splitter(true, 0.5));
+    if (inner_) {
+        palette_owner_.reset(inner_->make_tree());
+        palette_ = palette_owner_.get();
+        properties_.reset(inner_->make_panel());
+    }
+    if (tree) {
+        tree->set_selection_callback([this](gui::tree_item_t* item) { on_selection_changed(item); });
+        tree->set_right_click_callback([this](gui::tree_item_t* item) { show_context_menu(item); });
+        tree->set_drag_callbacks(nullptr, [this](gui::tree_item_t* item) { connect_to_item(item); },
+                                 [this](gui::tree_item_t* item) { return can_drop(item); });
+        tree->set_expand_callback([this](gui::tree_item_t* item) { wrapper_->refresh_item(item, 1); });
+    }
+    fill_palette();
+    const int width = parent->get_client_size().x;
+    const geo::rect_t<int> bounds = outer_->get_rect();
+    int sash = width - side_column_width;
+    const int limit = bounds.width;
+    if (limit > 0)
+        sash = std::min(sash, limit);
+    if (sash > 0)
+        outer_->set_sash_position(sash);
+}
+
+// ---- view_t ----------------------------------------------------------------------------------
+
+std::wstring view_tree_t::get_name() const { return translate(L"Devices view"); }
+std::wstring view_tree_t::get_icon() const { return L"structure.png"; }
+
+void view_tree_t::activate(void* menu)
+{
+    auto* target = static_cast<gui::menu_item_t*>(menu);
+    if (outer_)
+        outer_->show(target != nullptr);
+    if (target)
+        fill_menu(target);
+}
+
+void view_tree_t::refresh(const touched_list_t& touched) { wrapper_->apply_changes(touched); }
+
+void view_tree_t::notify(int code)
+{
+    if (code == 0)
+        on_selection_changed(nullptr);
+}
+
+void view_tree_t::set_drag_source(dragndrop_handler_t* handler, gui::tree_item_t* item)
+{
+    drag_handler_ = handler;
+    drag_item_ = item;
+}
+
+// ---- menu ------------------------------------------------------------------------------------
+
+void view_tree_t::fill_menu(gui::menu_item_t* menu)
+{
+    menu->clear();
+    menu_entries_.clear();
+    auto add = [&](const wchar_t* label, const wchar_t* icon, gui::callback_t action) {
+        const std::wstring text = translate(label);
+        const int id = menu->add_item(text, std::move(action), icon);
+        menu_entries_.push_back({text, id});
+        return id;
+    };
+    auto separator = [&] {
+        menu->add_item(std::wstring(), nullptr, std::wstring());
+        menu_entries_.push_back({std::wstring(), 0});
+    };
+    // Actions on the selection do nothing without one.
+    auto on_selected = [this](void (view_tree_t::*command)(gui::tree_item_t*)) {
+        return [this, command] {
+            if (selected_)
+                (this->*command)(selected_);
+        };
+    };
+    document_t& document = document_;
+    const int undo = add(L"Undo\tCtrl+Z", L"undo.png", [&document] { document.undo(document); });
+    const int redo = add(L"Redo\tCtrl+Y", L"redo.png", [&document] { document.redo(document); });
+    separator();
+    const int cut = add(L"Cut\tCtrl+X", L"cut.png", on_selected(&view_tree_t::cut_item));
+    const int copy = add(L"Copy\tCtrl+C", L"copy.png", on_selected(&view_tree_t::copy_item));
+    const int paste = add(L"Paste\tCtrl+V", L"paste.png", on_selected(&view_tree_t::paste_item));
+    const int erase = add(L"Delete\tCtrl+DEL", L"delete.png", on_selected(&view_tree_t::delete_item));
+    if (get_debug_level() > 0) {
+        separator();
+        add(L"Rinse", L"rinse.png", [&document] {
+            if (auto& rinse = devices_view_services().rinse)
+                rinse(document);
+        });
+    }
+    separator();
+    const int expand = add(L"Expand\tCtrl++", L"expand.png", [this] {
+        if (selected_)
+            wrapper_->expand_to_depth(selected_, 6);
+    });
+    const int collapse = add(L"Collapse\tCtrl+-", L"collapse.png", [this] {
+        if (selected_)
+            wrapper_->collapse_recursive(selected_);
+    });
+    const int find = add(L"Find\tCtrl+F", L"find.png", [this] { open_find(); });
+    const bool bus_plant = is_device_type_allowed(document_, L"block_plim") || is_device_type_allowed(document_, L"block_tarn");
+    const bool ossel_plant = document_offers_block_ossel(document_);
+    if (bus_plant && !ossel_plant && devices_view_services().set_plant_password) {
+        separator();
+        add(L"Set plant password", L"lock.png", [&document] {
+            if (auto& set_password = devices_view_services().set_plant_password)
+                set_password(document);
+        });
+    }
+    accelerators_.reset(outer_ ? outer_->make_accelerator() : nullptr);
+    int logs = 0;
+    if (ossel_plant && devices_view_services().collect_logs) {
+        logs = add(L"Collect logs\tCtrl+L", L"", [&document] {
+            if (auto& collect = devices_view_services().collect_logs)
+                collect(document);
+        });
+    }
+    if (!accelerators_)
+        return;
+    if (logs)
+        accelerators_->add(ctrl_modifier, 'L', logs);
+    accelerators_->add(ctrl_modifier, 'Z', undo);
+    accelerators_->add(ctrl_modifier, 'Y', redo);
+    accelerators_->add(ctrl_modifier, 'C', copy);
+    accelerators_->add(ctrl_modifier, 'X', cut);
+    accelerators_->add(ctrl_modifier, 'V', paste);
+    accelerators_->add(ctrl_modifier, '+', expand);
+    accelerators_->add(ctrl_modifier, '-', collapse);
+    accelerators_->add(ctrl_modifier, 'F', find);
+    accelerators_->add(ctrl_modifier, delete_key, erase);
+    accelerators_->apply();
+}
+
+// ---- selection and property page ---------------------------------------------------------------
+
+void view_tree_t::on_selection_changed(gui::tree_item_t* item)
+{
+    selected_ = item;
+    mark_palette(item);
+    const plant::plant_t& plant = document_.plant_;
+    const vertex_handle_t vertex = gui::find_item_value(item);
+    boost::shared_ptr<plant::vertex_data_t> data;
+    if (vertex && plant.contains(vertex))
+        data = plant.get_vertex_data(vertex);
+    if (data == shown_data_)
+        return;
+    if (page_ && page_vertex_ && plant.contains(page_vertex_)) {
+        try {
+            page_->apply();
+            document_.end_transaction(document_, true, true);
+            page_.reset();
+        } catch (const document_keep_editing_t& refused) {
+            // The page keeps the entered values and its node.
+            show_error(from_utf8(refused.what()));
+            return;
+        } catch (const document_exception_t& error) {
+            // message() rolls the open transaction back first.
+            show_error(error.message(document_));
+        } catch (const std::exception& error) {
+            document_.end_transaction(document_, false, true);
+            show_error(from_utf8(error.what()));
+        }
+    }
+    shown_data_ = data;
+    page_vertex_ = nullptr;
+    // A pad, an item without vertex or a vertex that left the plant shows no page.
+    auto* node = dynamic_cast<plant::node_t*>(data.get());
+    page_.reset(node && properties_ ? node->create_property_dialog(*properties_) : nullptr);
+    if (page_ && vertex) {
+        page_->show(document_, vertex);
+        page_vertex_ = vertex;
+    }
+}
+
+bool view_tree_t::can_drop(gui::tree_item_t* item)
+{
+    if (!drag_handler_)
+        return false;
+    const vertex_handle_t vertex = gui::find_item_value(item);
+    if (!vertex || !document_.plant_.contains(vertex))
+        return false;
+    return drag_handler_->accepts(vertex) != 0;
+}
+
+void view_tree_t::redecorate_vertex(std::uint32_t vertex_id)
+{
+    const plant::plant_t& plant = document_.plant_;
+    const vertex_handle_t vertex = plant.find_vertex(vertex_id);
+    if (!vertex || !plant.contains(vertex))
+        return;
+    document_.set_edited(vertex, &plant.data(vertex), true);
+    for (gui::tree_item_t* item : wrapper_->find_items(vertex))
+        wrapper_->decorate_item(item, plant, vertex);
+}
+
+void view_tree_t::poll_drag_state()
+{
+    bool state = palette_ && palette_->take_drag_flag();
+    if (!state && plant_tree())
+        state = plant_tree()->take_drag_flag();
+    if (state == last_drag_state())
+        return;
+    last_drag_state() = state;
+    reset_highlighting();
+}
+
+void view_tree_t::reset_highlighting()
+{
+    document_.refresh_all_views();
+    std::vector<gui::tree_item_t*> items;
+    if (gui::tree_t* tree = plant_tree()) {
+        collect_items(*tree, nullptr, items);
+        for (gui::tree_item_t* item : items) {
+            tree->set_item_colour(item, 0);
+            tree->set_item_bold(item, false);
+        }
+    }
+    if (palette_) {
+        items.clear();
+        collect_items(*palette_, nullptr, items);
+        for (gui::tree_item_t* item : items)
+            palette_->set_item_bold(item, false);
+    }
+}
+
+// ---- the views of a document -------------------------------------------------------------------
+
+void install_plant_views()
+{
+    view_services().make_tree_view = [](document_t& document, caption_sink_t* frame) -> view_ptr_t {
+        return view_tree_t::create(document, frame ? frame->get_widget_factory() : nullptr);
+    };
+}
+
+} // namespace doc
