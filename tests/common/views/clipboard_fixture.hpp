@@ -63,7 +63,7 @@ inline constexpr wchar_t refused_key[] = L"test-clip-refused";
 inline constexpr wchar_t broken_key[] = L"test-clip-broken";
 inline constexpr wchar_t foreign_key[] = L"test-clip-foreign";
 
-inline doc::device_type_registrar_t register_root{root_key, &device_type_t<root_key>::instance};
+// "devroot" is registered by the views test fixture (views_fixture.cpp).
 inline doc::device_type_registrar_t register_block{block_key, &device_type_t<block_key>::instance};
 inline doc::device_type_registrar_t register_device{device_key, &device_type_t<device_key>::instance};
 inline doc::device_type_registrar_t register_ios{ios_key, &device_type_t<ios_key>::instance};

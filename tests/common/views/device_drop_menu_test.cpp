@@ -134,13 +134,12 @@ inline constexpr wchar_t keyboard_key[] = L"keyboard";
 inline constexpr wchar_t module_key[] = L"plate-mod-kb";
 inline constexpr wchar_t kelvane_key[] = L"plate-kelvane";
 inline constexpr wchar_t panel_key[] = L"plate-other";
-inline constexpr wchar_t block_ip_key[] = L"block-ip";
 doc::device_type_registrar_t register_keyboard{keyboard_key, &device_type_t<keyboard_key>::instance};
 doc::device_type_registrar_t register_module{module_key, &device_type_t<module_key>::instance};
 doc::device_type_registrar_t register_kelvane{kelvane_key, &device_type_t<kelvane_key>::instance};
 doc::device_type_registrar_t register_panel{panel_key, &device_type_t<panel_key>::instance};
-doc::device_type_registrar_t register_block_ip{block_ip_key, &device_type_t<block_ip_key>::instance};
 
+// "block-ip" is registered by the views test fixture (views_fixture.cpp).
 struct menu_test : ::testing::Test {
     vertex_handle_t node(const std::wstring& key, vertex_handle_t parent = nullptr)
     {
