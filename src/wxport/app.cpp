@@ -36,6 +36,7 @@
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
+#include "views/devices_view.hpp"
 #include "views/host_key_prompt.hpp"
 #include "wxport/art.hpp"
 #include "wxport/clipboard.hpp"
@@ -116,6 +117,9 @@ void install_application_services()
     gui::install_progress_hook();
     // The address allocation the plant upgrade runs after a load.
     plant::addresses::install_address_allocation();
+    // The views of an open plant in the main window's notebook: the devices view with its
+    // palette (the unit view installs its own maker, view_services().make_users_view).
+    doc::install_plant_views();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.

@@ -36,6 +36,7 @@ VIEWS_TEST_TYPE(plate_ip, L"plate_ip", doc::system_kind_ip)
 VIEWS_TEST_TYPE(io_point, L"io_point", doc::system_kind_io_point)
 VIEWS_TEST_TYPE(user_plain, L"user_plain", doc::system_kind_user)
 VIEWS_TEST_TYPE(badge_block, L"badge_block", doc::system_kind_code_carrier)
+VIEWS_TEST_TYPE(server_sip, L"server_sip", doc::system_kind_independent)
 
 void dump_items(gui::headless::fake_tree_item_t* item, int level, bool icons, std::vector<std::wstring>& out)
 {

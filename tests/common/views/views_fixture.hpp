@@ -19,7 +19,7 @@ namespace views_test {
 // "devroot", "users", "area", "block_ossel", "block-ip", "user-ip" independent; "block_plim",
 // "plate_plim" Plim; "block_tarn", "plate_tarn" Tarn; "kestro_7_ip_master",
 // "voskel_ip_wifi_master", "voskel_ip_slave", "plate_ip" IP; "io_point" bit 5; "user_plain"
-// user-like; "badge_block" code carrier.
+// user-like; "badge_block" code carrier; "server_sip" independent.
 doc::device_type_info_t* type_of(const std::wstring& key);
 
 // A plant laid out in a document: nodes hang on their parent's containment pad.
@@ -41,12 +41,16 @@ struct plant_builder_t {
             plant.add_edge(tree_pad(parent), v, 0, plant::attach_color_e);
         return v;
     }
-    // The node's containment pad (made on first use).
+    // The node's containment pad (made on first use): a root pad for "devroot" nodes, one
+    // that never makes a root for the others.
     plant::vertex_handle_t tree_pad(plant::vertex_handle_t owner)
     {
-        if (plant::vertex_handle_t p = plant.find_pad(owner, plant::ipplant_e))
+        auto* named = dynamic_cast<plant::node_named_t*>(&plant.data(owner));
+        const plant::category_t category =
+            named && named->get_type_name() == L"devroot" ? plant::ipplant_e : plant::plimplates_e;
+        if (plant::vertex_handle_t p = plant.find_pad(owner, category))
             return p;
-        return pad(owner, plant::ipplant_e);
+        return pad(owner, category);
     }
     plant::vertex_handle_t pad(plant::vertex_handle_t owner, plant::category_t category, std::uint32_t degree = 0x10000)
     {
