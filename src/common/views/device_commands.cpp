@@ -202,10 +202,14 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
             result = subgraph.merge(document, vertex);
             success = L"Data merged successfully.";
         }
-        if (result) {
-            upgrade_subtree(document, result);
-            plant::addresses::allocate_addresses(document, *context.walker, result);
+        if (!result) {
+            // The copied top node cannot go into this document.
+            refused = true;
+            document.end_transaction(document, false, true);
+            return;
         }
+        upgrade_subtree(document, result);
+        plant::addresses::allocate_addresses(document, *context.walker, result);
         document.end_transaction(document, true, true);
     });
     if (refused) {

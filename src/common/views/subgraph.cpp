@@ -68,6 +68,18 @@ vertex_list_t neighbours(const plant_t& plant, vertex_handle_t vertex, std::int3
     return out;
 }
 
+// The vertex's edges, each once (a loop stands twice in the incident list), taken before
+// any of them is removed.
+std::vector<edge_handle_t> incident_edges_once(const plant_t& plant, vertex_handle_t vertex)
+{
+    std::vector<edge_handle_t> edges;
+    std::set<const void*> seen;
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it)
+        if (seen.insert(it->get_property()).second)
+            edges.push_back(*it);
+    return edges;
+}
+
 void trace(const std::wstring& text)
 {
     debug_line_t line;
@@ -184,12 +196,7 @@ void subgraph_t::remove_originals(doc::document_t& document) const
     for (const auto& [from, to] : copied_) {
         if (is_alias(graph_.data(to)) || !plant.contains(from))
             continue;
-        std::vector<edge_handle_t> edges;
-        std::set<const void*> seen;
-        for (auto [it, end] = plant.incident_edges(from); it != end; ++it)
-            if (seen.insert(it->get_property()).second)
-                edges.push_back(*it);
-        for (const auto& edge : edges)
+        for (const auto& edge : incident_edges_once(plant, from))
             document.remove_edge(edge, nullptr);
         if (plant.data(from).get_identifier().empty())
             document.remove_vertex(from);
@@ -272,15 +279,9 @@ void subgraph_t::prune(const doc::document_t& document, const plant_t& target)
         if (!limited.empty() && key == limited && --limit < 0)
             removed.push_back(v);
     }
-    for (vertex_handle_t v : removed) {
-        std::vector<edge_handle_t> edges;
-        std::set<const void*> seen;
-        for (auto [it, end] = graph_.incident_edges(v); it != end; ++it)
-            if (seen.insert(it->get_property()).second)
-                edges.push_back(*it);
-        for (const auto& edge : edges)
+    for (vertex_handle_t v : removed)
+        for (const auto& edge : incident_edges_once(graph_, v))
             graph_.remove_edge(edge);
-    }
     for (vertex_handle_t v : removed) {
         for (auto pos = map_.begin(); pos != map_.end();)
             pos = pos->second == v ? map_.erase(pos) : std::next(pos);
@@ -325,7 +326,10 @@ vertex_handle_t subgraph_t::paste(doc::document_t& document, vertex_handle_t tar
             keys.emplace(key, v);
     });
     prune(document, plant);
+    // Without its top the branch would land in the plant unattached and unseen: nothing then.
     top = root_vertex();
+    if (!top)
+        return nullptr;
 
     std::unordered_map<vertex_handle_t, vertex_handle_t> counterpart;
     const graph_t& graph = graph_.graph();

@@ -68,7 +68,8 @@ public:
                                      vertex_handle_t vertex) const;
     bool can_paste(const doc::document_t& document, vertex_handle_t target) const;
     // Inserts a fresh copy into the document (commands of its open transaction); returns
-    // the counterpart of the top vertex, or null.
+    // the counterpart of the top vertex, or null (nothing inserted) when the prune took
+    // the top vertex out.
     vertex_handle_t paste(doc::document_t& document, vertex_handle_t target, bool attach);
     bool can_merge(const doc::document_t& document, vertex_handle_t target) const;
     // Hangs the copied top node's children under the target (its own link pads stay out).

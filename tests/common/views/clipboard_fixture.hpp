@@ -21,6 +21,7 @@
 #include "core/serialize_instances.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "core/tree_walker.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "gui/clipboard.hpp"
 #include "views/device_commands.hpp"
 
@@ -41,6 +42,10 @@ public:
     std::wstring get_type_key() const override { return KEY; }
     std::wstring get_display_name() const override { return KEY; }
     doc::build_wizard_t* make_build_wizard() override { return new doc::build_wizard_t(); }
+    doc::dragndrop_handler_t* make_dragndrop_handler(doc::document_t& document) override
+    {
+        return new doc::dragndrop_handler_add_t(&document, this, plant::make_mask({plant::ipplant_e}));
+    }
     vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
     {
         auto data = boost::make_shared<plant::node_gresk3plim_t>(init.name, this, L"");

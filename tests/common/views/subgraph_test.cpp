@@ -447,7 +447,6 @@ TEST_F(subgraph_test, generic_ios_beyond_three_are_left_out)
 TEST_F(subgraph_test, a_type_the_target_does_not_offer_is_left_out)
 {
     vertex_handle_t foreign = source.device(block_a, L"Foreign", L"", foreign_key);
-    (void)foreign;
     view_t view(source.document);
     doc::copy_item(view.context, block_a);
     clip_plant_t target;
@@ -456,6 +455,15 @@ TEST_F(subgraph_test, a_type_the_target_does_not_offer_is_left_out)
     doc::paste_item(target_view.context, there);
     EXPECT_EQ(named(target.plant(), L"Door 1").size(), 1u);
     EXPECT_TRUE(named(target.plant(), L"Foreign").empty());
+
+    // The foreign device alone: nothing of it lands, not even its pads.
+    doc::copy_item(view.context, foreign);
+    const std::string before = plant_text(target.plant());
+    const std::size_t steps_before = target.document.get_undo_list().size();
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(target_view.statuses.back(), L"Cannot paste data.");
+    EXPECT_EQ(plant_text(target.plant()), before);
+    EXPECT_EQ(target.document.get_undo_list().size(), steps_before);
 }
 
 } // namespace
