@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "devtypes/property_page.hpp"
 #include "gui/dispatch.hpp"
 #include "gui/formatter.hpp"
+#include "gui/key_state.hpp"
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
 #include "programming/pool_sender.hpp"
@@ -34,9 +36,11 @@
 #include "shell/launcher.hpp"
 #include "shell/options.hpp"
 #include "shell/registrations.hpp"
+#include "views/devices_view.hpp"
 #include "views/host_key_prompt.hpp"
 #include "views/phone_book.hpp"
 #include "wxport/art.hpp"
+#include "wxport/clipboard.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/services.hpp"
@@ -93,6 +97,9 @@ void install_application_services()
 {
     // Toolkit services: window makers, message boxes, file dialogs, printing, sounds.
     install_services();
+    // The system clipboard behind the program's clipboard interface.
+    gui::set_clipboard_port(gui::make_wx_clipboard());
+    gui::set_control_key_query([] { return wxGetKeyState(WXK_CONTROL); });
     // Files dropped on the views notebook open in the main window after the save question.
     set_open_file_handler([](const std::wstring& path) { gui::post_open_file(path); });
     // The key of stored secrets (a key file in the user's folder replaces the built-in one).
@@ -111,6 +118,9 @@ void install_application_services()
     gui::install_progress_hook();
     // The address allocation the plant upgrade runs after a load.
     plant::addresses::install_address_allocation();
+    // The views of an open plant in the main window's notebook: the devices view with its
+    // palette (the unit view installs its own maker, view_services().make_users_view).
+    doc::install_plant_views();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.

@@ -87,6 +87,8 @@ public:
     vertex_handle_t page_vertex() const { return page_vertex_; }
     property_page_t* page() const { return page_.get(); }
     dragndrop_handler_t* drag_handler() const { return drag_handler_; }
+    gui::accelerator_t* accelerators() const { return accelerators_.get(); }
+    gui::widget_factory_t* property_panel() const { return properties_.get(); }
     gui::tree_item_t* drag_item() const { return drag_item_; }
 
     // The selection moved: marks the palette, commits the open property page and opens the
