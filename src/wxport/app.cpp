@@ -38,7 +38,7 @@
 #include "shell/registrations.hpp"
 #include "views/devices_view.hpp"
 #include "views/host_key_prompt.hpp"
-#include "views/phone_book.hpp"
+#include "views/plant_tools.hpp"
 #include "wxport/art.hpp"
 #include "wxport/clipboard.hpp"
 #include "wxport/factories.hpp"
@@ -148,8 +148,8 @@ void install_application_services()
     install_trace_window();
     // The address tools of the open plant.
     plant::addresses::install_address_tools();
-    // The phone book of the open plant.
-    gui::install_phone_book_export();
+    // "Set globally", "Find unsync." and the phone book of the open plant.
+    gui::install_plant_tools();
     services.disable_command = disable_frame_command;
 }
 

@@ -13,6 +13,7 @@
 #include "core/transaction.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/menus.hpp"
+#include "views/device_menu.hpp"
 #include "shell/dialog_general.hpp"
 
 namespace gui {
@@ -355,16 +356,9 @@ bool run_global_set(doc::document_t& document, plant::vertex_handle_t vertex, co
 
 // ---- menu entry ------------------------------------------------------------------------------
 
-bool offers_set_globally(const plant::plant_t& plant, plant::vertex_handle_t vertex)
-{
-    static const wchar_t* const containers[] = {L"block_plim", L"block_tarn", L"users",      L"area",      L"block-ip",
-                                                L"sub-ip",     L"sip_gw_dev", L"sip_gw_blk", L"gsm_users", nullptr};
-    return vertex && plant.contains(vertex) && details::in_list(containers, details::type_key_of(plant.data(vertex)));
-}
-
 void add_set_globally_entry(menu_item_t& menu, doc::document_t& document, plant::vertex_handle_t vertex)
 {
-    if (!offers_set_globally(document.plant_, vertex))
+    if (!doc::offers_set_globally(document.plant_, vertex))
         return;
     menu.add_item(translate(L"Set globally"), [&document, vertex] { show_set_globally_dialog(document, vertex); },
                   L"globalset.png");

@@ -206,9 +206,8 @@ bool run_global_set(doc::document_t& document, plant::vertex_handle_t vertex, co
 
 } // namespace details
 
-// The vertex is a container "Set globally" works on (blocks, areas, users folders).
-bool offers_set_globally(const plant::plant_t& plant, plant::vertex_handle_t vertex);
-// Appends "Set globally" to the menu when the vertex is such a container.
+// Appends "Set globally" to the menu when the vertex is a container the tool works on
+// (doc::offers_set_globally: blocks, areas, users folders).
 void add_set_globally_entry(menu_item_t& menu, doc::document_t& document, plant::vertex_handle_t vertex);
 // Shows the dialog for the vertex (modal).
 void show_set_globally_dialog(doc::document_t& document, plant::vertex_handle_t vertex);

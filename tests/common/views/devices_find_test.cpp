@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "gui/headless_factory.hpp"
+#include "shell/main_window.hpp"
+#include "support/restore.hpp"
 #include "tools_plant.hpp"
+#include "views/device_menu.hpp"
 #include "views/devices_view.hpp"
 #include "views/find.hpp"
+#include "views/plant_tools.hpp"
 #include "views/tree_wrapper.hpp"
 
 namespace {
@@ -76,6 +80,30 @@ TEST_F(devices_find_test, dialog_walks_from_the_selected_item)
     const auto messages = env.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, L"No more matches");
+}
+
+TEST_F(devices_find_test, context_menu_reaches_the_installed_tools)
+{
+    test::restore_t<doc::devices_menu_services_t> menu_services(doc::devices_menu_services());
+    test::restore_t<gui::main_window_services_t> main_services(gui::main_window_services());
+    gui::install_plant_tools();
+    EXPECT_TRUE(gui::main_window_services().export_phone_book);
+
+    gui::find_settings().mode = gui::find_settings_t::name_e;
+    env.on_popup([](gui::headless::fake_menu_t& menu) { EXPECT_TRUE(menu.choose(L"Find unsync.")); });
+    view->show_context_menu(view->wrapper().find_item(p.root));
+    EXPECT_EQ(selected_vertex(), p.panel);
+    EXPECT_EQ(gui::find_settings().mode, gui::find_settings_t::status_e);
+
+    // "Set globally" on Block B with the dialog's first scheme ("Block, number" from 1).
+    env.on_popup([](gui::headless::fake_menu_t& menu) { EXPECT_TRUE(menu.choose(L"Set globally")); });
+    env.on_modal([&](gui::headless::window_t& w) {
+        env.pump();
+        w.button(L"OK").click();
+    });
+    view->show_context_menu(view->wrapper().reveal_item(p.block_b));
+    EXPECT_EQ(p.user_data(p.flat1).name_, L"Block B 1");
+    EXPECT_EQ(p.document.get_undo_list().size(), 1u);
 }
 
 } // namespace
