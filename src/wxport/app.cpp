@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "devtypes/property_page.hpp"
 #include "gui/dispatch.hpp"
 #include "gui/formatter.hpp"
+#include "gui/key_state.hpp"
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
 #include "programming/pool_sender.hpp"
@@ -38,7 +40,9 @@
 #include "views/devices_view.hpp"
 #include "views/host_key_prompt.hpp"
 #include "views/view_users.hpp"
+#include "views/plant_tools.hpp"
 #include "wxport/art.hpp"
+#include "wxport/clipboard.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/services.hpp"
@@ -95,6 +99,9 @@ void install_application_services()
 {
     // Toolkit services: window makers, message boxes, file dialogs, printing, sounds.
     install_services();
+    // The system clipboard behind the program's clipboard interface.
+    gui::set_clipboard_port(gui::make_wx_clipboard());
+    gui::set_control_key_query([] { return wxGetKeyState(WXK_CONTROL); });
     // Files dropped on the views notebook open in the main window after the save question.
     set_open_file_handler([](const std::wstring& path) { gui::post_open_file(path); });
     // The key of stored secrets (a key file in the user's folder replaces the built-in one).
@@ -146,6 +153,8 @@ void install_application_services()
     plant::addresses::install_address_tools();
     // Program, "Program subplant", "Program device", the plant password and "test-prog".
     net::install_programming_commands();
+    // "Set globally", "Find unsync." and the phone book of the open plant.
+    gui::install_plant_tools();
     services.disable_command = disable_frame_command;
 }
 

@@ -44,7 +44,7 @@ bool clipboard_set_text(const std::string& format, const std::string& text)
     return true;
 }
 
-std::string clipboard_get_text(const std::string& format)
+std::string wx_clipboard_get_text(const std::string& format)
 {
     if (!wxTheClipboard->Open())
         return std::string();
@@ -64,5 +64,21 @@ std::string clipboard_get_text(const std::string& format)
 }
 
 bool clipboard_has_data(const std::string& format) { return wxTheClipboard->IsSupported(format_named(format)); }
+
+namespace {
+
+class wx_clipboard_t : public clipboard_port_t {
+public:
+    bool has_format(const std::string& format) override { return clipboard_has_data(format); }
+    std::string get_text(const std::string& format) override { return wx_clipboard_get_text(format); }
+    bool put_text(const std::string& format, const std::string& text) override
+    {
+        return clipboard_set_text(format, text);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<clipboard_port_t> make_wx_clipboard() { return std::make_shared<wx_clipboard_t>(); }
 
 } // namespace gui

@@ -3,7 +3,10 @@
 // over or receives the data as bytes (zero bytes included; the size is the byte count).
 #include <wx/dataobj.h>
 
+#include <memory>
 #include <string>
+
+#include "gui/clipboard.hpp"
 
 namespace gui {
 
@@ -34,8 +37,11 @@ private:
 bool clipboard_set_text(const std::string& format, const std::string& text);
 // The bytes the clipboard holds under the named format; empty when it cannot be opened or
 // holds no such data.
-std::string clipboard_get_text(const std::string& format);
+std::string wx_clipboard_get_text(const std::string& format);
 // Whether the clipboard offers data of the named format (without opening it).
 bool clipboard_has_data(const std::string& format);
+
+// The toolkit's clipboard behind the program's clipboard interface (gui/clipboard.hpp).
+std::shared_ptr<clipboard_port_t> make_wx_clipboard();
 
 } // namespace gui

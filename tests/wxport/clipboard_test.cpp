@@ -17,7 +17,7 @@ TEST(clipboard, bytes_with_zeros_and_any_byte_value_come_back_whole)
         bytes += static_cast<char>(i);
     ASSERT_TRUE(gui::clipboard_set_text(format, bytes));
     EXPECT_TRUE(gui::clipboard_has_data(format));
-    const std::string back = gui::clipboard_get_text(format);
+    const std::string back = gui::wx_clipboard_get_text(format);
     EXPECT_EQ(back.size(), bytes.size());
     EXPECT_EQ(back, bytes);
 }
@@ -26,9 +26,9 @@ TEST(clipboard, other_formats_and_empty_data_read_as_empty)
 {
     ASSERT_TRUE(gui::clipboard_set_text("lumozefra-plant-test", "abc"));
     EXPECT_FALSE(gui::clipboard_has_data("lumozefra-never-written"));
-    EXPECT_EQ(gui::clipboard_get_text("lumozefra-never-written"), "");
+    EXPECT_EQ(gui::wx_clipboard_get_text("lumozefra-never-written"), "");
     ASSERT_TRUE(gui::clipboard_set_text("lumozefra-plant-test", ""));
-    EXPECT_EQ(gui::clipboard_get_text("lumozefra-plant-test"), "");
+    EXPECT_EQ(gui::wx_clipboard_get_text("lumozefra-plant-test"), "");
 }
 
 TEST(clipboard, data_object_copies_exactly_its_bytes)

@@ -15,11 +15,9 @@
 #include <boost/serialization/version.hpp>
 
 #include "core/archive_errors.hpp"
+#include "core/graph_serialize.hpp"
 #include "core/plant.hpp"
 #include "core/plant_iarchive.hpp"
-
-BOOST_CLASS_VERSION(plant::graph_t, 1)
-BOOST_CLASS_TRACKING(plant::graph_t, boost::serialization::track_never)
 
 using boost::serialization::make_nvp;
 
@@ -184,3 +182,14 @@ LZ_INSTANTIATE_SERIALIZE(plant::vertex_t)
 LZ_INSTANTIATE_SERIALIZE(plant::edge_info_t)
 LZ_INSTANTIATE_SERIALIZE(plant::graph_edge_t)
 LZ_INSTANTIATE_SERIALIZE(plant::plant_t)
+
+#define LZ_INSTANTIATE_GRAPH(archive) \
+    template void boost::serialization::serialize(archive&, plant::graph_t&, const unsigned int);
+LZ_INSTANTIATE_GRAPH(boost::archive::xml_wiarchive)
+LZ_INSTANTIATE_GRAPH(boost::archive::xml_woarchive)
+LZ_INSTANTIATE_GRAPH(plant::plant_xml_oarchive_t)
+LZ_INSTANTIATE_GRAPH(boost::archive::text_wiarchive)
+LZ_INSTANTIATE_GRAPH(boost::archive::text_woarchive)
+LZ_INSTANTIATE_GRAPH(plant::plant_xml_iarchive_t)
+LZ_INSTANTIATE_GRAPH(plant::plant_text_iarchive_t)
+#undef LZ_INSTANTIATE_GRAPH

@@ -12,6 +12,7 @@
 #include "addressing/address_report.hpp"
 #include "address_fixture.hpp"
 #include "shell/folders.hpp"
+#include "support/answering_file_dialogs.hpp"
 
 namespace {
 
@@ -179,22 +180,6 @@ TEST(address_report, page_without_rows_is_complete)
 
 // ---- writing the files ----------------------------------------------------------------------------------
 
-struct answering_dialogs_t : vfs::file_dialogs_t {
-    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring& default_file,
-                          const std::wstring& filter, std::wstring& chosen) override
-    {
-        asked.push_back(default_file + L"|" + filter);
-        if (answer.empty())
-            return false;
-        chosen = answer;
-        return true;
-    }
-    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
-
-    std::wstring answer;
-    std::vector<std::wstring> asked;
-};
-
 class report_files_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,7 +211,7 @@ protected:
 
     fs::path folder_;
     fs::path previous_folder_;
-    std::shared_ptr<answering_dialogs_t> dialogs_ = std::make_shared<answering_dialogs_t>();
+    std::shared_ptr<test::answering_file_dialogs_t> dialogs_ = std::make_shared<test::answering_file_dialogs_t>();
     std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
     address_plant_t plant_;
 };

@@ -1,0 +1,243 @@
+#include "views/device_commands.hpp"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "addressing/allocation.hpp"
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/document_upgrade.hpp"
+#include "core/tree_walker.hpp"
+#include "core/view.hpp"
+#include "devtypes/dragndrop.hpp"
+#include "shell/status_msg.hpp"
+#include "views/subgraph.hpp"
+
+namespace doc {
+
+namespace {
+
+void call(const std::function<void()>& function)
+{
+    if (function)
+        function();
+}
+
+void post_status(const devices_view_context_t& context, const wchar_t* text)
+{
+    const std::wstring translated = translate(text);
+    if (context.status)
+        context.status(translated);
+    else
+        status_msg_t(1) << translated;
+}
+
+void trace(const std::string& text)
+{
+    debug_line_t line;
+    line.put_ascii(text.c_str());
+}
+
+void show_message(const std::wstring& message)
+{
+    if (message.empty())
+        return;
+    msg_box_t box(mb_ok_e);
+    box << message;
+}
+
+// Runs one user action on the document. Any failure rolls the open transaction back and
+// shows its text; false then.
+bool run_action(document_t& document, const std::function<void()>& body)
+{
+    std::wstring message;
+    try {
+        body();
+        return true;
+    } catch (const document_exception_t& e) {
+        message = e.message(document);
+    } catch (const std::exception& e) {
+        message = format_t(translate(L"Cannot complete operation (%1)")) % from_utf8(e.what());
+    } catch (...) {
+        message = format_t(translate(L"Cannot complete operation (%1)")) % std::wstring(L"unknown error");
+    }
+    try {
+        document.end_transaction(document, false, true);
+    } catch (...) {
+        // The roll-back keeps what it could not undo as an undo step; nothing more to do here.
+    }
+    show_message(message);
+    return false;
+}
+
+bool is_root_item(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    return context.is_root_item ? context.is_root_item(vertex)
+                                : vertex == plant::find_root_node(context.document->plant_);
+}
+
+// Copy's steps after the edit test: selection left, every view told, branch to clipboard.
+void copy_to_clipboard(const devices_view_context_t& context, vertex_handle_t vertex, plant::subgraph_t& subgraph)
+{
+    call(context.select_none);
+    context.document->refresh_views(0);
+    subgraph.build(context.document->plant_, *context.walker, vertex);
+    if (!plant::put_on_clipboard(subgraph))
+        throw std::runtime_error("the clipboard cannot be opened");
+}
+
+} // namespace
+
+bool can_cut_copy(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    if (vertex && context.walker->accepts(context.document->plant_, vertex))
+        return true;
+    post_status(context, L"Cannot cut/copy this object");
+    return false;
+}
+
+void copy_item(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    if (!vertex || !can_cut_copy(context, vertex))
+        return;
+    try {
+        plant::subgraph_t subgraph;
+        copy_to_clipboard(context, vertex, subgraph);
+        post_status(context, L"Data copied to clipboard");
+    } catch (const std::exception& e) {
+        trace(std::string("Copy error: ") + e.what());
+        show_message(format_t(translate(L"Cannot complete operation (%1)")) % from_utf8(e.what()));
+    }
+}
+
+void cut_item(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    if (!vertex)
+        return;
+    if (is_root_item(context, vertex)) {
+        post_status(context, L"Cannot cut the whole plant");
+        return;
+    }
+    if (!can_cut_copy(context, vertex))
+        return;
+    document_t& document = *context.document;
+    const bool done = run_action(document, [&] {
+        plant::subgraph_t subgraph;
+        copy_to_clipboard(context, vertex, subgraph);
+        subgraph.remove_originals(document);
+        document.end_transaction(document, true, true);
+    });
+    if (done)
+        post_status(context, L"Data copied to clipboard");
+    call(context.reset_highlighting);
+}
+
+void delete_subtree(document_t& document, const plant::tree_walker_t& walker, vertex_handle_t vertex, bool force)
+{
+    plant::plant_t& plant = document.plant_;
+    const std::uint32_t id = plant.get_vertex_id(vertex);
+    plant::vertex_list_t children;
+    walker.children_of(plant, vertex, children);
+    std::vector<std::uint32_t> child_ids;
+    for (vertex_handle_t child : children)
+        child_ids.push_back(plant.get_vertex_id(child));
+    for (std::uint32_t child_id : child_ids)
+        if (vertex_handle_t child = plant.find_vertex(child_id))
+            delete_subtree(document, walker, child, force);
+    if (vertex_handle_t still = plant.find_vertex(id))
+        document.delete_node(still, force);
+}
+
+void delete_item(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    if (!vertex)
+        return;
+    document_t& document = *context.document;
+    call(context.select_none);
+    document.refresh_views(0);
+    call(context.discard_property_page);
+    if (is_root_item(context, vertex) || !context.walker->accepts(document.plant_, vertex)) {
+        post_status(context, L"Cannot delete this element");
+    } else {
+        run_action(document, [&] {
+            if (context.delete_branch)
+                context.delete_branch(vertex);
+            else
+                delete_subtree(document, *context.walker, vertex, false);
+            document.end_transaction(document, true, true);
+        });
+    }
+    call(context.reset_highlighting);
+}
+
+void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
+{
+    if (!vertex)
+        return;
+    document_t& document = *context.document;
+    plant::subgraph_t subgraph;
+    std::wstring error;
+    if (!plant::get_from_clipboard(subgraph, &error)) {
+        if (!error.empty()) {
+            post_status(context, L"Cannot paste data.");
+            show_message(translate(L"Cannot paste data."));
+        }
+        call(context.reset_highlighting);
+        return;
+    }
+    const wchar_t* success = nullptr;
+    bool refused = false;
+    const bool done = run_action(document, [&] {
+        vertex_handle_t result = nullptr;
+        if (subgraph.can_paste(document, vertex)) {
+            result = subgraph.paste(document, vertex, true);
+            success = L"Data pasted successfully.";
+        } else if (!subgraph.can_merge(document, vertex)) {
+            refused = true;
+            return;
+        } else {
+            result = subgraph.merge(document, vertex);
+            success = L"Data merged successfully.";
+        }
+        if (!result) {
+            // The copied top node cannot go into this document.
+            refused = true;
+            document.end_transaction(document, false, true);
+            return;
+        }
+        upgrade_subtree(document, result);
+        plant::addresses::allocate_addresses(document, *context.walker, result);
+        document.end_transaction(document, true, true);
+    });
+    if (refused) {
+        post_status(context, L"Cannot paste data.");
+        return;
+    }
+    if (done && success)
+        post_status(context, success);
+    call(context.reset_highlighting);
+}
+
+bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t* handler, vertex_handle_t target)
+{
+    call(context.reset_highlighting);
+    if (!handler || !target)
+        return false;
+    document_t& document = *context.document;
+    return run_action(document, [&] {
+        call(context.apply_property_page);
+        trace("Item destination " + describe_vertex(document.plant_, target));
+        const int category = handler->accepts(target);
+        handler->drop(target);
+        trace("Making connection " + plant::category_name(category));
+        plant::addresses::allocate_addresses(document, *context.walker, target);
+        document.end_transaction(document, true, true);
+        if (context.expand)
+            context.expand(target);
+    });
+}
+
+} // namespace doc

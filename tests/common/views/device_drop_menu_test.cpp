@@ -1,0 +1,242 @@
+// The drop of a device type on the devices tree, and the context menu of the devices view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "addressing/allocation.hpp"
+
+#include "base/text.hpp"
+#include "clipboard_fixture.hpp"
+#include "core/commands.hpp"
+#include "devtypes/dragndrop.hpp"
+#include "support/restore.hpp"
+#include "views/device_menu.hpp"
+
+using namespace clipboard_test;
+
+namespace {
+
+struct drop_test : ::testing::Test {
+    void SetUp() override
+    {
+        block = plant.block(plant.build.root, L"Block");
+        first = plant.device(block, L"First");
+        view_t allocate_view(plant.document);
+        plant::addresses::allocate_addresses(plant.document, allocate_view.walker, plant.build.root);
+        plant.document.end_transaction(plant.document, true, true);
+        view.context.expand = [this](vertex_handle_t v) { expanded.push_back(v); };
+    }
+    doc::dragndrop_handler_add_t handler(doc::device_type_info_t* type)
+    {
+        return doc::dragndrop_handler_add_t(&plant.document, type, plant::make_mask({plant::ipplant_e}));
+    }
+
+    test::message_recorder_t messages;
+    clip_plant_t plant;
+    view_t view{plant.document};
+    vertex_handle_t block = nullptr, first = nullptr;
+    std::vector<vertex_handle_t> expanded;
+};
+
+TEST_F(drop_test, a_dropped_type_lands_under_the_target_with_its_address_or_is_refused)
+{
+    struct row_t {
+        const char* what;
+        doc::device_type_info_t* type;
+        int target;  // 0 root, 1 block, 2 a device (no containment pad)
+        bool lands;
+        const wchar_t* message;
+    };
+    const row_t rows[] = {
+        {"device on block", device_type_t<device_key>::instance(), 1, true, nullptr},
+        {"device on root", device_type_t<device_key>::instance(), 0, true, nullptr},
+        {"device on a device", device_type_t<device_key>::instance(), 2, false, nullptr},
+        {"type not offered", device_type_t<foreign_key>::instance(), 1, false, nullptr},
+        {"document error", device_type_t<refused_key, 1>::instance(), 1, false, L"This device cannot be made here"},
+        {"other exception", device_type_t<broken_key, 2>::instance(), 1, false,
+         L"Cannot complete operation (wizard broke)"},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vertex_handle_t targets[] = {plant.build.root, block, first};
+        vertex_handle_t target = targets[row.target];
+        const std::string before = plant_text(plant.plant());
+        const std::size_t steps = plant.document.get_undo_list().size();
+        const std::uint32_t next = plant.plant().get_next_id();
+        messages.texts.clear();
+        expanded.clear();
+        auto h = handler(row.type);
+        const bool committed = doc::drop_device_type(view.context, &h, target);
+        EXPECT_FALSE(plant.document.has_open_transaction());
+        if (row.lands) {
+            EXPECT_TRUE(committed);
+            ASSERT_EQ(plant.document.get_undo_list().size(), steps + 1);
+            vertex_handle_t made = plant.plant().find_vertex(next);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(plant::find_parent_node(plant.plant(), made, plant::tree_categories()), target);
+            EXPECT_NE(address_of(plant.plant(), made), 0u) << "addresses allocated from the target";
+            EXPECT_TRUE(addresses_unique(plant.plant()));
+            EXPECT_EQ(expanded, (std::vector<vertex_handle_t>{target}));
+            plant.document.undo(plant.document);
+            EXPECT_EQ(plant.plant().find_vertex(next), nullptr);
+        } else {
+            EXPECT_EQ(plant.document.get_undo_list().size(), steps);
+            auto without_counter = [](std::string text) { return text.substr(0, text.rfind(' ')); };
+            EXPECT_EQ(without_counter(plant_text(plant.plant())), without_counter(before));
+        }
+        if (row.message)
+            EXPECT_EQ(messages.texts, (std::vector<std::wstring>{row.message}));
+        else
+            EXPECT_TRUE(messages.texts.empty());
+    }
+}
+
+TEST_F(drop_test, the_property_page_edits_join_the_drop_and_undo_with_it)
+{
+    view.context.apply_property_page = [this] {
+        auto renamed = boost::shared_ptr<plant::vertex_data_t>(plant.plant().data(first).clone());
+        dynamic_cast<plant::node_named_t&>(*renamed).name_ = L"Edited";
+        plant.document.update_vertex(first, renamed);
+    };
+    auto h = handler(device_type_t<device_key>::instance());
+    const std::size_t vertices = plant.plant().num_vertices();
+    ASSERT_TRUE(doc::drop_device_type(view.context, &h, block));
+    EXPECT_EQ(plant.plant().data(first).get_name(), L"Edited");
+    plant.document.undo(plant.document);
+    EXPECT_EQ(plant.plant().data(first).get_name(), L"First");
+    EXPECT_EQ(plant.plant().num_vertices(), vertices);
+
+    // A failing drop takes the page's edits back too.
+    auto refused = handler(device_type_t<refused_key, 1>::instance());
+    EXPECT_FALSE(doc::drop_device_type(view.context, &refused, block));
+    EXPECT_EQ(plant.plant().data(first).get_name(), L"First");
+}
+
+TEST_F(drop_test, without_a_handler_only_the_highlighting_is_reset)
+{
+    const std::string before = plant_text(plant.plant());
+    EXPECT_FALSE(doc::drop_device_type(view.context, nullptr, block));
+    EXPECT_EQ(view.highlight_resets, 1);
+    EXPECT_EQ(plant_text(plant.plant()), before);
+}
+
+// ---- context menu ------------------------------------------------------------------------------
+
+std::vector<std::wstring> labels(const std::vector<doc::menu_entry_t>& menu)
+{
+    std::vector<std::wstring> out;
+    for (const auto& e : menu)
+        out.push_back(e.is_separator() ? L"-" : e.label);
+    return out;
+}
+
+inline constexpr wchar_t keyboard_key[] = L"keyboard";
+inline constexpr wchar_t module_key[] = L"plate-mod-kb";
+inline constexpr wchar_t kelvane_key[] = L"plate-kelvane";
+inline constexpr wchar_t panel_key[] = L"plate-other";
+doc::device_type_registrar_t register_keyboard{keyboard_key, &device_type_t<keyboard_key>::instance};
+doc::device_type_registrar_t register_module{module_key, &device_type_t<module_key>::instance};
+doc::device_type_registrar_t register_kelvane{kelvane_key, &device_type_t<kelvane_key>::instance};
+doc::device_type_registrar_t register_panel{panel_key, &device_type_t<panel_key>::instance};
+
+// "block-ip" is registered by the views test fixture (views_fixture.cpp).
+struct menu_test : ::testing::Test {
+    vertex_handle_t node(const std::wstring& key, vertex_handle_t parent = nullptr)
+    {
+        auto data = boost::make_shared<plant::node_named_t>(key, nullptr);
+        data->type_name_ = key;
+        vertex_handle_t v = plant.plant().add_vertex(data);
+        if (parent) {
+            vertex_handle_t pad = plant.plant().find_pad(parent, plant::ipplant_e);
+            if (!pad)
+                pad = plant.build.own_pad(parent, boost::make_shared<plant::pad_t>(plant::ipplant_e, 8));
+            plant.plant().add_edge(pad, v, 0, plant::attach_color_e);
+        }
+        return v;
+    }
+    clip_plant_t plant;
+};
+
+TEST_F(menu_test, entries_follow_the_node_kind_and_the_debug_level)
+{
+    // Keyboard modules report their model through the hook; "keyboard" nodes here have model 11
+    // when named so.
+    test::restore_t hook(plant::keyboard_model_hook(), [](const plant::vertex_data_t& data) {
+        return data.get_name() == L"keyboard" ? 11 : data.get_name() == L"keyboard-4" ? 4 : -1;
+    });
+    auto* kb11 = node(L"keyboard");
+    auto* kb4 = node(L"keyboard-4");
+    dynamic_cast<plant::node_named_t&>(plant.plant().data(kb4)).type_name_ = L"keyboard";
+    auto* kelvane = node(L"plate-kelvane");
+    auto* module_in_kelvane = node(L"plate-mod-kb", kelvane);
+    auto* other_panel = node(L"plate-other");
+    auto* module_elsewhere = node(L"plate-mod-kb", other_panel);
+    auto* lone_module = node(L"plate-mod-kb");
+    auto* users = node(L"block-ip");
+
+    const std::vector<std::wstring> edit = {L"Cut", L"Copy", L"Paste", L"Delete"};
+    const std::vector<std::wstring> common = {L"-", L"Expand", L"Collapse", L"Find unsync.", L"Add"};
+    const std::vector<std::wstring> tools = {L"Addressing structure", L"Check duplicated addresses"};
+    const std::vector<std::wstring> debug = {L"Address tree", L"Remove orphans", L"Check integrity", L"Log node",
+                                             L"Log node - All hierarchy"};
+    auto join = [](std::initializer_list<std::vector<std::wstring>> parts) {
+        std::vector<std::wstring> out;
+        for (const auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct row_t {
+        const char* what;
+        vertex_handle_t vertex;
+        int debug_level;
+        std::vector<std::wstring> expected;
+    };
+    const row_t rows[] = {
+        {"plain block", plant.build.root, 0, join({edit, common, tools})},
+        {"debug level", plant.build.root, 1, join({edit, common, tools, debug})},
+        {"keyboard model 11", kb11, 0, join({common, tools})},
+        {"keyboard model 4", kb4, 0, join({edit, common, tools})},
+        {"module in kelvane", module_in_kelvane, 0, join({common, tools})},
+        {"module elsewhere", module_elsewhere, 0, join({edit, common, tools})},
+        {"module without parent", lone_module, 0, join({common, tools})},
+        {"set globally", users, 0, join({edit, common, {L"Set globally"}, tools})},
+        {"no vertex", nullptr, 0, join({common, tools})},
+    };
+    doc::devices_menu_actions_t actions;
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(labels(doc::build_devices_menu(plant.document, row.vertex, actions, row.debug_level, false)),
+                  row.expected);
+    }
+}
+
+TEST_F(menu_test, entries_run_their_action_on_the_clicked_vertex_and_control_shows_add_only)
+{
+    std::vector<std::pair<std::string, vertex_handle_t>> calls;
+    doc::devices_menu_actions_t actions;
+    auto record = [&](const char* name) {
+        return [&calls, name](vertex_handle_t v) { calls.emplace_back(name, v); };
+    };
+    actions.cut = record("cut");
+    actions.paste = record("paste");
+    actions.add_entries = [](vertex_handle_t) {
+        doc::menu_entry_t add;
+        add.label = L"Device";
+        add.action = [] {};
+        return std::vector<doc::menu_entry_t>{add};
+    };
+    auto menu = doc::build_devices_menu(plant.document, plant.build.root, actions, 0, false);
+    menu[0].action();
+    menu[2].action();
+    menu[1].action();  // copy has no action installed: nothing
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, vertex_handle_t>>{{"cut", plant.build.root},
+                                                                             {"paste", plant.build.root}}));
+    auto add = std::find_if(menu.begin(), menu.end(), [](const auto& e) { return e.submenu; });
+    ASSERT_NE(add, menu.end());
+    EXPECT_EQ(labels(add->children), (std::vector<std::wstring>{L"Device"}));
+
+    EXPECT_EQ(labels(doc::build_devices_menu(plant.document, plant.build.root, actions, 1, true)),
+              (std::vector<std::wstring>{L"Device"}));
+}
+
+} // namespace

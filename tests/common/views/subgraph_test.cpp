@@ -1,0 +1,469 @@
+// The clipboard sub-graph: building, its text form, the checks of a read, and the copy, cut,
+// paste, merge and delete commands of the devices view over an in-memory clipboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "addressing/allocation.hpp"
+#include "base/text.hpp"
+#include "clipboard_fixture.hpp"
+#include "common/core/plant_compare.hpp"
+#include "devtypes/user_nodes.hpp"
+#include "views/subgraph.hpp"
+
+using namespace clipboard_test;
+
+namespace {
+
+// Root -> "Block A" -> (Door 1 "4D0001", Door 2), Root -> "Block B".
+struct subgraph_test : ::testing::Test {
+    void SetUp() override
+    {
+        block_a = source.block(source.build.root, L"Block A");
+        door1 = source.device(block_a, L"Door 1", L"4D0001");
+        door2 = source.device(block_a, L"Door 2");
+        block_b = source.block(source.build.root, L"Block B");
+        allocate(source);
+        steps = source.document.get_undo_list().size();
+    }
+    static void allocate(clip_plant_t& plant)
+    {
+        view_t view(plant.document);
+        plant::addresses::allocate_addresses(plant.document, view.walker, plant.build.root);
+        plant.document.end_transaction(plant.document, true, true);
+        plant.document.mark_saved();
+    }
+    // Puts the text on the clipboard as a copy would.
+    void put(const std::string& text) { clipboard.clipboard->put_text(plant::subgraph_clipboard_format, text); }
+
+    clipboard_scope_t clipboard;
+    test::message_recorder_t messages;
+    clip_plant_t source;
+    vertex_handle_t block_a = nullptr, door1 = nullptr, door2 = nullptr, block_b = nullptr;
+    std::size_t steps = 0;  // undo steps after the set-up
+};
+
+TEST_F(subgraph_test, text_round_trip_keeps_names_ids_and_links)
+{
+    source.plant().data(door2).add_attach_category(plant::ipplant_e);
+    dynamic_cast<plant::node_named_t&>(source.plant().data(door2)).name_ = L"Tür \u00e9 \U0001F600 2";
+    view_t view(source.document);
+    plant::subgraph_t copy;
+    copy.build(source.plant(), view.walker, block_a);
+
+    plant::subgraph_t back;
+    back.from_text(copy.to_text());
+    ASSERT_NE(back.root_vertex(), nullptr);
+    EXPECT_EQ(back.graph().data(back.root_vertex()).get_name(), L"Block A");
+    EXPECT_EQ(back.graph().num_vertices(), copy.graph().num_vertices());
+    EXPECT_EQ(back.graph().num_edges(), copy.graph().num_edges());
+    EXPECT_EQ(back.version(), pack_version());
+    std::vector<std::uint32_t> ids;
+    std::vector<std::wstring> names;
+    plant::for_each_vertex(back.graph(), [&](vertex_handle_t v) {
+        ids.push_back(back.graph().get_vertex_id(v));
+        if (back.graph().data(v).type() == plant::node_e)
+            names.push_back(back.graph().data(v).get_name());
+    });
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], i + 1) << "ids count from 1 in copying order";
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Block A", L"Door 1", L"Tür \u00e9 \U0001F600 2"}));
+    // Copies lose their place: addresses back to the range start, no attachment to address pads.
+    plant::for_each_vertex(back.graph(), [&](vertex_handle_t v) {
+        if (auto* node = dynamic_cast<plant::node_addressable_t*>(&back.graph().data(v))) {
+            EXPECT_EQ(node->get_address(), 0u);
+        }
+    });
+    EXPECT_NE(address_of(source.plant(), door1), 0u) << "the source keeps its address";
+}
+
+TEST_F(subgraph_test, outside_links_of_copied_call_pads_travel_as_aliases)
+{
+    // Door 1 owns a call pad linked to Door 2 (outside a copy of Door 1 alone).
+    auto& plant = source.plant();
+    vertex_handle_t calls = source.build.own_pad(door1, boost::make_shared<plant::pad_t>(plant::user_group_e, 8));
+    plant.add_edge(calls, door2, 0, plant::attach_color_e);
+    view_t view(source.document);
+    plant::subgraph_t copy;
+    copy.build(plant, view.walker, door1);
+    plant::subgraph_t back;
+    back.from_text(copy.to_text());
+    int aliases = 0;
+    plant::for_each_vertex(back.graph(), [&](vertex_handle_t v) {
+        if (auto* alias = dynamic_cast<plant::node_alias_t*>(&back.graph().data(v))) {
+            ++aliases;
+            EXPECT_EQ(alias->vertex_, plant.get_vertex_id(door2));
+            EXPECT_EQ(alias->get_name(), L"Door 2");
+        }
+    });
+    EXPECT_EQ(aliases, 1);
+
+    // Pasted into the same plant the link reaches Door 2 again; in another plant it is dropped.
+    view.context.select_none = [] {};
+    doc::copy_item(view.context, door1);
+    doc::paste_item(view.context, block_b);
+    ASSERT_EQ(named(plant, L"Door 1").size(), 2u);
+    vertex_handle_t pasted = named(plant, L"Door 1")[1];
+    vertex_handle_t pasted_calls = plant.find_pad(pasted, plant::user_group_e);
+    ASSERT_NE(pasted_calls, nullptr);
+    EXPECT_EQ(plant::get_child_nodes(plant, pasted, plant::make_mask({plant::user_group_e})),
+              (plant::vertex_list_t{door2}));
+
+    clip_plant_t other;
+    vertex_handle_t other_block = other.block(other.build.root, L"Other");
+    view_t other_view(other.document);
+    doc::paste_item(other_view.context, other_block);
+    ASSERT_EQ(named(other.plant(), L"Door 1").size(), 1u);
+    EXPECT_TRUE(plant::get_child_nodes(other.plant(), named(other.plant(), L"Door 1")[0],
+                                       plant::make_mask({plant::user_group_e}))
+                    .empty());
+}
+
+TEST_F(subgraph_test, hostile_clipboard_texts_are_refused_and_change_nothing)
+{
+    view_t view(source.document);
+    plant::subgraph_t good;
+    good.build(source.plant(), view.walker, block_a);
+    const std::string valid = good.to_text();
+
+    // A plant file's archive: a valid archive of another class.
+    const std::string plant_archive = plant_text(source.plant());
+    // An edge whose second end lies far outside the vertex list: a last edge with a marked
+    // extra value, whose end is then rewritten.
+    std::string bad_index;
+    {
+        plant::subgraph_t marked;
+        marked.build(source.plant(), view.walker, block_a);
+        auto [first, end] = boost::vertices(marked.graph().graph());
+        marked.graph().add_edge(*first, *std::next(first), 987654, plant::attach_color_e);
+        bad_index = marked.to_text();
+        const std::size_t at = bad_index.find(" 0 1 987654 0");
+        ASSERT_NE(at, std::string::npos) << bad_index;
+        bad_index.replace(at, 13, " 0 4000 987654 0");
+    }
+    // The sub-graph's own class version raised above what this program writes.
+    std::string newer_class = valid;
+    {
+        const std::size_t header_end = newer_class.find("serialization::archive");
+        ASSERT_NE(header_end, std::string::npos);
+        const std::size_t after = newer_class.find(' ', newer_class.find(' ', header_end) + 1);
+        // After the header: tracking and version of the top object ("0 0" -> "0 7").
+        newer_class.replace(after + 1, 3, "0 7");
+    }
+    struct row_t {
+        const char* what;
+        std::string text;
+    };
+    const row_t rows[] = {
+        {"garbage", "\x01\x02 not an archive at all \xff\xfe"},
+        {"header only", "22 serialization::archive 18"},
+        {"cut short", valid.substr(0, valid.size() / 2)},
+        {"plant archive", plant_archive},
+        {"bad edge index", bad_index},
+        {"newer class version", newer_class},
+        {"oversized", std::string(plant::max_subgraph_text_bytes + 1, ' ')},
+    };
+    const std::string before = plant_text(source.plant());
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        put(row.text);
+        messages.texts.clear();
+        view.statuses.clear();
+        plant::subgraph_t read;
+        std::wstring error;
+        EXPECT_FALSE(plant::get_from_clipboard(read, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(read.graph().num_vertices(), 0u);
+        doc::paste_item(view.context, block_b);
+        EXPECT_EQ(messages.texts, (std::vector<std::wstring>{L"Cannot paste data."}));
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Cannot paste data."}));
+        EXPECT_EQ(plant_text(source.plant()), before);
+        EXPECT_FALSE(source.document.has_open_transaction());
+        EXPECT_EQ(source.document.get_undo_list().size(), steps);
+    }
+    // The same checks pass the valid text.
+    put(valid);
+    plant::subgraph_t read;
+    EXPECT_TRUE(plant::get_from_clipboard(read));
+}
+
+TEST_F(subgraph_test, structural_faults_of_a_readable_archive_are_refused)
+{
+    view_t view(source.document);
+    struct row_t {
+        const char* what;
+        std::function<void(plant::subgraph_t&)> spoil;
+    };
+    const row_t rows[] = {
+        {"root held by no vertex",
+         [](plant::subgraph_t& s) {
+             vertex_handle_t top = s.root_vertex();
+             s.graph().replace_vertex_data(top, boost::shared_ptr<plant::vertex_data_t>(s.graph().data(top).clone()));
+         }},
+        {"edge of an unknown colour",
+         [](plant::subgraph_t& s) {
+             s.graph().add_edge(s.root_vertex(), s.graph().find_vertex(2), 0, 9);
+         }},
+        {"pad with two owners",
+         [](plant::subgraph_t& s) {
+             vertex_handle_t pad = s.graph().find_pad(s.root_vertex(), plant::ipplant_e);
+             s.graph().add_edge(s.graph().find_vertex(2), pad, 0, plant::own_pad_color_e);
+         }},
+        {"pad edge between two nodes",
+         [](plant::subgraph_t& s) {
+             s.graph().add_edge(s.root_vertex(), s.graph().find_vertex(2) == s.root_vertex()
+                                                     ? nullptr
+                                                     : named(s.graph(), L"Door 2")[0],
+                                0, plant::own_pad_color_e);
+         }},
+        {"pad of a category out of range",
+         [](plant::subgraph_t& s) {
+             s.graph().add_vertex(boost::make_shared<plant::pad_t>(plant::category_t(200), 1));
+         }},
+    };
+    const std::string before = plant_text(source.plant());
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        plant::subgraph_t spoilt;
+        spoilt.build(source.plant(), view.walker, block_a);
+        row.spoil(spoilt);
+        put(spoilt.to_text());
+        plant::subgraph_t read;
+        std::wstring error;
+        EXPECT_FALSE(plant::get_from_clipboard(read, &error));
+        EXPECT_FALSE(error.empty());
+        doc::paste_item(view.context, block_b);
+        EXPECT_EQ(plant_text(source.plant()), before);
+    }
+}
+
+TEST_F(subgraph_test, a_copy_of_a_newer_program_is_not_pasted)
+{
+    view_t view(source.document);
+    plant::subgraph_t copy;
+    copy.build(source.plant(), view.walker, block_a);
+    copy.set_version(pack_version() + 1);
+    ASSERT_TRUE(plant::put_on_clipboard(copy));
+    const std::string before = plant_text(source.plant());
+    doc::paste_item(view.context, block_b);
+    EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Cannot paste data."}));
+    EXPECT_EQ(plant_text(source.plant()), before);
+    EXPECT_EQ(view.highlight_resets, 0);
+}
+
+TEST_F(subgraph_test, copy_and_paste_in_the_same_plant_makes_new_vertices_and_addresses)
+{
+    view_t view(source.document);
+    doc::copy_item(view.context, block_a);
+    EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Data copied to clipboard"}));
+    EXPECT_EQ(source.document.get_undo_list().size(), steps) << "copy changes nothing";
+    const std::uint32_t next_before = source.plant().get_next_id();
+
+    doc::paste_item(view.context, block_b);
+    EXPECT_EQ(view.statuses.back(), L"Data pasted successfully.");
+    EXPECT_EQ(source.document.get_undo_list().size(), steps + 1);
+    auto blocks = named(source.plant(), L"Block A");
+    ASSERT_EQ(blocks.size(), 2u);
+    vertex_handle_t copy = blocks[1];
+    EXPECT_GE(source.plant().get_vertex_id(copy), next_before);
+    EXPECT_EQ(plant::find_parent_node(source.plant(), copy, plant::tree_categories()), block_b);
+    auto doors = named(source.plant(), L"Door 1");
+    ASSERT_EQ(doors.size(), 2u);
+    EXPECT_EQ(source.plant().data(doors[0]).get_identifier(), L"4D0001");
+    EXPECT_EQ(source.plant().data(doors[1]).get_identifier(), L"") << "the original still hangs in the tree";
+    EXPECT_EQ(plant::find_parent_node(source.plant(), doors[1], plant::tree_categories()), copy);
+    EXPECT_NE(address_of(source.plant(), doors[1]), 0u);
+    EXPECT_TRUE(addresses_unique(source.plant()));
+}
+
+TEST_F(subgraph_test, paste_into_another_plant_keeps_identifiers_and_allocates_there)
+{
+    view_t view(source.document);
+    doc::copy_item(view.context, block_a);
+
+    clip_plant_t target;
+    vertex_handle_t there = target.block(target.build.root, L"There");
+    target.device(there, L"Resident", L"4D0009");
+    allocate(target);
+    view_t target_view(target.document);
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(target_view.statuses.back(), L"Data pasted successfully.");
+    auto doors = named(target.plant(), L"Door 1");
+    ASSERT_EQ(doors.size(), 1u);
+    EXPECT_EQ(target.plant().data(doors[0]).get_identifier(), L"4D0001");
+    EXPECT_NE(address_of(target.plant(), doors[0]), 0u);
+    EXPECT_NE(address_of(target.plant(), named(target.plant(), L"Door 2")[0]), 0u);
+    EXPECT_TRUE(addresses_unique(target.plant()));
+
+    // Twice: the second copy does not take the identifier the first one holds.
+    doc::paste_item(target_view.context, there);
+    doors = named(target.plant(), L"Door 1");
+    ASSERT_EQ(doors.size(), 2u);
+    EXPECT_EQ(target.plant().data(doors[1]).get_identifier(), L"");
+    EXPECT_TRUE(addresses_unique(target.plant()));
+}
+
+TEST_F(subgraph_test, undo_of_a_paste_restores_the_plant_byte_for_byte)
+{
+    view_t view(source.document);
+    const std::string before = plant_text(source.plant());
+    doc::copy_item(view.context, block_a);
+    doc::paste_item(view.context, block_b);
+    ASSERT_NE(plant_text(source.plant()), before);
+    const std::string after = plant_text(source.plant());
+    source.document.undo(source.document);
+    // The id counter is not given back by undo; everything else is as saved.
+    std::string restored = plant_text(source.plant());
+    auto without_counter = [](std::string text) { return text.substr(0, text.rfind(' ')); };
+    EXPECT_EQ(without_counter(restored), without_counter(before));
+    source.document.redo(source.document);
+    EXPECT_EQ(plant_text(source.plant()), after);
+}
+
+TEST_F(subgraph_test, cut_and_paste_keeps_exactly_one_identified_device)
+{
+    view_t view(source.document);
+    const std::size_t vertices = source.plant().num_vertices();
+    doc::cut_item(view.context, block_a);
+    EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Data copied to clipboard"}));
+    EXPECT_TRUE(named(source.plant(), L"Block A").empty());
+    EXPECT_TRUE(named(source.plant(), L"Door 2").empty());
+    auto orphans = named(source.plant(), L"Door 1");
+    ASSERT_EQ(orphans.size(), 1u) << "the identified device stays as an orphan";
+    EXPECT_EQ(source.plant().get_degree(orphans[0]), 0u);
+
+    doc::paste_item(view.context, block_b);
+    auto doors = named(source.plant(), L"Door 1");
+    ASSERT_EQ(doors.size(), 1u);
+    EXPECT_EQ(source.plant().data(doors[0]).get_identifier(), L"4D0001");
+    EXPECT_NE(plant::find_parent_node(source.plant(), doors[0], plant::tree_categories()), nullptr);
+    EXPECT_EQ(source.plant().num_vertices(), vertices);
+    EXPECT_TRUE(addresses_unique(source.plant()));
+}
+
+TEST_F(subgraph_test, cut_and_delete_refuse_the_root_and_refused_vertices)
+{
+    view_t view(source.document);
+    vertex_handle_t io = source.device(block_b, L"Relay", L"", broken_key);
+    struct io_kind_t : doc::device_type_info_t {
+        doc::system_kind_t get_system_kind() const override { return doc::system_kind_t(doc::kind_io_point_e); }
+    };
+    static io_kind_t io_type;
+    auto& relay = dynamic_cast<plant::node_named_t&>(source.plant().data(io));
+    relay.type_name_ = L"";
+    struct row_t {
+        const char* what;
+        vertex_handle_t vertex;
+        std::function<void(vertex_handle_t)> command;
+        const wchar_t* status;
+    };
+    // A node whose type is an input/output point is refused by the walker.
+    auto* typed = new plant::node_named_t(L"Relay", &io_type);
+    source.plant().replace_vertex_data(io, boost::shared_ptr<plant::vertex_data_t>(typed));
+    const row_t rows[] = {
+        {"cut root", source.build.root, [&](vertex_handle_t v) { doc::cut_item(view.context, v); },
+         L"Cannot cut the whole plant"},
+        {"delete root", source.build.root, [&](vertex_handle_t v) { doc::delete_item(view.context, v); },
+         L"Cannot delete this element"},
+        {"copy relay", io, [&](vertex_handle_t v) { doc::copy_item(view.context, v); },
+         L"Cannot cut/copy this object"},
+        {"cut relay", io, [&](vertex_handle_t v) { doc::cut_item(view.context, v); }, L"Cannot cut/copy this object"},
+        {"delete relay", io, [&](vertex_handle_t v) { doc::delete_item(view.context, v); },
+         L"Cannot delete this element"},
+    };
+    const std::string before = plant_text(source.plant());
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        view.statuses.clear();
+        row.command(row.vertex);
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{row.status}));
+        EXPECT_EQ(plant_text(source.plant()), before);
+        EXPECT_FALSE(clipboard.clipboard->has_format(plant::subgraph_clipboard_format));
+    }
+    // Copying the root is allowed.
+    doc::copy_item(view.context, source.build.root);
+    EXPECT_TRUE(clipboard.clipboard->has_format(plant::subgraph_clipboard_format));
+}
+
+TEST_F(subgraph_test, delete_removes_the_branch_as_one_undo_step)
+{
+    view_t view(source.document);
+    const auto before = test::take_snapshot(source.plant());
+    doc::delete_item(view.context, block_a);
+    EXPECT_TRUE(named(source.plant(), L"Block A").empty());
+    EXPECT_TRUE(named(source.plant(), L"Door 2").empty());
+    auto orphans = named(source.plant(), L"Door 1");
+    ASSERT_EQ(orphans.size(), 1u) << "a deleted identified device keeps its identity, unattached";
+    EXPECT_EQ(source.plant().get_degree(orphans[0]), 0u);
+    EXPECT_EQ(source.document.get_undo_list().size(), steps + 1);
+    source.document.undo(source.document);
+    EXPECT_TRUE(test::same_plant(before, test::take_snapshot(source.plant())));
+}
+
+TEST_F(subgraph_test, a_whole_devices_tree_merges_into_the_target)
+{
+    view_t view(source.document);
+    vertex_handle_t calls =
+        source.build.own_pad(source.build.root, boost::make_shared<plant::pad_t>(plant::user_group_e, 8));
+    (void)calls;
+    doc::copy_item(view.context, source.build.root);
+
+    clip_plant_t target;
+    target.block(target.build.root, L"Existing");
+    view_t target_view(target.document);
+    doc::paste_item(target_view.context, target.build.root);
+    EXPECT_EQ(target_view.statuses.back(), L"Data merged successfully.");
+    auto children = plant::get_child_nodes(target.plant(), target.build.root, plant::tree_categories());
+    std::vector<std::wstring> names;
+    for (auto v : children)
+        names.push_back(target.plant().data(v).get_name());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Existing", L"Block A", L"Block B"}));
+    EXPECT_EQ(target.plant().find_pad(target.build.root, plant::user_group_e), nullptr);
+    EXPECT_TRUE(addresses_unique(target.plant()));
+    EXPECT_EQ(target.document.get_undo_list().size(), 1u) << "the empty target had no undo step";
+}
+
+TEST_F(subgraph_test, generic_ios_beyond_three_are_left_out)
+{
+    // The document offers neither "server_sip" nor "plate_ip_av": three "generic-ios" at most.
+    for (int i = 0; i < 3; ++i)
+        source.device(block_b, L"IO " + std::to_wstring(i), L"", ios_key);
+    view_t view(source.document);
+    doc::copy_item(view.context, named(source.plant(), L"IO 0")[0]);
+
+    clip_plant_t target;
+    vertex_handle_t there = target.block(target.build.root, L"There");
+    target.device(there, L"Present", L"", ios_key);
+    target.device(there, L"Present 2", L"", ios_key);
+    view_t target_view(target.document);
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(named(target.plant(), L"IO 0").size(), 1u) << "two present, one more fits";
+    const std::string before = plant_text(target.plant());
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(named(target.plant(), L"IO 0").size(), 1u) << "the limit is reached";
+}
+
+TEST_F(subgraph_test, a_type_the_target_does_not_offer_is_left_out)
+{
+    vertex_handle_t foreign = source.device(block_a, L"Foreign", L"", foreign_key);
+    view_t view(source.document);
+    doc::copy_item(view.context, block_a);
+    clip_plant_t target;
+    vertex_handle_t there = target.block(target.build.root, L"There");
+    view_t target_view(target.document);
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(named(target.plant(), L"Door 1").size(), 1u);
+    EXPECT_TRUE(named(target.plant(), L"Foreign").empty());
+
+    // The foreign device alone: nothing of it lands, not even its pads.
+    doc::copy_item(view.context, foreign);
+    const std::string before = plant_text(target.plant());
+    const std::size_t steps_before = target.document.get_undo_list().size();
+    doc::paste_item(target_view.context, there);
+    EXPECT_EQ(target_view.statuses.back(), L"Cannot paste data.");
+    EXPECT_EQ(plant_text(target.plant()), before);
+    EXPECT_EQ(target.document.get_undo_list().size(), steps_before);
+}
+
+} // namespace
