@@ -12,6 +12,8 @@ set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # Tests, test support and tools that only drive tests are compiled with -O1 in a release
 # build: they gain nothing from -O3, which costs a third more compile time on their heavy
 # template code. The program's libraries and the benchmarks keep the build type's flags.
+option(LZ_UNITY_TESTS "Compile the test programs' files in batches" ON)
+set(LZ_UNITY_BATCH 6 CACHE STRING "Test files per batch when LZ_UNITY_TESTS is on")
 set(LZ_TEST_OPTIONS ${LZ_WARNINGS} $<$<CONFIG:Release>:-O1>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
@@ -78,6 +80,9 @@ function(lz_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # GoogleTest's headers are parsed once per test program, not once per file.
+  # Test files are compiled a few at a time in one translation unit: the heavy headers
+  # (Boost.Serialization, the plant core, GoogleTest) are then parsed once per batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${LZ_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${LZ_UNITY_BATCH})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map>
                             <functional> <algorithm> ${A_PCH})
   # Listing the cases of a sanitizer build on a loaded machine can take longer than the

@@ -498,17 +498,17 @@ TEST(family_documents, upgrade_after_load_runs_for_gsm_and_plim_only)
 
 // ---- plant queries ---------------------------------------------------------------------------------------------
 
-class coded_type_t : public test::test_type_t {
+class family_coded_type_t : public test::test_type_t {
 public:
-    coded_type_t(const wchar_t* key, int code) : test_type_t(key, doc::system_kind_plim), code_(code) {}
+    family_coded_type_t(const wchar_t* key, int code) : test_type_t(key, doc::system_kind_plim), code_(code) {}
     int get_product_code() const override { return code_; }
     int code_;
 };
 
 TEST(family_documents, find_node_by_product_code)
 {
-    static coded_type_t code_24(L"family-coded-24", 24);
-    static coded_type_t code_30(L"family-coded-30", 30);
+    static family_coded_type_t code_24(L"family-coded-24", 24);
+    static family_coded_type_t code_30(L"family-coded-30", 30);
     plant_t plant;
     plant.add_vertex(boost::make_shared<node_named_t>(L"named", &code_24));  // not a physical node
     vertex_handle_t first = plant.add_vertex(boost::make_shared<node_physical_t>(L"a", &code_24, L""));

@@ -190,7 +190,7 @@ TEST(NodesTest, CloneKeepsTheClassAndEveryField)
     EXPECT_EQ(node_t().clone(), nullptr);
 }
 
-struct named_visitor_t : stdext::visitor_t<node_named_t>, stdext::visitor_t<node_physical_t> {
+struct physical_named_visitor_t : stdext::visitor_t<node_named_t>, stdext::visitor_t<node_physical_t> {
     std::vector<std::string> seen;
     void visit(node_named_t&) override { seen.push_back("named"); }
     void visit(node_physical_t&) override { seen.push_back("physical"); }
@@ -198,7 +198,7 @@ struct named_visitor_t : stdext::visitor_t<node_named_t>, stdext::visitor_t<node
 
 TEST(NodesTest, VisitorSeesTheLevelOfTheClass)
 {
-    named_visitor_t visitor;
+    physical_named_visitor_t visitor;
     node_named_t named(L"n", nullptr);
     node_addressable_t addressable(L"a", nullptr);
     node_plate_t plate(L"p", nullptr, L"");

@@ -1,3 +1,4 @@
+#include "support/packet_bytes.hpp"
 #include "devtypes/packet.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
 
-bytes_t bytes_of(const net::packet_t& p) { return bytes_t(p.begin(), p.end()); }
+using test::bytes_of;
 
 // A packet filled with 0, 1, 2, ... (mod 256).
 net::packet_t counting_packet(std::uint32_t n)

@@ -1,3 +1,4 @@
+#include "support/packet_bytes.hpp"
 #include "devtypes/prog_value.hpp"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@ namespace {
 using bytes_t = std::vector<std::uint8_t>;
 
 bytes_t bytes_of(const net::prog_value_t& v) { return bytes_t(v.begin(), v.end()); }
-bytes_t bytes_of(const net::packet_t& p) { return bytes_t(p.begin(), p.end()); }
+using test::bytes_of;
 
-bytes_t counting_bytes(std::size_t n)
+bytes_t bytes_from_one(std::size_t n)
 {
     bytes_t b(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -58,12 +59,12 @@ TEST(ProgValue, CopiesAreDeepInEveryDirection)
 {
     for (std::size_t n : {0u, 2u, 3u, 4u, 10u, 255u}) {
         SCOPED_TRACE(n);
-        const auto content = counting_bytes(n);
+        const auto content = bytes_from_one(n);
         auto source = std::make_unique<net::prog_value_t>(77, content.data(), n);
 
         net::prog_value_t copy(*source);
         net::prog_value_t onto_small = net::make_prog_value_u8(1, 1);
-        net::prog_value_t onto_heap(2, counting_bytes(50).data(), 50);
+        net::prog_value_t onto_heap(2, bytes_from_one(50).data(), 50);
         onto_small = *source;
         onto_heap = *source; // frees the old 50 bytes (ASan checks)
         if (n >= 4) {
@@ -81,16 +82,16 @@ TEST(ProgValue, CopiesAreDeepInEveryDirection)
 
 TEST(ProgValue, SelfAssignmentAndReassignmentFromOwnBytes)
 {
-    net::prog_value_t v(5, counting_bytes(10).data(), 10);
+    net::prog_value_t v(5, bytes_from_one(10).data(), 10);
     auto& alias = v;
     v = alias;
-    EXPECT_EQ(bytes_of(v), counting_bytes(10));
+    EXPECT_EQ(bytes_of(v), bytes_from_one(10));
 
     // Assigning a prefix of its own bytes: the source stays readable until copied.
     v.assign(6, v.data());
-    EXPECT_EQ(bytes_of(v), counting_bytes(6));
+    EXPECT_EQ(bytes_of(v), bytes_from_one(6));
     v.assign(2, v.data());
-    EXPECT_EQ(bytes_of(v), counting_bytes(2));
+    EXPECT_EQ(bytes_of(v), bytes_from_one(2));
     EXPECT_TRUE(v.is_inline());
     v.assign(5, nullptr); // room without content is zero-filled
     EXPECT_EQ(bytes_of(v), bytes_t(5, 0));
@@ -101,15 +102,15 @@ TEST(ProgValue, SelfAssignmentAndReassignmentFromOwnBytes)
 
 TEST(ProgValue, MovesTakeTheDataAndLeaveAnEmptyValue)
 {
-    net::prog_value_t heap(8, counting_bytes(20).data(), 20);
+    net::prog_value_t heap(8, bytes_from_one(20).data(), 20);
     const auto* buffer = heap.data();
     net::prog_value_t moved(std::move(heap));
     EXPECT_EQ(moved.data(), buffer);
-    EXPECT_EQ(bytes_of(moved), counting_bytes(20));
+    EXPECT_EQ(bytes_of(moved), bytes_from_one(20));
     EXPECT_EQ(heap.length(), 0); // NOLINT(bugprone-use-after-move): documented state
     EXPECT_TRUE(heap.is_inline());
 
-    net::prog_value_t target(9, counting_bytes(30).data(), 30);
+    net::prog_value_t target(9, bytes_from_one(30).data(), 30);
     target = net::make_prog_value_u16(4, 0x0201); // small source onto heap target
     EXPECT_TRUE(target.is_inline());
     EXPECT_EQ(bytes_of(target), (bytes_t{0x01, 0x02}));
@@ -133,12 +134,12 @@ TEST(ProgValue, ToPacketCarriesTheBytes)
 // length of 0 followed by 256 stray bytes and are refused instead.
 TEST(ProgValueLength, LongerThanTheLengthFieldIsRefusedNamingTheParameter)
 {
-    net::packet_t max_packet(counting_bytes(255).data(), 255);
+    net::packet_t max_packet(bytes_from_one(255).data(), 255);
     const net::prog_value_t at_limit(0x24, max_packet);
     EXPECT_EQ(at_limit.length(), 255);
-    EXPECT_EQ(bytes_of(at_limit), counting_bytes(255));
+    EXPECT_EQ(bytes_of(at_limit), bytes_from_one(255));
 
-    net::packet_t long_packet(counting_bytes(256).data(), 256);
+    net::packet_t long_packet(bytes_from_one(256).data(), 256);
     try {
         net::prog_value_t refused(0x24, long_packet);
         FAIL() << "256 bytes were accepted";
@@ -149,10 +150,10 @@ TEST(ProgValueLength, LongerThanTheLengthFieldIsRefusedNamingTheParameter)
     }
 
     // A refused assign leaves the value as it was.
-    net::prog_value_t v(0x4010, counting_bytes(12).data(), 12);
-    EXPECT_THROW(v.assign(1000, counting_bytes(1000).data()), std::length_error);
+    net::prog_value_t v(0x4010, bytes_from_one(12).data(), 12);
+    EXPECT_THROW(v.assign(1000, bytes_from_one(1000).data()), std::length_error);
     EXPECT_EQ(v.id(), 0x4010);
-    EXPECT_EQ(bytes_of(v), counting_bytes(12));
+    EXPECT_EQ(bytes_of(v), bytes_from_one(12));
 
     net::packet_ostream_t long_stream;
     for (int i = 0; i < 70; ++i)
@@ -168,7 +169,7 @@ TEST(ProgPool, AppendItemWritesIdLengthAndBytes)
     net::packet_t p;
     net::prog_pool_t::append_item(p, net::make_prog_value_u16(0x1234, 0xBBAA));
     net::prog_pool_t::append_item(p, net::prog_value_t(0x4056));
-    net::prog_pool_t::append_item(p, net::prog_value_t(0x0102, counting_bytes(5).data(), 5));
+    net::prog_pool_t::append_item(p, net::prog_value_t(0x0102, bytes_from_one(5).data(), 5));
     EXPECT_EQ(bytes_of(p), (bytes_t{0x34, 0x12, 0x02, 0xAA, 0xBB, //
                                     0x56, 0x40, 0x00,             //
                                     0x02, 0x01, 0x05, 1, 2, 3, 4, 5}));

@@ -20,7 +20,7 @@ using gui::headless::environment_t;
 using gui::headless::window_t;
 
 // A one-shot gate a worker command waits on.
-class gate_t {
+class dialog_gate_t {
 public:
     void open()
     {
@@ -93,7 +93,7 @@ TEST(worker_dialog, gui_calls_run_in_posting_order_on_the_gui_thread)
 TEST(worker_dialog, no_command_starts_after_close)
 {
     environment_t env;
-    gate_t running, release;
+    dialog_gate_t running, release;
     std::atomic<int> first_done{0}, later_ran{0};
     std::atomic<bool> posts_after_close_dropped{false};
 
@@ -129,7 +129,7 @@ TEST(worker_dialog, no_command_starts_after_close)
 TEST(worker_dialog, destructor_waits_for_the_running_command_and_drops_queued_calls)
 {
     environment_t env;
-    gate_t running;
+    dialog_gate_t running;
     std::atomic<bool> finished{false};
     std::atomic<int> gui_calls_run{0};
     std::atomic<int> queued_commands_run{0};
@@ -179,7 +179,7 @@ public:
             *result_ = saw_member_alive_;
         });
     }
-    gate_t running_;
+    dialog_gate_t running_;
     bool* result_ = nullptr;
 
 private:

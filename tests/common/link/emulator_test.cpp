@@ -1,6 +1,7 @@
 // The device emulator against the link's own transports and framing: the program run as a
 // process (as the stack tests start it) and its core run in this process, each as a bus
 // device behind a pseudo-terminal and as a gateway on TCP 127.0.0.1.
+#include "support/packet_bytes.hpp"
 #include "devtypes/packet.hpp"
 #include "emulator_core.hpp"
 #include "link/emulator_process.hpp"
@@ -33,15 +34,8 @@ using mode_e = test::emulator_process_t::mode_e;
 using bytes_t = std::vector<std::uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-net::packet_t packet_of(const bytes_t& bytes)
-{
-    return net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-}
-
-bytes_t bytes_of(const net::packet_t& packet)
-{
-    return bytes_t(packet.begin(), packet.end());
-}
+using test::bytes_of;
+using test::packet_of;
 
 // The emulator as the tests drive it: started with command lines as options, then commands.
 class emulator_handle_t {

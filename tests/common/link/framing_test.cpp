@@ -1,3 +1,4 @@
+#include "support/packet_bytes.hpp"
 #include "link/framing.hpp"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,8 @@ namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
 
-bytes_t bytes_of(const net::packet_t& p)
-{
-    return bytes_t(p.begin(), p.end());
-}
-
-net::packet_t packet_of(const bytes_t& b)
-{
-    return net::packet_t(b.data(), static_cast<std::uint32_t>(b.size()));
-}
+using test::bytes_of;
+using test::packet_of;
 
 bytes_t wire_of(const bytes_t& payload)
 {

@@ -1,5 +1,6 @@
 // The serial port over a pseudo-terminal pair: the test holds the master side and plays
 // the device; the port opens the slave side by its path.
+#include "support/packet_bytes.hpp"
 #include "devtypes/packet.hpp"
 #include "link/serial_port.hpp"
 #include "link/serial_settings.hpp"
@@ -88,10 +89,7 @@ protected:
     std::unique_ptr<net::serial_port_t> port;
 };
 
-std::vector<std::uint8_t> bytes_of(const net::packet_t& p)
-{
-    return {p.begin(), p.end()};
-}
+using test::bytes_of;
 
 TEST_F(serial_port_test, CarriesBytesBothWays)
 {

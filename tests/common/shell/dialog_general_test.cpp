@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class dialog_general_test : public shell_test::dialog_fixture {};
 
-class gate_t {
+class general_gate_t {
 public:
     void open() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -194,8 +194,8 @@ TEST_F(dialog_general_test, a_wait_job_runs_under_an_animation_the_user_may_clos
 }
 
 TEST_F(dialog_general_test, closing_the_progress_window_cancels_the_job_at_its_next_report) {
-    gate_t closed;
-    gate_t released;
+    general_gate_t closed;
+    general_gate_t released;
     std::atomic<bool> job_done{false};
     std::string canceled_text;
     int reports_after_close = 0;

@@ -4,6 +4,7 @@
 #include "devtypes/packet.hpp"
 #include "link/framing.hpp"
 #include "link/protocol.hpp"
+#include "packet_bytes.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,17 +15,6 @@
 
 namespace test {
 
-using bytes_t = std::vector<std::uint8_t>;
-
-inline net::packet_t packet_of(const bytes_t& bytes)
-{
-    return net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-}
-
-inline bytes_t bytes_of(const net::packet_t& packet)
-{
-    return bytes_t(packet.begin(), packet.end());
-}
 
 inline bytes_t frame_of(const bytes_t& payload)
 {

@@ -28,11 +28,6 @@ std::string hex_of(const bytes_t& bytes)
     return out;
 }
 
-bytes_t bytes_of(const net::packet_t& packet)
-{
-    return bytes_t(packet.data(), packet.data() + packet.size());
-}
-
 fake_helper_t::fake_helper_t(doc::document_t* document) : document_(document) {}
 
 void fake_helper_t::note(const std::string& event)

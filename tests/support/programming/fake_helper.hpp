@@ -2,6 +2,7 @@
 // A programming helper for tests of node programming and of the engine: replies come from a
 // script, every send, wait and reply wait is logged with the time of a virtual clock, and
 // time-outs take exactly their time on that clock (no real waiting).
+#include "packet_bytes.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "programming/reply_queue.hpp"
 
@@ -72,6 +73,5 @@ private:
 
 // "01 02 ff": the bytes in hexadecimal.
 std::string hex_of(const bytes_t& bytes);
-bytes_t bytes_of(const net::packet_t& packet);
 
 } // namespace test
