@@ -91,7 +91,7 @@ struct commands_fixture : ::testing::Test {
     bool check_ok = true;
 };
 
-doc::device_type_info_t* type_of(const std::wstring& key)
+doc::device_type_info_t* command_type_of(const std::wstring& key)
 {
     static std::map<std::wstring, std::unique_ptr<test::test_type_t>> types;
     auto& type = types[key];
@@ -268,7 +268,7 @@ struct plant_commands : commands_fixture {
 
     vertex_t device(const std::wstring& key, const std::wstring& name, const std::wstring& identifier = L"")
     {
-        return build.device(name, type_of(key), identifier);
+        return build.device(name, command_type_of(key), identifier);
     }
     std::uint32_t id(vertex_t v) const { return document.plant_.get_vertex_id(v); }
 
@@ -348,7 +348,7 @@ TEST_F(plant_commands, program_device_runs_with_the_defaults_without_asking)
 TEST_F(plant_commands, program_subplant_asks_and_starts_at_an_ossel_gateway)
 {
     const vertex_t gw = device(L"block_ossel", L"G", L"1");
-    const vertex_t area = build.node(L"Area", type_of(L"area"));
+    const vertex_t area = build.node(L"Area", command_type_of(L"area"));
     document.gateways[area] = {gw};
     env.on_modal([](gui::headless::window_t& w) {
         w.checkbox(L"Verify").toggle();
@@ -487,7 +487,7 @@ TEST_F(plant_commands, node_menus_offer_the_commands_by_kind)
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(to_utf8(row.key));
-        const vertex_t v = row.physical ? device(row.key, L"N") : build.node(L"N", type_of(row.key));
+        const vertex_t v = row.physical ? device(row.key, L"N") : build.node(L"N", command_type_of(row.key));
         auto& node = dynamic_cast<plant::node_named_t&>(document.plant_.data(v));
         std::vector<plant::node_menu_item_t> items;
         net::append_node_menu_entries(node, row.physical ? plant::menu_level_e::physical_e : plant::menu_level_e::named_e,

@@ -81,8 +81,8 @@ PALETTE_TYPE(pal_vosk, L"pal_voskel", doc::system_kind_ip, L"v.ico", L"Voskel", 
 PALETTE_TYPE(pal_ipblock, L"pal_ipblock", doc::system_kind_ip, L"ipb.ico", L"IP block", strings_t{L"root"})
 PALETTE_TYPE(pal_none, L"pal_none", doc::system_kind_ip, L"n.ico", L"No handler", strings_t{L"root"}, false)
 
-struct host_t {
-    host_t() : frame(window_kind_e::frame_e), notebook(frame.make_notebook(nullptr)) {}
+struct palette_host_t {
+    palette_host_t() : frame(window_kind_e::frame_e), notebook(frame.make_notebook(nullptr)) {}
     gui::headless::window_t frame;
     std::unique_ptr<gui::widget_factory_t> notebook;
 };
@@ -115,7 +115,7 @@ protected:
         return out;
     }
 
-    host_t host;
+    palette_host_t host;
     test::test_document_t document;
     vertex_handle_t root = nullptr, block = nullptr;
     std::shared_ptr<doc::view_tree_t> view;
