@@ -119,7 +119,8 @@ TEST_F(wx_tree_test, colour_is_0x00BBGGRR_and_images)
     a_->set_item_bold(first_, true);
     EXPECT_TRUE(tree->IsBold(wrapper->id_of(first_)));
 
-    EXPECT_EQ(tree->GetItemImage(wrapper->id_of(first_)), 0);
+    // Without images to show an item names none (the toolkit would draw a missing bitmap).
+    EXPECT_EQ(tree->GetItemImage(wrapper->id_of(first_)), -1);
     a_->set_item_image_index(first_, 3);
     EXPECT_EQ(tree->GetItemImage(wrapper->id_of(first_)), 3);
     a_->set_item_image_index(first_, -1);
