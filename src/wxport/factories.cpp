@@ -10,6 +10,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <memory>
+
 #include "base/assert.hpp"
 #include "base/text.hpp"
 #include "gui/dialog.hpp"
@@ -497,7 +499,28 @@ void wx_splitter_factory_t::set_sash_position(int position)
     if (!window)
         return;
     const wxSize client = window->GetClientSize();
-    window->SetSashPosition(clamp_sash_position(position, horizontal_ ? client.y : client.x));
+    const int extent = horizontal_ ? client.y : client.x;
+    if (position > extent) {
+        // Not laid out yet (a page just made has the toolkit's default size): the position is
+        // placed again once the splitter first grows, after its own size handling.
+        auto pending = std::make_shared<bool>(true);
+        const bool horizontal = horizontal_;
+        window->Bind(wxEVT_SIZE, [window, position, horizontal, extent, pending](wxSizeEvent& event) {
+            event.Skip();
+            const int size = horizontal ? event.GetSize().y : event.GetSize().x;
+            if (!*pending || size <= extent)
+                return;
+            *pending = false;
+            wxWeakRef<wxSplitterWindow> weak(window);
+            window->CallAfter([weak, position, horizontal] {
+                if (!weak)
+                    return;
+                const wxSize now = weak->GetClientSize();
+                weak->SetSashPosition(clamp_sash_position(position, horizontal ? now.y : now.x));
+            });
+        });
+    }
+    window->SetSashPosition(clamp_sash_position(position, extent));
     window->Refresh();
 }
 

@@ -276,8 +276,11 @@ tree_item_t* wx_tree_t::add_item(tree_item_t* parent, tree_item_data_t* data)
     wxTreeItemId parent_id = id_of(parent);
     if (!parent_id.IsOk())
         parent_id = control->GetRootItem();
-    const wxTreeItemId id = parent_id.IsOk() ? control->AppendItem(parent_id, wxEmptyString, 0, -1)
-                                             : control->AddRoot(wxEmptyString, 0, -1);
+    // Image 0 only when the list has one: the toolkit draws whatever index an item names.
+    const wxImageList* images = control->GetImageList();
+    const int image = images && images->GetImageCount() > 0 ? 0 : -1;
+    const wxTreeItemId id = parent_id.IsOk() ? control->AppendItem(parent_id, wxEmptyString, image, -1)
+                                             : control->AddRoot(wxEmptyString, image, -1);
     auto* item = new wx_tree_item_t(control, id, data);
     control->SetItemData(id, item);
     return item;

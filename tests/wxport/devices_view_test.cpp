@@ -1,0 +1,116 @@
+// The devices view in the program's main window on a real display: an opened plant shows
+// its tree and the palette in the views notebook, the tree opens on expansion.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/treectrl.h>
+
+#include <memory>
+#include <string>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "gui/dispatch.hpp"
+#include "shell/config.hpp"
+#include "shell/main_window.hpp"
+#include "views/devices_view.hpp"
+#include "wxport/app.hpp"
+#include "wxport/factories.hpp"
+#include "wxport/tree.hpp"
+#include "wx_test_support.hpp"
+
+namespace {
+
+wxTreeCtrl* native_tree(gui::tree_t* tree)
+{
+    auto* wx_tree = dynamic_cast<gui::wx::wx_tree_t*>(tree);
+    return wx_tree ? wx_tree->native() : nullptr;
+}
+
+std::vector<std::wstring> child_texts(wxTreeCtrl* tree, const wxTreeItemId& item)
+{
+    std::vector<std::wstring> texts;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        texts.push_back(tree->GetItemText(child).ToStdWstring());
+    return texts;
+}
+
+class wx_devices_view : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cfg::get_config()->recent_files.clear();
+        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
+        gui::wx::install_application_services();
+        gui::set_message_box_hook(recorder);
+        wxtest::clear_messages();
+        window_ = gui::application_t::get_instance().create_main_window(L"");
+        frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
+    }
+    void TearDown() override
+    {
+        if (window_) {
+            window_->on_exit();
+            wxtest::run_until([&] { return !frame_; }, 3000);
+            window_.reset();
+        }
+        gui::set_callback_exception_reporter(gui::exception_reporter_t());
+    }
+
+    std::unique_ptr<gui::window_t> window_;
+    wxWeakRef<wxFrame> frame_;
+};
+
+TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
+{
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/gsm_panel.quor-zefra")));
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    ASSERT_FALSE(document->get_views().empty());
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(document->get_active_view(), view);
+
+    auto* notebook = dynamic_cast<wxNotebook*>(
+        dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->views_notebook())->get_window());
+    ASSERT_NE(notebook, nullptr);
+    ASSERT_EQ(notebook->GetPageCount(), 1u);
+    EXPECT_EQ(notebook->GetPageText(0), "Devices view");
+
+    wxTreeCtrl* plant = native_tree(view->plant_tree());
+    wxTreeCtrl* palette = native_tree(view->palette());
+    ASSERT_NE(plant, nullptr);
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId root = plant->GetRootItem();
+    ASSERT_TRUE(root.IsOk());
+    EXPECT_EQ(child_texts(plant, root), std::vector<std::wstring>{L"GSM 1"});
+    // Expanding the panel as the user does fills its children.
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId panel = plant->GetFirstChild(root, cookie);
+    plant->Expand(root);
+    plant->Expand(panel);
+    wxtest::run_for(50);
+    EXPECT_EQ(child_texts(plant, panel), std::vector<std::wstring>{L"Relay 1"});
+    EXPECT_TRUE(palette->GetRootItem().IsOk());
+    EXPECT_TRUE(palette->IsShownOnScreen());
+    EXPECT_TRUE(plant->IsShownOnScreen());
+    // The Edit menu holds the view's commands.
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->FindMenuItem("Edit", "Undo"), wxNOT_FOUND);
+    EXPECT_NE(bar->FindMenuItem("Edit", "Find"), wxNOT_FOUND);
+    wxtest::run_for(100);
+    EXPECT_FALSE(wxtest::save_screenshot(frame_, "devices_view").empty());
+    EXPECT_TRUE(wxtest::messages().empty());
+    // Replacing the plant takes the view and its page away.
+    window_->set_document(nullptr);
+    wxtest::run_for(20);
+    EXPECT_EQ(notebook->GetPageCount(), 0u);
+}
+
+} // namespace
