@@ -16,6 +16,8 @@
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
 #include "views/devices_view.hpp"
+#include "views/subgraph.hpp"
+#include "wxport/clipboard.hpp"
 #include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
@@ -111,6 +113,60 @@ TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
     window_->set_document(nullptr);
     wxtest::run_for(20);
     EXPECT_EQ(notebook->GetPageCount(), 0u);
+}
+
+// The Edit menu's commands as the user gives them (their accelerators run the same ids).
+void choose_edit(wxFrame* frame, const char* label)
+{
+    const int id = frame->GetMenuBar()->FindMenuItem("Edit", label);
+    ASSERT_NE(id, wxNOT_FOUND) << label;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+    wxtest::run_for(50);
+}
+
+TEST_F(wx_devices_view, copy_delete_and_undo_from_the_edit_menu)
+{
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/gsm_panel.quor-zefra")));
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    wxTreeCtrl* plant = native_tree(view->plant_tree());
+    ASSERT_NE(plant, nullptr);
+    const wxTreeItemId root = plant->GetRootItem();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId panel = plant->GetFirstChild(root, cookie);
+    plant->Expand(root);
+    plant->Expand(panel);
+    wxtest::run_for(50);
+    const wxTreeItemId relay = plant->GetFirstChild(panel, cookie);
+    ASSERT_TRUE(relay.IsOk());
+    ASSERT_EQ(plant->GetItemText(relay), "Relay 1");
+
+    // Copy puts the branch on the system clipboard in the program's own format.
+    plant->SelectItem(relay);
+    wxtest::run_for(20);
+    choose_edit(frame_, "Copy");
+    const auto previous = gui::set_clipboard_port(gui::make_wx_clipboard());
+    plant::subgraph_t copied;
+    EXPECT_TRUE(plant::get_from_clipboard(copied));
+    gui::set_clipboard_port(previous);
+    ASSERT_NE(copied.root_vertex(), nullptr);
+    EXPECT_EQ(copied.graph().data(copied.root_vertex()).get_name(), L"Relay 1");
+
+    // Delete, on the item still selected, takes it out of the plant and the tree; Undo brings
+    // both back.
+    choose_edit(frame_, "Delete");
+    EXPECT_TRUE(child_texts(plant, panel).empty());
+    choose_edit(frame_, "Undo");
+    plant->Expand(panel);
+    wxtest::run_for(50);
+    EXPECT_EQ(child_texts(plant, panel), std::vector<std::wstring>{L"Relay 1"});
+    EXPECT_TRUE(wxtest::messages().empty());
+    window_->set_document(nullptr);
+    wxtest::run_for(20);
 }
 
 } // namespace

@@ -61,8 +61,16 @@ void view_tree_t::cut_item(gui::tree_item_t* item)
 
 void view_tree_t::copy_item(gui::tree_item_t* item)
 {
-    if (vertex_handle_t vertex = gui::find_item_value(item))
-        doc::copy_item(make_context(*this), vertex);
+    vertex_handle_t vertex = gui::find_item_value(item);
+    if (!vertex)
+        return;
+    const bool was_selected = item == selected_;
+    doc::copy_item(make_context(*this), vertex);
+    // The copy closed the property page by selecting nothing; the tree still shows the item
+    // selected, so the view takes it back (and its page), and the next command on the
+    // selection acts on it.
+    if (was_selected && document_.plant_.contains(vertex))
+        on_selection_changed(item);
 }
 
 void view_tree_t::paste_item(gui::tree_item_t* item)

@@ -110,6 +110,19 @@ TEST_F(drop_test, the_property_page_edits_join_the_drop_and_undo_with_it)
     auto refused = handler(device_type_t<refused_key, 1>::instance());
     EXPECT_FALSE(doc::drop_device_type(view.context, &refused, block));
     EXPECT_EQ(plant.plant().data(first).get_name(), L"First");
+
+    // So does a page whose apply fails with an error that is no document error.
+    auto apply = view.context.apply_property_page;
+    view.context.apply_property_page = [apply] {
+        apply();
+        throw std::runtime_error("page broke");
+    };
+    messages.texts.clear();
+    EXPECT_FALSE(doc::drop_device_type(view.context, &h, block));
+    EXPECT_EQ(plant.plant().data(first).get_name(), L"First");
+    EXPECT_EQ(plant.plant().num_vertices(), vertices);
+    EXPECT_FALSE(plant.document.has_open_transaction());
+    EXPECT_EQ(messages.texts, (std::vector<std::wstring>{L"Cannot complete operation (page broke)"}));
 }
 
 TEST_F(drop_test, without_a_handler_only_the_highlighting_is_reset)

@@ -105,6 +105,8 @@ TEST_F(subgraph_test, outside_links_of_copied_call_pads_travel_as_aliases)
     doc::paste_item(view.context, block_b);
     ASSERT_EQ(named(plant, L"Door 1").size(), 2u);
     vertex_handle_t pasted = named(plant, L"Door 1")[1];
+    EXPECT_EQ(plant::find_parent_node(plant, pasted, plant::tree_categories()), block_b)
+        << "hung on the block's containment pad, never on an address pad";
     vertex_handle_t pasted_calls = plant.find_pad(pasted, plant::user_group_e);
     ASSERT_NE(pasted_calls, nullptr);
     EXPECT_EQ(plant::get_child_nodes(plant, pasted, plant::make_mask({plant::user_group_e})),
@@ -162,7 +164,7 @@ TEST_F(subgraph_test, hostile_clipboard_texts_are_refused_and_change_nothing)
         {"plant archive", plant_archive},
         {"bad edge index", bad_index},
         {"newer class version", newer_class},
-        {"oversized", std::string(plant::max_subgraph_text_bytes + 1, ' ')},
+        {"valid but oversized", valid + std::string(plant::max_subgraph_text_bytes + 1 - valid.size(), ' ')},
     };
     const std::string before = plant_text(source.plant());
     for (const row_t& row : rows) {
@@ -208,7 +210,7 @@ TEST_F(subgraph_test, structural_faults_of_a_readable_archive_are_refused)
         {"pad with two owners",
          [](plant::subgraph_t& s) {
              vertex_handle_t pad = s.graph().find_pad(s.root_vertex(), plant::ipplant_e);
-             s.graph().add_edge(s.graph().find_vertex(2), pad, 0, plant::own_pad_color_e);
+             s.graph().add_edge(named(s.graph(), L"Door 1")[0], pad, 0, plant::own_pad_color_e);
          }},
         {"pad edge between two nodes",
          [](plant::subgraph_t& s) {
