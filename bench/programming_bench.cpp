@@ -3,12 +3,16 @@
 // the device emulator, which plays the panel behind a pseudo-terminal at 9600 bit/s.
 //
 // Counters per run: the total time, the bytes each way, the wire time (both directions, as
-// the emulator paces them), the waits the protocol itself asks for (the helper's pauses),
-// and the remainder: the tool's own overhead (packing, the stack, the reader thread, the
-// reply queue, the pseudo-terminal), which must stay a small part of the total.
+// the emulator paces them), the waits the protocol itself asks for, and the remainder: the
+// tool's own overhead (packing, the stack, the reader thread, the reply queue, the
+// pseudo-terminal), which must stay a small part of the total. The waits are the helper's
+// pauses and the serial port's read time-out between bytes: a read ends only once the line
+// has stayed quiet that long after a reply's last byte (counted once per reply, as
+// `read_gap_s`).
 #include "common/devtypes/gsm_fixture.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "emulator_core.hpp"
+#include "link/serial_port.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "support/link/session_stack.hpp"
@@ -76,7 +80,8 @@ void BM_ProgramGsmPlantAt9600(benchmark::State& state)
     host_t host{*fx.document};
     timed_helper_t helper(host, stack.device(0));
 
-    double total_s = 0, wire_s = 0, waits_s = 0, bytes_in = 0, bytes_out = 0, items = 0;
+    double total_s = 0, wire_s = 0, pauses_s = 0, gaps_s = 0, bytes_in = 0, bytes_out = 0, items = 0;
+    const double gap_s = std::chrono::duration<double>(net::serial_port_t::byte_gap).count();
     for (auto _ : state) {
         const auto before = emulator.stats();
         helper.waited_ms = 0;
@@ -91,13 +96,15 @@ void BM_ProgramGsmPlantAt9600(benchmark::State& state)
         const auto after = emulator.stats();
         total_s += took.count();
         wire_s += static_cast<double>(after.wire_us - before.wire_us) / 1e6;
-        waits_s += static_cast<double>(helper.waited_ms) / 1e3;
+        pauses_s += static_cast<double>(helper.waited_ms) / 1e3;
+        gaps_s += gap_s * static_cast<double>(after.frames_sent - before.frames_sent);
         bytes_in += static_cast<double>(after.bytes_in - before.bytes_in);
         bytes_out += static_cast<double>(after.bytes_out - before.bytes_out);
         items += static_cast<double>(after.gateway.items - before.gateway.items);
         state.SetIterationTime(took.count());
     }
     const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
+    const double waits_s = pauses_s + gaps_s;
     const double remainder_s = total_s - wire_s - waits_s;
     state.counters["total_s"] = total_s / runs;
     state.counters["to_device_bytes"] = bytes_in / runs;
@@ -105,6 +112,7 @@ void BM_ProgramGsmPlantAt9600(benchmark::State& state)
     state.counters["values"] = items / runs;
     state.counters["wire_s"] = wire_s / runs;
     state.counters["waits_s"] = waits_s / runs;
+    state.counters["read_gap_s"] = gaps_s / runs;
     state.counters["remainder_s"] = remainder_s / runs;
     state.counters["remainder_pct"] = total_s > 0 ? 100.0 * remainder_s / total_s : 0;
     net::set_prog_pool_sender(previous);
