@@ -12,12 +12,11 @@ namespace emu {
 
 namespace {
 
-// The session wire's selectors and service kinds beyond those of every link.
-constexpr std::uint8_t selector_devices = 1;
-constexpr std::uint8_t selector_tarn = 2;
-constexpr std::uint8_t service_assign = 0x08;
-constexpr std::uint8_t service_assigned = 0x09;
-constexpr std::size_t assign_size = 2 + 4 + 2; // selector, kind, identifier, address
+using net::wire::selector_tarn;
+using net::wire::service_assign;
+using net::wire::service_assigned;
+constexpr std::uint8_t selector_devices = net::wire::selector_program;
+constexpr std::size_t assign_size = net::wire::assign_message_size;
 
 // Tarn bus bytes.
 constexpr std::uint8_t tarn_broadcast = 0xFF;

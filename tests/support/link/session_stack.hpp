@@ -9,6 +9,7 @@
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
+#include "link/wire.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -38,9 +39,9 @@ private:
 
 class session_stack_t {
 public:
-    static constexpr std::uint8_t service_selector = 0;
-    static constexpr std::uint8_t device_selector = 1;
-    static constexpr std::uint8_t tarn_selector = 2;
+    static constexpr std::uint8_t service_selector = net::wire::selector_service;
+    static constexpr std::uint8_t device_selector = net::wire::selector_program;
+    static constexpr std::uint8_t tarn_selector = net::wire::selector_tarn;
 
     // The stack on the serial port at `port` (a port setting text).
     explicit session_stack_t(const std::string& port)
