@@ -8,6 +8,7 @@
 // with std::logic_error, so nothing is silently lost). Time-outs and pauses are in
 // milliseconds.
 #include "devtypes/packet.hpp"
+#include "devtypes/programming_options.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,8 @@ public:
     // without a GUI (or a session) drops the call.
     virtual void post_to_gui(std::function<void()> call) { (void)call; }
     virtual void post_to_session(std::function<void()> call) { (void)call; }
+    // The options of the run (what to do: program, verify; how to go on after a failure).
+    virtual details::programming_options_t get_link_settings() const { return {}; }
 
     // The plant being programmed (the document's plant).
     virtual const plant::plant_t& get_plant() const = 0;

@@ -2,6 +2,8 @@
 // The values and interfaces that a programming run's commands, its dialog, its sessions and
 // its modes share: the options of a run, the work of one gateway session, a device's
 // result, the programming mode and the host interface through which sessions report.
+#include "devtypes/programming_options.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,17 +21,6 @@ class programming_helper_t;
 namespace details {
 
 using vertex_t = void*; // a plant vertex (plant::vertex_handle_t)
-
-// The options of a run: five one-byte flags, in this order. The record travels by value.
-struct programming_options_t {
-    std::uint8_t verify_ = 0;              // "Verify"
-    std::uint8_t program_ = 1;             // "Program"
-    std::uint8_t ignore_errors_ = 1;       // "Ignore programming errors": a failure stops only that device
-    std::uint8_t skip_programmed_ = 0;     // "Skip already programmed objects": only edited devices
-    std::uint8_t program_ui_template_ = 0; // "Program UI template" (offered with "enable-panelsmith")
-
-    friend bool operator==(const programming_options_t&, const programming_options_t&) = default;
-};
 
 // The work of one session: the gateway through which it reaches the plant (null: the
 // plant has no top device and no session is opened), the devices to program (empty: every

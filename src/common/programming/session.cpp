@@ -1,0 +1,462 @@
+#include "programming/session.hpp"
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/categories.hpp"
+#include "core/document.hpp"
+#include "core/document_plim.hpp"
+#include "core/nodes.hpp"
+#include "core/plant.hpp"
+#include "link/error_detail.hpp"
+#include "link/protocol_chainer.hpp"
+#include "link/protocol_selector.hpp"
+#include "link/trace_log.hpp"
+#include "link/wire.hpp"
+#include "programming/programming_helper_imp.hpp"
+#include "programming/programming_modes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <stdexcept>
+
+namespace net::details {
+
+namespace {
+
+void trace_session_line(const wchar_t* text, const session_t& session)
+{
+    debug_line_t line;
+    line.put_string(text);
+    line.put_string(session.address_text().c_str());
+    line.end_line();
+}
+
+// The device stack's layer that puts the device's 16-bit bus address (low byte first) in
+// front of every request and lets up only the replies that carry that address, without it.
+class device_address_layer_t : public protocol_base_t {
+public:
+    explicit device_address_layer_t(std::uint16_t address) : address_(address) {}
+
+    void send(const packet_t& packet) override
+    {
+        packet_t out(packet.size() + 2);
+        const std::uint8_t head[2] = {static_cast<std::uint8_t>(address_ & 0xFF), static_cast<std::uint8_t>(address_ >> 8)};
+        out.append_bytes(head, 2);
+        out.append(packet);
+        send_lower(out);
+    }
+
+    void receive(const packet_t& packet) override
+    {
+        if (packet.size() < 2 || packet.data()[0] != (address_ & 0xFF) || packet.data()[1] != (address_ >> 8))
+            return;
+        send_upper(packet_t(packet.data() + 2, packet.size() - 2));
+    }
+
+private:
+    std::uint16_t address_;
+};
+
+// The host of a session's programming helpers, as the helper template wants it.
+struct session_host_t {
+    session_imp_t* session;
+    const plant::plant_t& get_plant() const { return session->document().plant_; }
+    doc::document_t& get_document() const { return session->document(); }
+    void log_line(const std::wstring& text) { session->log_line(text); }
+    void set_status(const std::wstring& text) { session->set_status(text); }
+};
+
+struct session_host_holder_t {
+    explicit session_host_holder_t(session_imp_t& session) : host{&session} {}
+    session_host_t host;
+};
+
+// The helper a device's program operation gets: the session is its host; posting to the
+// session replaces the run's end-of-run action.
+class session_helper_t : private session_host_holder_t,
+                         public programming_helper_imp_t<session_host_t>,
+                         public cancellable_t {
+public:
+    session_helper_t(session_imp_t& session, std::shared_ptr<protocol_t> stack)
+        : session_host_holder_t(session), programming_helper_imp_t<session_host_t>(host, std::move(stack), session.clock())
+    {
+    }
+    void post_to_gui(std::function<void()> call) override { host.session->post_to_gui(std::move(call)); }
+    void post_to_session(std::function<void()> call) override { host.session->set_on_all_done(std::move(call)); }
+    programming_options_t get_link_settings() const override { return *host.session->mode().get_options(); }
+    void cancel() override { cancel_replies(); }
+};
+
+std::uint32_t read_le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The identifier of a bus device as a number: its text is hexadecimal.
+bool parse_identifier(const std::wstring& text, std::uint32_t& value)
+{
+    if (text.empty() || text.size() > 8)
+        return false;
+    value = 0;
+    for (wchar_t c : text) {
+        const int digit = hex_digit_value(c);
+        if (digit < 0)
+            return false;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- stopwatch ----------------------------------------------------------------------------
+
+int stopwatch_t::elapsed_ms() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return static_cast<int>(std::chrono::duration<double, std::milli>(elapsed).count() + 0.5);
+}
+
+// ---- session_t ----------------------------------------------------------------------------
+
+session_t::~session_t() = default;
+
+void session_t::post(std::function<void()> function, token_ptr_t token)
+{
+    add_command(std::make_shared<session_command_t>(std::move(function), std::move(token)));
+}
+
+std::wstring session_t::address_text() const
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFFFFu));
+    return text;
+}
+
+session_t::post_done_t::~post_done_t()
+{
+    trace_session_line(L"Closing session ", *session_);
+    // The host takes the session over: its last reference must not go on its own worker.
+    if (session_->claim_done())
+        host_.session_done(std::move(session_));
+}
+
+void session_t::session_command_t::execute()
+{
+    // The worker keeps its last command: what this one holds goes as soon as it has run.
+    struct release_t {
+        session_command_t& command;
+        ~release_t()
+        {
+            command.function_ = nullptr;
+            command.token_.reset();
+        }
+    } release{*this};
+    function_();
+}
+
+// ---- session_imp_t ------------------------------------------------------------------------
+
+class session_imp_t::service_channel_t : public channel_t {
+public:
+    explicit service_channel_t(session_imp_t* session) : session_(session) {}
+    void deliver(const packet_t& packet) override
+    {
+        session_->on_service(std::vector<std::uint8_t>(packet.data(), packet.data() + packet.size()));
+    }
+
+private:
+    session_imp_t* session_;
+};
+
+session_imp_t::session_imp_t(programming_callbacks_t& host, doc::document_t& document, const programming_info_t& mode,
+                             programming_clock_t& clock)
+    : host_(&host), document_(&document), mode_(&mode), clock_(&clock), assigned_(clock)
+{
+}
+
+session_imp_t::~session_imp_t()
+{
+    // The commands use the members below: they end before the members go.
+    clear();
+    if (!is_worker_thread())
+        join();
+    if (service_)
+        service_->set_upper(nullptr);
+}
+
+std::wstring session_imp_t::get_name() const
+{
+    return name_;
+}
+
+bool session_imp_t::is_welcome_done() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return welcome_done_;
+}
+
+bool session_imp_t::is_settled() const
+{
+    return !stopwatch_ || stopwatch_->elapsed_ms() > 500;
+}
+
+int session_imp_t::pending_count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto token = token_.lock();
+    return token ? static_cast<int>(token.use_count()) - 1 : 0;
+}
+
+void session_imp_t::register_cancellable(std::weak_ptr<cancellable_t> cancellable)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancellables_.remove_if([](const std::weak_ptr<cancellable_t>& entry) { return entry.expired(); });
+    cancellables_.push_back(std::move(cancellable));
+}
+
+void session_imp_t::cancel()
+{
+    std::list<std::weak_ptr<cancellable_t>> cancellables;
+    bool token_gone = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+        cancellables = cancellables_;
+        token_gone = token_.expired();
+    }
+    clear();
+    assigned_.cancel();
+    for (auto& entry : cancellables)
+        if (auto cancellable = entry.lock())
+            cancellable->cancel();
+    // Without a token (no welcome yet) nothing else would end the session.
+    if (token_gone && claim_done())
+        host_->session_done(shared_from_this());
+}
+
+bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start)
+{
+    gateway_ = gateway;
+    start_ = start;
+    devices_ = nodes.empty() ? collect_devices(*document_, start) : nodes;
+    if (auto* node = physical_node(*document_, gateway))
+        name_ = node->get_name();
+    else
+        name_ = std::wstring(translate(L"Session")) + L" " + address_text();
+    try {
+        stack_ = connector_ ? connector_(*document_, gateway) : document_->connect();
+        if (!stack_)
+            throw std::runtime_error(to_utf8(translate(L"Cannot establish a connection.")));
+        multiplexer_ = make_multiplexer();
+        stack_ = make_chainer(multiplexer_, stack_);
+        service_ = multiplexer_->branch(wire::selector_service);
+        service_->set_upper(std::make_unique<service_channel_t>(this));
+        stopwatch_ = std::make_unique<stopwatch_t>();
+        const std::uint8_t identify[] = {wire::service_identify};
+        service_->send(packet_t(identify, sizeof identify));
+    } catch (const std::exception& error) {
+        add_message(append_error_detail(name_ + L" - " + from_utf8(error.what())), gateway);
+        return false;
+    }
+    return true;
+}
+
+void session_imp_t::on_service(const std::vector<std::uint8_t>& message)
+{
+    if (message.size() < 5)
+        return;
+    const std::uint8_t kind = message[0];
+    if (kind == wire::service_answer || kind == wire::service_announce) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (welcome_seen_)
+                return;
+            welcome_seen_ = true;
+        }
+        const std::uint32_t value = read_le32(&message[1]);
+        std::weak_ptr<session_t> weak = weak_from_this();
+        add_function([weak, value] {
+            if (auto self = std::static_pointer_cast<session_imp_t>(weak.lock()))
+                self->on_welcome(value);
+        });
+    } else if (kind == wire::service_assigned && message.size() >= wire::assign_message_size - 1) {
+        assigned_.push(packet_t(message.data(), static_cast<std::uint32_t>(message.size())));
+    }
+}
+
+void session_imp_t::on_welcome(std::uint32_t value)
+{
+    welcome_value_ = value;
+    const std::uint8_t code = static_cast<std::uint8_t>(value >> 24);
+    if (code != wire::plain_device_code && code != wire::tl01_device_code && !password_.empty()) {
+        add_message(translate(L"Programming allowed only from TL01 device"), nullptr);
+        // Nothing is queued: the session ends here instead of holding the run open.
+        cancel();
+        return;
+    }
+    trace_session_line(L"Welcome done for session ", *this);
+    auto token = std::make_shared<post_done_t>(*host_, shared_from_this());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancelled_)
+            return; // the token goes here and reports the session done
+        welcome_done_ = true;
+        token_ = token;
+    }
+    post([this, value, token] { assign_addresses(value, token); }, token);
+    if (plate_detection_ && mode_->wants_plate_detection())
+        post([this, value, token] { detect_plates(value, token); }, token);
+}
+
+std::uint16_t session_imp_t::bus_address(vertex_t vertex) const
+{
+    if (vertex == gateway_)
+        return wire::gsm_panel_address;
+    auto* node = physical_node(*document_, vertex);
+    return node ? static_cast<std::uint16_t>(node->get_bus_address(document_->plant_, vertex)) : 0;
+}
+
+bool session_imp_t::needs_address_assignment(vertex_t vertex) const
+{
+    if (vertex == gateway_ || dynamic_cast<const doc::document_plim_base_t*>(document_) == nullptr)
+        return false;
+    auto* node = physical_node(*document_, vertex);
+    return node != nullptr && !node->get_identifier().empty();
+}
+
+void session_imp_t::assign_address(vertex_t vertex)
+{
+    auto* node = physical_node(*document_, vertex);
+    std::uint32_t identifier = 0;
+    if (node == nullptr || !parse_identifier(node->get_identifier(), identifier))
+        throw std::runtime_error(to_utf8(translate(L"Cannot assign address to device")));
+    const std::uint16_t address = bus_address(vertex);
+    const std::uint8_t request[] = {wire::service_assign,
+                                    static_cast<std::uint8_t>(identifier),
+                                    static_cast<std::uint8_t>(identifier >> 8),
+                                    static_cast<std::uint8_t>(identifier >> 16),
+                                    static_cast<std::uint8_t>(identifier >> 24),
+                                    static_cast<std::uint8_t>(address),
+                                    static_cast<std::uint8_t>(address >> 8)};
+    service_->send(packet_t(request, sizeof request));
+    const std::uint64_t deadline = clock_->now_ms() + wire::assign_timeout_ms;
+    packet_t reply;
+    for (;;) {
+        const std::uint64_t now = clock_->now_ms();
+        if (now >= deadline || !assigned_.pop(reply, static_cast<std::uint32_t>(deadline - now)))
+            throw std::runtime_error(to_utf8(translate(L"Cannot assign address to device")));
+        if (reply.size() >= sizeof request && std::equal(request + 1, request + sizeof request, reply.data() + 1))
+            return;
+    }
+}
+
+std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex)
+{
+    auto layer = std::make_shared<device_address_layer_t>(bus_address(vertex));
+    return make_chainer(layer, multiplexer_->branch(wire::selector_program));
+}
+
+std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const
+{
+    auto* node = physical_node(*document_, vertex);
+    std::wstring text = node ? node->get_name() + L" " + node->get_identifier() : std::wstring();
+    return text + L" - " + message;
+}
+
+void session_imp_t::log_line(const std::wstring& text)
+{
+    set_status(text);
+    trace_log().append(make_trace_note(to_utf8(text)));
+}
+
+void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& token)
+{
+    (void)value;
+    const bool stop_on_failure = mode_->get_options()->ignore_errors_ == 0;
+    for (vertex_t vertex : devices_) {
+        if (cancelled_)
+            return;
+        if (needs_address_assignment(vertex)) {
+            try {
+                assign_address(vertex);
+            } catch (const std::exception& error) {
+                add_message(device_text(vertex, from_utf8(error.what())), vertex);
+                host_->device_done({vertex, 0});
+                if (stop_on_failure)
+                    return;
+                continue;
+            }
+        }
+        post([this, vertex] { program_device(vertex); }, token);
+    }
+}
+
+void session_imp_t::detect_plates(std::uint32_t value, const token_ptr_t& token)
+{
+    (void)value;
+    (void)token;
+    set_status(translate(L"Detecting plates..."));
+}
+
+// The per-device rule: the device's program operation always runs; can_program tells
+// whether the device's programmed state is the run's business (its result is recorded and
+// a false answer of program is a failure). A warning is listed and counts as programmed; an
+// exception is a failure.
+void session_imp_t::program_device(vertex_t vertex)
+{
+    if (cancelled_)
+        return;
+    auto* node = physical_node(*document_, vertex);
+    if (node != nullptr)
+        set_status(node->get_name());
+    bool counted = false;
+    bool failed = false;
+    try {
+        counted = mode_->can_program(*document_, start_, vertex);
+        auto helper = std::make_shared<session_helper_t>(*this, device_stack(vertex));
+        register_cancellable(helper);
+        bool ok = false;
+        try {
+            ok = mode_->program(*helper, start_, vertex);
+        } catch (const programming_warning_t& warning) {
+            add_detail(device_text(vertex, warning.message()));
+            ok = true;
+        }
+        if (counted && !ok) {
+            add_message(device_text(vertex, translate(L"Programming failed")), vertex);
+            failed = true;
+        }
+        if (ok && counted && signature_hook_)
+            signature_hook_(*document_, vertex, *helper);
+    } catch (const std::exception& error) {
+        add_message(device_text(vertex, from_utf8(error.what())), vertex);
+        failed = true;
+    }
+    if (counted)
+        host_->device_done({vertex, static_cast<std::uint8_t>(failed ? 0 : 1)});
+    if (failed && mode_->get_options()->ignore_errors_ == 0)
+        clear(); // the session's remaining devices are not programmed
+}
+
+std::vector<vertex_t> collect_devices(const doc::document_t& document, vertex_t start)
+{
+    std::vector<vertex_t> devices;
+    if (start == nullptr || !document.plant_.contains(start))
+        return devices;
+    std::vector<vertex_t> pending{start};
+    const std::size_t limit = document.plant_.num_vertices();
+    while (!pending.empty() && devices.size() <= limit) {
+        vertex_t vertex = pending.back();
+        pending.pop_back();
+        if (physical_node(document, vertex) != nullptr)
+            devices.push_back(vertex);
+        auto children = plant::get_child_nodes(document.plant_, vertex, plant::tree_categories());
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return devices;
+}
+
+} // namespace net::details

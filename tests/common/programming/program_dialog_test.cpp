@@ -1,0 +1,232 @@
+// The program dialog driven headless: the run's end, cancel, the welcome time-out and the
+// unattended "test-prog" end.
+#include "base/text.hpp"
+#include "common/programming/run_fixture.hpp"
+#include "gui/headless_factory.hpp"
+#include "programming/program_dialog.hpp"
+#include "programming/programming_modes.hpp"
+#include "restore.hpp"
+#include "shell/main_window.hpp"
+#include "shell/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace run_test;
+using gui::headless::widget_kind_e;
+using gui::headless::window_t;
+using net::details::gateway_job_t;
+using net::details::programming_default_t;
+using net::details::programming_options_t;
+
+struct program_dialog : ::testing::Test {
+    gui::headless::environment_t env;
+    plant_t fx;
+    programming_default_t mode{programming_options_t{}};
+    plant::vertex_handle_t gateway = fx.add(L"Gateway", act_e::ok_e, false);
+
+    // The welcome timer fires (it is the dialog's only timer).
+    void tick_welcome_timer(window_t& w)
+    {
+        ASSERT_TRUE(wait([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); }));
+        dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+    }
+
+    // Runs the dialog; `play` acts as the user once the window is up.
+    int run(net::program_dialog_t& dialog, std::function<void(window_t&)> play)
+    {
+        env.on_modal([play](window_t& w) { play(w); });
+        return dialog.show_modal();
+    }
+
+    bool wait(const std::function<bool()>& done) { return env.pump_until(done, std::chrono::seconds(20)); }
+};
+
+TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself)
+{
+    auto device = fx.add(L"Panel", act_e::ok_e);
+    bool edited_when_action_ran = true;
+    bool committed_before_action = true;
+    int actions = 0;
+    struct poster_t : scripted_node_t {
+        using scripted_node_t::scripted_node_t;
+        std::function<void()> action;
+        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
+        {
+            helper.post_to_session(action);
+            return true;
+        }
+    };
+    auto poster = boost::make_shared<poster_t>(L"Panel", &fx.type, L"", act_e::ok_e, true, &fx.journal);
+    poster->edited_ = true;
+    poster->action = [&] {
+        ++actions;
+        edited_when_action_ran = poster->edited_;
+        committed_before_action = fx.document.get_open_transaction() == nullptr;
+    };
+    fx.document.plant_.replace_vertex_data(device, poster);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    std::wstring status;
+    const int result = run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
+        EXPECT_NE(w.label_at(0).text(), L"");
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.is_ended(); }));
+        status = w.label_at(0).text();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(status, L"Programming done successfully.");
+    EXPECT_FALSE(poster->edited_);
+    EXPECT_EQ(actions, 1);
+    EXPECT_FALSE(edited_when_action_ran) << "the action runs after the edited flags are set";
+    EXPECT_FALSE(committed_before_action) << "and before the transaction is committed";
+    EXPECT_EQ(fx.document.get_open_transaction(), nullptr);
+}
+
+TEST_F(program_dialog, a_failed_run_stays_open_with_ok_and_save_details_and_flags_the_failed_device)
+{
+    auto good = fx.add(L"Good", act_e::ok_e);
+    auto bad = fx.add(L"Bad", act_e::throw_e, true, 0, L"00B2");
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {good, bad}, gateway}});
+    std::wstring status;
+    bool save_visible = false;
+    const int result = run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 2; }));
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        save_visible = w.button(L"Save details").visible();
+        EXPECT_FALSE(w.is_ended());
+        EXPECT_FALSE(w.nth(widget_kind_e::progress_e, 0).visible());
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(status, L"Programming failed on:\n  Bad 00B2 - Value mismatch");
+    EXPECT_TRUE(save_visible);
+    EXPECT_FALSE(fx.edited(good));
+    EXPECT_TRUE(fx.edited(bad));
+    EXPECT_EQ(dialog.failed_devices(), std::vector<plant::vertex_handle_t>{bad});
+}
+
+TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details)
+{
+    auto device = fx.add(L"Keypad", act_e::warn_e);
+    auto other = fx.add(L"Other", act_e::ok_e);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {}, device}});
+    std::wstring status;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        EXPECT_FALSE(w.button(L"Save details").visible());
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(status, L"Warning:\n  Keypad  - check the keypad");
+    EXPECT_FALSE(fx.edited(device));
+    EXPECT_TRUE(fx.edited(other)) << "not below the start node";
+}
+
+TEST_F(program_dialog, cancel_shows_operation_canceled_once_the_sessions_have_ended)
+{
+    auto blocked = fx.add(L"A", act_e::block_e);
+    auto queued = fx.add(L"B", act_e::ok_e);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {blocked, queued}, gateway}});
+    std::wstring closing, status;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(fx.journal.wait_programmed(1));
+        w.button(L"Cancel").click();
+        closing = w.button_at(0).text();
+        w.button_at(0).click(); // a second press does nothing
+        fx.journal.release();
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(closing, L"Closing");
+    EXPECT_EQ(status, L"Operation canceled");
+    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"A"});
+    EXPECT_TRUE(fx.edited(queued));
+}
+
+TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connection)
+{
+    fx.document.gateway->welcome.reset();
+    auto device = fx.add(L"A", act_e::ok_e);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    std::wstring status;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.session_count() == 2; })) << "the session and the time-out's stand-in";
+        // With a password prompt open the time-out is skipped.
+        dialog.password_prompts() = 1;
+        tick_welcome_timer(w);
+        env.pump();
+        EXPECT_EQ(dialog.session_count(), 2u);
+        dialog.password_prompts() = 0;
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(status.rfind(L"Programming failed on:\n  Cannot establish a connection.", 0), 0u) << to_utf8(status);
+    EXPECT_TRUE(fx.journal.copy().empty());
+    EXPECT_TRUE(fx.edited(device));
+}
+
+// The unattended run: the trace of the named device goes to "diagnostic.txt" in the current
+// folder and the program ends with the run's result.
+struct test_prog_case_t {
+    const char* name;
+    act_e act;
+    int exit_code;
+};
+
+class test_prog_run : public program_dialog, public ::testing::WithParamInterface<test_prog_case_t> {};
+
+TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace)
+{
+    const auto& c = GetParam();
+    const auto folder = std::filesystem::temp_directory_path() / ("lz_test_prog_" + std::to_string(::getpid()) + c.name);
+    std::filesystem::create_directories(folder);
+    const auto previous_folder = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    struct back_t {
+        std::filesystem::path folder, previous;
+        ~back_t()
+        {
+            std::filesystem::current_path(previous);
+            std::filesystem::remove_all(folder);
+        }
+    } back{folder, previous_folder};
+    test::restore_t name(opt::test_prog.value, std::wstring(L"Panel"));
+    const int previous_code = gui::get_exit_code();
+    struct code_back_t {
+        int code;
+        ~code_back_t() { gui::set_exit_code(code); }
+    } code_back{previous_code};
+    gui::set_exit_code(7);
+
+    auto device = fx.add(L"Panel", c.act);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    const int result = run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.is_ended(); }));
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(gui::get_exit_code(), c.exit_code);
+    EXPECT_TRUE(std::filesystem::exists(folder / "diagnostic.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(table, test_prog_run,
+                         ::testing::Values(test_prog_case_t{"success", act_e::ok_e, 0},
+                                           test_prog_case_t{"failure", act_e::throw_e, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

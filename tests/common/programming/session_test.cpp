@@ -1,0 +1,306 @@
+// Sessions of a programming run against a loopback gateway, and the result texts.
+#include "common/programming/run_fixture.hpp"
+#include "programming/programming_modes.hpp"
+#include "programming/summary.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace run_test;
+using net::details::programming_default_t;
+using net::details::programming_options_t;
+using net::details::session_imp_t;
+
+programming_options_t options_with(bool ignore_errors)
+{
+    programming_options_t options;
+    options.ignore_errors_ = ignore_errors ? 1 : 0;
+    return options;
+}
+
+struct session_run : ::testing::Test {
+    plant_t fx;
+    host_t host;
+    std::unique_ptr<programming_default_t> mode = std::make_unique<programming_default_t>(options_with(true));
+    plant::vertex_handle_t gateway = fx.add(L"Gateway", act_e::ok_e, false);
+
+    std::shared_ptr<session_imp_t> open(const std::vector<plant::vertex_handle_t>& devices, std::wstring password = L"")
+    {
+        auto session = std::make_shared<session_imp_t>(host, fx.document, *mode);
+        session->set_password(std::move(password));
+        EXPECT_TRUE(session->start(gateway, devices, gateway));
+        return session;
+    }
+};
+
+// ---- the per-device rule ----
+
+struct device_rule_case_t {
+    const char* name;
+    act_e act;
+    bool can;
+    int result;           // -1: no result recorded, else its ok flag
+    const wchar_t* line;  // the failure line, or null
+    const wchar_t* detail; // the warning line, or null
+};
+
+class device_rule : public session_run, public ::testing::WithParamInterface<device_rule_case_t> {};
+
+TEST_P(device_rule, results_and_lines_follow_the_devices_answers)
+{
+    const auto& c = GetParam();
+    auto device = fx.add(L"Panel", c.act, c.can, 7, L"00A1");
+    auto session = open({device});
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"Panel"}) << "program runs whatever can_program says";
+    if (c.result < 0) {
+        EXPECT_TRUE(host.results.empty());
+    } else {
+        ASSERT_EQ(host.results.size(), 1u);
+        EXPECT_EQ(host.results[0].vertex, device);
+        EXPECT_EQ(host.results[0].ok, c.result);
+    }
+    EXPECT_EQ(host.failures, c.line ? std::vector<std::wstring>{c.line} : std::vector<std::wstring>{});
+    EXPECT_EQ(host.details, c.detail ? std::vector<std::wstring>{c.detail} : std::vector<std::wstring>{});
+    if (c.line)
+        EXPECT_EQ(host.failed, std::vector<plant::vertex_handle_t>{device});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, device_rule,
+    ::testing::Values(device_rule_case_t{"programmed", act_e::ok_e, true, 1, nullptr, nullptr},
+                      device_rule_case_t{"exchange_through_its_address", act_e::exchange_e, true, 1, nullptr, nullptr},
+                      device_rule_case_t{"warning_counts_as_programmed", act_e::warn_e, true, 1, nullptr,
+                                         L"Panel 00A1 - check the keypad"},
+                      device_rule_case_t{"exception_fails", act_e::throw_e, true, 0, L"Panel 00A1 - Value mismatch", nullptr},
+                      device_rule_case_t{"false_fails", act_e::false_e, true, 0, L"Panel 00A1 - Programming failed", nullptr},
+                      device_rule_case_t{"not_the_runs_business", act_e::ok_e, false, -1, nullptr, nullptr},
+                      device_rule_case_t{"false_outside_the_run_is_no_failure", act_e::false_e, false, -1, nullptr, nullptr},
+                      device_rule_case_t{"exception_outside_the_run_still_fails", act_e::throw_e, false, -1,
+                                         L"Panel 00A1 - Value mismatch", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on)
+{
+    auto first = fx.add(L"A", act_e::exchange_e, true, 3);
+    auto second = fx.add(L"B", act_e::exchange_e, true, 4);
+    fx.document.gateway->silent_addresses = {3};
+    auto session = open({first, second});
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{L"A  - No reply"});
+    ASSERT_EQ(host.results.size(), 2u);
+    EXPECT_EQ(host.results[0].ok, 0);
+    EXPECT_EQ(host.results[1].ok, 1);
+    // The requests carried each device's bus address in front, low byte first.
+    auto sent = fx.document.gateway->sent_copy();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), bytes_t{1, 4, 0, 0xAA}), sent.end());
+}
+
+TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_remaining_devices)
+{
+    mode = std::make_unique<programming_default_t>(options_with(false));
+    auto a = fx.add(L"A", act_e::ok_e);
+    auto b = fx.add(L"B", act_e::throw_e);
+    auto c = fx.add(L"C", act_e::ok_e);
+    auto d = fx.add(L"D", act_e::ok_e);
+    auto e = fx.add(L"E", act_e::ok_e);
+    auto failing = open({a, b, c});
+    ASSERT_TRUE(host.wait_done(1));
+    auto other = open({d, e});
+    ASSERT_TRUE(host.wait_done(2));
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B", L"D", L"E"}));
+    EXPECT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.results.size(), 4u);
+}
+
+TEST_F(session_run, with_ignore_errors_the_session_goes_on_after_a_failure)
+{
+    auto a = fx.add(L"A", act_e::throw_e);
+    auto b = fx.add(L"B", act_e::ok_e);
+    auto session = open({a, b});
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B"}));
+}
+
+// ---- the welcome ----
+
+struct welcome_case_t {
+    const char* name;
+    std::uint32_t welcome;
+    const wchar_t* password;
+    bool programs;
+};
+
+class welcome_check : public session_run, public ::testing::WithParamInterface<welcome_case_t> {};
+
+TEST_P(welcome_check, only_a_tl01_gateway_programs_a_plant_with_a_password)
+{
+    const auto& c = GetParam();
+    fx.document.gateway->welcome = c.welcome;
+    auto device = fx.add(L"Panel", act_e::ok_e);
+    auto session = open({device}, c.password);
+    ASSERT_TRUE(host.wait_done(1)) << "the session ends either way";
+    EXPECT_EQ(session->get_welcome_value(), c.welcome);
+    EXPECT_EQ(session->is_welcome_done(), c.programs);
+    EXPECT_EQ(fx.journal.copy().size(), c.programs ? 1u : 0u);
+    if (c.programs)
+        EXPECT_TRUE(host.failures.empty());
+    else
+        EXPECT_EQ(host.failures, std::vector<std::wstring>{L"Programming allowed only from TL01 device"});
+}
+
+INSTANTIATE_TEST_SUITE_P(table, welcome_check,
+                         ::testing::Values(welcome_case_t{"plain_with_password", 0x00123456, L"pw", true},
+                                           welcome_case_t{"tl01_with_password", 0xB0123456, L"pw", true},
+                                           welcome_case_t{"other_with_password", 0x12123456, L"pw", false},
+                                           welcome_case_t{"top_bit_with_password", 0x80000000, L"pw", false},
+                                           welcome_case_t{"other_without_password", 0x12123456, L"", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one)
+{
+    fx.document.gateway->welcome.reset();
+    auto device = fx.add(L"Panel", act_e::ok_e);
+    auto session = open({device});
+    const bytes_t announce{0, net::wire::service_announce, 0x78, 0x56, 0x34, 0xB0};
+    const bytes_t second{0, net::wire::service_answer, 1, 2, 3, 4};
+    fx.document.gateway->receive(net::packet_t(announce.data(), 6));
+    fx.document.gateway->receive(net::packet_t(second.data(), 6));
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(session->get_welcome_value(), 0xB0345678u);
+    EXPECT_EQ(fx.journal.copy().size(), 1u);
+}
+
+// ---- end token, pending counts, cancel ----
+
+TEST_F(session_run, the_end_token_counts_the_queued_work_and_closes_the_session_once)
+{
+    auto blocked = fx.add(L"A", act_e::block_e);
+    auto b = fx.add(L"B", act_e::ok_e);
+    auto c = fx.add(L"C", act_e::ok_e);
+    auto session = open({blocked, b, c});
+    ASSERT_TRUE(fx.journal.wait_programmed(1));
+    // A runs and holds the token; B and C wait with it.
+    EXPECT_EQ(session->pending_count(), 3);
+    EXPECT_TRUE(host.done.empty());
+    fx.journal.release();
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(session->pending_count(), 0);
+    EXPECT_EQ(host.done.size(), 1u);
+    EXPECT_EQ(host.done[0], session);
+    EXPECT_EQ(session->address_text().size(), 8u);
+}
+
+TEST_F(session_run, cancel_before_the_welcome_ends_the_session_at_once)
+{
+    fx.document.gateway->welcome.reset();
+    auto session = open({fx.add(L"A", act_e::ok_e)});
+    EXPECT_EQ(session->pending_count(), 0);
+    EXPECT_FALSE(session->is_welcome_done());
+    session->cancel();
+    ASSERT_TRUE(host.wait_done(1));
+    session->cancel();
+    session->join();
+    EXPECT_EQ(host.done.size(), 1u) << "the host hears of the end once";
+    EXPECT_TRUE(fx.journal.copy().empty());
+}
+
+TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait)
+{
+    auto blocked = fx.add(L"A", act_e::block_e);
+    auto b = fx.add(L"B", act_e::ok_e);
+    auto session = open({blocked, b});
+    ASSERT_TRUE(fx.journal.wait_programmed(1));
+    session->cancel();
+    fx.journal.release();
+    ASSERT_TRUE(host.wait_done(1));
+    session->join();
+    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(host.done.size(), 1u);
+}
+
+TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_end_of_run_action)
+{
+    programming_options_t options;
+    options.verify_ = 1;
+    options.ignore_errors_ = 0;
+    mode = std::make_unique<programming_default_t>(options);
+    struct probe_node_t : scripted_node_t {
+        using scripted_node_t::scripted_node_t;
+        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
+        {
+            seen = helper.get_link_settings();
+            helper.post_to_session([] {});
+            helper.log_line(L"halfway");
+            return true;
+        }
+        net::details::programming_options_t seen{};
+    };
+    auto data = boost::make_shared<probe_node_t>(L"P", &fx.type, L"", act_e::ok_e, true, &fx.journal);
+    auto vertex = fx.document.plant_.add_vertex(data);
+    auto session = open({vertex});
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(data->seen, options);
+    EXPECT_TRUE(static_cast<bool>(host.action));
+    EXPECT_EQ(host.statuses.back(), L"halfway");
+}
+
+// ---- address assignment behind a Plim gateway: not for this plant ----
+
+TEST_F(session_run, devices_of_a_plant_without_assignment_send_no_assignment)
+{
+    auto device = fx.add(L"A", act_e::ok_e, true, 9, L"00112233");
+    auto session = open({device});
+    ASSERT_TRUE(host.wait_done(1));
+    for (const auto& sent : fx.document.gateway->sent_copy())
+        EXPECT_FALSE(sent.size() > 1 && sent[0] == 0 && sent[1] == net::wire::service_assign);
+}
+
+// ---- the result texts ----
+
+TEST(summary_text, lists_four_devices_then_counts_the_others)
+{
+    using net::details::append_summary_line;
+    struct step_t {
+        const wchar_t* line;
+        const wchar_t* text;
+    };
+    const step_t steps[] = {
+        {L"a", L"Programming failed on:\n  a"},
+        {L"b", L"Programming failed on:\n  a\n  b"},
+        {L"c", L"Programming failed on:\n  a\n  b\n  c"},
+        {L"d", L"Programming failed on:\n  a\n  b\n  c\n  d"},
+        {L"e", L"Programming failed on:\n  a\n  b\n  c\n  d\n  e"},
+        {L"f", L"Programming failed on:\n  a\n  b\n  c\n  d\n\tother 2 devices"},
+        {L"g", L"Programming failed on:\n  a\n  b\n  c\n  d\n\tother 3 devices"},
+        {L"h", L"Programming failed on:\n  a\n  b\n  c\n  d\n\tother 4 devices"},
+    };
+    std::wstring text;
+    for (const auto& step : steps) {
+        append_summary_line(text, net::details::failure_header(), step.line);
+        EXPECT_EQ(text, step.text) << "after " << std::string(step.line, step.line + 1);
+    }
+    std::wstring warnings;
+    append_summary_line(warnings, net::details::warning_header(), L"x");
+    EXPECT_EQ(warnings, L"Warning:\n  x");
+}
+
+// ---- the default mode ----
+
+TEST(default_mode, names_the_run_and_asks_the_node)
+{
+    plant_t fx;
+    programming_default_t mode(options_with(true));
+    EXPECT_EQ(mode.get_name(), L"Programming");
+    EXPECT_TRUE(mode.wants_plate_detection());
+    EXPECT_EQ(mode.get_options()->ignore_errors_, 1);
+    auto yes = fx.add(L"Y", act_e::ok_e, true);
+    auto no = fx.add(L"N", act_e::ok_e, false);
+    EXPECT_TRUE(mode.can_program(fx.document, nullptr, yes));
+    EXPECT_FALSE(mode.can_program(fx.document, nullptr, no));
+    EXPECT_FALSE(mode.can_program(fx.document, nullptr, nullptr));
+    EXPECT_EQ(mode.get_password_node(fx.document, yes), nullptr) << "this document names no password node";
+}
+
+} // namespace
