@@ -24,6 +24,7 @@
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
 #include "programming/pool_sender.hpp"
+#include "programming/program_commands.hpp"
 #include "shell/config.hpp"
 #include "shell/dialog_config.hpp"
 #include "shell/dialog_general.hpp"
@@ -137,6 +138,8 @@ void install_application_services()
     install_trace_window();
     // The address tools of the open plant.
     plant::addresses::install_address_tools();
+    // Program, "Program subplant", "Program device", the plant password and "test-prog".
+    net::install_programming_commands();
     services.disable_command = disable_frame_command;
 }
 

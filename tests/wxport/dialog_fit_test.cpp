@@ -22,10 +22,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/text.hpp"
 #include "gui/formatter.hpp"
+#include "programming/programming_options_dialog.hpp"
 #include "shell/dialog_config.hpp"
+#include "shell/options.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/dialog_password.hpp"
 #include "wxport/factories.hpp"
@@ -204,6 +207,20 @@ TEST_P(dialog_fit_test, progress)
         [&](gui::wx::wxMyDialog*) { release.store(true); });
     EXPECT_EQ(result, 0);  // the dialog ends itself when its job is done
     EXPECT_TRUE(dialog.job_ended());
+}
+
+TEST_P(dialog_fit_test, programming_options)
+{
+    for (bool panelsmith : {false, true}) {
+        const bool saved = std::exchange(opt::enable_panelsmith.value, panelsmith);
+        net::details::programming_options_t options;
+        net::programming_options_dialog_t dialog(nullptr);
+        const bool started = inspect(dialog, panelsmith ? "programming_options_panelsmith" : "programming_options",
+                                     [&] { return dialog.ask(options) ? 1 : 0; },
+                                     [&](gui::wx::wxMyDialog*) { end_with(dialog, 1); }) != 0;
+        opt::enable_panelsmith.value = saved;
+        EXPECT_TRUE(started);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(font_sizes, dialog_fit_test, ::testing::Values(0, 1, 2),

@@ -427,6 +427,14 @@ std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& 
         if (id != 0) {
             document_ptr_t document = window->get_document();
             post([document, id] { main_window_services().program_node(document, id); });
+        } else {
+            // Nothing to program: the run ends at once instead of waiting for a user.
+            const std::string text =
+                to_utf8((format_t(translate(L"test-prog: the plant has no node named \"%1\".")) % opt::test_prog.value).str());
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+            window->set_document(nullptr);
+            exit_application(unattended_refused_exit_code);
         }
     }
     return window;

@@ -283,6 +283,25 @@ TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_o
     EXPECT_TRUE(message_texts().empty());
     window_.reset();
 
+    // A name that no node has: nothing to program, the run ends by itself with 1.
+    programmed.clear();
+    gui::main_window_services().find_node_by_name = [](doc::document_t&, const std::wstring&) {
+        return std::uint32_t(0);
+    };
+    opt::test_prog.value = L"Nobody";
+    gui::set_exit_code(0);
+    testing::internal::CaptureStderr();
+    window_ = gui::application_t::get_instance().create_main_window(path);
+    env_->pump_until([&] { return frame_->is_closed(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_TRUE(programmed.empty());
+    EXPECT_NE(err.find("Nobody"), std::string::npos) << err;
+    EXPECT_TRUE(message_texts().empty());
+    window_.reset();
+    opt::test_prog.value = L"Panel 1";
+
     // Without a plant nothing is programmed.
     programmed.clear();
     start();

@@ -1,0 +1,310 @@
+#include "programming/program_commands.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/nodes.hpp"
+#include "core/plant.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/main_window.hpp"
+#include "shell/options.hpp"
+#include "programming/plant_password.hpp"
+#include "programming/programming_options_dialog.hpp"
+
+namespace net {
+
+using details::vertex_t;
+
+namespace {
+
+bool is_one_of(const std::wstring& key, std::initializer_list<const wchar_t*> keys)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](const wchar_t* k) { return key == k; });
+}
+
+// Nodes whose menu offers "Program subplant": areas, Plim and Tarn blocks, Ossel gateways
+// and call servers.
+bool offers_subplant(const std::wstring& key)
+{
+    return is_one_of(key, {L"area", L"block_plim", L"block_tarn", L"block_ossel", L"ossel-block-gw", L"server_sip",
+                           L"brakka-loc", L"brakka-sip"});
+}
+
+bool holds_plant_password(const std::wstring& key) { return is_one_of(key, {L"block_plim", L"block_tarn"}); }
+
+std::wstring type_key_of(const doc::document_t& document, vertex_t vertex)
+{
+    if (!vertex || !document.plant_.contains(vertex))
+        return std::wstring();
+    return doc::vertex_type_key(document.plant_.get_vertex_data(vertex).get());
+}
+
+// A refusal is a message box for the user; an unattended run has no user to close one, so
+// it goes to the error output instead.
+void report(const std::wstring& text)
+{
+    if (!opt::test_prog.value.empty()) {
+        std::fprintf(stderr, "%s\n", to_utf8(text).c_str());
+        std::fflush(stderr);
+        return;
+    }
+    msg_box_t(mb_ok_e) << text;
+}
+
+// The first two steps of every programming command: the views drop their open property
+// editors, then the duplicated-address check.
+bool prepare(doc::document_t& document)
+{
+    document.refresh_views(0);
+    return check_duplicated_addresses(document);
+}
+
+bool run_default(doc::document_t& document, const details::programming_options_t& options,
+                 const std::vector<details::gateway_job_t>& jobs)
+{
+    auto& run = run_services().run_default;
+    if (!run)
+        return false;
+    run(document, gui::dialog_parent(), options, jobs);
+    return true;
+}
+
+bool ask_options(details::programming_options_t& options)
+{
+    programming_options_dialog_t dialog(gui::dialog_parent());
+    return dialog.ask(options);
+}
+
+} // namespace
+
+// ---- the pieces of a run -------------------------------------------------------------------
+
+namespace details {
+
+programming_options_t default_options(program_command_e command)
+{
+    programming_options_t options;
+    options.verify_ = 0;
+    options.program_ = 1;
+    options.ignore_errors_ = 1;
+    options.skip_programmed_ = command == program_command_e::plant_e ? 1 : 0;
+    options.program_ui_template_ = 0;
+    return options;
+}
+
+bool starts_at_gateway(const std::wstring& type_key)
+{
+    return is_one_of(type_key, {L"block_ossel", L"ossel-block-gw", L"brakka-loc", L"plate_ip_a", L"plate_ip_av",
+                                L"plate-modip-a", L"plate-modip-av", L"plate-kelvane"});
+}
+
+std::vector<gateway_job_t> make_plant_jobs(const vertex_list_t& gateways)
+{
+    std::vector<gateway_job_t> jobs;
+    for (vertex_t gateway : gateways)
+        jobs.push_back(gateway_job_t{gateway, {}, gateway});
+    return jobs;
+}
+
+std::vector<gateway_job_t> make_node_jobs(const vertex_list_t& gateways, vertex_t node, bool subplant,
+                                          const std::function<std::wstring(vertex_t)>& type_key)
+{
+    std::vector<gateway_job_t> jobs;
+    if (gateways.empty())
+        return jobs;
+    if (!subplant) {
+        jobs.push_back(gateway_job_t{gateways.front(), {node}, gateways.front()});
+        return jobs;
+    }
+    for (vertex_t gateway : gateways) {
+        const bool at_gateway = gateway && starts_at_gateway(type_key(gateway));
+        jobs.push_back(gateway_job_t{gateway, {}, at_gateway ? gateway : node});
+    }
+    return jobs;
+}
+
+std::vector<gateway_job_t> collect_password_masters(doc::document_t& document, vertex_t node)
+{
+    std::vector<gateway_job_t> jobs;
+    const plant::plant_t& plant = document.plant_;
+    plant::for_each_vertex(plant, [&](vertex_t vertex) {
+        if (node && vertex != node)
+            return;
+        auto data = plant.get_vertex_data(vertex);
+        if (!data || !holds_plant_password(doc::vertex_type_key(data.get())) || data->get_identifier().empty())
+            return;
+        vertex_list_t gateways;
+        if (document.collect_top_devices(vertex, gateways) == 0 || gateways.empty())
+            return;
+        const vertex_t gateway = gateways.front();
+        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const gateway_job_t& j) { return j.gateway_ == gateway; });
+        if (job == jobs.end()) {
+            jobs.push_back(gateway_job_t{gateway, {}, gateway});
+            job = jobs.end() - 1;
+        }
+        job->nodes_.push_back(vertex);
+    });
+    return jobs;
+}
+
+} // namespace details
+
+// ---- commands ------------------------------------------------------------------------------
+
+run_services_t& run_services()
+{
+    static run_services_t services;
+    return services;
+}
+
+bool check_duplicated_addresses(doc::document_t& document)
+{
+    auto& check = run_services().check_duplicated_addresses;
+    return check ? check(document) : true;
+}
+
+bool program_plant(doc::document_t& document)
+{
+    if (!prepare(document))
+        return false;
+    details::vertex_list_t gateways;
+    if (document.collect_top_devices(nullptr, gateways) == 0) {
+        report(translate(L"No gateway to plant!"));
+        return false;
+    }
+    const std::vector<details::gateway_job_t> jobs = details::make_plant_jobs(gateways);
+    details::programming_options_t options = details::default_options(details::program_command_e::plant_e);
+    if (!ask_options(options))
+        return false;
+    return run_default(document, options, jobs);
+}
+
+bool program_node(doc::document_t& document, std::uint32_t node_id, bool subplant)
+{
+    if (!prepare(document))
+        return false;
+    details::programming_options_t options = details::default_options(details::program_command_e::node_e);
+    // A node that is gone (or an id that names none) has nothing below it to program; the
+    // whole plant is not programmed in its place.
+    const vertex_t node = node_id != 0 ? document.plant_.find_vertex(node_id) : nullptr;
+    if (!node)
+        return false;
+    details::vertex_list_t gateways;
+    document.collect_top_devices(node, gateways);
+    const std::vector<details::gateway_job_t> jobs = details::make_node_jobs(
+        gateways, node, subplant, [&](vertex_t vertex) { return type_key_of(document, vertex); });
+    if (jobs.empty()) {
+        report(translate(L"No gateway to plant!"));
+        return false;
+    }
+    if (subplant && !ask_options(options))
+        return false;
+    return run_default(document, options, jobs);
+}
+
+bool set_plant_password(doc::document_t& document, std::uint32_t node_id)
+{
+    const vertex_t node = node_id != 0 ? document.plant_.find_vertex(node_id) : nullptr;
+    std::vector<details::gateway_job_t> jobs;
+    // An id that names no node finds no master (not every master of the plant).
+    if (node_id == 0 || node)
+        jobs = details::collect_password_masters(document, node);
+    if (jobs.empty()) {
+        report(translate(L"No master object on plant, identifier missing?"));
+        return false;
+    }
+    run_services_t& services = run_services();
+    if (!services.run_set_password)
+        return false;
+    // The current plant password, then the new one (typed twice).
+    if (!details::ask_plant_password(document, nullptr, false))
+        return false;
+    std::wstring new_password;
+    if (!details::ask_device_password(new_password, translate(L"Insert new password"), true))
+        return false;
+    services.run_set_password(document, gui::dialog_parent(), new_password, jobs);
+    return true;
+}
+
+// ---- menus ---------------------------------------------------------------------------------
+
+void append_node_menu_entries(plant::node_named_t&, plant::menu_level_e level, doc::document_t& document,
+                              std::vector<plant::node_menu_item_t>& items, vertex_t vertex)
+{
+    // A physical device's menu is asked at its own level only; a plain named node (an
+    // area) at the named level.
+    if (level == plant::menu_level_e::plate_e || !vertex || !document.plant_.contains(vertex))
+        return;
+    const std::uint32_t id = document.plant_.get_vertex_id(vertex);
+    const std::wstring key = type_key_of(document, vertex);
+    doc::document_t* target = &document;
+    if (offers_subplant(key))
+        items.push_back(plant::node_menu_item_t{translate(L"Program subplant"),
+                                                [target, id] { program_node(*target, id, true); }, L"arrowdn.png"});
+    if (level != plant::menu_level_e::physical_e)
+        return;
+    items.push_back(plant::node_menu_item_t{translate(L"Program device"),
+                                            [target, id] { program_node(*target, id, false); }, L"arrowdn.png"});
+    if (holds_plant_password(key))
+        items.push_back(plant::node_menu_item_t{translate(L"Set device password"),
+                                                [target, id] { set_plant_password(*target, id); }, L"lock.png"});
+}
+
+void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items)
+{
+    doc::document_t* target = &document;
+    items.push_back(plant::node_menu_item_t{translate(L"Set plant password"),
+                                            [target] { set_plant_password(*target, 0); }, L"lock.png"});
+}
+
+// ---- installation --------------------------------------------------------------------------
+
+namespace details {
+
+vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name)
+{
+    for (const auto& [id, vertex] : plant.id_index()) {
+        auto* node = dynamic_cast<const plant::node_named_t*>(plant.get_vertex_data(vertex).get());
+        if (node && node->get_name() == name)
+            return vertex;
+    }
+    return nullptr;
+}
+
+} // namespace details
+
+void install_programming_commands()
+{
+    install_program_dialog();
+
+    gui::main_window_services_t& services = gui::main_window_services();
+    services.program_plant = [](gui::document_ptr_t document) {
+        if (document)
+            program_plant(*document);
+    };
+    // "test-prog": the node named on the command line, programmed as one device. A run that
+    // cannot start ends the program with a failure code; one that started ends it from the
+    // program dialog with the run's result.
+    services.find_node_by_name = [](doc::document_t& document, const std::wstring& name) -> std::uint32_t {
+        const vertex_t vertex = details::find_node_by_name(document.plant_, name);
+        return vertex ? document.plant_.get_vertex_id(vertex) : 0;
+    };
+    services.program_node = [](gui::document_ptr_t document, std::uint32_t id) {
+        if (!document || !program_node(*document, id, false))
+            gui::exit_application(1);
+    };
+
+    // The node menus: the entries of a menu hook installed before come first.
+    auto& menu = plant::node_services().context_menu;
+    menu = [previous = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
+                             std::vector<plant::node_menu_item_t>& items, vertex_t vertex) {
+        if (previous)
+            previous(node, level, document, items, vertex);
+        append_node_menu_entries(node, level, document, items, vertex);
+    };
+}
+
+} // namespace net

@@ -1,0 +1,112 @@
+#pragma once
+// The commands that start a programming run: Program (the whole plant), "Program subplant"
+// and "Program device" (one node), the unattended "test-prog" run, and the set-password
+// command. Each collects the gateways that reach what it programs, builds one gateway job
+// per gateway, asks the options where the command does, and runs the program dialog
+// modally in its programming mode. All of them run on the GUI thread.
+//
+// The pieces that decide what a run does (the jobs, the defaults, the password masters)
+// are plain functions, so they can be checked without a dialog; the program dialog itself
+// is reached through run_services(), which install_programming_commands() fills with the
+// real dialog and tests replace.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/node_services.hpp"
+#include "programming/run_types.hpp"
+
+namespace doc {
+class document_t;
+} // namespace doc
+
+namespace gui {
+class widget_factory_t;
+} // namespace gui
+
+namespace net {
+
+// ---- commands ----------------------------------------------------------------------------
+
+// The main window's Program command: every device of the plant, through every gateway.
+// True when the program dialog ran.
+bool program_plant(doc::document_t& document);
+// "Program subplant" (subplant true) and "Program device" / the "test-prog" run (false) for
+// the node with that vertex id. True when the program dialog ran.
+bool program_node(doc::document_t& document, std::uint32_t node_id, bool subplant);
+// "Set device password" of a Plim or Tarn block (its vertex id) and "Set plant password"
+// (id 0: every block that holds the plant password). True when the program dialog ran.
+bool set_plant_password(doc::document_t& document, std::uint32_t node_id);
+
+// The duplicated-address check of the call-server programming: true when the run may go
+// on (a conflict shows its own message). Answers true while no check is installed.
+bool check_duplicated_addresses(doc::document_t& document);
+
+namespace details {
+
+using vertex_list_t = std::vector<vertex_t>;
+
+// The options each command starts from.
+enum class program_command_e { plant_e, node_e, set_password_e };
+programming_options_t default_options(program_command_e command);
+
+// Gateways whose session programs from the gateway itself even when a node below it is
+// the one asked for: the Ossel gateways and the IP entrance panels.
+bool starts_at_gateway(const std::wstring& type_key);
+
+// One job per gateway, each programming everything below it.
+std::vector<gateway_job_t> make_plant_jobs(const vertex_list_t& gateways);
+// The jobs of a node command. One device: the first gateway only, with the node as the
+// only device. A subplant: one job per gateway starting at the node, or at the gateway
+// when starts_at_gateway(its key). No gateway: no job. `type_key` gives a vertex's
+// device-type key.
+std::vector<gateway_job_t> make_node_jobs(const vertex_list_t& gateways, vertex_t node, bool subplant,
+                                          const std::function<std::wstring(vertex_t)>& type_key);
+// The password masters of the plant: the Plim and Tarn blocks with a device type and an
+// identifier (only `node` when it is not null), grouped by the first gateway that reaches
+// each, in the order the gateways are first met; each job starts at its gateway.
+std::vector<gateway_job_t> collect_password_masters(doc::document_t& document, vertex_t node);
+// The first node, in id order, with that name; null when none has it.
+vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name);
+
+} // namespace details
+
+// ---- how a command runs its dialog ---------------------------------------------------------
+
+struct run_services_t {
+    // The program dialog in the default mode with these options (shown modally).
+    std::function<void(doc::document_t& document, gui::widget_factory_t* parent,
+                       const details::programming_options_t& options,
+                       const std::vector<details::gateway_job_t>& jobs)>
+        run_default;
+    // The program dialog in the set-password mode with the new password (encrypted text).
+    std::function<void(doc::document_t& document, gui::widget_factory_t* parent, const std::wstring& new_password,
+                       const std::vector<details::gateway_job_t>& jobs)>
+        run_set_password;
+    // The duplicated-address check (see check_duplicated_addresses).
+    std::function<bool(doc::document_t& document)> check_duplicated_addresses;
+};
+
+// The process-wide services (GUI thread).
+run_services_t& run_services();
+
+// ---- menus ---------------------------------------------------------------------------------
+
+// Appends the programming entries of a node's menu at that class level: "Program subplant"
+// for areas, Plim and Tarn blocks, Ossel gateways and call servers; "Program device" for
+// physical devices; "Set device password" for Plim and Tarn blocks.
+void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
+                              std::vector<plant::node_menu_item_t>& items, plant::vertex_handle_t vertex);
+// Appends "Set plant password" to the devices view's menu.
+void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items);
+
+// Fills run_services() with the program dialog and the plant-password prompts.
+void install_program_dialog();
+// Installs the commands: the run services with the program dialog, the main window's
+// Program command and "test-prog" run, and the node menu entries (after the entries of a
+// menu hook installed before).
+void install_programming_commands();
+
+} // namespace net
