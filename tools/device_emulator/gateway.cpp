@@ -130,7 +130,10 @@ bool gateway_t::answer_device(const net::packet_t& request, std::vector<net::pac
         }
         const unsigned id = request[at] | (request[at + 1] << 8);
         const std::size_t length = request[at + 2];
-        std::string line = "item " + std::to_string(address) + " " + std::to_string(id);
+        std::string line = "item ";
+        line += std::to_string(address);
+        line += ' ';
+        line += std::to_string(id);
         if (length > 0)
             line += " " + hex_bytes(request.data() + at + item_header, length);
         lines.push_back(std::move(line));

@@ -3,46 +3,23 @@
 #include "common/devtypes/gsm_fixture.hpp"
 #include "emulator_core.hpp"
 #include "link/session_stack.hpp"
+#include "programming/emulated_run.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdlib.h>
 
 namespace {
 
 using gsm_test::value_t;
 
-// The values a values file records for the device at `address`, in order.
 std::vector<value_t> recorded_items(const std::filesystem::path& file, unsigned address)
 {
-    std::vector<value_t> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string kind;
-        unsigned at = 0, id = 0;
-        if (!(words >> kind >> at >> id) || kind != "item" || at != address)
-            continue;
-        value_t value{static_cast<std::uint16_t>(id), {}};
-        for (unsigned byte; words >> std::hex >> byte;)
-            value.bytes.push_back(static_cast<std::uint8_t>(byte));
-        out.push_back(value);
-    }
-    return out;
+    return test::recorded_items<value_t>(file, address);
 }
-
-struct host_t {
-    const plant::plant_t& get_plant() const { return document.plant_; }
-    doc::document_t& get_document() const { return document; }
-    void log_line(const std::wstring&) {}
-    void set_status(const std::wstring&) {}
-    doc::document_t& document;
-};
 
 struct gsm_over_emulator : ::testing::Test {
     gsm_over_emulator() : previous(net::install_prog_pool_sender())
@@ -65,8 +42,8 @@ struct gsm_over_emulator : ::testing::Test {
             ASSERT_EQ(emulator.command(line), "ok") << line;
         ASSERT_EQ(emulator.command("record-values " + values.string()), "ok");
         test::session_stack_t stack(emulator.open_pty());
-        host_t host{*fx.document};
-        net::programming_helper_imp_t<host_t> helper(host, stack.device(0));
+        test::document_host_t host{*fx.document};
+        net::programming_helper_imp_t<test::document_host_t> helper(host, stack.device(0));
         try {
             EXPECT_TRUE(fx.node().program(helper, fx.panel));
         } catch (const net::timeout_exception_t& e) {
