@@ -523,9 +523,11 @@ TEST_P(emulator_test, TarnDeviceAcknowledgesSoundChunksAndRefusesTheRest)
     const bytes_t accepted{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19};
     const bytes_t refused{0x02, 0xFF, 0x00, 0x00, 0x7F, 0x19};
     const std::vector<bytes_t> three{{0x00, 0x05, 0x7F, 0x0B}, {0x12, 0x34, 0x7F, 0x0D}, {0xFF, 0x1B, 0x01, 0x2A}};
-    std::vector<bytes_t> eight;
+    std::vector<bytes_t> eight, nine;
     for (std::uint8_t i = 0; i < 8; ++i)
         eight.push_back({0x00, i, 0x7F, 0x0B});
+    nine = eight;
+    nine.push_back({0x00, 0x09, 0x7F, 0x0B});
     struct chunk_t {
         const std::vector<bytes_t>* packets;
         std::uint16_t crc_error;
@@ -541,7 +543,12 @@ TEST_P(emulator_test, TarnDeviceAcknowledgesSoundChunksAndRefusesTheRest)
         {"full chunk", {}, {{&eight, 0, accepted}, {&three, 0, accepted}}, 11},
         {"bad checksum, then sound", {}, {{&three, 1, refused}, {&three, 0, accepted}}, 3},
         {"checksum off by 0x100", {}, {{&three, 0x100, refused}}, 0},
+        {"nine packets in a chunk", {}, {{&nine, 0, refused}}, 0},
         {"refused on demand", {"tarn-refuse 2"}, {{&three, 0, refused}, {&three, 0, refused}, {&three, 0, accepted}}, 3},
+        {"a bad chunk does not use up a refusal",
+         {"tarn-refuse 1"},
+         {{&three, 1, refused}, {&three, 0, refused}, {&three, 0, accepted}},
+         3},
         {"password check failed", {"tarn-password-fail"}, {{&three, 0, {0x02, 0xFF, 0x01, 0x01, 0x7F, 0x19}}}, 3},
         {"the one device", {"tarn-device 0x00A1B2C3"}, {{&three, 0, accepted}}, 3},
     };
@@ -602,26 +609,29 @@ TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
 {
     start({"welcome off", "baud 9600"});
     auto host = connect();
-    bytes_t payload(200, 0x11);
-    payload[0] = 0x05;
-    const std::size_t frame_bytes = net::encode_frame(packet_of(payload)).size();
+    bytes_t large(200, 0x11), small(50, 0x22);
+    large[0] = small[0] = 0x05;
+    const std::size_t large_bytes = net::encode_frame(packet_of(large)).size();
+    const std::size_t small_bytes = net::encode_frame(packet_of(small)).size();
+    const auto wire_of = [](std::size_t bytes) { return std::chrono::microseconds(bytes * 10 * 1000000 / 9600); };
     const auto sent = clock_type::now();
-    host->send(payload);
-    host->send(payload);
-    EXPECT_EQ(host->next(), payload);
-    EXPECT_EQ(host->next(), payload);
-    // Two frames in, then the second reply out after the first: four frame times at least.
-    const auto wire = std::chrono::microseconds(frame_bytes * 10 * 1000000 / 9600);
-    EXPECT_GE(clock_type::now() - sent, 3 * wire);
+    host->send(large);
+    host->send(small);
+    EXPECT_EQ(host->next(), large);
+    EXPECT_EQ(host->next(), small);
+    // The large frame in, its reply out, then the small reply after it: the small request
+    // crossed the wire while the large reply went out.
+    EXPECT_GE(clock_type::now() - sent, 2 * wire_of(large_bytes) + wire_of(small_bytes));
     const std::string stats = emulator->command("stats");
-    EXPECT_EQ(stat_of(stats, "bytes-in"), 2 * frame_bytes);
-    EXPECT_EQ(stat_of(stats, "bytes-out"), 2 * frame_bytes);
-    EXPECT_NEAR(static_cast<double>(stat_of(stats, "wire-us")), 4.0 * wire.count(), 4.0);
+    EXPECT_EQ(stat_of(stats, "bytes-in"), large_bytes + small_bytes);
+    EXPECT_EQ(stat_of(stats, "bytes-out"), large_bytes + small_bytes);
+    const double wire_us = 2.0 * static_cast<double>((wire_of(large_bytes) + wire_of(small_bytes)).count());
+    EXPECT_NEAR(static_cast<double>(stat_of(stats, "wire-us")), wire_us, 4.0);
 
     expect_ok("baud off");
     host->send({0x05, 0x01});
     EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
-    EXPECT_NEAR(static_cast<double>(stat_of(emulator->command("stats"), "wire-us")), 4.0 * wire.count(), 4.0);
+    EXPECT_NEAR(static_cast<double>(stat_of(emulator->command("stats"), "wire-us")), wire_us, 4.0);
 }
 
 const setup_t setups[] = {
