@@ -2,8 +2,7 @@
 
 namespace net::details {
 
-password_services_t& password_services()
-{
+password_services_t& password_services() {
     static password_services_t services;
     return services;
 }

@@ -37,16 +37,14 @@ constexpr int welcome_timeout_ms = 4096;
 const wchar_t* const animation_file = L"Graphics/status_anim.gif";
 const wchar_t* const test_trace_file = L"diagnostic.txt";
 
-void trace_line(const wchar_t* text, const std::wstring& tail = std::wstring())
-{
+void trace_line(const wchar_t* text, const std::wstring& tail = std::wstring()) {
     debug_line_t line;
     line.put_string(text);
     line.put_string(tail.c_str());
     line.end_line();
 }
 
-vertex_t find_vertex_by_name(const plant::plant_t& plant, const std::wstring& name)
-{
+vertex_t find_vertex_by_name(const plant::plant_t& plant, const std::wstring& name) {
     vertex_t found = nullptr;
     plant::for_each_vertex(plant, [&](vertex_t vertex) {
         if (found != nullptr)
@@ -58,8 +56,7 @@ vertex_t find_vertex_by_name(const plant::plant_t& plant, const std::wstring& na
     return found;
 }
 
-bool is_gsm_panel(const doc::document_t& document, vertex_t vertex)
-{
+bool is_gsm_panel(const doc::document_t& document, vertex_t vertex) {
     auto data = document.plant_.get_vertex_data(vertex);
     return data && doc::vertex_type_key(data.get()) == doc::typeinfo::plate_gsm;
 }
@@ -70,8 +67,7 @@ bool is_gsm_panel(const doc::document_t& document, vertex_t vertex)
 
 namespace details {
 
-void timed_t::start_timer(gui::widget_factory_t& factory, std::function<void()> callable, int interval_ms)
-{
+void timed_t::start_timer(gui::widget_factory_t& factory, std::function<void()> callable, int interval_ms) {
     timer_.reset(factory.make_timer());
     if (!timer_)
         return;
@@ -79,8 +75,7 @@ void timed_t::start_timer(gui::widget_factory_t& factory, std::function<void()> 
     timer_->start(interval_ms);
 }
 
-void timed_t::cancel_timer()
-{
+void timed_t::cancel_timer() {
     timer_.reset();
 }
 
@@ -91,20 +86,19 @@ void timed_t::cancel_timer()
 program_dialog_t::program_dialog_t(doc::document_t& document, gui::widget_factory_t* parent,
                                    details::programming_info_t* mode, std::vector<gateway_job_t> jobs)
     : dialog_thread_t(parent, &document), document_(&document), save_details_(translate(L"Save details")),
-      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode)
-{
+      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode) {
+    details::trace_run_count(true);
 }
 
-program_dialog_t::~program_dialog_t()
-{
+program_dialog_t::~program_dialog_t() {
     // The worker's commands and the sessions use this dialog: both end before it goes.
     end_worker();
     timer_.cancel_timer();
     stop_sessions();
+    details::trace_run_count(false);
 }
 
-void program_dialog_t::stop_sessions()
-{
+void program_dialog_t::stop_sessions() {
     std::list<std::shared_ptr<session_t>> sessions;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -118,22 +112,19 @@ void program_dialog_t::stop_sessions()
     sessions_.clear();
 }
 
-std::size_t program_dialog_t::listed_device_count() const
-{
+std::size_t program_dialog_t::listed_device_count() const {
     std::size_t count = 0;
     for (const auto& job : jobs_)
         count += job.nodes_.size();
     return count;
 }
 
-std::size_t program_dialog_t::session_count()
-{
+std::size_t program_dialog_t::session_count() {
     std::lock_guard<std::mutex> lock(lock_);
     return sessions_.size();
 }
 
-void program_dialog_t::start(gui::container_t& c, void* parameter)
-{
+void program_dialog_t::start(gui::container_t& c, void* parameter) {
     (void)parameter;
     c << gui::size(288, 104) << status_ << gui::newline << gui::height(26);
     const std::wstring animation = vfs::get_program_file_path(animation_file);
@@ -145,7 +136,8 @@ void program_dialog_t::start(gui::container_t& c, void* parameter)
         progress_ = factory().make_progress();
         c << progress_;
     }
-    c << gui::newline << gui::size(78, 28) << gui::mode(1) << cancel_ << gui::mode(2) << save_details_ << gui::newline;
+    c << gui::newline << gui::size(78, 28) << gui::mode(1) << cancel_ << gui::mode(2) << save_details_
+      << gui::newline;
     save_details_->show(false);
     save_details_->set_callback([this] {
         if (net::details::save_log_bundle(*document_, failed_, failure_text_))
@@ -162,49 +154,43 @@ void program_dialog_t::start(gui::container_t& c, void* parameter)
 
 // ---- host of the sessions ---------------------------------------------------------------------
 
-void program_dialog_t::post_to_gui(std::function<void()> function)
-{
+void program_dialog_t::post_to_gui(std::function<void()> function) {
     dialog_thread_base_t::post_to_gui(std::move(function));
 }
 
-void program_dialog_t::set_on_all_done(std::function<void()> function)
-{
+void program_dialog_t::set_on_all_done(std::function<void()> function) {
     std::lock_guard<std::mutex> lock(lock_);
     on_all_done_action_ = std::move(function);
 }
 
-void program_dialog_t::set_status(const std::wstring& text)
-{
+void program_dialog_t::set_status(const std::wstring& text) {
     post_to_gui([this, text] {
         if (status_.widget)
             status_->set_text(text);
     });
 }
 
-void program_dialog_t::add_detail(const std::wstring& text)
-{
-    post_to_gui([this, text] { details::append_summary_line(warning_text_, details::warning_header(), text); });
+void program_dialog_t::add_detail(const std::wstring& text) {
+    post_to_gui(
+        [this, text] { details::append_summary_line(warning_text_, details::warning_header(), text); });
 }
 
-void program_dialog_t::add_message(const std::wstring& text)
-{
-    post_to_gui([this, text] { details::append_summary_line(failure_text_, details::failure_header(), text); });
+void program_dialog_t::add_message(const std::wstring& text) {
+    post_to_gui(
+        [this, text] { details::append_summary_line(failure_text_, details::failure_header(), text); });
 }
 
-void program_dialog_t::add_message(const std::wstring& text, vertex_t vertex)
-{
+void program_dialog_t::add_message(const std::wstring& text, vertex_t vertex) {
     add_message(text);
     post_to_gui([this, vertex] { failed_.push_back(vertex); });
 }
 
-void program_dialog_t::device_done(const device_result_t& result)
-{
+void program_dialog_t::device_done(const device_result_t& result) {
     std::lock_guard<std::mutex> lock(lock_);
     device_done_unlocked(result);
 }
 
-void program_dialog_t::device_done_unlocked(const device_result_t& result)
-{
+void program_dialog_t::device_done_unlocked(const device_result_t& result) {
     int pending = 0;
     for (const auto& session : sessions_)
         pending += session->pending_count();
@@ -215,15 +201,13 @@ void program_dialog_t::device_done_unlocked(const device_result_t& result)
     });
 }
 
-void program_dialog_t::session_done(std::shared_ptr<session_t> session)
-{
+void program_dialog_t::session_done(std::shared_ptr<session_t> session) {
     post_to_worker([this, session] { on_session_done(session); });
 }
 
 // ---- the run ------------------------------------------------------------------------------------
 
-void program_dialog_t::start_run()
-{
+void program_dialog_t::start_run() {
     set_status(translate(L"Connecting to plant..."));
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
     const vertex_t password_node = start ? mode_->get_password_node(*document_, start) : nullptr;
@@ -253,10 +237,10 @@ void program_dialog_t::start_run()
     connect_sessions();
 }
 
-std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_t& job)
-{
+std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_t& job) {
     const auto* options = mode_->get_options();
-    std::vector<vertex_t> devices = job.nodes_.empty() ? details::collect_devices(*document_, job.start_) : job.nodes_;
+    std::vector<vertex_t> devices =
+        job.nodes_.empty() ? details::collect_devices(*document_, job.start_) : job.nodes_;
     if (options->skip_programmed_) {
         std::erase_if(devices, [this](vertex_t vertex) {
             auto* node = details::physical_node(*document_, vertex);
@@ -274,8 +258,7 @@ std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_
     return session;
 }
 
-void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs)
-{
+void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) {
     auto& handler = document_->get_update_handler();
     if (mode_->get_options()->skip_programmed_) {
         set_status(translate(L"Collecting devices to program..."));
@@ -306,8 +289,7 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs)
         finish_when_empty();
 }
 
-void program_dialog_t::finish_when_empty()
-{
+void program_dialog_t::finish_when_empty() {
     std::lock_guard<std::mutex> lock(lock_);
     if (!sessions_.empty())
         return;
@@ -315,8 +297,7 @@ void program_dialog_t::finish_when_empty()
     post_to_gui([this] { on_all_done(); });
 }
 
-void program_dialog_t::on_session_done(const std::shared_ptr<session_t>& session)
-{
+void program_dialog_t::on_session_done(const std::shared_ptr<session_t>& session) {
     bool last_real = false;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -333,8 +314,7 @@ void program_dialog_t::on_session_done(const std::shared_ptr<session_t>& session
     finish_when_empty();
 }
 
-std::shared_ptr<session_t> program_dialog_t::insert_welcome_timeout_unlocked()
-{
+std::shared_ptr<session_t> program_dialog_t::insert_welcome_timeout_unlocked() {
     for (const auto& session : sessions_)
         if (session->is_welcome_timeout())
             return session;
@@ -343,8 +323,7 @@ std::shared_ptr<session_t> program_dialog_t::insert_welcome_timeout_unlocked()
     return stand_in;
 }
 
-void program_dialog_t::start_welcome_timeout()
-{
+void program_dialog_t::start_welcome_timeout() {
     if (cancelling_ || all_done_)
         return; // queued before the cancel: nothing is waited for any more
     std::shared_ptr<session_t> stand_in;
@@ -353,11 +332,11 @@ void program_dialog_t::start_welcome_timeout()
         stand_in = insert_welcome_timeout_unlocked();
     }
     trace_line(L"Inserting welcome timeout session");
-    timer_.start_timer(factory(), [this, stand_in] { on_welcome_timeout(stand_in); }, welcome_timeout_ms);
+    timer_.start_timer(
+        factory(), [this, stand_in] { on_welcome_timeout(stand_in); }, welcome_timeout_ms);
 }
 
-void program_dialog_t::on_welcome_timeout(const std::shared_ptr<session_t>& session)
-{
+void program_dialog_t::on_welcome_timeout(const std::shared_ptr<session_t>& session) {
     if (password_prompts_.load() != 0) {
         trace_line(L"Welcome timeout skipped for session ", session->address_text());
         return;
@@ -367,8 +346,7 @@ void program_dialog_t::on_welcome_timeout(const std::shared_ptr<session_t>& sess
     post_to_worker([this, session] { on_welcome_timeout_step(session); });
 }
 
-void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>& session)
-{
+void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>& session) {
     std::vector<std::shared_ptr<session_t>> waiting;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -377,7 +355,8 @@ void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>&
                 waiting.push_back(other);
     }
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
-    const bool has_password = start != nullptr && mode_->get_password_node(*document_, start) != nullptr;
+    const vertex_t password_node = start != nullptr ? mode_->get_password_node(*document_, start) : nullptr;
+    const bool has_password = password_node != nullptr && !is_gsm_panel(*document_, password_node);
     if (!waiting.empty() && has_password && details::password_services().ask) {
         // The gateways may wait for the plant password: ask it, then connect them again.
         std::vector<gateway_job_t> retry;
@@ -400,8 +379,7 @@ void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>&
     on_session_done(session);
 }
 
-void program_dialog_t::ask_password_then_connect(std::vector<gateway_job_t> jobs)
-{
+void program_dialog_t::ask_password_then_connect(std::vector<gateway_job_t> jobs) {
     details::password_prompt_guard_t guard(*this);
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
     const vertex_t node = start ? mode_->get_password_node(*document_, start) : nullptr;
@@ -413,8 +391,7 @@ void program_dialog_t::ask_password_then_connect(std::vector<gateway_job_t> jobs
     end(0);
 }
 
-void program_dialog_t::ask_password_then_check()
-{
+void program_dialog_t::ask_password_then_check() {
     details::password_prompt_guard_t guard(*this);
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
     const vertex_t node = start ? mode_->get_password_node(*document_, start) : nullptr;
@@ -426,8 +403,7 @@ void program_dialog_t::ask_password_then_check()
     end(0);
 }
 
-void program_dialog_t::on_cancel()
-{
+void program_dialog_t::on_cancel() {
     if (cancelling_ || all_done_)
         return;
     worker().clear();
@@ -450,8 +426,7 @@ void program_dialog_t::on_cancel()
     }
 }
 
-void program_dialog_t::on_all_done()
-{
+void program_dialog_t::on_all_done() {
     if (all_done_)
         return;
     all_done_ = true;
@@ -478,7 +453,9 @@ void program_dialog_t::on_all_done()
         save_details_->show(true);
     }
     for (const auto& result : results_) {
-        auto data = document_->plant_.contains(result.vertex) ? document_->plant_.get_vertex_data(result.vertex) : nullptr;
+        auto data = document_->plant_.contains(result.vertex)
+                        ? document_->plant_.get_vertex_data(result.vertex)
+                        : nullptr;
         if (data)
             document_->set_edited(result.vertex, data.get(), result.ok == 0);
     }

@@ -50,8 +50,8 @@ public:
     using vertex_t = details::vertex_t;
 
     // The mode is not owned and must outlive the dialog.
-    program_dialog_t(doc::document_t& document, gui::widget_factory_t* parent, details::programming_info_t* mode,
-                     std::vector<details::gateway_job_t> jobs);
+    program_dialog_t(doc::document_t& document, gui::widget_factory_t* parent,
+                     details::programming_info_t* mode, std::vector<details::gateway_job_t> jobs);
     ~program_dialog_t() override;
 
     // Lays out the window and posts the start of the run to the worker.
@@ -110,7 +110,8 @@ public:
     // signature after its programming (called on the session's thread; it posts the store
     // to the GUI thread itself).
     std::function<void(doc::document_t& document)> upload_ui_templates;
-    std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)> store_signature;
+    std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)>
+        store_signature;
 
 private:
     void finish_when_empty();
@@ -146,7 +147,9 @@ namespace details {
 // are skipped.
 class password_prompt_guard_t {
 public:
-    explicit password_prompt_guard_t(program_dialog_t& dialog) : prompts_(dialog.password_prompts()) { ++prompts_; }
+    explicit password_prompt_guard_t(program_dialog_t& dialog) : prompts_(dialog.password_prompts()) {
+        ++prompts_;
+    }
     ~password_prompt_guard_t() { --prompts_; }
     password_prompt_guard_t(const password_prompt_guard_t&) = delete;
     password_prompt_guard_t& operator=(const password_prompt_guard_t&) = delete;

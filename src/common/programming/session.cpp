@@ -24,8 +24,7 @@ namespace net::details {
 
 namespace {
 
-void trace_session_line(const wchar_t* text, const session_t& session)
-{
+void trace_session_line(const wchar_t* text, const session_t& session) {
     debug_line_t line;
     line.put_string(text);
     line.put_string(session.address_text().c_str());
@@ -38,17 +37,16 @@ class device_address_layer_t : public protocol_base_t {
 public:
     explicit device_address_layer_t(std::uint16_t address) : address_(address) {}
 
-    void send(const packet_t& packet) override
-    {
+    void send(const packet_t& packet) override {
         packet_t out(packet.size() + 2);
-        const std::uint8_t head[2] = {static_cast<std::uint8_t>(address_ & 0xFF), static_cast<std::uint8_t>(address_ >> 8)};
+        const std::uint8_t head[2] = {static_cast<std::uint8_t>(address_ & 0xFF),
+                                      static_cast<std::uint8_t>(address_ >> 8)};
         out.append_bytes(head, 2);
         out.append(packet);
         send_lower(out);
     }
 
-    void receive(const packet_t& packet) override
-    {
+    void receive(const packet_t& packet) override {
         if (packet.size() < 2 || packet.data()[0] != (address_ & 0xFF) || packet.data()[1] != (address_ >> 8))
             return;
         send_upper(packet_t(packet.data() + 2, packet.size() - 2));
@@ -79,24 +77,23 @@ class session_helper_t : private session_host_holder_t,
                          public cancellable_t {
 public:
     session_helper_t(session_imp_t& session, std::shared_ptr<protocol_t> stack)
-        : session_host_holder_t(session), programming_helper_imp_t<session_host_t>(host, std::move(stack), session.clock())
-    {
-    }
+        : session_host_holder_t(session), programming_helper_imp_t<session_host_t>(host, std::move(stack),
+                                                                                   session.clock()) {}
     void post_to_gui(std::function<void()> call) override { host.session->post_to_gui(std::move(call)); }
-    void post_to_session(std::function<void()> call) override { host.session->set_on_all_done(std::move(call)); }
+    void post_to_session(std::function<void()> call) override {
+        host.session->set_on_all_done(std::move(call));
+    }
     programming_options_t get_link_settings() const override { return *host.session->mode().get_options(); }
     void cancel() override { cancel_replies(); }
 };
 
-std::uint32_t read_le32(const std::uint8_t* p)
-{
+std::uint32_t read_le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // The identifier of a bus device as a number: its text is hexadecimal.
-bool parse_identifier(const std::wstring& text, std::uint32_t& value)
-{
+bool parse_identifier(const std::wstring& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 8)
         return false;
     value = 0;
@@ -113,8 +110,7 @@ bool parse_identifier(const std::wstring& text, std::uint32_t& value)
 
 // ---- stopwatch ----------------------------------------------------------------------------
 
-int stopwatch_t::elapsed_ms() const
-{
+int stopwatch_t::elapsed_ms() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     return static_cast<int>(std::chrono::duration<double, std::milli>(elapsed).count() + 0.5);
 }
@@ -123,33 +119,29 @@ int stopwatch_t::elapsed_ms() const
 
 session_t::~session_t() = default;
 
-void session_t::post(std::function<void()> function, token_ptr_t token)
-{
+void session_t::post(std::function<void()> function, token_ptr_t token) {
     add_command(std::make_shared<session_command_t>(std::move(function), std::move(token)));
 }
 
-std::wstring session_t::address_text() const
-{
+std::wstring session_t::address_text() const {
     wchar_t text[16];
-    std::swprintf(text, 16, L"%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFFFFu));
+    std::swprintf(text, 16, L"%08X",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFFFFu));
     return text;
 }
 
-session_t::post_done_t::~post_done_t()
-{
+session_t::post_done_t::~post_done_t() {
     trace_session_line(L"Closing session ", *session_);
     // The host takes the session over: its last reference must not go on its own worker.
     if (session_->claim_done())
         host_.session_done(std::move(session_));
 }
 
-void session_t::session_command_t::execute()
-{
+void session_t::session_command_t::execute() {
     // The worker keeps its last command: what this one holds goes as soon as it has run.
     struct release_t {
         session_command_t& command;
-        ~release_t()
-        {
+        ~release_t() {
             command.function_ = nullptr;
             command.token_.reset();
         }
@@ -162,8 +154,7 @@ void session_t::session_command_t::execute()
 class session_imp_t::service_channel_t : public channel_t {
 public:
     explicit service_channel_t(session_imp_t* session) : session_(session) {}
-    void deliver(const packet_t& packet) override
-    {
+    void deliver(const packet_t& packet) override {
         session_->on_service(std::vector<std::uint8_t>(packet.data(), packet.data() + packet.size()));
     }
 
@@ -171,14 +162,11 @@ private:
     session_imp_t* session_;
 };
 
-session_imp_t::session_imp_t(programming_callbacks_t& host, doc::document_t& document, const programming_info_t& mode,
-                             programming_clock_t& clock)
-    : host_(&host), document_(&document), mode_(&mode), clock_(&clock), assigned_(clock)
-{
-}
+session_imp_t::session_imp_t(programming_callbacks_t& host, doc::document_t& document,
+                             const programming_info_t& mode, programming_clock_t& clock)
+    : host_(&host), document_(&document), mode_(&mode), clock_(&clock), assigned_(clock) {}
 
-session_imp_t::~session_imp_t()
-{
+session_imp_t::~session_imp_t() {
     // The commands use the members below: they end before the members go.
     clear();
     if (!is_worker_thread())
@@ -187,38 +175,32 @@ session_imp_t::~session_imp_t()
         service_->set_upper(nullptr);
 }
 
-std::wstring session_imp_t::get_name() const
-{
+std::wstring session_imp_t::get_name() const {
     return name_;
 }
 
-bool session_imp_t::is_welcome_done() const
-{
+bool session_imp_t::is_welcome_done() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return welcome_done_;
 }
 
-bool session_imp_t::is_settled() const
-{
+bool session_imp_t::is_settled() const {
     return !stopwatch_ || stopwatch_->elapsed_ms() > 500;
 }
 
-int session_imp_t::pending_count() const
-{
+int session_imp_t::pending_count() const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto token = token_.lock();
     return token ? static_cast<int>(token.use_count()) - 1 : 0;
 }
 
-void session_imp_t::register_cancellable(std::weak_ptr<cancellable_t> cancellable)
-{
+void session_imp_t::register_cancellable(std::weak_ptr<cancellable_t> cancellable) {
     std::lock_guard<std::mutex> lock(mutex_);
     cancellables_.remove_if([](const std::weak_ptr<cancellable_t>& entry) { return entry.expired(); });
     cancellables_.push_back(std::move(cancellable));
 }
 
-void session_imp_t::cancel()
-{
+void session_imp_t::cancel() {
     std::list<std::weak_ptr<cancellable_t>> cancellables;
     bool token_gone = false;
     {
@@ -237,8 +219,7 @@ void session_imp_t::cancel()
         host_->session_done(shared_from_this());
 }
 
-bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start)
-{
+bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start) {
     gateway_ = gateway;
     start_ = start;
     devices_ = nodes.empty() ? collect_devices(*document_, start) : nodes;
@@ -264,8 +245,7 @@ bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, 
     return true;
 }
 
-void session_imp_t::on_service(const std::vector<std::uint8_t>& message)
-{
+void session_imp_t::on_service(const std::vector<std::uint8_t>& message) {
     if (message.size() < 5)
         return;
     const std::uint8_t kind = message[0];
@@ -287,8 +267,7 @@ void session_imp_t::on_service(const std::vector<std::uint8_t>& message)
     }
 }
 
-void session_imp_t::on_welcome(std::uint32_t value)
-{
+void session_imp_t::on_welcome(std::uint32_t value) {
     welcome_value_ = value;
     const std::uint8_t code = static_cast<std::uint8_t>(value >> 24);
     if (code != wire::plain_device_code && code != wire::tl01_device_code && !password_.empty()) {
@@ -311,24 +290,21 @@ void session_imp_t::on_welcome(std::uint32_t value)
         post([this, value, token] { detect_plates(value, token); }, token);
 }
 
-std::uint16_t session_imp_t::bus_address(vertex_t vertex) const
-{
+std::uint16_t session_imp_t::bus_address(vertex_t vertex) const {
     if (vertex == gateway_)
         return wire::gsm_panel_address;
     auto* node = physical_node(*document_, vertex);
     return node ? static_cast<std::uint16_t>(node->get_bus_address(document_->plant_, vertex)) : 0;
 }
 
-bool session_imp_t::needs_address_assignment(vertex_t vertex) const
-{
+bool session_imp_t::needs_address_assignment(vertex_t vertex) const {
     if (vertex == gateway_ || dynamic_cast<const doc::document_plim_base_t*>(document_) == nullptr)
         return false;
     auto* node = physical_node(*document_, vertex);
     return node != nullptr && !node->get_identifier().empty();
 }
 
-void session_imp_t::assign_address(vertex_t vertex)
-{
+void session_imp_t::assign_address(vertex_t vertex) {
     auto* node = physical_node(*document_, vertex);
     std::uint32_t identifier = 0;
     if (node == nullptr || !parse_identifier(node->get_identifier(), identifier))
@@ -348,32 +324,29 @@ void session_imp_t::assign_address(vertex_t vertex)
         const std::uint64_t now = clock_->now_ms();
         if (now >= deadline || !assigned_.pop(reply, static_cast<std::uint32_t>(deadline - now)))
             throw std::runtime_error(to_utf8(translate(L"Cannot assign address to device")));
-        if (reply.size() >= sizeof request && std::equal(request + 1, request + sizeof request, reply.data() + 1))
+        if (reply.size() >= sizeof request &&
+            std::equal(request + 1, request + sizeof request, reply.data() + 1))
             return;
     }
 }
 
-std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex)
-{
+std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex) {
     auto layer = std::make_shared<device_address_layer_t>(bus_address(vertex));
     return make_chainer(layer, multiplexer_->branch(wire::selector_program));
 }
 
-std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const
-{
+std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const {
     auto* node = physical_node(*document_, vertex);
     std::wstring text = node ? node->get_name() + L" " + node->get_identifier() : std::wstring();
     return text + L" - " + message;
 }
 
-void session_imp_t::log_line(const std::wstring& text)
-{
+void session_imp_t::log_line(const std::wstring& text) {
     set_status(text);
     trace_log().append(make_trace_note(to_utf8(text)));
 }
 
-void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& token)
-{
+void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& token) {
     (void)value;
     const bool stop_on_failure = mode_->get_options()->ignore_errors_ == 0;
     for (vertex_t vertex : devices_) {
@@ -394,8 +367,7 @@ void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& tok
     }
 }
 
-void session_imp_t::detect_plates(std::uint32_t value, const token_ptr_t& token)
-{
+void session_imp_t::detect_plates(std::uint32_t value, const token_ptr_t& token) {
     (void)value;
     (void)token;
     set_status(translate(L"Detecting plates..."));
@@ -405,8 +377,7 @@ void session_imp_t::detect_plates(std::uint32_t value, const token_ptr_t& token)
 // whether the device's programmed state is the run's business (its result is recorded and
 // a false answer of program is a failure). A warning is listed and counts as programmed; an
 // exception is a failure.
-void session_imp_t::program_device(vertex_t vertex)
-{
+void session_imp_t::program_device(vertex_t vertex) {
     if (cancelled_)
         return;
     auto* node = physical_node(*document_, vertex);
@@ -441,8 +412,7 @@ void session_imp_t::program_device(vertex_t vertex)
         clear(); // the session's remaining devices are not programmed
 }
 
-std::vector<vertex_t> collect_devices(const doc::document_t& document, vertex_t start)
-{
+std::vector<vertex_t> collect_devices(const doc::document_t& document, vertex_t start) {
     std::vector<vertex_t> devices;
     if (start == nullptr || !document.plant_.contains(start))
         return devices;

@@ -63,16 +63,14 @@ public:
     virtual int pending_count() const { return 1; }
     virtual bool is_welcome_timeout() const { return false; }
     virtual void set_status(const std::wstring& text) { (void)text; }
-    virtual void add_message(const std::wstring& text, vertex_t vertex)
-    {
+    virtual void add_message(const std::wstring& text, vertex_t vertex) {
         (void)text;
         (void)vertex;
     }
     virtual void post_to_gui(std::function<void()> function) { (void)function; }
     virtual void cancel() {}
     virtual void set_on_all_done(std::function<void()> function) { (void)function; }
-    virtual bool start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start)
-    {
+    virtual bool start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start) {
         (void)gateway;
         (void)nodes;
         (void)start;
@@ -96,9 +94,7 @@ private:
 class session_t::post_done_t {
 public:
     post_done_t(programming_callbacks_t& host, std::shared_ptr<session_t> session)
-        : host_(host), session_(std::move(session))
-    {
-    }
+        : host_(host), session_(std::move(session)) {}
     ~post_done_t();
     post_done_t(const post_done_t&) = delete;
     post_done_t& operator=(const post_done_t&) = delete;
@@ -114,9 +110,7 @@ private:
 class session_t::session_command_t : public thrd::command_t {
 public:
     session_command_t(std::function<void()> function, token_ptr_t token)
-        : function_(std::move(function)), token_(std::move(token))
-    {
-    }
+        : function_(std::move(function)), token_(std::move(token)) {}
     void execute() override;
 
 private:
@@ -134,10 +128,12 @@ public:
 class session_imp_t : public session_t {
 public:
     // Builds the protocol stack to a gateway: the document's connect() unless replaced.
-    using connector_t = std::function<std::shared_ptr<protocol_t>(doc::document_t& document, vertex_t gateway)>;
+    using connector_t =
+        std::function<std::shared_ptr<protocol_t>(doc::document_t& document, vertex_t gateway)>;
     // Stores a device's new signature after its programming (on the GUI thread); see
     // store_signature below.
-    using signature_hook_t = std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)>;
+    using signature_hook_t =
+        std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)>;
 
     session_imp_t(programming_callbacks_t& host, doc::document_t& document, const programming_info_t& mode,
                   programming_clock_t& clock = steady_programming_clock());
@@ -157,7 +153,9 @@ public:
     // Drops the queued commands, cancels the registered cancellables and, when the end token
     // is gone (or never came), tells the host that the session is done.
     void cancel() override;
-    void set_on_all_done(std::function<void()> function) override { host_->set_on_all_done(std::move(function)); }
+    void set_on_all_done(std::function<void()> function) override {
+        host_->set_on_all_done(std::move(function));
+    }
     // Connects to the gateway, sends the identification request and waits for the welcome.
     // The devices are `nodes`, or when empty every physical device from `start` down. False
     // when the link could not be made (the failure is listed).

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "common/programming/run_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "link/trace_view_model.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "restore.hpp"
@@ -27,20 +28,18 @@ using net::details::programming_options_t;
 
 struct program_dialog : ::testing::Test {
     gui::headless::environment_t env;
-    plant_t fx;
+    plant_t<> fx;
     programming_default_t mode{programming_options_t{}};
     plant::vertex_handle_t gateway = fx.add(L"Gateway", act_e::ok_e, false);
 
     // The welcome timer fires (it is the dialog's only timer).
-    void tick_welcome_timer(window_t& w)
-    {
+    void tick_welcome_timer(window_t& w) {
         ASSERT_TRUE(wait([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); }));
         dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
     }
 
     // Runs the dialog; `play` acts as the user once the window is up.
-    int run(net::program_dialog_t& dialog, std::function<void(window_t&)> play)
-    {
+    int run(net::program_dialog_t& dialog, std::function<void(window_t&)> play) {
         env.on_modal([play](window_t& w) { play(w); });
         return dialog.show_modal();
     }
@@ -48,8 +47,7 @@ struct program_dialog : ::testing::Test {
     bool wait(const std::function<bool()>& done) { return env.pump_until(done, std::chrono::seconds(20)); }
 };
 
-TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself)
-{
+TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself) {
     auto device = fx.add(L"Panel", act_e::ok_e);
     bool edited_when_action_ran = true;
     bool committed_before_action = true;
@@ -57,8 +55,7 @@ TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself)
     struct poster_t : scripted_node_t {
         using scripted_node_t::scripted_node_t;
         std::function<void()> action;
-        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
-        {
+        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override {
             helper.post_to_session(action);
             return true;
         }
@@ -71,7 +68,9 @@ TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself)
         committed_before_action = fx.document.get_open_transaction() == nullptr;
     };
     fx.document.plant_.replace_vertex_data(device, poster);
+    const int dialogs_before = net::details::open_programming_dialogs();
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    EXPECT_EQ(net::details::open_programming_dialogs(), dialogs_before + 1) << "the trace knows of the run";
     std::wstring status;
     const int result = run(dialog, [&](window_t& w) {
         ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
@@ -89,8 +88,7 @@ TEST_F(program_dialog, a_program_device_run_that_succeeds_closes_by_itself)
     EXPECT_EQ(fx.document.get_open_transaction(), nullptr);
 }
 
-TEST_F(program_dialog, a_failed_run_stays_open_with_ok_and_save_details_and_flags_the_failed_device)
-{
+TEST_F(program_dialog, a_failed_run_stays_open_with_ok_and_save_details_and_flags_the_failed_device) {
     auto good = fx.add(L"Good", act_e::ok_e);
     auto bad = fx.add(L"Bad", act_e::throw_e, true, 0, L"00B2");
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {good, bad}, gateway}});
@@ -114,8 +112,7 @@ TEST_F(program_dialog, a_failed_run_stays_open_with_ok_and_save_details_and_flag
     EXPECT_EQ(dialog.failed_devices(), std::vector<plant::vertex_handle_t>{bad});
 }
 
-TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details)
-{
+TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     auto device = fx.add(L"Keypad", act_e::warn_e);
     auto other = fx.add(L"Other", act_e::ok_e);
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {}, device}});
@@ -133,14 +130,30 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details)
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
 }
 
-TEST_F(program_dialog, cancel_shows_operation_canceled_once_the_sessions_have_ended)
+struct cancel_case_t {
+    const char* name;
+    bool failure_first;
+    const wchar_t* status;
+};
+
+class cancel_run : public program_dialog, public ::testing::WithParamInterface<cancel_case_t> {};
+
+TEST_P(cancel_run, ends_once_the_sessions_have_ended_and_keeps_an_earlier_failure)
 {
+    const auto& c = GetParam();
+    std::vector<plant::vertex_handle_t> devices;
+    if (c.failure_first)
+        devices.push_back(fx.add(L"X", act_e::throw_e));
     auto blocked = fx.add(L"A", act_e::block_e);
     auto queued = fx.add(L"B", act_e::ok_e);
-    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {blocked, queued}, gateway}});
+    devices.push_back(blocked);
+    devices.push_back(queued);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, devices, gateway}});
     std::wstring closing, status;
     run(dialog, [&](window_t& w) {
-        ASSERT_TRUE(fx.journal.wait_programmed(1));
+        ASSERT_TRUE(fx.journal.wait_programmed(devices.size() - 1));
+        if (c.failure_first)
+            ASSERT_TRUE(wait([&] { return !dialog.failure_text().empty(); }));
         w.button(L"Cancel").click();
         closing = w.button_at(0).text();
         w.button_at(0).click(); // a second press does nothing
@@ -150,19 +163,25 @@ TEST_F(program_dialog, cancel_shows_operation_canceled_once_the_sessions_have_en
         w.button(L"OK").click();
     });
     EXPECT_EQ(closing, L"Closing");
-    EXPECT_EQ(status, L"Operation canceled");
-    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(fx.journal.copy().back(), L"A") << "the queued device is not programmed";
     EXPECT_TRUE(fx.edited(queued));
 }
 
-TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connection)
-{
+INSTANTIATE_TEST_SUITE_P(table, cancel_run,
+                         ::testing::Values(cancel_case_t{"before_any_failure", false, L"Operation canceled"},
+                                           cancel_case_t{"after_a_failure", true,
+                                                         L"Programming failed on:\n  X  - Value mismatch"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connection) {
     fx.document.gateway->welcome.reset();
     auto device = fx.add(L"A", act_e::ok_e);
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
     std::wstring status;
     run(dialog, [&](window_t& w) {
-        ASSERT_TRUE(wait([&] { return dialog.session_count() == 2; })) << "the session and the time-out's stand-in";
+        ASSERT_TRUE(wait([&] { return dialog.session_count() == 2; }))
+            << "the session and the time-out's stand-in";
         // With a password prompt open the time-out is skipped.
         dialog.password_prompts() = 1;
         tick_welcome_timer(w);
@@ -174,10 +193,57 @@ TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connectio
         status = w.label_at(0).text();
         w.button(L"OK").click();
     });
-    EXPECT_EQ(status.rfind(L"Programming failed on:\n  Cannot establish a connection.", 0), 0u) << to_utf8(status);
+    EXPECT_EQ(status.rfind(L"Programming failed on:\n  Cannot establish a connection.", 0), 0u)
+        << to_utf8(status);
     EXPECT_TRUE(fx.journal.copy().empty());
     EXPECT_TRUE(fx.edited(device));
 }
+
+// "Skip already programmed objects" waits for the background checks and programs only the
+// flagged devices; without it the pending checks are dropped and every device is programmed.
+class recording_handler_t : public doc::update_handler_t {
+public:
+    void idle() override { ++dropped; }
+    void before_save() override { ++waited; }
+    int dropped = 0;
+    int waited = 0;
+};
+
+struct skip_case_t {
+    const char* name;
+    bool skip;
+    std::vector<std::wstring> programmed;
+};
+
+class skip_programmed : public program_dialog, public ::testing::WithParamInterface<skip_case_t> {};
+
+TEST_P(skip_programmed, programs_only_flagged_devices_when_set) {
+    const auto& c = GetParam();
+    auto handler = std::make_shared<recording_handler_t>();
+    fx.document.set_update_handler(handler);
+    programming_options_t options;
+    options.skip_programmed_ = c.skip ? 1 : 0;
+    programming_default_t skip_mode(options);
+    auto flagged = fx.add(L"Flagged", act_e::ok_e);
+    auto clean = fx.add(L"Clean", act_e::ok_e);
+    dynamic_cast<plant::node_physical_t&>(fx.document.plant_.data(clean)).edited_ = false;
+    net::program_dialog_t dialog(fx.document, nullptr, &skip_mode,
+                                 {gateway_job_t{gateway, {flagged, clean}, gateway}});
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == c.programmed.size(); }));
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(fx.journal.copy(), c.programmed);
+    EXPECT_EQ(handler->waited, c.skip ? 1 : 0);
+    EXPECT_EQ(handler->dropped, c.skip ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, skip_programmed,
+                         ::testing::Values(skip_case_t{"set", true, {L"Flagged"}},
+                                           skip_case_t{"clear", false, {L"Flagged", L"Clean"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The unattended run: the trace of the named device goes to "diagnostic.txt" in the current
 // folder and the program ends with the run's result.
@@ -189,17 +255,16 @@ struct test_prog_case_t {
 
 class test_prog_run : public program_dialog, public ::testing::WithParamInterface<test_prog_case_t> {};
 
-TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace)
-{
+TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
     const auto& c = GetParam();
-    const auto folder = std::filesystem::temp_directory_path() / ("lz_test_prog_" + std::to_string(::getpid()) + c.name);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lz_test_prog_" + std::to_string(::getpid()) + c.name);
     std::filesystem::create_directories(folder);
     const auto previous_folder = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     struct back_t {
         std::filesystem::path folder, previous;
-        ~back_t()
-        {
+        ~back_t() {
             std::filesystem::current_path(previous);
             std::filesystem::remove_all(folder);
         }
@@ -211,6 +276,7 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace)
         ~code_back_t() { gui::set_exit_code(code); }
     } code_back{previous_code};
     gui::set_exit_code(7);
+    test::installed_t no_wait(net::details::set_trace_wait, net::details::trace_wait_t([](std::chrono::milliseconds) {}));
 
     auto device = fx.add(L"Panel", c.act);
     net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});

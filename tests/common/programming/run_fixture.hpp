@@ -3,6 +3,7 @@
 // a document whose connect() reaches it, devices whose program operation does what the test
 // tells, and a host that records what the sessions report.
 #include "common/core/doc_fixture.hpp"
+#include "core/document_plim.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "link/protocol.hpp"
@@ -26,12 +27,11 @@ namespace run_test {
 using bytes_t = std::vector<std::uint8_t>;
 
 // The gateway: answers the identification request with its welcome (unless silent), and
-// every device request [address, 0xAA] with [address, 0xBB] (unless the device at that
-// address is silent). Replies come up on the sending thread.
+// every device request [address, 0xAA] with [address, 0xBB] (a silent device's request gets
+// the answer of the device 0x10 above it). Replies come up on the sending thread.
 class gateway_t : public net::details::protocol_base_t {
 public:
-    void send(const net::packet_t& packet) override
-    {
+    void send(const net::packet_t& packet) override {
         bytes_t bytes(packet.data(), packet.data() + packet.size());
         std::optional<bytes_t> reply;
         {
@@ -39,13 +39,15 @@ public:
             sent.push_back(bytes);
             if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify} && welcome) {
                 const std::uint32_t v = *welcome;
-                reply = bytes_t{net::wire::selector_service, net::wire::service_answer, std::uint8_t(v), std::uint8_t(v >> 8),
-                                std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-            } else if (bytes.size() == 4 && bytes[0] == net::wire::selector_program && bytes[3] == 0xAA &&
-                       silent_addresses.count(bytes[1] | bytes[2] << 8) == 0) {
-                reply = bytes_t{bytes[0], bytes[1], bytes[2], 0xBB};
-            } else if (bytes.size() == 8 && bytes[0] == net::wire::selector_service && bytes[1] == net::wire::service_assign &&
-                       confirm_assignments) {
+                reply =
+                    bytes_t{net::wire::selector_service, net::wire::service_answer, std::uint8_t(v),
+                            std::uint8_t(v >> 8),        std::uint8_t(v >> 16),     std::uint8_t(v >> 24)};
+            } else if (bytes.size() == 4 && bytes[0] == net::wire::selector_program && bytes[3] == 0xAA) {
+                // A silent device: what comes is another device's answer, not its own.
+                const int from = silent_addresses.count(bytes[1] | bytes[2] << 8) ? bytes[1] + 0x10 : bytes[1];
+                reply = bytes_t{bytes[0], std::uint8_t(from), bytes[2], 0xBB};
+            } else if (bytes.size() == 8 && bytes[0] == net::wire::selector_service &&
+                       bytes[1] == net::wire::service_assign && confirm_assignments) {
                 reply = bytes;
                 (*reply)[1] = net::wire::service_assigned;
             }
@@ -54,8 +56,7 @@ public:
             receive(net::packet_t(reply->data(), static_cast<std::uint32_t>(reply->size())));
     }
 
-    std::vector<bytes_t> sent_copy()
-    {
+    std::vector<bytes_t> sent_copy() {
         std::lock_guard<std::mutex> lock(mutex);
         return sent;
     }
@@ -76,30 +77,25 @@ struct journal_t {
     std::vector<std::wstring> programmed;
     bool released = false;
 
-    void note(const std::wstring& name)
-    {
+    void note(const std::wstring& name) {
         std::lock_guard<std::mutex> lock(mutex);
         programmed.push_back(name);
         changed.notify_all();
     }
-    void release()
-    {
+    void release() {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
         changed.notify_all();
     }
-    void wait_released()
-    {
+    void wait_released() {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
     }
-    bool wait_programmed(std::size_t count)
-    {
+    bool wait_programmed(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), [&] { return programmed.size() >= count; });
     }
-    std::vector<std::wstring> copy()
-    {
+    std::vector<std::wstring> copy() {
         std::lock_guard<std::mutex> lock(mutex);
         return programmed;
     }
@@ -107,15 +103,13 @@ struct journal_t {
 
 class scripted_node_t : public plant::node_physical_t {
 public:
-    scripted_node_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier, act_e act, bool can,
-                    journal_t* journal)
-        : node_physical_t(std::move(name), type, std::move(identifier)), act_(act), can_(can), journal_(journal)
-    {
-    }
+    scripted_node_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier, act_e act,
+                    bool can, journal_t* journal)
+        : node_physical_t(std::move(name), type, std::move(identifier)), act_(act), can_(can),
+          journal_(journal) {}
     vertex_data_t* clone() const override { return new scripted_node_t(*this); }
     bool can_program(const doc::document_t*, plant::vertex_handle_t) const override { return can_; }
-    bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
-    {
+    bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override {
         journal_->note(name_);
         switch (act_) {
         case act_e::ok_e:
@@ -130,7 +124,7 @@ public:
             auto out = helper.make_packet_out(0);
             out.append_bytes("\xAA", 1);
             out.flush();
-            auto reply = net::receive(helper, 2000);
+            auto reply = net::receive(helper, 300); // the gateway answers before send returns
             return reply.size() == 1 && reply.data()[0] == 0xBB;
         }
         case act_e::block_e:
@@ -145,70 +139,67 @@ public:
     journal_t* journal_;
 };
 
-class run_document_t : public doc::document_t {
+// A document of the family `Base` whose link is the test's gateway.
+template <class Base> class gateway_document_t : public Base {
 public:
-    std::shared_ptr<net::protocol_t> connect() override
-    {
+    std::shared_ptr<net::protocol_t> connect() override {
         ++connects;
         return gateway;
     }
-    std::wstring get_system_title() const override { return L"Test plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
 
     std::shared_ptr<gateway_t> gateway = std::make_shared<gateway_t>();
     int connects = 0;
 };
 
+class run_document_t : public gateway_document_t<doc::document_t> {
+public:
+    std::wstring get_system_title() const override { return L"Test plant"; }
+    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
+};
+
+using plim_run_document_t = gateway_document_t<doc::document_plim_t>;
+
 // The host of sessions: records the reports; GUI calls wait in a plain queue that the test
 // drains.
 class host_t : public net::details::programming_callbacks_t {
 public:
-    void post_to_gui(std::function<void()> function) override
-    {
+    void post_to_gui(std::function<void()> function) override {
         std::lock_guard<std::mutex> lock(mutex);
         gui_calls.push_back(std::move(function));
     }
-    void set_on_all_done(std::function<void()> function) override
-    {
+    void set_on_all_done(std::function<void()> function) override {
         std::lock_guard<std::mutex> lock(mutex);
         action = std::move(function);
     }
-    void set_status(const std::wstring& text) override
-    {
+    void set_status(const std::wstring& text) override {
         std::lock_guard<std::mutex> lock(mutex);
         statuses.push_back(text);
     }
-    void add_detail(const std::wstring& text) override
-    {
+    void add_detail(const std::wstring& text) override {
         std::lock_guard<std::mutex> lock(mutex);
         details.push_back(text);
     }
-    void add_message(const std::wstring& text, net::details::vertex_t vertex) override
-    {
+    void add_message(const std::wstring& text, net::details::vertex_t vertex) override {
         std::lock_guard<std::mutex> lock(mutex);
         failures.push_back(text);
         failed.push_back(vertex);
     }
     void device_done(const net::details::device_result_t& result) override { device_done_unlocked(result); }
-    void device_done_unlocked(const net::details::device_result_t& result) override
-    {
+    void device_done_unlocked(const net::details::device_result_t& result) override {
         std::lock_guard<std::mutex> lock(mutex);
         results.push_back(result);
     }
-    void session_done(std::shared_ptr<net::details::session_t> session) override
-    {
+    void session_done(std::shared_ptr<net::details::session_t> session) override {
         std::lock_guard<std::mutex> lock(mutex);
         done.push_back(session);
         changed.notify_all();
     }
 
-    bool wait_done(std::size_t count)
-    {
+    bool wait_done(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), [&] { return done.size() >= count; });
     }
-    std::size_t drain()
-    {
+    std::size_t drain() {
         std::deque<std::function<void()>> calls;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -229,22 +220,20 @@ public:
     std::vector<std::shared_ptr<net::details::session_t>> done;
 };
 
-// A document with a gateway device and the devices of a test.
-struct plant_t {
-    run_document_t document;
+// A document with the devices of a test.
+template <class Document = run_document_t> struct plant_t {
+    Document document;
     test::test_type_t type{L"dev", 0};
     journal_t journal;
 
-    plant::vertex_handle_t add(const std::wstring& name, act_e act, bool can = true, std::uint32_t address = 0,
-                               const std::wstring& identifier = L"")
-    {
+    plant::vertex_handle_t add(const std::wstring& name, act_e act, bool can = true,
+                               std::uint32_t address = 0, const std::wstring& identifier = L"") {
         auto data = boost::make_shared<scripted_node_t>(name, &type, identifier, act, can, &journal);
         data->address_ = address;
         data->edited_ = true;
         return document.plant_.add_vertex(data);
     }
-    bool edited(plant::vertex_handle_t vertex)
-    {
+    bool edited(plant::vertex_handle_t vertex) {
         return dynamic_cast<plant::node_physical_t&>(document.plant_.data(vertex)).edited_;
     }
 };

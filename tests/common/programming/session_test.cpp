@@ -1,5 +1,6 @@
 // Sessions of a programming run against a loopback gateway, and the result texts.
 #include "common/programming/run_fixture.hpp"
+#include "programming/fake_helper.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/summary.hpp"
 
@@ -12,21 +13,20 @@ using net::details::programming_default_t;
 using net::details::programming_options_t;
 using net::details::session_imp_t;
 
-programming_options_t options_with(bool ignore_errors)
-{
+programming_options_t options_with(bool ignore_errors) {
     programming_options_t options;
     options.ignore_errors_ = ignore_errors ? 1 : 0;
     return options;
 }
 
 struct session_run : ::testing::Test {
-    plant_t fx;
+    plant_t<> fx;
     host_t host;
     std::unique_ptr<programming_default_t> mode = std::make_unique<programming_default_t>(options_with(true));
     plant::vertex_handle_t gateway = fx.add(L"Gateway", act_e::ok_e, false);
 
-    std::shared_ptr<session_imp_t> open(const std::vector<plant::vertex_handle_t>& devices, std::wstring password = L"")
-    {
+    std::shared_ptr<session_imp_t> open(const std::vector<plant::vertex_handle_t>& devices,
+                                        std::wstring password = L"") {
         auto session = std::make_shared<session_imp_t>(host, fx.document, *mode);
         session->set_password(std::move(password));
         EXPECT_TRUE(session->start(gateway, devices, gateway));
@@ -40,20 +40,20 @@ struct device_rule_case_t {
     const char* name;
     act_e act;
     bool can;
-    int result;           // -1: no result recorded, else its ok flag
-    const wchar_t* line;  // the failure line, or null
+    int result;            // -1: no result recorded, else its ok flag
+    const wchar_t* line;   // the failure line, or null
     const wchar_t* detail; // the warning line, or null
 };
 
 class device_rule : public session_run, public ::testing::WithParamInterface<device_rule_case_t> {};
 
-TEST_P(device_rule, results_and_lines_follow_the_devices_answers)
-{
+TEST_P(device_rule, results_and_lines_follow_the_devices_answers) {
     const auto& c = GetParam();
     auto device = fx.add(L"Panel", c.act, c.can, 7, L"00A1");
     auto session = open({device});
     ASSERT_TRUE(host.wait_done(1));
-    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"Panel"}) << "program runs whatever can_program says";
+    EXPECT_EQ(fx.journal.copy(), std::vector<std::wstring>{L"Panel"})
+        << "program runs whatever can_program says";
     if (c.result < 0) {
         EXPECT_TRUE(host.results.empty());
     } else {
@@ -70,19 +70,22 @@ TEST_P(device_rule, results_and_lines_follow_the_devices_answers)
 INSTANTIATE_TEST_SUITE_P(
     table, device_rule,
     ::testing::Values(device_rule_case_t{"programmed", act_e::ok_e, true, 1, nullptr, nullptr},
-                      device_rule_case_t{"exchange_through_its_address", act_e::exchange_e, true, 1, nullptr, nullptr},
+                      device_rule_case_t{"exchange_through_its_address", act_e::exchange_e, true, 1, nullptr,
+                                         nullptr},
                       device_rule_case_t{"warning_counts_as_programmed", act_e::warn_e, true, 1, nullptr,
                                          L"Panel 00A1 - check the keypad"},
-                      device_rule_case_t{"exception_fails", act_e::throw_e, true, 0, L"Panel 00A1 - Value mismatch", nullptr},
-                      device_rule_case_t{"false_fails", act_e::false_e, true, 0, L"Panel 00A1 - Programming failed", nullptr},
+                      device_rule_case_t{"exception_fails", act_e::throw_e, true, 0,
+                                         L"Panel 00A1 - Value mismatch", nullptr},
+                      device_rule_case_t{"false_fails", act_e::false_e, true, 0,
+                                         L"Panel 00A1 - Programming failed", nullptr},
                       device_rule_case_t{"not_the_runs_business", act_e::ok_e, false, -1, nullptr, nullptr},
-                      device_rule_case_t{"false_outside_the_run_is_no_failure", act_e::false_e, false, -1, nullptr, nullptr},
+                      device_rule_case_t{"false_outside_the_run_is_no_failure", act_e::false_e, false, -1,
+                                         nullptr, nullptr},
                       device_rule_case_t{"exception_outside_the_run_still_fails", act_e::throw_e, false, -1,
                                          L"Panel 00A1 - Value mismatch", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on)
-{
+TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on) {
     auto first = fx.add(L"A", act_e::exchange_e, true, 3);
     auto second = fx.add(L"B", act_e::exchange_e, true, 4);
     fx.document.gateway->silent_addresses = {3};
@@ -97,8 +100,7 @@ TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on)
     EXPECT_NE(std::find(sent.begin(), sent.end(), bytes_t{1, 4, 0, 0xAA}), sent.end());
 }
 
-TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_remaining_devices)
-{
+TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_remaining_devices) {
     mode = std::make_unique<programming_default_t>(options_with(false));
     auto a = fx.add(L"A", act_e::ok_e);
     auto b = fx.add(L"B", act_e::throw_e);
@@ -114,8 +116,7 @@ TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_rem
     EXPECT_EQ(host.results.size(), 4u);
 }
 
-TEST_F(session_run, with_ignore_errors_the_session_goes_on_after_a_failure)
-{
+TEST_F(session_run, with_ignore_errors_the_session_goes_on_after_a_failure) {
     auto a = fx.add(L"A", act_e::throw_e);
     auto b = fx.add(L"B", act_e::ok_e);
     auto session = open({a, b});
@@ -134,8 +135,7 @@ struct welcome_case_t {
 
 class welcome_check : public session_run, public ::testing::WithParamInterface<welcome_case_t> {};
 
-TEST_P(welcome_check, only_a_tl01_gateway_programs_a_plant_with_a_password)
-{
+TEST_P(welcome_check, only_a_tl01_gateway_programs_a_plant_with_a_password) {
     const auto& c = GetParam();
     fx.document.gateway->welcome = c.welcome;
     auto device = fx.add(L"Panel", act_e::ok_e);
@@ -158,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(table, welcome_check,
                                            welcome_case_t{"other_without_password", 0x12123456, L"", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one)
-{
+TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one) {
     fx.document.gateway->welcome.reset();
     auto device = fx.add(L"Panel", act_e::ok_e);
     auto session = open({device});
@@ -174,8 +173,7 @@ TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one
 
 // ---- end token, pending counts, cancel ----
 
-TEST_F(session_run, the_end_token_counts_the_queued_work_and_closes_the_session_once)
-{
+TEST_F(session_run, the_end_token_counts_the_queued_work_and_closes_the_session_once) {
     auto blocked = fx.add(L"A", act_e::block_e);
     auto b = fx.add(L"B", act_e::ok_e);
     auto c = fx.add(L"C", act_e::ok_e);
@@ -192,8 +190,7 @@ TEST_F(session_run, the_end_token_counts_the_queued_work_and_closes_the_session_
     EXPECT_EQ(session->address_text().size(), 8u);
 }
 
-TEST_F(session_run, cancel_before_the_welcome_ends_the_session_at_once)
-{
+TEST_F(session_run, cancel_before_the_welcome_ends_the_session_at_once) {
     fx.document.gateway->welcome.reset();
     auto session = open({fx.add(L"A", act_e::ok_e)});
     EXPECT_EQ(session->pending_count(), 0);
@@ -206,8 +203,7 @@ TEST_F(session_run, cancel_before_the_welcome_ends_the_session_at_once)
     EXPECT_TRUE(fx.journal.copy().empty());
 }
 
-TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait)
-{
+TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait) {
     auto blocked = fx.add(L"A", act_e::block_e);
     auto b = fx.add(L"B", act_e::ok_e);
     auto session = open({blocked, b});
@@ -220,16 +216,14 @@ TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait)
     EXPECT_EQ(host.done.size(), 1u);
 }
 
-TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_end_of_run_action)
-{
+TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_end_of_run_action) {
     programming_options_t options;
     options.verify_ = 1;
     options.ignore_errors_ = 0;
     mode = std::make_unique<programming_default_t>(options);
     struct probe_node_t : scripted_node_t {
         using scripted_node_t::scripted_node_t;
-        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
-        {
+        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override {
             seen = helper.get_link_settings();
             helper.post_to_session([] {});
             helper.log_line(L"halfway");
@@ -248,8 +242,7 @@ TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_
 
 // ---- address assignment behind a Plim gateway: not for this plant ----
 
-TEST_F(session_run, devices_of_a_plant_without_assignment_send_no_assignment)
-{
+TEST_F(session_run, devices_of_a_plant_without_assignment_send_no_assignment) {
     auto device = fx.add(L"A", act_e::ok_e, true, 9, L"00112233");
     auto session = open({device});
     ASSERT_TRUE(host.wait_done(1));
@@ -257,10 +250,51 @@ TEST_F(session_run, devices_of_a_plant_without_assignment_send_no_assignment)
         EXPECT_FALSE(sent.size() > 1 && sent[0] == 0 && sent[1] == net::wire::service_assign);
 }
 
+// Bus devices behind a Plim gateway get their address before they are programmed.
+struct assignment_case_t {
+    const char* name;
+    const wchar_t* identifier;
+    bool confirmed;
+    bool programmed;
+};
+
+class address_assignment : public ::testing::TestWithParam<assignment_case_t> {};
+
+TEST_P(address_assignment, precedes_the_programming_and_fails_the_device_without_confirmation) {
+    const auto& c = GetParam();
+    plant_t<plim_run_document_t> fx;
+    host_t host;
+    test::virtual_clock_t clock;
+    programming_default_t mode(options_with(true));
+    auto gateway = fx.add(L"Gateway", act_e::ok_e, false);
+    auto device = fx.add(L"Door", act_e::ok_e, true, 0x0105, c.identifier);
+    fx.document.gateway->confirm_assignments = c.confirmed;
+    auto session = std::make_shared<session_imp_t>(host, fx.document, mode, clock);
+    ASSERT_TRUE(session->start(gateway, {device}, gateway));
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(fx.journal.copy().size(), c.programmed ? 1u : 0u);
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_EQ(host.results[0].ok, c.programmed ? 1 : 0);
+    if (!c.programmed)
+        EXPECT_EQ(host.failures, std::vector<std::wstring>{std::wstring(L"Door ") + c.identifier +
+                                                           L" - Cannot assign address to device"});
+    if (std::wstring(c.identifier) == L"00112233") {
+        const bytes_t request{0, net::wire::service_assign, 0x33, 0x22, 0x11, 0x00, 0x05, 0x01};
+        auto sent = fx.document.gateway->sent_copy();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), request), sent.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(table, address_assignment,
+                         ::testing::Values(assignment_case_t{"confirmed", L"00112233", true, true},
+                                           assignment_case_t{"not_confirmed", L"00112233", false, false},
+                                           assignment_case_t{"identifier_not_hexadecimal", L"door-1", true,
+                                                             false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the result texts ----
 
-TEST(summary_text, lists_four_devices_then_counts_the_others)
-{
+TEST(summary_text, lists_four_devices_then_counts_the_others) {
     using net::details::append_summary_line;
     struct step_t {
         const wchar_t* line;
@@ -288,9 +322,8 @@ TEST(summary_text, lists_four_devices_then_counts_the_others)
 
 // ---- the default mode ----
 
-TEST(default_mode, names_the_run_and_asks_the_node)
-{
-    plant_t fx;
+TEST(default_mode, names_the_run_and_asks_the_node) {
+    plant_t<> fx;
     programming_default_t mode(options_with(true));
     EXPECT_EQ(mode.get_name(), L"Programming");
     EXPECT_TRUE(mode.wants_plate_detection());
