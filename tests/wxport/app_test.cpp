@@ -137,9 +137,12 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_EQ(bar->GetMenuLabelText(3), wxString("Help"));
     // Entries of subsystems that are not part of the program are there, greyed out.
     using gui::wx::to_toolkit_id;
+    const int phone_book = to_toolkit_id(id_of(L"Device", L"Phone book"));
+    ASSERT_NE(bar->FindItem(phone_book), nullptr);
+    EXPECT_FALSE(bar->IsEnabled(phone_book));
+    // Device programming is.
     const int program = to_toolkit_id(id_of(L"Device", L"Program"));
-    ASSERT_NE(bar->FindItem(program), nullptr);
-    EXPECT_FALSE(bar->IsEnabled(program));
+    EXPECT_TRUE(bar->IsEnabled(program));
     EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"Device", L"Configure"))));
     EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"File", L"Open\tCtrl+O"))));
 
@@ -147,7 +150,8 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->GetToolsCount(), 8u);
     EXPECT_TRUE(tools->GetToolEnabled(to_toolkit_id(window_->open_id())));
-    EXPECT_FALSE(tools->GetToolEnabled(program));
+    EXPECT_TRUE(tools->GetToolEnabled(program));
+    EXPECT_FALSE(tools->GetToolEnabled(phone_book));
 
     // A screenshot of the whole frame (menus, tools, notebook, status bar), not blank.
     // Taken once the tool bar shows its pictures.

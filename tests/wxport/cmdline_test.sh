@@ -14,6 +14,8 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 plant=$work/plant.quor-zefra
 cp "$plant_source" "$plant"
+# Runs write their files ("diagnostic.txt") into the current folder: the temporary one.
+cd "$work" || exit 1
 failures=0
 
 # The X window id of the top-level window whose title begins with "Lumo/Zefra", or nothing.
@@ -176,8 +178,9 @@ runs   "trace switch and typed options" -t --delay=2000 --tarn-delay=7 --text-do
 runs   "device-plant with no matching plant type" --device-plant=NoSuchPlant
 runs   "test-prog without a plant file" --test-prog=Panel
 runs   "collect-logs without a plant file" --collect-logs=1
+# An unattended programming run of a node that no gateway reaches ends by itself with 1.
+ends   "test-prog on a node no gateway reaches" 1 "No gateway to plant!" 20 "--test-prog=Zefra/Single block Plant" "$plant"
 # The unattended runs whose device side is not part of this version end by themselves.
-ends   "test-prog on a saved plant" 1 "test-prog:" 20 "--test-prog=Zefra/Single block Plant" "$plant"
 ends   "test-prog naming no node of the plant" 1 "test-prog:" 20 --test-prog=Nobody "$plant"
 ends   "collect-logs on a saved plant" 1 "collect-logs:" 20 --collect-logs=1 "$plant"
 ends   "device-plant naming a plant type" 1 "device-plant:" 20 --device-plant=Tarn

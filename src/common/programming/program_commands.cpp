@@ -196,7 +196,11 @@ bool program_node(doc::document_t& document, std::uint32_t node_id, bool subplan
     document.collect_top_devices(node, gateways);
     const std::vector<details::gateway_job_t> jobs = details::make_node_jobs(
         gateways, node, subplant, [&](vertex_t vertex) { return type_key_of(document, vertex); });
-    if (jobs.empty()) {
+    // A node that no gateway reaches (the serial documents answer one null gateway) cannot be
+    // programmed: a run would open no session and report success for nothing done.
+    const bool reachable =
+        std::any_of(jobs.begin(), jobs.end(), [](const details::gateway_job_t& job) { return job.gateway_; });
+    if (!reachable) {
         report(translate(L"No gateway to plant!"));
         return false;
     }
@@ -266,12 +270,13 @@ namespace details {
 
 vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name)
 {
-    for (const auto& [id, vertex] : plant.id_index()) {
+    vertex_t found = nullptr;
+    plant::for_each_vertex(plant, [&](vertex_t vertex) {
         auto* node = dynamic_cast<const plant::node_named_t*>(plant.get_vertex_data(vertex).get());
-        if (node && node->get_name() == name)
-            return vertex;
-    }
-    return nullptr;
+        if (!found && node && node->name_ == name)
+            found = vertex;
+    });
+    return found;
 }
 
 } // namespace details
@@ -293,6 +298,9 @@ void install_programming_commands()
         return vertex ? document.plant_.get_vertex_id(vertex) : 0;
     };
     services.program_node = [](gui::document_ptr_t document, std::uint32_t id) {
+        // The run's end asks the program to end from inside the dialog's event loop: the
+        // main window closes once the dialog is gone.
+        gui::exit_hold_t hold;
         if (!document || !program_node(*document, id, false))
             gui::exit_application(1);
     };

@@ -68,7 +68,7 @@ std::vector<gateway_job_t> make_node_jobs(const vertex_list_t& gateways, vertex_
 // identifier (only `node` when it is not null), grouped by the first gateway that reaches
 // each, in the order the gateways are first met; each job starts at its gateway.
 std::vector<gateway_job_t> collect_password_masters(doc::document_t& document, vertex_t node);
-// The first node, in id order, with that name; null when none has it.
+// The first node, in plant order, with that name; null when none has it.
 vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name);
 
 } // namespace details

@@ -460,13 +460,37 @@ void post_open_file(const std::wstring& path)
     });
 }
 
+namespace {
+
+int exit_holds = 0;          // GUI thread
+bool exit_deferred = false;  // GUI thread
+
+void close_main_window()
+{
+    if (exit_holds > 0) {
+        exit_deferred = true;
+        return;
+    }
+    if (window_t* window = application_t::get_instance().get_main_window())
+        window->on_exit();
+}
+
+} // namespace
+
 void exit_application(int code)
 {
-    application_t::get_instance().post([] {
-        if (window_t* window = application_t::get_instance().get_main_window())
-            window->on_exit();
-    });
+    application_t::get_instance().post([] { close_main_window(); });
     process_exit_code = code;
+}
+
+exit_hold_t::exit_hold_t() { ++exit_holds; }
+
+exit_hold_t::~exit_hold_t()
+{
+    if (--exit_holds == 0 && exit_deferred) {
+        exit_deferred = false;
+        application_t::get_instance().post([] { close_main_window(); });
+    }
 }
 
 int get_exit_code() { return process_exit_code; }

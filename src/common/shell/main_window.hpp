@@ -249,6 +249,17 @@ void post_status_message(const std::wstring& text, int field);
 void post_open_file(const std::wstring& path);
 // Stores the process exit code and, when the main window exists, queues its Exit command.
 void exit_application(int code);
+// Holds back the close that exit_application asks for while the GUI thread is still inside
+// work that must finish first (a modal programming run whose end asks the program to end
+// runs that request from the run's own event loop). The close follows when the last hold
+// goes. GUI thread.
+class exit_hold_t {
+public:
+    exit_hold_t();
+    ~exit_hold_t();
+    exit_hold_t(const exit_hold_t&) = delete;
+    exit_hold_t& operator=(const exit_hold_t&) = delete;
+};
 // The code the program returns when its event loop ends (0 at start).
 int get_exit_code();
 // Sets the code without closing anything (start-up and tests).

@@ -299,7 +299,14 @@ TEST_F(plant_commands, refusals_show_their_message_and_open_no_dialog)
     EXPECT_FALSE(net::program_plant(document));
     EXPECT_FALSE(net::program_node(document, id(panel), true));
     EXPECT_FALSE(net::program_node(document, id(panel), false));
-    EXPECT_EQ(messages.texts, std::vector<std::wstring>(3, L"No gateway to plant!"));
+    // A node of a serial plant that no top device reaches (one null gateway): nothing could
+    // be programmed, so no run reports success for it.
+    const vertex_t loose = device(L"plate_vrel_a", L"L");
+    document.gateways[loose] = {nullptr};
+    EXPECT_FALSE(net::program_node(document, id(loose), false));
+    EXPECT_FALSE(net::program_node(document, id(loose), true));
+    EXPECT_EQ(messages.texts, std::vector<std::wstring>(5, L"No gateway to plant!"));
+    messages.texts.resize(3);
     // Cancel in the options dialog.
     document.gateways[nullptr] = {a};
     document.gateways[panel] = {a};

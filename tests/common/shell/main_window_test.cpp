@@ -157,6 +157,25 @@ TEST_F(main_window_fixture, exit_application_closes_the_main_window_with_the_cod
     EXPECT_EQ(gui::get_exit_code(), 1);
 }
 
+TEST_F(main_window_fixture, exit_waits_for_the_work_that_holds_it)
+{
+    start();
+    {
+        gui::exit_hold_t outer;
+        {
+            gui::exit_hold_t inner;
+            gui::exit_application(3);
+            env_->pump();
+            EXPECT_FALSE(frame_->is_closed());
+        }
+        env_->pump();
+        EXPECT_FALSE(frame_->is_closed()) << "one hold is still there";
+    }
+    env_->pump_until([&] { return frame_->is_closed(); });
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 3);
+}
+
 TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
 {
     int runs = 0;
