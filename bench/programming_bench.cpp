@@ -105,15 +105,30 @@ struct run_totals_t {
     double total_s = 0, wire_s = 0, pauses_s = 0, gaps_s = 0, bytes_in = 0, bytes_out = 0, items = 0, runs = 0;
 };
 
+// A generated plant, the engine's pool sender, and the emulator playing the plant's panel
+// behind a pseudo-terminal paced at 9600 bit/s.
+struct paced_panel_t {
+    explicit paced_panel_t(std::int64_t users) : previous(net::install_prog_pool_sender())
+    {
+        add_users(fx, users);
+        emulator.command("gateway");
+        emulator.command("baud 9600");
+        pty = emulator.open_pty();
+    }
+    ~paced_panel_t() { net::set_prog_pool_sender(previous); }
+
+    net::prog_pool_sender_t* previous;
+    gsm_test::gsm_plant_t fx;
+    emu::emulator_t emulator;
+    std::string pty;
+};
+
 void BM_ProgramGsmPlantAt9600(benchmark::State& state)
 {
-    net::prog_pool_sender_t* previous = net::install_prog_pool_sender();
-    gsm_test::gsm_plant_t fx;
-    add_users(fx, state.range(0));
-    emu::emulator_t emulator;
-    emulator.command("gateway");
-    emulator.command("baud 9600");
-    test::session_stack_t stack(emulator.open_pty());
+    paced_panel_t setup(state.range(0));
+    gsm_test::gsm_plant_t& fx = setup.fx;
+    emu::emulator_t& emulator = setup.emulator;
+    test::session_stack_t stack(setup.pty);
     host_t host{*fx.document};
     timed_helper_t helper(host, stack.device(0));
 
@@ -133,7 +148,6 @@ void BM_ProgramGsmPlantAt9600(benchmark::State& state)
         state.SetIterationTime(took.count());
     }
     totals.report(state);
-    net::set_prog_pool_sender(previous);
 }
 // A small plant for a smoke run, and one with several hundred users.
 BENCHMARK(BM_ProgramGsmPlantAt9600)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -183,13 +197,10 @@ private:
 // document's serial stack, the welcome, then the panel's programming step.
 void BM_EngineRunGsmPlantAt9600(benchmark::State& state)
 {
-    net::prog_pool_sender_t* previous = net::install_prog_pool_sender();
-    gsm_test::gsm_plant_t fx;
-    add_users(fx, state.range(0));
-    emu::emulator_t emulator;
-    emulator.command("gateway");
-    emulator.command("baud 9600");
-    const std::string pty = emulator.open_pty();
+    paced_panel_t setup(state.range(0));
+    gsm_test::gsm_plant_t& fx = setup.fx;
+    emu::emulator_t& emulator = setup.emulator;
+    const std::string pty = setup.pty;
     doc::family_services_t& services = doc::family_services();
     const doc::family_services_t saved = services;
     services.configured_port = [&] { return std::wstring(pty.begin(), pty.end()); };
@@ -215,7 +226,6 @@ void BM_EngineRunGsmPlantAt9600(benchmark::State& state)
     }
     services = saved;
     totals.report(state);
-    net::set_prog_pool_sender(previous);
 }
 BENCHMARK(BM_EngineRunGsmPlantAt9600)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRunGsmPlantAt9600)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
