@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, silent, garbage, bad-checksum, delay, cut, seed,\n"
-                              "record, normal, stats (see emulator_core.hpp)\n";
+                              "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
+                              "tarn-status, tarn-refuse, tarn-password-fail (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {
@@ -121,9 +122,10 @@ int main(int argc, char** argv)
             const emu::action_e action = emu::apply_command(line, settings, error);
             if (!error.empty())
                 return fail(error);
-            // What acts on open links has nothing to act on yet; a record file is opened
-            // with the emulator.
-            if (action != emu::action_e::none && action != emu::action_e::record)
+            // What acts on open links has nothing to act on yet; the record and values
+            // files are opened with the emulator.
+            if (action != emu::action_e::none && action != emu::action_e::record
+                && action != emu::action_e::record_values)
                 return fail("--" + name + " is a command for standard input only");
         }
     }

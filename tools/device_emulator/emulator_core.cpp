@@ -185,6 +185,44 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         if (good)
             next.record = is_off ? std::string() : std::string(words[1]);
         action = action_e::record;
+    } else if (name == "baud") {
+        good = is_off || (number.has_value() && *number >= settings_t::min_baud && *number <= settings_t::max_baud);
+        if (good)
+            next.baud = is_off ? 0 : *number;
+    } else if (name == "gateway") {
+        good = set_switch(words, next.gateway.on);
+    } else if (name == "silent-after") {
+        good = is_off || number.has_value();
+        if (good)
+            next.gateway.silent_after = is_off ? std::nullopt : number;
+    } else if (name == "record-values") {
+        good = words.size() == 2;
+        if (good)
+            next.gateway.values_file = is_off ? std::string() : std::string(words[1]);
+        action = action_e::record_values;
+    } else if (name == "tarn-device") {
+        good = words.size() == 2;
+        if (good && words[1] == "any") {
+            next.gateway.tarn = gateway_settings_t::tarn_e::any;
+        } else if (good && words[1] == "none") {
+            next.gateway.tarn = gateway_settings_t::tarn_e::none;
+        } else {
+            good = number.has_value();
+            if (good) {
+                next.gateway.tarn = gateway_settings_t::tarn_e::one;
+                next.gateway.tarn_identifier = *number;
+            }
+        }
+    } else if (name == "tarn-status") {
+        good = number.has_value() && *number <= 0xFF;
+        if (good)
+            next.gateway.tarn_status = static_cast<std::uint8_t>(*number);
+    } else if (name == "tarn-refuse") {
+        good = number.has_value();
+        if (good)
+            next.gateway.tarn_refuse = *number;
+    } else if (name == "tarn-password-fail") {
+        good = set_switch(words, next.gateway.tarn_password_fail);
     } else if (name == "stats") {
         good = words.size() == 1;
         action = action_e::stats;
@@ -193,6 +231,9 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.silent = next.garbage = next.bad_checksum = false;
         next.delay = std::chrono::milliseconds(0);
         next.cut_after.reset();
+        next.gateway.silent_after.reset();
+        next.gateway.tarn_refuse = 0;
+        next.gateway.tarn_password_fail = false;
     } else {
         error = "unknown command \"" + std::string(name) + "\"";
         return action_e::none;
@@ -237,6 +278,11 @@ struct emulator_t::link_t {
     std::deque<pending_t> out;
     std::size_t written = 0; // bytes of out.front() already written
     clock_type::time_point last_write;
+    // The paced wire: when the last frame each way has crossed it, and when the bytes being
+    // decoded were read.
+    clock_type::time_point rx_free;
+    clock_type::time_point tx_free;
+    clock_type::time_point read_at;
     // A pseudo-terminal being cut: closing the master throws away what the host has not
     // read yet, so the close waits (until this time at most) for the host to read it.
     std::optional<clock_type::time_point> cut_by;
@@ -258,7 +304,9 @@ emulator_t::emulator_t(settings_t settings, device_model_t model)
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0)
         throw system_error("eventfd");
-    const std::string error = open_record(settings_.record);
+    std::string error = open_record(settings_.record);
+    if (error.empty())
+        error = gateway_.open_values(settings_.gateway.values_file);
     if (!error.empty()) {
         ::close(wake_fd_);
         throw std::runtime_error(error);
@@ -348,11 +396,26 @@ std::string emulator_t::command(std::string_view line)
     if (!error.empty())
         return "error: " + error;
     if (action == action_e::stats) {
-        const stats_t now = stats();
+        const stats_t now = stats_locked();
         return answer + " received " + std::to_string(now.frames_received) + " sent " + std::to_string(now.frames_sent)
-               + " connections " + std::to_string(now.connections) + " cuts " + std::to_string(now.cuts);
+               + " connections " + std::to_string(now.connections) + " cuts " + std::to_string(now.cuts)
+               + " bytes-in " + std::to_string(now.bytes_in) + " bytes-out " + std::to_string(now.bytes_out)
+               + " wire-us " + std::to_string(now.wire_us) + " programming "
+               + std::to_string(now.gateway.programming_frames) + " items " + std::to_string(now.gateway.items)
+               + " assigned " + std::to_string(now.gateway.assignments) + " chunks-ok "
+               + std::to_string(now.gateway.chunks_accepted) + " chunks-refused "
+               + std::to_string(now.gateway.chunks_refused);
     }
-    if (action == action_e::none || !running_)
+    if (!running_) {
+        // Nothing is served yet: the files are opened here, for the links to come.
+        std::string failed;
+        if (action == action_e::record)
+            failed = open_record(settings_.record);
+        else if (action == action_e::record_values)
+            failed = gateway_.open_values(settings_.gateway.values_file);
+        return failed.empty() ? answer : "error: " + failed;
+    }
+    if (action == action_e::none)
         return answer;
     actions_.push_back(action);
     const std::uint64_t ticket = ++actions_posted_;
@@ -374,7 +437,22 @@ settings_t emulator_t::settings() const
 
 emulator_t::stats_t emulator_t::stats() const
 {
-    return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load()};
+    std::lock_guard lock(mutex_);
+    return stats_locked();
+}
+
+emulator_t::stats_t emulator_t::stats_locked() const
+{
+    return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load(),
+            bytes_in_.load(),        bytes_out_.load(),   wire_ns_.load() / 1000, gateway_.counters()};
+}
+
+std::chrono::nanoseconds emulator_t::wire_time(std::size_t bytes, std::uint32_t baud)
+{
+    if (baud == 0)
+        return {};
+    constexpr std::uint64_t bits_per_byte = 10; // start bit, 8 data bits, stop bit
+    return std::chrono::nanoseconds(bytes * bits_per_byte * 1000000000ull / baud);
 }
 
 void emulator_t::stop()
@@ -405,27 +483,35 @@ void emulator_t::serve()
         }
         run_actions();
         const auto now = clock_type::now();
-        int timeout = -1;
+        // The wait until the first frame falls due, to the nanosecond (a paced wire keeps
+        // its times), or for ever.
+        std::optional<clock_type::duration> timeout;
+        const auto wait_at_most = [&](clock_type::duration wait) {
+            timeout = timeout ? std::min(*timeout, wait) : wait;
+        };
         polled.assign({pollfd{wake_fd_, POLLIN, 0}});
         if (listener_ >= 0)
             polled.push_back({listener_, POLLIN, 0});
         for (const auto& link : links_) {
             short events = POLLIN;
             if (link->cutting()) {
-                timeout = timeout < 0 ? static_cast<int>(cut_settle.count())
-                                      : std::min(timeout, static_cast<int>(cut_settle.count()));
+                wait_at_most(cut_settle);
             } else if (!link->out.empty()) {
                 const auto due = link->out.front().due;
-                if (due <= now) {
+                if (due <= now)
                     events |= POLLOUT;
-                } else {
-                    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
-                    timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
-                }
+                else
+                    wait_at_most(due - now);
             }
             polled.push_back({link->fd, events, 0});
         }
-        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
+        timespec pause{};
+        if (timeout) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count();
+            pause.tv_sec = static_cast<time_t>(ns / 1000000000);
+            pause.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        if (::ppoll(polled.data(), polled.size(), timeout ? &pause : nullptr, nullptr) < 0 && errno != EINTR)
             break;
         if (polled[0].revents & POLLIN) {
             std::uint64_t count;
@@ -443,6 +529,8 @@ void emulator_t::serve()
             for (;;) {
                 const ssize_t n = ::read(link.fd, buffer, sizeof buffer);
                 if (n > 0) {
+                    bytes_in_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+                    link.read_at = clock_type::now();
                     link.decoder.feed(buffer, static_cast<std::size_t>(n));
                     continue;
                 }
@@ -495,17 +583,31 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
     record('>', payload);
     settings_t now;
     bool cut_here = false;
+    bool handled = false;
+    std::vector<net::packet_t> replies;
+    std::string note;
     {
         std::lock_guard lock(mutex_);
         if (settings_.cut_after && --*settings_.cut_after == 0) {
             settings_.cut_after.reset();
             cut_here = true;
         }
+        if (settings_.gateway.on)
+            handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;
     }
-    const auto due = clock_type::now() + now.delay;
-    std::vector<net::packet_t> replies;
-    if (!now.silent) {
+    if (!note.empty())
+        record_note(note.c_str());
+    // On a paced wire the frame is acted on once its last byte has crossed the wire.
+    auto acted = clock_type::now();
+    if (now.baud != 0) {
+        const auto wire = wire_time(net::encode_frame(payload).size(), now.baud);
+        wire_ns_.fetch_add(static_cast<std::uint64_t>(wire.count()), std::memory_order_relaxed);
+        link.rx_free = std::max(link.rx_free, link.read_at) + wire;
+        acted = std::max(acted, std::chrono::time_point_cast<clock_type::duration>(link.rx_free));
+    }
+    const auto due = acted + now.delay;
+    if (!now.silent && !handled) {
         try {
             replies = model_.answer(identity_t{now.identifier}, payload);
         } catch (const std::exception& e) {
@@ -532,6 +634,13 @@ void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_t
     if (now.bad_checksum)
         spoil_checksum(frame, payload);
     pending.bytes.append(frame);
+    if (now.baud != 0) {
+        // Frames leave one after another, each once its bytes have crossed the wire.
+        const auto wire = wire_time(pending.bytes.size(), now.baud);
+        wire_ns_.fetch_add(static_cast<std::uint64_t>(wire.count()), std::memory_order_relaxed);
+        link.tx_free = std::max(link.tx_free, due) + wire;
+        pending.due = std::chrono::time_point_cast<clock_type::duration>(link.tx_free);
+    }
     if (now.garbage || now.bad_checksum || payload.empty())
         record('=', pending.bytes, pause);
     else
@@ -554,6 +663,8 @@ void emulator_t::run_actions()
     for (const action_e action : actions) {
         if (action == action_e::record)
             error = open_record(now.record);
+        if (action == action_e::record_values)
+            error = gateway_.open_values(now.gateway.values_file);
         for (auto& link : links_) {
             if (!link->open())
                 continue;
@@ -588,6 +699,7 @@ void emulator_t::flush(link_t& link)
             const std::size_t left = front.bytes.size() - link.written;
             const ssize_t n = link.socket ? ::send(link.fd, from, left, MSG_NOSIGNAL) : ::write(link.fd, from, left);
             if (n > 0) {
+                bytes_out_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
                 link.written += static_cast<std::size_t>(n);
                 link.last_write = clock_type::now();
                 continue;

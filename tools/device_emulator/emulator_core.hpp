@@ -26,11 +26,33 @@
 //                            received, "< payload [@delay]" for each frame sent, "<= bytes"
 //                            for what was sent with noise or a wrong checksum. The file is
 //                            written anew; "record off" closes it. The path has no blanks
-//   normal                   clears every fault (silent, garbage, bad checksum, delay, cut)
-//   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>"
+//   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
+//                            silent-after, tarn-refuse, tarn-password-fail)
+//   baud <n> | off           paces the wire at n bit/s, 10 bits a byte each way: a frame is
+//                            acted on once its bytes have had their wire time, and replies
+//                            leave one after another, each when its own bytes would have
+//                            crossed the wire
+//   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>
+//                            bytes-in <n> bytes-out <n> wire-us <n> programming <n> items <n>
+//                            assigned <n> chunks-ok <n> chunks-refused <n>": frames and bytes
+//                            each way, the wire time of the paced frames both ways, and what
+//                            the gateway's devices took (gateway.hpp)
+//
+// The gateway side of a programming session (gateway.hpp):
+//
+//   gateway [on|off]         answers address assignment, device programming frames and the
+//                            Tarn bus as a gateway does (off: those selectors echo)
+//   silent-after <n> | off   answers n more device programming frames, then falls silent
+//                            as "silent" does
+//   record-values <file> | off   writes every value the devices take to the file
+//   tarn-device any | none | <identifier>   the Tarn bus device that answers a selection
+//   tarn-status <n>          the status byte of its answer to the selection
+//   tarn-refuse <n>          refuses the next n sound chunks
+//   tarn-password-fail [on|off]   acknowledgements report a failed password check
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "device_model.hpp"
+#include "gateway.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +73,8 @@ namespace emu {
 struct settings_t {
     static constexpr std::chrono::milliseconds max_delay{60000};
     static constexpr std::uint32_t max_cut = 1000000;
+    static constexpr std::uint32_t min_baud = 50;
+    static constexpr std::uint32_t max_baud = 4000000;
 
     std::uint32_t identifier = 0x12345678;
     std::optional<std::uint32_t> welcome = 0xB0000001u; // a TL01 gateway
@@ -61,10 +85,12 @@ struct settings_t {
     std::optional<std::uint32_t> cut_after; // frames still to answer before the cut
     std::uint32_t seed = 1;
     std::string record; // the file the exchange is written to, or empty
+    std::uint32_t baud = 0; // bit/s of the paced wire; 0: unpaced
+    gateway_settings_t gateway;
 };
 
 // What a command asks of the running links beyond a change of settings.
-enum class action_e { none, announce, cut_now, stats, record };
+enum class action_e { none, announce, cut_now, stats, record, record_values };
 
 // Applies one command line to `settings`. Returns the action it asks for, or sets `error`
 // to a readable text (and leaves `settings` unchanged) when the line is not a command.
@@ -77,6 +103,10 @@ public:
         std::uint64_t frames_sent = 0; // good frames and frames with a bad checksum, noise not counted
         std::uint64_t connections = 0; // links opened: the pseudo-terminal or accepted connections
         std::uint64_t cuts = 0;        // links this side closed on purpose
+        std::uint64_t bytes_in = 0;    // bytes read from the links
+        std::uint64_t bytes_out = 0;   // bytes written to the links
+        std::uint64_t wire_us = 0;     // wire time of the paced frames, both ways
+        gateway_t::counters_t gateway;
     };
 
     explicit emulator_t(settings_t settings = {}, device_model_t model = {});
@@ -106,6 +136,7 @@ private:
     struct link_t;
     struct pending_t;
 
+    stats_t stats_locked() const;
     void refuse_second_link() const;
     void start();
     void serve();
@@ -132,7 +163,11 @@ private:
         counter.fetch_add(1, std::memory_order_relaxed);
     }
 
+    // The wire time of `bytes` at `baud` bit/s.
+    static std::chrono::nanoseconds wire_time(std::size_t bytes, std::uint32_t baud);
+
     const device_model_t model_;
+    gateway_t gateway_;                     // guarded by mutex_; its values file: serving thread
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;
     settings_t settings_;                   // guarded by mutex_
@@ -155,6 +190,9 @@ private:
     std::atomic<std::uint64_t> frames_sent_{0};
     std::atomic<std::uint64_t> connections_{0};
     std::atomic<std::uint64_t> cuts_{0};
+    std::atomic<std::uint64_t> bytes_in_{0};
+    std::atomic<std::uint64_t> bytes_out_{0};
+    std::atomic<std::uint64_t> wire_ns_{0};
 };
 
 } // namespace emu

@@ -398,6 +398,236 @@ TEST_P(emulator_test, RecordsTheExchangeAsAReplayScript)
     std::filesystem::remove_all(folder);
 }
 
+// A values file in a folder of its own, removed with the object.
+struct values_file_t {
+    values_file_t()
+    {
+        char folder_template[] = "/tmp/emulator_values_XXXXXX";
+        folder = ::mkdtemp(folder_template);
+        path = folder / "values.txt";
+    }
+    ~values_file_t() { std::filesystem::remove_all(folder); }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                out.push_back(line);
+        return out;
+    }
+    std::filesystem::path folder, path;
+};
+
+// The value of `name` in a "stats" answer.
+std::uint64_t stat_of(const std::string& answer, const std::string& name)
+{
+    std::istringstream words(answer);
+    for (std::string word; words >> word;) {
+        if (word == name) {
+            std::uint64_t value = 0;
+            words >> value;
+            return value;
+        }
+    }
+    ADD_FAILURE() << name << " is not in \"" << answer << "\"";
+    return 0;
+}
+
+TEST_P(emulator_test, GatewayAnswersTheSessionWire)
+{
+    values_file_t values;
+    start({"gateway", "id 0xB0000042", "record-values " + values.path.string()});
+    auto host = connect();
+    if (tcp()) {
+        EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0xB0}));
+    }
+    host->send(identify);
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x42, 0x00, 0x00, 0xB0}));
+    // Address assignment: identifier 0x01020304 gets address 0x0A0B.
+    host->send({0x00, 0x08, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x0A});
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x09, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x0A}));
+    // Pool packets to the panel (address 0) and to a bus device: an empty item list back.
+    host->send({0x01, 0x00, 0x00, 0x06, 0x00, 0x02, 0x0A, 0x00, 0x24, 0x40, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00}));
+    host->send({0x01, 0x02, 0x01, 0x57, 0x00, 0x01, 0x83});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x02, 0x01}));
+    // A packet whose last item is cut short is not taken, and not answered.
+    host->send({0x01, 0x00, 0x00, 0x06, 0x00, 0x02, 0x0A});
+    host->send({0x01, 0x00});
+    host->send({0x01, 0x00, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00}));
+    // Other service messages are still echoed.
+    host->send({0x00, 0x08, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x08, 0x01}));
+
+    EXPECT_EQ(values.lines(), (std::vector<std::string>{"assign 0x01020304 2571", "item 0 6 0A 00", "item 0 16420",
+                                                        "item 258 87 83"}));
+    const std::string stats = emulator->command("stats");
+    EXPECT_EQ(stat_of(stats, "programming"), 5u);
+    EXPECT_EQ(stat_of(stats, "items"), 3u);
+    EXPECT_EQ(stat_of(stats, "assigned"), 1u);
+}
+
+TEST_P(emulator_test, SilentAfterAnswersThatManyProgrammingFrames)
+{
+    start({"gateway", "welcome off", "silent-after 2"});
+    auto host = connect();
+    host->send(identify); // service frames do not count
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+    for (std::uint8_t i = 0; i < 2; ++i) {
+        host->send({0x01, 0x00, 0x00, 0x06, 0x00, 0x01, i});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00})) << int(i);
+    }
+    host->send({0x01, 0x00, 0x00, 0x06, 0x00, 0x01, 0x02});
+    host->send(identify); // the device as a whole is silent now
+    emulator->wait_received(5);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    EXPECT_EQ(stat_of(emulator->command("stats"), "programming"), 3u);
+
+    expect_ok("normal");
+    host->send(identify);
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
+}
+
+// One chunk of Tarn data: the data commands of `packets`, then the end of the chunk with
+// the checksum plus `crc_error`.
+void send_chunk(host_t& host, const std::vector<bytes_t>& packets, std::uint16_t crc_error = 0)
+{
+    bytes_t data;
+    for (const auto& packet : packets) {
+        data.insert(data.end(), packet.begin(), packet.end());
+        bytes_t command{0x02, 0xFF};
+        command.insert(command.end(), packet.begin(), packet.end());
+        host.send(command);
+    }
+    // CRC-16/XMODEM, bit by bit.
+    std::uint16_t crc = 0;
+    for (const std::uint8_t byte : data) {
+        crc ^= static_cast<std::uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    crc = static_cast<std::uint16_t>(crc + crc_error);
+    host.send({0x02, 0xFF, static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc), 0x7F, 0x18});
+}
+
+TEST_P(emulator_test, TarnDeviceAcknowledgesSoundChunksAndRefusesTheRest)
+{
+    const bytes_t accepted{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19};
+    const bytes_t refused{0x02, 0xFF, 0x00, 0x00, 0x7F, 0x19};
+    const std::vector<bytes_t> three{{0x00, 0x05, 0x7F, 0x0B}, {0x12, 0x34, 0x7F, 0x0D}, {0xFF, 0x1B, 0x01, 0x2A}};
+    std::vector<bytes_t> eight, nine;
+    for (std::uint8_t i = 0; i < 8; ++i)
+        eight.push_back({0x00, i, 0x7F, 0x0B});
+    nine = eight;
+    nine.push_back({0x00, 0x09, 0x7F, 0x0B});
+    struct chunk_t {
+        const std::vector<bytes_t>* packets;
+        std::uint16_t crc_error;
+        bytes_t ack;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        std::vector<chunk_t> chunks;
+        std::size_t values; // data packets the device took
+    } cases[] = {
+        {"sound", {}, {{&three, 0, accepted}}, 3},
+        {"full chunk", {}, {{&eight, 0, accepted}, {&three, 0, accepted}}, 11},
+        {"bad checksum, then sound", {}, {{&three, 1, refused}, {&three, 0, accepted}}, 3},
+        {"checksum off by 0x100", {}, {{&three, 0x100, refused}}, 0},
+        {"nine packets in a chunk", {}, {{&nine, 0, refused}}, 0},
+        {"refused on demand", {"tarn-refuse 2"}, {{&three, 0, refused}, {&three, 0, refused}, {&three, 0, accepted}}, 3},
+        {"a bad chunk does not use up a refusal",
+         {"tarn-refuse 1"},
+         {{&three, 1, refused}, {&three, 0, refused}, {&three, 0, accepted}},
+         3},
+        {"password check failed", {"tarn-password-fail"}, {{&three, 0, {0x02, 0xFF, 0x01, 0x01, 0x7F, 0x19}}}, 3},
+        {"the one device", {"tarn-device 0x00A1B2C3"}, {{&three, 0, accepted}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        values_file_t values;
+        std::vector<std::string> lines{"gateway", "welcome off", "record-values " + values.path.string()};
+        lines.insert(lines.end(), c.commands.begin(), c.commands.end());
+        start(lines);
+        auto host = connect();
+        host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});                    // stop
+        host->send({0x02, 0xFE, 0x00, 0xA1, 0xB2, 0xC3});                    // select
+        EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0xB2, 0xC3, 0x05, 0x00})); // value, status
+        host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});                    // start of data
+        for (const auto& chunk : c.chunks) {
+            send_chunk(*host, *chunk.packets, chunk.crc_error);
+            EXPECT_EQ(host->next(), chunk.ack);
+        }
+        EXPECT_EQ(values.lines().size(), c.values);
+    }
+    // Recorded as the device took them.
+    values_file_t values;
+    start({"gateway", "welcome off", "tarn-status 0x21", "record-values " + values.path.string()});
+    auto host = connect();
+    host->send({0x02, 0xFE, 0x01, 0x02, 0x03, 0x04});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x03, 0x04, 0x05, 0x21}));
+    host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});
+    send_chunk(*host, three);
+    EXPECT_EQ(host->next(), accepted);
+    EXPECT_EQ(values.lines(), (std::vector<std::string>{"tarn 0x01020304 00 05 7F 0B", "tarn 0x01020304 12 34 7F 0D",
+                                                        "tarn 0x01020304 FF 1B 01 2A"}));
+}
+
+TEST_P(emulator_test, TarnDevicesThatAreNotThereStayQuiet)
+{
+    start({"gateway", "welcome off", "tarn-device 0x10"});
+    auto host = connect();
+    host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x11}); // another device
+    host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});
+    send_chunk(*host, {{0x00, 0x01, 0x7F, 0x0B}});
+    expect_ok("tarn-device none");
+    host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x10});
+    host->send({0x02, 0x01, 0x02});                    // no bus command at all
+    emulator->wait_received(6);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    // The device that is there, once stopped, takes nothing until selected again.
+    expect_ok("tarn-device 0x10");
+    host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x10});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x10, 0x05, 0x00}));
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});
+    send_chunk(*host, {{0x00, 0x01, 0x7F, 0x0B}});
+    emulator->wait_received(11);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+}
+
+TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
+{
+    start({"welcome off", "baud 9600"});
+    auto host = connect();
+    bytes_t large(200, 0x11), small(50, 0x22);
+    large[0] = small[0] = 0x05;
+    const std::size_t large_bytes = net::encode_frame(packet_of(large)).size();
+    const std::size_t small_bytes = net::encode_frame(packet_of(small)).size();
+    const auto wire_of = [](std::size_t bytes) { return std::chrono::microseconds(bytes * 10 * 1000000 / 9600); };
+    const auto sent = clock_type::now();
+    host->send(large);
+    host->send(small);
+    EXPECT_EQ(host->next(), large);
+    EXPECT_EQ(host->next(), small);
+    // The large frame in, its reply out, then the small reply after it: the small request
+    // crossed the wire while the large reply went out.
+    EXPECT_GE(clock_type::now() - sent, 2 * wire_of(large_bytes) + wire_of(small_bytes));
+    const std::string stats = emulator->command("stats");
+    EXPECT_EQ(stat_of(stats, "bytes-in"), large_bytes + small_bytes);
+    EXPECT_EQ(stat_of(stats, "bytes-out"), large_bytes + small_bytes);
+    const double wire_us = 2.0 * static_cast<double>((wire_of(large_bytes) + wire_of(small_bytes)).count());
+    EXPECT_NEAR(static_cast<double>(stat_of(stats, "wire-us")), wire_us, 4.0);
+
+    expect_ok("baud off");
+    host->send({0x05, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
+    EXPECT_NEAR(static_cast<double>(stat_of(emulator->command("stats"), "wire-us")), wire_us, 4.0);
+}
+
 const setup_t setups[] = {
     {"process_pty", true, mode_e::pty},
     {"process_tcp", true, mode_e::tcp},
@@ -433,6 +663,23 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"cut 3", "", [](const auto& s) { return s.cut_after == 3u; }},
         {"cut 0", "", [](const auto& s) { return !s.cut_after; }, emu::action_e::cut_now},
         {"announce", "", nullptr, emu::action_e::announce},
+        {"baud 9600", "", [](const auto& s) { return s.baud == 9600u; }},
+        {"baud off", "", [](const auto& s) { return s.baud == 0u; }},
+        {"baud 49", "bad value", nullptr},
+        {"baud 4000001", "bad value", nullptr},
+        {"gateway", "", [](const auto& s) { return s.gateway.on; }},
+        {"silent-after 0", "", [](const auto& s) { return s.gateway.silent_after == 0u; }},
+        {"silent-after off", "", [](const auto& s) { return !s.gateway.silent_after; }},
+        {"record-values /tmp/v.txt", "", [](const auto& s) { return s.gateway.values_file == "/tmp/v.txt"; },
+         emu::action_e::record_values},
+        {"tarn-device none",
+         "", [](const auto& s) { return s.gateway.tarn == emu::gateway_settings_t::tarn_e::none; }},
+        {"tarn-device 0x1234", "", [](const auto& s) {
+             return s.gateway.tarn == emu::gateway_settings_t::tarn_e::one && s.gateway.tarn_identifier == 0x1234u;
+         }},
+        {"tarn-device some", "bad value", nullptr},
+        {"tarn-status 256", "bad value", nullptr},
+        {"tarn-refuse 3", "", [](const auto& s) { return s.gateway.tarn_refuse == 3u; }},
         {"announce now", "bad value", nullptr},
         {"", "empty command", nullptr},
         {"reboot", "unknown command \"reboot\"", nullptr},
@@ -454,9 +701,12 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
 
     emu::settings_t faulty;
     std::string error;
-    for (const char* line : {"silent", "garbage", "bad-checksum", "delay 10", "cut 5", "normal"})
+    for (const char* line : {"silent", "garbage", "bad-checksum", "delay 10", "cut 5", "silent-after 3", "tarn-refuse 2",
+                             "tarn-password-fail", "gateway", "baud 9600", "normal"})
         emu::apply_command(line, faulty, error);
-    EXPECT_FALSE(faulty.silent || faulty.garbage || faulty.bad_checksum || faulty.delay != 0ms || faulty.cut_after);
+    EXPECT_FALSE(faulty.silent || faulty.garbage || faulty.bad_checksum || faulty.delay != 0ms || faulty.cut_after
+                 || faulty.gateway.silent_after || faulty.gateway.tarn_refuse != 0 || faulty.gateway.tarn_password_fail);
+    EXPECT_TRUE(faulty.gateway.on && faulty.baud == 9600u) << "normal keeps what is not a fault";
 }
 
 TEST(emulator_device_model, AnswersPerSelectorAndEchoesTheRest)
@@ -485,6 +735,13 @@ TEST(emulator_device_model, AnswersPerSelectorAndEchoesTheRest)
             replies.push_back(bytes_of(reply));
         EXPECT_EQ(replies, c.replies) << ::testing::PrintToString(c.request);
     }
+}
+
+TEST(emulator_tarn, ChunkChecksumIsCrc16Xmodem)
+{
+    const std::string check = "123456789";
+    EXPECT_EQ(emu::crc16_xmodem(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0x31C3);
+    EXPECT_EQ(emu::crc16_xmodem(nullptr, 0), 0);
 }
 
 TEST(emulator_process, RefusesBadOptionsReadably)

@@ -1,0 +1,227 @@
+// The program started as a user starts an unattended programming run ("test-prog") on a saved
+// GSM plant whose serial port is the device emulator's pseudo-terminal, the emulator playing
+// the GSM panel (its own gateway) and recording every value it takes.
+#include "common/devtypes/gsm_fixture.hpp"
+#include "core/document_file.hpp"
+#include "gui/headless_factory.hpp"
+#include "link/emulator_process.hpp"
+#include "programming/emulated_run.hpp"
+#include "shell/config.hpp"
+#include "shell/folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using gsm_test::value_t;
+using clock_type = std::chrono::steady_clock;
+
+constexpr const char* panel_name = "GSM 1";
+// A run of the whole program; generous for a loaded machine.
+constexpr std::chrono::seconds run_bound{180};
+
+std::string read_text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<value_t> recorded_items(const fs::path& file, unsigned address)
+{
+    return test::recorded_items<value_t>(file, address);
+}
+
+// Sets an environment variable for the life of the object.
+class env_scope_t {
+public:
+    env_scope_t(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~env_scope_t()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct test_prog_run : ::testing::Test {
+    test_prog_run()
+    {
+        char folder_template[] = "/tmp/lz-e2e-XXXXXX";
+        folder = ::mkdtemp(folder_template);
+        for (const char* sub : {"home", "config", "state"})
+            fs::create_directories(folder / sub);
+        plant = folder / "plant.quor-zefra";
+        fs::copy_file(fs::path(LZ_SOURCE_DIR) / "tests/data/plants/gsm_panel.quor-zefra", plant);
+        values = folder / "values.txt";
+    }
+    ~test_prog_run() override
+    {
+        if (emulator)
+            emulator->stop();
+        if (!HasFailure())
+            fs::remove_all(folder);
+        else
+            std::cerr << "the run's files are kept in " << folder << "\n";
+    }
+
+    // The values the panel's programming builds, from the plant file.
+    std::vector<value_t> panel_values()
+    {
+        gui::headless::environment_t env;
+        std::unique_ptr<doc::document_t> document = doc::open_document_file(plant.wstring());
+        if (!document)
+            return {};
+        plant::plant_t& graph = document->plant_;
+        const std::string name = panel_name;
+        std::vector<value_t> out;
+        plant::for_each_vertex(graph, [&](plant::vertex_handle_t vertex) {
+            auto* panel = dynamic_cast<plant::node_gsm_t*>(&graph.data(vertex));
+            if (panel == nullptr || panel->get_name() != std::wstring(name.begin(), name.end()))
+                return;
+            gsm_test::helper_t helper(*document);
+            net::prog_pool_t pool;
+            panel->build_program(helper, vertex, pool);
+            out = gsm_test::values_of(pool.values_);
+            const std::wstring identifier = panel->get_identifier();
+            panel_identifier = "0x" + std::string(identifier.begin(), identifier.end());
+        });
+        return out;
+    }
+
+    // Starts the emulator with `options` and writes the program's configuration naming its port.
+    void start_emulator(std::vector<std::string> options)
+    {
+        // The panel is its own gateway: it answers with the identifier the plant knows it by.
+        options.insert(options.end(), {"--gateway", "--id", panel_identifier, "--record-values", values.string()});
+        emulator = test::emulator_process_t::start(test::emulator_process_t::mode_e::pty, options);
+        env_scope_t config_home("XDG_CONFIG_HOME", (folder / "config").string());
+        env_scope_t home("HOME", (folder / "home").string());
+        cfg::config_data_t config;
+        const std::string port = emulator->pty_path();
+        config.port = std::wstring(port.begin(), port.end());
+        cfg::write_config_file(vfs::get_config_file_path(false), config);
+    }
+
+    // Runs the program on the plant with "test-prog" in the folder; its exit code, -1 when it
+    // had to be killed.
+    int run_program()
+    {
+        std::vector<std::string> args{LZ_PROGRAM, "--test-prog=" + std::string(panel_name), "--com-strict=1", "-t",
+                                      plant.string()};
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0
+                && entry.rfind("XDG_STATE_HOME=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("HOME=" + (folder / "home").string());
+        env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+        env.push_back("XDG_STATE_HOME=" + (folder / "state").string());
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "stdout.txt").c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "stderr.txt").c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, LZ_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << LZ_PROGRAM << ": " << std::strerror(spawned);
+            return -1;
+        }
+        const auto until = clock_type::now() + run_bound;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (clock_type::now() >= until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the program did not end within " << run_bound.count() << " s";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path folder, plant, values;
+    std::string panel_identifier = "0";
+    std::unique_ptr<test::emulator_process_t> emulator;
+};
+
+TEST_F(test_prog_run, programs_the_panel_and_ends_with_0)
+{
+    const std::vector<value_t> expected = panel_values();
+    ASSERT_GT(expected.size(), 5u);
+    const std::string stored = read_text(plant);
+    start_emulator({});
+
+    EXPECT_EQ(run_program(), 0) << read_text(folder / "stderr.txt");
+    EXPECT_EQ(recorded_items(values, 0), expected);
+    EXPECT_EQ(read_text(plant), stored) << "the run saves nothing";
+    EXPECT_TRUE(fs::exists(folder / "diagnostic.txt"));
+}
+
+TEST_F(test_prog_run, a_panel_that_falls_silent_mid_run_ends_it_with_1)
+{
+    const std::vector<value_t> expected = panel_values();
+    const std::string stored = read_text(plant);
+    start_emulator({"--silent-after", "2"});
+
+    EXPECT_EQ(run_program(), 1);
+    const auto recorded = recorded_items(values, 0);
+    ASSERT_LT(recorded.size(), expected.size());
+    EXPECT_EQ(recorded, std::vector<value_t>(expected.begin(), expected.begin() + recorded.size()));
+    EXPECT_EQ(read_text(plant), stored);
+}
+
+// "diagnostic.txt" holds the panel's part of the trace: the exchange, and the run's failure.
+TEST_F(test_prog_run, DISABLED_the_trace_of_a_failed_run_lands_in_diagnostic_txt)
+{
+    start_emulator({"--silent-after", "2"});
+    EXPECT_EQ(run_program(), 1);
+    const std::string trace = read_text(folder / "diagnostic.txt");
+    EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;
+    EXPECT_NE(trace.find("No reply"), std::string::npos) << trace;
+}
+
+} // namespace

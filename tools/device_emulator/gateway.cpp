@@ -1,0 +1,241 @@
+#include "gateway.hpp"
+
+#include "link/wire.hpp"
+
+#include <boost/crc.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace emu {
+
+namespace {
+
+using net::wire::selector_tarn;
+using net::wire::service_assign;
+using net::wire::service_assigned;
+constexpr std::uint8_t selector_devices = net::wire::selector_program;
+constexpr std::size_t assign_size = net::wire::assign_message_size;
+
+// Tarn bus bytes.
+constexpr std::uint8_t tarn_broadcast = 0xFF;
+constexpr std::uint8_t tarn_select = 0xFE;
+constexpr std::uint8_t tarn_device_itself = 127;
+constexpr std::uint8_t tarn_stop_code = 5;
+constexpr std::uint8_t tarn_start_code = 28;
+constexpr std::uint8_t tarn_end_code = 24;
+constexpr std::uint8_t tarn_ack_code = 25;
+constexpr std::size_t tarn_command_size = 5;
+constexpr std::size_t tarn_select_size = 5;
+constexpr std::size_t tarn_chunk_packets = 8;
+constexpr std::size_t tarn_packet_size = 4;
+
+// Item form: id (16 bits), length (8 bits), bytes.
+constexpr std::size_t item_header = 3;
+
+std::string hex_bytes(const std::uint8_t* bytes, std::size_t count)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string hex_identifier(std::uint32_t identifier)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", identifier);
+    return text;
+}
+
+std::uint32_t le32_at(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+std::uint16_t crc16_xmodem(const std::uint8_t* bytes, std::size_t count) noexcept
+{
+    // Boost's crc_xmodem_type is a reflected variant; crc_xmodem_t has the XMODEM parameters.
+    boost::crc_xmodem_t crc;
+    crc.process_bytes(bytes, count);
+    return static_cast<std::uint16_t>(crc.checksum());
+}
+
+bool gateway_t::answer(const net::packet_t& request, gateway_settings_t& settings, bool& silent,
+                       std::vector<net::packet_t>& replies, std::string& note)
+{
+    if (request.empty())
+        return false;
+    if (request[0] == selector_devices)
+        ++counters_.programming_frames;
+    if (silent)
+        return true;
+    switch (request[0]) {
+    case net::wire::selector_service:
+        return answer_assignment(request, replies);
+    case selector_devices:
+        if (settings.silent_after) {
+            if (*settings.silent_after == 0) {
+                settings.silent_after.reset();
+                silent = true;
+                note = "the device goes silent";
+                return true;
+            }
+            --*settings.silent_after;
+        }
+        return answer_device(request, replies, note);
+    case selector_tarn:
+        answer_tarn(request, settings, replies, note);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool gateway_t::answer_assignment(const net::packet_t& request, std::vector<net::packet_t>& replies)
+{
+    if (request.size() != assign_size || request[1] != service_assign)
+        return false;
+    net::packet_t confirmation(request);
+    confirmation[1] = service_assigned;
+    replies.push_back(confirmation);
+    ++counters_.assignments;
+    const std::uint8_t* p = request.data() + 2;
+    write_line("assign " + hex_identifier(le32_at(p)) + " " + std::to_string(p[4] | (p[5] << 8)));
+    return true;
+}
+
+bool gateway_t::answer_device(const net::packet_t& request, std::vector<net::packet_t>& replies, std::string& note)
+{
+    if (request.size() < 3) {
+        note = "a programming frame without a device address";
+        return true;
+    }
+    const unsigned address = request[1] | (request[2] << 8);
+    // The whole packet must be items, or the device takes none of it.
+    std::vector<std::string> lines;
+    std::size_t at = 3;
+    while (at < request.size()) {
+        if (request.size() - at < item_header || request.size() - at - item_header < request[at + 2]) {
+            note = "a programming frame whose last item is cut short";
+            return true;
+        }
+        const unsigned id = request[at] | (request[at + 1] << 8);
+        const std::size_t length = request[at + 2];
+        std::string line = "item ";
+        line += std::to_string(address);
+        line += ' ';
+        line += std::to_string(id);
+        if (length > 0)
+            line += " " + hex_bytes(request.data() + at + item_header, length);
+        lines.push_back(std::move(line));
+        at += item_header + length;
+    }
+    for (const auto& line : lines)
+        write_line(line);
+    counters_.items += lines.size();
+    replies.emplace_back(request.data(), 3u); // selector and address: an empty item list
+    return true;
+}
+
+void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& settings,
+                            std::vector<net::packet_t>& replies, std::string& note)
+{
+    const std::uint8_t* bus = request.data() + 1;
+    const std::size_t size = request.size() - 1;
+    const auto reply = [&](std::initializer_list<std::uint8_t> bytes) {
+        net::packet_t out;
+        out.push_back(selector_tarn);
+        for (const std::uint8_t byte : bytes)
+            out.push_back(byte);
+        replies.push_back(std::move(out));
+    };
+    if (size == tarn_select_size && bus[0] == tarn_select) {
+        const std::uint32_t identifier = (static_cast<std::uint32_t>(bus[1]) << 24) | (bus[2] << 16) | (bus[3] << 8) | bus[4];
+        const bool present = settings.tarn == gateway_settings_t::tarn_e::any
+                             || (settings.tarn == gateway_settings_t::tarn_e::one && settings.tarn_identifier == identifier);
+        receiving_ = false;
+        chunk_.clear();
+        selected_.reset();
+        if (!present)
+            return;
+        selected_ = identifier;
+        reply({tarn_broadcast, static_cast<std::uint8_t>(identifier >> 8), static_cast<std::uint8_t>(identifier),
+               tarn_stop_code, settings.tarn_status});
+        return;
+    }
+    if (size != tarn_command_size || bus[0] != tarn_broadcast) {
+        note = "a Tarn bus frame of no known form";
+        return;
+    }
+    const std::uint8_t sub = bus[3];
+    const std::uint8_t code = bus[4];
+    // Broadcasts carry their code in the fourth byte: FF 00 00 code 00.
+    if (bus[1] == 0 && bus[2] == 0 && bus[3] == tarn_stop_code && bus[4] == 0) {
+        selected_.reset();
+        receiving_ = false;
+        chunk_.clear();
+        return;
+    }
+    if (!selected_)
+        return; // a broadcast or data for nobody: the bus stays quiet
+    if (!receiving_) {
+        if (sub == tarn_device_itself && code == tarn_start_code) {
+            receiving_ = true;
+            chunk_.clear();
+        }
+        return;
+    }
+    const bool ends_chunk =
+        chunk_.size() == tarn_chunk_packets * tarn_packet_size || (sub == tarn_device_itself && code == tarn_end_code);
+    if (!ends_chunk) {
+        chunk_.insert(chunk_.end(), bus + 1, bus + 1 + tarn_packet_size);
+        return;
+    }
+    const std::uint16_t expected = crc16_xmodem(chunk_.data(), chunk_.size());
+    const std::uint16_t got = static_cast<std::uint16_t>((bus[1] << 8) | bus[2]);
+    bool accepted = !chunk_.empty() && got == expected && code == tarn_end_code && sub == tarn_device_itself;
+    if (accepted && settings.tarn_refuse > 0) {
+        --settings.tarn_refuse;
+        accepted = false;
+    }
+    if (accepted) {
+        for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
+            write_line("tarn " + hex_identifier(*selected_) + " " + hex_bytes(chunk_.data() + at, tarn_packet_size));
+        ++counters_.chunks_accepted;
+    } else {
+        ++counters_.chunks_refused;
+    }
+    chunk_.clear();
+    reply({tarn_broadcast, static_cast<std::uint8_t>(settings.tarn_password_fail ? 1 : 0),
+           static_cast<std::uint8_t>(accepted ? 1 : 0), tarn_device_itself, tarn_ack_code});
+}
+
+std::string gateway_t::open_values(const std::string& path)
+{
+    values_.reset();
+    if (path.empty())
+        return {};
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!*file)
+        return "cannot write the values file " + path + ": " + std::strerror(errno);
+    *file << "# Values taken by the devices behind the emulated gateway.\n" << std::flush;
+    values_ = std::move(file);
+    return {};
+}
+
+void gateway_t::write_line(const std::string& line)
+{
+    if (values_)
+        *values_ << line << '\n' << std::flush;
+}
+
+} // namespace emu

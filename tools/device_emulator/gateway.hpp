@@ -1,0 +1,93 @@
+#pragma once
+// The gateway side of a programming session, as the emulator plays it when "gateway" is on:
+//
+//   selector 0, kind 0x08   address assignment [00 08, identifier (32 bits), address (16
+//                           bits), both low byte first]: confirmed with [00 09, the same six
+//                           bytes]
+//   selector 1              device programming frames [01, device address (16 bits, low byte
+//                           first), request]: every device answers pool packets (items {id
+//                           16 bits low byte first, length 8 bits, bytes}) with [01, address]
+//                           and an empty item list, which takes every value. A GSM panel is its
+//                           own gateway and answers at address 0
+//   selector 2              the Tarn bus, relayed raw both ways: the stop broadcast
+//                           FF 00 00 05 00 deselects; the selection FE + identifier (32 bits,
+//                           high byte first) of the bus device is answered with FF, value (16
+//                           bits, high byte first), 05, status; the selected device takes
+//                           parameter data after FF 00 08 7F 1C in chunks of at most eight
+//                           FF + 4-byte packets, each closed by FF, CRC-16/XMODEM of the
+//                           chunk's packets (high byte first), 7F, 18, and acknowledged with
+//                           FF, password-failed flag, accepted flag, 7F, 19. A chunk whose
+//                           checksum does not match is refused.
+//
+// What the devices take is written, when asked, to a values file, one line each:
+//   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
+//   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
+//   assign <identifier> <address>           a confirmed address assignment
+// (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
+#include "devtypes/packet.hpp"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+// What the gateway's devices do beyond the session wire; part of the emulator's settings.
+struct gateway_settings_t {
+    enum class tarn_e { any, one, none };
+
+    bool on = false;                          // "gateway": play the gateway side
+    std::optional<std::uint32_t> silent_after; // programming frames still answered before going silent
+    tarn_e tarn = tarn_e::any;                // which identifiers the bus device answers to
+    std::uint32_t tarn_identifier = 0;        // with tarn_e::one
+    std::uint8_t tarn_status = 0;             // the status byte of the selection's reply
+    std::uint32_t tarn_refuse = 0;            // chunks still to refuse although sound
+    bool tarn_password_fail = false;          // acknowledgements report a failed password check
+    std::string values_file;                  // the values file, or empty
+};
+
+class gateway_t {
+public:
+    struct counters_t {
+        std::uint64_t programming_frames = 0; // selector-1 frames received
+        std::uint64_t items = 0;              // values taken from answered pool packets
+        std::uint64_t assignments = 0;        // addresses confirmed
+        std::uint64_t chunks_accepted = 0;
+        std::uint64_t chunks_refused = 0;
+    };
+
+    // Answers one payload (selector byte included). Returns false when the payload is not
+    // the gateway's (the device model answers it then). A silent device answers nothing but
+    // still counts what it receives. May change `settings`: a spent
+    // "silent-after" turns the device silent, a refused chunk counts down "tarn-refuse".
+    // `note` receives a text for the exchange record when the payload is malformed.
+    bool answer(const net::packet_t& request, gateway_settings_t& settings, bool& silent,
+                std::vector<net::packet_t>& replies, std::string& note);
+
+    // Starts writing the values file anew (stops when `path` is empty); returns "" or the error.
+    std::string open_values(const std::string& path);
+
+    counters_t counters() const { return counters_; }
+
+private:
+    bool answer_assignment(const net::packet_t& request, std::vector<net::packet_t>& replies);
+    bool answer_device(const net::packet_t& request, std::vector<net::packet_t>& replies, std::string& note);
+    void answer_tarn(const net::packet_t& request, gateway_settings_t& settings, std::vector<net::packet_t>& replies,
+                     std::string& note);
+    void write_line(const std::string& line);
+
+    counters_t counters_;
+    std::unique_ptr<std::ofstream> values_;
+    // The Tarn bus device.
+    std::optional<std::uint32_t> selected_; // the identifier selected, if any
+    bool receiving_ = false;                // after the start of data
+    std::vector<std::uint8_t> chunk_;       // the data packets of the open chunk
+};
+
+// The CRC-16/XMODEM of the bytes (polynomial 0x1021, initial value 0, no reflection).
+std::uint16_t crc16_xmodem(const std::uint8_t* bytes, std::size_t count) noexcept;
+
+} // namespace emu
