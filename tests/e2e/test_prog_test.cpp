@@ -215,7 +215,7 @@ TEST_F(test_prog_run, a_panel_that_falls_silent_mid_run_ends_it_with_1)
 }
 
 // "diagnostic.txt" holds the panel's part of the trace: the exchange, and the run's failure.
-TEST_F(test_prog_run, DISABLED_the_trace_of_a_failed_run_lands_in_diagnostic_txt)
+TEST_F(test_prog_run, the_trace_of_a_failed_run_lands_in_diagnostic_txt)
 {
     start_emulator({"--silent-after", "2"});
     EXPECT_EQ(run_program(), 1);

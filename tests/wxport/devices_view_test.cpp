@@ -81,7 +81,8 @@ TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
     auto* notebook = dynamic_cast<wxNotebook*>(
         dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->views_notebook())->get_window());
     ASSERT_NE(notebook, nullptr);
-    ASSERT_EQ(notebook->GetPageCount(), 1u);
+    // The devices view, then the unit view.
+    ASSERT_EQ(notebook->GetPageCount(), 2u);
     EXPECT_EQ(notebook->GetPageText(0), "Devices view");
 
     wxTreeCtrl* plant = native_tree(view->plant_tree());

@@ -265,8 +265,13 @@ void save_device_trace(const doc::document_t& document, void* vertex, const std:
     }
     if (wait)
         wait(trace_save_delay);
+    // The device's own records, and those that name no device: the link's frames and the
+    // run's notes carry no address, and they are what tells how the device's run went.
+    auto addresses = device_trace_addresses(document, vertex);
+    if (!addresses.empty())
+        addresses.push_back(0);
     trace_view_model_t model;
-    model.set_address_filter(device_trace_addresses(document, vertex));
+    model.set_address_filter(std::move(addresses));
     model.save(file);
 }
 

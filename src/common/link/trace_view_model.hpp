@@ -110,8 +110,8 @@ constexpr std::chrono::milliseconds trace_save_delay{1010};
 using trace_wait_t = std::function<void(std::chrono::milliseconds)>;
 trace_wait_t set_trace_wait(trace_wait_t wait);
 
-// Waits `trace_save_delay`, then writes the records of the device at `vertex` in the trace
-// text-log form to `file` (safe replacement). Throws std::runtime_error on a write failure.
+// Waits `trace_save_delay`, then writes the records of the device at `vertex`, and the records
+// that name no device, in the trace text-log form to `file` (safe replacement). Throws std::runtime_error on a write failure.
 void save_device_trace(const doc::document_t& document, void* vertex, const std::wstring& file);
 
 } // namespace details

@@ -343,6 +343,10 @@ std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& mes
 
 void session_imp_t::log_line(const std::wstring& text) {
     set_status(text);
+    trace_note(text);
+}
+
+void session_imp_t::trace_note(const std::wstring& text) {
     trace_log().append(make_trace_note(to_utf8(text)));
 }
 

@@ -147,8 +147,18 @@ public:
     int pending_count() const override;
     bool is_welcome_timeout() const override { return false; }
     void set_status(const std::wstring& text) override { host_->set_status(text); }
-    void add_message(const std::wstring& text, vertex_t vertex) override { host_->add_message(text, vertex); }
-    void add_detail(const std::wstring& text) { host_->add_detail(text); }
+    // Failures and warnings also go to the trace, so a saved device trace tells what went wrong.
+    void add_message(const std::wstring& text, vertex_t vertex) override
+    {
+        trace_note(text);
+        host_->add_message(text, vertex);
+    }
+    void add_detail(const std::wstring& text)
+    {
+        trace_note(text);
+        host_->add_detail(text);
+    }
+    static void trace_note(const std::wstring& text);
     void post_to_gui(std::function<void()> function) override { host_->post_to_gui(std::move(function)); }
     // Drops the queued commands, cancels the registered cancellables and, when the end token
     // is gone (or never came), tells the host that the session is done.

@@ -264,7 +264,7 @@ TEST(TraceViewModel, RunCountNeverGoesBelowZero)
     EXPECT_EQ(net::details::open_programming_dialogs(), before);
 }
 
-TEST(DeviceTrace, WaitsThenSavesOnlyTheDevicesRecords)
+TEST(DeviceTrace, WaitsThenSavesTheDevicesRecordsAndTheUnaddressedOnes)
 {
     std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
     auto node = boost::make_shared<plant::node_physical_t>(L"Panel", nullptr, L"A1B2C3");
@@ -287,9 +287,11 @@ TEST(DeviceTrace, WaitsThenSavesOnlyTheDevicesRecords)
     net::details::save_device_trace(*document, vertex, (dir / "diagnostic.txt").wstring());
     EXPECT_EQ(waits, std::vector{std::chrono::milliseconds(1010)});
     const auto saved = net::parse_trace_text(read_file(dir / "diagnostic.txt"));
-    ASSERT_EQ(saved.size(), 2u);
+    // The device's records and those that name no device (the link's own frames and notes).
+    ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[0].bytes, bytes_t{1});
     EXPECT_EQ(saved[1].bytes, bytes_t{3});
+    EXPECT_EQ(saved[2].bytes, bytes_t{4});
 
     // The same through the facade of an unattended run, by node name.
     net::noname::session_facade_t facade(*document);
