@@ -44,11 +44,17 @@ struct secret_value_t {
 };
 constexpr secret_value_t secret_values[] = {
     {30, 0}, // the plant password
+    {31, 0}, // the plant password whose check the host asks
     {86, 4}, // a code user: 0x00, flags, le16 group, then the access code
 };
 
 constexpr std::uint8_t service_selector = 0;
 constexpr std::uint8_t programming_selector = 1;
+constexpr std::uint8_t tarn_selector = 2;
+// The Tarn-bus data word that carries the plant password: code 42 on the device itself.
+constexpr std::uint8_t tarn_device_subaddr = 127;
+constexpr std::uint8_t tarn_password_code = 42;
+constexpr std::uint8_t tarn_password_check_code = 43; // the password whose check the host asks
 
 // A field's value in capital hex digits, as many as its width needs (fields are at most 32 bits).
 std::wstring hex_value(std::uint32_t value, unsigned bits)
@@ -297,15 +303,27 @@ const wchar_t* trace_direction_name(trace_direction_t direction)
 
 void mark_programming_secrets(trace_record_t& record)
 {
-    if (record.direction == trace_direction_t::note || record.selector != programming_selector ||
-        record.bytes.empty())
+    if (record.direction == trace_direction_t::note || record.bytes.empty())
         return;
-    walk_programming_values(record.bytes, [&](std::uint16_t id, std::size_t at, std::size_t length) {
+    // A Tarn-bus data command: FF, value (2 bytes), sub-address, code; on a direct bus link
+    // its FF stands where the selector would be.
+    const auto& b = record.bytes;
+    const std::size_t at = record.selector == tarn_selector ? 1 : 0;
+    if (b.size() == at + 5 && b[at] == 0xFF && b[at + 3] == tarn_device_subaddr &&
+        (b[at + 4] == tarn_password_code || b[at + 4] == tarn_password_check_code)) {
+        record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
+        return;
+    }
+    if (record.selector != programming_selector)
+        return;
+    auto mark = [&](std::uint16_t id, std::size_t at, std::size_t length) {
         for (const auto& secret : secret_values)
             if ((id & 0x7FFF) == secret.id && length > secret.from)
                 record.mark_secret(static_cast<std::uint32_t>(at + secret.from),
                                    static_cast<std::uint32_t>(length - secret.from));
-    });
+    };
+    walk_programming_values(record.bytes, mark);
+    walk_programming_values(record.bytes, mark, 3); // after a session's bus address
 }
 
 trace_registration_t install_programming_secret_finder()

@@ -70,11 +70,12 @@ const wchar_t* trace_direction_name(trace_direction_t direction);
 
 // Walks the programming values of a selector-1 record: calls `visit(id, offset, length)` with
 // the payload's offset in `record.bytes`. Stops at a value that does not fit; returns the
-// offset where the walk stopped (the size when every byte belonged to a value).
+// offset where the walk stopped (the size when every byte belonged to a value). The values
+// start at `from` (1: right after the selector byte).
 template <class Visit>
-std::size_t walk_programming_values(const std::vector<std::uint8_t>& bytes, Visit&& visit)
+std::size_t walk_programming_values(const std::vector<std::uint8_t>& bytes, Visit&& visit, std::size_t from = 1)
 {
-    std::size_t at = 1; // after the selector byte
+    std::size_t at = from;
     while (at + 3 <= bytes.size()) {
         const auto id = static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
         const std::size_t length = bytes[at + 2];
@@ -87,8 +88,11 @@ std::size_t walk_programming_values(const std::vector<std::uint8_t>& bytes, Visi
 }
 
 // The secret finder the program installs on the trace log: marks the payloads of the
-// programming values that carry secrets (the plant password, value 30; a code user's access
-// code, value 86) in selector-1 records.
+// programming values that carry secrets (the plant password, values 30 and 31; a code
+// user's access code, value 86) in selector-1 records, whether the values follow the selector
+// byte or a session's 2-byte bus address; and the value bytes of the Tarn-bus data commands
+// that carry the plant password (FF vh vl 7F 2A / 2B: codes 42 and 43 on the device itself),
+// sent as bus commands on a direct bus link or relayed on selector 2.
 void mark_programming_secrets(trace_record_t& record);
 // Installs it on the process-wide log for as long as the registration lives.
 [[nodiscard]] trace_registration_t install_programming_secret_finder();

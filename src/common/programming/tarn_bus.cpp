@@ -10,10 +10,10 @@ namespace net {
 
 namespace {
 
-constexpr std::uint8_t broadcast = 0xFF;
-constexpr std::uint8_t select_command = 0xFE;
-constexpr std::uint8_t stop_code = 5;
-constexpr std::uint8_t legacy_flag_code = 17;
+using tarn::broadcast;
+using tarn::legacy_flag_code;
+using tarn::select_command;
+using tarn::stop_code;
 constexpr std::uint32_t settle_ms = 1000;
 constexpr std::uint32_t reply_bytes = 5;
 

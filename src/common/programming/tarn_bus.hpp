@@ -6,6 +6,15 @@
 
 namespace net {
 
+// Bytes of the Tarn-bus commands.
+namespace tarn {
+inline constexpr std::uint8_t broadcast = 0xFF;      // starts every command but the selection
+inline constexpr std::uint8_t select_command = 0xFE; // selects a device by its identifier
+inline constexpr std::uint8_t stop_code = 5;         // FF 00 00 05 00
+inline constexpr std::uint8_t legacy_flag_code = 17; // FF 00 00 11 00, for plants with old units
+inline constexpr std::uint8_t device_subaddr = 127;  // a word addressed to the device itself
+} // namespace tarn
+
 // What the selected device answers: its status byte (the plates mask of a Tarn block) and
 // its 16-bit value (bus address or identifier).
 struct tarn_device_info_t {
