@@ -70,8 +70,9 @@ public:
                                 std::uint8_t(l3_address >> 24)};
         } else if (sel == net::wire::selector_plim && bytes.size() >= 9) {
             plim_requests.emplace_back(bytes.begin() + 9, bytes.end());
-            reply = bytes_t{sel, std::uint8_t(l3_address), std::uint8_t(l3_address >> 8),
-                            std::uint8_t(l3_address >> 16), std::uint8_t(l3_address >> 24)};
+            const std::uint32_t from = foreign_reply ? l3_address + 1 : l3_address;
+            reply = bytes_t{sel, std::uint8_t(from), std::uint8_t(from >> 8), std::uint8_t(from >> 16),
+                            std::uint8_t(from >> 24)};
             reply->insert(reply->end(), answer.begin(), answer.end());
         } else if (sel == net::wire::selector_tarn && bytes.size() == 6 && bytes[1] == 0xFE) {
             tarn_selections.emplace_back(bytes.begin() + 1, bytes.end());
@@ -87,6 +88,7 @@ public:
 
     std::optional<std::uint32_t> identity;
     bool answers_l3 = true;
+    bool foreign_reply = false;
     bytes_t answer; // Plim: the reply to the programming request; Tarn: the chunk's acknowledgement
     std::vector<bytes_t> sent, plim_requests, tarn_selections;
 };
@@ -121,8 +123,13 @@ struct check_case_t {
     bool answers_l3;
     bytes_t answer;
     password_check_e result;
-    const wchar_t* failure; // the listed failure, or null
+    const wchar_t* failure;     // the listed failure, or null
+    bool foreign_reply = false; // the Plim reply comes under another layer-3 address
 };
+
+void PrintTo(const check_case_t& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const bytes_t tarn_taken{0xFF, 0x00, 0x01, 0x7F, 0x19};
 const bytes_t tarn_refused{0xFF, 0x01, 0x01, 0x7F, 0x19};
@@ -165,6 +172,7 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
     document.end->identity = c.identity;
     document.end->answers_l3 = c.answers_l3;
     document.end->answer = c.answer;
+    document.end->foreign_reply = c.foreign_reply;
     EXPECT_EQ(check(node), c.result);
     if (c.failure == nullptr) {
         EXPECT_TRUE(host.failures.empty()) << to_utf8(host.failures.front());
@@ -187,7 +195,7 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
         EXPECT_EQ(test::hex_of(document.end->tarn_selections[0]), "fe 00 1a 2b 3c");
         EXPECT_TRUE(document.end->plim_requests.empty());
     } else {
-        ASSERT_EQ(document.end->plim_requests.size(), 1u);
+        ASSERT_FALSE(document.end->plim_requests.empty()); // repeated when no reply came
         const std::string sent(document.end->plim_requests[0].begin() + 3,
                                document.end->plim_requests[0].end());
         EXPECT_EQ(sent, "secret" + std::string(6, '\xFF'));
@@ -213,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      password_check_e::failed_e,
                      L"Cannot contact password node"},
+        check_case_t{"plim_reply_of_another_device",
+                     false,
+                     L"1A2B3C",
+                     0x00223344,
+                     true,
+                     {},
+                     password_check_e::failed_e,
+                     L"Connection to server failed while checking plant password",
+                     true},
         check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e,
                      nullptr},
         check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused,
