@@ -45,6 +45,10 @@ public:
         sent.push_back(bytes);
         std::optional<bytes_t> reply;
         const std::uint8_t sel = bytes.empty() ? 0xFF : bytes[0];
+        if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify} && stray_first) {
+            const bytes_t stray{sel, net::wire::service_assigned, 0xEE, 0xEE, 0xEE, 0xEE, 0x01, 0x00};
+            receive(net::packet_t(stray.data(), static_cast<std::uint32_t>(stray.size())));
+        }
         if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify} && identity) {
             const std::uint32_t v = *identity;
             reply = bytes_t{sel,
@@ -89,6 +93,7 @@ public:
     std::optional<std::uint32_t> identity;
     bool answers_l3 = true;
     bool foreign_reply = false;
+    bool stray_first = false;
     bytes_t answer; // Plim: the reply to the programming request; Tarn: the chunk's acknowledgement
     std::vector<bytes_t> sent, plim_requests, tarn_selections;
 };
@@ -125,6 +130,7 @@ struct check_case_t {
     password_check_e result;
     const wchar_t* failure;     // the listed failure, or null
     bool foreign_reply = false; // the Plim reply comes under another layer-3 address
+    bool stray_first = false;   // another service message comes before the identification
 };
 
 void PrintTo(const check_case_t& c, std::ostream* os) {
@@ -173,6 +179,7 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
     document.end->answers_l3 = c.answers_l3;
     document.end->answer = c.answer;
     document.end->foreign_reply = c.foreign_reply;
+    document.end->stray_first = c.stray_first;
     EXPECT_EQ(check(node), c.result);
     if (c.failure == nullptr) {
         EXPECT_TRUE(host.failures.empty()) << to_utf8(host.failures.front());
@@ -229,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      password_check_e::failed_e,
                      L"Connection to server failed while checking plant password",
+                     true},
+        check_case_t{"plim_taken_after_a_stray_service_message",
+                     false,
+                     L"1A2B3C",
+                     0x00223344,
+                     true,
+                     {},
+                     password_check_e::passed_e,
+                     nullptr,
+                     false,
                      true},
         check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e,
                      nullptr},
