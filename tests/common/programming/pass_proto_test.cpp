@@ -153,12 +153,16 @@ struct pass_check : ::testing::Test {
         return node;
     }
 
-    password_check_e check(net::details::vertex_t node, std::uint32_t identify_ms = 1000) {
+    net::details::password_check_request_t request_for(net::details::vertex_t node) {
         net::details::password_check_request_t request;
         request.document = &document;
         request.password_node = node;
         request.host = &host;
-        return net::details::pass_proto_t(request, identify_ms, clock).run();
+        return request;
+    }
+
+    password_check_e check(net::details::vertex_t node, std::uint32_t identify_ms = 1000) {
+        return net::details::pass_proto_t(request_for(node), identify_ms, clock).run();
     }
 
     net::prog_pool_sender_t* sender;
@@ -213,69 +217,30 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     table, check_table,
     ::testing::Values(
-        check_case_t{
-            "plim_taken", false, L"1A2B3C", 0x00223344, true, {}, password_check_e::passed_e, nullptr},
-        check_case_t{"plim_refused", false, L"1A2B3C", 0x00223344, true, plim_refused,
-                     password_check_e::ask_again_e, nullptr},
-        check_case_t{"plim_node_silent",
-                     false,
-                     L"1A2B3C",
-                     0x00223344,
-                     false,
-                     {},
-                     password_check_e::failed_e,
-                     L"Cannot contact password node"},
-        check_case_t{"plim_reply_of_another_device",
-                     false,
-                     L"1A2B3C",
-                     0x00223344,
-                     true,
-                     {},
-                     password_check_e::failed_e,
-                     L"Connection to server failed while checking plant password",
-                     true},
-        check_case_t{"plim_taken_after_a_stray_service_message",
-                     false,
-                     L"1A2B3C",
-                     0x00223344,
-                     true,
-                     {},
-                     password_check_e::passed_e,
-                     nullptr,
-                     false,
-                     true},
-        check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e,
+        check_case_t{"plim_taken", false, L"1A2B3C", 0x00223344, true, {}, password_check_e::passed_e, nullptr},
+        check_case_t{"plim_refused", false, L"1A2B3C", 0x00223344, true, plim_refused, password_check_e::ask_again_e,
                      nullptr},
-        check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused,
-                     password_check_e::ask_again_e, nullptr},
-        check_case_t{"tarn_node_silent",
-                     true,
-                     L"1A2B3C",
-                     0x01223344,
-                     true,
-                     {},
-                     password_check_e::failed_e,
+        check_case_t{"plim_node_silent", false, L"1A2B3C", 0x00223344, false, {}, password_check_e::failed_e,
+                     L"Cannot contact password node"},
+        check_case_t{"plim_reply_of_another_device", false, L"1A2B3C", 0x00223344, true, {},
+                     password_check_e::failed_e, L"Connection to server failed while checking plant password", true},
+        check_case_t{"plim_taken_after_a_stray_service_message", false, L"1A2B3C", 0x00223344, true, {},
+                     password_check_e::passed_e, nullptr, false, true},
+        check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e, nullptr},
+        check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused, password_check_e::ask_again_e,
+                     nullptr},
+        check_case_t{"tarn_node_silent", true, L"1A2B3C", 0x01223344, true, {}, password_check_e::failed_e,
                      L"Connection to server failed while checking plant password"},
-        check_case_t{"no_identifier",
-                     false,
-                     L"",
-                     0x00223344,
-                     true,
-                     {},
-                     password_check_e::failed_e,
+        check_case_t{"no_identifier", false, L"", 0x00223344, true, {}, password_check_e::failed_e,
                      L"Cannot contact master plant, identifier missing?"},
-        check_case_t{"connected_device_silent",
-                     false,
-                     L"1A2B3C",
-                     std::nullopt,
-                     true,
-                     {},
-                     password_check_e::failed_e,
+        check_case_t{"connected_device_silent", false, L"1A2B3C", std::nullopt, true, {}, password_check_e::failed_e,
                      L"Cannot connect to plant master."}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(pass_check, no_link_to_the_plant_fails_the_check) {
     auto node = add_node(false, L"1A2B3C");
@@ -300,11 +265,7 @@ TEST_F(pass_check, the_installed_services_check_through_the_link_and_ask_through
         out = vfs::encrypt_text(L"other");
         return true;
     });
-    net::details::password_check_request_t request;
-    request.document = &document;
-    request.password_node = node;
-    request.host = &host;
-    EXPECT_EQ(services.check(request), password_check_e::passed_e);
+    EXPECT_EQ(services.check(request_for(node)), password_check_e::passed_e);
     EXPECT_EQ(document.end->plim_requests.size(), 1u);
     EXPECT_TRUE(services.ask(document, node));
     net::details::set_password_prompt(prompt);
