@@ -25,6 +25,7 @@
 #include "gui/key_state.hpp"
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
+#include "programming/pass_proto.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/config.hpp"
@@ -111,6 +112,7 @@ void install_application_services()
     // The device types of the device-type layer (their registrars run before main).
     doc::register_devtypes_device_types();
     net::install_prog_pool_sender(); // program pools go through the programming engine
+    net::details::install_password_services(); // the plant-password check and prompt of a run
     // Text size from the configuration, read once.
     gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
     // Errors escaping a callback: document errors roll back the open transaction.

@@ -324,6 +324,7 @@ void mark_programming_secrets(trace_record_t& record)
     };
     walk_programming_values(record.bytes, mark);
     walk_programming_values(record.bytes, mark, 3); // after a session's bus address
+    walk_programming_values(record.bytes, mark, 9); // after a Plim MAC and layer-3 address
 }
 
 trace_registration_t install_programming_secret_finder()

@@ -11,6 +11,7 @@
 #include "link/error_detail.hpp"
 #include "link/log_bundle.hpp"
 #include "link/trace_view_model.hpp"
+#include "programming/pass_proto.hpp"
 #include "programming/password_check.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/session.hpp"
@@ -233,6 +234,7 @@ void program_dialog_t::start_run() {
             finish_when_empty();
             return;
         }
+        checked_password_ = details::checked_password_text(*document_, password_node);
     }
     connect_sessions();
 }
@@ -253,6 +255,7 @@ std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_
     if (store_signature)
         session->set_signature_hook(store_signature);
     session->set_job(job);
+    session->set_password(checked_password_);
     if (!session->start(job.gateway_, devices, job.start_))
         return nullptr;
     return session;

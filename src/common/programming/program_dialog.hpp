@@ -131,6 +131,8 @@ private:
     std::wstring warning_text_;
     std::vector<details::device_result_t> results_;
     std::vector<details::gateway_job_t> jobs_;
+    // The password the sessions work with once the plant-password check passed (encrypted).
+    std::wstring checked_password_;
     details::programming_info_t* mode_;
     std::list<std::shared_ptr<details::session_t>> sessions_;
     std::mutex lock_;

@@ -92,7 +92,9 @@ std::uint32_t read_le32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// The identifier of a bus device as a number: its text is hexadecimal.
+
+} // namespace
+
 bool parse_identifier(const std::wstring& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 8)
         return false;
@@ -105,8 +107,6 @@ bool parse_identifier(const std::wstring& text, std::uint32_t& value) {
     }
     return true;
 }
-
-} // namespace
 
 // ---- stopwatch ----------------------------------------------------------------------------
 

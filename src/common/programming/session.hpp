@@ -240,6 +240,10 @@ private:
     friend class session_t;
 };
 
+// The identifier of a bus device as a number (its text is hexadecimal, at most 8 digits);
+// false when the text is no identifier.
+bool parse_identifier(const std::wstring& text, std::uint32_t& value);
+
 // The physical devices from `start` down the plant's containment tree, `start` first.
 std::vector<vertex_t> collect_devices(const doc::document_t& document, vertex_t start);
 

@@ -414,6 +414,8 @@ TEST(trace_secrets, mark_the_password_in_every_form_it_travels)
         {{0x02, 0xFF, 0x41, 0x42, 0x05, 42}, L"02 FF 41 42 05 2A"},        // another part of the device
         {{0x01, 0x1E, 0x00, 0x02, 0x41, 0x42}, L"01 1E 00 02 ** **"},      // programming value 30
         {{0x01, 0x00, 0x00, 0x1E, 0x00, 0x02, 0x41, 0x42}, L"01 00 00 1E 00 02 ** **"}, // after a bus address
+        {{0x01, 0x44, 0x33, 0x22, 0x00, 0x0D, 0x0C, 0x0B, 0x0A, 0x1F, 0x00, 0x02, 0x41, 0x42},
+         L"01 44 33 22 00 0D 0C 0B 0A 1F 00 02 ** **"}, // the check's MAC and layer-3 addresses in front
     };
     for (const auto& row : rows) {
         net::trace_record_t r;

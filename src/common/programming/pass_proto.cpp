@@ -1,0 +1,185 @@
+#include "programming/pass_proto.hpp"
+
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "link/error_detail.hpp"
+#include "link/packet_istream.hpp"
+#include "link/protocol_chainer.hpp"
+#include "link/protocol_selector.hpp"
+#include "link/wire.hpp"
+#include "programming/plant_password.hpp"
+#include "programming/plim_layers.hpp"
+#include "programming/programming_helper_imp.hpp"
+#include "programming/session.hpp"
+#include "shell/encryption.hpp"
+
+#include <stdexcept>
+
+namespace net::details {
+
+namespace {
+
+// The host of the check's programming helper.
+struct check_host_t {
+    const password_check_request_t* request;
+    const plant::plant_t& get_plant() const { return request->document->plant_; }
+    doc::document_t& get_document() const { return *request->document; }
+    void log_line(const std::wstring& text) { set_status(text); }
+    void set_status(const std::wstring& text) {
+        if (request->host != nullptr)
+            request->host->set_status(text);
+    }
+};
+
+struct check_host_holder_t {
+    explicit check_host_holder_t(const password_check_request_t& request) : host{&request} {}
+    check_host_t host;
+};
+
+class check_helper_t : private check_host_holder_t, public programming_helper_imp_t<check_host_t> {
+public:
+    check_helper_t(const password_check_request_t& request, std::shared_ptr<protocol_t> stack,
+                   programming_clock_t& clock)
+        : check_host_holder_t(request), programming_helper_imp_t<check_host_t>(host, std::move(stack),
+                                                                               clock) {}
+    void post_to_gui(std::function<void()> call) override {
+        if (host.request->host != nullptr)
+            host.request->host->post_to_gui(std::move(call));
+    }
+    void post_to_session(std::function<void()> call) override {
+        if (host.request->host != nullptr)
+            host.request->host->set_on_all_done(std::move(call));
+    }
+    programming_options_t get_link_settings() const override {
+        return host.request->mode != nullptr ? *host.request->mode->get_options() : programming_options_t{};
+    }
+};
+
+} // namespace
+
+// ---- protocol_plim_t ------------------------------------------------------------------------
+
+void protocol_plim_t::send(const packet_t& packet) {
+    packet_t out;
+    out << le32_t(l3_address_);
+    out.append(packet);
+    send_lower(out);
+}
+
+void protocol_plim_t::receive(const packet_t& packet) {
+    std::uint32_t address = 0;
+    if (packet.size() < 4 || (packet_istream_t(packet).read_u32(address), address != l3_address_))
+        return;
+    send_upper(packet_t(packet.data() + 4, packet.size() - 4));
+}
+
+// ---- pass_proto_t ---------------------------------------------------------------------------
+
+class pass_proto_t::service_channel_t : public channel_t {
+public:
+    explicit service_channel_t(reply_queue_t& queue) : queue_(queue) {}
+    void deliver(const packet_t& packet) override {
+        if (packet.size() >= 5 &&
+            (packet.data()[0] == wire::service_answer || packet.data()[0] == wire::service_announce))
+            queue_.push(packet);
+    }
+
+private:
+    reply_queue_t& queue_;
+};
+
+pass_proto_t::pass_proto_t(const password_check_request_t& request, std::uint32_t identify_ms,
+                           programming_clock_t& clock)
+    : request_(request), identify_ms_(identify_ms), clock_(&clock), identities_(clock) {}
+
+pass_proto_t::~pass_proto_t() {
+    // No identification is delivered into a handler that is gone.
+    if (service_)
+        service_->unhook_upper(service_channel_);
+}
+
+password_check_e pass_proto_t::fail(const std::wstring& text) {
+    if (request_.host != nullptr)
+        request_.host->add_message(append_error_detail(text), request_.password_node);
+    return password_check_e::failed_e;
+}
+
+bool pass_proto_t::identify() {
+    multiplexer_ = make_multiplexer();
+    stack_ = make_chainer(multiplexer_, stack_);
+    service_ = multiplexer_->branch(wire::selector_service);
+    auto channel = std::make_unique<service_channel_t>(identities_);
+    service_channel_ = channel.get();
+    service_->set_upper(std::move(channel));
+    const std::uint8_t identify[] = {wire::service_identify};
+    service_->send(packet_t(identify, sizeof identify));
+    packet_t answer;
+    if (!identities_.pop(answer, identify_ms_))
+        return false;
+    packet_istream_t in(answer);
+    in.read_u8();
+    in.read_u32(connected_);
+    return true;
+}
+
+password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) {
+    if (request_.host != nullptr)
+        request_.host->set_status(translate(L"Verifying credentials"));
+    try {
+        check_helper_t helper(request_, stack, *clock_);
+        if (verify_plant_password(helper, *request_.document, request_.password_node))
+            return password_check_e::passed_e;
+    } catch (const std::exception&) {
+        return fail(translate(L"Connection to server failed while checking plant password"));
+    }
+    return password_check_e::ask_again_e;
+}
+
+password_check_e pass_proto_t::run() {
+    doc::document_t& document = *request_.document;
+    std::uint32_t node_identifier = 0;
+    if (!parse_identifier(document.plant_.data(request_.password_node).get_identifier(), node_identifier))
+        return fail(translate(L"Cannot contact master plant, identifier missing?"));
+
+    try {
+        stack_ = document.connect();
+        if (!stack_ || !identify())
+            return fail(translate(L"Cannot connect to plant master."));
+    } catch (const std::exception&) {
+        return fail(translate(L"Cannot connect to plant master."));
+    }
+
+    if ((connected_ >> 24) != 0) // a Tarn-bus connection
+        return verify(multiplexer_->branch(wire::selector_tarn));
+
+    // A Plim-bus connection: find the password node's layer-3 address through the MAC layer.
+    const auto lower = multiplexer_->branch(wire::selector_plim);
+    std::uint32_t l3_address = 0;
+    try {
+        l3_address = find_password_node(lower, connected_, node_identifier, *clock_);
+    } catch (const std::exception&) {
+        return fail(translate(L"Cannot contact password node"));
+    }
+    auto plim = std::make_shared<protocol_plim_t>(document, connected_, l3_address);
+    return verify(make_chainer(plim, make_macplim(lower, connected_)));
+}
+
+std::wstring checked_password_text(doc::document_t& document, vertex_t password_node) {
+    std::wstring fallback;
+    const std::wstring key = plant_password_key(document.plant_, password_node, fallback);
+    std::wstring stored;
+    if (document.find_cache_data(key, stored))
+        return stored;
+    return fallback.empty() ? std::wstring() : vfs::encrypt_text(fallback);
+}
+
+void install_password_services() {
+    auto& services = password_services();
+    services.check = [](const password_check_request_t& request) { return pass_proto_t(request).run(); };
+    services.ask = [](doc::document_t& document, vertex_t node) {
+        return ask_plant_password(document, node, false);
+    };
+}
+
+} // namespace net::details

@@ -1,0 +1,339 @@
+// The plant-password check before a run: the connection to the plant, the Plim and Tarn
+// starts, the verification on the password node and its failures; the sessions of a run
+// after a passed check.
+#include "base/text.hpp"
+#include "common/programming/run_fixture.hpp"
+#include "core/device_type.hpp"
+#include "core/document.hpp"
+#include "core/nodes.hpp"
+#include "core/plant.hpp"
+#include "gui/headless_factory.hpp"
+#include "link/wire.hpp"
+#include "programming/fake_helper.hpp"
+#include "programming/pass_proto.hpp"
+#include "programming/password_check.hpp"
+#include "programming/plant_password.hpp"
+#include "programming/pool_sender.hpp"
+#include "programming/program_dialog.hpp"
+#include "shell/encryption.hpp"
+#include "shell/options.hpp"
+#include "support/restore.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using net::details::password_check_e;
+using test::bytes_t;
+
+// The plant at the end of the link: the connected device answers the identification with its
+// identifier; on the Plim selector the password node answers the layer-3 address query and
+// the programming requests sent to that address; on the Tarn selector the node answers its
+// selection and acknowledges the password chunk. Replies come up on the sending thread.
+class plant_end_t : public net::details::protocol_base_t {
+public:
+    static constexpr std::uint32_t l3_address = 0x0A0B0C0D;
+
+    void send(const net::packet_t& packet) override {
+        const bytes_t bytes(packet.data(), packet.data() + packet.size());
+        sent.push_back(bytes);
+        std::optional<bytes_t> reply;
+        const std::uint8_t sel = bytes.empty() ? 0xFF : bytes[0];
+        if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify} && stray_first) {
+            const bytes_t stray{sel, net::wire::service_assigned, 0xEE, 0xEE, 0xEE, 0xEE, 0x01, 0x00};
+            receive(net::packet_t(stray.data(), static_cast<std::uint32_t>(stray.size())));
+        }
+        if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify} && identity) {
+            const std::uint32_t v = *identity;
+            reply = bytes_t{sel,
+                            net::wire::service_answer,
+                            std::uint8_t(v),
+                            std::uint8_t(v >> 8),
+                            std::uint8_t(v >> 16),
+                            std::uint8_t(v >> 24)};
+        } else if (sel == net::wire::selector_plim && bytes.size() == 13 && bytes[5] == 0x10) {
+            if (answers_l3)
+                reply = bytes_t{sel,
+                                bytes[6],
+                                bytes[7],
+                                bytes[8],
+                                0x00,
+                                0x08,
+                                0,
+                                0,
+                                0,
+                                std::uint8_t(l3_address),
+                                std::uint8_t(l3_address >> 8),
+                                std::uint8_t(l3_address >> 16),
+                                std::uint8_t(l3_address >> 24)};
+        } else if (sel == net::wire::selector_plim && bytes.size() >= 9) {
+            plim_requests.emplace_back(bytes.begin() + 9, bytes.end());
+            const std::uint32_t from = foreign_reply ? l3_address + 1 : l3_address;
+            reply = bytes_t{sel, std::uint8_t(from), std::uint8_t(from >> 8), std::uint8_t(from >> 16),
+                            std::uint8_t(from >> 24)};
+            reply->insert(reply->end(), answer.begin(), answer.end());
+        } else if (sel == net::wire::selector_tarn && bytes.size() == 6 && bytes[1] == 0xFE) {
+            tarn_selections.emplace_back(bytes.begin() + 1, bytes.end());
+            reply = bytes_t{sel, 0xFF, 0x00, 0x01, 0x05, 0x00};
+        } else if (sel == net::wire::selector_tarn && bytes.size() == 6 && bytes[1] == 0xFF &&
+                   bytes[5] == 24 && !answer.empty()) {
+            reply = bytes_t{sel};
+            reply->insert(reply->end(), answer.begin(), answer.end());
+        }
+        if (reply)
+            receive(net::packet_t(reply->data(), static_cast<std::uint32_t>(reply->size())));
+    }
+
+    std::optional<std::uint32_t> identity;
+    bool answers_l3 = true;
+    bool foreign_reply = false;
+    bool stray_first = false;
+    bytes_t answer; // Plim: the reply to the programming request; Tarn: the chunk's acknowledgement
+    std::vector<bytes_t> sent, plim_requests, tarn_selections;
+};
+
+class pass_document_t : public doc::document_t {
+public:
+    std::wstring get_system_title() const override { return L"Test plant"; }
+    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
+    std::shared_ptr<net::protocol_t> connect() override {
+        if (refuse_link)
+            throw std::runtime_error("Connection refused");
+        return linked ? end : nullptr;
+    }
+    std::shared_ptr<plant_end_t> end = std::make_shared<plant_end_t>();
+    bool linked = true;
+    bool refuse_link = false;
+};
+
+struct kind_type_t : doc::device_type_info_t {
+    kind_type_t(std::wstring key, doc::system_kind_e kind) : key_(std::move(key)), kind_(kind) {}
+    std::wstring get_type_key() const override { return key_; }
+    doc::system_kind_t get_system_kind() const override { return doc::system_kind_t(kind_); }
+    std::wstring key_;
+    doc::system_kind_e kind_;
+};
+
+struct check_case_t {
+    const char* name;
+    bool tarn;                             // a Tarn block on a Tarn-bus connection, else Plim
+    const wchar_t* identifier;             // the password node's
+    std::optional<std::uint32_t> identity; // the connected device's (none: silent)
+    bool answers_l3;
+    bytes_t answer;
+    password_check_e result;
+    const wchar_t* failure;     // the listed failure, or null
+    bool foreign_reply = false; // the Plim reply comes under another layer-3 address
+    bool stray_first = false;   // another service message comes before the identification
+};
+
+void PrintTo(const check_case_t& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const bytes_t tarn_taken{0xFF, 0x00, 0x01, 0x7F, 0x19};
+const bytes_t tarn_refused{0xFF, 0x01, 0x01, 0x7F, 0x19};
+const bytes_t plim_refused{0x01, 0x00, 0x02, 0x1F, 0x00};
+
+struct pass_check : ::testing::Test {
+    pass_check() : sender(net::install_prog_pool_sender()), debug(opt::debug_tarn.value, false) {}
+    ~pass_check() override { net::set_prog_pool_sender(sender); }
+
+    net::details::vertex_t add_node(bool tarn, const std::wstring& identifier) {
+        auto* type = tarn ? &tarn_type : &plim_type;
+        auto node = document.plant_.add_vertex(
+            boost::make_shared<plant::node_physical_t>(L"Master", type, identifier));
+        document.store_cache_data(std::wstring(L"Master"), vfs::encrypt_text(L"secret"), false);
+        return node;
+    }
+
+    net::details::password_check_request_t request_for(net::details::vertex_t node) {
+        net::details::password_check_request_t request;
+        request.document = &document;
+        request.password_node = node;
+        request.host = &host;
+        return request;
+    }
+
+    password_check_e check(net::details::vertex_t node, std::uint32_t identify_ms = 1000) {
+        return net::details::pass_proto_t(request_for(node), identify_ms, clock).run();
+    }
+
+    net::prog_pool_sender_t* sender;
+    test::restore_t<bool> debug;
+    kind_type_t tarn_type{L"block_tarn", doc::kind_tarn_e};
+    kind_type_t plim_type{L"block_plim", doc::kind_plim_e};
+    pass_document_t document;
+    run_test::host_t host;
+    test::virtual_clock_t clock;
+};
+
+class check_table : public pass_check, public ::testing::WithParamInterface<check_case_t> {};
+
+TEST_P(check_table, answers_how_the_run_goes_on) {
+    const auto& c = GetParam();
+    auto node = add_node(c.tarn, c.identifier);
+    document.end->identity = c.identity;
+    document.end->answers_l3 = c.answers_l3;
+    document.end->answer = c.answer;
+    document.end->foreign_reply = c.foreign_reply;
+    document.end->stray_first = c.stray_first;
+    EXPECT_EQ(check(node), c.result);
+    if (c.failure == nullptr) {
+        EXPECT_TRUE(host.failures.empty()) << to_utf8(host.failures.front());
+        EXPECT_NE(std::find(host.statuses.begin(), host.statuses.end(), L"Verifying credentials"),
+                  host.statuses.end());
+    } else {
+        ASSERT_EQ(host.failures.size(), 1u);
+        EXPECT_EQ(host.failures[0], c.failure);
+        EXPECT_EQ(host.failed, std::vector<net::details::vertex_t>{node});
+    }
+    const bool verified = c.result != password_check_e::failed_e ||
+                          std::wstring(c.failure).starts_with(L"Connection to server");
+    if (!verified) {
+        EXPECT_TRUE(document.end->plim_requests.empty() && document.end->tarn_selections.empty());
+        return;
+    }
+    // The kept password went to the node, on the bus of the connection.
+    if (c.tarn) {
+        ASSERT_EQ(document.end->tarn_selections.size(), 1u);
+        EXPECT_EQ(test::hex_of(document.end->tarn_selections[0]), "fe 00 1a 2b 3c");
+        EXPECT_TRUE(document.end->plim_requests.empty());
+    } else {
+        ASSERT_FALSE(document.end->plim_requests.empty()); // repeated when no reply came
+        const std::string sent(document.end->plim_requests[0].begin() + 3,
+                               document.end->plim_requests[0].end());
+        EXPECT_EQ(sent, "secret" + std::string(6, '\xFF'));
+        EXPECT_EQ(document.end->plim_requests[0][0], 31);
+        EXPECT_TRUE(document.end->tarn_selections.empty());
+        // The query went through the MAC layer bound to the connected device.
+        EXPECT_EQ(test::hex_of(document.end->sent[1]), "01 44 33 22 00 10 3c 2b 1a 00 00 00 00");
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    table, check_table,
+    ::testing::Values(
+        check_case_t{"plim_taken", false, L"1A2B3C", 0x00223344, true, {}, password_check_e::passed_e, nullptr},
+        check_case_t{"plim_refused", false, L"1A2B3C", 0x00223344, true, plim_refused, password_check_e::ask_again_e,
+                     nullptr},
+        check_case_t{"plim_node_silent", false, L"1A2B3C", 0x00223344, false, {}, password_check_e::failed_e,
+                     L"Cannot contact password node"},
+        check_case_t{"plim_reply_of_another_device", false, L"1A2B3C", 0x00223344, true, {},
+                     password_check_e::failed_e, L"Connection to server failed while checking plant password", true},
+        check_case_t{"plim_taken_after_a_stray_service_message", false, L"1A2B3C", 0x00223344, true, {},
+                     password_check_e::passed_e, nullptr, false, true},
+        check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e, nullptr},
+        check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused, password_check_e::ask_again_e,
+                     nullptr},
+        check_case_t{"tarn_node_silent", true, L"1A2B3C", 0x01223344, true, {}, password_check_e::failed_e,
+                     L"Connection to server failed while checking plant password"},
+        check_case_t{"no_identifier", false, L"", 0x00223344, true, {}, password_check_e::failed_e,
+                     L"Cannot contact master plant, identifier missing?"},
+        check_case_t{"connected_device_silent", false, L"1A2B3C", std::nullopt, true, {}, password_check_e::failed_e,
+                     L"Cannot connect to plant master."}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(pass_check, no_link_to_the_plant_fails_the_check) {
+    auto node = add_node(false, L"1A2B3C");
+    document.linked = false;
+    EXPECT_EQ(check(node), password_check_e::failed_e);
+    document.linked = true;
+    document.refuse_link = true;
+    EXPECT_EQ(check(node), password_check_e::failed_e);
+    EXPECT_EQ(host.failures, (std::vector<std::wstring>{L"Cannot connect to plant master.",
+                                                        L"Cannot connect to plant master."}));
+}
+
+TEST_F(pass_check, the_installed_services_check_through_the_link_and_ask_through_the_prompt) {
+    const auto saved = net::details::password_services();
+    net::details::install_password_services();
+    auto& services = net::details::password_services();
+    auto node = add_node(false, L"1A2B3C");
+    document.end->identity = 0x00223344;
+    bool asked = false;
+    const auto prompt = net::details::set_password_prompt([&](std::wstring& out, const std::wstring&, bool) {
+        asked = true;
+        out = vfs::encrypt_text(L"other");
+        return true;
+    });
+    EXPECT_EQ(services.check(request_for(node)), password_check_e::passed_e);
+    EXPECT_EQ(document.end->plim_requests.size(), 1u);
+    EXPECT_TRUE(services.ask(document, node));
+    net::details::set_password_prompt(prompt);
+    net::details::password_services() = saved;
+    EXPECT_TRUE(asked);
+    std::wstring kept;
+    ASSERT_TRUE(document.find_cache_data(std::wstring(L"Master"), kept));
+    EXPECT_EQ(vfs::decrypt_text(kept), L"other");
+    EXPECT_EQ(net::details::checked_password_text(document, node), kept);
+}
+
+// After a passed check the sessions work with the checked password: a gateway that is not a
+// TL01 device is refused.
+struct guarded_mode_t : net::details::programming_info_t {
+    explicit guarded_mode_t(net::details::vertex_t node) : programming_info_t({}), node_(node) {}
+    std::wstring get_name() const override { return L"Programming"; }
+    bool wants_plate_detection() const override { return false; }
+    net::details::vertex_t get_password_node(doc::document_t&, net::details::vertex_t) const override {
+        return node_;
+    }
+    bool can_program(doc::document_t&, net::details::vertex_t, net::details::vertex_t) const override {
+        return true;
+    }
+    bool program(net::programming_helper_t&, net::details::vertex_t, net::details::vertex_t) const override {
+        return true;
+    }
+    net::details::vertex_t node_;
+};
+
+TEST(pass_check_run, a_passed_check_refuses_a_gateway_that_is_not_a_tl01_device) {
+    gui::headless::environment_t env;
+    run_test::plant_t<> fx;
+    auto gateway = fx.add(L"Gateway", run_test::act_e::ok_e, false);
+    auto device = fx.add(L"Panel", run_test::act_e::ok_e);
+    fx.document.store_cache_data(std::wstring(L"Gateway"), vfs::encrypt_text(L"secret"), false);
+    fx.document.gateway->welcome = 0x12123456;
+    const auto saved = net::details::password_services();
+    int checks = 0;
+    net::details::password_services().check = [&](const net::details::password_check_request_t& request) {
+        ++checks;
+        EXPECT_EQ(request.password_node, gateway);
+        return password_check_e::passed_e;
+    };
+    guarded_mode_t mode(gateway);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                 {net::details::gateway_job_t{gateway, {device}, gateway}});
+    std::wstring status;
+    env.on_modal([&](gui::headless::window_t& w) {
+        const auto within = std::chrono::seconds(20);
+        // The refused session has ended: only the welcome time-out's stand-in is left.
+        ASSERT_TRUE(env.pump_until(
+            [&] {
+                return dialog.session_count() == 1 &&
+                       !w.widgets_of(gui::headless::widget_kind_e::timer_e).empty();
+            },
+            within));
+        dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(gui::headless::widget_kind_e::timer_e).back())
+            ->tick();
+        ASSERT_TRUE(env.pump_until([&] { return w.button_at(0).text() == L"OK"; }, within));
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    dialog.show_modal();
+    net::details::password_services() = saved;
+    EXPECT_EQ(checks, 1);
+    EXPECT_NE(status.find(L"Programming allowed only from TL01 device"), std::wstring::npos)
+        << to_utf8(status);
+    EXPECT_TRUE(fx.journal.copy().empty());
+}
+
+} // namespace
