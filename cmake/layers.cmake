@@ -14,7 +14,9 @@ set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # template code. The program's libraries and the benchmarks keep the build type's flags.
 option(LZ_UNITY_TESTS "Compile the test programs' files in batches" ON)
 set(LZ_UNITY_BATCH 6 CACHE STRING "Test files per batch when LZ_UNITY_TESTS is on")
-set(LZ_TEST_OPTIONS ${LZ_WARNINGS} $<$<CONFIG:Release>:-O1>)
+# -Wno-subobject-linkage: a batch includes the test files, so GCC takes a fixture in an
+# anonymous namespace for one declared in a header.
+set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:-O1>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
 # them, and a third less compile time.
