@@ -17,6 +17,9 @@ while IFS= read -r binary; do
   if [ "$name" = test_wxport ]; then
     export LZ_TEST_OUTPUT="$build/tests/wxport/output"
     run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
+  elif [ "$name" = test_e2e ]; then
+    # The end-to-end tests start the program, which needs a display.
+    run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
   fi
   # From the binary's own folder, as ctest runs it.
   if (cd "$(dirname "$binary")" && timeout 900 "${run[@]}" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > "$build/$name.shuffled.log" 2>&1); then

@@ -230,8 +230,14 @@ bool wx_widget_factory_base_t::is_visible()
 
 void wx_widget_factory_base_t::show(bool visible)
 {
-    if (wxWindow* window = get_window())
-        window->Show(visible);
+    wxWindow* window = get_window();
+    if (!window)
+        return;
+    // A notebook shows its selected page itself; under GTK a hidden page also loses its tab,
+    // so a view that hides its page when another view becomes active keeps it.
+    if (!visible && dynamic_cast<wxNotebook*>(window->GetParent()))
+        return;
+    window->Show(visible);
 }
 
 bool wx_widget_factory_base_t::is_enabled()

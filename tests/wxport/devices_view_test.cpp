@@ -84,6 +84,7 @@ TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
     // The devices view, then the unit view.
     ASSERT_EQ(notebook->GetPageCount(), 2u);
     EXPECT_EQ(notebook->GetPageText(0), "Devices view");
+    EXPECT_EQ(notebook->GetPageText(1), "Unit view");
 
     wxTreeCtrl* plant = native_tree(view->plant_tree());
     wxTreeCtrl* palette = native_tree(view->palette());

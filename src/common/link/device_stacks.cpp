@@ -70,6 +70,9 @@ std::unique_ptr<transport_t> open_serial_transport(const port_setting_t& setting
         return replay_of(opt::serdata.get());
     if (!opt::emulate.get().empty())
         return replay_of(opt::emulate.get());
+    if (setting.port.empty())
+        throw link_error_t(to_utf8(translate(L"Cannot open COM port. No serial port is chosen: choose one under "
+                                             L"Device > Configure, \"Serial port\".")));
     auto port = serial_port_t::open(setting.port, opt::com_strict.get());
     port->open(setting.speed_code, setting.handshake, setting.parity);
     return port;

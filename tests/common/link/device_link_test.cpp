@@ -149,6 +149,8 @@ TEST(device_stacks, opening_failures_are_readable)
         {[] { net::make_gateway_protocol(L"127.0.0.1:1"); }, "Cannot connect to 127.0.0.1:1: "},
         {[] { net::make_address_protocol(L"127.0.0.1:1", L"/dev/lz-no-such-port"); }, "Cannot connect to 127.0.0.1:1: "},
         {[] { net::make_address_protocol(L"17", L"/dev/lz-no-such-port"); }, "Cannot open COM port. /dev/lz-no-such-port: "},
+        // No port chosen yet: the message says where to choose one.
+        {[] { net::make_device_protocol(L""); }, "Cannot open COM port. No serial port is chosen: choose one under Device"},
     };
     for (const auto& c : cases) {
         const std::string error = message_of(c.open);
