@@ -198,7 +198,11 @@ TEST_F(test_prog_run, programs_the_panel_and_ends_with_0)
     EXPECT_EQ(run_program(), 0) << read_text(folder / "stderr.txt");
     EXPECT_EQ(recorded_items(values, 0), expected);
     EXPECT_EQ(read_text(plant), stored) << "the run saves nothing";
-    EXPECT_TRUE(fs::exists(folder / "diagnostic.txt"));
+    // The run's trace, with the access code of the panel's user entry (value 86) masked.
+    const std::string trace = read_text(folder / "diagnostic.txt");
+    EXPECT_NE(trace.find("Identification"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("56 00 08 00 02 02 01 ** ** ** **"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("56 00 08 00 02 02 01 31 32 33 34"), std::string::npos) << trace;
 }
 
 TEST_F(test_prog_run, a_panel_that_falls_silent_mid_run_ends_it_with_1)
