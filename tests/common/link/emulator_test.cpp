@@ -616,7 +616,13 @@ TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
     // The large frame in, its reply out, then the small reply after it: the small request
     // crossed the wire while the large reply went out.
     EXPECT_GE(clock_type::now() - sent, 2 * wire_of(large_bytes) + wire_of(small_bytes));
-    const std::string stats = emulator->command("stats");
+    // The emulator counts a reply once its paced write has ended, which can be just after the
+    // host read it: wait for the counters to settle.
+    std::string stats = emulator->command("stats");
+    for (auto until = clock_type::now() + 5s;
+         stat_of(stats, "bytes-out") < large_bytes + small_bytes && clock_type::now() < until;
+         stats = emulator->command("stats"))
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(stat_of(stats, "bytes-in"), large_bytes + small_bytes);
     EXPECT_EQ(stat_of(stats, "bytes-out"), large_bytes + small_bytes);
     const double wire_us = 2.0 * static_cast<double>((wire_of(large_bytes) + wire_of(small_bytes)).count());
