@@ -12,6 +12,7 @@
 #include "link/log_bundle.hpp"
 #include "link/trace_view_model.hpp"
 #include "programming/pass_proto.hpp"
+#include "programming/program_commands.hpp"
 #include "programming/password_check.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/session.hpp"
@@ -43,18 +44,6 @@ void trace_line(const wchar_t* text, const std::wstring& tail = std::wstring()) 
     line.put_string(text);
     line.put_string(tail.c_str());
     line.end_line();
-}
-
-vertex_t find_vertex_by_name(const plant::plant_t& plant, const std::wstring& name) {
-    vertex_t found = nullptr;
-    plant::for_each_vertex(plant, [&](vertex_t vertex) {
-        if (found != nullptr)
-            return;
-        auto* node = dynamic_cast<plant::node_named_t*>(plant.get_vertex_data(vertex).get());
-        if (node != nullptr && node->name_ == name)
-            found = vertex;
-    });
-    return found;
 }
 
 bool is_gsm_panel(const doc::document_t& document, vertex_t vertex) {
@@ -476,7 +465,7 @@ void program_dialog_t::on_all_done() {
     }
     document_->end_transaction(*document_, true, false);
     if (!opt::test_prog.value.empty()) {
-        if (vertex_t vertex = find_vertex_by_name(document_->plant_, opt::test_prog.value)) {
+        if (vertex_t vertex = details::find_node_by_name(document_->plant_, opt::test_prog.value)) {
             try {
                 details::save_device_trace(*document_, vertex, test_trace_file);
             } catch (const std::exception& error) {
