@@ -81,10 +81,15 @@ program_dialog_t::program_dialog_t(doc::document_t& document, gui::widget_factor
 }
 
 program_dialog_t::~program_dialog_t() {
-    // The worker's commands and the sessions use this dialog: both end before it goes.
-    end_worker();
-    timer_.cancel_timer();
+    // The worker's commands and the sessions' threads use this dialog: all of them end
+    // before it goes. The closing flag first, so nothing new is queued; then the sessions,
+    // whose last posts still find the worker's queue; then the worker, which may have
+    // opened one more session meanwhile.
+    stop_worker();
     stop_sessions();
+    end_worker();
+    stop_sessions();
+    timer_.cancel_timer();
     details::trace_run_count(false);
 }
 
@@ -92,14 +97,13 @@ void program_dialog_t::stop_sessions() {
     std::list<std::shared_ptr<session_t>> sessions;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        sessions = sessions_;
+        sessions.swap(opened_);
+        sessions_.clear();
     }
     for (auto& session : sessions)
         session->cancel();
     for (auto& session : sessions)
         session->join();
-    std::lock_guard<std::mutex> lock(lock_);
-    sessions_.clear();
 }
 
 std::size_t program_dialog_t::listed_device_count() const {
@@ -270,6 +274,7 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
             if (!opened)
                 insert_welcome_timeout_unlocked(); // the run waits for the welcome time-out
             sessions_.push_back(session);
+            opened_.push_back(session);
             opened = true;
             if (cancelling_)
                 session->cancel(); // the run was cancelled while this session was opened
@@ -291,15 +296,21 @@ void program_dialog_t::finish_when_empty() {
 
 void program_dialog_t::on_session_done(const std::shared_ptr<session_t>& session) {
     bool last_real = false;
+    bool listed = false;
     {
         std::lock_guard<std::mutex> lock(lock_);
+        opened_.remove(session);
         const auto before = sessions_.size();
         sessions_.remove(session);
-        if (sessions_.size() == before)
-            return;
+        listed = sessions_.size() != before;
         last_real = std::none_of(sessions_.begin(), sessions_.end(),
                                  [](const auto& other) { return !other->is_welcome_timeout(); });
     }
+    // Its thread has posted its end and has nothing left to run: it ends here, so the session
+    // (and the port it holds) goes now, never on its own thread.
+    session->join();
+    if (!listed)
+        return; // a cancel has dropped it from the run already
     if (last_real && !session->is_welcome_timeout() && mode_->get_options()->program_ui_template_ &&
         upload_ui_templates && !cancelling_)
         upload_ui_templates(*document_);

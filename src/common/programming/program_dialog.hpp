@@ -135,6 +135,9 @@ private:
     std::wstring checked_password_;
     details::programming_info_t* mode_;
     std::list<std::shared_ptr<details::session_t>> sessions_;
+    // Every session opened by this run, until the dialog goes: a session's thread is joined
+    // here, never left to end on its own while it may still post to this dialog.
+    std::list<std::shared_ptr<details::session_t>> opened_;
     std::mutex lock_;
     std::function<void()> on_all_done_action_;
     std::atomic<int> password_prompts_{0};
