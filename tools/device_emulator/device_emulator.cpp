@@ -26,7 +26,8 @@ namespace {
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
-                              "tarn-status, tarn-refuse, tarn-password-fail (see emulator_core.hpp)\n";
+                              "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
+                              "users-silent-after (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {

@@ -223,6 +223,28 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.gateway.tarn_refuse = *number;
     } else if (name == "tarn-password-fail") {
         good = set_switch(words, next.gateway.tarn_password_fail);
+    } else if (name == "user") {
+        // user <key> <group> <name> [<RFID code in hex>]
+        const auto key = words.size() >= 4 ? parse_number(words[1]) : std::nullopt;
+        const auto group = words.size() >= 4 ? parse_number(words[2]) : std::nullopt;
+        const bool rfid_good = words.size() < 5 || (words[4].size() % 2 == 0 && words[4].size() <= 16 &&
+                                                    words[4].find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos);
+        good = key && group && words.size() <= 5 && rfid_good;
+        if (good)
+            next.gateway.users.push_back(make_user_record(*key, *group, std::string(words[3]),
+                                                          words.size() == 5 ? std::string(words[4]) : std::string()));
+    } else if (name == "users") {
+        good = words.size() == 2 && words[1] == "clear";
+        if (good)
+            next.gateway.users.clear();
+    } else if (name == "users-per-part") {
+        good = number.has_value() && *number >= 1 && *number <= gateway_settings_t::max_users_per_part;
+        if (good)
+            next.gateway.users_per_part = *number;
+    } else if (name == "users-silent-after") {
+        good = is_off || number.has_value();
+        if (good)
+            next.gateway.users_silent_after = is_off ? std::nullopt : number;
     } else if (name == "stats") {
         good = words.size() == 1;
         action = action_e::stats;
@@ -232,6 +254,7 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.delay = std::chrono::milliseconds(0);
         next.cut_after.reset();
         next.gateway.silent_after.reset();
+        next.gateway.users_silent_after.reset();
         next.gateway.tarn_refuse = 0;
         next.gateway.tarn_password_fail = false;
     } else {

@@ -27,7 +27,7 @@
 //                            for what was sent with noise or a wrong checksum. The file is
 //                            written anew; "record off" closes it. The path has no blanks
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
-//                            silent-after, tarn-refuse, tarn-password-fail)
+//                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail)
 //   baud <n> | off           paces the wire at n bit/s, 10 bits a byte each way: a frame is
 //                            acted on once its bytes have had their wire time, and replies
 //                            leave one after another, each when its own bytes would have
@@ -49,6 +49,12 @@
 //   tarn-status <n>          the status byte of its answer to the selection
 //   tarn-refuse <n>          refuses the next n sound chunks
 //   tarn-password-fail [on|off]   acknowledgements report a failed password check
+//   user <key> <group> <name> [<rfid>]   appends a user to the devices' user list (the name
+//                            without blanks; the RFID code as hex digits, at most 16)
+//   users clear              empties the user list
+//   users-per-part <n>       user records in one part of the list (1 to 64; 3 at start)
+//   users-silent-after <n> | off   sends n more user records, then leaves the user list
+//                            requests unanswered (the rest of the gateway still answers)
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "device_model.hpp"

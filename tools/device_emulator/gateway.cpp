@@ -4,6 +4,8 @@
 
 #include <boost/crc.hpp>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,18 @@ constexpr std::size_t tarn_packet_size = 4;
 
 // Item form: id (16 bits), length (8 bits), bytes.
 constexpr std::size_t item_header = 3;
+
+// User records and the user list requests.
+constexpr std::uint16_t user_add_tag = 28;
+constexpr std::uint16_t user_keep_tag = 54;
+constexpr std::uint16_t user_remove_tag = 53;
+constexpr unsigned user_list_start = 0xC01C;
+constexpr unsigned user_list_next = 0x801C;
+constexpr std::uint8_t user_flag_rfid = 0x01;
+constexpr std::uint8_t user_flags_always = 0x08;
+constexpr std::uint8_t user_flag_key = 0x10;
+constexpr std::size_t user_code_bytes = 8;
+constexpr std::size_t user_name_bytes = 23;
 
 std::string hex_bytes(const std::uint8_t* bytes, std::size_t count)
 {
@@ -91,7 +105,7 @@ bool gateway_t::answer(const net::packet_t& request, gateway_settings_t& setting
             }
             --*settings.silent_after;
         }
-        return answer_device(request, replies, note);
+        return answer_device(request, settings, replies, note);
     case selector_tarn:
         answer_tarn(request, settings, replies, note);
         return true;
@@ -113,12 +127,15 @@ bool gateway_t::answer_assignment(const net::packet_t& request, std::vector<net:
     return true;
 }
 
-bool gateway_t::answer_device(const net::packet_t& request, std::vector<net::packet_t>& replies, std::string& note)
+bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& settings,
+                              std::vector<net::packet_t>& replies, std::string& note)
 {
     if (request.size() < 3) {
         note = "a programming frame without a device address";
         return true;
     }
+    if (answer_user_list(request, settings, replies, note))
+        return true;
     const unsigned address = request[1] | (request[2] << 8);
     // The whole packet must be items, or the device takes none of it.
     std::vector<std::string> lines;
@@ -134,11 +151,16 @@ bool gateway_t::answer_device(const net::packet_t& request, std::vector<net::pac
         line += std::to_string(address);
         line += ' ';
         line += std::to_string(id);
-        if (length > 0)
-            line += " " + hex_bytes(request.data() + at + item_header, length);
+        if (length > 0) {
+            line += ' ';
+            line += hex_bytes(request.data() + at + item_header, length);
+        }
         lines.push_back(std::move(line));
         at += item_header + length;
     }
+    for (at = 3; at < request.size(); at += item_header + request[at + 2])
+        take_user_item(static_cast<std::uint16_t>(request[at] | (request[at + 1] << 8)), request.data() + at + item_header,
+                       request[at + 2], settings);
     for (const auto& line : lines)
         write_line(line);
     counters_.items += lines.size();
@@ -217,6 +239,92 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     chunk_.clear();
     reply({tarn_broadcast, static_cast<std::uint8_t>(settings.tarn_password_fail ? 1 : 0),
            static_cast<std::uint8_t>(accepted ? 1 : 0), tarn_device_itself, tarn_ack_code});
+}
+
+std::vector<std::uint8_t> make_user_record(std::uint32_t key, std::uint32_t group, const std::string& name,
+                                           const std::string& rfid_hex)
+{
+    std::vector<std::uint8_t> out;
+    out.push_back(static_cast<std::uint8_t>(user_flags_always | user_flag_key | (rfid_hex.empty() ? 0 : user_flag_rfid)));
+    if (!rfid_hex.empty()) {
+        for (std::size_t i = 0; i < user_code_bytes; ++i)
+            out.push_back(2 * i + 1 < rfid_hex.size()
+                              ? static_cast<std::uint8_t>(std::stoul(rfid_hex.substr(2 * i, 2), nullptr, 16))
+                              : 0);
+    }
+    for (std::uint32_t value : {key, group})
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<std::uint8_t>(value >> shift));
+    // Whole UTF-8 characters only.
+    std::size_t cut = std::min(name.size(), user_name_bytes);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    out.insert(out.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(cut));
+    return out;
+}
+
+std::uint32_t user_record_key(const std::vector<std::uint8_t>& payload)
+{
+    if (payload.empty() || !(payload[0] & user_flag_key))
+        return 0;
+    std::size_t at = 1;
+    for (std::uint8_t code : {0x01, 0x02, 0x04})
+        if (payload[0] & code)
+            at += user_code_bytes;
+    return payload.size() >= at + 4 ? le32_at(payload.data() + at) : 0;
+}
+
+bool gateway_t::answer_user_list(const net::packet_t& request, gateway_settings_t& settings,
+                                 std::vector<net::packet_t>& replies, std::string& note)
+{
+    // [selector, address (2), code (2), 0]
+    if (request.size() != 6 || request[5] != 0)
+        return false;
+    const unsigned code = request[3] | (request[4] << 8);
+    if (code != user_list_start && code != user_list_next)
+        return false;
+    ++counters_.user_list_requests;
+    net::packet_t reply(request.data(), 3u);
+    if (code == user_list_start) {
+        users_cursor_ = 0;
+        replies.push_back(reply);
+        return true;
+    }
+    for (std::uint32_t n = 0; n < settings.users_per_part && users_cursor_ < settings.users.size(); ++n) {
+        if (settings.users_silent_after) {
+            if (*settings.users_silent_after == 0) {
+                note = "the user list goes silent";
+                return true;
+            }
+            --*settings.users_silent_after;
+        }
+        const auto& payload = settings.users[users_cursor_++];
+        reply.push_back(static_cast<std::uint8_t>(user_add_tag));
+        reply.push_back(static_cast<std::uint8_t>(user_add_tag >> 8));
+        reply.push_back(static_cast<std::uint8_t>(payload.size()));
+        reply.append_bytes(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    }
+    replies.push_back(reply);
+    return true;
+}
+
+void gateway_t::take_user_item(std::uint16_t id, const std::uint8_t* bytes, std::size_t length,
+                               gateway_settings_t& settings)
+{
+    auto& users = settings.users;
+    if (id == user_remove_tag && length == 4) {
+        const std::uint32_t key = le32_at(bytes);
+        std::erase_if(users, [key](const auto& payload) { return user_record_key(payload) == key; });
+    } else if (id == user_add_tag || id == user_keep_tag) {
+        std::vector<std::uint8_t> payload(bytes, bytes + length);
+        const std::uint32_t key = user_record_key(payload);
+        const auto held = std::find_if(users.begin(), users.end(),
+                                       [key](const auto& p) { return user_record_key(p) == key; });
+        if (held != users.end())
+            *held = std::move(payload);
+        else if (id == user_add_tag)
+            users.push_back(std::move(payload));
+    }
 }
 
 std::string gateway_t::open_values(const std::string& path)

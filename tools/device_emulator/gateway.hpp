@@ -19,6 +19,12 @@
 //                           FF, password-failed flag, accepted flag, 7F, 19. A chunk whose
 //                           checksum does not match is refused.
 //
+// The devices hold a user list (user records: flags, codes, key, group, name) that the host
+// reads with the requests [1C C0 00] (start: answered with an empty reply) and [1C 80 00]
+// (next part: up to "users-per-part" records {28 (16 bits), length, payload}, an empty reply
+// at the end). Records 28 and 54 in pool packets add or replace the user of their key, 53
+// removes the users of its key, so a second read gives the list the host wrote back.
+//
 // What the devices take is written, when asked, to a values file, one line each:
 //   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
 //   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
@@ -47,7 +53,23 @@ struct gateway_settings_t {
     std::uint32_t tarn_refuse = 0;            // chunks still to refuse although sound
     bool tarn_password_fail = false;          // acknowledgements report a failed password check
     std::string values_file;                  // the values file, or empty
+    // The user list: one record payload per user, in the order the device keeps them.
+    std::vector<std::vector<std::uint8_t>> users;
+    // Records in one part of the list; at most 56 + 3 bytes each, so a part stays below 4096.
+    static constexpr std::uint32_t max_users_per_part = 64;
+    std::uint32_t users_per_part = 3;
+    // User records still sent before the list requests go unanswered (counts down to 0, and
+    // stays silent there until cleared).
+    std::optional<std::uint32_t> users_silent_after;
 };
+
+// A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex
+// text decoded, cut or padded to 8), the key and the group (32 bits each, low byte first), and
+// the name cut to 23 bytes.
+std::vector<std::uint8_t> make_user_record(std::uint32_t key, std::uint32_t group, const std::string& name,
+                                           const std::string& rfid_hex);
+// The key of a user record payload (0 when it carries none).
+std::uint32_t user_record_key(const std::vector<std::uint8_t>& payload);
 
 class gateway_t {
 public:
@@ -57,6 +79,7 @@ public:
         std::uint64_t assignments = 0;        // addresses confirmed
         std::uint64_t chunks_accepted = 0;
         std::uint64_t chunks_refused = 0;
+        std::uint64_t user_list_requests = 0; // requests of the user list received
     };
 
     // Answers one payload (selector byte included). Returns false when the payload is not
@@ -74,7 +97,12 @@ public:
 
 private:
     bool answer_assignment(const net::packet_t& request, std::vector<net::packet_t>& replies);
-    bool answer_device(const net::packet_t& request, std::vector<net::packet_t>& replies, std::string& note);
+    bool answer_device(const net::packet_t& request, gateway_settings_t& settings, std::vector<net::packet_t>& replies,
+                       std::string& note);
+    // A request of the user list; false when the request is none.
+    bool answer_user_list(const net::packet_t& request, gateway_settings_t& settings,
+                          std::vector<net::packet_t>& replies, std::string& note);
+    void take_user_item(std::uint16_t id, const std::uint8_t* bytes, std::size_t length, gateway_settings_t& settings);
     void answer_tarn(const net::packet_t& request, gateway_settings_t& settings, std::vector<net::packet_t>& replies,
                      std::string& note);
     void write_line(const std::string& line);
@@ -85,6 +113,8 @@ private:
     std::optional<std::uint32_t> selected_; // the identifier selected, if any
     bool receiving_ = false;                // after the start of data
     std::vector<std::uint8_t> chunk_;       // the data packets of the open chunk
+    // The user list read.
+    std::size_t users_cursor_ = 0;          // the next user record to send
 };
 
 // The CRC-16/XMODEM of the bytes (polynomial 0x1021, initial value 0, no reflection).

@@ -48,6 +48,10 @@ constexpr secret_value_t secret_values[] = {
     {86, 4}, // a code user: 0x00, flags, le16 group, then the access code
 };
 
+// User records (added and kept users): flags, then the access codes the flags name.
+constexpr std::uint16_t user_add_record = 28;
+constexpr std::uint16_t user_keep_record = 54;
+
 constexpr std::uint8_t service_selector = 0;
 constexpr std::uint8_t programming_selector = 1;
 constexpr std::uint8_t tarn_selector = 2;
@@ -321,6 +325,14 @@ void mark_programming_secrets(trace_record_t& record)
             if ((id & 0x7FFF) == secret.id && length > secret.from)
                 record.mark_secret(static_cast<std::uint32_t>(at + secret.from),
                                    static_cast<std::uint32_t>(length - secret.from));
+        // A user record: flags, then 8 bytes for each code the flags name.
+        if (((id & 0x7FFF) == user_add_record || (id & 0x7FFF) == user_keep_record) && length > 1) {
+            const std::uint8_t flags = record.bytes[at];
+            const std::size_t codes = 8u * (((flags & 0x01) != 0) + ((flags & 0x02) != 0) + ((flags & 0x04) != 0));
+            if (codes != 0)
+                record.mark_secret(static_cast<std::uint32_t>(at + 1),
+                                   static_cast<std::uint32_t>(std::min(codes, length - 1)));
+        }
     };
     walk_programming_values(record.bytes, mark);
     walk_programming_values(record.bytes, mark, 3); // after a session's bus address
