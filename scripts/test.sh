@@ -4,8 +4,8 @@
 #      binary once more as a whole, in a shuffled order (ctest runs each case in a process of
 #      its own, which hides a test that depends on what an earlier one left behind);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
-#   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link
-#      and the programming runs;
+#   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link,
+#      the programming runs and the user merge (its worker and dialog threads);
 #   4. a one-pass smoke run of every benchmark and a 60 s fuzzing run of the plant file loader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,12 +33,16 @@ bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=addres
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
-echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs)"
-LZ_BUILD_TARGETS="test_base test_gui test_link test_programming" bash scripts/build.sh build/tsan \
-  -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread "-DLZ_LAYERS=base;core;gui;shell;devtypes;link;programming" \
-  -DLZ_BUILD_BENCH=OFF
+echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge)"
+LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views" bash scripts/build.sh build/tsan \
+  -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
+  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views" -DLZ_BUILD_BENCH=OFF
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest -L "^(base|gui|link|programming)$" --output-on-failure --parallel "$jobs" --timeout 600)
+# Of the views, the user merge: a programming worker, the GUI thread and the emulated device.
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
+  ctest -L "^views$" -R "^(user_entry|user_list_read|user_records|user_merge|merge_run|merge_over_emulator|merge_dialog_test)\." \
+  --output-on-failure --parallel "$jobs" --timeout 600)
 
 echo "== fuzzing the plant file loader (60 s, clang + libFuzzer, ASan + UBSan)"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1

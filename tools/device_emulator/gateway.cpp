@@ -37,11 +37,11 @@ constexpr std::size_t tarn_packet_size = 4;
 constexpr std::size_t item_header = 3;
 
 // User records and the user list requests.
-constexpr std::uint16_t user_add_tag = 28;
-constexpr std::uint16_t user_keep_tag = 54;
-constexpr std::uint16_t user_remove_tag = 53;
-constexpr unsigned user_list_start = 0xC01C;
-constexpr unsigned user_list_next = 0x801C;
+using net::wire::user_list_next;
+using net::wire::user_list_start;
+constexpr std::uint16_t user_add_tag = net::wire::user_add_record;
+constexpr std::uint16_t user_keep_tag = net::wire::user_keep_record;
+constexpr std::uint16_t user_remove_tag = net::wire::user_remove_record;
 constexpr std::uint8_t user_flag_rfid = 0x01;
 constexpr std::uint8_t user_flags_always = 0x08;
 constexpr std::uint8_t user_flag_key = 0x10;

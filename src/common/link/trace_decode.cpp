@@ -1,4 +1,5 @@
 #include "link/trace_decode.hpp"
+#include "link/wire.hpp"
 
 #include "base/text.hpp"
 
@@ -47,10 +48,6 @@ constexpr secret_value_t secret_values[] = {
     {31, 0}, // the plant password whose check the host asks
     {86, 4}, // a code user: 0x00, flags, le16 group, then the access code
 };
-
-// User records (added and kept users): flags, then the access codes the flags name.
-constexpr std::uint16_t user_add_record = 28;
-constexpr std::uint16_t user_keep_record = 54;
 
 constexpr std::uint8_t service_selector = 0;
 constexpr std::uint8_t programming_selector = 1;
@@ -326,7 +323,7 @@ void mark_programming_secrets(trace_record_t& record)
                 record.mark_secret(static_cast<std::uint32_t>(at + secret.from),
                                    static_cast<std::uint32_t>(length - secret.from));
         // A user record: flags, then 8 bytes for each code the flags name.
-        if (((id & 0x7FFF) == user_add_record || (id & 0x7FFF) == user_keep_record) && length > 1) {
+        if (((id & 0x7FFF) == wire::user_add_record || (id & 0x7FFF) == wire::user_keep_record) && length > 1) {
             const std::uint8_t flags = record.bytes[at];
             const std::size_t codes = 8u * (((flags & 0x01) != 0) + ((flags & 0x02) != 0) + ((flags & 0x04) != 0));
             if (codes != 0)

@@ -76,4 +76,15 @@ constexpr std::uint16_t gsm_panel_address = 0;
 constexpr std::uint32_t welcome_timeout_ms = 4096;
 constexpr std::uint32_t assign_timeout_ms = 4096;
 
+// User records of IP devices, entrance panels and bus blocks (ids of programming values; the
+// payload is an encoded user: flags, the codes the flags name, key, group, name): a user to add
+// (also every record of a device's user list), a user to keep in the given version, and the
+// removal of a user by its 32-bit key. A device's user list is read with the start request,
+// then the next-part request until an empty reply.
+constexpr std::uint16_t user_add_record = 28;
+constexpr std::uint16_t user_keep_record = 54;
+constexpr std::uint16_t user_remove_record = 53;
+constexpr std::uint16_t user_list_start = 0xC01C;
+constexpr std::uint16_t user_list_next = 0x801C;
+
 } // namespace net::wire

@@ -20,6 +20,7 @@
 #include "devtypes/badge_entries.hpp"
 #include "devtypes/prog_value.hpp"
 #include "link/packet_istream.hpp"
+#include "link/wire.hpp"
 
 namespace net {
 
@@ -46,12 +47,12 @@ namespace plant {
 
 using vertex_handle_t = void*;
 
-inline constexpr std::uint16_t user_add_tag = 28;
-inline constexpr std::uint16_t user_keep_tag = 54;
-inline constexpr std::uint16_t user_remove_tag = 53;
+inline constexpr std::uint16_t user_add_tag = net::wire::user_add_record;
+inline constexpr std::uint16_t user_keep_tag = net::wire::user_keep_record;
+inline constexpr std::uint16_t user_remove_tag = net::wire::user_remove_record;
 // The requests of a device's user list: the start, then the next part until an empty one.
-inline constexpr std::uint16_t user_list_start = 0xC01C;
-inline constexpr std::uint16_t user_list_next = 0x801C;
+inline constexpr std::uint16_t user_list_start = net::wire::user_list_start;
+inline constexpr std::uint16_t user_list_next = net::wire::user_list_next;
 // The longest payload a list record may have, and the longest encoded entry.
 inline constexpr std::uint8_t max_user_record = 128;
 inline constexpr std::size_t max_encoded_entry = 56;
