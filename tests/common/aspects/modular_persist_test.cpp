@@ -108,7 +108,8 @@ struct persist_plant_t {
         zefra->color_ = 0;
         zefra->intensity_ = 1;
         zefra->tunes_ = 0x28;
-        zefra->notify_ = 1;
+        // Unsigned: written as such.
+        zefra->notify_ = 0xFFFFFFFFu;
         zefra->language_ = 12;
         zefra->shortcode_size_ = 4;
         // Not stored at the class's version.
@@ -351,6 +352,8 @@ TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_o
         SCOPED_TRACE(c.key);
         EXPECT_EQ(persist_children(xml, c.key), c.elements);
     }
+    // Unsigned fields are written as unsigned numbers.
+    EXPECT_NE(xml.find("<notify_>4294967295</notify_>"), std::string::npos);
     // The class versions written.
     for (const auto& [key, version] : std::vector<std::pair<std::string, std::string>>{
              {"node_modular_tarn_t", "1"}, {"node_modular_zefra_t", "2"}, {"node_modular_audio_lite_tarn_t", "0"},
@@ -438,7 +441,7 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
              const auto* n = persist_find<node_modular_zefra_t>(p);
              EXPECT_EQ(n->language_, 12);
              EXPECT_EQ(n->shortcode_size_, 0u);
-             EXPECT_EQ(n->notify_, 1u);
+             EXPECT_EQ(n->notify_, 0xFFFFFFFFu);
          }},
         {"zefra 0", {"node_modular_zefra_t", "0", {"language_", "shortcode_size_"}}, true,
          [](const plant_t& p) {
