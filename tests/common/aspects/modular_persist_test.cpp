@@ -5,11 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -20,50 +16,18 @@
 #include "aspects/install.hpp"
 #include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
+#include "modular_records_fixture.hpp"
 #include "base/text.hpp"
-#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "core/document_tarn.hpp"
 #include "core/plant.hpp"
+#include "common/core/file_test_util.hpp"
 #include "gui/headless_factory.hpp"
 
 using namespace plant;
 
 namespace {
-
-struct persist_type_t : doc::device_type_info_t {
-    explicit persist_type_t(std::wstring key) : key_(std::move(key)) {}
-    std::wstring get_type_key() const override { return key_; }
-    std::wstring key_;
-};
-
-struct persist_folder_t {
-    persist_folder_t()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "modular_persist.XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        path = pattern;
-    }
-    ~persist_folder_t()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    std::filesystem::path path;
-};
-
-std::string persist_read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void persist_write(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 template <class Node>
 Node* persist_find(const plant_t& plant)
@@ -159,7 +123,7 @@ struct persist_plant_t {
 
     void add(boost::shared_ptr<vertex_data_t> node) { document->plant_.add_vertex(std::move(node)); }
 
-    persist_type_t tarn_type{L"plate-modra-av"}, zefra_type{L"plate-modzefra-av"}, lite_type{L"plate-modra-lite"},
+    records_test::keyed_type_t tarn_type{L"plate-modra-av"}, zefra_type{L"plate-modzefra-av"}, lite_type{L"plate-modra-lite"},
         can_type{L"plate-na-can"}, display_type{L"plate-mod-dy"}, gorra_type{L"plate-mod-kb"},
         keyboard_type{L"plate-mod-ch"}, bf_type{L"plate-mod-bf"}, rfid_type{L"plate-mod-rfid"};
     std::unique_ptr<doc::document_t> document;
@@ -322,11 +286,11 @@ const std::vector<std::string> tarn_elements = {
 TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_order)
 {
     gui::headless::environment_t env;
-    persist_folder_t temp;
+    test::temp_folder_t temp;
     persist_plant_t fx;
-    const std::filesystem::path path = temp.path / "plant.quor-tarn";
-    doc::save_document_file(*fx.document, path.wstring());
-    const std::string xml = persist_read(path);
+    const std::string path = temp.path("plant.quor-tarn");
+    doc::save_document_file(*fx.document, from_utf8(path));
+    const std::string xml = test::read_bytes(path);
 
     struct order_case_t {
         std::string key;
@@ -379,7 +343,7 @@ class modular_persist_forms : public ::testing::TestWithParam<persist_form_t> {}
 TEST_P(modular_persist_forms, save_reload_save_gives_the_same_bytes_and_the_same_nodes)
 {
     gui::headless::environment_t env;
-    persist_folder_t temp;
+    test::temp_folder_t temp;
     persist_plant_t fx;
     std::unique_ptr<doc::document_t> loaded;
     std::string first, second;
@@ -391,16 +355,16 @@ TEST_P(modular_persist_forms, save_reload_save_gives_the_same_bytes_and_the_same
     } else {
         // A document read from a file records the file's path, which its saves write: the
         // bytes compared are those of two documents read from the same place.
-        const std::filesystem::path path = temp.path / GetParam().file;
-        doc::save_document_file(*fx.document, path.wstring());
-        loaded = doc::open_document_file(path.wstring());
+        const std::string path = temp.path(GetParam().file);
+        doc::save_document_file(*fx.document, from_utf8(path));
+        loaded = doc::open_document_file(from_utf8(path));
         ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
-        doc::save_document_file(*loaded, path.wstring());
-        first = persist_read(path);
-        std::unique_ptr<doc::document_t> again = doc::open_document_file(path.wstring());
+        doc::save_document_file(*loaded, from_utf8(path));
+        first = test::read_bytes(path);
+        std::unique_ptr<doc::document_t> again = doc::open_document_file(from_utf8(path));
         ASSERT_TRUE(again);
-        doc::save_document_file(*again, path.wstring());
-        second = persist_read(path);
+        doc::save_document_file(*again, from_utf8(path));
+        second = test::read_bytes(path);
         persist_expect_reloaded(fx.document->plant_, again->plant_);
     }
     EXPECT_FALSE(first.empty());
@@ -417,11 +381,11 @@ INSTANTIATE_TEST_SUITE_P(forms, modular_persist_forms,
 TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_and_newer_ones_are_refused)
 {
     gui::headless::environment_t env;
-    persist_folder_t temp;
+    test::temp_folder_t temp;
     persist_plant_t fx;
-    const std::filesystem::path path = temp.path / "plant.quor-tarn";
-    doc::save_document_file(*fx.document, path.wstring());
-    const std::string xml = persist_read(path);
+    const std::string path = temp.path("plant.quor-tarn");
+    doc::save_document_file(*fx.document, from_utf8(path));
+    const std::string xml = test::read_bytes(path);
 
     struct version_case_t {
         const char* name;
@@ -476,10 +440,10 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
     };
     for (const version_case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path edited = temp.path / "edited.quor-tarn";
-        persist_write(edited, persist_edited(xml, c.edit));
+        const std::string edited = temp.path("edited.quor-tarn");
+        test::write_bytes(edited, persist_edited(xml, c.edit));
         const std::size_t messages = env.messages().size();
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(edited.wstring());
+        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
         if (!c.loads) {
             EXPECT_FALSE(loaded);
             ASSERT_EQ(env.messages().size(), messages + 1);
@@ -489,9 +453,9 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
         ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
         c.check(loaded->plant_);
         // Saved again: the current version with every current element.
-        const std::filesystem::path saved = temp.path / "saved.quor-tarn";
-        doc::save_document_file(*loaded, saved.wstring());
-        const std::string again = persist_read(saved);
+        const std::string saved = temp.path("saved.quor-tarn");
+        doc::save_document_file(*loaded, from_utf8(saved));
+        const std::string again = test::read_bytes(saved);
         if (c.edit.key == "node_modular_tarn_t") {
             EXPECT_EQ(persist_children(again, c.edit.key), tarn_elements);
         }

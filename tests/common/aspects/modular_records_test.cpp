@@ -10,18 +10,11 @@
 
 #include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
-#include "core/device_type.hpp"
+#include "modular_records_fixture.hpp"
 
 using namespace plant;
 
 namespace {
-
-// A device type known only by its key (not registered).
-struct records_type_t : doc::device_type_info_t {
-    explicit records_type_t(std::wstring key) : key_(std::move(key)) {}
-    std::wstring get_type_key() const override { return key_; }
-    std::wstring key_;
-};
 
 template <class Node>
 std::unique_ptr<Node> records_clone(const Node& node)
@@ -37,7 +30,7 @@ std::unique_ptr<Node> records_clone(const Node& node)
 
 TEST(modular_records, new_panels_start_with_the_aspect_defaults_and_their_own_values)
 {
-    records_type_t video(L"plate-modra-av");
+    records_test::keyed_type_t video(L"plate-modra-av");
     const node_modular_tarn_t tarn(L"T", &video, L"CB000001");
     EXPECT_EQ(tarn.name_, L"T");
     EXPECT_EQ(tarn.identifier_, L"CB000001");
@@ -128,7 +121,7 @@ TEST(modular_records, audio_only_models_start_without_an_on_screen_display)
     for (const osd_case_t& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.key ? std::string(c.key, c.key + std::wcslen(c.key)) : "no type")
                                         << (c.zefra ? " zefra" : " tarn"));
-        std::unique_ptr<records_type_t> type(c.key ? new records_type_t(c.key) : nullptr);
+        std::unique_ptr<records_test::keyed_type_t> type(c.key ? new records_test::keyed_type_t(c.key) : nullptr);
         if (c.zefra)
             EXPECT_EQ(node_modular_zefra_t(L"P", type.get(), L"").osd_enabled_, c.osd);
         else
@@ -181,7 +174,7 @@ void records_expect_changes_detected(const Node& original, const std::vector<rec
 
 TEST(modular_records, equality_sees_every_stored_field_and_clones_copy_them)
 {
-    records_type_t audio(L"plate-modra-a");
+    records_test::keyed_type_t audio(L"plate-modra-a");
     const node_modular_tarn_t tarn(L"T", &audio, L"CC000001");
     records_expect_changes_detected<node_modular_tarn_t>(
         tarn, {{"name", [](auto& n) { n.name_ = L"X"; }},
