@@ -3,6 +3,7 @@
 // with a door opening) and of the door-open notification aspect ("Notify door open
 // input"): one choice list each, no type-key test.
 #include "aspects/aspect_lift_notify.hpp"
+#include "devtypes/field_binding.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace plant {
@@ -13,14 +14,19 @@ public:
     void add_aspect_controls(gui::container_t& container, doc::document_t& document);
     void show_aspect(aspect_liftctrl_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
     {
-        transfer(false, aspect);
+        transfer(doc::show_direction_t{}, aspect);
     }
     // A stored value the list lacks shows no selection; applying without one is an error.
     void apply_aspect(aspect_liftctrl_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
     {
-        transfer(true, aspect);
+        transfer(doc::apply_direction_t{}, aspect);
     }
-    void transfer(bool apply, aspect_liftctrl_t& aspect);
+    template <class Direction>
+    void transfer(Direction, aspect_liftctrl_t& aspect)
+    {
+        transfer_fields(Direction::applying, aspect);
+    }
+    void transfer_fields(bool apply, aspect_liftctrl_t& aspect);
 
     gui::combo_slot_t aux_combo_;
 };
@@ -36,13 +42,18 @@ public:
     }
     void show_aspect(aspect_dooropen_notify_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
     {
-        transfer(false, aspect);
+        transfer(doc::show_direction_t{}, aspect);
     }
     void apply_aspect(aspect_dooropen_notify_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
     {
-        transfer(true, aspect);
+        transfer(doc::apply_direction_t{}, aspect);
     }
-    void transfer(bool apply, aspect_dooropen_notify_t& aspect);
+    template <class Direction>
+    void transfer(Direction, aspect_dooropen_notify_t& aspect)
+    {
+        transfer_fields(Direction::applying, aspect);
+    }
+    void transfer_fields(bool apply, aspect_dooropen_notify_t& aspect);
 
     gui::combo_slot_t notify_combo_;
 };
