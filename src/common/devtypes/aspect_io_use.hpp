@@ -46,6 +46,26 @@ void show_slot(gui::widget_slot_t<W>& slot, bool visible)
         widget->show(visible);
 }
 
+// The show and apply steps of an aspect part whose one routine moves its fields in both
+// directions, Part::transfer_fields(apply, aspect, node).
+template <class Part, class Aspect>
+class aspect_transfer_t {
+public:
+    template <class Direction>
+    void transfer(Direction, Aspect& aspect, node_physical_t& node)
+    {
+        static_cast<Part&>(*this).transfer_fields(Direction::applying, aspect, node);
+    }
+    void show_aspect(Aspect& aspect, node_physical_t& node, doc::document_t&, vertex_handle_t)
+    {
+        transfer(doc::show_direction_t{}, aspect, node);
+    }
+    void apply_aspect(Aspect& aspect, node_physical_t& node, doc::document_t&, vertex_handle_t)
+    {
+        transfer(doc::apply_direction_t{}, aspect, node);
+    }
+};
+
 // The Pavro plates ("plate-pavroa", "plate-pavrov", "plate-pavrov-plus"), whose pages hide
 // the rows they have no terminal or display for.
 bool is_pavro_key(const std::wstring& key);
