@@ -1,0 +1,192 @@
+#include "aspects/modules.hpp"
+
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "core/archive_errors.hpp"
+#include "core/export_implement.hpp"
+#include "core/serialize_instances.hpp"
+
+LZ_EXPORT_IMPLEMENT(plant::node_modular_display_t)
+LZ_EXPORT_IMPLEMENT(plant::node_modular_gorra_t)
+LZ_EXPORT_IMPLEMENT(plant::node_keyboard_t)
+LZ_EXPORT_IMPLEMENT(plant::node_bf_t)
+LZ_EXPORT_IMPLEMENT(plant::node_rfid_reader_t)
+
+using boost::serialization::base_object;
+using boost::serialization::make_nvp;
+
+namespace plant {
+
+void register_module_export_keys()
+{
+    // Referencing this file is enough: its static registrations run when it is linked.
+}
+
+namespace {
+
+bool named_equal(const node_named_t& a, const node_named_t& b) { return a == b; }
+
+} // namespace
+
+node_modular_item_t::node_modular_item_t(std::wstring name, doc::device_type_info_t* type)
+    : node_named_t(std::move(name), type)
+{
+}
+
+// ---- display module -------------------------------------------------------------------------------
+
+node_modular_display_t::node_modular_display_t() = default;
+node_modular_display_t::node_modular_display_t(std::wstring name, doc::device_type_info_t* type)
+    : node_modular_item_t(std::move(name), type)
+{
+}
+node_modular_display_t::node_modular_display_t(const node_modular_display_t& other) = default;
+node_modular_display_t::~node_modular_display_t() = default;
+
+vertex_data_t* node_modular_display_t::clone() const { return new node_modular_display_t(*this); }
+
+doc::property_page_t* node_modular_display_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return make_installed_page(*this, parent);
+}
+
+bool operator==(const node_modular_display_t& a, const node_modular_display_t& b)
+{
+    return named_equal(a, b) && a.color_ == b.color_ && a.intensity_ == b.intensity_ && a.standby_ == b.standby_ &&
+           a.standby_dimmer_ == b.standby_dimmer_ && a.alphanumeric_search_ == b.alphanumeric_search_ &&
+           a.src_division_steps_ == b.src_division_steps_ && a.plain_list_limit_ == b.plain_list_limit_ &&
+           a.message_ == b.message_;
+}
+
+// "language_" was dropped after version 0: read from such records, never written.
+template <class Archive>
+void node_modular_display_t::serialize(Archive& ar, const unsigned int version)
+{
+    check_class_version("node_modular_display_t", version, node_modular_display_version);
+    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
+    if (version == 0)
+        ar & make_nvp("language_", language_);
+    ar & make_nvp("color_", color_);
+    ar & make_nvp("intensity_", intensity_);
+    ar & make_nvp("standby_", standby_);
+    ar & make_nvp("standby_dimmer_", standby_dimmer_);
+    if (version >= 2)
+        ar & make_nvp("alphanumeric_search_", alphanumeric_search_);
+    ar & make_nvp("src_division_steps_", src_division_steps_);
+    ar & make_nvp("plain_list_limit_", plain_list_limit_);
+    ar & make_nvp("message_", message_);
+}
+
+// ---- keyboard module -------------------------------------------------------------------------------
+
+node_modular_gorra_t::node_modular_gorra_t() = default;
+node_modular_gorra_t::node_modular_gorra_t(std::wstring name, doc::device_type_info_t* type)
+    : node_modular_item_t(std::move(name), type)
+{
+}
+node_modular_gorra_t::node_modular_gorra_t(const node_modular_gorra_t& other) = default;
+node_modular_gorra_t::~node_modular_gorra_t() = default;
+
+vertex_data_t* node_modular_gorra_t::clone() const { return new node_modular_gorra_t(*this); }
+
+doc::property_page_t* node_modular_gorra_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return make_installed_page(*this, parent);
+}
+
+bool operator==(const node_modular_gorra_t& a, const node_modular_gorra_t& b)
+{
+    return named_equal(a, b) && a.shortcode_size_ == b.shortcode_size_;
+}
+
+template <class Archive>
+void node_modular_gorra_t::serialize(Archive& ar, const unsigned int version)
+{
+    check_class_version("node_modular_gorra_t", version, node_modular_gorra_version);
+    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
+    ar & make_nvp("shortcode_size_", shortcode_size_);
+}
+
+// ---- key modules -----------------------------------------------------------------------------------
+
+node_keyboard_t::node_keyboard_t() = default;
+node_keyboard_t::node_keyboard_t(std::wstring name, doc::device_type_info_t* type, std::int32_t model)
+    : node_named_t(std::move(name), type), model_(model)
+{
+}
+node_keyboard_t::node_keyboard_t(const node_keyboard_t& other) = default;
+node_keyboard_t::~node_keyboard_t() = default;
+
+vertex_data_t* node_keyboard_t::clone() const { return new node_keyboard_t(*this); }
+
+doc::property_page_t* node_keyboard_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return make_installed_page(*this, parent);
+}
+
+bool operator==(const node_keyboard_t& a, const node_keyboard_t& b)
+{
+    return named_equal(a, b) && a.model_ == b.model_ && a.search_type_ == b.search_type_ &&
+           a.keyboard_layout_ == b.keyboard_layout_ && a.search_group_ == b.search_group_ &&
+           a.button_function_ == b.button_function_;
+}
+
+// The page settings are not stored.
+template <class Archive>
+void node_keyboard_t::serialize(Archive& ar, const unsigned int version)
+{
+    check_class_version("node_keyboard_t", version, node_keyboard_version);
+    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
+    ar & make_nvp("model_", model_);
+}
+
+// ---- push-button and RFID modules ------------------------------------------------------------------
+
+node_bf_t::node_bf_t() = default;
+node_bf_t::node_bf_t(std::wstring name, doc::device_type_info_t* type) : node_named_t(std::move(name), type) {}
+node_bf_t::node_bf_t(const node_bf_t& other) = default;
+node_bf_t::~node_bf_t() = default;
+
+vertex_data_t* node_bf_t::clone() const { return new node_bf_t(*this); }
+
+doc::property_page_t* node_bf_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return new property_node_t<node_bf_t>(parent, this);
+}
+
+bool operator==(const node_bf_t& a, const node_bf_t& b) { return named_equal(a, b); }
+
+template <class Archive>
+void node_bf_t::serialize(Archive& ar, const unsigned int version)
+{
+    check_class_version("node_bf_t", version, node_bf_version);
+    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
+}
+
+node_rfid_reader_t::node_rfid_reader_t() = default;
+node_rfid_reader_t::node_rfid_reader_t(std::wstring name, doc::device_type_info_t* type)
+    : node_named_t(std::move(name), type)
+{
+}
+node_rfid_reader_t::node_rfid_reader_t(const node_rfid_reader_t& other) = default;
+node_rfid_reader_t::~node_rfid_reader_t() = default;
+
+vertex_data_t* node_rfid_reader_t::clone() const { return new node_rfid_reader_t(*this); }
+
+doc::property_page_t* node_rfid_reader_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return new property_node_t<node_rfid_reader_t>(parent, this);
+}
+
+bool operator==(const node_rfid_reader_t& a, const node_rfid_reader_t& b) { return named_equal(a, b); }
+
+template <class Archive>
+void node_rfid_reader_t::serialize(Archive& ar, const unsigned int version)
+{
+    check_class_version("node_rfid_reader_t", version, node_rfid_reader_version);
+    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
+}
+
+} // namespace plant

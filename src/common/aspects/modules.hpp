@@ -1,0 +1,179 @@
+#pragma once
+// The modules that plug into a modular panel: display, keyboard (short-code keypad), key
+// modules, push-button and RFID reader. Modules have no address of their own; the panel
+// they hang on programs them. Each stores "node_named_t" as its base element, then its own
+// fields.
+#include <cstdint>
+#include <string>
+
+#include <boost/serialization/version.hpp>
+
+#include "aspects/page_maker.hpp"
+#include "core/export_key.hpp"
+#include "core/nodes.hpp"
+#include "devtypes/property_page.hpp"
+
+namespace plant {
+
+// The common base of the display and the keyboard module; nothing stored of its own.
+class node_modular_item_t : public node_named_t {
+public:
+    node_modular_item_t() = default;
+    node_modular_item_t(std::wstring name, doc::device_type_info_t* type);
+    node_modular_item_t(const node_modular_item_t& other) = default;
+};
+
+// ---- display module ("plate-mod-dy") -----------------------------------------------------------
+
+class node_modular_display_t : public node_modular_item_t {
+public:
+    // The display page (defined with the module pages).
+    class properties_t;
+
+    node_modular_display_t();
+    node_modular_display_t(std::wstring name, doc::device_type_info_t* type);
+    node_modular_display_t(const node_modular_display_t& other);
+    ~node_modular_display_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    // The named part and every setting (the retired language is not compared).
+    friend bool operator==(const node_modular_display_t& a, const node_modular_display_t& b);
+
+    std::uint32_t color_ = 1;
+    std::uint32_t intensity_ = 2;
+    bool standby_ = false;
+    std::uint32_t standby_dimmer_ = 0;
+    bool alphanumeric_search_ = false;
+    std::uint32_t src_division_steps_ = 1;
+    std::uint32_t plain_list_limit_ = 4;
+    std::wstring message_;
+    // Read from version-0 records only, never written.
+    std::int32_t language_ = 0;
+};
+
+inline constexpr unsigned node_modular_display_version = 2;
+
+// ---- keyboard module ("plate-mod-kb") ------------------------------------------------------------
+
+class node_modular_gorra_t : public node_modular_item_t {
+public:
+    // The keyboard module page (defined with the module pages).
+    class properties_t;
+
+    node_modular_gorra_t();
+    node_modular_gorra_t(std::wstring name, doc::device_type_info_t* type);
+    node_modular_gorra_t(const node_modular_gorra_t& other);
+    ~node_modular_gorra_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    friend bool operator==(const node_modular_gorra_t& a, const node_modular_gorra_t& b);
+
+    // Digits of the module's short codes; 0: none.
+    std::uint32_t shortcode_size_ = 0;
+};
+
+inline constexpr unsigned node_modular_gorra_version = 0;
+
+// ---- key modules ("plate-mod-ch0", "plate-mod-ch" and the catalogue's keypads) --------------------
+
+class node_keyboard_t : public node_named_t {
+public:
+    // The keypad page (defined with the module pages).
+    class properties_t;
+
+    node_keyboard_t();
+    // A new module of the given keyboard model.
+    node_keyboard_t(std::wstring name, doc::device_type_info_t* type, std::int32_t model = 0);
+    node_keyboard_t(const node_keyboard_t& other);
+    ~node_keyboard_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    // The named part, the model and the four page settings.
+    friend bool operator==(const node_keyboard_t& a, const node_keyboard_t& b);
+
+    // The keyboard model (the catalogue's keyboard model numbers).
+    std::int32_t model_ = 0;
+    // Settings of the keypad page: copied with the node, never stored.
+    std::int32_t search_type_ = 0;
+    std::int32_t keyboard_layout_ = 0;
+    std::int32_t search_group_ = 0;
+    std::int32_t button_function_ = 0;
+};
+
+inline constexpr unsigned node_keyboard_version = 0;
+
+// ---- push-button and RFID modules -----------------------------------------------------------------
+
+// The push-button (vocal) module ("plate-mod-bf"): the named page only.
+class node_bf_t : public node_named_t {
+public:
+    using properties_t = node_named_properties_t;
+
+    node_bf_t();
+    node_bf_t(std::wstring name, doc::device_type_info_t* type);
+    node_bf_t(const node_bf_t& other);
+    ~node_bf_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    friend bool operator==(const node_bf_t& a, const node_bf_t& b);
+};
+
+inline constexpr unsigned node_bf_version = 0;
+
+// The RFID reader and access-control modules ("plate-mod-rfid", "plate-mod-na"): the named
+// page only.
+class node_rfid_reader_t : public node_named_t {
+public:
+    using properties_t = node_named_properties_t;
+
+    node_rfid_reader_t();
+    node_rfid_reader_t(std::wstring name, doc::device_type_info_t* type);
+    node_rfid_reader_t(const node_rfid_reader_t& other);
+    ~node_rfid_reader_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    friend bool operator==(const node_rfid_reader_t& a, const node_rfid_reader_t& b);
+};
+
+inline constexpr unsigned node_rfid_reader_version = 0;
+
+// Makes sure the classes' archive registrations are linked (called by install_aspects).
+void register_module_export_keys();
+
+} // namespace plant
+
+LZ_EXPORT_KEY(plant::node_modular_display_t, "node_modular_display_t")
+LZ_EXPORT_KEY(plant::node_modular_gorra_t, "node_modular_gorra_t")
+LZ_EXPORT_KEY(plant::node_keyboard_t, "node_keyboard_t")
+LZ_EXPORT_KEY(plant::node_bf_t, "node_bf_t")
+LZ_EXPORT_KEY(plant::node_rfid_reader_t, "node_rfid_reader_t")
+BOOST_CLASS_VERSION(plant::node_modular_display_t, 2)
+BOOST_CLASS_VERSION(plant::node_modular_gorra_t, 0)
+BOOST_CLASS_VERSION(plant::node_keyboard_t, 0)
+BOOST_CLASS_VERSION(plant::node_bf_t, 0)
+BOOST_CLASS_VERSION(plant::node_rfid_reader_t, 0)
