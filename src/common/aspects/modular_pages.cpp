@@ -3,6 +3,7 @@
 #include "aspects/display_page.hpp"
 #include "aspects/keypad_page.hpp"
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 

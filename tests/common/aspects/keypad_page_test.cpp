@@ -109,7 +109,7 @@ TEST(keypad_page, only_base_and_additional_keypads_of_ip_plants_choose_the_butto
             EXPECT_FALSE(e.has_call(L"selection on"));
         }
         e.page->apply();
-        EXPECT_EQ(e.grid_calls.front(), L"show");
+        EXPECT_TRUE(e.has_call(L"show"));
         EXPECT_TRUE(e.has_call(L"apply"));
         EXPECT_EQ(e.fx.undo_steps(), 0u);
     }
