@@ -516,7 +516,8 @@ bool pad_number_map_t::push_state(vertex_handle_t vertex)
     bool state = !states_.empty() && states_.back();
     if (state && excluded_.count(vertex))
         state = false;
-    else if (!state && included_.count(vertex))
+    // An included vertex is on whatever the walk carries, even when it is excluded too.
+    if (!state && included_.count(vertex))
         state = true;
     states_.push_back(state);
     return state;

@@ -559,7 +559,7 @@ public:
     pad_number_map_t& operator=(const pad_number_map_t&) = delete;
 
     // Entering a vertex on a walk: the state on top of the stack (false when empty) becomes
-    // false when the vertex is excluded and true when it is included; it is pushed and
+    // false when the vertex is excluded, then true when it is included; it is pushed and
     // returned.
     bool push_state(vertex_handle_t vertex);
     // Leaving it: pops the top state.

@@ -95,26 +95,6 @@ std::vector<vertex_handle_t> pads_of_slot(const plant_t& plant, vertex_handle_t 
     return pads;
 }
 
-// Step into one vertex of the user walk (collect_user_entries_below).
-void collect_user_entries_below(const plant_t& plant, vertex_handle_t vertex, pad_number_map_t& users,
-                                pad_number_map_t& visible, std::vector<short_code_t>& out)
-{
-    if (!users.enter(vertex)) {
-        users.leave();
-        return;
-    }
-    const bool is_visible = visible.enter(vertex);
-    users.excluded_.insert(vertex);
-    if (auto* named = dynamic_cast<const node_named_t*>(&plant.data(vertex))) {
-        if (auto* user = dynamic_cast<const node_user_marlo_t*>(named))
-            out.emplace_back(*user, is_visible);
-        for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories()))
-            collect_user_entries_below(plant, child, users, visible, out);
-    }
-    visible.leave();
-    users.leave();
-}
-
 // Every key of an entry, for orders that do not depend on the input order.
 auto entry_keys(const short_code_t& e) { return std::tie(e.code, e.address, e.name, e.flags); }
 
@@ -134,18 +114,51 @@ bool short_code_less(const short_code_t& a, const short_code_t& b)
     return a.address < b.address;
 }
 
-void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode, std::vector<short_code_t>& out)
+user_entry_collector_t::~user_entry_collector_t() = default;
+
+void short_code_list_t::add_short_code(const short_code_t& entry, vertex_handle_t)
 {
-    if (mode == 2)
+    list_.push_back(entry);
+}
+
+void collect_user_entries_below(const plant_t& plant, vertex_handle_t vertex, pad_number_map_t& users,
+                                pad_number_map_t& visible, int mode, user_entry_collector_t& collector)
+{
+    if (!users.enter(vertex)) {
+        users.leave();
         return;
-    pad_number_map_t users(plant, plate, user_group_e);
+    }
+    const bool is_visible = visible.enter(vertex);
+    // Reached again below an ancestor that is not itself attached, the vertex is cut off.
+    users.excluded_.insert(vertex);
+    if (dynamic_cast<const node_named_t*>(&plant.data(vertex))) {
+        if (mode == 0 || mode == 1)
+            if (auto* user = dynamic_cast<const node_user_marlo_t*>(&plant.data(vertex)))
+                collector.add_short_code(short_code_t(*user, is_visible), vertex);
+        for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories()))
+            collect_user_entries_below(plant, child, users, visible, mode, collector);
+    }
+    visible.leave();
+    users.leave();
+}
+
+void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode,
+                                user_entry_collector_t& collector)
+{
+    pad_number_map_t users(plant, plate, mode == 2 ? badge_reader_e : user_group_e);
     pad_number_map_t visible(plant, plate, user_visible_e);
     std::vector<vertex_handle_t> attached(users.included_.begin(), users.included_.end());
     std::sort(attached.begin(), attached.end(), [&](vertex_handle_t a, vertex_handle_t b) {
         return plant.get_vertex_id(a) < plant.get_vertex_id(b);
     });
     for (vertex_handle_t vertex : attached)
-        collect_user_entries_below(plant, vertex, users, visible, out);
+        collect_user_entries_below(plant, vertex, users, visible, mode, collector);
+}
+
+void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode, std::vector<short_code_t>& out)
+{
+    short_code_list_t list(out);
+    collect_plate_user_entries(plant, plate, mode, list);
 }
 
 std::wstring find_duplicate_short_codes(const std::vector<short_code_t>& entries, std::uint32_t length)

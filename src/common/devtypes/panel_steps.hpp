@@ -50,13 +50,41 @@ struct short_code_t {
 // The shorter code first; equal lengths by the lower address.
 bool short_code_less(const short_code_t& a, const short_code_t& b);
 
-// Appends an entry for every Marlo user reachable from the plate's user pads (category 16)
-// through the containment tree, depth first; an entry is visible when the user is also
-// reached through the plate's visibility pads (category 39). Modes 0 and 1 gather the same
-// entries; mode 2 gathers none. The vertices attached directly to the user pads are
-// visited in vertex-id order.
+// Receives what the user walk of a panel finds.
+class user_entry_collector_t {
+public:
+    virtual ~user_entry_collector_t();
+    // The short-code entry of the Marlo user at `user` (modes 0 and 1).
+    virtual void add_short_code(const short_code_t& entry, vertex_handle_t user) = 0;
+};
+
+// The plain list of short codes: the entries in walk order.
+class short_code_list_t : public user_entry_collector_t {
+public:
+    explicit short_code_list_t(std::vector<short_code_t>& list) : list_(list) {}
+    void add_short_code(const short_code_t& entry, vertex_handle_t user) override;
+
+private:
+    std::vector<short_code_t>& list_;
+};
+
+// The users a panel serves. Walks the containment tree depth first from every vertex
+// attached (colour 0) to the panel's user pads (category 16; the badge-reader pads, 24, in
+// mode 2), those vertices in vertex-id order. Below a start everything is gathered unless a
+// vertex is joined to those pads by a colour-1 edge or was reached before, which cuts its
+// branch; a vertex attached itself is taken every time it is reached. In modes 0 and 1
+// every Marlo user met gives a short-code entry, visible when it or an ancestor on the way
+// is attached to the panel's visibility pads (39) with no colour-1 link to them between.
+// A vertex that is not a named node ends its branch.
+void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode,
+                                user_entry_collector_t& collector);
+// The walk with the plain list as the collector (appends to `out`).
 void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode,
                                 std::vector<short_code_t>& out);
+// One step of the walk: the vertex and what lies below it, with the trackers of the user
+// pads and of the visibility pads.
+void collect_user_entries_below(const plant_t& plant, vertex_handle_t vertex, pad_number_map_t& users,
+                                pad_number_map_t& visible, int mode, user_entry_collector_t& collector);
 
 // With a short-code length other than 0 and 8: the codes cut to that length are compared
 // and the first two entries with equal codes give "%1 and %2 have both %3 as short code"
