@@ -1,5 +1,6 @@
 #include "aspects/keypad_page.hpp"
 
+#include "aspects/link_choosers.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
@@ -379,7 +380,9 @@ void node_keyboard_t::properties_t::on_search_group_changed()
 void node_keyboard_t::properties_t::on_direct_call_changed()
 {
     lidra_layout_state_t& state = lidra_layout_state();
-    if (direct_call_combo_.widget && direct_call_combo_->get_selected_index() >= 0) {
+    // "<None>" (no item data) chooses no target.
+    if (direct_call_combo_.widget && direct_call_combo_->get_selected_index() >= 0 &&
+        direct_call_combo_->get_selected_data()) {
         state.direct_call = 1;
         state.direct_call_target = direct_call_combo_->get_selected_data();
         if (grid_)
@@ -401,7 +404,34 @@ void node_keyboard_t::properties_t::on_homepage_toggled()
 
 // ---- direct call ------------------------------------------------------------------------------------
 
-void node_keyboard_t::properties_t::fill_direct_calls(doc::document_t&, vertex_handle_t) {}
-void node_keyboard_t::properties_t::apply_direct_call(doc::document_t&, vertex_handle_t) {}
+namespace {
+
+// The users a Lidra keypad may call directly: the node on its category-45 pad.
+typename_pred_t direct_call_candidates()
+{
+    typename_pred_t pred;
+    for (const wchar_t* key : {L"user-ip", L"generic-and", L"user_marlo", L"user-kestro", L"porter_group",
+                               L"porter_sip", L"sip_gw_ext"})
+        pred.add(key);
+    return pred;
+}
+
+} // namespace
+
+void node_keyboard_t::properties_t::fill_direct_calls(doc::document_t& document, vertex_handle_t vertex)
+{
+    if (!direct_call_combo_.widget)
+        return;
+    pad_links_t links(document.plant_, vertex, block_ip_e);
+    make_module_link_chooser(document, links, direct_call_candidates(), vertex).fill(*direct_call_combo_.widget);
+}
+
+void node_keyboard_t::properties_t::apply_direct_call(doc::document_t& document, vertex_handle_t vertex)
+{
+    if (!direct_call_combo_.widget)
+        return;
+    pad_links_t links(document.plant_, vertex, block_ip_e);
+    make_module_link_chooser(document, links, direct_call_candidates(), vertex).apply(*direct_call_combo_.widget);
+}
 
 } // namespace plant

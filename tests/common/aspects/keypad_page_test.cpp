@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aspects/keypad_page.hpp"
+#include "aspects/link_choosers.hpp"
 #include "base/text.hpp"
 #include "modular_page_fixture.hpp"
 
@@ -281,4 +282,51 @@ TEST(keypad_page, an_unticked_box_with_an_empty_record_leaves_the_text_but_disab
     EXPECT_FALSE(w.checkbox(L"Homepage Text Message").is_checked());
     EXPECT_FALSE(edit->enabled());
     EXPECT_EQ(edit->text(), L"draft");
+}
+
+namespace {
+inline constexpr wchar_t keypad_direct_key[] = L"sip_gw_ext";
+const doc::device_type_registrar_t keypad_direct_registrar{keypad_direct_key, &keyed_type_t<keypad_direct_key>::instance};
+} // namespace
+
+TEST(keypad_page, the_direct_call_target_is_linked_on_apply_and_remembered_by_the_record)
+{
+    keypad_env_t e(lidra);
+    plant::vertex_handle_t porter =
+        e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", type_of<keypad_direct_key>()));
+    e.fx.pad(e.keypad, plant::block_ip_e, 1);
+    window_t& w = e.open_keypad();
+    auto& combo = w.combo_after(L"Direct Call Selection:");
+    EXPECT_EQ(combo.entry_texts(), (std::vector<std::wstring>{L"Porter", L"<None>"}));
+    EXPECT_EQ(combo.get_text(), L"<None>");
+    ASSERT_TRUE(combo.pick(L"Porter"));
+    EXPECT_EQ(plant::lidra_layout_state().direct_call, 1);
+    EXPECT_EQ(e.apply_error(), L"");
+    const auto linked = plant::pad_links_t(e.fx.plant(), e.keypad, plant::block_ip_e);
+    EXPECT_EQ(linked.current(), porter);
+    EXPECT_EQ(e.fx.undo_steps(), 1u);
+
+    // The next page shows the link; choosing "<None>" removes it.
+    window_t& again = e.open_keypad();
+    EXPECT_EQ(again.combo_after(L"Direct Call Selection:").get_text(), L"Porter");
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.fx.undo_steps(), 1u);
+    ASSERT_TRUE(again.combo_after(L"Direct Call Selection:").pick(L"<None>"));
+    EXPECT_EQ(plant::lidra_layout_state().direct_call, 0);
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(plant::pad_links_t(e.fx.plant(), e.keypad, plant::block_ip_e).current(), nullptr);
+}
+
+TEST(keypad_page, a_refused_apply_leaves_the_direct_call_link_as_it_was)
+{
+    keypad_env_t e(lidra);
+    e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", type_of<keypad_direct_key>()));
+    e.fx.pad(e.keypad, plant::block_ip_e, 1);
+    window_t& w = e.open_keypad();
+    ASSERT_TRUE(w.combo_after(L"Direct Call Selection:").pick(L"Porter"));
+    // "Virtual Keyboard" without pages leaves the layout without a selection.
+    ASSERT_TRUE(w.combo_after(L"Search Type:").pick(L"Virtual Keyboard"));
+    EXPECT_EQ(e.apply_error(), L"Select one item from the drop-down menu");
+    EXPECT_EQ(plant::pad_links_t(e.fx.plant(), e.keypad, plant::block_ip_e).current(), nullptr);
+    EXPECT_EQ(e.fx.undo_steps(), 0u);
 }
