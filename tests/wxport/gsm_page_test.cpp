@@ -77,7 +77,7 @@ TEST(wx_gsm_page, the_page_of_a_new_panel_lays_out_its_rows_inside_the_panel)
         auto* typed = dynamic_cast<plant::property_node_t<plant::node_gsm_t>*>(page.get());
         ASSERT_NE(typed, nullptr);
         typed->customize_box_->set_checked(true);
-        typed->update_visibility();
+        typed->update_controls();
         wxtest::run_for(100);
         const wxSize grown = window->GetClientSize();
         int tones = 0;

@@ -50,8 +50,7 @@ bool has_child_of_type(const plant_t& plant, vertex_handle_t vertex, std::initia
 void aspect_ring_call_times_t::properties_t::add_aspect_controls(gui::container_t& container,
                                                                   doc::document_t& document)
 {
-    gsm_plant_ = is_gsm_plant(document);
-    if (!gsm_plant_ && !is_single_plate_tarn_plant(document))
+    if (!is_gsm_plant(document) && !is_single_plate_tarn_plant(document))
         return;
     call_time_label_.caption = translate(L"Conversation time (s)");
     ring_time_label_.caption = translate(L"Ring time (s)");
@@ -59,42 +58,33 @@ void aspect_ring_call_times_t::properties_t::add_aspect_controls(gui::container_
               << gui::newline;
 }
 
-namespace {
-
-doc::range_validator_t call_time_range(bool gsm_plant)
+template <class Direction>
+void aspect_ring_call_times_t::properties_t::transfer(Direction direction, aspect_ring_call_times_t& aspect,
+                                                      doc::document_t& document)
 {
-    const int maximum = opt::no_limit_conv.value ? 65535 : (gsm_plant ? 600 : 60);
-    return {15, maximum};
+    const bool gsm = is_gsm_plant(document);
+    if (!gsm && !is_single_plate_tarn_plant(document))
+        return;
+    int call_maximum = gsm ? 600 : 60;
+    const int ring_maximum = gsm ? 90 : 180;
+    if (opt::no_limit_conv.value)
+        call_maximum = 65535;
+    direction.exchange(doc::make_int_field_binding(&aspect.call_time_, call_time_label_.widget, {15, call_maximum}),
+                       call_time_edit_.widget);
+    direction.exchange(doc::make_int_field_binding(&aspect.ring_time_, ring_time_label_.widget, {5, ring_maximum}),
+                       ring_time_edit_.widget);
 }
 
-doc::range_validator_t ring_time_range(bool gsm_plant) { return gsm_plant ? doc::range_validator_t{5, 90} : doc::range_validator_t{5, 180}; }
-
-} // namespace
-
 void aspect_ring_call_times_t::properties_t::show_aspect(aspect_ring_call_times_t& aspect, node_physical_t&,
-                                                          doc::document_t&, vertex_handle_t)
+                                                          doc::document_t& document, vertex_handle_t)
 {
-    if (!call_time_edit_.widget)
-        return;
-    doc::show_int_field(doc::make_int_field_binding(&aspect.call_time_, call_time_label_.widget,
-                                                    call_time_range(gsm_plant_)),
-                        call_time_edit_.widget);
-    doc::show_int_field(doc::make_int_field_binding(&aspect.ring_time_, ring_time_label_.widget,
-                                                    ring_time_range(gsm_plant_)),
-                        ring_time_edit_.widget);
+    transfer(doc::show_direction_t{}, aspect, document);
 }
 
 void aspect_ring_call_times_t::properties_t::apply_aspect(aspect_ring_call_times_t& aspect, node_physical_t&,
-                                                           doc::document_t&, vertex_handle_t)
+                                                           doc::document_t& document, vertex_handle_t)
 {
-    if (!call_time_edit_.widget)
-        return;
-    doc::commit_int_field(doc::make_int_field_binding(&aspect.call_time_, call_time_label_.widget,
-                                                      call_time_range(gsm_plant_)),
-                          call_time_edit_.widget);
-    doc::commit_int_field(doc::make_int_field_binding(&aspect.ring_time_, ring_time_label_.widget,
-                                                      ring_time_range(gsm_plant_)),
-                          ring_time_edit_.widget);
+    transfer(doc::apply_direction_t{}, aspect, document);
 }
 
 
@@ -112,6 +102,21 @@ bool hides_led_color(const node_physical_t& node)
     return key == L"plate-pavroa" || key == L"plate-pavrov" || key == L"plate-pavrov-plus";
 }
 
+// A choice list and an unsigned field through a table.
+void exchange_choice(doc::show_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
+{
+    if (!combo.widget)
+        return;
+    combo->clear();
+    gui::combo_handler_t(table).fill(combo.widget, static_cast<int>(field));
+}
+
+void exchange_choice(doc::apply_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
+{
+    if (combo.widget)
+        field = static_cast<std::uint32_t>(gui::combo_handler_t(table).get_value(combo.widget));
+}
+
 } // namespace
 
 void aspect_led_color_t::properties_t::add_aspect_controls(gui::container_t& container, doc::document_t&)
@@ -121,31 +126,31 @@ void aspect_led_color_t::properties_t::add_aspect_controls(gui::container_t& con
               << gui::newline;
 }
 
-void aspect_led_color_t::properties_t::show_aspect(aspect_led_color_t& aspect, node_physical_t& node,
-                                                    doc::document_t&, vertex_handle_t)
+template <class Direction>
+void aspect_led_color_t::properties_t::transfer(Direction direction, aspect_led_color_t& aspect,
+                                                const node_physical_t& node)
 {
+    // The Pavro panels have no colour choice: the row is hidden and the colour kept.
     const bool color_shown = !hides_led_color(node);
     if (color_label_.widget)
         color_label_->show(color_shown);
-    if (color_combo_.widget) {
+    if (color_combo_.widget)
         color_combo_->show(color_shown);
-        color_combo_->clear();
-        gui::combo_handler_t(led_colors).fill(color_combo_.widget, static_cast<int>(aspect.color_));
-    }
-    if (intensity_combo_.widget) {
-        intensity_combo_->clear();
-        gui::combo_handler_t(led_intensities).fill(intensity_combo_.widget, static_cast<int>(aspect.intensity_));
-    }
+    if (color_shown)
+        exchange_choice(direction, led_colors, aspect.color_, color_combo_);
+    exchange_choice(direction, led_intensities, aspect.intensity_, intensity_combo_);
+}
+
+void aspect_led_color_t::properties_t::show_aspect(aspect_led_color_t& aspect, node_physical_t& node,
+                                                    doc::document_t&, vertex_handle_t)
+{
+    transfer(doc::show_direction_t{}, aspect, node);
 }
 
 void aspect_led_color_t::properties_t::apply_aspect(aspect_led_color_t& aspect, node_physical_t& node,
                                                      doc::document_t&, vertex_handle_t)
 {
-    if (color_combo_.widget && !hides_led_color(node))
-        aspect.color_ = static_cast<std::uint32_t>(gui::combo_handler_t(led_colors).get_value(color_combo_.widget));
-    if (intensity_combo_.widget)
-        aspect.intensity_ =
-            static_cast<std::uint32_t>(gui::combo_handler_t(led_intensities).get_value(intensity_combo_.widget));
+    transfer(doc::apply_direction_t{}, aspect, node);
 }
 
 void aspect_led_color_t::program(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t& pool)
@@ -159,15 +164,13 @@ namespace {
 
 const wchar_t* const tone_captions[plate_tones_properties_t::tone_count] = {L"Keyboard", L"Busy", L"Door open",
                                                                             L"Vocal message"};
-const combo_entry_t call_rings[] = {{L"Silent", 3}, {L"Single ring", 2}, {L"Fully enabled", 0}, {nullptr, 0}};
-const combo_entry_t gsm_call_rings[] = {{L"Silent", 3}, {L"Fully enabled", 0}, {nullptr, 0}};
-const combo_entry_t feedback_types[] = {{L"Use tones", 1}, {L"Use vocal messages", 0}, {nullptr, 0}};
 
 constexpr int vocal_tone = 3;
-constexpr std::uint32_t call_ring_flag = 1u << 4;
-constexpr std::uint32_t feedback_flag = 1u << 3;
-constexpr int call_ring_shift = 4;
-constexpr std::uint32_t feedback_bit = 1u << 3;
+constexpr std::uint32_t call_ring_row = 1u << 4;
+constexpr std::uint32_t feedback_row = 1u << 3;
+constexpr std::uint32_t call_ring_bits = 0x30;
+constexpr std::uint32_t feedback_bits = 0x08;
+constexpr int fully_enabled_ring = 0;
 
 void show_widget(gui::aspect_visible_t* widget, bool visible)
 {
@@ -175,21 +178,66 @@ void show_widget(gui::aspect_visible_t* widget, bool visible)
         widget->show(visible);
 }
 
+// Fills a combo from the table (anew) and selects the value.
+void fill_combo(gui::combo_slot_t& slot, const combo_entry_t* table, std::uint32_t value)
+{
+    if (!slot.widget)
+        return;
+    slot->clear();
+    gui::combo_handler_t(table).fill(slot.widget, static_cast<int>(value));
+}
+
 } // namespace
 
-plate_tones_properties_t::plate_tones_properties_t(bool first_flag, bool second_flag, std::uint32_t tone_flags,
-                                                   bool gsm_ring_list)
-    : first_flag_(first_flag), second_flag_(second_flag), tone_flags_(tone_flags), gsm_ring_list_(gsm_ring_list)
+const combo_entry_t plate_tones_properties_t::full_call_rings[] = {
+    {L"Silent", 3}, {L"Single ring", 2}, {L"Fully enabled", 0}, {nullptr, 0}};
+const combo_entry_t plate_tones_properties_t::two_choice_call_rings[] = {
+    {L"Silent", 3}, {L"Fully enabled", 0}, {nullptr, 0}};
+const combo_entry_t plate_tones_properties_t::feedback_types[] = {
+    {L"Use tones", 1}, {L"Use vocal messages", 0}, {nullptr, 0}};
+
+std::uint32_t get_tune_bits(std::uint32_t tunes, std::uint32_t mask)
+{
+    std::uint32_t value = 0;
+    std::uint32_t out = 1;
+    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        if (tunes & bit)
+            value |= out;
+        out <<= 1;
+    }
+    return value;
+}
+
+void put_tune_bits(std::uint32_t& tunes, std::uint32_t mask, std::uint32_t value)
+{
+    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        tunes = (value & 1) ? (tunes | bit) : (tunes & ~bit);
+        value >>= 1;
+    }
+}
+
+plate_tones_properties_t::plate_tones_properties_t(bool vocal_module, bool feedback_type)
+    : vocal_module_(vocal_module), feedback_type_(feedback_type)
 {
 }
 
-void plate_tones_properties_t::add_aspect_controls(gui::container_t& container, doc::document_t&)
+bool plate_tones_properties_t::offered(int tone) const
 {
+    return tone == vocal_tone ? vocal_module_ : (row_mask_ & (1u << tone)) != 0;
+}
+
+void plate_tones_properties_t::add_controls(gui::container_t& container, std::uint32_t row_mask)
+{
+    row_mask_ = row_mask;
     container_ = &container;
     window_ = &container.factory();
     if (!customize_box_.widget)
         customize_box_.widget = container.factory().make_checkbox(translate(L"Customize feedback tone use"),
-                                                                  [this] { update_visibility(); });
+                                                                  [this] { update_controls(); });
     container << gui::push_context << gui::width(288) << static_cast<gui::object_t*>(customize_box_.widget)
               << gui::pop_context << gui::newline;
     for (int tone = 0; tone < tone_count; ++tone) {
@@ -199,83 +247,80 @@ void plate_tones_properties_t::add_aspect_controls(gui::container_t& container, 
         if (tone % 2 == 1)
             container << gui::newline;
     }
-    if (tone_flags_ & call_ring_flag) {
+    if (row_mask_ & call_ring_row) {
         call_ring_label_.caption = translate(L"Call ring");
         container << call_ring_label_ << call_ring_combo_ << gui::newline;
     }
-    if (tone_flags_ & feedback_flag) {
+    if (row_mask_ & feedback_row) {
         feedback_label_.caption = translate(L"Feedback type");
         container << feedback_label_ << feedback_combo_ << gui::newline;
     }
+    update_controls();
 }
 
-void plate_tones_properties_t::update_visibility()
+void plate_tones_properties_t::update_controls()
 {
     const bool customize = customize_box_.widget && customize_box_->is_checked();
     for (int tone = 0; tone < tone_count; ++tone) {
-        bool shown = false;
-        if (tone == vocal_tone) {
-            shown = customize && first_flag_;
-        } else if (tone_flags_ & (1u << tone)) {
-            shown = customize;
-            if (!customize && tone_boxes_[tone].widget)
-                tone_boxes_[tone]->set_checked(true);
-        }
-        show_widget(tone_boxes_[tone].widget, shown);
-        show_widget(spacers_[tone].widget, shown);
+        const bool row = offered(tone);
+        if (row && !customize && tone_boxes_[tone].widget)
+            tone_boxes_[tone]->set_checked(true);
+        show_widget(tone_boxes_[tone].widget, row && customize);
+        show_widget(spacers_[tone].widget, row && customize);
     }
     show_widget(call_ring_label_.widget, customize);
     show_widget(call_ring_combo_.widget, customize);
     if (!customize && call_ring_combo_.widget)
-        call_ring_combo_->select_value(0);
-    show_widget(feedback_label_.widget, customize && second_flag_);
-    show_widget(feedback_combo_.widget, customize && second_flag_);
-    if (!container_ || !window_)
-        return;
-    window_->set_client_size(container_->compute_layout());
+        call_ring_combo_->select_value(fully_enabled_ring);
+    show_widget(feedback_label_.widget, customize && feedback_type_);
+    show_widget(feedback_combo_.widget, customize && feedback_type_);
+    if (container_ && window_)
+        window_->set_client_size(container_->compute_layout());
 }
 
-void plate_tones_properties_t::show_tunes(std::uint32_t tunes, node_physical_t& node, doc::document_t& document,
-                                          vertex_handle_t vertex)
+void plate_tones_properties_t::read_panel_flags(const node_physical_t& node, const doc::document_t& document,
+                                                vertex_handle_t vertex, bool feedback_from_key)
 {
-    const std::wstring key = node.get_type_name();
-    second_flag_ = key == L"plate_vrel_a" || key == L"plate_vrel_av";
-    first_flag_ = has_child_of_type(document.plant_, vertex, {L"plate-mod-bf"});
-    if (call_ring_combo_.widget) {
-        call_ring_combo_->clear();
-        gui::combo_handler_t(gsm_ring_list_ ? gsm_call_rings : call_rings)
-            .fill(call_ring_combo_.widget, static_cast<int>((tunes >> call_ring_shift) & 3));
+    vocal_module_ = false;
+    if (feedback_from_key) {
+        const std::wstring key = node.get_type_name();
+        feedback_type_ = key == L"plate_vrel_a" || key == L"plate_vrel_av";
     }
-    if (feedback_combo_.widget) {
-        feedback_combo_->clear();
-        gui::combo_handler_t(feedback_types).fill(feedback_combo_.widget, (tunes & feedback_bit) ? 1 : 0);
-    }
+    vocal_module_ = has_child_of_type(document.plant_, vertex, {L"plate-mod-bf"});
+}
+
+void plate_tones_properties_t::transfer(doc::show_direction_t, std::uint32_t& tunes, const combo_entry_t* call_rings)
+{
     if (customize_box_.widget)
         customize_box_->set_checked(tunes != 0);
-    for (int tone = 0; tone < tone_count; ++tone) {
-        const bool offered = tone == vocal_tone ? first_flag_ : (tone_flags_ & (1u << tone)) != 0;
-        if (offered && tone_boxes_[tone].widget)
+    for (int tone = 0; tone < tone_count; ++tone)
+        if ((row_mask_ & (1u << tone)) && tone_boxes_[tone].widget)
             tone_boxes_[tone]->set_checked((tunes & (1u << tone)) == 0);
-    }
-    update_visibility();
+    if (feedback_type_)
+        fill_combo(feedback_combo_, feedback_types, get_tune_bits(tunes, feedback_bits));
+    if (vocal_module_ && tone_boxes_[vocal_tone].widget)
+        tone_boxes_[vocal_tone]->set_checked((tunes & (1u << vocal_tone)) == 0);
+    fill_combo(call_ring_combo_, call_rings, get_tune_bits(tunes, call_ring_bits));
+    update_controls();
 }
 
-void plate_tones_properties_t::apply_tunes(std::uint32_t& tunes)
+void plate_tones_properties_t::transfer(doc::apply_direction_t, std::uint32_t& tunes, const combo_entry_t* call_rings)
 {
-    auto put_bit = [&tunes](std::uint32_t bit, bool set) { tunes = set ? (tunes | bit) : (tunes & ~bit); };
-    for (int tone = 0; tone < tone_count; ++tone) {
-        const bool offered = tone == vocal_tone ? first_flag_ : (tone_flags_ & (1u << tone)) != 0;
-        if (offered && tone_boxes_[tone].widget)
-            put_bit(1u << tone, !tone_boxes_[tone]->is_checked());
-    }
-    if (second_flag_ && feedback_combo_.widget)
-        put_bit(feedback_bit, gui::combo_handler_t(feedback_types).get_value(feedback_combo_.widget) & 1);
-    if (call_ring_combo_.widget) {
-        const int ring = gui::combo_handler_t(gsm_ring_list_ ? gsm_call_rings : call_rings)
-                             .get_value(call_ring_combo_.widget);
-        put_bit(1u << call_ring_shift, (ring & 1) != 0);
-        put_bit(1u << (call_ring_shift + 1), (ring & 2) != 0);
-    }
+    auto put_box = [&tunes](int tone, gui::checkbox_slot_t& box) {
+        put_tune_bits(tunes, 1u << tone, box->is_checked() ? 0 : 1);
+    };
+    for (int tone = 0; tone < tone_count; ++tone)
+        if ((row_mask_ & (1u << tone)) && tone_boxes_[tone].widget)
+            put_box(tone, tone_boxes_[tone]);
+    if (feedback_type_ && feedback_combo_.widget)
+        put_tune_bits(tunes, feedback_bits,
+                      static_cast<std::uint32_t>(gui::combo_handler_t(feedback_types).get_value(feedback_combo_.widget)));
+    // After the feedback type: with a push-button module the box decides bit 3.
+    if (vocal_module_ && tone_boxes_[vocal_tone].widget)
+        put_box(vocal_tone, tone_boxes_[vocal_tone]);
+    if (call_ring_combo_.widget)
+        put_tune_bits(tunes, call_ring_bits,
+                      static_cast<std::uint32_t>(gui::combo_handler_t(call_rings).get_value(call_ring_combo_.widget)));
 }
 
 void program_tunes(std::uint32_t tunes, net::prog_pool_t& pool)

@@ -30,6 +30,8 @@
 #include "devtypes/property_page.hpp"
 #include "devtypes/aspect_base.hpp"
 #include "devtypes/aspect_io_use.hpp"
+#include "devtypes/combo_handlers.hpp"
+#include "devtypes/field_binding.hpp"
 
 
 namespace plant {
@@ -52,7 +54,13 @@ public:
         gui::edit_slot_t call_time_edit_;
         gui::label_slot_t ring_time_label_;
         gui::edit_slot_t ring_time_edit_;
-        bool gsm_plant_ = false;
+
+    private:
+        // The limits by plant: conversation 15-60 and ring 5-180 in a single-plate Tarn
+        // plant, 15-600 and 5-90 in a GSM plant; "no-limit-conv" raises the conversation
+        // maximum to 65535.
+        template <class Direction>
+        void transfer(Direction direction, aspect_ring_call_times_t& aspect, doc::document_t& document);
     };
 
     // Parameters 7 and 8 (the shared step).
@@ -114,6 +122,10 @@ public:
         gui::label_slot_t color_label_;
         gui::combo_slot_t color_combo_;
         gui::combo_slot_t intensity_combo_;
+
+    private:
+        template <class Direction>
+        void transfer(Direction direction, aspect_led_color_t& aspect, const node_physical_t& node);
     };
 
     // Parameter 80: (intensity << 1) | colour.
@@ -137,27 +149,49 @@ public:
 
 // ---- feedback tones --------------------------------------------------------------------------------
 
-// The page part of the tone aspects: "Customize feedback tone use", up to four tone boxes
-// (a set bit of tunes_ switches the tone off), "Call ring" (bits 4 and 5) and "Feedback
-// type" (bit 3). tone_flags offers rows: bits 0-3 the tone boxes, bit 4 "Call ring", bit 3
-// "Feedback type". The first flag offers "Vocal message", the second "Feedback type".
+// The tones editor, shared by the page parts of the tone aspects. tunes_ is a bit mask where
+// a set bit switches a feedback off: bits 0-3 the "Keyboard", "Busy", "Door open" and "Vocal
+// message" tones, bits 4-5 the call ring mode (0 fully enabled, 2 single ring, 3 silent);
+// the other bits are kept. The row mask given to add_controls offers the tone rows (bits
+// 0-3), "Feedback type" (bit 3) and "Call ring" (bit 4). The vocal-module flag (a
+// push-button module hangs on the panel) shows "Vocal message"; the feedback-type flag
+// shows "Feedback type". While "Customize feedback tone use" is unchecked the offered rows
+// are hidden, their boxes checked and the call ring "Fully enabled".
 class plate_tones_properties_t {
 public:
-    plate_tones_properties_t(bool first_flag, bool second_flag, std::uint32_t tone_flags, bool gsm_ring_list);
-
-    void add_aspect_controls(gui::container_t& container, doc::document_t& document);
-    // Sets the flags from the panel, then the widgets from tunes.
-    void show_tunes(std::uint32_t tunes, node_physical_t& node, doc::document_t& document, vertex_handle_t vertex);
-    // The widgets into tunes; bits of tones not offered keep their values.
-    void apply_tunes(std::uint32_t& tunes);
-    // The rows shown for the state of "Customize feedback tone use", then a new layout.
-    void update_visibility();
-
     static constexpr int tone_count = 4;
-    bool first_flag_;
-    bool second_flag_;
-    std::uint32_t tone_flags_;
-    bool gsm_ring_list_;
+    // The call ring lists: every mode, or "Silent" and "Fully enabled" only.
+    static const combo_entry_t full_call_rings[];
+    static const combo_entry_t two_choice_call_rings[];
+    static const combo_entry_t feedback_types[];
+
+    plate_tones_properties_t(bool vocal_module, bool feedback_type);
+    virtual ~plate_tones_properties_t() = default;
+
+    void add_controls(gui::container_t& container, std::uint32_t row_mask);
+    // The rows shown and reset for the state of "Customize feedback tone use" and the flags,
+    // then the page laid out anew.
+    void update_controls();
+    // tunes_ and the controls; apply throws when "Call ring" or a shown "Feedback type" has
+    // no selection.
+    void transfer(doc::show_direction_t, std::uint32_t& tunes, const combo_entry_t* call_rings);
+    void transfer(doc::apply_direction_t, std::uint32_t& tunes, const combo_entry_t* call_rings);
+    // The flags from the panel at the vertex (the feedback-type flag from its key when
+    // feedback_from_key, else kept; the vocal-module flag from a "plate-mod-bf" child),
+    // then the editor's transfer.
+    template <class Direction>
+    void transfer_for_panel(Direction direction, std::uint32_t& tunes, const node_physical_t& node,
+                            const doc::document_t& document, vertex_handle_t vertex, bool feedback_from_key,
+                            const combo_entry_t* call_rings)
+    {
+        read_panel_flags(node, document, vertex, feedback_from_key);
+        transfer(direction, tunes, call_rings);
+    }
+
+    bool vocal_module() const { return vocal_module_; }
+    bool feedback_type() const { return feedback_type_; }
+    std::uint32_t row_mask() const { return row_mask_; }
+
     gui::checkbox_slot_t customize_box_;
     gui::label_slot_t spacers_[tone_count];
     gui::checkbox_slot_t tone_boxes_[tone_count];
@@ -165,27 +199,60 @@ public:
     gui::combo_slot_t call_ring_combo_;
     gui::label_slot_t feedback_label_;
     gui::combo_slot_t feedback_combo_;
+
+private:
+    void read_panel_flags(const node_physical_t& node, const doc::document_t& document, vertex_handle_t vertex,
+                          bool feedback_from_key);
+    // Whether tone row n follows the customise box (in the mask; "Vocal message" with the
+    // vocal-module flag).
+    bool offered(int tone) const;
+
+    bool vocal_module_;
+    bool feedback_type_;
+    std::uint32_t row_mask_ = 0;
     gui::container_t* container_ = nullptr;
     gui::widget_factory_t* window_ = nullptr;
 };
+
+// The bits of tunes_ under a mask as a number, lowest first, and back.
+std::uint32_t get_tune_bits(std::uint32_t tunes, std::uint32_t mask);
+void put_tune_bits(std::uint32_t& tunes, std::uint32_t mask, std::uint32_t value);
+
+// The row masks of the panels' tone rows.
+inline constexpr std::uint32_t gsm_tone_rows = 0x37;         // three tones, call ring
+inline constexpr std::uint32_t tarn_tone_rows = 0x17;        // three tones, call ring
+inline constexpr std::uint32_t zefra_tone_rows = 0x1F;       // four tones, feedback type, call ring
+inline constexpr std::uint32_t audio_lite_tone_rows = 0x16;  // busy and door open, call ring
 
 // Parameter 52: the low byte of the complement of tunes_.
 void program_tunes(std::uint32_t tunes, net::prog_pool_t& pool);
 
 class aspect_plate_modular_gsm_tones_t : public aspect_plate_base_t {
 public:
+    // The GSM panel's list of call rings has two choices; other panels have the full list.
     class properties_t : public plate_tones_properties_t {
     public:
-        properties_t() : plate_tones_properties_t(false, true, 55, true) {}
+        properties_t() : plate_tones_properties_t(false, true) {}
+        void add_aspect_controls(gui::container_t& container, doc::document_t&)
+        {
+            add_controls(container, gsm_tone_rows);
+        }
+        template <class Direction>
+        void transfer_aspect(Direction direction, aspect_plate_modular_gsm_tones_t& aspect, node_physical_t& node,
+                             doc::document_t& document, vertex_handle_t vertex)
+        {
+            transfer_for_panel(direction, aspect.tunes_, node, document, vertex, true,
+                               node.get_type_name() == L"plate-gsm" ? two_choice_call_rings : full_call_rings);
+        }
         void show_aspect(aspect_plate_modular_gsm_tones_t& aspect, node_physical_t& node, doc::document_t& document,
                          vertex_handle_t vertex)
         {
-            show_tunes(aspect.tunes_, node, document, vertex);
+            transfer_aspect(doc::show_direction_t{}, aspect, node, document, vertex);
         }
-        void apply_aspect(aspect_plate_modular_gsm_tones_t& aspect, node_physical_t&, doc::document_t&,
-                          vertex_handle_t)
+        void apply_aspect(aspect_plate_modular_gsm_tones_t& aspect, node_physical_t& node, doc::document_t& document,
+                          vertex_handle_t vertex)
         {
-            apply_tunes(aspect.tunes_);
+            transfer_aspect(doc::apply_direction_t{}, aspect, node, document, vertex);
         }
     };
 
@@ -261,6 +328,14 @@ public:
     public:
         using inner_t::properties_t::apply;
         using inner_t::properties_t::show;
+
+        // The inner levels' refresh, then the aspect part's when it has one.
+        void update_controls() override
+        {
+            inner_t::properties_t::update_controls();
+            if constexpr (requires(aspect_part_t& part) { part.update_controls(); })
+                aspect_part_t::update_controls();
+        }
 
         void add_controls(gui::container_t& container, doc::document_t& document) override
         {

@@ -92,6 +92,22 @@ uint_field_binding_t make_int_field_binding(unsigned* target, gui::object_t* cap
     return uint_field_binding_t{target, gui::widget_text(caption_label), range};
 }
 
+int_field_binding_t make_int_field_binding(int* target, const std::wstring& caption, range_validator_t range)
+{
+    return int_field_binding_t{target, caption, range};
+}
+
+uint_field_binding_t make_int_field_binding(unsigned* target, const std::wstring& caption, range_validator_t range)
+{
+    return uint_field_binding_t{target, caption, range};
+}
+
+chars_field_binding_t make_chars_field_binding(std::wstring* target, const std::wstring& caption,
+                                               char_validator_t validator)
+{
+    return chars_field_binding_t{target, caption, validator};
+}
+
 string_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
                                                  string_validator_t validator)
 {

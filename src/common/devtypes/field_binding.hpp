@@ -60,10 +60,15 @@ struct chars_field_binding_t {
 int_field_binding_t make_int_field_binding(int* target, gui::object_t* caption_label, range_validator_t range);
 uint_field_binding_t make_int_field_binding(unsigned* target, gui::object_t* caption_label,
                                             range_validator_t range);
+// The caption is the given text (a page passes its translated row caption, "Volume:").
+int_field_binding_t make_int_field_binding(int* target, const std::wstring& caption, range_validator_t range);
+uint_field_binding_t make_int_field_binding(unsigned* target, const std::wstring& caption, range_validator_t range);
 string_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
                                                  string_validator_t validator);
 chars_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
                                                 char_validator_t validator);
+chars_field_binding_t make_chars_field_binding(std::wstring* target, const std::wstring& caption,
+                                               char_validator_t validator);
 
 // Show: the field's value into the edit (ints in decimal).
 void show_int_field(const int_field_binding_t& binding, gui::object_t* edit);
@@ -76,6 +81,59 @@ bool commit_int_field(const int_field_binding_t& binding, gui::object_t* edit);
 bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const string_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
+inline void show_chars_field(const chars_field_binding_t& binding, gui::object_t* edit)
+{
+    show_string_field(binding, edit);
+}
+inline bool commit_chars_field(const chars_field_binding_t& binding, gui::object_t* edit)
+{
+    return commit_string_field(binding, edit);
+}
+
+// The two directions of a page part's transfer: one routine lists every pairing of a
+// field and a control once and hands each to the direction, which moves the value.
+//
+//   template <class Direction>
+//   void transfer(Direction direction, node_t& node)
+//   {
+//       direction.exchange(doc::make_int_field_binding(&node.volume_, L"Volume:", {0, 100}), volume_edit_.widget);
+//   }
+struct show_direction_t {
+    static constexpr bool applying = false;
+    template <class Binding>
+    void exchange(const Binding& binding, gui::object_t* edit) const
+    {
+        show_binding(binding, edit);
+    }
+
+private:
+    static void show_binding(const int_field_binding_t& b, gui::object_t* edit) { show_int_field(b, edit); }
+    static void show_binding(const uint_field_binding_t& b, gui::object_t* edit) { show_int_field(b, edit); }
+    static void show_binding(const string_field_binding_t& b, gui::object_t* edit) { show_string_field(b, edit); }
+    static void show_binding(const chars_field_binding_t& b, gui::object_t* edit) { show_chars_field(b, edit); }
+};
+
+struct apply_direction_t {
+    static constexpr bool applying = true;
+    // True when the text was accepted and stored.
+    template <class Binding>
+    bool exchange(const Binding& binding, gui::object_t* edit) const
+    {
+        return commit_binding(binding, edit);
+    }
+
+private:
+    static bool commit_binding(const int_field_binding_t& b, gui::object_t* edit) { return commit_int_field(b, edit); }
+    static bool commit_binding(const uint_field_binding_t& b, gui::object_t* edit) { return commit_int_field(b, edit); }
+    static bool commit_binding(const string_field_binding_t& b, gui::object_t* edit)
+    {
+        return commit_string_field(b, edit);
+    }
+    static bool commit_binding(const chars_field_binding_t& b, gui::object_t* edit)
+    {
+        return commit_chars_field(b, edit);
+    }
+};
 
 } // namespace doc
 

@@ -159,42 +159,47 @@ void node_gsm_t::properties_t::update_language_row(doc::document_t& document, ve
         language_combo_->show(shown);
 }
 
+template <class Direction>
+void node_gsm_t::properties_t::transfer_own(Direction direction, node_gsm_t& node, doc::document_t& document,
+                                            vertex_handle_t vertex)
+{
+    direction.exchange(doc::make_int_field_binding(&node.volume_, translate(L"Volume:"), volume_range),
+                       volume_edit_.widget);
+    direction.exchange(doc::make_int_field_binding(&node.volume_mic_, translate(L"Volume mic:"), volume_mic_range),
+                       volume_mic_edit_.widget);
+    direction.exchange(
+        doc::make_chars_field_binding(&node.forward_sms_num_, translate(L"Forward sms phone"), forward_number_check),
+        forward_edit_.widget);
+    // The language is exchanged whether its row is shown or not.
+    update_language_row(document, vertex);
+    const gui::combo_handler_int_t aux_time_list(aux_times, aux_time_max, aux_time_min);
+    if constexpr (Direction::applying) {
+        if (language_combo_.widget)
+            node.language_ = gui::combo_handler_t(languages).get_value(language_combo_.widget);
+        if (aux_time_combo_.widget)
+            node.aux_time_ = static_cast<std::uint32_t>(aux_time_list.get_value(aux_time_combo_.widget));
+    } else {
+        if (language_combo_.widget) {
+            language_combo_->clear();
+            gui::combo_handler_t(languages).fill(language_combo_.widget, node.language_);
+        }
+        if (aux_time_combo_.widget) {
+            aux_time_combo_->clear();
+            aux_time_list.fill(aux_time_combo_.widget, static_cast<int>(node.aux_time_));
+        }
+    }
+}
+
 void node_gsm_t::properties_t::show(node_gsm_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_gsm_chain_t::properties_t::show(node, document, vertex);
-    doc::show_int_field(doc::make_int_field_binding(&node.volume_, volume_label_.widget, volume_range),
-                        volume_edit_.widget);
-    doc::show_int_field(doc::make_int_field_binding(&node.volume_mic_, volume_mic_label_.widget, volume_mic_range),
-                        volume_mic_edit_.widget);
-    if (forward_edit_.widget)
-        forward_edit_->set_text(node.forward_sms_num_);
-    update_language_row(document, vertex);
-    if (language_combo_.widget) {
-        language_combo_->clear();
-        gui::combo_handler_t(languages).fill(language_combo_.widget, node.language_);
-    }
-    if (aux_time_combo_.widget) {
-        aux_time_combo_->clear();
-        gui::combo_handler_int_t(aux_times, aux_time_max, aux_time_min)
-            .fill(aux_time_combo_.widget, static_cast<int>(node.aux_time_));
-    }
+    transfer_own(doc::show_direction_t{}, node, document, vertex);
 }
 
 void node_gsm_t::properties_t::apply(node_gsm_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_gsm_chain_t::properties_t::apply(copy, document, vertex);
-    doc::commit_int_field(doc::make_int_field_binding(&copy.volume_, volume_label_.widget, volume_range),
-                          volume_edit_.widget);
-    doc::commit_int_field(doc::make_int_field_binding(&copy.volume_mic_, volume_mic_label_.widget, volume_mic_range),
-                          volume_mic_edit_.widget);
-    doc::chars_field_binding_t forward{&copy.forward_sms_num_, translate(L"Forward sms phone"), forward_number_check};
-    doc::commit_string_field(forward, forward_edit_.widget);
-    update_language_row(document, vertex);
-    if (language_combo_.widget)
-        copy.language_ = gui::combo_handler_t(languages).get_value(language_combo_.widget);
-    if (aux_time_combo_.widget)
-        copy.aux_time_ = static_cast<std::uint32_t>(
-            gui::combo_handler_int_t(aux_times, aux_time_max, aux_time_min).get_value(aux_time_combo_.widget));
+    transfer_own(doc::apply_direction_t{}, copy, document, vertex);
 }
 
 // ---- programming ------------------------------------------------------------------------------

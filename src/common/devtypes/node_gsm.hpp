@@ -52,6 +52,9 @@ public:
 
     private:
         void update_language_row(doc::document_t& document, vertex_handle_t vertex);
+        // The panel's own rows after the chain's, in both directions.
+        template <class Direction>
+        void transfer_own(Direction direction, node_gsm_t& node, doc::document_t& document, vertex_handle_t vertex);
     };
 
     // The loader's constructor: every field at its start value.

@@ -198,6 +198,11 @@ void node_addressable_properties_t::apply(node_addressable_t& copy, doc::documen
 
 void node_physical_properties_t::add_own_controls(gui::container_t& container, doc::document_t&)
 {
+    add_identifier_row(container);
+}
+
+void node_physical_properties_t::add_identifier_row(gui::container_t& container)
+{
     if (!identifier_combo_.widget)
         identifier_combo_.widget = container.factory().make_combo(false);
     identifier_label_.caption = translate(L"Identifier");
@@ -315,24 +320,32 @@ void node_plate_properties_t::add_controls(gui::container_t& container, doc::doc
         container << translate(L"Intercom mode:") << intercom_combo_ << gui::newline;
 }
 
-void node_plate_properties_t::show(node_plate_t& node, doc::document_t& document, vertex_handle_t vertex)
+template <class Direction>
+void node_plate_properties_t::transfer_plate(Direction direction, node_plate_t& node, doc::document_t&)
 {
-    node_physical_properties_t::show(node, document, vertex);
-    auto door = doc::make_int_field_binding(&node.door_open_time_, door_open_time_label_.widget, {1, 25});
-    doc::show_int_field(door, door_open_time_edit_.widget);
-    if (intercom_combo_.widget) {
+    direction.exchange(doc::make_int_field_binding(&node.door_open_time_, door_open_time_label_.widget, {1, 25}),
+                       door_open_time_edit_.widget);
+    // The intercom row exists in a single-plate Tarn plant only.
+    if (!intercom_combo_.widget)
+        return;
+    if constexpr (Direction::applying) {
+        node.intercom_enabled_ = gui::combo_handler_t(intercom_entries).get_value(intercom_combo_.widget) != 0;
+    } else {
         intercom_combo_->clear();
         gui::combo_handler_t(intercom_entries).fill(intercom_combo_.widget, node.intercom_enabled_ ? 1 : 0);
     }
 }
 
+void node_plate_properties_t::show(node_plate_t& node, doc::document_t& document, vertex_handle_t vertex)
+{
+    node_physical_properties_t::show(node, document, vertex);
+    transfer_plate(doc::show_direction_t{}, node, document);
+}
+
 void node_plate_properties_t::apply(node_plate_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_physical_properties_t::apply(copy, document, vertex);
-    auto door = doc::make_int_field_binding(&copy.door_open_time_, door_open_time_label_.widget, {1, 25});
-    doc::commit_int_field(door, door_open_time_edit_.widget);
-    if (intercom_combo_.widget)
-        copy.intercom_enabled_ = gui::combo_handler_t(intercom_entries).get_value(intercom_combo_.widget) != 0;
+    transfer_plate(doc::apply_direction_t{}, copy, document);
 }
 
 } // namespace plant

@@ -76,6 +76,9 @@ public:
     using doc::property_page_t::apply;
     using doc::property_page_t::show;
 
+    // Refreshes which rows are shown or enabled after a control changed (a page with tone
+    // rows makes them follow "Customize feedback tone use"). Nothing here.
+    virtual void update_controls() {}
     // Extra rows of a class, called by its own add_controls after the base rows. Empty here.
     virtual void add_own_controls(gui::container_t& container, doc::document_t& document);
     // The title row and the "Name" row.
@@ -109,8 +112,11 @@ public:
     using node_addressable_properties_t::apply;
     using node_addressable_properties_t::show;
 
-    // The identifier row.
+    // The identifier row, through add_identifier_row.
     void add_own_controls(gui::container_t& container, doc::document_t& document) override;
+    // Makes the identifier drop-down and places it with its caption. A page that replaces
+    // it with one that makes no drop-down has no identifier transfer.
+    virtual void add_identifier_row(gui::container_t& container);
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_physical_t& node, doc::document_t& document, vertex_handle_t vertex);
     void apply(node_physical_t& copy, doc::document_t& document, vertex_handle_t vertex);
@@ -131,6 +137,11 @@ public:
     gui::edit_slot_t door_open_time_edit_;
     gui::label_slot_t door_open_time_label_;
     gui::combo_slot_t intercom_combo_;
+
+private:
+    // "Door open time (s)" (1 to 25) and, where the row exists, "Intercom mode:".
+    template <class Direction>
+    void transfer_plate(Direction direction, node_plate_t& node, doc::document_t& document);
 };
 
 // The identifier drop-down: the node's own identifier first (selected), then the

@@ -64,14 +64,14 @@ private:
 };
 
 template <class T>
-class cmd_line_param_t : public details::cmd_line_text_t {
+class cmd_line_param_t : public ::details::cmd_line_text_t {
     static_assert(std::is_same_v<T, int> || std::is_same_v<T, unsigned int> || std::is_same_v<T, bool> ||
                       std::is_same_v<T, std::wstring>,
                   "options are int, unsigned int, bool or std::wstring");
 
 public:
     cmd_line_param_t(const std::wstring& name, T default_value, const std::wstring& description = std::wstring())
-        : details::cmd_line_text_t(name, description, std::is_same_v<T, bool>), value(std::move(default_value))
+        : ::details::cmd_line_text_t(name, description, std::is_same_v<T, bool>), value(std::move(default_value))
     {
     }
 

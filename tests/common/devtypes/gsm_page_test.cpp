@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "core/commands.hpp"
 #include "devtypes/property_page.hpp"
 #include "gsm_fixture.hpp"
@@ -135,13 +136,22 @@ INSTANTIATE_TEST_SUITE_P(
         field_case_t{"volume_0", L"Volume:", false, L"0", [](auto& n) { return n.volume_ == 0; }, L""},
         field_case_t{"volume_101_refused", L"Volume:", false, L"101", [](auto& n) { return n.volume_ == 40; },
                      L"Volume: Value above maximum 100"},
+        field_case_t{"volume_100", L"Volume:", false, L"100", [](auto& n) { return n.volume_ == 100; }, L""},
+        field_case_t{"volume_empty_refused", L"Volume:", false, L"", [](auto& n) { return n.volume_ == 40; },
+                     L"Volume: Value is empty"},
+        field_case_t{"forward_empty", L"Forward sms num", false, L"",
+                     [](auto& n) { return n.forward_sms_num_.empty(); }, L""},
         field_case_t{"forward_7_digits", L"Forward sms num", false, L"1234567",
                      [](auto& n) { return n.forward_sms_num_ == L"1234567"; }, L""},
+        field_case_t{"forward_19_digits", L"Forward sms num", false, L"1234567890123456789",
+                     [](auto& n) { return n.forward_sms_num_ == L"1234567890123456789"; }, L""},
         field_case_t{"forward_6_digits_refused", L"Forward sms num", false, L"123456",
-                     [](auto& n) { return n.forward_sms_num_.empty(); }, L"*"},
+                     [](auto& n) { return n.forward_sms_num_.empty(); },
+                     L"Forward sms phone too small, minimum size is 7"},
         field_case_t{"forward_20_digits_refused", L"Forward sms num", false, L"12345678901234567890",
-                     [](auto& n) { return n.forward_sms_num_.empty(); }, L"*"},
-        field_case_t{"forward_plus_refused", L"Forward sms num", false, L"+1234567",
+                     [](auto& n) { return n.forward_sms_num_.empty(); },
+                     L"Forward sms phone too long, maximum size is 19"},
+        field_case_t{"forward_plus_refused", L"Forward sms num", false, L"+391234567",
                      [](auto& n) { return n.forward_sms_num_.empty(); }, L"*"},
         field_case_t{"conversation_600", L"Conversation time (s)", false, L"600",
                      [](auto& n) { return n.call_time_ == 600; }, L""},
@@ -153,7 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
         field_case_t{"aux_7200_is_limited", L"Aux activation time", true, L"7200",
                      [](auto& n) { return n.aux_time_ == 3600; }, L""},
         field_case_t{"aux_typed_45", L"Aux activation time", true, L"45", [](auto& n) { return n.aux_time_ == 45; },
-                     L""}),
+                     L""},
+        field_case_t{"aux_typed_90", L"Aux activation time", true, L"90", [](auto& n) { return n.aux_time_ == 90; },
+                     L""},
+        field_case_t{"aux_5000_is_limited", L"Aux activation time", true, L"5000",
+                     [](auto& n) { return n.aux_time_ == 3600; }, L""},
+        field_case_t{"aux_0_is_raised", L"Aux activation time", true, L"0", [](auto& n) { return n.aux_time_ == 1; },
+                     L""},
+        field_case_t{"aux_one_hour_by_its_text", L"Aux activation time", true, L"1 h",
+                     [](auto& n) { return n.aux_time_ == 3600; }, L""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(gsm_page_test, forward_number_refusal_names_the_field_and_other_rows_are_still_applied)
@@ -170,18 +188,61 @@ TEST_F(gsm_page_test, forward_number_refusal_names_the_field_and_other_rows_are_
 
 TEST_F(gsm_page_test, an_aux_time_that_is_not_a_number_aborts_the_whole_apply)
 {
-    window_t& w = open();
-    ASSERT_TRUE(w.edit_after(L"Volume:").type(L"70"));
-    ASSERT_TRUE(w.combo_after(L"Aux activation time").type(L"abc"));
-    const std::size_t undo = fx.document->get_undo_list().size();
-    try {
-        page->apply();
-        ADD_FAILURE() << "apply went through";
-    } catch (const doc::document_exception_t& e) {
-        EXPECT_STREQ(e.what(), "Insert a valid number");
+    for (const wchar_t* typed : {L"abc", L"090", L"+90", L""}) {
+        window_t& w = open();
+        ASSERT_TRUE(w.edit_after(L"Volume:").type(L"70"));
+        ASSERT_TRUE(w.combo_after(L"Aux activation time").type(typed));
+        const std::size_t undo = fx.document->get_undo_list().size();
+        try {
+            page->apply();
+            ADD_FAILURE() << "apply went through with " << to_utf8(typed);
+        } catch (const doc::document_exception_t& e) {
+            EXPECT_STREQ(e.what(), "Insert a valid number");
+        }
+        EXPECT_EQ(node().volume_, 40u);
+        EXPECT_EQ(fx.document->get_undo_list().size(), undo);
     }
-    EXPECT_EQ(node().volume_, 40u);
+}
+
+TEST_F(gsm_page_test, a_stored_aux_time_off_the_list_is_shown_as_its_number_and_kept)
+{
+    node().aux_time_ = 45;
+    window_t& w = open();
+    EXPECT_EQ(w.combo_after(L"Aux activation time").get_selected_index(), -1);
+    EXPECT_EQ(w.combo_after(L"Aux activation time").get_text(), L"45");
+    const std::size_t undo = fx.document->get_undo_list().size();
+    page->apply();
+    EXPECT_EQ(node().aux_time_, 45u);
     EXPECT_EQ(fx.document->get_undo_list().size(), undo);
+}
+
+TEST_F(gsm_page_test, a_changed_apply_is_one_undo_step_and_undo_restores_the_panel)
+{
+    node().language_ = 7;
+    const std::unique_ptr<plant::vertex_data_t> before(node().clone());
+    window_t& w = open();
+    ASSERT_TRUE(w.edit_after(L"Volume:").type(L"55"));
+    ASSERT_TRUE(w.edit_after(L"Ring time (s)").type(L"30"));
+    ASSERT_TRUE(w.combo_after(L"LED Color").pick(L"White"));
+    ASSERT_TRUE(w.checkbox(L"Customize feedback tone use").set_by_user(true));
+    ASSERT_TRUE(w.checkbox(L"Door open").set_by_user(false));
+    const std::size_t undo = fx.document->get_undo_list().size();
+    page->apply();
+    EXPECT_EQ(fx.document->get_undo_list().size(), undo + 1);
+    EXPECT_EQ(node().volume_, 55u);
+    EXPECT_EQ(node().ring_time_, 30);
+    EXPECT_EQ(node().color_, 0u);
+    EXPECT_EQ(node().tunes_, 0x04u);
+    // The hidden language row still stores what show put in it.
+    EXPECT_EQ(node().language_, 7);
+    EXPECT_FALSE(node() == static_cast<const node_gsm_t&>(*before));
+
+    fx.document->undo(*fx.document);
+    EXPECT_TRUE(node() == static_cast<const node_gsm_t&>(*before));
+    EXPECT_EQ(fx.document->get_undo_list().size(), undo);
+    fx.document->redo(*fx.document);
+    EXPECT_EQ(node().volume_, 55u);
+    EXPECT_EQ(node().tunes_, 0x04u);
 }
 
 TEST_F(gsm_page_test, no_limit_conv_lifts_the_conversation_time_bound)
