@@ -37,6 +37,7 @@ public:
     void apply(node_modular_display_t& copy, doc::document_t& document, vertex_handle_t vertex);
     // "Standby Dimmer" is shown only while "Enable Standby" is ticked.
     void update_standby_controls();
+    void update_controls() override { update_standby_controls(); }
 
     gui::label_slot_t color_label_;
     gui::combo_slot_t color_combo_;
