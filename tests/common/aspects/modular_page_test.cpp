@@ -2,10 +2,12 @@
 // the "Language" and "Short code" rows and the rows of the panels' chains in their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
-#include "aspects/modular_pages.hpp"
+#include "aspects/modular_panel_pages.hpp"
 #include "base/text.hpp"
 #include "modular_page_fixture.hpp"
 
@@ -79,4 +81,259 @@ TEST(modular_page, the_enabled_entry_stores_the_code_size_of_the_moment_of_the_a
     e.fx.root_node().size_ = 5;
     e.page->apply();
     EXPECT_EQ(e.node().shortcode_size_, 5u);
+}
+
+// ---- panel pages -------------------------------------------------------------------------------
+
+namespace {
+
+// The panel pages installed as their classes' page makers while it lives.
+struct panel_pages_installed_t {
+    panel_pages_installed_t() { plant::install_modular_panel_pages(); }
+    test::restore_t<plant::page_maker_t<plant::node_modular_tarn_t>> tarn{plant::page_maker<plant::node_modular_tarn_t>()};
+    test::restore_t<plant::page_maker_t<plant::node_modular_zefra_t>> zefra{
+        plant::page_maker<plant::node_modular_zefra_t>()};
+    test::restore_t<plant::page_maker_t<plant::node_modular_audio_lite_tarn_t>> lite{
+        plant::page_maker<plant::node_modular_audio_lite_tarn_t>()};
+    test::restore_t<plant::page_maker_t<plant::node_modular_can_t>> can{plant::page_maker<plant::node_modular_can_t>()};
+};
+
+struct panel_env_t : page_fixture_t {
+    explicit panel_env_t(const wchar_t* title = L"Single plate Tarn plant", std::int32_t code_size = 4)
+    {
+        fx.document.title_ = title;
+        fx.root_node().size_ = code_size;
+    }
+    template <class Panel>
+    plant::vertex_handle_t add_panel(doc::device_type_info_t* type)
+    {
+        panel = fx.hang(boost::make_shared<Panel>(L"Panel", type, L""));
+        return panel;
+    }
+    // A module of the type below the panel.
+    void add_module(doc::device_type_info_t* type, plant::category_t category)
+    {
+        fx.hang(boost::make_shared<plant::node_named_t>(L"Module", type), panel, category);
+    }
+    template <class Panel>
+    Panel& node()
+    {
+        return fx.node<Panel>(panel);
+    }
+    template <class Panel>
+    window_t& open_panel()
+    {
+        return open(node<Panel>(), panel);
+    }
+    std::wstring apply_error()
+    {
+        try {
+            page->apply();
+        } catch (const doc::document_exception_t& e) {
+            return from_utf8(e.what());
+        }
+        return std::wstring();
+    }
+    // The shown row captions from "Name" on, without the address value after "Address".
+    std::vector<std::wstring> rows() const
+    {
+        std::vector<std::wstring> all = visible_labels();
+        std::vector<std::wstring> out;
+        bool started = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            started = started || all[i] == L"Name";
+            if (!started)
+                continue;
+            out.push_back(all[i]);
+            if (all[i] == L"Address")
+                ++i;
+        }
+        return out;
+    }
+
+    panel_pages_installed_t panel_pages;
+    plant::vertex_handle_t panel = nullptr;
+};
+
+// Whether `wanted` appear in `rows` in this order.
+bool rows_in_order(const std::vector<std::wstring>& rows, const std::vector<std::wstring>& wanted)
+{
+    auto at = rows.begin();
+    for (const auto& w : wanted) {
+        at = std::find(at, rows.end(), w);
+        if (at == rows.end())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(modular_page, the_can_module_shows_the_physical_rows_then_led_lift_and_linked_plate)
+{
+    panel_env_t e;
+    e.add_panel<plant::node_modular_can_t>(type_of<can_key>());
+    window_t& w = e.open_panel<plant::node_modular_can_t>();
+    EXPECT_EQ(e.rows(), (std::vector<std::wstring>{L"Name", L"Address", L"Identifier", L"LED Color", L"LED Intensity",
+                                                   L"Door open twin Aux", L"Linked to plate:"}));
+    // Every part filled its lists once.
+    EXPECT_EQ(w.combo_after(L"LED Color").entry_texts(), (std::vector<std::wstring>{L"White", L"Blue"}));
+    EXPECT_EQ(w.combo_after(L"Door open twin Aux").entry_texts().size(), 50u);
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.fx.undo_steps(), 0u);
+    // A changed row is one undo step, and undo gives the node back.
+    ASSERT_TRUE(w.combo_after(L"LED Intensity").pick(L"Maximum"));
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.node<plant::node_modular_can_t>().intensity_, 4u);
+    EXPECT_EQ(e.fx.undo_steps(), 1u);
+    e.fx.document.undo(e.fx.document);
+    EXPECT_EQ(e.node<plant::node_modular_can_t>().intensity_, 2u);
+}
+
+TEST(modular_page, the_zefra_plate_lists_its_parts_in_the_chain_order_then_its_own_rows)
+{
+    panel_env_t e;
+    e.add_panel<plant::node_modular_zefra_t>(type_of<zefra_key>());
+    e.add_module(type_of<display_key>(), plant::module_dy_e);
+    e.add_module(type_of<gorra_key>(), plant::module_kb_e);
+    window_t& w = e.open_panel<plant::node_modular_zefra_t>();
+    const auto rows = e.rows();
+    EXPECT_TRUE(rows_in_order(rows, {L"Name", L"Door open time (s)", L"Intercom mode:", L"Dusk signaled by",
+                                     L"Conversation time (s)", L"Ring time (s)", L"Door open alarm time (s)",
+                                     L"Door status contact", L"OSD enabled", L"Door open twin Aux", L"LED Color",
+                                     L"LED Intensity", L"Notify door open input", L"Language", L"Short code"}))
+        << ::testing::PrintToString(rows);
+    // The notification row comes after every tone row.
+    ASSERT_TRUE(w.checkbox(L"Customize feedback tone use").toggle());
+    EXPECT_TRUE(rows_in_order(e.rows(), {L"Call ring", L"Notify door open input", L"Language", L"Short code"}))
+        << ::testing::PrintToString(e.rows());
+    EXPECT_EQ(w.combo_after(L"Notify door open input").entry_texts().size(), 2u);
+    EXPECT_EQ(w.combo_after(L"Language").entry_texts().size(), 19u);
+    EXPECT_EQ(w.combo_after(L"Short code").entry_texts().size(), 2u);
+}
+
+TEST(modular_page, plants_without_ring_times_keep_them)
+{
+    panel_env_t e(L"Zefra/Kit plant");
+    e.add_panel<plant::node_modular_zefra_t>(type_of<zefra_key>());
+    e.node<plant::node_modular_zefra_t>().ring_time_ = 33;
+    e.node<plant::node_modular_zefra_t>().call_time_ = 44;
+    window_t& w = e.open_panel<plant::node_modular_zefra_t>();
+    EXPECT_FALSE(rows_in_order(e.rows(), {L"Ring time (s)"}));
+    EXPECT_FALSE(rows_in_order(e.rows(), {L"Conversation time (s)"}));
+    ASSERT_TRUE(w.combo_after(L"LED Color").pick(L"White"));
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.node<plant::node_modular_zefra_t>().ring_time_, 33);
+    EXPECT_EQ(e.node<plant::node_modular_zefra_t>().call_time_, 44);
+    EXPECT_EQ(e.node<plant::node_modular_zefra_t>().color_, 0u);
+}
+
+TEST(modular_page, the_language_row_follows_the_display_and_push_button_modules)
+{
+    struct case_t {
+        const char* name;
+        doc::device_type_info_t* module;  // null: none
+        bool shown;
+    } cases[] = {
+        {"no module", nullptr, false},
+        {"keypad module only", type_of<gorra_key>(), false},
+        {"display module", type_of<display_key>(), true},
+        {"push-button module", type_of<buttons_key>(), true},
+    };
+    for (const auto& c : cases) {
+        for (bool zefra : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (zefra ? " on Zefra" : " on Tarn"));
+            panel_env_t e;
+            if (zefra)
+                e.add_panel<plant::node_modular_zefra_t>(type_of<zefra_key>());
+            else
+                e.add_panel<plant::node_modular_tarn_t>(type_of<tarn_key>());
+            if (c.module)
+                e.add_module(c.module, plant::module_dy_e);
+            window_t& w = zefra ? e.open_panel<plant::node_modular_zefra_t>() : e.open_panel<plant::node_modular_tarn_t>();
+            EXPECT_EQ(w.label(L"Language").visible(), c.shown);
+            EXPECT_EQ(w.combo_after(L"Language").visible(), c.shown);
+            EXPECT_EQ(w.combo_after(L"Language").get_text(), L"English");
+            // The language is stored whether the row is shown or not.
+            ASSERT_TRUE(w.combo_after(L"Language").pick(L"Vadiv"));
+            EXPECT_EQ(e.apply_error(), L"");
+            EXPECT_EQ(zefra ? e.node<plant::node_modular_zefra_t>().language_
+                            : e.node<plant::node_modular_tarn_t>().language_,
+                      170);
+            EXPECT_EQ(e.fx.undo_steps(), 1u);
+            window_t& again =
+                zefra ? e.open_panel<plant::node_modular_zefra_t>() : e.open_panel<plant::node_modular_tarn_t>();
+            EXPECT_EQ(again.combo_after(L"Language").get_text(), L"Vadiv");
+        }
+    }
+}
+
+TEST(modular_page, a_language_outside_the_table_refuses_the_apply_until_one_is_chosen)
+{
+    panel_env_t e;
+    e.add_panel<plant::node_modular_tarn_t>(type_of<tarn_key>());
+    e.node<plant::node_modular_tarn_t>().language_ = 99;
+    window_t& w = e.open_panel<plant::node_modular_tarn_t>();
+    EXPECT_EQ(w.combo_after(L"Language").get_text(), L"");
+    EXPECT_EQ(e.apply_error(), L"Select one item from the drop-down menu");
+    EXPECT_EQ(e.fx.undo_steps(), 0u);
+    ASSERT_TRUE(w.combo_after(L"Language").pick(L"Danish"));
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.node<plant::node_modular_tarn_t>().language_, 6);
+}
+
+TEST(modular_page, the_zefra_short_code_row_needs_short_codes_and_a_keypad_module)
+{
+    struct case_t {
+        const char* name;
+        std::int32_t code_size;
+        bool keypad;
+        std::uint32_t stored;
+        const wchar_t* pick;  // null: the row is hidden, nothing picked
+        std::uint32_t after;
+    } cases[] = {
+        {"code size 8", 8, true, 3, nullptr, 3},
+        {"enabled chosen", 4, true, 0, L"Enabled with 4 digits", 4},
+        {"disabled chosen", 4, true, 4, L"Disabled_short_code", 0},
+        // Hidden without a keypad module, the row still stores the entry of the stored size.
+        {"no keypad, short codes kept", 5, false, 3, nullptr, 5},
+        {"no keypad, none", 5, false, 0, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel_env_t e(L"Single plate Tarn plant", c.code_size);
+        e.add_panel<plant::node_modular_zefra_t>(type_of<zefra_key>());
+        e.node<plant::node_modular_zefra_t>().shortcode_size_ = c.stored;
+        if (c.keypad)
+            e.add_module(type_of<gorra_key>(), plant::module_kb_e);
+        window_t& w = e.open_panel<plant::node_modular_zefra_t>();
+        EXPECT_EQ(w.combo_after(L"Short code").visible(), c.pick != nullptr);
+        EXPECT_EQ(w.label(L"Short code").visible(), c.pick != nullptr);
+        if (c.pick) {
+            EXPECT_EQ(w.combo_after(L"Short code").entry_texts(),
+                      (std::vector<std::wstring>{L"Disabled_short_code",
+                                                 L"Enabled with " + std::to_wstring(c.code_size) + L" digits"}));
+            ASSERT_TRUE(w.combo_after(L"Short code").pick(c.pick));
+        }
+        EXPECT_EQ(e.apply_error(), L"");
+        EXPECT_EQ(e.node<plant::node_modular_zefra_t>().shortcode_size_, c.after);
+    }
+}
+
+TEST(modular_page, the_audio_only_tarn_panel_shows_its_chain_alone)
+{
+    panel_env_t e;
+    e.add_panel<plant::node_modular_audio_lite_tarn_t>(type_of<lite_key>());
+    e.add_module(type_of<display_key>(), plant::module_dy_e);
+    window_t& w = e.open_panel<plant::node_modular_audio_lite_tarn_t>();
+    const auto rows = e.rows();
+    EXPECT_TRUE(rows_in_order(rows, {L"Name", L"Door open time (s)", L"Conversation time (s)", L"Ring time (s)"}))
+        << ::testing::PrintToString(rows);
+    EXPECT_FALSE(rows_in_order(rows, {L"Language"}));
+    EXPECT_THROW(w.label(L"Short code"), gui::headless::not_found_t);
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.fx.undo_steps(), 0u);
+    ASSERT_TRUE(w.edit_after(L"Ring time (s)").type(L"20"));
+    EXPECT_EQ(e.apply_error(), L"");
+    EXPECT_EQ(e.node<plant::node_modular_audio_lite_tarn_t>().ring_time_, 20);
 }
