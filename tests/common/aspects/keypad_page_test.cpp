@@ -311,6 +311,8 @@ TEST(keypad_page, the_direct_call_target_is_linked_on_apply_and_remembered_by_th
     EXPECT_EQ(again.combo_after(L"Direct Call Selection:").get_text(), L"Porter");
     EXPECT_EQ(e.apply_error(), L"");
     EXPECT_EQ(e.fx.undo_steps(), 1u);
+    ASSERT_TRUE(again.combo_after(L"Direct Call Selection:").pick(L"Porter"));
+    EXPECT_EQ(plant::lidra_layout_state().direct_call, 1);
     ASSERT_TRUE(again.combo_after(L"Direct Call Selection:").pick(L"<None>"));
     EXPECT_EQ(plant::lidra_layout_state().direct_call, 0);
     EXPECT_EQ(e.apply_error(), L"");
