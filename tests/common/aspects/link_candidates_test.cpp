@@ -9,7 +9,7 @@
 
 #include "linked_fixture.hpp"
 
-namespace {
+namespace candidates_test {
 
 using plant::vertex_handle_t;
 using namespace linked_test;
@@ -120,4 +120,4 @@ TEST(link_candidates_trace, describes_the_start_and_each_child_and_nothing_for_a
     EXPECT_EQ(lines[2], lines[1]);
 }
 
-} // namespace
+} // namespace candidates_test

@@ -12,7 +12,7 @@
 #include "gui/headless_factory.hpp"
 #include "linked_fixture.hpp"
 
-namespace {
+namespace chooser_test {
 
 using gui::headless::fake_combo_t;
 using gui::headless::window_kind_e;
@@ -64,9 +64,9 @@ struct contact_case_t {
     std::size_t steps;                            // undo steps the apply adds
 };
 
-class contact_state_chooser : public ::testing::TestWithParam<contact_case_t> {};
+class link_chooser_contact_state : public ::testing::TestWithParam<contact_case_t> {};
 
-TEST_P(contact_state_chooser, keeps_the_choice_in_the_colour_of_the_attachment)
+TEST_P(link_chooser_contact_state, keeps_the_choice_in_the_colour_of_the_attachment)
 {
     const contact_case_t& c = GetParam();
     chooser_plant_t p;
@@ -77,15 +77,17 @@ TEST_P(contact_state_chooser, keeps_the_choice_in_the_colour_of_the_attachment)
     EXPECT_EQ(combo.entry_texts(), (std::vector<std::wstring>{L"In1 - open", L"In1 - closed", L"In2 - open",
                                                               L"In2 - closed", L"<None>"}));
     EXPECT_EQ(combo.get_text(), c.shown);
-    if (c.pick)
+    if (c.pick) {
         ASSERT_TRUE(combo.pick(c.pick));
+    }
     p.apply(combo, true);
     EXPECT_EQ(p.attachments(p.pad28), c.after);
     ASSERT_EQ(p.undo_steps(), c.steps);
 
     // The next show selects what was stored; undo gives the attachment back.
-    if (c.pick)
+    if (c.pick) {
         EXPECT_EQ(p.show(true).get_text(), c.pick);
+    }
     if (c.steps) {
         p.document.undo(p.document);
         EXPECT_EQ(p.attachments(p.pad28), before);
@@ -108,10 +110,10 @@ const contact_case_t contact_cases[] = {
     {"an_unlisted_link_is_kept", [](chooser_plant_t& p) { p.attach(p.in3, p.pad28); }, L"", nullptr, {L"In3/0"}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, contact_state_chooser, ::testing::ValuesIn(contact_cases),
+INSTANTIATE_TEST_SUITE_P(cases, link_chooser_contact_state, ::testing::ValuesIn(contact_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(contact_state_chooser_pad, a_node_without_the_pad_shows_none_and_changes_nothing)
+TEST(link_chooser_contact_state_pad, a_node_without_the_pad_shows_none_and_changes_nothing)
 {
     chooser_plant_t p;
     const vertex_handle_t bare = p.node(plain_key, L"Bare", p.below(p.root));
@@ -123,7 +125,7 @@ TEST(contact_state_chooser_pad, a_node_without_the_pad_shows_none_and_changes_no
     EXPECT_EQ(p.graph().get_degree(p.in1), 1u);
 }
 
-TEST(plain_chooser, lists_names_without_none_and_publishes_a_linked_input)
+TEST(link_chooser_plain, lists_names_without_none_and_publishes_a_linked_input)
 {
     chooser_plant_t p;
     auto quiet = boost::make_shared<plant::node_input_t>(L"1", registered(input_key));
@@ -155,7 +157,7 @@ TEST(plain_chooser, lists_names_without_none_and_publishes_a_linked_input)
     EXPECT_EQ(dynamic_cast<plant::node_input_t&>(p.graph().data(quiet_v)).publish_, 0u);
 }
 
-TEST(pad_links, list_the_attachments_of_one_pad_and_flag_pad_59)
+TEST(link_chooser_pad_links, list_the_attachments_of_one_pad_and_flag_pad_59)
 {
     chooser_plant_t p;
     const vertex_handle_t hub = p.node(plain_key, L"Hub", p.below(p.root));
@@ -189,7 +191,7 @@ struct module_case_t {
     std::vector<std::wstring> listed;
 };
 
-class module_chooser : public ::testing::TestWithParam<module_case_t> {};
+class link_chooser_module : public ::testing::TestWithParam<module_case_t> {};
 
 vertex_handle_t module_edited(linked_test::plant_t& p, vertex_handle_t parent)
 {
@@ -199,7 +201,7 @@ vertex_handle_t module_edited(linked_test::plant_t& p, vertex_handle_t parent)
     return e;
 }
 
-TEST_P(module_chooser, lists_the_accepted_nodes_of_the_neighbourhood)
+TEST_P(link_chooser_module, lists_the_accepted_nodes_of_the_neighbourhood)
 {
     linked_test::plant_t p;
     const vertex_handle_t e = GetParam().build(p);
@@ -272,10 +274,10 @@ const module_case_t module_cases[] = {
      {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, module_chooser, ::testing::ValuesIn(module_cases),
+INSTANTIATE_TEST_SUITE_P(cases, link_chooser_module, ::testing::ValuesIn(module_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(module_chooser_apply, replaces_the_attachment_and_none_removes_it)
+TEST(link_chooser_module_apply, replaces_the_attachment_and_none_removes_it)
 {
     linked_test::plant_t p;
     const vertex_handle_t e = relay_in_panel(p, pavrov_key);
@@ -303,4 +305,4 @@ TEST(module_chooser_apply, replaces_the_attachment_and_none_removes_it)
     EXPECT_TRUE(p.attachments(pad).empty());
 }
 
-} // namespace
+} // namespace chooser_test

@@ -10,7 +10,7 @@
 #include "gui/headless_factory.hpp"
 #include "linked_fixture.hpp"
 
-namespace {
+namespace linked_plate_test {
 
 using gui::headless::fake_combo_t;
 using gui::headless::window_kind_e;
@@ -165,4 +165,4 @@ TEST(linked_plate_store, keeps_the_link_when_the_chosen_pad_has_filled_up)
     EXPECT_EQ(p.undo_steps(), 0u);
 }
 
-} // namespace
+} // namespace linked_plate_test

@@ -14,7 +14,7 @@
 #include "core/plant.hpp"
 #include "devtypes/user_nodes.hpp"
 
-namespace {
+namespace entries_test {
 
 using plant::vertex_handle_t;
 
@@ -217,4 +217,4 @@ TEST(user_entries_collector, receives_the_entry_and_the_users_vertex)
     EXPECT_TRUE(none.got.empty());
 }
 
-} // namespace
+} // namespace entries_test
