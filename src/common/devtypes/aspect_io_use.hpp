@@ -2,6 +2,7 @@
 // The input/output-use aspect of the entrance panels: what the panel's input and output
 // terminals do, and the relays a use needs.
 #include "devtypes/aspect_base.hpp"
+#include "devtypes/combo_handlers.hpp"
 
 namespace plant {
 
@@ -28,15 +29,35 @@ struct io_use_fields_t {
     }
 };
 
+// The steps the aspects' page parts share. `apply` false is the show direction (node to
+// widgets), true the apply direction (widgets to the page's copy of the node).
+//
+// Moves a field through a choice list: shows by filling the box afresh and selecting the
+// field's value (none when the list lacks it); applies by storing the chosen value (a
+// document error when none is chosen). Nothing without a box.
+void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::int32_t& field);
+// Shows or hides the widget of a slot (nothing without one).
+template <class W>
+void show_slot(gui::widget_slot_t<W>& slot, bool visible)
+{
+    if (auto* widget = gui::query<gui::aspect_visible_t>(slot.widget))
+        widget->show(visible);
+}
+
+// The Pavro plates ("plate-pavroa", "plate-pavrov", "plate-pavrov-plus"), whose pages hide
+// the rows they have no terminal or display for.
+bool is_pavro_key(const std::wstring& key);
+
 // The page part of the I/O-use aspect: the rows of the panel's input and output terminals.
-// Choosing a use that needs a relay (value 2) adds the row's relay to the plant at once;
-// any other choice removes it.
+// Which rows show and which values each box offers follow the aspect instance and the
+// panel's device-type key. Choosing a use that needs a relay (value 2) adds the row's relay
+// to the plant at once; any other choice removes it.
 class io_use_properties_t {
 public:
-    // first_row_door_status: the first row is the door-status terminal (else "Aux 2");
-    // level: the level handed to a new relay's device type; gsm_lists: the GSM panel's
-    // value lists.
-    io_use_properties_t(bool first_row_door_status, int level, bool gsm_lists);
+    // The aspect instance's arguments: `in` 1 when the first terminal is the door status (0:
+    // "Aux 2"), `out` 1 for the Tarn value lists, `level` the level a new relay's device type
+    // gets, `flag` 1 for the GSM panel's lists.
+    io_use_properties_t(int in, int out, int level, int flag);
     virtual ~io_use_properties_t() = default;
 
     void add_aspect_controls(gui::container_t& container, doc::document_t& document)
@@ -45,31 +66,46 @@ public:
     }
     void add_input_controls(gui::container_t& container, doc::document_t& document);
     void add_first_row(gui::container_t& container, doc::document_t& document);
-    // Stores the document and vertex; with the GSM lists fills and selects the two boxes.
+    // Both store the document and the vertex (the boxes' change handler reads them), set
+    // which rows show and move the values between the aspect and the widgets. Hidden rows
+    // are neither filled nor read.
     void show_aspect(io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
-                     vertex_handle_t vertex);
+                     vertex_handle_t vertex)
+    {
+        transfer(false, aspect, node, document, vertex);
+    }
     void apply_aspect(io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
-                      vertex_handle_t vertex);
+                      vertex_handle_t vertex)
+    {
+        transfer(true, aspect, node, document, vertex);
+    }
 
-    // The change handler of a bound box (row 1 to 4): adds or removes the row's relay.
+    // The change handler of a bound box (row 1 "Aux", 2 "Door status", 3 "Plate active",
+    // 4 "Open door"): with value 2 the row's relay is added when missing, with any other
+    // value removed when present; a change becomes one undo step of its own (its commit is
+    // queued on the main window). A relay or output type that is not registered is reported
+    // as a document error naming its key, and nothing changes.
     void update_io_relays(gui::combo_t* box, int row);
 
     doc::document_t* document_ = nullptr;
-    vertex_handle_t node_ = nullptr;
-    gui::combo_slot_t first_box_;
-    gui::bitmap_slot_t plate_active_picture_;
+    vertex_handle_t vertex_ = nullptr;
+    gui::combo_slot_t door_status_combo_;
+    gui::bitmap_slot_t plate_active_bitmap_;
     gui::label_slot_t plate_active_label_;
-    gui::combo_slot_t second_box_;
+    gui::combo_slot_t plate_active_combo_;
     gui::label_slot_t open_door_label_;
-    gui::bitmap_slot_t open_door_picture_;
-    gui::combo_slot_t open_door_box_;
-    gui::checkbox_slot_t standby_box_;
+    gui::bitmap_slot_t open_door_bitmap_;
+    gui::combo_slot_t open_door_combo_;
+    gui::checkbox_slot_t standby_checkbox_;
 
 private:
-    void bind(gui::combo_slot_t& slot, gui::container_t& container, int row);
+    void transfer(bool apply, io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
+                  vertex_handle_t vertex);
+    void bind(gui::combo_slot_t& slot, int row);
     void add_picture_row(gui::container_t& container, const std::wstring& caption, const std::wstring& picture);
 
-    bool first_row_door_status_;
+    bool door_status_first_;
+    bool tarn_lists_;
     int level_;
     bool gsm_lists_;
 };
@@ -79,7 +115,7 @@ class aspect_io_use_t : public aspect_plate_base_t, public io_use_fields_t, publ
 public:
     class properties_t : public io_use_properties_t {
     public:
-        properties_t() : io_use_properties_t(IN == 1, LEVEL, FLAG == 1) {}
+        properties_t() : io_use_properties_t(IN, OUT, LEVEL, FLAG) {}
         void show_aspect(aspect_io_use_t& aspect, node_physical_t& node, doc::document_t& document,
                          vertex_handle_t vertex)
         {

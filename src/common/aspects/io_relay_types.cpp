@@ -1,0 +1,78 @@
+#include "aspects/io_relay_types.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include "core/build_wizard_fwd.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "devtypes/io_nodes.hpp"
+
+namespace doc {
+
+namespace {
+
+// Adds a pad of the category and capacity owned by the node.
+void add_own_pad(document_t& document, vertex_handle_t node, plant::category_t category, std::uint32_t capacity)
+{
+    vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, capacity));
+    document.add_edge(node, pad, 0, plant::own_pad_color_e);
+}
+
+} // namespace
+
+template <class DeviceType, const wchar_t* KEY>
+vertex_handle_t device_type_base_relay_t<DeviceType, KEY>::create_node(document_t& document, const node_init_t& init)
+{
+    vertex_handle_t relay = document.add_vertex(boost::make_shared<plant::node_relay_t>(init.name, this));
+    const int level = this->get_level();
+    add_own_pad(document, relay, plant::plimevent_e, level < 0 ? 10u : static_cast<std::uint32_t>(level));
+    return relay;
+}
+
+template <class DeviceType, const wchar_t* KEY>
+vertex_handle_t device_type_plate_mod_inout_t<DeviceType, KEY>::create_node(document_t& document,
+                                                                            const node_init_t& init)
+{
+    auto output = boost::make_shared<plant::node_relay2_t>(init.name, this, static_cast<std::uint32_t>(init.value));
+    output->time_ = 1;
+    vertex_handle_t vertex = document.add_vertex(output);
+    if (init.value == 17)
+        add_own_pad(document, vertex, plant::plimevent_e, 50);
+    else if (init.value == 18 || init.value == 19)
+        add_own_pad(document, vertex, plant::plimevent_e, 1);
+    return vertex;
+}
+
+#define LZ_IO_RELAY_TYPE(name, icon, model)                                                          \
+    device_type_##name##_t::device_type_##name##_t() : base_t(descriptor()) {}                       \
+    const device_descriptor_t& device_type_##name##_t::descriptor()                                  \
+    {                                                                                                \
+        static const device_descriptor_t record{icon, model, L"", nullptr, 0};                       \
+        return record;                                                                               \
+    }                                                                                                \
+    const device_type_registrar_t register_##name(typeinfo::name, &device_type_##name##_t::create_instance);
+
+LZ_IO_RELAY_TYPE(relay, L"relay.ico", L"Relay")
+LZ_IO_RELAY_TYPE(relay_doorstatus, L"doorstatus.ico", L"Door status")
+LZ_IO_RELAY_TYPE(relay_plateactive, L"plateactive.ico", L"Plate active")
+LZ_IO_RELAY_TYPE(relay_opendoor, L"opendoor.ico", L"Open door")
+LZ_IO_RELAY_TYPE(plate_mod_io, L"doorstatus.ico", L"Door status")
+LZ_IO_RELAY_TYPE(plate_mod_io2, L"plateactive.ico", L"Plate active")
+LZ_IO_RELAY_TYPE(plate_mod_io3, L"opendoor.ico", L"Open door")
+LZ_IO_RELAY_TYPE(plate_mod_ioa, L"aux2.ico", L"Aux 2")
+#undef LZ_IO_RELAY_TYPE
+
+void register_io_relay_device_types()
+{
+    // The registrars are static objects of this file; referencing them links it in.
+    (void)&register_relay;
+    (void)&register_relay_doorstatus;
+    (void)&register_relay_plateactive;
+    (void)&register_relay_opendoor;
+    (void)&register_plate_mod_io;
+    (void)&register_plate_mod_io2;
+    (void)&register_plate_mod_io3;
+    (void)&register_plate_mod_ioa;
+}
+
+} // namespace doc
