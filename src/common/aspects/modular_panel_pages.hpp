@@ -2,6 +2,10 @@
 // The pages of the modular panels: the rows of the panel's aspect chain in the chain's order,
 // then the panel's own rows (Tarn: "Language"; Zefra: "Language" and "Short code"). The
 // audio-only Tarn panel and the CAN module use the chain's page alone.
+#include "aspects/aspect_alarm_osd_page.hpp"
+#include "aspects/aspect_lift_notify_page.hpp"
+#include "aspects/aspect_links_page.hpp"
+#include "aspects/aspect_tones_page.hpp"
 #include "aspects/modular_pages.hpp"
 
 namespace plant {

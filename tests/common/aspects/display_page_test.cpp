@@ -80,10 +80,10 @@ TEST(display_message_rule, lines_are_split_as_the_display_counts_them)
 
 namespace {
 
-struct display_env_t : modpage_test::page_fixture_t {
+struct display_env_t : modpage_test::modpage_page_fixture_t {
     display_env_t()
     {
-        display = fx.hang(boost::make_shared<plant::node_modular_display_t>(L"Display", modpage_test::type_of<modpage_test::display_key>()));
+        display = fx.hang(boost::make_shared<plant::node_modular_display_t>(L"Display", modpage_test::modpage_type_of<modpage_test::modpage_display_key>()));
     }
     plant::node_modular_display_t& node() { return fx.node<plant::node_modular_display_t>(display); }
     gui::headless::window_t& open_display() { return open(node(), display); }

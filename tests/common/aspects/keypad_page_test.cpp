@@ -37,7 +37,7 @@ struct keypad_test_grid_t : plant::keypad_grid_t {
 
 // One keypad on a plate, its page, the grid's calls; the selected-key record and the page
 // services are put back as they were.
-struct keypad_env_t : page_fixture_t {
+struct keypad_env_t : modpage_page_fixture_t {
     explicit keypad_env_t(int model, const wchar_t* title = L"Single plate Tarn plant")
     {
         plant::lidra_layout_state().clear();
@@ -45,15 +45,15 @@ struct keypad_env_t : page_fixture_t {
             return std::make_unique<keypad_test_grid_t>(grid_calls);
         };
         fx.document.title_ = title;
-        plant::vertex_handle_t plate = fx.hang(boost::make_shared<plant::node_named_t>(L"Plate", type_of<zefra_key>()));
-        keypad = fx.hang(boost::make_shared<node_keyboard_t>(L"Keypad", type_of<keypad_key>(), model), plate,
+        plant::vertex_handle_t plate = fx.hang(boost::make_shared<plant::node_named_t>(L"Plate", modpage_type_of<modpage_zefra_key>()));
+        keypad = fx.hang(boost::make_shared<node_keyboard_t>(L"Keypad", modpage_type_of<modpage_keypad_key>(), model), plate,
                          plant::module_kb_e);
     }
     // `count` virtual keyboard pages of the model below the keypad.
     void add_pages(int count, int model)
     {
         for (int i = 0; i < count; ++i)
-            fx.hang(boost::make_shared<node_keyboard_t>(L"Page", type_of<page_key>(), model), keypad,
+            fx.hang(boost::make_shared<node_keyboard_t>(L"Page", modpage_type_of<modpage_page_key>(), model), keypad,
                     plant::module_buttons_e);
     }
     node_keyboard_t& node() { return fx.node<node_keyboard_t>(keypad); }
@@ -79,7 +79,7 @@ struct keypad_env_t : page_fixture_t {
     plant::vertex_handle_t keypad = nullptr;
 };
 
-constexpr int lidra = plant::keypad_model_lidra;
+constexpr int keypad_lidra_model = plant::keypad_model_lidra;
 
 } // namespace
 
@@ -154,10 +154,10 @@ TEST(keypad_page, virtual_keyboard_selects_the_layout_of_the_existing_pages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        keypad_env_t e(lidra);
+        keypad_env_t e(keypad_lidra_model);
         e.add_pages(c.pages, c.model);
         // A direct-call user below the keypad is no page.
-        e.fx.hang(boost::make_shared<plant::node_named_t>(L"User", type_of<user_key>()), e.keypad, plant::block_ip_e);
+        e.fx.hang(boost::make_shared<plant::node_named_t>(L"User", modpage_type_of<modpage_user_key>()), e.keypad, plant::block_ip_e);
         window_t& w = e.open_keypad();
         ASSERT_TRUE(w.combo_after(L"Search Type:").pick(L"Virtual Keyboard"));
         EXPECT_TRUE(w.combo_after(L"Virtual Keyboard Layout:").enabled());
@@ -188,7 +188,7 @@ TEST(keypad_page, the_search_type_enables_the_rows_and_tells_the_record_and_the_
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(to_utf8(c.entry));
-        keypad_env_t e(lidra);
+        keypad_env_t e(keypad_lidra_model);
         e.add_pages(1, plant::keypad_model_page_10);
         window_t& w = e.open_keypad();
         e.grid_calls.clear();
@@ -211,14 +211,14 @@ TEST(keypad_page, the_search_type_enables_the_rows_and_tells_the_record_and_the_
 
 TEST(keypad_page, a_second_page_shows_the_search_chosen_on_the_first)
 {
-    keypad_env_t e(lidra);
+    keypad_env_t e(keypad_lidra_model);
     window_t& w = e.open_keypad();
     ASSERT_TRUE(w.combo_after(L"Search Type:").pick(L"Group search"));
     ASSERT_TRUE(w.combo_after(L"Search Group Type:").pick(L"Block"));
     e.page.reset();
     // Another keypad's page, opened later in the same run (its node still says "List").
     plant::vertex_handle_t other =
-        e.fx.hang(boost::make_shared<node_keyboard_t>(L"Keypad 2", type_of<keypad_key>(), lidra));
+        e.fx.hang(boost::make_shared<node_keyboard_t>(L"Keypad 2", modpage_type_of<modpage_keypad_key>(), keypad_lidra_model));
     window_t& w2 = e.open(e.fx.node<node_keyboard_t>(other), other);
     EXPECT_EQ(w2.combo_after(L"Search Type:").get_text(), L"Group search");
     EXPECT_EQ(w2.combo_after(L"Search Group Type:").get_text(), L"Block");
@@ -247,9 +247,9 @@ TEST(keypad_page, the_home_page_message_follows_the_record_and_refuses_forbidden
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        keypad_env_t e(lidra);
+        keypad_env_t e(keypad_lidra_model);
         // Another node named "Keypad" (the edited keypad's own name does not count).
-        e.fx.hang(boost::make_shared<plant::node_named_t>(L"Keypad", type_of<user_key>()));
+        e.fx.hang(boost::make_shared<plant::node_named_t>(L"Keypad", modpage_type_of<modpage_user_key>()));
         plant::lidra_layout_state().homepage_message = c.state;
         window_t& w = e.open_keypad();
         if (c.tick) {
@@ -274,7 +274,7 @@ TEST(keypad_page, the_home_page_message_follows_the_record_and_refuses_forbidden
 
 TEST(keypad_page, an_unticked_box_with_an_empty_record_leaves_the_text_but_disables_it)
 {
-    keypad_env_t e(lidra);
+    keypad_env_t e(keypad_lidra_model);
     window_t& w = e.open_keypad();
     auto* edit = w.widgets_of(gui::headless::widget_kind_e::text_e).back();
     dynamic_cast<gui::aspect_text_t&>(edit->object()).set_text(L"draft");
@@ -286,14 +286,14 @@ TEST(keypad_page, an_unticked_box_with_an_empty_record_leaves_the_text_but_disab
 
 namespace {
 inline constexpr wchar_t keypad_direct_key[] = L"sip_gw_ext";
-const doc::device_type_registrar_t keypad_direct_registrar{keypad_direct_key, &keyed_type_t<keypad_direct_key>::instance};
+const doc::device_type_registrar_t keypad_direct_registrar{keypad_direct_key, &modpage_keyed_type_t<keypad_direct_key>::instance};
 } // namespace
 
 TEST(keypad_page, the_direct_call_target_is_linked_on_apply_and_remembered_by_the_record)
 {
-    keypad_env_t e(lidra);
+    keypad_env_t e(keypad_lidra_model);
     plant::vertex_handle_t porter =
-        e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", type_of<keypad_direct_key>()));
+        e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", modpage_type_of<keypad_direct_key>()));
     e.fx.pad(e.keypad, plant::block_ip_e, 1);
     window_t& w = e.open_keypad();
     auto& combo = w.combo_after(L"Direct Call Selection:");
@@ -321,8 +321,8 @@ TEST(keypad_page, the_direct_call_target_is_linked_on_apply_and_remembered_by_th
 
 TEST(keypad_page, a_refused_apply_leaves_the_direct_call_link_as_it_was)
 {
-    keypad_env_t e(lidra);
-    e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", type_of<keypad_direct_key>()));
+    keypad_env_t e(keypad_lidra_model);
+    e.fx.hang(boost::make_shared<plant::node_named_t>(L"Porter", modpage_type_of<keypad_direct_key>()));
     e.fx.pad(e.keypad, plant::block_ip_e, 1);
     window_t& w = e.open_keypad();
     ASSERT_TRUE(w.combo_after(L"Direct Call Selection:").pick(L"Porter"));

@@ -22,34 +22,34 @@ namespace modpage_test {
 
 // A device type known only by its key.
 template <const wchar_t* KEY>
-struct keyed_type_t : doc::device_type_info_t {
+struct modpage_keyed_type_t : doc::device_type_info_t {
     std::wstring get_type_key() const override { return KEY; }
     static doc::device_type_info_t* instance()
     {
-        static keyed_type_t type;
+        static modpage_keyed_type_t type;
         return &type;
     }
 };
 
-inline constexpr wchar_t zefra_key[] = L"plate-modzefra-av";
-inline constexpr wchar_t tarn_key[] = L"plate-modra-av";
-inline constexpr wchar_t lite_key[] = L"plate-modra-lite";
-inline constexpr wchar_t can_key[] = L"plate-na-can";
-inline constexpr wchar_t display_key[] = L"plate-mod-dy";
-inline constexpr wchar_t buttons_key[] = L"plate-mod-bf";
-inline constexpr wchar_t gorra_key[] = L"plate-mod-kb";
-inline constexpr wchar_t keypad_key[] = L"plate-mod-ch";
-inline constexpr wchar_t page_key[] = L"keyboard";
-inline constexpr wchar_t user_key[] = L"user-ip";
-inline constexpr wchar_t other_key[] = L"plate-mod-other";
+inline constexpr wchar_t modpage_zefra_key[] = L"plate-modzefra-av";
+inline constexpr wchar_t modpage_tarn_key[] = L"plate-modra-av";
+inline constexpr wchar_t modpage_lite_key[] = L"plate-modra-lite";
+inline constexpr wchar_t modpage_can_key[] = L"plate-na-can";
+inline constexpr wchar_t modpage_display_key[] = L"plate-mod-dy";
+inline constexpr wchar_t modpage_buttons_key[] = L"plate-mod-bf";
+inline constexpr wchar_t modpage_gorra_key[] = L"plate-mod-kb";
+inline constexpr wchar_t modpage_keypad_key[] = L"plate-mod-ch";
+inline constexpr wchar_t modpage_page_key[] = L"keyboard";
+inline constexpr wchar_t modpage_user_key[] = L"user-ip";
+inline constexpr wchar_t modpage_other_key[] = L"plate-mod-other";
 
 template <const wchar_t* KEY>
-doc::device_type_info_t* type_of()
+doc::device_type_info_t* modpage_type_of()
 {
-    return keyed_type_t<KEY>::instance();
+    return modpage_keyed_type_t<KEY>::instance();
 }
 
-class document_t : public doc::document_t {
+class modpage_document_t : public doc::document_t {
 public:
     std::shared_ptr<net::protocol_t> connect() override { return nullptr; }
     std::wstring get_system_title() const override { return title_; }
@@ -62,8 +62,8 @@ public:
     std::wstring title_ = L"Single plate Tarn plant";
 };
 
-struct plant_fixture_t {
-    plant_fixture_t()
+struct modpage_plant_fixture_t {
+    modpage_plant_fixture_t()
     {
         root = plant().add_vertex(boost::shared_ptr<plant::vertex_data_t>(plant::new_root_node(L"Root")));
         plates_pad = pad(root, plant::tarnplant_e, 100);
@@ -99,14 +99,14 @@ struct plant_fixture_t {
 
     std::size_t undo_steps() const { return document.get_undo_list().size(); }
 
-    document_t document;
+    modpage_document_t document;
     plant::vertex_handle_t root = nullptr;
     plant::vertex_handle_t plates_pad = nullptr;
 };
 
 // The module pages installed as their classes' page makers while it lives.
-struct module_pages_installed_t {
-    module_pages_installed_t() { plant::install_module_pages(); }
+struct modpage_module_pages_installed_t {
+    modpage_module_pages_installed_t() { plant::install_module_pages(); }
     test::restore_t<plant::page_maker_t<plant::node_modular_display_t>> display{
         plant::page_maker<plant::node_modular_display_t>()};
     test::restore_t<plant::page_maker_t<plant::node_modular_gorra_t>> gorra{
@@ -115,7 +115,7 @@ struct module_pages_installed_t {
 };
 
 // The page of one node shown in a headless frame.
-struct page_fixture_t {
+struct modpage_page_fixture_t {
     template <class Node>
     gui::headless::window_t& open(Node& node, plant::vertex_handle_t vertex)
     {
@@ -140,10 +140,10 @@ struct page_fixture_t {
         return texts;
     }
 
-    module_pages_installed_t module_pages;
+    modpage_module_pages_installed_t module_pages;
     gui::headless::environment_t env;
     gui::headless::window_t frame{gui::headless::window_kind_e::frame_e};
-    plant_fixture_t fx;
+    modpage_plant_fixture_t fx;
     std::unique_ptr<doc::property_page_t> page;
 };
 
