@@ -144,19 +144,7 @@ void node_keyboard_t::serialize(Archive& ar, const unsigned int version)
 
 // ---- push-button and RFID modules ------------------------------------------------------------------
 
-node_bf_t::node_bf_t() = default;
-node_bf_t::node_bf_t(std::wstring name, doc::device_type_info_t* type) : node_named_t(std::move(name), type) {}
-node_bf_t::node_bf_t(const node_bf_t& other) = default;
 node_bf_t::~node_bf_t() = default;
-
-vertex_data_t* node_bf_t::clone() const { return new node_bf_t(*this); }
-
-doc::property_page_t* node_bf_t::create_property_dialog(gui::widget_factory_t& parent)
-{
-    return new property_node_t<node_bf_t>(parent, this);
-}
-
-bool operator==(const node_bf_t& a, const node_bf_t& b) { return named_equal(a, b); }
 
 template <class Archive>
 void node_bf_t::serialize(Archive& ar, const unsigned int version)
@@ -165,22 +153,7 @@ void node_bf_t::serialize(Archive& ar, const unsigned int version)
     ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
 }
 
-node_rfid_reader_t::node_rfid_reader_t() = default;
-node_rfid_reader_t::node_rfid_reader_t(std::wstring name, doc::device_type_info_t* type)
-    : node_named_t(std::move(name), type)
-{
-}
-node_rfid_reader_t::node_rfid_reader_t(const node_rfid_reader_t& other) = default;
 node_rfid_reader_t::~node_rfid_reader_t() = default;
-
-vertex_data_t* node_rfid_reader_t::clone() const { return new node_rfid_reader_t(*this); }
-
-doc::property_page_t* node_rfid_reader_t::create_property_dialog(gui::widget_factory_t& parent)
-{
-    return new property_node_t<node_rfid_reader_t>(parent, this);
-}
-
-bool operator==(const node_rfid_reader_t& a, const node_rfid_reader_t& b) { return named_equal(a, b); }
 
 template <class Archive>
 void node_rfid_reader_t::serialize(Archive& ar, const unsigned int version)

@@ -119,45 +119,49 @@ inline constexpr unsigned node_keyboard_version = 0;
 
 // ---- push-button and RFID modules -----------------------------------------------------------------
 
-// The push-button (vocal) module ("plate-mod-bf"): the named page only.
-class node_bf_t : public node_named_t {
+// A module with nothing of its own: the named page, and only the named part stored and
+// compared. Self is the concrete class.
+template <class Self>
+class node_plain_module_t : public node_named_t {
 public:
     using properties_t = node_named_properties_t;
 
-    node_bf_t();
-    node_bf_t(std::wstring name, doc::device_type_info_t* type);
-    node_bf_t(const node_bf_t& other);
-    ~node_bf_t() override;
+    node_plain_module_t() = default;
+    node_plain_module_t(std::wstring name, doc::device_type_info_t* type) : node_named_t(std::move(name), type) {}
+    node_plain_module_t(const node_plain_module_t& other) = default;
 
-    vertex_data_t* clone() const override;
-    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    vertex_data_t* clone() const override { return new Self(static_cast<const Self&>(*this)); }
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override
+    {
+        return new property_node_t<Self>(parent, static_cast<Self*>(this));
+    }
+
+    friend bool operator==(const Self& a, const Self& b)
+    {
+        return static_cast<const node_named_t&>(a) == static_cast<const node_named_t&>(b);
+    }
+};
+
+// The push-button (vocal) module ("plate-mod-bf").
+class node_bf_t : public node_plain_module_t<node_bf_t> {
+public:
+    using node_plain_module_t::node_plain_module_t;
+    ~node_bf_t() override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
-
-    friend bool operator==(const node_bf_t& a, const node_bf_t& b);
 };
 
 inline constexpr unsigned node_bf_version = 0;
 
-// The RFID reader and access-control modules ("plate-mod-rfid", "plate-mod-na"): the named
-// page only.
-class node_rfid_reader_t : public node_named_t {
+// The RFID reader and access-control modules ("plate-mod-rfid", "plate-mod-na").
+class node_rfid_reader_t : public node_plain_module_t<node_rfid_reader_t> {
 public:
-    using properties_t = node_named_properties_t;
-
-    node_rfid_reader_t();
-    node_rfid_reader_t(std::wstring name, doc::device_type_info_t* type);
-    node_rfid_reader_t(const node_rfid_reader_t& other);
+    using node_plain_module_t::node_plain_module_t;
     ~node_rfid_reader_t() override;
-
-    vertex_data_t* clone() const override;
-    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
-
-    friend bool operator==(const node_rfid_reader_t& a, const node_rfid_reader_t& b);
 };
 
 inline constexpr unsigned node_rfid_reader_version = 0;

@@ -1,0 +1,468 @@
+// The stored records of the modular panel and module classes, through the plant file
+// reader: the elements of each class after its base element, save -> reload -> save giving
+// the same bytes (wide XML and text), records of older class versions, and records of a
+// newer version refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "aspects/install.hpp"
+#include "aspects/modular_panels.hpp"
+#include "aspects/modules.hpp"
+#include "modular_records_fixture.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "core/document_tarn.hpp"
+#include "core/plant.hpp"
+#include "common/core/file_test_util.hpp"
+#include "gui/headless_factory.hpp"
+
+using namespace plant;
+
+namespace {
+
+template <class Node>
+Node* persist_find(const plant_t& plant)
+{
+    Node* found = nullptr;
+    for_each_vertex(plant, [&](vertex_handle_t v) {
+        if (!found && typeid(plant.data(v)) == typeid(Node))
+            found = static_cast<Node*>(&plant.data(v));
+    });
+    return found;
+}
+
+// A Tarn plant holding one node of every modular class, each with values away from its
+// defaults.
+struct persist_plant_t {
+    persist_plant_t() : document(doc::document_tarn_t::create(false))
+    {
+        install_aspects();
+        auto tarn = boost::make_shared<node_modular_tarn_t>(L"Tarn", &tarn_type, L"CB000001");
+        tarn->alarm_time_ = 45;
+        tarn->alarm_type_ = 0;
+        tarn->ring_time_ = 20;
+        tarn->call_time_ = 70;
+        tarn->door_status_ = 3;
+        tarn->plate_active_ = 2;
+        tarn->osd_enabled_ = 1;
+        tarn->color_ = 3;
+        tarn->intensity_ = 4;
+        tarn->tunes_ = 0x17;
+        tarn->language_ = 170;
+        tarn->door_open_time_ = 7;
+        add(tarn);
+
+        auto zefra = boost::make_shared<node_modular_zefra_t>(L"Zefra", &zefra_type, L"A1B2C3");
+        zefra->ring_time_ = 25;
+        zefra->call_time_ = 120;
+        zefra->alarm_time_ = 300;
+        zefra->alarm_type_ = 2;
+        zefra->door_status_ = 1;
+        zefra->plate_active_ = 4;
+        zefra->aux_ = 48;
+        zefra->color_ = 0;
+        zefra->intensity_ = 1;
+        zefra->tunes_ = 0x28;
+        // Unsigned: written as such.
+        zefra->notify_ = 0xFFFFFFFFu;
+        zefra->language_ = 12;
+        zefra->shortcode_size_ = 4;
+        // Not stored at the class's version.
+        zefra->open_door_ = 5;
+        zefra->standby_ = true;
+        zefra->tunes_extra_ = 9;
+        add(zefra);
+
+        auto lite = boost::make_shared<node_modular_audio_lite_tarn_t>(L"Lite", &lite_type, L"CD000001");
+        lite->ring_time_ = 30;
+        lite->call_time_ = 45;
+        lite->door_status_ = 2;
+        lite->plate_active_ = 1;
+        lite->tunes_ = 0x30;
+        add(lite);
+
+        auto can = boost::make_shared<node_modular_can_t>(L"CAN", &can_type, L"0A0B0C");
+        can->color_ = 2;
+        can->intensity_ = 3;
+        can->aux_ = 81;
+        can->address_ = 12;
+        add(can);
+
+        auto display = boost::make_shared<node_modular_display_t>(L"Display", &display_type);
+        display->color_ = 4;
+        display->intensity_ = 1;
+        display->standby_ = true;
+        display->standby_dimmer_ = 3;
+        display->alphanumeric_search_ = true;
+        display->src_division_steps_ = 4;
+        display->plain_list_limit_ = 12;
+        display->message_ = L"Line one\nL\u00edne \U0001F600";
+        add(display);
+
+        auto gorra = boost::make_shared<node_modular_gorra_t>(L"Keypad", &gorra_type);
+        gorra->shortcode_size_ = 5;
+        add(gorra);
+
+        auto keyboard = boost::make_shared<node_keyboard_t>(L"Keys", &keyboard_type, 9);
+        keyboard->search_type_ = 2;
+        keyboard->keyboard_layout_ = 3;
+        add(keyboard);
+
+        add(boost::make_shared<node_bf_t>(L"Buttons", &bf_type));
+        add(boost::make_shared<node_rfid_reader_t>(L"Reader", &rfid_type));
+    }
+
+    void add(boost::shared_ptr<vertex_data_t> node) { document->plant_.add_vertex(std::move(node)); }
+
+    records_test::keyed_type_t tarn_type{L"plate-modra-av"}, zefra_type{L"plate-modzefra-av"}, lite_type{L"plate-modra-lite"},
+        can_type{L"plate-na-can"}, display_type{L"plate-mod-dy"}, gorra_type{L"plate-mod-kb"},
+        keyboard_type{L"plate-mod-ch"}, bf_type{L"plate-mod-bf"}, rfid_type{L"plate-mod-rfid"};
+    std::unique_ptr<doc::document_t> document;
+};
+
+// Every node of `loaded` equal to its original, the unstored values back at their loading
+// values.
+void persist_expect_reloaded(const plant_t& original, const plant_t& loaded)
+{
+    auto expect_same = [&](auto* typed) {
+        using node_t = std::remove_pointer_t<decltype(typed)>;
+        const node_t* before = persist_find<node_t>(original);
+        const node_t* after = persist_find<node_t>(loaded);
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr) << typeid(node_t).name();
+        EXPECT_TRUE(*after == *before) << typeid(node_t).name();
+        EXPECT_EQ(after->type_name_, before->type_name_);
+    };
+    expect_same(static_cast<node_modular_tarn_t*>(nullptr));
+    expect_same(static_cast<node_modular_audio_lite_tarn_t*>(nullptr));
+    expect_same(static_cast<node_modular_can_t*>(nullptr));
+    expect_same(static_cast<node_modular_display_t*>(nullptr));
+    expect_same(static_cast<node_modular_gorra_t*>(nullptr));
+    expect_same(static_cast<node_bf_t*>(nullptr));
+    expect_same(static_cast<node_rfid_reader_t*>(nullptr));
+
+    // The Zefra panel's I/O use stores two of its four fields; the second tones word is not
+    // stored.
+    node_modular_zefra_t expected = *persist_find<node_modular_zefra_t>(original);
+    expected.open_door_ = 0;
+    expected.standby_ = false;
+    const node_modular_zefra_t* zefra = persist_find<node_modular_zefra_t>(loaded);
+    ASSERT_NE(zefra, nullptr);
+    EXPECT_TRUE(*zefra == expected);
+    EXPECT_EQ(zefra->open_door_, 0);
+    EXPECT_FALSE(zefra->standby_);
+    EXPECT_EQ(zefra->tunes_extra_, 63u);
+    EXPECT_EQ(zefra->door_status_, 1);
+    EXPECT_EQ(zefra->plate_active_, 4);
+
+    // The keypad's page settings are not stored.
+    node_keyboard_t keys = *persist_find<node_keyboard_t>(original);
+    keys.search_type_ = keys.keyboard_layout_ = keys.search_group_ = keys.button_function_ = 0;
+    const node_keyboard_t* keyboard = persist_find<node_keyboard_t>(loaded);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(*keyboard == keys);
+}
+
+// ---- the XML form ----------------------------------------------------------------------------
+
+// The span [start tag, end of element) of the element of the object of class `key`.
+struct persist_span_t {
+    std::size_t start = std::string::npos;  // '<' of the start tag
+    std::size_t body = std::string::npos;   // after the start tag
+    std::size_t end = std::string::npos;    // '<' of the end tag
+};
+
+persist_span_t persist_object(const std::string& xml, const std::string& key)
+{
+    persist_span_t span;
+    const std::size_t at = xml.find("class_name=\"" + key + "\"");
+    if (at == std::string::npos)
+        return span;
+    span.start = xml.rfind('<', at);
+    span.body = xml.find('>', at) + 1;
+    int depth = 0;
+    for (std::size_t pos = span.body;;) {
+        const std::size_t lt = xml.find('<', pos);
+        const std::size_t gt = xml.find('>', lt);
+        if (lt == std::string::npos || gt == std::string::npos)
+            return persist_span_t{};
+        pos = gt + 1;
+        if (xml[lt + 1] == '/') {
+            if (depth-- == 0) {
+                span.end = lt;
+                return span;
+            }
+        } else if (xml[gt - 1] != '/') {
+            ++depth;
+        }
+    }
+}
+
+// The names of the direct child elements of the object's element.
+std::vector<std::string> persist_children(const std::string& xml, const std::string& key)
+{
+    std::vector<std::string> names;
+    const persist_span_t span = persist_object(xml, key);
+    if (span.end == std::string::npos)
+        return names;
+    int depth = 0;
+    for (std::size_t pos = span.body; pos < span.end;) {
+        const std::size_t lt = xml.find('<', pos);
+        if (lt >= span.end)
+            break;
+        const std::size_t gt = xml.find('>', lt);
+        pos = gt + 1;
+        if (xml[lt + 1] == '/') {
+            --depth;
+            continue;
+        }
+        if (depth == 0)
+            names.push_back(xml.substr(lt + 1, xml.find_first_of(" />", lt + 1) - lt - 1));
+        if (xml[gt - 1] != '/')
+            ++depth;
+    }
+    return names;
+}
+
+// The file with the object's class version set and some of its own elements removed or
+// inserted before another.
+struct persist_edit_t {
+    persist_edit_t(std::string key, std::string version, std::vector<std::string> removed = {},
+                   std::string inserted = {}, std::string inserted_before = {})
+        : key(std::move(key)), version(std::move(version)), removed(std::move(removed)),
+          inserted(std::move(inserted)), inserted_before(std::move(inserted_before))
+    {
+    }
+    std::string key;
+    std::string version;
+    std::vector<std::string> removed;
+    std::string inserted;         // a whole element, or empty
+    std::string inserted_before;  // the element it goes before
+};
+
+std::string persist_edited(std::string xml, const persist_edit_t& edit)
+{
+    persist_span_t span = persist_object(xml, edit.key);
+    EXPECT_NE(span.end, std::string::npos) << edit.key;
+    if (span.end == std::string::npos)
+        return xml;
+    const std::size_t version = xml.find(" version=\"", span.start);
+    EXPECT_LT(version, span.body);
+    const std::size_t value = version + 10;
+    xml.replace(value, xml.find('"', value) - value, edit.version);
+    for (const std::string& item : edit.removed) {
+        span = persist_object(xml, edit.key);
+        const std::size_t start = xml.find("<" + item + ">", span.body);
+        const std::size_t end = xml.find("</" + item + ">", start);
+        EXPECT_LT(end, span.end) << item;
+        if (end < span.end)
+            xml.erase(start, end + item.size() + 3 - start);
+    }
+    if (!edit.inserted.empty()) {
+        span = persist_object(xml, edit.key);
+        const std::size_t before = xml.find("<" + edit.inserted_before + ">", span.body);
+        EXPECT_LT(before, span.end);
+        if (before < span.end)
+            xml.insert(before, edit.inserted);
+    }
+    return xml;
+}
+
+const std::vector<std::string> tarn_elements = {
+    "node_plate_t", "alarm_time_", "alarm_type_", "ring_time_", "call_time_", "door_status_",
+    "plate_active_", "osd_enabled_", "color_", "intensity_", "tunes_", "language_"};
+
+} // namespace
+
+TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_order)
+{
+    gui::headless::environment_t env;
+    test::temp_folder_t temp;
+    persist_plant_t fx;
+    const std::string path = temp.path("plant.quor-tarn");
+    doc::save_document_file(*fx.document, from_utf8(path));
+    const std::string xml = test::read_bytes(path);
+
+    struct order_case_t {
+        std::string key;
+        std::vector<std::string> elements;
+    };
+    const order_case_t cases[] = {
+        {"node_modular_tarn_t", tarn_elements},
+        {"node_modular_zefra_t",
+         {"node_plate_t", "ring_time_", "call_time_", "alarm_time_", "alarm_type_", "door_status_", "plate_active_",
+          "osd_enabled_", "aux_", "color_", "intensity_", "tunes_", "notify_", "language_", "shortcode_size_"}},
+        {"node_modular_audio_lite_tarn_t",
+         {"node_plate_t", "ring_time_", "call_time_", "door_status_", "plate_active_", "tunes_"}},
+        {"node_modular_can_t", {"node_physical_t", "color_", "intensity_", "aux_"}},
+        {"node_modular_display_t",
+         {"node_named_t", "color_", "intensity_", "standby_", "standby_dimmer_", "alphanumeric_search_",
+          "src_division_steps_", "plain_list_limit_", "message_"}},
+        {"node_modular_gorra_t", {"node_named_t", "shortcode_size_"}},
+        {"node_keyboard_t", {"node_named_t", "model_"}},
+        {"node_bf_t", {"node_named_t"}},
+        {"node_rfid_reader_t", {"node_named_t"}},
+    };
+    for (const order_case_t& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(persist_children(xml, c.key), c.elements);
+    }
+    // Unsigned fields are written as unsigned numbers.
+    EXPECT_NE(xml.find("<notify_>4294967295</notify_>"), std::string::npos);
+    // The class versions written.
+    for (const auto& [key, version] : std::vector<std::pair<std::string, std::string>>{
+             {"node_modular_tarn_t", "1"}, {"node_modular_zefra_t", "2"}, {"node_modular_audio_lite_tarn_t", "0"},
+             {"node_modular_can_t", "0"}, {"node_modular_display_t", "2"}, {"node_keyboard_t", "0"}}) {
+        const persist_span_t span = persist_object(xml, key);
+        ASSERT_NE(span.end, std::string::npos) << key;
+        EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + version + "\""),
+                  std::string::npos)
+            << key;
+    }
+}
+
+namespace {
+struct persist_form_t {
+    const char* name;
+    const char* file;  // null: the backup stream
+};
+void PrintTo(const persist_form_t& f, std::ostream* os) { *os << f.name; }
+} // namespace
+
+class modular_persist_forms : public ::testing::TestWithParam<persist_form_t> {};
+
+TEST_P(modular_persist_forms, save_reload_save_gives_the_same_bytes_and_the_same_nodes)
+{
+    gui::headless::environment_t env;
+    test::temp_folder_t temp;
+    persist_plant_t fx;
+    std::unique_ptr<doc::document_t> loaded;
+    std::string first, second;
+    if (!GetParam().file) {
+        first = doc::save_document_to_bytes(*fx.document);
+        loaded = doc::load_document_from_bytes(first);
+        ASSERT_TRUE(loaded);
+        second = doc::save_document_to_bytes(*loaded);
+    } else {
+        // A document read from a file records the file's path, which its saves write: the
+        // bytes compared are those of two documents read from the same place.
+        const std::string path = temp.path(GetParam().file);
+        doc::save_document_file(*fx.document, from_utf8(path));
+        loaded = doc::open_document_file(from_utf8(path));
+        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
+        doc::save_document_file(*loaded, from_utf8(path));
+        first = test::read_bytes(path);
+        std::unique_ptr<doc::document_t> again = doc::open_document_file(from_utf8(path));
+        ASSERT_TRUE(again);
+        doc::save_document_file(*again, from_utf8(path));
+        second = test::read_bytes(path);
+        persist_expect_reloaded(fx.document->plant_, again->plant_);
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    persist_expect_reloaded(fx.document->plant_, loaded->plant_);
+}
+
+INSTANTIATE_TEST_SUITE_P(forms, modular_persist_forms,
+                         ::testing::Values(persist_form_t{"xml_file", "plant.quor-tarn"},
+                                           persist_form_t{"text_file", "plant.txt"},
+                                           persist_form_t{"backup_stream", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_and_newer_ones_are_refused)
+{
+    gui::headless::environment_t env;
+    test::temp_folder_t temp;
+    persist_plant_t fx;
+    const std::string path = temp.path("plant.quor-tarn");
+    doc::save_document_file(*fx.document, from_utf8(path));
+    const std::string xml = test::read_bytes(path);
+
+    struct version_case_t {
+        const char* name;
+        persist_edit_t edit;
+        bool loads;
+        std::function<void(const plant_t&)> check;
+    };
+    const version_case_t cases[] = {
+        {"tarn 0", {"node_modular_tarn_t", "0", {"language_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = persist_find<node_modular_tarn_t>(p);
+             EXPECT_EQ(n->language_, 9);
+             EXPECT_EQ(n->tunes_, 0x17u);
+         }},
+        {"zefra 1", {"node_modular_zefra_t", "1", {"shortcode_size_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = persist_find<node_modular_zefra_t>(p);
+             EXPECT_EQ(n->language_, 12);
+             EXPECT_EQ(n->shortcode_size_, 0u);
+             EXPECT_EQ(n->notify_, 0xFFFFFFFFu);
+         }},
+        {"zefra 0", {"node_modular_zefra_t", "0", {"language_", "shortcode_size_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = persist_find<node_modular_zefra_t>(p);
+             EXPECT_EQ(n->language_, 9);
+             EXPECT_EQ(n->shortcode_size_, 0u);
+         }},
+        {"display 1", {"node_modular_display_t", "1", {"alphanumeric_search_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = persist_find<node_modular_display_t>(p);
+             EXPECT_FALSE(n->alphanumeric_search_);
+             EXPECT_EQ(n->src_division_steps_, 4u);
+         }},
+        {"display 0",
+         {"node_modular_display_t", "0", {"alphanumeric_search_"}, "<language_>5</language_>", "color_"}, true,
+         [](const plant_t& p) {
+             const auto* n = persist_find<node_modular_display_t>(p);
+             EXPECT_FALSE(n->alphanumeric_search_);
+             EXPECT_EQ(n->language_, 5);
+             EXPECT_EQ(n->color_, 4u);
+             EXPECT_EQ(n->plain_list_limit_, 12u);
+         }},
+        {"tarn 2", {"node_modular_tarn_t", "2"}, false, nullptr},
+        {"zefra 3", {"node_modular_zefra_t", "3"}, false, nullptr},
+        {"lite 1", {"node_modular_audio_lite_tarn_t", "1"}, false, nullptr},
+        {"can 1", {"node_modular_can_t", "1"}, false, nullptr},
+        {"display 3", {"node_modular_display_t", "3"}, false, nullptr},
+        {"gorra 1", {"node_modular_gorra_t", "1"}, false, nullptr},
+        {"keyboard 1", {"node_keyboard_t", "1"}, false, nullptr},
+        {"bf 1", {"node_bf_t", "1"}, false, nullptr},
+        {"rfid 1", {"node_rfid_reader_t", "1"}, false, nullptr},
+    };
+    for (const version_case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string edited = temp.path("edited.quor-tarn");
+        test::write_bytes(edited, persist_edited(xml, c.edit));
+        const std::size_t messages = env.messages().size();
+        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
+        if (!c.loads) {
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(env.messages().size(), messages + 1);
+            EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+            continue;
+        }
+        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
+        c.check(loaded->plant_);
+        // Saved again: the current version with every current element.
+        const std::string saved = temp.path("saved.quor-tarn");
+        doc::save_document_file(*loaded, from_utf8(saved));
+        const std::string again = test::read_bytes(saved);
+        if (c.edit.key == "node_modular_tarn_t") {
+            EXPECT_EQ(persist_children(again, c.edit.key), tarn_elements);
+        }
+        if (c.edit.key == "node_modular_display_t") {
+            const std::vector<std::string> children = persist_children(again, c.edit.key);
+            EXPECT_EQ(std::count(children.begin(), children.end(), "language_"), 0);
+            EXPECT_EQ(std::count(children.begin(), children.end(), "alphanumeric_search_"), 1);
+        }
+    }
+}
