@@ -287,6 +287,8 @@ void wx_factory_t::set_client_size(const geo::point_t<int>& size)
     if (!window)
         return;
     if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(window->GetParent())) {
+        // A page inside a scrolled area: the page takes its size, the area scrolls over it.
+        window->SetClientSize(size.x, size.y);
         scrolled->SetVirtualSize(size.x, size.y);
         scrolled->SetScrollRate(1, 1);
         scrolled->Scroll(0, 0);

@@ -21,6 +21,7 @@
 #include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
+#include "main_window_fixture.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
@@ -40,33 +41,7 @@ std::vector<std::wstring> child_texts(wxTreeCtrl* tree, const wxTreeItemId& item
     return texts;
 }
 
-class wx_devices_view : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cfg::get_config()->recent_files.clear();
-        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
-        gui::wx::install_application_services();
-        gui::set_message_box_hook(recorder);
-        wxtest::clear_messages();
-        window_ = gui::application_t::get_instance().create_main_window(L"");
-        frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
-        ASSERT_NE(frame_, nullptr);
-        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
-    }
-    void TearDown() override
-    {
-        if (window_) {
-            window_->on_exit();
-            wxtest::run_until([&] { return !frame_; }, 3000);
-            window_.reset();
-        }
-        gui::set_callback_exception_reporter(gui::exception_reporter_t());
-    }
-
-    std::unique_ptr<gui::window_t> window_;
-    wxWeakRef<wxFrame> frame_;
-};
+using wx_devices_view = wxtest::main_window_test;
 
 TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
 {

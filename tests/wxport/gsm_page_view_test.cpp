@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/splitter.h>
 #include <wx/treectrl.h>
 
 #include <cstdio>
@@ -11,48 +12,26 @@
 #include <memory>
 #include <string>
 
-#include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "devtypes/node_gsm.hpp"
-#include "gui/dispatch.hpp"
-#include "shell/config.hpp"
-#include "shell/main_window.hpp"
 #include "views/devices_view.hpp"
-#include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
+#include "main_window_fixture.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
 
-class wx_gsm_page_view : public ::testing::Test {
+// A window large enough for the whole page beside the tree.
+class wx_gsm_page_view : public wxtest::main_window_test {
 protected:
     void SetUp() override
     {
-        cfg::get_config()->recent_files.clear();
-        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
-        gui::wx::install_application_services();
-        gui::set_message_box_hook(recorder);
-        wxtest::clear_messages();
-        window_ = gui::application_t::get_instance().create_main_window(L"");
-        frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
-        ASSERT_NE(frame_, nullptr);
-        frame_->SetSize(wxSize(1000, 740));
-        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
+        wxtest::main_window_test::SetUp();
+        if (frame_)
+            frame_->SetSize(wxSize(1000, 740));
     }
-    void TearDown() override
-    {
-        if (window_) {
-            window_->on_exit();
-            wxtest::run_until([&] { return !frame_; }, 3000);
-            window_.reset();
-        }
-        gui::set_callback_exception_reporter(gui::exception_reporter_t());
-    }
-
-    std::unique_ptr<gui::window_t> window_;
-    wxWeakRef<wxFrame> frame_;
 };
 
 } // namespace
@@ -102,6 +81,13 @@ TEST_F(wx_gsm_page_view, selecting_the_panel_opens_its_page_beside_the_tree)
     std::filesystem::create_directories(wxtest::output_folder() + "/pages");
     const std::string shot = wxtest::save_screenshot(frame_, "pages/gsm_page_view");
     EXPECT_FALSE(shot.empty());
-    std::printf("GSM page in the devices view: %s\n", shot.c_str());
+    // The palette moved out of the way as the user drags the sash: more of the page shows.
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(area->GetParent())) {
+        splitter->SetSashPosition(30);
+        wxtest::run_for(100);
+    }
+    const std::string page_shot = wxtest::save_screenshot(frame_, "pages/gsm_page_view_tall");
+    EXPECT_FALSE(page_shot.empty());
+    std::printf("GSM page in the devices view: %s and %s\n", shot.c_str(), page_shot.c_str());
     EXPECT_TRUE(wxtest::messages().empty());
 }

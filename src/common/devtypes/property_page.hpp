@@ -214,6 +214,8 @@ public:
         document_ = &document;
         vertex_ = vertex;
         show_modal();
+        // The rows that follow other controls, once more on the shown page.
+        this->update_controls();
         after_show();
     }
 

@@ -65,6 +65,18 @@ public:
 using gsm_rows_panel_t = rows_panel_t<plant::aspect_plate_modular_gsm_tones_t>;
 using zefra_rows_panel_t = rows_panel_t<zefra_like_tones_t>;
 
+// A device type known by its key alone (the modules a page looks for below the panel).
+template <const wchar_t* KEY>
+struct keyed_child_type_t : doc::device_type_info_t {
+    std::wstring get_type_key() const override { return KEY; }
+    static doc::device_type_info_t* instance()
+    {
+        static keyed_child_type_t type;
+        return &type;
+    }
+};
+inline constexpr wchar_t push_buttons_key[] = L"plate-mod-bf";
+
 inline constexpr wchar_t tarn_title[] = L"Single plate Tarn plant";
 inline constexpr wchar_t gsm_title[] = L"GSM block Plant";
 
@@ -83,12 +95,12 @@ struct page_fixture_t {
 
     Panel& node() { return dynamic_cast<Panel&>(fx.plant().data(panel)); }
 
-    // A named node of the key hung on a pad of the panel.
-    void hang_child(const std::wstring& key)
+    // A push-button module hung on a pad of the panel.
+    void hang_push_buttons()
     {
         plant::vertex_handle_t pad = fx.pad(panel, plant::module_bf_e, 1);
-        auto child = boost::make_shared<plant::node_named_t>(L"Module", nullptr);
-        child->type_name_ = key;
+        auto child = boost::make_shared<plant::node_named_t>(L"Module",
+                                                             keyed_child_type_t<push_buttons_key>::instance());
         plant::vertex_handle_t vertex = fx.plant().add_vertex(child);
         fx.plant().add_edge(pad, vertex, 0, plant::attach_color_e);
     }

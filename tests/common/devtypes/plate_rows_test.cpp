@@ -177,10 +177,12 @@ TEST_P(led_rows, colour_and_intensity_follow_the_tables_and_the_pavro_panels_kee
     auto& w = f.open();
     EXPECT_EQ(w.label(L"LED Color").visible(), c.color_row);
     EXPECT_EQ(w.combo_after(L"LED Color").visible(), c.color_row);
-    if (c.pick_color)
+    if (c.pick_color) {
         ASSERT_TRUE(w.combo_after(L"LED Color").pick(c.pick_color));
-    if (c.pick_intensity)
+    }
+    if (c.pick_intensity) {
         ASSERT_TRUE(w.combo_after(L"LED Intensity").pick(c.pick_intensity));
+    }
     if (c.refused) {
         EXPECT_EQ(w.combo_after(L"LED Intensity").get_selected_index(), -1);
         try {

@@ -182,12 +182,12 @@ const identifier_case_t identifier_cases[] = {
 };
 
 // A keyboard module takes the title "KB properties" only under a Kelvane panel.
-inline constexpr wchar_t keyboard_key[] = L"plate-mod-kb";
-inline constexpr wchar_t keyboard_model[] = L"Keyboard module";
-inline constexpr wchar_t kelvane_key[] = L"plate-kelvane";
-inline constexpr wchar_t kelvane_model[] = L"Kelvane panel";
-using keyboard_type_t = type_t<keyboard_key, keyboard_model, make_e::device_e>;
-using kelvane_type_t = type_t<kelvane_key, kelvane_model, make_e::device_e>;
+inline constexpr wchar_t page_title_keyboard_key[] = L"plate-mod-kb";
+inline constexpr wchar_t page_title_keyboard_model[] = L"Keyboard module";
+inline constexpr wchar_t page_title_kelvane_key[] = L"plate-kelvane";
+inline constexpr wchar_t page_title_kelvane_model[] = L"Kelvane panel";
+using keyboard_type_t = pages_test::type_t<page_title_keyboard_key, page_title_keyboard_model, make_e::device_e>;
+using kelvane_type_t = pages_test::type_t<page_title_kelvane_key, page_title_kelvane_model, make_e::device_e>;
 
 TEST_F(page_test, the_title_names_the_type_and_a_keyboard_module_under_a_kelvane_panel_kb)
 {

@@ -136,7 +136,7 @@ TEST(tones_apply, unchecking_the_customise_box_hides_the_rows_and_turns_every_of
 TEST(tones_apply, a_push_button_module_offers_the_vocal_message_box)
 {
     tones_fixture_t f(plate_rows_test::gsm_title, L"plate-gsm");
-    f.hang_child(L"plate-mod-bf");
+    f.hang_push_buttons();
     f.node().tunes_ = 0x08;
     auto& w = f.open();
     EXPECT_TRUE(w.checkbox(L"Vocal message").visible());
@@ -181,15 +181,17 @@ TEST_P(vocal_rows, bit_3_comes_from_the_vocal_box_after_the_feedback_type)
     const vocal_case_t& c = GetParam();
     zefra_fixture_t f(plate_rows_test::gsm_title, c.key);
     if (c.push_buttons)
-        f.hang_child(L"plate-mod-bf");
+        f.hang_push_buttons();
     f.node().tunes_ = c.tunes;
     auto& w = f.open();
     EXPECT_EQ(w.label(L"Feedback type").visible(), c.feedback_row);
     EXPECT_EQ(w.checkbox(L"Vocal message").visible(), c.vocal_row);
-    if (c.feedback_pick)
+    if (c.feedback_pick) {
         ASSERT_TRUE(w.combo_after(L"Feedback type").pick(c.feedback_pick));
-    if (c.vocal_box >= 0)
+    }
+    if (c.vocal_box >= 0) {
         ASSERT_TRUE(w.checkbox(L"Vocal message").set_by_user(c.vocal_box == 1));
+    }
     f.page->apply();
     EXPECT_EQ(f.node().tunes_, c.after);
 }
