@@ -1,6 +1,7 @@
 #include "aspects/display_page.hpp"
 
 #include "base/text.hpp"
+#include "devtypes/aspect_io_use.hpp"
 #include "core/commands.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/field_binding.hpp"
@@ -17,12 +18,6 @@ const combo_entry_t display_dimmers[] = {{L"OFF", 0}, {L"Dim", 1}, {nullptr, 0}}
 
 const doc::range_validator_t division_steps_range{1, 4};
 const doc::range_validator_t plain_list_limit_range{4, 12};
-
-void show_display_widget(gui::object_t* widget, bool shown)
-{
-    if (auto* visible = dynamic_cast<gui::aspect_visible_t*>(widget))
-        visible->show(shown);
-}
 
 } // namespace
 
@@ -93,8 +88,8 @@ void node_modular_display_t::properties_t::add_controls(gui::container_t& contai
 void node_modular_display_t::properties_t::update_standby_controls()
 {
     const bool standby = standby_box_.widget && standby_box_->is_checked();
-    show_display_widget(dimmer_label_.widget, standby);
-    show_display_widget(dimmer_combo_.widget, standby);
+    show_slot(dimmer_label_, standby);
+    show_slot(dimmer_combo_, standby);
     if (container_)
         container_->factory().set_client_size(container_->compute_layout());
 }

@@ -2,6 +2,7 @@
 
 #include "aspects/link_choosers.hpp"
 #include "base/text.hpp"
+#include "devtypes/aspect_io_use.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/combo_handlers.hpp"
@@ -44,12 +45,6 @@ void enable_keypad_widget(gui::object_t* widget, bool enabled)
 {
     if (auto* visible = dynamic_cast<gui::aspect_visible_t*>(widget))
         visible->enable(enabled);
-}
-
-void show_keypad_widget(gui::object_t* widget, bool shown)
-{
-    if (auto* visible = dynamic_cast<gui::aspect_visible_t*>(widget))
-        visible->show(shown);
 }
 
 } // namespace
@@ -157,7 +152,7 @@ void node_keyboard_t::properties_t::add_controls(gui::container_t& container, do
         if (ip_keypad_) {
             function_label_.caption = translate(L"Buttons Configuration:");
             container << function_label_ << function_combo_ << gui::newline;
-            show_keypad_widget(selection_box_.widget, false);
+            show_slot(selection_box_, false);
         }
         heading(L"Buttons layout");
         add_grid();

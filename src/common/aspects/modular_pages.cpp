@@ -3,6 +3,7 @@
 #include "aspects/display_page.hpp"
 #include "aspects/keypad_page.hpp"
 #include "base/text.hpp"
+#include "devtypes/aspect_io_use.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
@@ -18,31 +19,6 @@ const combo_entry_t languages[] = {
     {L"Spanish", 10},  {L"Swedish", 29},   {L"Ukrainian", 34},  {L"Vadiv", 170},     {nullptr, 0}};
 
 constexpr std::uint32_t short_codes_off = 8;
-
-void show_modular_widget(gui::object_t* widget, bool shown)
-{
-    if (auto* visible = dynamic_cast<gui::aspect_visible_t*>(widget))
-        visible->show(shown);
-}
-
-} // namespace
-
-bool has_child_of_type(const doc::document_t& document, vertex_handle_t vertex,
-                       std::initializer_list<const wchar_t*> keys)
-{
-    const plant_t& plant = document.plant_;
-    if (!vertex || !plant.contains(vertex))
-        return false;
-    for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories())) {
-        const std::wstring key = doc::vertex_type_key(&plant.data(child));
-        for (const wchar_t* wanted : keys)
-            if (key == wanted)
-                return true;
-    }
-    return false;
-}
-
-namespace {
 
 template <class Node>
 void show_shortcode(Node& node, doc::document_t& document, gui::combo_t* combo)
@@ -101,9 +77,9 @@ void panel_language_row_t::add(gui::container_t& container)
 
 void panel_language_row_t::update_visibility(const doc::document_t& document, vertex_handle_t vertex)
 {
-    const bool shown = has_child_of_type(document, vertex, {L"plate-mod-dy", L"plate-mod-bf"});
-    show_modular_widget(label_.widget, shown);
-    show_modular_widget(combo_.widget, shown);
+    const bool shown = has_child_of_type(document.plant_, vertex, {L"plate-mod-dy", L"plate-mod-bf"});
+    show_slot(label_, shown);
+    show_slot(combo_, shown);
 }
 
 void panel_language_row_t::show(std::int32_t language)
@@ -121,8 +97,8 @@ void shortcode_row_t::add(gui::container_t& container)
 
 void shortcode_row_t::show_row(bool shown)
 {
-    show_modular_widget(label_.widget, shown);
-    show_modular_widget(combo_.widget, shown);
+    show_slot(label_, shown);
+    show_slot(combo_, shown);
 }
 
 // ---- Gorra -------------------------------------------------------------------------------------------
@@ -159,10 +135,6 @@ void node_modular_gorra_t::properties_t::apply(node_modular_gorra_t& copy, doc::
 // ---- page makers -------------------------------------------------------------------------------------
 
 namespace plant {
-
-namespace {
-
-} // namespace
 
 void install_module_pages()
 {

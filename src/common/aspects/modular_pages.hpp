@@ -7,6 +7,7 @@
 
 #include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
+#include "devtypes/aspect_chain.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/property_page.hpp"
 
@@ -23,9 +24,6 @@ void show_shortcode_size(node_modular_gorra_t& node, doc::document_t& document, 
 void apply_shortcode_size(node_modular_zefra_t& copy, doc::document_t& document, gui::combo_t* combo);
 void apply_shortcode_size(node_modular_gorra_t& copy, doc::document_t& document, gui::combo_t* combo);
 
-// Whether a child of the node in the plant tree has one of the device-type keys.
-bool has_child_of_type(const doc::document_t& document, vertex_handle_t vertex,
-                       std::initializer_list<const wchar_t*> keys);
 // The device-type key of the keypad module whose plate shows the short-code row.
 inline constexpr wchar_t keypad_module_key[] = L"plate-mod-kb";
 

@@ -48,7 +48,7 @@ bool node_modular_zefra_t::properties_t::update_shortcode_row(const node_modular
     shortcode_.show_row(false);
     if (!shortcode_row_applies(node, document))
         return false;
-    if (has_child_of_type(document, vertex, {keypad_module_key}))
+    if (has_child_of_type(document.plant_, vertex, {keypad_module_key}))
         shortcode_.show_row(true);
     return true;
 }
