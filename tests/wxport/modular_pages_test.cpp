@@ -1,7 +1,7 @@
 // The pages of a modular Zefra plate and of a CAN module on a real display, opened directly
 // in a frame (the modular device types come with their own step): every shown control lies
 // inside the page, and a screenshot of each goes to the test output ("pages/zefra_plate.png",
-// "pages/can_module.png").
+// "pages/can_module.png"; a page taller than the frame adds its lower part, "..._lower.png").
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -115,6 +115,16 @@ int show_modular_page(wx_modular_plant_t& fx, plant::vertex_handle_t vertex, con
             const std::string shot = wxtest::save_screenshot(window, "pages/" + shot_name);
             EXPECT_FALSE(shot.empty());
             std::printf("%s: client %dx%d, screenshot %s\n", shot_name.c_str(), client.x, client.y, shot.c_str());
+            // A page taller than the frame: its lower part, moved up into the frame, in a
+            // second picture.
+            const int room = frame->GetClientSize().y;
+            if (client.y > room) {
+                window->Move(0, room - client.y);
+                wxtest::run_for(100);
+                const std::string lower = wxtest::save_screenshot(window, "pages/" + shot_name + "_lower");
+                EXPECT_FALSE(lower.empty());
+                std::printf("%s, lower part: %s\n", shot_name.c_str(), lower.c_str());
+            }
         }
         page.reset();
     }

@@ -10,8 +10,9 @@ namespace plant {
 
 void node_modular_tarn_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
-    node_modular_tarn_chain_t::properties_t::add_controls(container, document);
+    // Rows whose widgets are all hidden (tones not offered, terminals not used) take no room.
     container << gui::skip_empty_rows;
+    node_modular_tarn_chain_t::properties_t::add_controls(container, document);
     language_.add(container);
 }
 
@@ -35,8 +36,9 @@ void node_modular_tarn_t::properties_t::apply(node_modular_tarn_t& copy, doc::do
 
 void node_modular_zefra_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
-    node_modular_zefra_chain_t::properties_t::add_controls(container, document);
+    // Rows whose widgets are all hidden (tones not offered, terminals not used) take no room.
     container << gui::skip_empty_rows;
+    node_modular_zefra_chain_t::properties_t::add_controls(container, document);
     language_.add(container);
     shortcode_.add(container);
 }
@@ -75,12 +77,29 @@ void node_modular_zefra_t::properties_t::apply(node_modular_zefra_t& copy, doc::
 
 // ---- page makers -------------------------------------------------------------------------------------
 
+namespace {
+
+// The page of a class that has no rows of its own: the chain's rows, where rows whose
+// widgets are all hidden take no room.
+template <class Node>
+class chain_page_dialog_t : public property_node_t<Node> {
+public:
+    using property_node_t<Node>::property_node_t;
+    void build(gui::widget_factory_t& factory) override
+    {
+        this->gui::dialog_base_t::container_ << gui::skip_empty_rows;
+        property_node_t<Node>::build(factory);
+    }
+};
+
+} // namespace
+
 void install_modular_panel_pages()
 {
     install_page_maker<node_modular_tarn_t>();
     install_page_maker<node_modular_zefra_t>();
-    install_page_maker<node_modular_audio_lite_tarn_t>();
-    install_page_maker<node_modular_can_t>();
+    install_page_maker<node_modular_audio_lite_tarn_t, chain_page_dialog_t<node_modular_audio_lite_tarn_t>>();
+    install_page_maker<node_modular_can_t, chain_page_dialog_t<node_modular_can_t>>();
 }
 
 } // namespace plant
