@@ -277,7 +277,7 @@ std::string persist_edited(std::string xml, const persist_edit_t& edit)
     return xml;
 }
 
-const std::vector<std::string> tarn_elements = {
+const std::vector<std::string> persist_tarn_elements = {
     "node_plate_t", "alarm_time_", "alarm_type_", "ring_time_", "call_time_", "door_status_",
     "plate_active_", "osd_enabled_", "color_", "intensity_", "tunes_", "language_"};
 
@@ -297,7 +297,7 @@ TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_o
         std::vector<std::string> elements;
     };
     const order_case_t cases[] = {
-        {"node_modular_tarn_t", tarn_elements},
+        {"node_modular_tarn_t", persist_tarn_elements},
         {"node_modular_zefra_t",
          {"node_plate_t", "ring_time_", "call_time_", "alarm_time_", "alarm_type_", "door_status_", "plate_active_",
           "osd_enabled_", "aux_", "color_", "intensity_", "tunes_", "notify_", "language_", "shortcode_size_"}},
@@ -457,7 +457,7 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
         doc::save_document_file(*loaded, from_utf8(saved));
         const std::string again = test::read_bytes(saved);
         if (c.edit.key == "node_modular_tarn_t") {
-            EXPECT_EQ(persist_children(again, c.edit.key), tarn_elements);
+            EXPECT_EQ(persist_children(again, c.edit.key), persist_tarn_elements);
         }
         if (c.edit.key == "node_modular_display_t") {
             const std::vector<std::string> children = persist_children(again, c.edit.key);
