@@ -32,7 +32,7 @@ void aspect_door_open_alarm_t::properties_t::add_aspect_controls(gui::container_
               << translate(L"Door status contact") << alarm_type_combo_ << gui::newline;
 }
 
-void aspect_door_open_alarm_t::properties_t::transfer(bool apply, aspect_door_open_alarm_t& aspect,
+void aspect_door_open_alarm_t::properties_t::transfer_fields(bool apply, aspect_door_open_alarm_t& aspect,
                                                       node_physical_t& node)
 {
     if (is_pavro_key(node.get_type_name())) {
@@ -53,7 +53,7 @@ void aspect_osd_t::properties_t::add_aspect_controls(gui::container_t& container
     container << osd_label_ << osd_combo_ << gui::newline;
 }
 
-void aspect_osd_t::properties_t::transfer(bool apply, aspect_osd_t& aspect, node_physical_t& node)
+void aspect_osd_t::properties_t::transfer_fields(bool apply, aspect_osd_t& aspect, node_physical_t& node)
 {
     // A plate without a display (-1) and the Pavro plates have no row.
     if (aspect.osd_enabled_ == aspect_osd_t::no_display || is_pavro_key(node.get_type_name())) {

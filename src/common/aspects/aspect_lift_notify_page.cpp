@@ -48,7 +48,7 @@ void aspect_liftctrl_t::properties_t::add_aspect_controls(gui::container_t& cont
     container << translate(L"Door open twin Aux") << aux_combo_ << gui::newline;
 }
 
-void aspect_liftctrl_t::properties_t::transfer(bool apply, aspect_liftctrl_t& aspect)
+void aspect_liftctrl_t::properties_t::transfer_fields(bool apply, aspect_liftctrl_t& aspect, node_physical_t&)
 {
     exchange_choice(apply, aux_combo_, gui::combo_handler_t(lift_aux_list()), aspect.aux_);
 }
@@ -60,7 +60,8 @@ void aspect_dooropen_notify_t::properties_t::add_controls(gui::container_t& cont
     container << translate(L"Notify door open input") << notify_combo_ << gui::newline;
 }
 
-void aspect_dooropen_notify_t::properties_t::transfer(bool apply, aspect_dooropen_notify_t& aspect)
+void aspect_dooropen_notify_t::properties_t::transfer_fields(bool apply, aspect_dooropen_notify_t& aspect,
+                                                             node_physical_t&)
 {
     // The field is unsigned; its values beyond the list's range show no selection either way.
     std::int32_t value = static_cast<std::int32_t>(aspect.notify_);

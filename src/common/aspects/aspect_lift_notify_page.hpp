@@ -3,29 +3,22 @@
 // with a door opening) and of the door-open notification aspect ("Notify door open
 // input"): one choice list each, no type-key test.
 #include "aspects/aspect_lift_notify.hpp"
-#include "devtypes/property_page.hpp"
+#include "devtypes/aspect_io_use.hpp"
 
 namespace plant {
 
-class aspect_liftctrl_t::properties_t {
+class aspect_liftctrl_t::properties_t : public aspect_transfer_t<aspect_liftctrl_t::properties_t, aspect_liftctrl_t> {
 public:
     // A caption "Door open twin Aux", then the list.
     void add_aspect_controls(gui::container_t& container, doc::document_t& document);
-    void show_aspect(aspect_liftctrl_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
-    {
-        transfer(false, aspect);
-    }
     // A stored value the list lacks shows no selection; applying without one is an error.
-    void apply_aspect(aspect_liftctrl_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
-    {
-        transfer(true, aspect);
-    }
-    void transfer(bool apply, aspect_liftctrl_t& aspect);
+    void transfer_fields(bool apply, aspect_liftctrl_t& aspect, node_physical_t& node);
 
     gui::combo_slot_t aux_combo_;
 };
 
-class aspect_dooropen_notify_t::properties_t {
+class aspect_dooropen_notify_t::properties_t
+    : public aspect_transfer_t<aspect_dooropen_notify_t::properties_t, aspect_dooropen_notify_t> {
 public:
     // A caption "Notify door open input", then the list (also the notification row of pages
     // outside the aspect chains).
@@ -34,15 +27,7 @@ public:
     {
         properties_t::add_controls(container, document);
     }
-    void show_aspect(aspect_dooropen_notify_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
-    {
-        transfer(false, aspect);
-    }
-    void apply_aspect(aspect_dooropen_notify_t& aspect, node_physical_t&, doc::document_t&, vertex_handle_t)
-    {
-        transfer(true, aspect);
-    }
-    void transfer(bool apply, aspect_dooropen_notify_t& aspect);
+    void transfer_fields(bool apply, aspect_dooropen_notify_t& aspect, node_physical_t& node);
 
     gui::combo_slot_t notify_combo_;
 };

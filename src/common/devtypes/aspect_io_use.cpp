@@ -202,8 +202,8 @@ void io_use_properties_t::add_input_controls(gui::container_t& container, doc::d
         bind(open_door_combo_, 4);
 }
 
-void io_use_properties_t::transfer(bool apply, io_use_fields_t& aspect, node_physical_t& node,
-                                   doc::document_t& document, vertex_handle_t vertex)
+void io_use_properties_t::transfer_fields(bool apply, io_use_fields_t& aspect, node_physical_t& node,
+                                          doc::document_t& document, vertex_handle_t vertex)
 {
     document_ = &document;
     vertex_ = vertex;

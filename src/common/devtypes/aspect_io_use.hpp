@@ -3,6 +3,7 @@
 // terminals do, and the relays a use needs.
 #include "devtypes/aspect_base.hpp"
 #include "devtypes/combo_handlers.hpp"
+#include "devtypes/field_binding.hpp"
 
 namespace plant {
 
@@ -30,7 +31,8 @@ struct io_use_fields_t {
 };
 
 // The steps the aspects' page parts share. `apply` false is the show direction (node to
-// widgets), true the apply direction (widgets to the page's copy of the node).
+// widgets, doc::show_direction_t), true the apply direction (widgets to the page's copy of
+// the node, doc::apply_direction_t).
 //
 // Moves a field through a choice list: shows by filling the box afresh and selecting the
 // field's value (none when the list lacks it); applies by storing the chosen value (a
@@ -43,6 +45,26 @@ void show_slot(gui::widget_slot_t<W>& slot, bool visible)
     if (auto* widget = gui::query<gui::aspect_visible_t>(slot.widget))
         widget->show(visible);
 }
+
+// The show and apply steps of an aspect part whose one routine moves its fields in both
+// directions, Part::transfer_fields(apply, aspect, node).
+template <class Part, class Aspect>
+class aspect_transfer_t {
+public:
+    template <class Direction>
+    void transfer(Direction, Aspect& aspect, node_physical_t& node)
+    {
+        static_cast<Part&>(*this).transfer_fields(Direction::applying, aspect, node);
+    }
+    void show_aspect(Aspect& aspect, node_physical_t& node, doc::document_t&, vertex_handle_t)
+    {
+        transfer(doc::show_direction_t{}, aspect, node);
+    }
+    void apply_aspect(Aspect& aspect, node_physical_t& node, doc::document_t&, vertex_handle_t)
+    {
+        transfer(doc::apply_direction_t{}, aspect, node);
+    }
+};
 
 // The Pavro plates ("plate-pavroa", "plate-pavrov", "plate-pavrov-plus"), whose pages hide
 // the rows they have no terminal or display for.
@@ -69,15 +91,21 @@ public:
     // Both store the document and the vertex (the boxes' change handler reads them), set
     // which rows show and move the values between the aspect and the widgets. Hidden rows
     // are neither filled nor read.
+    template <class Direction>
+    void transfer(Direction, io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
+                  vertex_handle_t vertex)
+    {
+        transfer_fields(Direction::applying, aspect, node, document, vertex);
+    }
     void show_aspect(io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
                      vertex_handle_t vertex)
     {
-        transfer(false, aspect, node, document, vertex);
+        transfer(doc::show_direction_t{}, aspect, node, document, vertex);
     }
     void apply_aspect(io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
                       vertex_handle_t vertex)
     {
-        transfer(true, aspect, node, document, vertex);
+        transfer(doc::apply_direction_t{}, aspect, node, document, vertex);
     }
 
     // The change handler of a bound box (row 1 "Aux", 2 "Door status", 3 "Plate active",
@@ -99,8 +127,8 @@ public:
     gui::checkbox_slot_t standby_checkbox_;
 
 private:
-    void transfer(bool apply, io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
-                  vertex_handle_t vertex);
+    void transfer_fields(bool apply, io_use_fields_t& aspect, node_physical_t& node, doc::document_t& document,
+                         vertex_handle_t vertex);
     void bind(gui::combo_slot_t& slot, int row);
     void add_picture_row(gui::container_t& container, const std::wstring& caption, const std::wstring& picture);
 

@@ -223,6 +223,56 @@ INSTANTIATE_TEST_SUITE_P(
                      L"Dusk open", L"Dusk close", L"module 19: Plate active/plate_mod_io2 events 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What each relay and output type makes from a creation record.
+struct made_case_t {
+    const wchar_t* key;
+    int value;
+    int level;                 // the type's level at creation (-1: never set)
+    const wchar_t* display_name;
+    std::wstring made;         // "<class> <name> number <n> events <capacity>"
+};
+
+TEST(io_relay_types, each_type_makes_its_relay_or_output_with_the_event_pad_of_its_level_or_role)
+{
+    doc::register_io_relay_device_types();
+    const made_case_t cases[] = {
+        {L"relay", 17, -1, L"Relay", L"relay Relay Aux number 0 events 10"},
+        {L"relay", 17, 25, L"Relay", L"relay Relay Aux number 0 events 25"},
+        {L"relay_doorstatus", 18, 50, L"Door status", L"relay Relay Aux number 0 events 50"},
+        {L"relay_plateactive", 19, 10, L"Plate active", L"relay Relay Aux number 0 events 10"},
+        {L"relay_opendoor", 0, 50, L"Open door", L"relay Relay Aux number 0 events 50"},
+        {L"plate_mod_ioa", 17, 25, L"Aux 2", L"output Aux number 17 events 50"},
+        {L"plate-mod-io", 18, 25, L"Door status", L"output Aux number 18 events 1"},
+        {L"plate_mod_io2", 19, 25, L"Plate active", L"output Aux number 19 events 1"},
+        {L"plate_mod_io3", 0, 25, L"Open door", L"output Aux number 0 events -"},
+    };
+    for (const made_case_t& c : cases) {
+        SCOPED_TRACE(to_utf8(c.key));
+        doc::device_type_info_t* type = registered(c.key);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->get_type_key(), c.key);
+        EXPECT_EQ(type->get_display_name(), c.display_name);
+        const int saved = type->get_level();
+        type->set_level(c.level);
+        document_t document;
+        doc::node_init_t init;
+        init.name = L"Aux";
+        init.value = c.value;
+        plant::vertex_handle_t made = type->create_node(document, init);
+        type->set_level(saved);
+        ASSERT_NE(made, nullptr);
+        const auto& data = document.plant_.data(made);
+        std::wstring text;
+        if (auto* relay = dynamic_cast<const plant::node_relay_t*>(&data))
+            text = L"relay " + relay->get_name() + L" number 0";
+        else if (auto* output = dynamic_cast<const plant::node_relay2_t*>(&data))
+            text = L"output " + output->get_name() + L" number " + std::to_wstring(output->number_) +
+                   (output->time_ == 1 ? L"" : L" time?");
+        EXPECT_EQ(text + L" events " + events_of(document.plant_, made), c.made);
+        EXPECT_EQ(type->make_dragndrop_handler(document), nullptr);
+    }
+}
+
 TEST_F(io_relays_test, relays_and_modules_of_other_rows_or_numbers_are_left_alone)
 {
     window_t& page = open(part_of<0, 1, 10, 0>(), L"plate-modra-lite", false, true);
