@@ -108,16 +108,7 @@ struct page_plant_t : linked_test::plant_t {
     }
     window_t& open_panel() { return open<dusk_panel_t>(panel); }
     window_t& open_can() { return open<can_module_t>(can); }
-    std::vector<std::wstring> can_links()
-    {
-        std::vector<std::wstring> out;
-        for (auto [it, end] = graph().incident_edges(can); it != end; ++it) {
-            const vertex_handle_t far = graph().far_end(*it);
-            if (graph().edge_color(*it) == plant::attach_color_e && graph().data(far).category() == plant::plate_jw16e_e)
-                out.push_back(name(graph().get_pad_owner(far)));
-        }
-        return out;
-    }
+    std::vector<std::wstring> can_links() { return linked_plates(can); }
 
     gui::headless::environment_t env;
     window_t frame{window_kind_e::frame_e};

@@ -116,6 +116,17 @@ struct plant_t {
                 out.push_back(name(graph().far_end(*it)) + L"/" + std::to_wstring(graph().edge_color(*it)));
         return out;
     }
+    // The owners of the category-59 pads the node is attached to (colour 0).
+    std::vector<std::wstring> linked_plates(plant::vertex_handle_t node)
+    {
+        std::vector<std::wstring> out;
+        for (auto [it, end] = graph().incident_edges(node); it != end; ++it) {
+            const plant::vertex_handle_t far = graph().far_end(*it);
+            if (graph().edge_color(*it) == plant::attach_color_e && graph().data(far).category() == plant::plate_jw16e_e)
+                out.push_back(name(graph().get_pad_owner(far)));
+        }
+        return out;
+    }
     std::size_t undo_steps() const { return document.get_undo_list().size(); }
     std::vector<std::wstring> names(const std::vector<plant::vertex_handle_t>& vs)
     {

@@ -53,17 +53,7 @@ struct plate_plant_t : linked_test::plant_t {
         doc::transaction_t transaction(document);
         plant::store_linked_plate_choice(choice(), combo);
     }
-    // The panels the module is linked to, through their pads.
-    std::vector<std::wstring> linked()
-    {
-        std::vector<std::wstring> out;
-        for (auto [it, end] = graph().incident_edges(can); it != end; ++it) {
-            const vertex_handle_t far = graph().far_end(*it);
-            if (graph().edge_color(*it) == plant::attach_color_e && graph().data(far).category() == plant::plate_jw16e_e)
-                out.push_back(name(graph().get_pad_owner(far)));
-        }
-        return out;
-    }
+    std::vector<std::wstring> linked() { return linked_plates(can); }
 
     window_t window{window_kind_e::panel_e};
     vertex_handle_t root, block, p1, p1_pad, p2, p2_pad, can;
