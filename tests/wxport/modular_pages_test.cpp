@@ -20,20 +20,12 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
+#include "support/keyed_type.hpp"
 #include "wxport/factories.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
 
-template <const wchar_t* KEY>
-struct wx_modular_type_t : doc::device_type_info_t {
-    std::wstring get_type_key() const override { return KEY; }
-    static doc::device_type_info_t* instance()
-    {
-        static wx_modular_type_t type;
-        return &type;
-    }
-};
 inline constexpr wchar_t wx_zefra_key[] = L"plate-modzefra-av";
 inline constexpr wchar_t wx_can_key[] = L"plate-na-can";
 inline constexpr wchar_t wx_display_key[] = L"plate-mod-dy";
@@ -140,16 +132,16 @@ TEST(wx_modular_pages, the_zefra_plate_and_the_can_module_lay_out_their_rows_ins
     plant::install_aspects();
     wx_modular_plant_t fx;
     plant::vertex_handle_t plate = fx.hang(
-        boost::make_shared<plant::node_modular_zefra_t>(L"Zefra plate", wx_modular_type_t<wx_zefra_key>::instance(), L""),
+        boost::make_shared<plant::node_modular_zefra_t>(L"Zefra plate", test::keyed_type<wx_zefra_key>(), L""),
         fx.plates);
-    fx.hang(boost::make_shared<plant::node_modular_display_t>(L"Display", wx_modular_type_t<wx_display_key>::instance()),
+    fx.hang(boost::make_shared<plant::node_modular_display_t>(L"Display", test::keyed_type<wx_display_key>()),
             fx.pad(plate, plant::module_dy_e, 1));
-    fx.hang(boost::make_shared<plant::node_modular_gorra_t>(L"Keyboard", wx_modular_type_t<wx_keyboard_key>::instance()),
+    fx.hang(boost::make_shared<plant::node_modular_gorra_t>(L"Keyboard", test::keyed_type<wx_keyboard_key>()),
             fx.pad(plate, plant::module_kb_e, 1));
     EXPECT_GT(show_modular_page(fx, plate, "zefra_plate"), 25);
 
     plant::vertex_handle_t can = fx.hang(
-        boost::make_shared<plant::node_modular_can_t>(L"CAN module", wx_modular_type_t<wx_can_key>::instance(), L""),
+        boost::make_shared<plant::node_modular_can_t>(L"CAN module", test::keyed_type<wx_can_key>(), L""),
         fx.plates);
     EXPECT_GT(show_modular_page(fx, can, "can_module"), 10);
     EXPECT_TRUE(wxtest::messages().empty());

@@ -16,20 +16,13 @@
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "gui/headless_factory.hpp"
+#include "support/keyed_type.hpp"
 #include "support/restore.hpp"
 
 namespace modpage_test {
 
-// A device type known only by its key.
 template <const wchar_t* KEY>
-struct modpage_keyed_type_t : doc::device_type_info_t {
-    std::wstring get_type_key() const override { return KEY; }
-    static doc::device_type_info_t* instance()
-    {
-        static modpage_keyed_type_t type;
-        return &type;
-    }
-};
+using modpage_keyed_type_t = test::keyed_type_t<KEY>;
 
 inline constexpr wchar_t modpage_zefra_key[] = L"plate-modzefra-av";
 inline constexpr wchar_t modpage_tarn_key[] = L"plate-modra-av";
@@ -46,7 +39,7 @@ inline constexpr wchar_t modpage_other_key[] = L"plate-mod-other";
 template <const wchar_t* KEY>
 doc::device_type_info_t* modpage_type_of()
 {
-    return modpage_keyed_type_t<KEY>::instance();
+    return test::keyed_type<KEY>();
 }
 
 class modpage_document_t : public doc::document_t {
