@@ -29,7 +29,8 @@ bool is_single_plate_tarn_plant(const doc::document_t& document)
     return document.get_system_title() == translate(L"Single plate Tarn plant");
 }
 
-// Whether a node of one of the keys hangs below the vertex over the containment tree.
+} // namespace
+
 bool has_child_of_type(const plant_t& plant, vertex_handle_t vertex, std::initializer_list<const wchar_t*> keys)
 {
     if (!vertex || !plant.contains(vertex))
@@ -42,8 +43,6 @@ bool has_child_of_type(const plant_t& plant, vertex_handle_t vertex, std::initia
     }
     return false;
 }
-
-} // namespace
 
 // ---- ring and call times ---------------------------------------------------------------------
 

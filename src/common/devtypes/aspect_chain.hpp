@@ -19,6 +19,7 @@
 // the innermost aspect out.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -35,6 +36,9 @@
 
 
 namespace plant {
+
+// Whether a node of one of the device-type keys hangs below the vertex in the plant tree.
+bool has_child_of_type(const plant_t& plant, vertex_handle_t vertex, std::initializer_list<const wchar_t*> keys);
 
 // ---- ring and call times -------------------------------------------------------------------
 

@@ -261,7 +261,10 @@ void fake_combo_t::select(int index)
         selected_ = index;
         typed_ = entries_[static_cast<std::size_t>(index)].text;
     } else {
+        // A read-only combo without a selection shows no text, as the toolkit's does.
         selected_ = -1;
+        if (read_only_)
+            typed_.clear();
     }
 }
 
