@@ -232,7 +232,8 @@ void program_dialog_t::start_run() {
     connect_sessions();
 }
 
-std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_t& job) {
+std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_t& job,
+                                                               std::vector<vertex_t>& devices_out) {
     const auto* options = mode_->get_options();
     std::vector<vertex_t> devices =
         job.nodes_.empty() ? details::collect_devices(*document_, job.start_) : job.nodes_;
@@ -249,8 +250,7 @@ std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_
         session->set_signature_hook(store_signature);
     session->set_job(job);
     session->set_password(checked_password_);
-    if (!session->start(job.gateway_, devices, job.start_))
-        return nullptr;
+    devices_out = std::move(devices);
     return session;
 }
 
@@ -264,26 +264,41 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
         handler.idle(); // the pending background checks are of no use to this run
     }
     bool opened = false;
+    std::shared_ptr<session_t> stand_in;
     for (const auto& job : jobs ? *jobs : jobs_) {
         if (job.gateway_ == nullptr)
             continue;
-        if (cancelling_)
-            break;
-        if (auto session = open_session(job)) {
+        std::vector<vertex_t> devices;
+        auto session = open_session(job, devices);
+        if (!session)
+            continue;
+        {
+            // Listed before it starts: from here on a cancel reaches it, even while it connects
+            // or once its first device is under way.
             std::lock_guard<std::mutex> lock(lock_);
-            if (!opened)
-                insert_welcome_timeout_unlocked(); // the run waits for the welcome time-out
+            if (cancelling_)
+                break;
+            if (!stand_in)
+                stand_in = insert_welcome_timeout_unlocked(); // the run waits for the welcome time-out
             sessions_.push_back(session);
             opened_.push_back(session);
+        }
+        if (session->start(job.gateway_, devices, job.start_)) {
             opened = true;
-            if (cancelling_)
-                session->cancel(); // the run was cancelled while this session was opened
+        } else {
+            std::lock_guard<std::mutex> lock(lock_);
+            sessions_.remove(session); // its failure is listed; its thread is joined with the run
         }
     }
-    if (opened)
+    if (opened) {
         post_to_gui([this] { start_welcome_timeout(); });
-    else
-        finish_when_empty();
+        return;
+    }
+    if (stand_in) {
+        std::lock_guard<std::mutex> lock(lock_);
+        sessions_.remove(stand_in);
+    }
+    finish_when_empty();
 }
 
 void program_dialog_t::finish_when_empty() {

@@ -118,7 +118,10 @@ private:
     // The welcome time-out's stand-in in the session list (added when missing); lock held.
     std::shared_ptr<details::session_t> insert_welcome_timeout_unlocked();
     void stop_sessions();
-    std::shared_ptr<details::session_imp_t> open_session(const details::gateway_job_t& job);
+    // Makes the session of a job (not started yet) and the devices it programs; none when
+    // nothing behind its gateway is to be programmed.
+    std::shared_ptr<details::session_imp_t> open_session(const details::gateway_job_t& job,
+                                                         std::vector<details::vertex_t>& devices_out);
 
     doc::document_t* document_;
     gui::button_slot_t save_details_;

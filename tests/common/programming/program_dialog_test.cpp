@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <atomic>
 
 #include <unistd.h>
 
@@ -128,6 +130,35 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     EXPECT_EQ(status, L"Warning:\n  Keypad  - check the keypad");
     EXPECT_FALSE(fx.edited(device));
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
+}
+
+TEST_F(program_dialog, a_cancel_while_the_session_connects_reaches_that_session) {
+    fx.add(L"A", act_e::ok_e);
+    std::atomic<bool> connecting{false};
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    fx.document.before_connect = [&connecting, released] {
+        connecting = true;
+        released.wait();
+    };
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {}, gateway}});
+    std::wstring status;
+    bool welcome_asked = false;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return connecting.load(); }));
+        w.button(L"Cancel").click();
+        go.set_value();
+        // The link comes up after the cancel: the session asks for the welcome, which answers
+        // at once; nothing may be programmed from it.
+        welcome_asked = wait([&] { return !fx.document.gateway->sent_copy().empty(); });
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        EXPECT_FALSE(fx.journal.wait_programmed(1, std::chrono::milliseconds(500)));
+        w.button(L"OK").click();
+    });
+    EXPECT_TRUE(welcome_asked);
+    EXPECT_EQ(status, L"Operation canceled");
+    EXPECT_TRUE(fx.journal.copy().empty()) << "a cancelled run programs nothing";
 }
 
 struct cancel_case_t {

@@ -12,6 +12,7 @@
 #include "programming/run_types.hpp"
 #include "programming/session.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -91,9 +92,9 @@ struct journal_t {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
     }
-    bool wait_programmed(std::size_t count) {
+    bool wait_programmed(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return programmed.size() >= count; });
+        return changed.wait_for(lock, limit, [&] { return programmed.size() >= count; });
     }
     std::vector<std::wstring> copy() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -144,11 +145,15 @@ template <class Base> class gateway_document_t : public Base {
 public:
     std::shared_ptr<net::protocol_t> connect() override {
         ++connects;
+        if (before_connect)
+            before_connect();
         return gateway;
     }
 
     std::shared_ptr<gateway_t> gateway = std::make_shared<gateway_t>();
-    int connects = 0;
+    std::atomic<int> connects{0};
+    // Runs on the connecting thread before the link is handed out (a slow connection).
+    std::function<void()> before_connect;
 };
 
 class run_document_t : public gateway_document_t<doc::document_t> {
