@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "aspects/install.hpp"
+#include "base/text.hpp"
 #include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "core/device_type.hpp"
@@ -130,6 +131,7 @@ int show_modular_page(wx_modular_plant_t& fx, plant::vertex_handle_t vertex, con
 TEST(wx_modular_pages, the_zefra_plate_and_the_can_module_lay_out_their_rows_inside_the_page)
 {
     plant::install_aspects();
+    wxtest::clear_messages(); // an earlier test of the same run may have left its own
     wx_modular_plant_t fx;
     plant::vertex_handle_t plate = fx.hang(
         boost::make_shared<plant::node_modular_zefra_t>(L"Zefra plate", test::keyed_type<wx_zefra_key>(), L""),
@@ -144,5 +146,6 @@ TEST(wx_modular_pages, the_zefra_plate_and_the_can_module_lay_out_their_rows_ins
         boost::make_shared<plant::node_modular_can_t>(L"CAN module", test::keyed_type<wx_can_key>(), L""),
         fx.plates);
     EXPECT_GT(show_modular_page(fx, can, "can_module"), 10);
-    EXPECT_TRUE(wxtest::messages().empty());
+    for (const auto& message : wxtest::messages())
+        ADD_FAILURE() << "message box: " << to_utf8(message.text);
 }
