@@ -77,7 +77,8 @@ TEST(plim_page, a_refused_identifier_keeps_the_old_one_and_the_other_fields_comm
     vertex_handle_t panel = p.fx.panel(L"Door 1", L"0A0B0C");
     p.fx.panel(L"Door 2", L"0D0E0F");
     auto& w = p.open(panel);
-    w.combo_after(L"Identifier").type(L"0D0E0F");
+    // The identifier box is the page's first list (made before its caption).
+    ASSERT_TRUE(w.combo_at(0).type(L"0D0E0F"));
     w.edit_after(L"Door open time (s)").type(L"9");
     p.apply();
     EXPECT_EQ(p.messages(), strings_t{L"There is already one device on the plant with this ID"});

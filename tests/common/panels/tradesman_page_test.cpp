@@ -86,16 +86,25 @@ TEST(tradesman_page, typed_times_are_stored_in_seconds_and_shown_as_hours_and_mi
         {L"8", 28800, L"08:00"},     {L"8:30", 30600, L"08:30"}, {L"24", 86400, L"24:00"},
         {L"24:00", 86400, L"24:00"}, {L"", 0, L"00:00"},         {L"8:75", 33300, L"09:15"},
         {L"1:2:3", 3720, L"01:02"},  {L"08:05", 29100, L"08:05"}, {L":30", 1800, L"00:30"},
+        {L"0:1440", 86400, L"24:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        tradesman_page_t p;
-        // Wednesday's end after its start, so the window is open and the times count.
-        p.edit(p.open(), 2, 1).type(c.typed);
-        EXPECT_EQ(p.apply_error(), L"");
-        EXPECT_EQ(p.node().end_time_[2], c.stored);
-        EXPECT_EQ(p.edit(p.open(), 2, 1).get_text(), c.shown);
+        EXPECT_EQ(plant::tradesman_time_seconds(c.typed), c.stored);
+        EXPECT_EQ(plant::tradesman_time_text(c.stored), c.shown);
     }
+    // Through the page: Wednesday opened from 8:30 to 24.
+    tradesman_page_t p;
+    auto& w = p.open();
+    p.edit(w, 2, 0).type(L"8:30");
+    p.edit(w, 2, 1).type(L"24");
+    EXPECT_EQ(p.apply_error(), L"");
+    EXPECT_EQ(p.node().start_time_[2], 30600);
+    EXPECT_EQ(p.node().end_time_[2], 86400);
+    EXPECT_EQ(p.fx.undo_steps(), 1u);
+    auto& again = p.open();
+    EXPECT_EQ(p.edit(again, 2, 0).get_text(), L"08:30");
+    EXPECT_EQ(p.edit(again, 2, 1).get_text(), L"24:00");
 }
 
 TEST(tradesman_page, a_refused_time_commits_nothing_of_the_page)
