@@ -271,27 +271,37 @@ TEST(plim_page, vocal_message_is_offered_on_the_panels_with_built_in_vocal_messa
 {
     struct case_t {
         const char* what;
-        int type;  // 0 Plim, 1 modular IP, 2 Kelvane
+        int type;             // 0 Plim, 1 modular IP, 2 Kelvane
+        std::uint32_t tunes;  // stored (customised: not 0)
         bool offered;
+        std::uint32_t toggled;  // after the user flips the vocal box, when offered
     };
-    for (const case_t& c : {case_t{"Plim panel", 0, false}, case_t{"modular IP panel", 1, true},
-                            case_t{"Kelvane panel", 2, true}}) {
+    const case_t cases[] = {
+        {"Plim panel", 0, 0x08, false, 0x08},
+        {"modular IP panel, vocal message on", 1, 0x01, true, 0x09},
+        {"modular IP panel, vocal message off", 1, 0x08, true, 0x00},
+        {"Kelvane panel", 2, 0x01, true, 0x09},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         plimpage_page_t p;
         vertex_handle_t panel = c.type == 1   ? p.fx.panel<plimpage_modip_type_t>(L"Door 1")
                                 : c.type == 2 ? p.fx.panel<plimpage_kelvane_type_t>(L"Door 1")
                                               : p.fx.panel(L"Door 1");
-        // Tones customised, the vocal message switched off.
-        p.fx.plim(panel).tunes_enabled_ = 0x08;
-        auto& w = p.open(panel);
-        auto& vocal = w.checkbox(L"Vocal message");
+        p.fx.plim(panel).tunes_enabled_ = c.tunes;
+        auto& vocal = p.open(panel).checkbox(L"Vocal message");
         EXPECT_EQ(vocal.visible(), c.offered);
-        if (c.offered) {
-            EXPECT_FALSE(vocal.is_checked());
-            vocal.set_by_user(true);
-        }
+        if (c.offered)
+            EXPECT_EQ(vocal.is_checked(), (c.tunes & 0x08) == 0);
+        // Unchanged, the page changes nothing.
         p.apply();
-        EXPECT_EQ(p.fx.plim(panel).tunes_enabled_, c.offered ? 0u : 0x08u);
+        EXPECT_EQ(p.fx.plim(panel).tunes_enabled_, c.tunes);
+        EXPECT_EQ(p.fx.undo_steps(), 0u);
+        auto& again = p.open(panel).checkbox(L"Vocal message");
+        if (c.offered)
+            again.set_by_user(!again.is_checked());
+        p.apply();
+        EXPECT_EQ(p.fx.plim(panel).tunes_enabled_, c.toggled);
     }
 }
 
