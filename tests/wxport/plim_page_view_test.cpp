@@ -126,6 +126,13 @@ TEST_F(wx_plim_page_view, selecting_a_plim_panel_opens_its_page_beside_the_tree)
     std::filesystem::create_directories(wxtest::output_folder() + "/pages");
     const std::string shot = wxtest::save_screenshot(frame_, "pages/plim_page_view");
     EXPECT_FALSE(shot.empty());
-    std::printf("Plim page in the devices view: %s\n", shot.c_str());
+    // The palette moved out of the way as the user drags the sash: the whole page shows.
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(area->GetParent())) {
+        splitter->SetSashPosition(30);
+        wxtest::run_for(100);
+    }
+    const std::string page_shot = wxtest::save_screenshot(frame_, "pages/plim_page_view_tall");
+    EXPECT_FALSE(page_shot.empty());
+    std::printf("Plim page in the devices view: %s and %s\n", shot.c_str(), page_shot.c_str());
     EXPECT_TRUE(wxtest::messages().empty());
 }
