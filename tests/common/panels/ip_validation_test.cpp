@@ -25,7 +25,7 @@ const ip_check_case_t ip_check_cases[] = {
     {L"4294967296.0.0.1", L"IP address elements must lie between 0 and 255"}, // would wrap to 0
     {L"10.0.0.1:256", L"IP address elements must lie between 0 and 255"},     // the port counts as the fourth
     {L"10.0.0", L"Too little elements, they should be 4"},
-    {L"10.0.0:1", L"Too little elements, they should be 4"},
+    {L"10.0.0:80", L""},                    // a ":" before the fourth element separates one
     {L"10.0.0.1.2", L"Too many elements, they should be 4"},
     {L"1.2.3.4.", L"Too many elements, they should be 4"},                    // an empty fifth element
     {L"10.0.a.1", L"Non digits characters in IP address"},
