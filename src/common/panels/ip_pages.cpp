@@ -6,7 +6,7 @@
 #include "core/plant.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/field_binding.hpp"
-#include "devtypes/validation.hpp"
+#include "panels/duplicate_check.hpp"
 #include "shell/options.hpp"
 
 namespace plant {
@@ -235,12 +235,7 @@ void node_plate_ip_t::properties_t::apply(node_plate_ip_t& copy, doc::document_t
 doc::text_check_t node_plate_ip_t::properties_t::account_duplicate_check(const doc::document_t& document,
                                                                          vertex_handle_t vertex) const
 {
-    doc::duplicate_validator_t check{&document.plant_, [](const node_named_t& node) {
-                                         const auto* panel = dynamic_cast<const node_plate_ip_t*>(&node);
-                                         return panel ? panel->format_address() : std::wstring();
-                                     },
-                                     vertex, nullptr};
-    return check;
+    return make_ip_duplicate_check(document.plant_, vertex);
 }
 
 // ---- modular IP part --------------------------------------------------------------------------------

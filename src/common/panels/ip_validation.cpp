@@ -54,18 +54,6 @@ std::wstring validate_ip_address(const std::wstring& text)
     return std::wstring();
 }
 
-bool text_field_binding_t::commit(const std::wstring& text) const
-{
-    const std::wstring reason = check_ ? check_(text) : std::wstring();
-    if (!reason.empty()) {
-        details::report_refused_value(caption_, reason);
-        return false;
-    }
-    if (target_)
-        *target_ = text;
-    return true;
-}
-
 text_field_binding_t make_text_field_binding(std::wstring* target, gui::object_t* caption_label, text_check_t check)
 {
     return text_field_binding_t{target, gui::widget_text(caption_label), std::move(check)};

@@ -1,14 +1,15 @@
 #pragma once
 // Checks of the IP settings typed on the pages of IP devices, and the binding that commits
-// a text field through such a check.
+// an IP address field through the check.
 //
 //   doc::validate_ip_address(L"10.0.0.1")      -> ""   (accepted)
 //   doc::validate_ip_address(L"192.168.1.256") -> "IP address elements must lie between 0 and 255"
 //
 //   auto binding = doc::make_ip_address_binding(&copy.ip_, ip_label_.widget);
 //   doc::commit_text_field(binding, ip_edit_.widget);   // refused: message box, ip_ kept
-#include <functional>
 #include <string>
+
+#include "panels/duplicate_check.hpp"
 
 namespace gui {
 class object_t;
@@ -25,17 +26,9 @@ using text_check_t = std::function<std::wstring(const std::wstring& text)>;
 // the port and counts as the fourth again).
 std::wstring validate_ip_address(const std::wstring& text);
 
-// A text field committed through a check: an accepted text is stored unchanged; a refused
-// one is reported in a message box reading "<caption> <reason>" and the field keeps its
-// value. Never throws (unless the check does).
-struct text_field_binding_t {
-    std::wstring* target_ = nullptr;
-    std::wstring caption_;
-    text_check_t check_;
-
-    // True when the text was accepted and stored.
-    bool commit(const std::wstring& text) const;
-};
+// A text field committed through a check (an accepted text stored unchanged, a refused one
+// reported as "<caption> <reason>" with the field kept).
+using text_field_binding_t = plant::text_check_binding_t;
 
 // The caption is the label widget's text now (empty for a null widget).
 text_field_binding_t make_text_field_binding(std::wstring* target, gui::object_t* caption_label, text_check_t check);
