@@ -10,8 +10,9 @@ namespace plant {
 
 namespace {
 
-// The widths of the row: the fixed part, and the rest of the 172 pixels after a gap of 10.
-constexpr int account_prefix_width = 57;
+// The widths of the row's edits: the fixed part wide enough for its six digits in the GTK
+// theme's edit frame, the typed part as wide as the other edits of a page allow.
+constexpr int account_prefix_width = 80;
 constexpr int account_suffix_width = 105;
 
 void set_edit_text(gui::edit_slot_t& slot, const std::wstring& text)

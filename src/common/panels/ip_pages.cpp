@@ -121,6 +121,9 @@ bool ip_page_language_shown(const node_physical_t& node, const plant_t& plant, v
 
 void node_plate_ip_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
+    // Rows whose widgets are hidden (the master or slave notes, a DHCP panel's address) take
+    // no room.
+    container << gui::skip_empty_rows;
     node_plate_ip_chain_t::properties_t::add_controls(container, document);
     add_rows_before_ip(container, document);
 
