@@ -4,6 +4,7 @@
 #include "core/commands.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "devtypes/aspect_io_use.hpp"
 #include "devtypes/field_binding.hpp"
 
 namespace plant {
@@ -19,13 +20,6 @@ void set_edit_text(gui::edit_slot_t& slot, const std::wstring& text)
 {
     if (auto* widget = gui::query<gui::aspect_text_t>(slot.widget))
         widget->set_text(text);
-}
-
-template <class W>
-void show_account_slot(gui::widget_slot_t<W>& slot, bool visible)
-{
-    if (auto* widget = gui::query<gui::aspect_visible_t>(slot.widget))
-        widget->show(visible);
 }
 
 } // namespace
@@ -58,9 +52,9 @@ void properties_account_aspect_t::add_account_row(gui::container_t& container)
 
 void properties_account_aspect_t::show_rows(bool visible)
 {
-    show_account_slot(account_label_, visible);
-    show_account_slot(suffix_edit_, visible);
-    show_account_slot(prefix_edit_, visible);
+    show_slot(account_label_, visible);
+    show_slot(suffix_edit_, visible);
+    show_slot(prefix_edit_, visible);
 }
 
 bool properties_account_aspect_t::is_account_shown(const node_named_t& node)

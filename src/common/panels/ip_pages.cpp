@@ -51,13 +51,6 @@ const wchar_t ip_page_forward_note[] =
     L"conditional call forward are configured or the function Nimbrel is enabled.";
 
 template <class W>
-void ip_page_show(gui::widget_slot_t<W>& slot, bool visible)
-{
-    if (auto* widget = gui::query<gui::aspect_visible_t>(slot.widget))
-        widget->show(visible);
-}
-
-template <class W>
 bool ip_page_visible(const gui::widget_slot_t<W>& slot)
 {
     auto* widget = gui::query<gui::aspect_visible_t>(slot.widget);
@@ -72,20 +65,13 @@ void ip_page_add_note(gui::container_t& container, gui::label_slot_t& note, cons
               << gui::pop_context;
 }
 
-// Fills the list afresh with the table, or reads the chosen value (a document error when
-// nothing is chosen). Nothing without a list.
+// The field through the list of the table (exchange_choice), whatever its integer type.
 template <class Direction, class Field>
 void ip_page_exchange_choice(Direction, gui::combo_slot_t& combo, const combo_entry_t* table, Field& field)
 {
-    if (!combo.widget)
-        return;
-    const gui::combo_handler_t handler(table);
-    if constexpr (Direction::applying) {
-        field = static_cast<Field>(handler.get_value(combo.widget));
-    } else {
-        combo->clear();
-        handler.fill(combo.widget, static_cast<int>(field));
-    }
+    std::int32_t value = static_cast<std::int32_t>(field);
+    exchange_choice(Direction::applying, combo, gui::combo_handler_t(table), value);
+    field = static_cast<Field>(value);
 }
 
 template <class Direction>
@@ -158,8 +144,8 @@ void node_plate_ip_t::properties_t::update_ip_address_row()
     int mode = ip_page_static_mode;
     const bool shown = !ip_mode_combo_.widget || !gui::get_chosen_value(*ip_mode_combo_.widget, mode) ||
                        mode == ip_page_static_mode;
-    ip_page_show(ip_label_, shown);
-    ip_page_show(ip_edit_, shown);
+    show_slot(ip_label_, shown);
+    show_slot(ip_edit_, shown);
 }
 
 void node_plate_ip_t::properties_t::on_addressing_mode_changed()
@@ -195,21 +181,21 @@ void node_plate_ip_t::properties_t::transfer_ip(Direction direction, node_plate_
     const bool master = node.master_ != 0;
     if (master && ip_page_visible(backup_box_)) {
         ip_page_exchange_check(direction, backup_box_, node.make_backup_);
-        ip_page_show(master_note_, true);
-        ip_page_show(slave_note_, false);
+        show_slot(master_note_, true);
+        show_slot(slave_note_, false);
     } else {
-        ip_page_show(backup_box_, false);
-        ip_page_show(master_note_, false);
-        ip_page_show(slave_note_, true);
-        ip_page_show(forward_note_, false);
-        ip_page_show(forw_time_label_, false);
-        ip_page_show(forw_time_edit_, false);
+        show_slot(backup_box_, false);
+        show_slot(master_note_, false);
+        show_slot(slave_note_, true);
+        show_slot(forward_note_, false);
+        show_slot(forw_time_label_, false);
+        show_slot(forw_time_edit_, false);
     }
     ip_page_exchange_check(direction, aux_broadcast_box_, node.aux_broadcast_);
 
     const bool language_shown = ip_page_language_shown(node, document.plant_, vertex);
-    ip_page_show(language_label_, language_shown);
-    ip_page_show(language_combo_, language_shown);
+    show_slot(language_label_, language_shown);
+    show_slot(language_combo_, language_shown);
     // The list is moved even while its row is hidden.
     const bool kelvane = node.get_type_name() == ip_page_kelvane_key;
     ip_page_exchange_choice(direction, language_combo_, kelvane ? kelvane_panel_languages : ip_panel_languages,
