@@ -246,6 +246,7 @@ TEST_F(ip_page_test, input_rows_follow_the_class)
     open(kelvane);
     EXPECT_TRUE(label_shown(L"Open door"));
     EXPECT_TRUE(box_shown(L"Pulsation in Stand-by"));
+    EXPECT_FALSE(box_shown(L"Customize feedback tone use"));
     EXPECT_EQ(combo(L"Door status").entry_texts(),
               (std::vector<std::wstring>{L"Door status (default)", L"Call", L"Programmable output"}));
     ASSERT_TRUE(combo(L"Open door").pick(L"Call"));
@@ -260,6 +261,7 @@ TEST_F(ip_page_test, input_rows_follow_the_class)
     open(ip);
     EXPECT_FALSE(label_shown(L"Open door"));
     EXPECT_FALSE(box_shown(L"Pulsation in Stand-by"));
+    EXPECT_TRUE(box_shown(L"Customize feedback tone use"));
     EXPECT_TRUE(label_shown(L"Plate active"));
     EXPECT_EQ(combo(L"Plate active").entry_texts(),
               (std::vector<std::wstring>{L"Plate active (default)", L"Call button 2", L"Programmable output"}));
