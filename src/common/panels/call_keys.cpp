@@ -64,7 +64,8 @@ bool is_plate_vrel(const node_named_t& plate)
 module_keys_t find_module_keys(const plant_t& plant, vertex_handle_t module, vertex_handle_t user)
 {
     module_keys_t found;
-    for (typed_neighbour_iterator_t<pad_plate_key_t> key(plant, module, own_pad_color_e); !key.at_end(); ++key) {
+    for (typed_neighbour_iterator_t<pad_plate_key_t> key(plant, module, own_pad_color_e); !key.at_end();
+         ++key) {
         const vertex_handle_t k = key.vertex();
         if (plant.get_degree(k) > 1) {
             edge_handle_t link;
@@ -81,8 +82,9 @@ bool assign_call_key(doc::document_t& document, vertex_handle_t user, vertex_han
                      doc::update_strategy_t* strategy)
 {
     const plant_t& plant = document.plant_;
-    const bool has_key_module_pad = std::any_of(std::begin(call_key_categories), std::end(call_key_categories),
-                                                [&](category_t c) { return plant.find_pad(plate, c) != nullptr; });
+    const bool has_key_module_pad =
+        std::any_of(std::begin(call_key_categories), std::end(call_key_categories),
+                    [&](category_t c) { return plant.find_pad(plate, c) != nullptr; });
     if (!has_key_module_pad)
         return true;
 
@@ -180,8 +182,9 @@ bool update_user_call_keys(doc::document_t& document, vertex_handle_t user)
 void warn_users_without_keys()
 {
     const std::wstring key = L"plate_users_disabled";
-    const std::wstring text = std::wstring(translate(L"It's impossible to connect every user of this plate to a button.")) +
-                              L"\n" + translate(L"Some users cannot be called. Additional keyboards are required.");
+    const std::wstring text =
+        std::wstring(translate(L"It's impossible to connect every user of this plate to a button.")) + L"\n" +
+        translate(L"Some users cannot be called. Additional keyboards are required.");
     if (auto& hook = unit_link_services().optional_message)
         hook(key, text);
     else

@@ -23,6 +23,7 @@ private:
 };
 
 // The walk of the panel's users with the pool as the collector.
-void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode, net::prog_pool_t& pool);
+void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode,
+                                net::prog_pool_t& pool);
 
 } // namespace plant

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "restore.hpp"
 #include "views/unit_links.hpp"
+#include "walks_fixture.hpp"
 
 namespace call_keys_test {
 
@@ -35,8 +35,8 @@ struct call_keys_plant_t {
 
     vertex_handle_t plate;
     vertex_handle_t calls;
-    std::vector<vertex_handle_t> keys;  // every key made, in the order made
-    std::map<vertex_handle_t, vertex_handle_t> tree_pads;
+    std::vector<vertex_handle_t> keys; // every key made, in the order made
+    walks_test::tree_pads_t<test::doc_builder_t> tree{build};
 
     call_keys_plant_t() : call_keys_plant_t(L"Plate") {}
     explicit call_keys_plant_t(const std::wstring& plate_name)
@@ -53,59 +53,35 @@ struct call_keys_plant_t {
     }
     // A module on the owner's pad of the category (made on first use), owning keys of those
     // capacities.
-    vertex_handle_t module(vertex_handle_t owner, plant::category_t category, std::vector<std::uint32_t> capacities)
+    vertex_handle_t module(vertex_handle_t owner, plant::category_t category,
+                           std::vector<std::uint32_t> capacities)
     {
         vertex_handle_t pad = plant.find_pad(owner, category);
         if (!pad)
             pad = build.pad(owner, category);
         vertex_handle_t m = build.node(L"Module", nullptr);
         build.attach(m, pad);
-        std::uint32_t number = 0;
-        for (std::uint32_t capacity : capacities) {
-            vertex_handle_t key = plant.add_vertex(
-                boost::make_shared<plant::pad_plate_key_t>(number++, plant::pad_plate_key_t::type_e(0), capacity));
-            plant.add_edge(m, key, 0, plant::own_pad_color_e);
-            keys.push_back(key);
-        }
+        walks_test::add_call_keys(plant, m, capacities, keys);
         return m;
     }
     vertex_handle_t user(const std::wstring& name, vertex_handle_t parent = nullptr,
                          doc::device_type_info_t* type = nullptr)
     {
         auto data = boost::make_shared<plant::node_user_marlo_t>(name, type ? type : &user_type);
-        return hang(plant.add_vertex(data), parent);
+        return tree.hang(plant.add_vertex(data), parent);
     }
     vertex_handle_t group(const std::wstring& name, vertex_handle_t parent = nullptr)
     {
-        return hang(build.node(name, &group_type), parent);
-    }
-    vertex_handle_t hang(vertex_handle_t v, vertex_handle_t parent, plant::category_t category = plant::block_ip_e)
-    {
-        if (parent) {
-            vertex_handle_t& pad = tree_pads[parent];
-            if (!pad)
-                pad = build.pad(parent, category);
-            build.attach(v, pad);
-        }
-        return v;
+        return tree.hang(build.node(name, &group_type), parent);
     }
     // Something plugged into the plate's pad of that category.
-    void plug(plant::category_t category) { build.attach(build.node(L"Plugged", nullptr), build.pad(plate, category)); }
-
-    // The owner of every key, in the order made: "-" for a free key, else the name of the
-    // first vertex attached to it.
-    std::vector<std::wstring> owners() const
+    void plug(plant::category_t category)
     {
-        std::vector<std::wstring> out;
-        for (vertex_handle_t key : keys) {
-            const auto first = plant::skip_pad_edges(plant, key);
-            if (first == plant.incident_edges(key).second)
-                out.push_back(L"-");
-            else
-                out.push_back(plant.data(plant.far_end(*first)).get_name());
-        }
-        return out;
+        build.attach(build.node(L"Plugged", nullptr), build.pad(plate, category));
     }
+
+    // The owner of every key, in the order made.
+    std::vector<std::wstring> owners() const { return walks_test::key_owners(plant, keys); }
     bool plate_edited() const { return build.edited(plate); }
 };
 
@@ -149,7 +125,9 @@ const assign_case_t assign_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1});
          return p.user(L"U");
      },
-     true, {L"-", L"U"}, true},
+     true,
+     {L"-", L"U"},
+     true},
     {"along_the_chain_before_the_next_category",
      [](call_keys_plant_t& p) {
          auto u = p.user(L"U");
@@ -159,26 +137,34 @@ const assign_case_t assign_cases[] = {
          p.module(first, plant::module_buttons_e, {1, 1});
          return u;
      },
-     true, {L"X", L"-", L"U", L"-"}, true},
+     true,
+     {L"X", L"-", L"U", L"-"},
+     true},
     {"keys_of_a_module_in_their_order",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_glm8_e, {1, 1, 1});
          p.build.attach(p.user(L"X"), p.keys[0]);
          return p.user(L"U");
      },
-     true, {L"X", L"U", L"-"}, true},
+     true,
+     {L"X", L"U", L"-"},
+     true},
     {"capacity_zero_is_never_chosen",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {0, 1});
          return p.user(L"U");
      },
-     true, {L"-", L"U"}, true},
+     true,
+     {L"-", L"U"},
+     true},
     {"only_capacity_zero_keys",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {0});
          return p.user(L"U");
      },
-     false, {L"-"}, false},
+     false,
+     {L"-"},
+     false},
     {"own_key_is_kept",
      [](call_keys_plant_t& p) {
          auto u = p.user(L"U");
@@ -186,14 +172,18 @@ const assign_case_t assign_cases[] = {
          p.build.attach(u, p.keys[1]);
          return u;
      },
-     true, {L"-", L"U"}, false},
+     true,
+     {L"-", L"U"},
+     false},
     {"full_push_buttons",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {1});
          p.build.attach(p.user(L"X"), p.keys[0]);
          return p.user(L"U");
      },
-     false, {L"X"}, false},
+     false,
+     {L"X"},
+     false},
     {"full_keys_with_a_gorra_module",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {1});
@@ -201,7 +191,9 @@ const assign_case_t assign_cases[] = {
          p.plug(plant::module_gorra_e);
          return p.user(L"U");
      },
-     true, {L"X"}, false},
+     true,
+     {L"X"},
+     false},
     {"full_keys_with_a_keyboard_module",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {1});
@@ -209,14 +201,18 @@ const assign_case_t assign_cases[] = {
          p.plug(plant::module_kb_e);
          return p.user(L"U");
      },
-     true, {L"X"}, false},
+     true,
+     {L"X"},
+     false},
     {"full_keys_with_a_keypad_module",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_hrn2_e, {1});
          p.build.attach(p.user(L"X"), p.keys[0]);
          return p.user(L"U");
      },
-     true, {L"X"}, false},
+     true,
+     {L"X"},
+     false},
     // A Fastel module (category 60) does not reach users without keys.
     {"full_keys_with_a_fastel_module",
      [](call_keys_plant_t& p) {
@@ -225,7 +221,9 @@ const assign_case_t assign_cases[] = {
          p.plug(plant::module_combo_e);
          return p.user(L"U");
      },
-     false, {L"X"}, false},
+     false,
+     {L"X"},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, call_key_assign, ::testing::ValuesIn(assign_cases),
@@ -290,7 +288,8 @@ const walk_case_t walk_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1});
          return g;
      },
-     false, {L"B"}},
+     false,
+     {L"B"}},
     {"keys_enough_for_every_user_of_nested_groups",
      [](call_keys_plant_t& p) {
          auto g = p.group(L"Block");
@@ -301,7 +300,8 @@ const walk_case_t walk_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1, 1, 1, 1});
          return g;
      },
-     true, {L"B", L"A", L"C", L"-"}},
+     true,
+     {L"B", L"A", L"C", L"-"}},
     {"not_below_a_panel_pad",
      [](call_keys_plant_t& p) {
          auto g = p.group(L"Block");
@@ -312,7 +312,8 @@ const walk_case_t walk_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1, 1});
          return g;
      },
-     true, {L"A", L"-"}},
+     true,
+     {L"A", L"-"}},
     {"a_plain_marlo_user_ends_the_walk",
      [](call_keys_plant_t& p) {
          auto a = p.user(L"A");
@@ -320,7 +321,8 @@ const walk_case_t walk_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1, 1});
          return a;
      },
-     true, {L"A", L"-"}},
+     true,
+     {L"A", L"-"}},
     {"a_porters_group_gets_a_key_and_so_do_its_porters",
      [](call_keys_plant_t& p) {
          auto porters = p.user(L"Porters", nullptr, &p.porters_type);
@@ -328,7 +330,8 @@ const walk_case_t walk_cases[] = {
          p.module(p.plate, plant::module_buttons_e, {1, 1, 1});
          return porters;
      },
-     true, {L"Porters", L"B", L"-"}},
+     true,
+     {L"Porters", L"B", L"-"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, call_keys_walk, ::testing::ValuesIn(walk_cases),
@@ -382,8 +385,9 @@ TEST(call_keys_helpers, vrel_plates_and_the_warning)
     EXPECT_FALSE(plant::is_plate_vrel(plant::node_named_t(L"P", &plim)));
 
     std::vector<std::pair<std::wstring, std::wstring>> shown;
-    test::restore_t hook(plant::unit_link_services().optional_message,
-                         [&](const std::wstring& key, const std::wstring& text) { shown.emplace_back(key, text); });
+    test::restore_t hook(
+        plant::unit_link_services().optional_message,
+        [&](const std::wstring& key, const std::wstring& text) { shown.emplace_back(key, text); });
     plant::warn_users_without_keys();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, L"plate_users_disabled");

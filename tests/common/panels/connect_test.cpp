@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "panels/install.hpp"
 #include "restore.hpp"
 #include "views/unit_links.hpp"
+#include "walks_fixture.hpp"
 
 namespace connect_test {
 
@@ -34,7 +34,7 @@ struct connect_plant_t {
     test::test_type_t plim_type{L"plate_plim_a", doc::system_kind_plim};
     test::test_type_t tarn_type{L"plate_tarn_a", doc::system_kind_tarn};
     test::test_type_t user_type{L"user_marlo", 0};
-    std::map<vertex_handle_t, vertex_handle_t> tree_pads;
+    walks_test::tree_pads_t<test::doc_builder_t> tree{build};
     std::vector<std::wstring> warnings;
     test::restore_t<std::function<void(const std::wstring&, const std::wstring&)>> warning_hook{
         plant::unit_link_services().optional_message,
@@ -46,30 +46,22 @@ struct connect_plant_t {
     {
         auto data = boost::make_shared<plant::node_named_t>(name, type ? type : &group_type);
         data->mask_ = plant::make_mask(attach);
-        return hang(plant.add_vertex(data), parent);
+        return tree.hang(plant.add_vertex(data), parent);
     }
     // A panel owning pads of the categories, below the parent.
     vertex_handle_t panel(const std::wstring& name, vertex_handle_t parent,
-                          std::initializer_list<plant::category_t> pads, doc::device_type_info_t* type = nullptr)
+                          std::initializer_list<plant::category_t> pads,
+                          doc::device_type_info_t* type = nullptr)
     {
-        vertex_handle_t p = hang(build.device(name, type ? type : &plim_type), parent);
+        vertex_handle_t p = tree.hang(build.device(name, type ? type : &plim_type), parent);
         for (plant::category_t c : pads)
             build.pad(p, c);
         return p;
     }
     vertex_handle_t user(const std::wstring& name, vertex_handle_t parent)
     {
-        return hang(plant.add_vertex(boost::make_shared<plant::node_user_marlo_t>(name, &user_type)), parent);
-    }
-    vertex_handle_t hang(vertex_handle_t v, vertex_handle_t parent)
-    {
-        if (parent) {
-            vertex_handle_t& pad = tree_pads[parent];
-            if (!pad)
-                pad = build.pad(parent, plant::block_ip_e);
-            build.attach(v, pad);
-        }
-        return v;
+        return tree.hang(plant.add_vertex(boost::make_shared<plant::node_user_marlo_t>(name, &user_type)),
+                         parent);
     }
     // A push-button module with that many keys on the panel; returns its keys.
     std::vector<vertex_handle_t> keys(vertex_handle_t panel, int count)
@@ -77,11 +69,7 @@ struct connect_plant_t {
         vertex_handle_t m = build.node(L"Buttons", nullptr);
         build.attach(m, build.pad(panel, plant::module_buttons_e));
         std::vector<vertex_handle_t> out;
-        for (int i = 0; i < count; ++i) {
-            out.push_back(plant.add_vertex(boost::make_shared<plant::pad_plate_key_t>(
-                std::uint32_t(i), plant::pad_plate_key_t::type_e(0), 1)));
-            plant.add_edge(m, out.back(), 0, plant::own_pad_color_e);
-        }
+        walks_test::add_call_keys(plant, m, std::vector<std::uint32_t>(std::size_t(count), 1), out);
         return out;
     }
     // "<category>:<name>" for every vertex attached to the owner's own pads but the push-button
@@ -102,16 +90,9 @@ struct connect_plant_t {
         }
         return out;
     }
-    // The names of the vertices attached to the keys.
     std::vector<std::wstring> owners(const std::vector<vertex_handle_t>& keys) const
     {
-        std::vector<std::wstring> out;
-        for (vertex_handle_t key : keys) {
-            const auto first = plant::skip_pad_edges(plant, key);
-            out.push_back(first == plant.incident_edges(key).second ? L"-"
-                                                                    : plant.data(plant.far_end(*first)).get_name());
-        }
-        return out;
+        return walks_test::key_owners(plant, keys);
     }
 };
 
@@ -123,7 +104,7 @@ struct connect_case_t {
     // Builds the plant; returns (start, target).
     std::function<std::pair<vertex_handle_t, vertex_handle_t>(connect_plant_t&)> build;
     plant::category_mask_t mask;
-    std::vector<std::wstring> links;  // of the target
+    std::vector<std::wstring> links; // of the target
 };
 
 class connect_to_ancestor_cases : public ::testing::TestWithParam<connect_case_t> {};
@@ -145,28 +126,34 @@ const connect_case_t connect_cases[] = {
          auto block = p.node(L"Block", {plant::user_group_e}, root);
          return std::pair(block, p.panel(L"Panel", block, {plant::user_group_e}));
      },
-     connect_panel_mask, {L"16:Block"}},
+     connect_panel_mask,
+     {L"16:Block"}},
     {"an_ossel_block_is_skipped",
      [](connect_plant_t& p) {
          auto root = p.node(L"Root", {plant::user_group_e});
          auto ossel = p.node(L"Ossel", {plant::user_group_e}, root, &p.ossel_type);
          return std::pair(ossel, p.panel(L"Panel", ossel, {plant::user_group_e}));
      },
-     connect_panel_mask, {L"16:Root"}},
+     connect_panel_mask,
+     {L"16:Root"}},
     {"every_category_of_that_ancestor",
      [](connect_plant_t& p) {
          auto root = p.node(L"Root", {plant::user_group_e});
-         auto block = p.node(L"Block", {plant::user_visible_e, plant::badge_reader_e, plant::user_group_e}, root);
-         return std::pair(block, p.panel(L"Panel", block,
-                                         {plant::user_visible_e, plant::badge_reader_e, plant::user_group_e}));
+         auto block =
+             p.node(L"Block", {plant::user_visible_e, plant::badge_reader_e, plant::user_group_e}, root);
+         return std::pair(
+             block,
+             p.panel(L"Panel", block, {plant::user_visible_e, plant::badge_reader_e, plant::user_group_e}));
      },
-     connect_panel_mask, {L"39:Block", L"24:Block", L"16:Block"}},
+     connect_panel_mask,
+     {L"39:Block", L"24:Block", L"16:Block"}},
     {"only_the_masks_categories",
      [](connect_plant_t& p) {
          auto block = p.node(L"Block", {plant::user_visible_e, plant::user_group_e});
          return std::pair(block, p.panel(L"Panel", block, {plant::user_visible_e, plant::user_group_e}));
      },
-     plant::make_mask({plant::user_group_e}), {L"16:Block"}},
+     plant::make_mask({plant::user_group_e}),
+     {L"16:Block"}},
     // The search ends at the first ancestor that meets the mask, even without a pad to take it.
     {"the_first_match_ends_the_search_without_a_pad",
      [](connect_plant_t& p) {
@@ -174,7 +161,8 @@ const connect_case_t connect_cases[] = {
          auto block = p.node(L"Block", {plant::badge_reader_e}, root);
          return std::pair(block, p.panel(L"Panel", block, {plant::user_group_e}));
      },
-     connect_panel_mask, {}},
+     connect_panel_mask,
+     {}},
     {"the_start_itself_first",
      [](connect_plant_t& p) {
          auto block = p.node(L"Block", {plant::user_visible_e});
@@ -182,18 +170,21 @@ const connect_case_t connect_cases[] = {
          static_cast<plant::node_t&>(p.plant.data(panel)).mask_ = plant::make_mask({plant::user_visible_e});
          return std::pair(panel, panel);
      },
-     plant::make_mask({plant::user_visible_e}), {L"39:Panel"}},
+     plant::make_mask({plant::user_visible_e}),
+     {L"39:Panel"}},
     {"no_ancestor_qualifies",
      [](connect_plant_t& p) {
          auto block = p.node(L"Block", {plant::plimplate_e});
          return std::pair(block, p.panel(L"Panel", block, {plant::user_group_e}));
      },
-     connect_panel_mask, {}},
+     connect_panel_mask,
+     {}},
     {"no_start",
      [](connect_plant_t& p) {
          return std::pair(vertex_handle_t(nullptr), p.panel(L"Panel", nullptr, {plant::user_group_e}));
      },
-     connect_panel_mask, {}},
+     connect_panel_mask,
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, connect_to_ancestor_cases, ::testing::ValuesIn(connect_cases),
@@ -215,7 +206,8 @@ TEST(connect_to_ancestor, assigns_keys_once_per_call_category_and_warns_once_per
         EXPECT_EQ(p.links(panel), (std::vector<std::wstring>{L"16:Block", L"21:Block"}));
         if (key_count == 1) {
             EXPECT_EQ(p.owners(keys), (std::vector<std::wstring>{L"A"}));
-            EXPECT_EQ(p.warnings, (std::vector<std::wstring>{L"plate_users_disabled", L"plate_users_disabled"}));
+            EXPECT_EQ(p.warnings,
+                      (std::vector<std::wstring>{L"plate_users_disabled", L"plate_users_disabled"}));
         } else {
             EXPECT_EQ(p.owners(keys), (std::vector<std::wstring>{L"A", L"B"}));
             EXPECT_TRUE(p.warnings.empty());
@@ -231,7 +223,8 @@ TEST(connect_to_ancestor, a_full_pad_ends_the_call_and_keeps_the_links_made_befo
     p.build.pad(panel, plant::user_visible_e, 0);
 
     doc::transaction_t action(p.document);
-    EXPECT_THROW(plant::connect_to_ancestor(p.document, block, panel, connect_panel_mask), doc::exception_connect_t);
+    EXPECT_THROW(plant::connect_to_ancestor(p.document, block, panel, connect_panel_mask),
+                 doc::exception_connect_t);
     EXPECT_EQ(p.links(panel), std::vector<std::wstring>{L"16:Block"});
 }
 
@@ -256,7 +249,8 @@ std::vector<std::pair<int, std::uint32_t>> connect_own_pads(const plant::plant_t
     std::vector<std::pair<int, std::uint32_t>> out;
     for (auto [it, end] = plant.incident_edges(node); it != end; ++it)
         if (plant.edge_color(*it) == plant::own_pad_color_e)
-            out.emplace_back(int(plant.data(plant.far_end(*it)).category()), plant.data(plant.far_end(*it)).degree());
+            out.emplace_back(int(plant.data(plant.far_end(*it)).category()),
+                             plant.data(plant.far_end(*it)).degree());
     return out;
 }
 
@@ -273,8 +267,8 @@ TEST(add_code_input_pad, capacity_follows_the_panels_system_family)
             doc::transaction_t action(p.document);
             plant::add_code_input_pad(p.document, panel, module);
         }
-        EXPECT_EQ(connect_own_pads(p.plant, module), (std::vector<std::pair<int, std::uint32_t>>{
-                                                         {plant::code_input_e, capacity}}));
+        EXPECT_EQ(connect_own_pads(p.plant, module),
+                  (std::vector<std::pair<int, std::uint32_t>>{{plant::code_input_e, capacity}}));
         EXPECT_TRUE(connect_own_pads(p.plant, panel).empty());
         p.document.undo(p.document);
         EXPECT_TRUE(connect_own_pads(p.plant, module).empty());
@@ -292,8 +286,9 @@ TEST(attach_module_combo_pad, gives_the_panel_a_visible_users_pad_linked_upwards
     plant::attach_module_combo_pad(p.document, panel, module);
     EXPECT_EQ(connect_own_pads(p.plant, module),
               (std::vector<std::pair<int, std::uint32_t>>{{plant::code_input_e, 1}}));
-    EXPECT_EQ(connect_own_pads(p.plant, panel), (std::vector<std::pair<int, std::uint32_t>>{
-                                                    {plant::user_group_e, 64}, {plant::user_visible_e, 1024}}));
+    EXPECT_EQ(connect_own_pads(p.plant, panel),
+              (std::vector<std::pair<int, std::uint32_t>>{{plant::user_group_e, 64},
+                                                          {plant::user_visible_e, 1024}}));
     EXPECT_EQ(p.links(panel), std::vector<std::wstring>{L"39:Block"});
 
     // A panel that has the pad keeps it and gets no second one.

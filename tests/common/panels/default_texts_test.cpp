@@ -36,7 +36,8 @@ struct texts_plant_t {
     // A translation node hung below the parent.
     vertex_handle_t translation(vertex_handle_t parent)
     {
-        return below(parent, b.plant.add_vertex(boost::make_shared<plant::node_translation_t>(L"Texts", nullptr)));
+        return below(parent,
+                     b.plant.add_vertex(boost::make_shared<plant::node_translation_t>(L"Texts", nullptr)));
     }
 };
 

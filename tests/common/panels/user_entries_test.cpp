@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 
 #include "common/core/plant_fixture.hpp"
 #include "devtypes/user_nodes.hpp"
+#include "walks_fixture.hpp"
 
 namespace panel_entries_test {
 
@@ -26,29 +26,23 @@ struct panel_entries_plant_t {
     vertex_handle_t readers = b.pad(panel, plant::badge_reader_e);
     vertex_handle_t users = b.pad(panel, plant::user_group_e);
     vertex_handle_t visible = b.pad(panel, plant::user_visible_e);
-    std::map<vertex_handle_t, vertex_handle_t> tree_pads;
+    walks_test::tree_pads_t<test::plant_builder_t> tree{b, plant::badge_group_e};
 
-    vertex_handle_t group(const wchar_t* name, vertex_handle_t parent = nullptr) { return hang(b.node(name), parent); }
+    vertex_handle_t group(const wchar_t* name, vertex_handle_t parent = nullptr)
+    {
+        return tree.hang(b.node(name), parent);
+    }
     vertex_handle_t badge(const wchar_t* name, vertex_handle_t parent = nullptr)
     {
-        return hang(b.plant.add_vertex(boost::make_shared<plant::node_badge_user_t>(name, nullptr, L"")), parent);
+        return tree.hang(b.plant.add_vertex(boost::make_shared<plant::node_badge_user_t>(name, nullptr, L"")),
+                         parent);
     }
     vertex_handle_t marlo(const wchar_t* name, vertex_handle_t parent = nullptr)
     {
         auto data = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
         data->set_address(0x10203);
         data->call_code_ = L"12";
-        return hang(b.plant.add_vertex(data), parent);
-    }
-    vertex_handle_t hang(vertex_handle_t v, vertex_handle_t parent)
-    {
-        if (parent) {
-            vertex_handle_t& pad = tree_pads[parent];
-            if (!pad)
-                pad = b.pad(parent, plant::badge_group_e);
-            b.attach(v, pad);
-        }
-        return v;
+        return tree.hang(b.plant.add_vertex(data), parent);
     }
 };
 
@@ -167,7 +161,8 @@ TEST(panel_entries_pool, writes_value_36_per_short_code_and_record_28_per_badge)
     const auto id_of = [&](vertex_handle_t v) { return std::uint8_t(p.b.plant.get_vertex_id(v)); };
     EXPECT_EQ(badges.values_[0].id(), 28);
     // Flags 0x18, the vertex id and the bus address (4 bytes each), then the name when visible.
-    EXPECT_EQ(entries_bytes(badges.values_[0]), (std::vector<std::uint8_t>{0x18, id_of(a), 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(entries_bytes(badges.values_[0]),
+              (std::vector<std::uint8_t>{0x18, id_of(a), 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(badges.values_[1].id(), 28);
     EXPECT_EQ(entries_bytes(badges.values_[1]),
               (std::vector<std::uint8_t>{0x18, id_of(b), 0, 0, 0, 0, 0, 0, 0, 'B', 'o'}));
