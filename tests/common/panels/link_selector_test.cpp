@@ -21,26 +21,32 @@ namespace selector_test {
 using gui::headless::fake_combo_t;
 using plant::vertex_handle_t;
 
-template <const wchar_t* KEY>
-class selector_type_t : public doc::type_helper_t<selector_type_t<KEY>, KEY> {
+template <const wchar_t* KEY, int KIND>
+class selector_type_t : public doc::type_helper_t<selector_type_t<KEY, KIND>, KEY> {
 public:
-    selector_type_t() : doc::type_helper_t<selector_type_t<KEY>, KEY>(descriptor()) {}
+    selector_type_t() : doc::type_helper_t<selector_type_t<KEY, KIND>, KEY>(descriptor()) {}
     static const doc::device_descriptor_t& descriptor()
     {
         static const doc::device_descriptor_t record{L"test.ico", KEY, L"", L"", 0};
         return record;
     }
+    doc::system_kind_t get_system_kind() const override
+    {
+        return doc::system_kind_t(static_cast<doc::system_kind_e>(KIND));
+    }
 };
 
-#define SELECTOR_TEST_TYPE(name, key)                                                                       \
+#define SELECTOR_TEST_TYPE(name, key, kind)                                                                 \
     inline constexpr wchar_t name[] = key;                                                                  \
-    inline doc::device_type_registrar_t register_##name{name, &selector_type_t<name>::create_instance};
+    inline doc::device_type_registrar_t register_##name{name, &selector_type_t<name, doc::kind>::create_instance};
 
-SELECTOR_TEST_TYPE(selector_devroot_key, L"devroot")
-SELECTOR_TEST_TYPE(selector_porter_sip_key, L"porter_sip")
-SELECTOR_TEST_TYPE(selector_porter_group_key, L"porter_group")
-SELECTOR_TEST_TYPE(selector_porter_tarn_key, L"porter-tarn")
-SELECTOR_TEST_TYPE(selector_other_key, L"test-selector-other")
+SELECTOR_TEST_TYPE(selector_devroot_key, L"devroot", kind_independent_e)
+SELECTOR_TEST_TYPE(selector_porter_sip_key, L"porter_sip", kind_independent_e)
+SELECTOR_TEST_TYPE(selector_porter_group_key, L"porter_group", kind_independent_e)
+SELECTOR_TEST_TYPE(selector_porter_tarn_key, L"porter-tarn", kind_independent_e)
+SELECTOR_TEST_TYPE(selector_other_key, L"test-selector-other", kind_independent_e)
+// A bus device: hung nowhere, it and what hangs below it are not linked to the root.
+SELECTOR_TEST_TYPE(selector_bus_key, L"test-selector-bus", kind_plim_e)
 
 #undef SELECTOR_TEST_TYPE
 
@@ -56,7 +62,7 @@ public:
 };
 
 // Root: Group (porter group), Sip (SIP porter), Other (not a porter), Panel (pad 40),
-// Tarn (a Tarn porter); Loose, a porter group hung on nothing.
+// Tarn (a Tarn porter); Loose, a porter group below a bus device hung on nothing.
 struct selector_plant_t {
     selector_plant_t()
     {
@@ -68,7 +74,8 @@ struct selector_plant_t {
         panel = node(selector_other_key, L"Panel", tree);
         porter_pad = pad(panel, plant::porter_call_e, 1);
         tarn = node(selector_porter_tarn_key, L"Tarn", tree);
-        loose = node(selector_porter_group_key, L"Loose");
+        const vertex_handle_t bus = node(selector_bus_key, L"Bus");
+        loose = node(selector_porter_group_key, L"Loose", pad(bus, plant::plimplate_e, 64));
     }
 
     plant::plant_t& graph() { return document.plant_; }
