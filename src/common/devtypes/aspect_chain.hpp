@@ -195,6 +195,16 @@ public:
     bool vocal_module() const { return vocal_module_; }
     bool feedback_type() const { return feedback_type_; }
     std::uint32_t row_mask() const { return row_mask_; }
+    // For pages that decide the offered rows themselves after add_controls (a panel whose
+    // vocal messages are built in offers "Vocal message" without a push-button module): the
+    // next transfer and update_controls follow them. Rows add_controls did not lay out stay
+    // absent.
+    void set_flags(bool vocal_module, bool feedback_type)
+    {
+        vocal_module_ = vocal_module;
+        feedback_type_ = feedback_type;
+    }
+    void set_row_mask(std::uint32_t row_mask) { row_mask_ = row_mask; }
 
     gui::checkbox_slot_t customize_box_;
     gui::label_slot_t spacers_[tone_count];

@@ -99,6 +99,14 @@ bool same_identifier(const std::wstring& a, const std::wstring& b)
     return stdext::to_upper_ascii(a) == stdext::to_upper_ascii(b);
 }
 
+// The key under which identifiers are offered: the three video-distributor types share one.
+std::wstring identifier_family_key(const std::wstring& key)
+{
+    if (key == L"nuvelmulti" || key == L"nuvelmono")
+        return L"nuvel";
+    return key;
+}
+
 void show_identifier_message(const std::wstring& text)
 {
     msg_box_t box(mb_ok_e | mb_info_e);
@@ -239,13 +247,13 @@ void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document,
     if (!own.empty())
         items.push_back(gui::textlist_item_t{own, nullptr});
     const plant_t& plant = document.plant_;
-    const std::wstring key = node.get_type_name();
+    const std::wstring key = identifier_family_key(node.get_type_name());
     for_each_vertex(plant, [&](vertex_handle_t other) {
         if (other == vertex)
             return;
         const vertex_data_t& data = plant.data(other);
         auto* named = dynamic_cast<const node_named_t*>(&data);
-        if (!named || named->get_type_name() != key)
+        if (!named || identifier_family_key(named->get_type_name()) != key)
             return;
         const std::wstring identifier = data.get_identifier();
         if (identifier.empty() || doc::is_linked_to_root(plant, other, &data))

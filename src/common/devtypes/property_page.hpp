@@ -145,7 +145,8 @@ private:
 };
 
 // The identifier drop-down: the node's own identifier first (selected), then the
-// identifier of every unplaced device of the node's type, with its vertex as item data.
+// identifier of every unplaced device of the node's type (the video distributors "nuvel",
+// "nuvelmulti" and "nuvelmono" count as one type), with its vertex as item data.
 void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_physical_t& node,
                            vertex_handle_t vertex);
 // Takes the identifier row into the copy (capitals; a chosen or matching unplaced device is

@@ -208,6 +208,25 @@ TEST_F(page_test, the_title_names_the_type_and_a_keyboard_module_under_a_kelvane
     }
 }
 
+// The three video-distributor types offer each other's unplaced identifiers.
+inline constexpr wchar_t page_nuvel_key[] = L"nuvel";
+inline constexpr wchar_t page_nuvelmono_key[] = L"nuvelmono";
+inline constexpr wchar_t page_nuvelmulti_key[] = L"nuvelmulti";
+using nuvel_type_t = pages_test::type_t<page_nuvel_key, page_nuvel_key, make_e::device_e>;
+using nuvelmono_type_t = pages_test::type_t<page_nuvelmono_key, page_nuvelmono_key, make_e::device_e>;
+using nuvelmulti_type_t = pages_test::type_t<page_nuvelmulti_key, page_nuvelmulti_key, make_e::device_e>;
+
+TEST_F(page_test, the_identifier_list_of_a_video_distributor_offers_all_three_distributor_types)
+{
+    plant::vertex_handle_t distributor = fx.device(type_of<nuvelmono_type_t>(), L"Video", L"", fx.plates_pad);
+    fx.device(type_of<nuvel_type_t>(), L"Spare 1", L"444444", nullptr);
+    fx.device(type_of<nuvelmulti_type_t>(), L"Spare 2", L"555555", nullptr);
+    fx.device(type_of<nuvelmono_type_t>(), L"Spare 3", L"666666", nullptr);
+    EXPECT_EQ(open(distributor).combo_at(0).entry_texts(),
+              (std::vector<std::wstring>{L"444444", L"555555", L"666666"}));
+    EXPECT_EQ(open(door).combo_at(0).entry_texts(), (std::vector<std::wstring>{L"A1B2C3", L"222222"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases),
                          [](const auto& info) { return test::name_part(info.param.what); });
 
