@@ -4,9 +4,10 @@
 
 #include "base/text.hpp"
 #include "core/document.hpp"
-#include "core/root_node.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/field_binding.hpp"
+#include "panels/plim_page.hpp"
+#include "panels/shortcode_choice.hpp"
 #include "shell/options.hpp"
 
 namespace plant {
@@ -26,8 +27,6 @@ const doc::range_validator_t tarn_ring_range{5, 180};
 constexpr int tarn_call_time_min = 15;
 constexpr int tarn_call_time_max = 60;
 constexpr int tarn_call_time_no_limit = 65535;
-// Every tone row but "Vocal message", and the call ring.
-constexpr std::uint32_t tarn_page_tone_rows = 0x37;
 // The plant-wide short-code size that means short codes are disabled.
 constexpr std::uint32_t tarn_shortcodes_disabled = 8;
 
@@ -64,37 +63,7 @@ void exchange_unsigned(bool apply, gui::combo_slot_t& box, const gui::combo_hand
 // A Gorra, Fastel or keypad module hangs on the panel.
 bool tarn_has_code_modules(const plant_t& plant, vertex_handle_t vertex)
 {
-    category_mask_t modules;
-    modules.set(module_gorra_e);
-    modules.set(module_combo_e);
-    modules.set(module_kb_e);
-    return vertex && has_nodes_of_categories(plant, vertex, modules);
-}
-
-// The short-code choice: off, or on with the plant-wide size.
-void tarn_shortcode_show(std::uint32_t size, const doc::document_t& document, gui::combo_t* combo)
-{
-    if (!combo)
-        return;
-    combo->clear();
-    combo->append(translate(L"Disabled_short_code"), 0);
-    combo->append(format_t(translate(L"Enabled with %1 digits")) % get_root_address(document.plant_), 1);
-    combo->select(size != 0 ? 1 : 0);
-}
-
-void tarn_shortcode_apply(std::uint32_t& size, const doc::document_t& document, gui::combo_t* combo)
-{
-    const int index = combo ? combo->get_selected_index() : -1;
-    if (index < 0)
-        return;
-    if (index == 0) {
-        size = 0;
-        return;
-    }
-    const plant_t& plant = document.plant_;
-    const vertex_handle_t root = find_root_node(plant);
-    const bool has_root = root && dynamic_cast<const node_root_t*>(&plant.data(root));
-    size = has_root ? get_root_address(plant) : static_cast<std::uint32_t>(index);
+    return vertex && has_nodes_of_categories(plant, vertex, make_mask({module_gorra_e, module_combo_e, module_kb_e}));
 }
 
 } // namespace
@@ -119,7 +88,7 @@ void node_plate_tarn_t::properties_t::add_controls(gui::container_t& container, 
     osd_label_.caption = translate(L"OSD enabled");
     container << alarm_type_label_ << alarm_type_combo_ << gui::newline << shortcode_label_ << shortcode_combo_
               << gui::newline << osd_label_ << osd_combo_ << gui::newline;
-    plate_tones_properties_t::add_controls(container, tarn_page_tone_rows);
+    plate_tones_properties_t::add_controls(container, plim_tone_rows);
 }
 
 template <class Direction>
@@ -156,9 +125,9 @@ void node_plate_tarn_t::properties_t::transfer(Direction direction, node_plate_t
     if (get_root_address(plant) != tarn_shortcodes_disabled && tarn_has_code_modules(plant, vertex) &&
         slot_visible(shortcode_combo_)) {
         if constexpr (applying)
-            tarn_shortcode_apply(node.shortcode_size_, document, shortcode_combo_.widget);
+            shortcode_choice_apply(node, document, shortcode_combo_.widget);
         else
-            tarn_shortcode_show(node.shortcode_size_, document, shortcode_combo_.widget);
+            shortcode_choice_show(node, document, shortcode_combo_.widget);
     } else {
         hide_row(shortcode_label_, shortcode_combo_);
     }

@@ -5,43 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "gui/headless_factory.hpp"
-#include "restore.hpp"
+#include "tarn_vrel_page_fixture.hpp"
 
 namespace packages_test {
 
-namespace fs = std::filesystem;
-
-// A skin folder in a temporary folder, installed for the life of the object.
-class packages_skin_t {
-public:
-    packages_skin_t()
-        : root_(fs::temp_directory_path() / ("lz-packages-" + std::to_string(std::random_device{}()))),
-          installed_(resources::set_skin_folder, root_.wstring())
-    {
-        fs::create_directories(root_);
-    }
-    ~packages_skin_t()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    // A file below the skin folder ("it/default.txt"), with its folders.
-    void file(const std::string& relative)
-    {
-        fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative) << "x";
-    }
-    fs::path root_;
-
-private:
-    test::installed_t<std::wstring (*)(std::wstring), std::wstring> installed_;
-};
+using packages_skin_t = tvf_test::tvf_skin_folder_t;
 
 std::vector<std::wstring> packages_shown(const gui::resource_package_list_t& list)
 {
@@ -70,7 +42,7 @@ TEST(resource_packages, lists_the_folders_holding_the_file_by_language_then_the_
 TEST(resource_packages, without_a_skin_folder_only_the_built_in_messages_are_offered)
 {
     packages_skin_t skin;
-    fs::remove_all(skin.root_);
+    std::filesystem::remove_all(skin.root_);
     gui::resource_package_list_t list;
     gui::list_resource_packages(list, resources::default_text_path);
     EXPECT_EQ(packages_shown(list), std::vector<std::wstring>{L"=Vadiv"});

@@ -3,7 +3,11 @@
 // offered device types a test chooses, a plant root (node_root_t, with the plant's
 // short-code size) owning a pad the panels hang on, nodes hung below others on pads of their
 // own, and the page of a node shown in a headless frame.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,9 @@
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "gui/headless_factory.hpp"
+#include "panels/resource_packages.hpp"
 #include "support/keyed_type.hpp"
+#include "support/restore.hpp"
 
 namespace tvf_test {
 
@@ -104,6 +110,36 @@ struct tvf_page_t {
     gui::headless::window_t frame{gui::headless::window_kind_e::frame_e};
     tvf_plant_t fx;
     std::unique_ptr<doc::property_page_t> page;
+};
+
+// A skin folder of resource packages in a temporary folder, installed for the life of the
+// object.
+class tvf_skin_folder_t {
+public:
+    tvf_skin_folder_t()
+        : root_(std::filesystem::temp_directory_path() / ("lz-packages-" + std::to_string(std::random_device{}()))),
+          installed_(resources::set_skin_folder, root_.wstring())
+    {
+        std::filesystem::create_directories(root_);
+    }
+    ~tvf_skin_folder_t()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    tvf_skin_folder_t(const tvf_skin_folder_t&) = delete;
+    tvf_skin_folder_t& operator=(const tvf_skin_folder_t&) = delete;
+
+    // A file below the skin folder ("it/default.txt"), with its folders.
+    void file(const std::string& relative)
+    {
+        std::filesystem::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << "x";
+    }
+    std::filesystem::path root_;
+
+private:
+    test::installed_t<std::wstring (*)(std::wstring), std::wstring> installed_;
 };
 
 } // namespace tvf_test
