@@ -135,6 +135,22 @@ const vrel_choice_case_t vrel_choice_cases[] = {
 INSTANTIATE_TEST_SUITE_P(cases, vrel_page_choice, ::testing::ValuesIn(vrel_choice_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(vrel_page, tone_rows_close_the_page_and_offer_the_feedback_type)
+{
+    vrel_page_fixture_t p;
+    auto& w = p.open(p.panel);
+    EXPECT_FALSE(p.shows(L"Feedback type"));
+    ASSERT_TRUE(w.checkbox(L"Customize feedback tone use").toggle());
+    const auto labels = p.visible_labels();
+    const auto users = std::find(labels.begin(), labels.end(), L"Access control users");
+    ASSERT_NE(users, labels.end());
+    EXPECT_EQ(std::vector<std::wstring>(users + 1, labels.end()),
+              (std::vector<std::wstring>{L"Call ring", L"Feedback type"}));
+    ASSERT_TRUE(w.combo_after(L"Feedback type").pick(L"Use tones"));
+    p.page->apply();
+    EXPECT_EQ(p.node().tunes_enabled_, 0x08u);
+}
+
 TEST(vrel_page, an_absent_package_shows_no_selection_and_is_kept)
 {
     vrel_page_fixture_t p;
