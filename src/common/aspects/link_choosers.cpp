@@ -307,29 +307,40 @@ void module_link_chooser_t::fill(gui::combo_t& combo) const
         collect_link_candidates(
             plant, [&](const plant_t& p, vertex_handle_t v) { collector.visit(p, v); }, search.root,
             search.skipped, &search.keys);
-    std::vector<gui::textlist_item_t> items;
-    for (const named_vertex_t& entry : collector.kept_)
-        items.push_back({entry.name, reinterpret_cast<void*>(static_cast<std::intptr_t>(
-                                         vertex_item_value(plant, entry.vertex)))});
-    items.push_back({translate(L"<None>"), nullptr});
-    combo.set_items(items);
-    combo.select_value(vertex_item_value(plant, links_.current()));
+    fill_node_choices(combo, plant, collector.kept_, links_.current());
 }
 
 void module_link_chooser_t::apply(gui::combo_t& combo) const
 {
-    const plant_t& plant = document_.plant_;
+    apply_node_choice(document_, links_, combo);
+}
+
+void fill_node_choices(gui::combo_t& combo, const plant_t& plant, const std::vector<named_vertex_t>& nodes,
+                       vertex_handle_t current)
+{
+    std::vector<gui::textlist_item_t> items;
+    for (const named_vertex_t& entry : nodes)
+        items.push_back({entry.name, reinterpret_cast<void*>(static_cast<std::intptr_t>(
+                                         vertex_item_value(plant, entry.vertex)))});
+    items.push_back({translate(L"<None>"), nullptr});
+    combo.set_items(items);
+    combo.select_value(vertex_item_value(plant, current));
+}
+
+void apply_node_choice(doc::document_t& document, const pad_links_t& links, gui::combo_t& combo)
+{
+    const plant_t& plant = document.plant_;
     int chosen_value = 0;
     if (!selected_value(combo, chosen_value))
         return;
     const vertex_handle_t chosen = item_value_vertex(plant, chosen_value);
-    if (chosen == links_.current())
+    if (chosen == links.current())
         return;
     doc::update_strategy_t& strategy = doc::details::update_strategy_pad_owner_t::instance();
-    if (links_.current())
-        document_.remove_edge(links_.current_edge(), &strategy);
-    if (chosen && links_.pad_)
-        document_.add_edge(links_.pad_, chosen, 0, attach_color_e, &strategy);
+    if (links.current())
+        document.remove_edge(links.current_edge(), &strategy);
+    if (chosen && links.pad_)
+        document.add_edge(links.pad_, chosen, 0, attach_color_e, &strategy);
 }
 
 } // namespace plant

@@ -150,6 +150,16 @@ private:
 module_link_chooser_t make_module_link_chooser(doc::document_t& document, pad_links_t& links,
                                                const typename_pred_t& pred, vertex_handle_t node);
 
+// The steps a list of node choices shares with the other node lists of the pages:
+// replaces the combo's items by the nodes, in the given order, then "<None>", and selects
+// the current attachment ("<None>" when there is none; nothing when it is not listed).
+void fill_node_choices(gui::combo_t& combo, const plant_t& plant, const std::vector<named_vertex_t>& nodes,
+                       vertex_handle_t current);
+// Replaces the pad's current attachment by the chosen node (colour 0, the strategy that
+// flags the pad owner): the old edge removed, then the new one added, each an undoable
+// command. No selection, or the current choice, changes nothing.
+void apply_node_choice(doc::document_t& document, const pad_links_t& links, gui::combo_t& combo);
+
 // The working list of a module chooser's fill: keeps an offered node, with its name, when
 // the predicate accepts it and it is linked to the root.
 class link_candidate_collector_t {

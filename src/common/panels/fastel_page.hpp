@@ -1,9 +1,27 @@
 #pragma once
-// The page parts of the Gorra and Fastel modules.
+// The page parts of the Gorra module (the title and "Name" rows only) and of the Fastel
+// module: its language and the message it shows, at most 16 lines of 20 characters. The
+// message is not edited while a text translation applies to the module.
+#include <string>
+
+#include "aspects/display_page.hpp"
 #include "devtypes/property_page.hpp"
 #include "panels/panel_modules.hpp"
 
+namespace doc {
+
+// Refuses a message the device cannot show with doc::document_keep_editing_t: the first
+// line longer than 20 characters, else more than 16 lines.
+inline void check_text_lines(const std::wstring& text) { plant::validate_display_message(text); }
+
+} // namespace doc
+
 namespace plant {
+
+// Whether a text translation applies to the vertex: walking up the plant tree from it, the
+// first vertex with anything attached through a pad of category 68 has a translation node
+// as the first such child. False when no vertex up to the root has one.
+bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex);
 
 class node_gorra_module_t::properties_t : public virtual node_named_properties_t {
 public:
@@ -15,6 +33,22 @@ class node_fastel_module_t::properties_t : public virtual node_gorra_module_t::p
 public:
     using node_gorra_module_t::properties_t::apply;
     using node_gorra_module_t::properties_t::show;
+
+    // The title and name rows, "Language" and "Message".
+    void add_controls(gui::container_t& container, doc::document_t& document) override;
+    void show(node_fastel_module_t& node, doc::document_t& document, vertex_handle_t vertex);
+    // A message the device cannot show throws doc::document_keep_editing_t (nothing is
+    // committed and the page stays with the text as typed).
+    void apply(node_fastel_module_t& copy, doc::document_t& document, vertex_handle_t vertex);
+
+    gui::label_slot_t language_label_;
+    gui::combo_slot_t language_combo_;
+    gui::label_slot_t message_label_;
+    gui::edit_slot_t message_edit_;
+
+private:
+    // "Message" is enabled exactly when no translation applies to the module.
+    void enable_message(doc::document_t& document, vertex_handle_t vertex);
 };
 
 } // namespace plant
