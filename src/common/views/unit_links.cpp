@@ -26,8 +26,8 @@ unit_link_services_t& unit_link_services()
     return services;
 }
 
-bool assign_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
-                      doc::update_strategy_t* strategy)
+bool assign_unit_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
+                           doc::update_strategy_t* strategy)
 {
     auto& hook = unit_link_services().assign_call_keys;
     return hook ? hook(document, node, plate, assign, strategy) : true;
@@ -323,7 +323,7 @@ plant::category_mask_t complete_unit_drop(document_t& document, dragndrop_handle
         if (connected.test(plant::user_group_e) && plate && document.plant_.contains(plate)) {
             vertex_handle_t pad = document.plant_.find_pad(plate, plant::user_group_e);
             if (pad)
-                plant::assign_call_keys(document, handler.root(), document.plant_.get_pad_owner(pad), true, nullptr);
+                plant::assign_unit_call_keys(document, handler.root(), document.plant_.get_pad_owner(pad), true, nullptr);
         }
     });
     return connected;
@@ -370,7 +370,7 @@ void link_to_pad(document_t& document, vertex_handle_t pad, vertex_handle_t v, c
     if (!plant::find_edge(plant, pad, v, edge))
         document.add_edge(pad, v, 0, plant::attach_color_e, link_strategy(c));
     if (c == plant::user_group_e)
-        plant::assign_call_keys(document, v, plant.get_pad_owner(pad), true, nullptr);
+        plant::assign_unit_call_keys(document, v, plant.get_pad_owner(pad), true, nullptr);
 }
 
 void exclude_from_pad(document_t& document, vertex_handle_t pad, vertex_handle_t v, category_t c)
@@ -382,7 +382,7 @@ void exclude_from_pad(document_t& document, vertex_handle_t pad, vertex_handle_t
     if (v != plant::find_root_node(plant))
         document.add_edge(pad, v, 0, plant::side_link_color_e, link_strategy(c));
     if (c == plant::user_group_e)
-        plant::assign_call_keys(document, v, plant.get_pad_owner(pad), false, link_strategy(c));
+        plant::assign_unit_call_keys(document, v, plant.get_pad_owner(pad), false, link_strategy(c));
 }
 
 void add_link(document_t& document, vertex_handle_t root, vertex_handle_t v, category_t c)

@@ -72,8 +72,10 @@ struct unit_link_services_t {
 
 unit_link_services_t& unit_link_services();
 
-bool assign_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
-                      doc::update_strategy_t* strategy);
+// The view's call-key step: the assign_call_keys hook (the entrance-panel layer installs the
+// assignment there).
+bool assign_unit_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
+                           doc::update_strategy_t* strategy);
 void collect_group_addresses(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t start);
 
 // ---- a group's self-activation list --------------------------------------------------------
