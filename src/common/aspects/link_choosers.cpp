@@ -40,7 +40,8 @@ vertex_handle_t parent_of(const plant_t& plant, vertex_handle_t vertex)
     return vertex ? find_parent_node(plant, vertex, tree_categories()) : nullptr;
 }
 
-// The nearest ancestor (the vertex itself excluded) of one of the types.
+} // namespace
+
 vertex_handle_t find_ancestor_by_type(const plant_t& plant, vertex_handle_t vertex,
                                       std::initializer_list<const wchar_t*> keys)
 {
@@ -50,6 +51,8 @@ vertex_handle_t find_ancestor_by_type(const plant_t& plant, vertex_handle_t vert
             return x;
     return nullptr;
 }
+
+namespace {
 
 // A direct parent (of the vertex's parents in the tree) of one of the types.
 vertex_handle_t find_parent_by_type(const plant_t& plant, vertex_handle_t vertex,

@@ -6,6 +6,7 @@
 // Combo items carry vertex ids (never handles) as their data, so that an item stays
 // meaningful whatever becomes of the vertex; 0 is "<None>".
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
 
 // The node's own pad of category 59 has at least one attachment (colour 0).
 bool is_pad_59_connected(const plant_t& plant, vertex_handle_t node);
+
+// The nearest tree ancestor (the vertex itself excluded) whose device type has one of the
+// keys; null when there is none.
+vertex_handle_t find_ancestor_by_type(const plant_t& plant, vertex_handle_t vertex,
+                                      std::initializer_list<const wchar_t*> keys);
 
 // ---- node predicates -------------------------------------------------------------------------
 

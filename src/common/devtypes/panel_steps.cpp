@@ -116,6 +116,8 @@ bool short_code_less(const short_code_t& a, const short_code_t& b)
 
 user_entry_collector_t::~user_entry_collector_t() = default;
 
+void user_entry_collector_t::add_badge_record(const node_entry_t&, vertex_handle_t) {}
+
 void short_code_list_t::add_short_code(const short_code_t& entry, vertex_handle_t)
 {
     list_.push_back(entry);
@@ -132,9 +134,16 @@ void collect_user_entries_below(const plant_t& plant, vertex_handle_t vertex, pa
     // Reached again below an ancestor that is not itself attached, the vertex is cut off.
     users.excluded_.insert(vertex);
     if (dynamic_cast<const node_named_t*>(&plant.data(vertex))) {
-        if (mode == 0 || mode == 1)
+        if (mode == 0 || mode == 1) {
             if (auto* user = dynamic_cast<const node_user_marlo_t*>(&plant.data(vertex)))
                 collector.add_short_code(short_code_t(*user, is_visible), vertex);
+        } else if (mode == 2) {
+            if (auto* badge = dynamic_cast<const node_badge_user_t*>(&plant.data(vertex))) {
+                const node_entry_t entry = make_badge_node_entry(
+                    plant, vertex, badge_codes_t{badge->rfid_, badge->manual_, badge->ircode_}, badge->get_name());
+                collector.add_badge_record(copy_with_visibility(entry, is_visible), vertex);
+            }
+        }
         for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories()))
             collect_user_entries_below(plant, child, users, visible, mode, collector);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/nodes.hpp"
+#include "devtypes/badge_entries.hpp"
 #include "devtypes/prog_value.hpp"
 
 namespace doc {
@@ -56,6 +57,9 @@ public:
     virtual ~user_entry_collector_t();
     // The short-code entry of the Marlo user at `user` (modes 0 and 1).
     virtual void add_short_code(const short_code_t& entry, vertex_handle_t user) = 0;
+    // The badge record of the badge user at `user` (mode 2): its entry, with the user name
+    // emptied when the user is not visible on the panel. Here: not kept.
+    virtual void add_badge_record(const node_entry_t& record, vertex_handle_t user);
 };
 
 // The plain list of short codes: the entries in walk order.
@@ -73,9 +77,10 @@ private:
 // mode 2), those vertices in vertex-id order. Below a start everything is gathered unless a
 // vertex is joined to those pads by a colour-1 edge or was reached before, which cuts its
 // branch; a vertex attached itself is taken every time it is reached. In modes 0 and 1
-// every Marlo user met gives a short-code entry, visible when it or an ancestor on the way
-// is attached to the panel's visibility pads (39) with no colour-1 link to them between.
-// A vertex that is not a named node ends its branch.
+// every Marlo user met gives a short-code entry, in mode 2 every badge user a badge
+// record; an entry is visible when its user or an ancestor on the way is attached to the
+// panel's visibility pads (39) with no colour-1 link to them between. Other modes only
+// walk. A vertex that is not a named node ends its branch.
 void collect_plate_user_entries(const plant_t& plant, vertex_handle_t plate, int mode,
                                 user_entry_collector_t& collector);
 // The walk with the plain list as the collector (appends to `out`).

@@ -323,7 +323,8 @@ plant::category_mask_t complete_unit_drop(document_t& document, dragndrop_handle
         if (connected.test(plant::user_group_e) && plate && document.plant_.contains(plate)) {
             vertex_handle_t pad = document.plant_.find_pad(plate, plant::user_group_e);
             if (pad)
-                plant::assign_unit_call_keys(document, handler.root(), document.plant_.get_pad_owner(pad), true, nullptr);
+                plant::assign_unit_call_keys(document, handler.root(), document.plant_.get_pad_owner(pad), true,
+                                             nullptr);
         }
     });
     return connected;
