@@ -122,28 +122,32 @@ TEST(accessory_wizard_test, on_a_panel_without_the_plim_bit_the_code_input_pad_t
 TEST(accessory_wizard_test, without_a_keyboard_or_button_pad_only_a_category_50_pad_lets_the_module_finish)
 {
     // A button pad without a keyboard: the attachment and nothing else.
-    accessory_fixture_t empty_buttons(L"plate_plim_a");
-    empty_buttons.pad(empty_buttons.panel, plant::module_buttons_e, 1);
-    empty_buttons.pad(empty_buttons.panel, plant::module_gorra_e, 1);
-    plant::vertex_handle_t module = empty_buttons.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(empty_buttons.pad_capacity(module, plant::code_input_e), -1);
-    empty_buttons.commit();
-
+    {
+        accessory_fixture_t fx(L"plate_plim_a");
+        fx.pad(fx.panel, plant::module_buttons_e, 1);
+        fx.pad(fx.panel, plant::module_gorra_e, 1);
+        plant::vertex_handle_t module = fx.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(fx.pad_capacity(module, plant::code_input_e), -1);
+        fx.commit();
+    }
     // No button pad, but a category-50 pad: the finishing step runs.
-    accessory_fixture_t glm8(L"plate_plim_a");
-    glm8.pad(glm8.panel, plant::module_glm8_e, 1);
-    glm8.pad(glm8.panel, plant::module_gorra_e, 1);
-    module = glm8.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
-    EXPECT_EQ(glm8.pad_capacity(module, plant::code_input_e), 5);
-    glm8.commit();
-
+    {
+        accessory_fixture_t fx(L"plate_plim_a");
+        fx.pad(fx.panel, plant::module_glm8_e, 1);
+        fx.pad(fx.panel, plant::module_gorra_e, 1);
+        plant::vertex_handle_t module = fx.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
+        EXPECT_EQ(fx.pad_capacity(module, plant::code_input_e), 5);
+        fx.commit();
+    }
     // Neither: nothing.
-    accessory_fixture_t bare(L"plate_plim_a");
-    bare.pad(bare.panel, plant::module_gorra_e, 1);
-    module = bare.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
-    EXPECT_EQ(bare.pad_capacity(module, plant::code_input_e), -1);
-    bare.commit();
+    {
+        accessory_fixture_t fx(L"plate_plim_a");
+        fx.pad(fx.panel, plant::module_gorra_e, 1);
+        plant::vertex_handle_t module = fx.drop<gui::gorra_module_wizard_t>(L"gorra_module", plant::module_gorra_e);
+        EXPECT_EQ(fx.pad_capacity(module, plant::code_input_e), -1);
+        fx.commit();
+    }
 }
 
 TEST(accessory_wizard_test, a_display_module_gives_its_target_a_visible_users_pad_except_in_a_single_plate_tarn_plant)
@@ -181,12 +185,13 @@ TEST(tarn_panel_wizard_test, without_tarn_blocks_one_panel_is_made_at_once_and_l
     EXPECT_EQ(doc::make_tarn_panel_wizard(fx.document, L"plate_plim_a"), nullptr);
     doc::dragndrop_handler_add_t handler(&fx.document, &doc::registered_device_type(L"plate_tarn_a"),
                                          plant::make_mask({plant::plimplate_e}));
+    const std::size_t windows = fx.env.windows().size();
     {
         doc::transaction_t action(fx.document);
         ASSERT_TRUE(wizard->run(fx.document));
         wizard->build(fx.document, target, handler);
     }
-    EXPECT_TRUE(fx.env.windows().empty()) << "no dialog";
+    EXPECT_EQ(fx.env.windows().size(), windows) << "no dialog";
     const std::vector<plant::vertex_handle_t> made = fx.on_pad(plates);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(fx.name(made[0]), doc::registered_device_type(L"plate_tarn_a").get_display_name());

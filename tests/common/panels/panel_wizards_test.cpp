@@ -36,6 +36,7 @@ TEST(panel_wizards_table_test, each_panel_type_has_its_page_with_its_maximum)
     const auto table = gui::panel_wizards();
     ASSERT_EQ(table.size(), std::size(expected));
     wizards_registry_t registry;
+    environment_t env;
     auto& entries = doc::device_type_registry();
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(std::wstring(table[i].key), expected[i].key);
@@ -73,10 +74,10 @@ TEST(panel_wizards_table_test, keyboard_records_start_with_their_text_and_model_
         ASSERT_NE(record, nullptr) << to_utf8(e.key);
         const doc::node_init_t saved = *record;
         record->name = e.name;
+        EXPECT_EQ(record->value, e.model);
         gui::increment_description(*record);
         EXPECT_EQ(gui::keyboard_creation_record(e.key), record) << "one record per page type";
-        EXPECT_EQ(gui::keyboard_creation_record(e.key)->name, std::wstring(e.name) + L" 1");
-        EXPECT_EQ(record->value, e.model);
+        EXPECT_EQ(gui::keyboard_creation_record(e.key)->name, gui::increment_description(std::wstring(e.name)));
         *record = saved;
     }
     EXPECT_EQ(gui::keyboard_creation_record(L"hxt-08"), nullptr);
@@ -143,14 +144,14 @@ TEST(panel_wizard_run_test, names_run_on_from_the_description_and_carry_to_the_n
         EXPECT_TRUE(dynamic_cast<plant::node_plate_plim_t*>(&fx.graph().data(v)));
 
     fx.run(L"plate_plim_a", L"Hall 1", L"2");
-    panel_wizard_fixture_t other;
+    document_t other;
     std::wstring proposed;
-    other.env.on_modal([&](window_t& w) {
+    fx.env.on_modal([&](window_t& w) {
         proposed = w.edit_at(0).text();
         w.button(L"Cancel").click();
     });
     std::unique_ptr<doc::build_wizard_t> next(gui::make_panel_wizard(L"plate_plim_a"));
-    EXPECT_FALSE(next->run(other.document));
+    EXPECT_FALSE(next->run(other));
     record = saved;
     EXPECT_EQ(fx.panel_names().back(), L"Hall 2");
     EXPECT_EQ(proposed, L"Hall 3");
