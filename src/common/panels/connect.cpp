@@ -74,6 +74,7 @@ void install_connect()
                                                     const category_mask_t& categories) {
         connect_to_ancestor(document, start, vertex, categories);
     };
+    install_call_keys();
 }
 
 } // namespace plant

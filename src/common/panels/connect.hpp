@@ -30,7 +30,8 @@ void add_code_input_pad(doc::document_t& document, vertex_handle_t panel, vertex
 // panel to the panel with {user_visible_e}.
 void attach_module_combo_pad(doc::document_t& document, vertex_handle_t panel, vertex_handle_t module);
 
-// Installs connect_to_ancestor as the build wizards' hook.
+// Installs connect_to_ancestor as the build wizards' hook and the call-key assignment as
+// the unit view's (install_call_keys).
 void install_connect();
 
 } // namespace plant

@@ -1,5 +1,6 @@
 #include "panels/install.hpp"
 
+#include "panels/connect.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/panel_modules.hpp"
 #include "panels/panel_nodes.hpp"
@@ -17,6 +18,7 @@ void install_panels()
     register_translation_export_key();
     net::install_sip_username();
     install_root_page();
+    install_connect();
 }
 
 } // namespace plant

@@ -84,7 +84,8 @@ struct connect_plant_t {
         }
         return out;
     }
-    // "<category>:<name>" for every vertex attached to the owner's own pads, in pad order.
+    // "<category>:<name>" for every vertex attached to the owner's own pads but the push-button
+    // pad, in pad order.
     std::vector<std::wstring> links(vertex_handle_t owner) const
     {
         std::vector<std::wstring> out;
@@ -92,6 +93,8 @@ struct connect_plant_t {
             if (plant.edge_color(*it) != plant::own_pad_color_e)
                 continue;
             const vertex_handle_t pad = plant.far_end(*it);
+            if (plant.data(pad).category() == plant::module_buttons_e)
+                continue;
             for (auto [e, e_end] = plant.incident_edges(pad); e != e_end; ++e)
                 if (plant.edge_color(*e) != plant::own_pad_color_e)
                     out.push_back(std::to_wstring(int(plant.data(pad).category())) + L":" +
