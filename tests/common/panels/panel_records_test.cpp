@@ -21,6 +21,7 @@
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
 #include "core/plant.hpp"
+#include "devtypes/prog_value.hpp"
 #include "gui/headless_factory.hpp"
 #include "panels/install.hpp"
 #include "panels/ip_panels.hpp"
@@ -28,6 +29,7 @@
 #include "panels/panel_nodes.hpp"
 #include "panels/sip_username.hpp"
 #include "panels/translation_node.hpp"
+#include "programming/fake_helper.hpp"
 #include "support/restore.hpp"
 
 using namespace plant;
@@ -887,4 +889,39 @@ TEST(panel_records, new_vrel_panels_take_the_configured_language_only_where_the_
     const node_plate_vrel_t loaded;
     EXPECT_TRUE(loaded.text_lang_.empty());
     EXPECT_TRUE(loaded.vocal_lang_.empty());
+}
+
+TEST(panel_records, ip_programming_values_carry_the_language_once_per_display_or_button_module)
+{
+    gui::headless::environment_t env;
+    records_services_t services;
+    records_type_t display(L"plate-mod-dy"), buttons(L"plate-mod-bf"), keypad(L"plate-mod-kb");
+    std::vector<std::unique_ptr<records_type_t>> types;
+    std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+    plant_t& plant = document->plant_;
+    struct language_case_t {
+        const wchar_t* key;
+        std::size_t values;
+    };
+    const language_case_t cases[] = {
+        {L"plate-kelvane", 2}, {L"plate-modip-a", 2}, {L"plate-modip-av", 2}, {L"plate_ip_a", 0}, {L"plate_ip_av", 0}};
+    for (const language_case_t& c : cases) {
+        SCOPED_TRACE(to_utf8(c.key));
+        types.push_back(std::make_unique<records_type_t>(c.key));
+        auto panel = boost::make_shared<node_plate_modular_ip_t>(L"P", types.back().get(), L"");
+        panel->language_ = 36;
+        const vertex_handle_t vertex = plant.add_vertex(panel);
+        const vertex_handle_t pad = add_own_pad(plant, vertex, boost::make_shared<pad_t>(module_combo_e, 8));
+        for (records_type_t* type : {&display, &keypad, &buttons})
+            plant.add_edge(pad, plant.add_vertex(boost::make_shared<node_named_t>(L"M", type)), 0, attach_color_e);
+        test::fake_helper_t helper(document.get());
+        net::prog_pool_t pool;
+        panel->write_ip_programming_values(helper, vertex, pool);
+        ASSERT_EQ(pool.values_.size(), c.values);
+        for (const net::prog_value_t& value : pool.values_) {
+            EXPECT_EQ(value.id(), ip_module_language_id);
+            ASSERT_EQ(value.length(), 1u);
+            EXPECT_EQ(value.data()[0], 36);
+        }
+    }
 }
