@@ -9,6 +9,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/combo_handlers.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "devtypes/field_binding.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/prog_value.hpp"
@@ -120,15 +121,6 @@ bool is_io_module_key(const std::wstring& key)
         if (key == module_key)
             return true;
     return false;
-}
-
-// The registered device type of the key; a document error naming the key when there is none.
-doc::device_type_info_t& registered_type(const wchar_t* key)
-{
-    doc::device_type_factory_t factory = nullptr;
-    if (!doc::find_device_type(key, factory) || !factory || !factory())
-        doc::throw_document_exception(translate_string(L"Device type not registered:") + L" " + key);
-    return *factory();
 }
 
 } // namespace
@@ -299,7 +291,7 @@ void io_use_properties_t::update_io_relays(gui::combo_t* box, int row)
             doc::remove_subtree(document, module);
             changed = true;
         } else if (needs_relay) {
-            doc::device_type_info_t& type = registered_type(kind.module_key);
+            doc::device_type_info_t& type = doc::registered_device_type(kind.module_key);
             doc::node_init_t init;
             init.name = type.get_display_name();
             init.value = static_cast<int>(module_number);
@@ -328,7 +320,7 @@ void io_use_properties_t::update_io_relays(gui::combo_t* box, int row)
             doc::remove_subtree(document, pad);
             changed = true;
         } else if (needs_relay) {
-            doc::device_type_info_t& type = registered_type(kind.relay_key);
+            doc::device_type_info_t& type = doc::registered_device_type(kind.relay_key);
             vertex_handle_t new_pad =
                 document.add_vertex(boost::make_shared<pad_numbered_t>(numbered_e, 1, kind.pad_number));
             document.add_edge(vertex_, new_pad, 0, own_pad_color_e, nullptr);

@@ -16,18 +16,22 @@ using plant::vertex_handle_t;
 
 namespace {
 
-// The decimal number after the last digit of a run of nines and the rest: "009" -> "010",
-// "99" -> "100".
-void increment_digits(std::wstring& text, std::size_t first, std::size_t last)
+bool is_decimal_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The decimal text of the run's value plus one, without leading zeros: "009" -> "10",
+// "99" -> "100". Any length: a long run does not wrap around.
+std::wstring next_number_text(std::wstring digits)
 {
-    for (std::size_t i = last + 1; i-- > first;) {
-        if (text[i] != L'9') {
-            ++text[i];
-            return;
+    const std::size_t first = digits.find_first_not_of(L'0');
+    digits.erase(0, first == std::wstring::npos ? digits.size() : first);
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != L'9') {
+            ++digits[i];
+            return digits;
         }
-        text[i] = L'0';
+        digits[i] = L'0';
     }
-    text.insert(first, 1, L'1');
+    return L"1" + digits;
 }
 
 // Whether `text` is one or more decimal digits whose value fits in 32 bits.
@@ -88,31 +92,37 @@ void add_separator_line(container_t& container)
 
 std::wstring increment_description(const std::wstring& text)
 {
-    // The longest registered display name the text starts with stays as it is.
+    // The last registered type (in registration order) whose display name the text starts
+    // with marks the start of the search.
     std::size_t skip = 0;
     for (const auto& entry : doc::device_type_registry()) {
         doc::device_type_info_t* type = entry.factory_ ? entry.factory_() : nullptr;
         if (!type)
             continue;
         const std::wstring name = type->get_display_name();
-        if (!name.empty() && name.size() > skip && text.compare(0, name.size(), name) == 0)
+        if (text.compare(0, name.size(), name) == 0)
             skip = name.size();
     }
     std::size_t last = std::wstring::npos;
     for (std::size_t i = text.size(); i-- > skip;) {
-        if (text[i] >= L'0' && text[i] <= L'9') {
+        if (is_decimal_digit(text[i])) {
             last = i;
             break;
         }
     }
     if (last == std::wstring::npos)
         return text + L" 1";
+    // The run reaches back over the whole text, the skipped name included.
     std::size_t first = last;
-    while (first > skip && text[first - 1] >= L'0' && text[first - 1] <= L'9')
+    while (first > 0 && is_decimal_digit(text[first - 1]))
         --first;
-    std::wstring result = text;
-    increment_digits(result, first, last);
-    return result;
+    return text.substr(0, first) + next_number_text(text.substr(first, last + 1 - first)) + text.substr(last + 1);
+}
+
+void increment_description(doc::node_init_t& init)
+{
+    init.name = increment_description(init.name);
+    init.identifier.clear();
 }
 
 wizard_services_t& wizard_services()
@@ -121,15 +131,7 @@ wizard_services_t& wizard_services()
     return services;
 }
 
-doc::device_type_info_t* registered_type(const wchar_t* key)
-{
-    doc::device_type_factory_t factory = nullptr;
-    const bool found = doc::find_device_type(key, factory);
-    LZ_ASSERT(found && factory);
-    doc::device_type_info_t* type = factory();
-    LZ_ASSERT(type != 0);
-    return type;
-}
+doc::device_type_info_t* registered_type(const wchar_t* key) { return &doc::registered_device_type(key); }
 
 void number_phone_user(doc::document_t& document, void* parent, void* vertex)
 {
@@ -203,11 +205,7 @@ void dialog_description_base_t::create_controls(widget_factory_t&)
     description_edit_->set_text(get_init().name);
 }
 
-void dialog_description_base_t::increment_description()
-{
-    doc::node_init_t& init = get_init();
-    init.name = gui::increment_description(init.name);
-}
+void dialog_description_base_t::increment_description() { gui::increment_description(get_init()); }
 
 std::wstring dialog_description_base_t::description_text()
 {

@@ -33,9 +33,23 @@ namespace gui {
 void add_separator_line(container_t& container);
 
 // The proposal for the description after `text`: a leading display name of a registered
-// device type is kept as it is; after it, the last run of decimal digits is incremented
-// ("Door 9" -> "Door 10", "Door 007" -> "Door 008"), or " 1" is appended when there is none.
+// device type (the last registered one that matches) is kept as it is; the last decimal
+// digit after it ends a run of digits whose value is incremented and written back without
+// leading zeros ("Door 9" -> "Door 10", "Door 007" -> "Door 8"), or " 1" is appended when
+// there is none.
 std::wstring increment_description(const std::wstring& text);
+// The record's name becomes increment_description of it; its identifier is emptied.
+void increment_description(doc::node_init_t& init);
+
+// The creation record of one wizard page type (Page), for the whole process: made from
+// `first` on the first call, later calls ignore their argument. It carries the last
+// description from one run to the next, across documents.
+template <class Page>
+doc::node_init_t& persistent_creation_record(doc::node_init_t first)
+{
+    static doc::node_init_t record = std::move(first);
+    return record;
+}
 
 // Services of later layers the wizards call; an empty function does nothing.
 struct wizard_services_t {
@@ -157,7 +171,7 @@ void number_phone_user(doc::document_t& document, void* parent, void* vertex);
 // connect_to_ancestor with {16, 21, 24, 39}.
 void wire_new_plate(doc::document_t& document, void* parent, void* vertex);
 
-// The device type registered under the key (which must be registered).
+// The device type registered under the key; a document error naming the key when none is.
 doc::device_type_info_t* registered_type(const wchar_t* key);
 
 template <const wchar_t* KEY, int N>
@@ -169,12 +183,9 @@ public:
     // starting text of the next run.
     doc::node_init_t& get_init() override
     {
-        static doc::node_init_t init = [this] {
-            doc::node_init_t first;
-            first.name = device_type_->get_display_name();
-            return first;
-        }();
-        return init;
+        doc::node_init_t first;
+        first.name = device_type_->get_display_name();
+        return persistent_creation_record<dialog_description_value_t>(std::move(first));
     }
 
     void before_link(doc::document_t& document, void* parent, void* vertex) override

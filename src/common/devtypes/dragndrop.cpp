@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "base/text.hpp"
+#include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
@@ -23,6 +25,15 @@ std::wstring type_key_of(const plant::plant_t& plant, vertex_handle_t vertex)
 bool is_type_offered(const document_t& document, const device_type_info_t* type)
 {
     return type && is_device_type_allowed(document, type->get_type_key());
+}
+
+device_type_info_t& registered_device_type(const std::wstring& key)
+{
+    device_type_factory_t factory = nullptr;
+    device_type_info_t* type = find_device_type(key, factory) && factory ? factory() : nullptr;
+    if (!type)
+        throw_document_exception(translate_string(L"Device type not registered:") + L" " + key);
+    return *type;
 }
 
 // ---- dragndrop_handler_t ---------------------------------------------------------------

@@ -6,6 +6,8 @@
 // Every command a drop pushes joins the document's open transaction, which the devices
 // view closes afterwards (one drop, one undo step). A drop that fails rolls the open
 // transaction back before the error leaves `drop`, so no half-made node stays behind.
+#include <string>
+
 #include "core/build_wizard_fwd.hpp"
 #include "core/categories.hpp"
 #include "gui/aspects.hpp"
@@ -55,5 +57,8 @@ protected:
 
 // The document offers the type (its table of device types holds the type's key).
 bool is_type_offered(const document_t& document, const device_type_info_t* type);
+
+// The device type registered under the key; a document error naming the key when none is.
+device_type_info_t& registered_device_type(const std::wstring& key);
 
 } // namespace doc

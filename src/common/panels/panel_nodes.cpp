@@ -53,12 +53,26 @@ bool panel_nodes_package_has(const std::wstring& language, const std::wstring& r
 
 } // namespace
 
+panel_language_services_t& panel_language_services()
+{
+    static panel_language_services_t services;
+    return services;
+}
+
 std::wstring default_panel_language(const std::wstring& resource_file)
 {
-    std::wstring language = cfg::get_config()->language;
-    if (language.empty())
-        language = get_system_language();
-    return panel_nodes_package_has(language, resource_file) ? language : std::wstring(L"en");
+    const panel_language_services_t& services = panel_language_services();
+    std::wstring language;
+    if (services.configured_language) {
+        language = services.configured_language();
+    } else {
+        language = cfg::get_config()->language;
+        if (language.empty())
+            language = get_system_language();
+    }
+    const bool offered = services.offers ? services.offers(language, resource_file)
+                                         : panel_nodes_package_has(language, resource_file);
+    return offered && !language.empty() ? language : std::wstring(L"en");
 }
 
 bool is_special_code_model(const node_named_t& node)
@@ -69,6 +83,14 @@ bool is_special_code_model(const node_named_t& node)
     const int code = type->get_product_code();
     return code == 1 || code == 5 || code == 10 || code == 20;
 }
+
+bool is_corvane_panel(const node_named_t& node)
+{
+    const std::wstring key = node.get_type_name();
+    return key == L"corvane-2" || key == L"corvane-4" || key == L"corvane-a2" || key == L"corvane-a4";
+}
+
+bool is_tarn_av_panel(const node_named_t& node) { return node.get_type_name() == L"plate_tarn_av"; }
 
 // ---- Plim panel ------------------------------------------------------------------------------
 
@@ -235,7 +257,7 @@ bool operator==(const node_plate_vrel_t& a, const node_plate_vrel_t& b)
 template <class Archive>
 void node_plate_vrel_t::serialize(Archive& ar, const unsigned int version)
 {
-    check_class_version("node_plate_vrel_t", version, 3);
+    check_class_version("node_plate_vrel_t", version, node_plate_vrel_read_version);
     ar & make_nvp("node_plate_plim_t", base_object<node_plate_plim_t>(*this));
     if (version >= 1) {
         ar & make_nvp("text_lang_", text_lang_);

@@ -283,17 +283,47 @@ struct increment_case_t {
 
 class increment_description_test : public ::testing::TestWithParam<increment_case_t> {};
 
-TEST_P(increment_description_test, proposes_the_next_description)
+TEST_P(increment_description_test, proposes_the_next_description_and_empties_the_identifier)
 {
     EXPECT_EQ(gui::increment_description(GetParam().text), GetParam().next);
+    doc::node_init_t record;
+    record.name = GetParam().text;
+    record.identifier = L"0A0B0C";
+    record.value = 7;
+    gui::increment_description(record);
+    EXPECT_EQ(record.name, GetParam().next);
+    EXPECT_EQ(record.identifier, L"");
+    EXPECT_EQ(record.value, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(texts, increment_description_test,
                          ::testing::Values(increment_case_t{L"Door", L"Door 1"}, increment_case_t{L"Door 1", L"Door 2"},
                                            increment_case_t{L"Door 9", L"Door 10"},
                                            increment_case_t{L"Flat 12 b", L"Flat 13 b"},
-                                           increment_case_t{L"A007", L"A008"}, increment_case_t{L"", L" 1"},
+                                           // written back without leading zeros, never wrapped
+                                           increment_case_t{L"A007", L"A8"}, increment_case_t{L"Door 099", L"Door 100"},
+                                           increment_case_t{L"Door 4294967295", L"Door 4294967296"},
+                                           increment_case_t{L"", L" 1"},
                                            // the digits of a type's display name are not the count
                                            increment_case_t{L"Kit 2000", L"Kit 2000 1"},
-                                           increment_case_t{L"Kit 2000 4", L"Kit 2000 5"}),
+                                           increment_case_t{L"Kit 2000 4", L"Kit 2000 5"},
+                                           // after the name, the run reaches back into it
+                                           increment_case_t{L"Kit 20009", L"Kit 20010"}),
                          [](const auto& info) { return test::name_part(info.param.text); });
+
+namespace {
+inline constexpr wchar_t short_kit_key[] = L"test-pages-short-kit";
+inline constexpr wchar_t short_kit_model[] = L"Kit";
+using short_kit_type_t = type_t<short_kit_key, short_kit_model, make_e::device_e>;
+} // namespace
+
+TEST(increment_description_registry_test, the_last_registered_matching_name_is_skipped_not_the_longest)
+{
+    auto& registry = doc::device_type_registry();
+    const auto saved = registry;
+    registry.push_back({short_kit_key, &short_kit_type_t::create_instance});
+    // "Kit" (registered after "Kit 2000") is the name kept: the digits after it count.
+    const std::wstring next = gui::increment_description(L"Kit 2000");
+    registry = saved;
+    EXPECT_EQ(next, L"Kit 2001");
+}
