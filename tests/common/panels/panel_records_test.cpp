@@ -478,6 +478,12 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
              EXPECT_EQ(n->shortcode_size_, 4u);
              EXPECT_EQ(n->tunes_enabled_, 0x36u);
          }},
+        {"plim 3", {"node_plate_plim_t", "3", {"notify_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = records_find<node_plate_plim_t>(p);
+             EXPECT_EQ(n->aux_, 48u);
+             EXPECT_EQ(n->notify_, 0u);
+         }},
         {"tarn 0",
          {"node_plate_tarn_t", "0", {"alarm_time_", "alarm_type_", "osd_enabled_", "shortcode_size_", "tunes_enabled_"}},
          true,
@@ -547,7 +553,7 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
          false, nullptr},
         {"plim 5", {"node_plate_plim_t", "5"}, false, nullptr},
         {"tarn 3", {"node_plate_tarn_t", "3"}, false, nullptr},
-        {"vrel 4", {"node_plate_vrel_t", "4"}, false, nullptr},
+        {"vrel 4, even with the old tradesman record", {"node_plate_vrel_t", "4", {}, records_trade(7)}, false, nullptr},
         {"ip 9", {"node_plate_ip_t", "9"}, false, nullptr},
         {"kelvane 1", {"node_plate_kelvane_t", "1"}, false, nullptr},
         {"modular ip 1", {"node_plate_modular_ip_t", "1"}, false, nullptr},
