@@ -24,6 +24,7 @@
 #include "core/plant.hpp"
 #include "common/core/file_test_util.hpp"
 #include "gui/headless_factory.hpp"
+#include "support/record_round_trip.hpp"
 #include "support/record_xml.hpp"
 
 using namespace plant;
@@ -241,31 +242,16 @@ TEST_P(modular_persist_forms, save_reload_save_gives_the_same_bytes_and_the_same
     gui::headless::environment_t env;
     test::temp_folder_t temp;
     persist_plant_t fx;
-    std::unique_ptr<doc::document_t> loaded;
-    std::string first, second;
-    if (!GetParam().file) {
-        first = doc::save_document_to_bytes(*fx.document);
-        loaded = doc::load_document_from_bytes(first);
-        ASSERT_TRUE(loaded);
-        second = doc::save_document_to_bytes(*loaded);
-    } else {
-        // A document read from a file records the file's path, which its saves write: the
-        // bytes compared are those of two documents read from the same place.
-        const std::string path = temp.path(GetParam().file);
-        doc::save_document_file(*fx.document, from_utf8(path));
-        loaded = doc::open_document_file(from_utf8(path));
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
-        doc::save_document_file(*loaded, from_utf8(path));
-        first = test::read_bytes(path);
-        std::unique_ptr<doc::document_t> again = doc::open_document_file(from_utf8(path));
-        ASSERT_TRUE(again);
-        doc::save_document_file(*again, from_utf8(path));
-        second = test::read_bytes(path);
-        persist_expect_reloaded(fx.document->plant_, again->plant_);
+    const test::record_round_trip_t trip =
+        test::record_round_trip(*fx.document, GetParam().file ? temp.path(GetParam().file) : std::string());
+    ASSERT_TRUE(trip.loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
+    if (GetParam().file) {
+        ASSERT_TRUE(trip.again);
+        persist_expect_reloaded(fx.document->plant_, trip.again->plant_);
     }
-    EXPECT_FALSE(first.empty());
-    EXPECT_EQ(first, second);
-    persist_expect_reloaded(fx.document->plant_, loaded->plant_);
+    EXPECT_FALSE(trip.first.empty());
+    EXPECT_EQ(trip.first, trip.second);
+    persist_expect_reloaded(fx.document->plant_, trip.loaded->plant_);
 }
 
 INSTANTIATE_TEST_SUITE_P(forms, modular_persist_forms,
