@@ -89,6 +89,9 @@ public:
 
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
 
+    // The free is_special_code_model, under the name the panel pages use.
+    static bool is_special_code_model(const node_named_t& panel) { return plant::is_special_code_model(panel); }
+
     // The number behind slot 29: 1 for a special-code model, otherwise the count of nodes
     // attached to the panel's pads of category 30.
     int programming_protocol_count(const plant_t& plant, vertex_handle_t vertex) const;

@@ -30,6 +30,8 @@
 #include "panels/sip_username.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/fake_helper.hpp"
+#include "support/record_round_trip.hpp"
+#include "support/record_xml.hpp"
 #include "support/restore.hpp"
 
 using namespace plant;
@@ -195,135 +197,6 @@ void records_expect_reloaded(const plant_t& original, const plant_t& loaded)
     EXPECT_EQ(trade->end_time_[0], 10 * 3600);
 }
 
-// ---- the XML form ----------------------------------------------------------------------------
-
-// The position of the '<' that ends the element whose content starts at `body`.
-std::size_t records_close(const std::string& xml, std::size_t body)
-{
-    int depth = 0;
-    for (std::size_t pos = body;;) {
-        const std::size_t lt = xml.find('<', pos);
-        const std::size_t gt = xml.find('>', lt);
-        if (lt == std::string::npos || gt == std::string::npos)
-            return std::string::npos;
-        pos = gt + 1;
-        if (xml[lt + 1] == '/') {
-            if (depth-- == 0)
-                return lt;
-        } else if (xml[gt - 1] != '/') {
-            ++depth;
-        }
-    }
-}
-
-struct records_span_t {
-    std::size_t start = std::string::npos;  // '<' of the start tag
-    std::size_t body = std::string::npos;   // after the start tag
-    std::size_t end = std::string::npos;    // '<' of the end tag
-};
-
-// The element of the first object written of class `key`.
-records_span_t records_object(const std::string& xml, const std::string& key)
-{
-    records_span_t span;
-    const std::size_t at = xml.find("class_name=\"" + key + "\"");
-    if (at == std::string::npos)
-        return span;
-    span.start = xml.rfind('<', at);
-    span.body = xml.find('>', at) + 1;
-    span.end = records_close(xml, span.body);
-    return span;
-}
-
-// The first element `name` inside [from, to).
-records_span_t records_element(const std::string& xml, const std::string& name, std::size_t from, std::size_t to)
-{
-    records_span_t span;
-    for (std::size_t at = xml.find("<" + name, from); at < to; at = xml.find("<" + name, at + 1)) {
-        const char next = xml[at + name.size() + 1];
-        if (next != '>' && next != ' ')
-            continue;
-        span.start = at;
-        span.body = xml.find('>', at) + 1;
-        span.end = records_close(xml, span.body);
-        return span;
-    }
-    return span;
-}
-
-// The names of the direct child elements inside the span.
-std::vector<std::string> records_children(const std::string& xml, const records_span_t& span)
-{
-    std::vector<std::string> names;
-    if (span.end == std::string::npos)
-        return names;
-    int depth = 0;
-    for (std::size_t pos = span.body; pos < span.end;) {
-        const std::size_t lt = xml.find('<', pos);
-        if (lt >= span.end)
-            break;
-        const std::size_t gt = xml.find('>', lt);
-        pos = gt + 1;
-        if (xml[lt + 1] == '/') {
-            --depth;
-            continue;
-        }
-        if (depth == 0)
-            names.push_back(xml.substr(lt + 1, xml.find_first_of(" />", lt + 1) - lt - 1));
-        if (xml[gt - 1] != '/')
-            ++depth;
-    }
-    return names;
-}
-
-// A change of the saved file: the object's class version set, some of its own elements
-// removed, an element's text replaced, and an element inserted (before another, or last).
-struct records_edit_t {
-    std::string key;
-    std::string version;
-    std::vector<std::string> removed = {};
-    std::string inserted = {};
-    std::string inserted_before = {};
-    std::string replaced = {};       // first occurrence inside the object
-    std::string replacement = {};
-};
-
-std::string records_edited(std::string xml, const records_edit_t& edit)
-{
-    records_span_t span = records_object(xml, edit.key);
-    EXPECT_NE(span.end, std::string::npos) << edit.key;
-    if (span.end == std::string::npos)
-        return xml;
-    const std::size_t version = xml.find(" version=\"", span.start);
-    EXPECT_LT(version, span.body);
-    const std::size_t value = version + 10;
-    xml.replace(value, xml.find('"', value) - value, edit.version);
-    for (const std::string& item : edit.removed) {
-        span = records_object(xml, edit.key);
-        const records_span_t element = records_element(xml, item, span.body, span.end);
-        EXPECT_LT(element.end, span.end) << item;
-        if (element.end < span.end)
-            xml.erase(element.start, element.end + item.size() + 3 - element.start);
-    }
-    if (!edit.replaced.empty()) {
-        span = records_object(xml, edit.key);
-        const std::size_t at = xml.find(edit.replaced, span.body);
-        EXPECT_LT(at, span.end) << edit.replaced;
-        if (at < span.end)
-            xml.replace(at, edit.replaced.size(), edit.replacement);
-    }
-    if (!edit.inserted.empty()) {
-        span = records_object(xml, edit.key);
-        std::size_t before = span.end;
-        if (!edit.inserted_before.empty())
-            before = records_element(xml, edit.inserted_before, span.body, span.end).start;
-        EXPECT_LE(before, span.end);
-        if (before <= span.end)
-            xml.insert(before, edit.inserted);
-    }
-    return xml;
-}
-
 // An old tradesman record of the Vrel panel, with `count` entries in its first array.
 std::string records_trade(int count)
 {
@@ -381,25 +254,25 @@ TEST(panel_records, each_class_writes_its_elements_after_its_base_element_in_ord
     };
     for (const order_case_t& c : cases) {
         SCOPED_TRACE(c.key);
-        const records_span_t span = records_object(xml, c.key);
+        const test::record_span_t span = test::record_object(xml, c.key);
         ASSERT_NE(span.end, std::string::npos);
-        EXPECT_EQ(records_children(xml, span), c.elements);
+        EXPECT_EQ(test::record_children(xml, span), c.elements);
         EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + c.version + "\""),
                   std::string::npos);
     }
 
     // The Plim panel's door-open time is in its base element and after it.
-    const records_span_t plim = records_object(xml, "node_plate_plim_t");
-    const records_span_t plate = records_element(xml, "node_plate_t", plim.body, plim.end);
+    const test::record_span_t plim = test::record_object(xml, "node_plate_plim_t");
+    const test::record_span_t plate = test::record_element(xml, "node_plate_t", plim.body, plim.end);
     EXPECT_NE(xml.find("<door_open_time_>7</door_open_time_>", plate.body), std::string::npos);
     EXPECT_LT(xml.find("<door_open_time_>7</door_open_time_>", plate.body), plate.end);
     EXPECT_NE(xml.find("<door_open_time_>7</door_open_time_>", plate.end), std::string::npos);
     EXPECT_NE(xml.find("<notify_>4294967295</notify_>"), std::string::npos);
 
     // A tradesman day array: "count" 7 and seven "item".
-    const records_span_t trade = records_object(xml, "node_tradesman_t");
-    const records_span_t start = records_element(xml, "start_time_", trade.body, trade.end);
-    const std::vector<std::string> days = records_children(xml, start);
+    const test::record_span_t trade = test::record_object(xml, "node_tradesman_t");
+    const test::record_span_t start = test::record_element(xml, "start_time_", trade.body, trade.end);
+    const std::vector<std::string> days = test::record_children(xml, start);
     EXPECT_EQ(days, (std::vector<std::string>{"count", "item", "item", "item", "item", "item", "item", "item"}));
     EXPECT_LT(xml.find("<item>3600</item>", start.body), xml.find("<item>7200</item>", start.body));
     EXPECT_NE(xml.find("<count>7</count>", start.body), std::string::npos);
@@ -424,29 +297,16 @@ TEST_P(panel_records_forms, save_reload_save_gives_the_same_bytes_and_the_same_n
     gui::headless::environment_t env;
     test::temp_folder_t temp;
     records_plant_t fx;
-    std::unique_ptr<doc::document_t> loaded;
-    std::string first, second;
-    if (!GetParam().file) {
-        first = doc::save_document_to_bytes(*fx.document);
-        loaded = doc::load_document_from_bytes(first);
-        ASSERT_TRUE(loaded);
-        second = doc::save_document_to_bytes(*loaded);
-    } else {
-        // A document read from a file records the file's path, which its saves write: the
-        // bytes compared are those of two documents read from the same place.
-        const std::string path = temp.path(GetParam().file);
-        doc::save_document_file(*fx.document, from_utf8(path));
-        loaded = doc::open_document_file(from_utf8(path));
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
-        first = records_save(*loaded, path);
-        std::unique_ptr<doc::document_t> again = doc::open_document_file(from_utf8(path));
-        ASSERT_TRUE(again);
-        second = records_save(*again, path);
-        records_expect_reloaded(fx.document->plant_, again->plant_);
+    const test::record_round_trip_t trip =
+        test::record_round_trip(*fx.document, GetParam().file ? temp.path(GetParam().file) : std::string());
+    ASSERT_TRUE(trip.loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
+    if (GetParam().file) {
+        ASSERT_TRUE(trip.again);
+        records_expect_reloaded(fx.document->plant_, trip.again->plant_);
     }
-    EXPECT_FALSE(first.empty());
-    EXPECT_EQ(first, second);
-    records_expect_reloaded(fx.document->plant_, loaded->plant_);
+    EXPECT_FALSE(trip.first.empty());
+    EXPECT_EQ(trip.first, trip.second);
+    records_expect_reloaded(fx.document->plant_, trip.loaded->plant_);
 }
 
 INSTANTIATE_TEST_SUITE_P(forms, panel_records_forms,
@@ -462,7 +322,7 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
 
     struct version_case_t {
         const char* name;
-        records_edit_t edit;
+        test::record_edit_t edit;
         bool loads;
         std::function<void(const plant_t&)> check;
     };
@@ -477,6 +337,12 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
              EXPECT_EQ(n->notify_, 0u);
              EXPECT_EQ(n->shortcode_size_, 4u);
              EXPECT_EQ(n->tunes_enabled_, 0x36u);
+         }},
+        {"plim 3", {"node_plate_plim_t", "3", {"notify_"}}, true,
+         [](const plant_t& p) {
+             const auto* n = records_find<node_plate_plim_t>(p);
+             EXPECT_EQ(n->aux_, 48u);
+             EXPECT_EQ(n->notify_, 0u);
          }},
         {"tarn 0",
          {"node_plate_tarn_t", "0", {"alarm_time_", "alarm_type_", "osd_enabled_", "shortcode_size_", "tunes_enabled_"}},
@@ -547,7 +413,7 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
          false, nullptr},
         {"plim 5", {"node_plate_plim_t", "5"}, false, nullptr},
         {"tarn 3", {"node_plate_tarn_t", "3"}, false, nullptr},
-        {"vrel 4", {"node_plate_vrel_t", "4"}, false, nullptr},
+        {"vrel 4, even with the old tradesman record", {"node_plate_vrel_t", "4", {}, records_trade(7)}, false, nullptr},
         {"ip 9", {"node_plate_ip_t", "9"}, false, nullptr},
         {"kelvane 1", {"node_plate_kelvane_t", "1"}, false, nullptr},
         {"modular ip 1", {"node_plate_modular_ip_t", "1"}, false, nullptr},
@@ -563,7 +429,7 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
         records_plant_t fx({c.edit.key});
         const std::string xml = records_save(*fx.document, temp.path("plant.quor-zefra"));
         const std::string edited = temp.path("edited.quor-zefra");
-        test::write_bytes(edited, records_edited(xml, c.edit));
+        test::write_bytes(edited, test::record_edited(xml, c.edit));
         const std::size_t messages = env.messages().size();
         std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
         if (!c.loads) {
@@ -577,9 +443,9 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
         // Saved again: the current version with every current element.
         const std::string again = records_save(*loaded, temp.path("saved.quor-zefra"));
         if (c.edit.key == "node_plate_ip_t")
-            EXPECT_EQ(records_children(again, records_object(again, c.edit.key)), records_ip_elements);
+            EXPECT_EQ(test::record_children(again, test::record_object(again, c.edit.key)), records_ip_elements);
         if (c.edit.key == "node_plate_tarn_t")
-            EXPECT_EQ(records_children(again, records_object(again, c.edit.key)), records_tarn_elements);
+            EXPECT_EQ(test::record_children(again, test::record_object(again, c.edit.key)), records_tarn_elements);
         EXPECT_EQ(again.find("trade_"), std::string::npos);
     }
 }

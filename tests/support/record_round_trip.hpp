@@ -1,0 +1,48 @@
+#pragma once
+// Save -> reload -> save of a plant in tests of stored records.
+#include <memory>
+#include <string>
+
+#include "base/text.hpp"
+#include "common/core/file_test_util.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+
+namespace test {
+
+struct record_round_trip_t {
+    std::string first;   // the bytes saved from the document read back
+    std::string second;  // the bytes saved from the document read back from those
+    std::unique_ptr<doc::document_t> loaded;
+    std::unique_ptr<doc::document_t> again;  // file forms only
+};
+
+// Saves the document to `path` (empty: the backup stream), reads it back and saves that,
+// then (file forms) reads and saves once more. A document read from a file records the
+// file's path, which its saves write: the bytes compared are those of two documents read
+// from the same place. A failed read leaves the later members empty.
+inline record_round_trip_t record_round_trip(doc::document_t& document, const std::string& path)
+{
+    record_round_trip_t trip;
+    if (path.empty()) {
+        trip.first = doc::save_document_to_bytes(document);
+        trip.loaded = doc::load_document_from_bytes(trip.first);
+        if (trip.loaded)
+            trip.second = doc::save_document_to_bytes(*trip.loaded);
+        return trip;
+    }
+    doc::save_document_file(document, from_utf8(path));
+    trip.loaded = doc::open_document_file(from_utf8(path));
+    if (!trip.loaded)
+        return trip;
+    doc::save_document_file(*trip.loaded, from_utf8(path));
+    trip.first = read_bytes(path);
+    trip.again = doc::open_document_file(from_utf8(path));
+    if (!trip.again)
+        return trip;
+    doc::save_document_file(*trip.again, from_utf8(path));
+    trip.second = read_bytes(path);
+    return trip;
+}
+
+} // namespace test
