@@ -3,7 +3,8 @@
 //
 // The read-back runs on the programming worker. The door-open time read there is handed to
 // the GUI thread, which stores it as one undoable update; the worker never writes into the
-// live node.
+// live node. A caller that reads into a copy of the node (and commits the copy itself) gets
+// the time in the copy.
 #include "panels/panel_nodes.hpp"
 
 #include "base/text.hpp"
@@ -85,7 +86,11 @@ bool node_plate_plim_t::after_programming(net::programming_helper_t& helper, ver
     std::uint16_t door_open_time = 0;
     if (!step.request_u16(net::wire::plim_read_door_time, door_open_time))
         return false;
-    post_read_door_open_time(helper, vertex, door_open_time);
+    const plant_t& plant = helper.get_plant();
+    if (vertex && plant.contains(vertex) && &plant.data(vertex) == this)
+        post_read_door_open_time(helper, vertex, door_open_time);
+    else
+        door_open_time_ = door_open_time;
     // The records are read as the device expects, and dropped.
     std::vector<net::panel_list_record_t> records;
     return net::read_panel_list(step, records, plim_max_list_records);

@@ -279,6 +279,15 @@ TEST_F(panel_programming_fixture, read_back_stores_the_door_open_time_on_the_gui
     document.undo(document);
     EXPECT_EQ(panel_node->door_open_time_, 2);
 
+    // Read into a copy, the copy takes the time and the caller commits it.
+    std::unique_ptr<plant::vertex_data_t> copy(panel_node->clone());
+    for (const auto& reply : {door_time_reply(0x1E, 0x00), list_started})
+        helper.reply_next(reply);
+    EXPECT_TRUE(static_cast<plant::node_plate_plim_t&>(*copy).after_programming(helper, panel));
+    EXPECT_EQ(static_cast<plant::node_plate_plim_t&>(*copy).door_open_time_, 30);
+    EXPECT_TRUE(helper.posted.empty());
+    EXPECT_EQ(panel_node->door_open_time_, 2);
+
     // The same time read again changes nothing, so no undo step.
     panel_node->door_open_time_ = 25;
     for (const auto& reply : {door_time_reply(0x19, 0x00), list_started})
