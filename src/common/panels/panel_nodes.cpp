@@ -51,14 +51,52 @@ bool panel_nodes_package_has(const std::wstring& language, const std::wstring& r
            vfs::file_exists(vfs::get_common_config_folder() + L"/resources" + package);
 }
 
+// The settings the Plim and Tarn panels share, in their stored order: from version 1 the
+// alarm and the on-screen display, from version 2 the short codes and the tones.
+template <class Archive, class Panel>
+void panel_nodes_serialize_settings(Archive& ar, unsigned version, Panel& panel)
+{
+    if (version >= 1) {
+        ar & make_nvp("alarm_time_", panel.alarm_time_);
+        ar & make_nvp("alarm_type_", panel.alarm_type_);
+        ar & make_nvp("osd_enabled_", panel.osd_enabled_);
+    }
+    if (version >= 2) {
+        ar & make_nvp("shortcode_size_", panel.shortcode_size_);
+        ar & make_nvp("tunes_enabled_", panel.tunes_enabled_);
+    }
+}
+
+// The same settings equal.
+template <class Panel>
+bool panel_nodes_settings_equal(const Panel& a, const Panel& b)
+{
+    return a.alarm_time_ == b.alarm_time_ && a.alarm_type_ == b.alarm_type_ && a.osd_enabled_ == b.osd_enabled_ &&
+           a.shortcode_size_ == b.shortcode_size_ && a.tunes_enabled_ == b.tunes_enabled_;
+}
+
 } // namespace
+
+panel_language_services_t& panel_language_services()
+{
+    static panel_language_services_t services;
+    return services;
+}
 
 std::wstring default_panel_language(const std::wstring& resource_file)
 {
-    std::wstring language = cfg::get_config()->language;
-    if (language.empty())
-        language = get_system_language();
-    return panel_nodes_package_has(language, resource_file) ? language : std::wstring(L"en");
+    const panel_language_services_t& services = panel_language_services();
+    std::wstring language;
+    if (services.configured_language) {
+        language = services.configured_language();
+    } else {
+        language = cfg::get_config()->language;
+        if (language.empty())
+            language = get_system_language();
+    }
+    const bool offered = services.offers ? services.offers(language, resource_file)
+                                         : panel_nodes_package_has(language, resource_file);
+    return offered && !language.empty() ? language : std::wstring(L"en");
 }
 
 bool is_special_code_model(const node_named_t& node)
@@ -69,6 +107,14 @@ bool is_special_code_model(const node_named_t& node)
     const int code = type->get_product_code();
     return code == 1 || code == 5 || code == 10 || code == 20;
 }
+
+bool is_corvane_panel(const node_named_t& node)
+{
+    const std::wstring key = node.get_type_name();
+    return key == L"corvane-2" || key == L"corvane-4" || key == L"corvane-a2" || key == L"corvane-a4";
+}
+
+bool is_tarn_av_panel(const node_named_t& node) { return node.get_type_name() == L"plate_tarn_av"; }
 
 // ---- Plim panel ------------------------------------------------------------------------------
 
@@ -126,9 +172,7 @@ std::uint32_t node_plate_plim_t::update_shortcode_size(std::uint32_t size)
 bool operator==(const node_plate_plim_t& a, const node_plate_plim_t& b)
 {
     return static_cast<const node_plate_t&>(a) == static_cast<const node_plate_t&>(b) &&
-           a.alarm_time_ == b.alarm_time_ && a.alarm_type_ == b.alarm_type_ && a.osd_enabled_ == b.osd_enabled_ &&
-           a.shortcode_size_ == b.shortcode_size_ && a.tunes_enabled_ == b.tunes_enabled_ && a.aux_ == b.aux_ &&
-           a.notify_ == b.notify_;
+           panel_nodes_settings_equal(a, b) && a.aux_ == b.aux_ && a.notify_ == b.notify_;
 }
 
 template <class Archive>
@@ -137,15 +181,7 @@ void node_plate_plim_t::serialize(Archive& ar, const unsigned int version)
     check_class_version("node_plate_plim_t", version, node_plate_plim_version);
     ar & make_nvp("node_plate_t", base_object<node_plate_t>(*this));
     ar & make_nvp("door_open_time_", door_open_time_);
-    if (version >= 1) {
-        ar & make_nvp("alarm_time_", alarm_time_);
-        ar & make_nvp("alarm_type_", alarm_type_);
-        ar & make_nvp("osd_enabled_", osd_enabled_);
-    }
-    if (version >= 2) {
-        ar & make_nvp("shortcode_size_", shortcode_size_);
-        ar & make_nvp("tunes_enabled_", tunes_enabled_);
-    }
+    panel_nodes_serialize_settings(ar, version, *this);
     if (version >= 3)
         ar & make_nvp("aux_", aux_);
     if (version >= 4)
@@ -175,9 +211,7 @@ std::uint32_t node_plate_tarn_t::update_shortcode_size(std::uint32_t size)
 bool operator==(const node_plate_tarn_t& a, const node_plate_tarn_t& b)
 {
     return static_cast<const node_plate_t&>(a) == static_cast<const node_plate_t&>(b) &&
-           a.call_time_ == b.call_time_ && a.ring_time_ == b.ring_time_ && a.alarm_time_ == b.alarm_time_ &&
-           a.alarm_type_ == b.alarm_type_ && a.osd_enabled_ == b.osd_enabled_ &&
-           a.shortcode_size_ == b.shortcode_size_ && a.tunes_enabled_ == b.tunes_enabled_;
+           a.call_time_ == b.call_time_ && a.ring_time_ == b.ring_time_ && panel_nodes_settings_equal(a, b);
 }
 
 template <class Archive>
@@ -188,15 +222,7 @@ void node_plate_tarn_t::serialize(Archive& ar, const unsigned int version)
     ar & make_nvp("call_time_", call_time_);
     ar & make_nvp("ring_time_", ring_time_);
     ar & make_nvp("door_open_time_", door_open_time_);
-    if (version >= 1) {
-        ar & make_nvp("alarm_time_", alarm_time_);
-        ar & make_nvp("alarm_type_", alarm_type_);
-        ar & make_nvp("osd_enabled_", osd_enabled_);
-    }
-    if (version >= 2) {
-        ar & make_nvp("shortcode_size_", shortcode_size_);
-        ar & make_nvp("tunes_enabled_", tunes_enabled_);
-    }
+    panel_nodes_serialize_settings(ar, version, *this);
 }
 
 // ---- Vrel panel ------------------------------------------------------------------------------
@@ -235,7 +261,7 @@ bool operator==(const node_plate_vrel_t& a, const node_plate_vrel_t& b)
 template <class Archive>
 void node_plate_vrel_t::serialize(Archive& ar, const unsigned int version)
 {
-    check_class_version("node_plate_vrel_t", version, 3);
+    check_class_version("node_plate_vrel_t", version, node_plate_vrel_read_version);
     ar & make_nvp("node_plate_plim_t", base_object<node_plate_plim_t>(*this));
     if (version >= 1) {
         ar & make_nvp("text_lang_", text_lang_);

@@ -13,6 +13,7 @@
 //     tradesman window), which is read and dropped.
 // A record of a class version newer than the build's is refused.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -29,12 +30,26 @@ namespace plant {
 
 // The language of a new Vrel panel for one resource file ("/default.txt" for the texts,
 // "/vocal.skin" for the voice messages): the configured interface language when the
-// panel resources (the program's skin folder or the user's resources folder) hold a
-// package of that language with the file, otherwise "en".
+// panel resources offer a package of that language with the file, otherwise "en".
 std::wstring default_panel_language(const std::wstring& resource_file);
+
+// Where default_panel_language looks (tests replace them). Empty members: the configured
+// interface language (the system's when none is configured), and a package folder of the
+// language holding the file in the program's "vrel_skins" folder or the user's
+// "resources" folder.
+struct panel_language_services_t {
+    std::function<std::wstring()> configured_language;
+    std::function<bool(const std::wstring& language, const std::wstring& resource_file)> offers;
+};
+panel_language_services_t& panel_language_services();
 
 // Whether the panel's device type reports product code 1, 5, 10 or 20.
 bool is_special_code_model(const node_named_t& node);
+// Whether the panel's device-type key is "corvane-2", "corvane-4", "corvane-a2" or
+// "corvane-a4".
+bool is_corvane_panel(const node_named_t& node);
+// Whether the panel's device-type key is "plate_tarn_av".
+bool is_tarn_av_panel(const node_named_t& node);
 
 // ---- Plim panel ------------------------------------------------------------------------------
 
@@ -73,6 +88,9 @@ public:
                                      net::prog_pool_t& pool);
 
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
+
+    // The free is_special_code_model, under the name the panel pages use.
+    static bool is_special_code_model(const node_named_t& panel) { return plant::is_special_code_model(panel); }
 
     // The number behind slot 29: 1 for a special-code model, otherwise the count of nodes
     // attached to the panel's pads of category 30.
@@ -168,6 +186,8 @@ public:
 };
 
 inline constexpr unsigned node_plate_vrel_version = 2;
+// Records of version 3 (with the old tradesman window) are still read.
+inline constexpr unsigned node_plate_vrel_read_version = 3;
 
 // Makes sure the classes' archive registrations are linked (called by install_panels).
 void register_panel_node_export_keys();

@@ -7,6 +7,7 @@
 
 #include "core/archive_errors.hpp"
 #include "core/export_implement.hpp"
+#include "core/plant.hpp"
 #include "core/serialize_instances.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_translation_t)
@@ -34,6 +35,18 @@ vertex_data_t* node_translation_t::clone() const { return new node_translation_t
 doc::property_page_t* node_translation_t::create_property_dialog(gui::widget_factory_t& parent)
 {
     return new property_node_t<node_translation_t>(parent, this);
+}
+
+bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex)
+{
+    category_mask_t translations;
+    translations.set(fastel_transl_e);
+    for (; vertex; vertex = find_parent_node(plant, vertex, tree_categories())) {
+        const vertex_handle_t first = find_child_node(plant, vertex, translations);
+        if (first)
+            return dynamic_cast<const node_translation_t*>(&plant.data(first)) != nullptr;
+    }
+    return false;
 }
 
 bool operator==(const node_translation_t& a, const node_translation_t& b)

@@ -42,6 +42,11 @@ inline constexpr unsigned node_translation_version = 1;
 // The page of a translation: the name rows (the message rows come with its own page).
 class node_translation_t::properties_t : public virtual node_named_properties_t {};
 
+// Whether a translation applies at the vertex: going up the plant tree from the vertex
+// itself, the first vertex with a child on a pad of category 68 decides by whether its
+// first such child is a translation node; false when no vertex up to the root has one.
+bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex);
+
 void register_translation_export_key();
 
 } // namespace plant

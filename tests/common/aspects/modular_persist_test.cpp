@@ -24,6 +24,7 @@
 #include "core/plant.hpp"
 #include "common/core/file_test_util.hpp"
 #include "gui/headless_factory.hpp"
+#include "support/record_xml.hpp"
 
 using namespace plant;
 
@@ -172,111 +173,6 @@ void persist_expect_reloaded(const plant_t& original, const plant_t& loaded)
     EXPECT_TRUE(*keyboard == keys);
 }
 
-// ---- the XML form ----------------------------------------------------------------------------
-
-// The span [start tag, end of element) of the element of the object of class `key`.
-struct persist_span_t {
-    std::size_t start = std::string::npos;  // '<' of the start tag
-    std::size_t body = std::string::npos;   // after the start tag
-    std::size_t end = std::string::npos;    // '<' of the end tag
-};
-
-persist_span_t persist_object(const std::string& xml, const std::string& key)
-{
-    persist_span_t span;
-    const std::size_t at = xml.find("class_name=\"" + key + "\"");
-    if (at == std::string::npos)
-        return span;
-    span.start = xml.rfind('<', at);
-    span.body = xml.find('>', at) + 1;
-    int depth = 0;
-    for (std::size_t pos = span.body;;) {
-        const std::size_t lt = xml.find('<', pos);
-        const std::size_t gt = xml.find('>', lt);
-        if (lt == std::string::npos || gt == std::string::npos)
-            return persist_span_t{};
-        pos = gt + 1;
-        if (xml[lt + 1] == '/') {
-            if (depth-- == 0) {
-                span.end = lt;
-                return span;
-            }
-        } else if (xml[gt - 1] != '/') {
-            ++depth;
-        }
-    }
-}
-
-// The names of the direct child elements of the object's element.
-std::vector<std::string> persist_children(const std::string& xml, const std::string& key)
-{
-    std::vector<std::string> names;
-    const persist_span_t span = persist_object(xml, key);
-    if (span.end == std::string::npos)
-        return names;
-    int depth = 0;
-    for (std::size_t pos = span.body; pos < span.end;) {
-        const std::size_t lt = xml.find('<', pos);
-        if (lt >= span.end)
-            break;
-        const std::size_t gt = xml.find('>', lt);
-        pos = gt + 1;
-        if (xml[lt + 1] == '/') {
-            --depth;
-            continue;
-        }
-        if (depth == 0)
-            names.push_back(xml.substr(lt + 1, xml.find_first_of(" />", lt + 1) - lt - 1));
-        if (xml[gt - 1] != '/')
-            ++depth;
-    }
-    return names;
-}
-
-// The file with the object's class version set and some of its own elements removed or
-// inserted before another.
-struct persist_edit_t {
-    persist_edit_t(std::string key, std::string version, std::vector<std::string> removed = {},
-                   std::string inserted = {}, std::string inserted_before = {})
-        : key(std::move(key)), version(std::move(version)), removed(std::move(removed)),
-          inserted(std::move(inserted)), inserted_before(std::move(inserted_before))
-    {
-    }
-    std::string key;
-    std::string version;
-    std::vector<std::string> removed;
-    std::string inserted;         // a whole element, or empty
-    std::string inserted_before;  // the element it goes before
-};
-
-std::string persist_edited(std::string xml, const persist_edit_t& edit)
-{
-    persist_span_t span = persist_object(xml, edit.key);
-    EXPECT_NE(span.end, std::string::npos) << edit.key;
-    if (span.end == std::string::npos)
-        return xml;
-    const std::size_t version = xml.find(" version=\"", span.start);
-    EXPECT_LT(version, span.body);
-    const std::size_t value = version + 10;
-    xml.replace(value, xml.find('"', value) - value, edit.version);
-    for (const std::string& item : edit.removed) {
-        span = persist_object(xml, edit.key);
-        const std::size_t start = xml.find("<" + item + ">", span.body);
-        const std::size_t end = xml.find("</" + item + ">", start);
-        EXPECT_LT(end, span.end) << item;
-        if (end < span.end)
-            xml.erase(start, end + item.size() + 3 - start);
-    }
-    if (!edit.inserted.empty()) {
-        span = persist_object(xml, edit.key);
-        const std::size_t before = xml.find("<" + edit.inserted_before + ">", span.body);
-        EXPECT_LT(before, span.end);
-        if (before < span.end)
-            xml.insert(before, edit.inserted);
-    }
-    return xml;
-}
-
 const std::vector<std::string> persist_tarn_elements = {
     "node_plate_t", "alarm_time_", "alarm_type_", "ring_time_", "call_time_", "door_status_",
     "plate_active_", "osd_enabled_", "color_", "intensity_", "tunes_", "language_"};
@@ -314,7 +210,7 @@ TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_o
     };
     for (const order_case_t& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(persist_children(xml, c.key), c.elements);
+        EXPECT_EQ(test::record_children(xml, c.key), c.elements);
     }
     // Unsigned fields are written as unsigned numbers.
     EXPECT_NE(xml.find("<notify_>4294967295</notify_>"), std::string::npos);
@@ -322,7 +218,7 @@ TEST(modular_persist, each_class_writes_its_elements_after_its_base_element_in_o
     for (const auto& [key, version] : std::vector<std::pair<std::string, std::string>>{
              {"node_modular_tarn_t", "1"}, {"node_modular_zefra_t", "2"}, {"node_modular_audio_lite_tarn_t", "0"},
              {"node_modular_can_t", "0"}, {"node_modular_display_t", "2"}, {"node_keyboard_t", "0"}}) {
-        const persist_span_t span = persist_object(xml, key);
+        const test::record_span_t span = test::record_object(xml, key);
         ASSERT_NE(span.end, std::string::npos) << key;
         EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + version + "\""),
                   std::string::npos)
@@ -389,7 +285,7 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
 
     struct version_case_t {
         const char* name;
-        persist_edit_t edit;
+        test::record_edit_t edit;
         bool loads;
         std::function<void(const plant_t&)> check;
     };
@@ -441,7 +337,7 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
     for (const version_case_t& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string edited = temp.path("edited.quor-tarn");
-        test::write_bytes(edited, persist_edited(xml, c.edit));
+        test::write_bytes(edited, test::record_edited(xml, c.edit));
         const std::size_t messages = env.messages().size();
         std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
         if (!c.loads) {
@@ -457,10 +353,10 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
         doc::save_document_file(*loaded, from_utf8(saved));
         const std::string again = test::read_bytes(saved);
         if (c.edit.key == "node_modular_tarn_t") {
-            EXPECT_EQ(persist_children(again, c.edit.key), persist_tarn_elements);
+            EXPECT_EQ(test::record_children(again, c.edit.key), persist_tarn_elements);
         }
         if (c.edit.key == "node_modular_display_t") {
-            const std::vector<std::string> children = persist_children(again, c.edit.key);
+            const std::vector<std::string> children = test::record_children(again, c.edit.key);
             EXPECT_EQ(std::count(children.begin(), children.end(), "language_"), 0);
             EXPECT_EQ(std::count(children.begin(), children.end(), "alphanumeric_search_"), 1);
         }
