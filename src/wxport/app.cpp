@@ -14,6 +14,7 @@
 #include "addressing/address_tools.hpp"
 #include "addressing/allocation.hpp"
 #include "aspects/install.hpp"
+#include "panels/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -113,6 +114,7 @@ void install_application_services()
     // The device types of the device-type layer (their registrars run before main).
     doc::register_devtypes_device_types();
     plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
+    plant::install_panels(); // the panels layer: panel classes, their pages and hooks
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
     // Text size from the configuration, read once.

@@ -32,7 +32,7 @@ public:
 };
 
 // Language code of a new panel (English).
-inline constexpr std::int32_t default_panel_language = 9;
+inline constexpr std::int32_t default_panel_language_code = 9;
 
 // ---- modular Tarn ----------------------------------------------------------------------------
 
@@ -61,7 +61,7 @@ public:
     // The node base, every aspect and the language.
     friend bool operator==(const node_modular_tarn_t& a, const node_modular_tarn_t& b);
 
-    std::int32_t language_ = default_panel_language;
+    std::int32_t language_ = default_panel_language_code;
 };
 
 inline constexpr unsigned node_modular_tarn_version = 1;
@@ -123,7 +123,7 @@ public:
     // The node base, every aspect, the language and the short-code size.
     friend bool operator==(const node_modular_zefra_t& a, const node_modular_zefra_t& b);
 
-    std::int32_t language_ = default_panel_language;
+    std::int32_t language_ = default_panel_language_code;
     // Digits of the panel's short codes; 0: the panel uses none.
     std::uint32_t shortcode_size_ = 0;
 };

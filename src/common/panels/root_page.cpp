@@ -86,16 +86,16 @@ root_page_rows_t classify_root_page(const doc::document_t& document)
     return rows;
 }
 
-root_properties_t::root_properties_t() = default;
+node_root_properties_t::node_root_properties_t() = default;
 
-root_properties_t::~root_properties_t()
+node_root_properties_t::~node_root_properties_t()
 {
     // The clear key lives in the box only while the page does.
     if (key_edit_.widget)
         key_edit_->set_text(std::wstring());
 }
 
-void root_properties_t::add_controls(gui::container_t& container, doc::document_t& document)
+void node_root_properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
     node_named_properties_t::add_controls(container, document);
     no_prefix_rows_ = false;
@@ -156,7 +156,7 @@ void root_properties_t::add_controls(gui::container_t& container, doc::document_
     privacy_box_->set_callback([this] { on_privacy_toggled(); });
 }
 
-void root_properties_t::show(node_root_t& node, doc::document_t& document, vertex_handle_t vertex)
+void node_root_properties_t::show(node_root_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::show(node, document, vertex);
     const root_page_rows_t rows = classify_root_page(document);
@@ -186,7 +186,7 @@ void root_properties_t::show(node_root_t& node, doc::document_t& document, verte
     }
 }
 
-void root_properties_t::apply(node_root_t& copy, doc::document_t& document, vertex_handle_t vertex)
+void node_root_properties_t::apply(node_root_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
     const root_page_rows_t rows = classify_root_page(document);
@@ -233,7 +233,7 @@ void root_properties_t::apply(node_root_t& copy, doc::document_t& document, vert
     }
 }
 
-void root_properties_t::apply_key(node_root_t& copy, doc::document_t& document, vertex_handle_t vertex)
+void node_root_properties_t::apply_key(node_root_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     const std::wstring text = gui::widget_text(key_edit_.widget);
     std::wstring error = root_key_check(text);
@@ -256,7 +256,7 @@ void root_properties_t::apply_key(node_root_t& copy, doc::document_t& document, 
     copy.keya_ = text.empty() ? std::wstring() : vfs::encrypt_text(text);
 }
 
-void root_properties_t::enable_mifare_rows(bool enabled)
+void node_root_properties_t::enable_mifare_rows(bool enabled)
 {
     root_page_show(mifare_heading_.widget);
     root_page_show(key_label_.widget);
@@ -269,7 +269,7 @@ void root_properties_t::enable_mifare_rows(bool enabled)
 
 // ---- handlers ---------------------------------------------------------------------------------
 
-void root_properties_t::edit_code_prefixes()
+void node_root_properties_t::edit_code_prefixes()
 {
     const text_pair_list_t empty;
     dialog_code_prefixes_t editor(parent_factory_, prefixes_target_ ? *prefixes_target_ : empty);
@@ -279,7 +279,7 @@ void root_properties_t::edit_code_prefixes()
     prefixes_target_ = &prefixes_copy_;
 }
 
-void root_properties_t::edit_alpha_strings()
+void node_root_properties_t::edit_alpha_strings()
 {
     const text_pair_list_t empty;
     dialog_code_alpha_strings_t editor(parent_factory_, call_strings_target_ ? *call_strings_target_ : empty);
@@ -289,15 +289,15 @@ void root_properties_t::edit_alpha_strings()
     call_strings_target_ = &call_strings_copy_;
 }
 
-void root_properties_t::on_letters_toggled() {}
+void node_root_properties_t::on_letters_toggled() {}
 
-void root_properties_t::on_privacy_toggled()
+void node_root_properties_t::on_privacy_toggled()
 {
     if (root_page_checked(privacy_box_.widget))
         root_page_message(L"Privacy mode enabled!!");
 }
 
-void root_properties_t::on_transfert_toggled()
+void node_root_properties_t::on_transfert_toggled()
 {
     const bool on = root_page_checked(transfer_box_.widget);
     if (on)
@@ -307,7 +307,7 @@ void root_properties_t::on_transfert_toggled()
         parallel_calls_combo_->select(on ? 1 : 0);
 }
 
-void root_properties_t::on_app_remote_toggled()
+void node_root_properties_t::on_app_remote_toggled()
 {
     const bool on = root_page_checked(remote_configurations_box_.widget);
     if (on)
@@ -317,7 +317,7 @@ void root_properties_t::on_app_remote_toggled()
         remote_commands_combo_->select(on ? 0 : 1);
 }
 
-void root_properties_t::on_protected_mifare_toggled()
+void node_root_properties_t::on_protected_mifare_toggled()
 {
     const bool on = root_page_checked(protected_mifare_box_.widget);
     if (on)

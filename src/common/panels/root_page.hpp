@@ -29,14 +29,14 @@ struct root_page_rows_t {
 };
 root_page_rows_t classify_root_page(const doc::document_t& document);
 
-class root_properties_t : public virtual node_named_properties_t {
+class node_root_properties_t : public virtual node_named_properties_t {
 public:
     using node_named_properties_t::apply;
     using node_named_properties_t::show;
 
-    root_properties_t();
+    node_root_properties_t();
     // Clears the key box.
-    ~root_properties_t() override;
+    ~node_root_properties_t() override;
 
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_root_t& node, doc::document_t& document, vertex_handle_t vertex);
@@ -87,7 +87,7 @@ private:
 
 template <>
 struct properties_of<node_root_t> {
-    using type = root_properties_t;
+    using type = node_root_properties_t;
 };
 
 // Gives the root its page: wraps the property-dialog hook of the node services so that a

@@ -1,0 +1,22 @@
+#include "panels/install.hpp"
+
+#include "panels/ip_panels.hpp"
+#include "panels/panel_modules.hpp"
+#include "panels/panel_nodes.hpp"
+#include "panels/root_page.hpp"
+#include "panels/sip_username.hpp"
+#include "panels/translation_node.hpp"
+
+namespace plant {
+
+void install_panels()
+{
+    register_panel_node_export_keys();
+    register_ip_panel_export_keys();
+    register_panel_module_export_keys();
+    register_translation_export_key();
+    net::install_sip_username();
+    install_root_page();
+}
+
+} // namespace plant

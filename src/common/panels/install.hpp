@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the panels layer: the archive registrations of its classes, its pages and
+// its hooks. Called once by the program (after install_aspects) and by tests in their
+// fixtures; calling it again changes nothing.
+
+namespace plant {
+
+void install_panels();
+
+} // namespace plant

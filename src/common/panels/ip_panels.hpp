@@ -1,0 +1,133 @@
+#pragma once
+// The IP entrance panels: the IP panel over the Plim panel with the input/output-use and
+// relay aspects, and its two variants, the Kelvane panel and the modular IP panel.
+//
+// Stored record of node_plate_ip_t, version 8: "node_plate_plim_t", "ip_", "ip_mode_",
+// "account_", v1 "call_time_" "ring_time_", v2 "master_", v3 the aspects' fields (handed
+// the class version: "door_status_", "plate_active_", v7 "open_door_", v8 "standby_"),
+// v5 "make_backup_" "forw_time_", v4 "color_" "intensity_", v5 "aux_broadcast_",
+// v6 "language_". The two variants store only "node_plate_ip_t" (version 0).
+#include <cstdint>
+#include <string>
+
+#include <boost/serialization/version.hpp>
+
+#include "aspects/aspect_io_uses.hpp"
+#include "core/export_key.hpp"
+#include "devtypes/aspect_chain.hpp"
+#include "panels/panel_nodes.hpp"
+#include "views/aspect_ip.hpp"
+
+namespace plant {
+
+using node_plate_ip_chain_t = node_inherit_t<aspect_io_use_t<1, 0, 50, 0>, aspect_relays_t<50>, node_plate_plim_t>;
+
+class node_plate_ip_t : public node_plate_ip_chain_t, public aspect_ip_t {
+public:
+    using base_t = node_plate_ip_chain_t;
+    // The page part of the IP rows (its own file).
+    class properties_t;
+
+    node_plate_ip_t();
+    node_plate_ip_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier);
+    node_plate_ip_t(const node_plate_ip_t& other);
+    ~node_plate_ip_t() override;
+
+    // slot 7: "master-" before the type's icon for a master, then the state marker ("U"
+    // without identifier, else "E" when edited).
+    std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // slot 18: the identifier, the account and the master flag are cleared.
+    void clear_identifier() override;
+    // slot 20: a panel without account takes its automatic name through one undoable
+    // value update.
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
+    // slot 25: account_ when set, else the automatic SIP user name of the address.
+    std::wstring format_address() const override;
+    // slot 36: ip_.
+    std::wstring get_panel_text() const override;
+    // The IP address as UTF-8 text.
+    std::string get_ip_address() const override;
+
+    // slot 40: parameter 74 with language_ per display or push-button module of a Kelvane
+    // or modular IP panel, then slot 37 with the stand-by flag.
+    virtual void write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                             net::prog_pool_t& pool);
+    // slots 41 to 43: the tone modes of tone types 0, 1 and 2 from tunes_enabled_.
+    virtual std::uint32_t get_tone_mode_0() const;
+    virtual std::uint32_t get_tone_mode_1() const;
+    virtual std::uint32_t get_tone_mode_2() const;
+
+    // Exchanges the account name; returns the previous one.
+    std::wstring set_account(std::wstring account);
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+    // Every stored field, master_ included.
+    friend bool operator==(const node_plate_ip_t& a, const node_plate_ip_t& b);
+
+    std::wstring ip_;
+    std::uint32_t ip_mode_ = 0;  // 0 static, 1 DHCP
+    std::wstring account_;       // SIP user name; empty: the automatic one
+    std::uint32_t call_time_ = 60;
+    std::uint32_t ring_time_ = 30;
+    std::uint32_t color_ = 1;      // 0 white, 1 blue
+    std::uint32_t intensity_ = 1;  // 0 off .. 4 maximum
+    std::uint32_t master_ = 0;
+    bool make_backup_ = true;
+    std::int32_t forw_time_ = 20;
+    bool aux_broadcast_ = false;
+    std::int32_t language_ = 9;
+};
+
+inline constexpr unsigned node_plate_ip_version = 8;
+
+// Parameter 74: the language of a display or push-button module.
+inline constexpr std::uint16_t ip_module_language_id = 74;
+
+class node_plate_kelvane_t : public node_plate_ip_t {
+public:
+    class properties_t;
+
+    node_plate_kelvane_t();
+    node_plate_kelvane_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier);
+    node_plate_kelvane_t(const node_plate_kelvane_t& other);
+    ~node_plate_kelvane_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+class node_plate_modular_ip_t : public node_plate_ip_t {
+public:
+    class properties_t;
+
+    node_plate_modular_ip_t();
+    node_plate_modular_ip_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier);
+    node_plate_modular_ip_t(const node_plate_modular_ip_t& other);
+    ~node_plate_modular_ip_t() override;
+
+    vertex_data_t* clone() const override;
+    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+inline constexpr unsigned node_plate_ip_variant_version = 0;
+
+void register_ip_panel_export_keys();
+
+} // namespace plant
+
+LZ_EXPORT_KEY(plant::node_plate_ip_t, "node_plate_ip_t")
+LZ_EXPORT_KEY(plant::node_plate_kelvane_t, "node_plate_kelvane_t")
+LZ_EXPORT_KEY(plant::node_plate_modular_ip_t, "node_plate_modular_ip_t")
+BOOST_CLASS_VERSION(plant::node_plate_ip_t, 8)
+BOOST_CLASS_VERSION(plant::node_plate_kelvane_t, 0)
+BOOST_CLASS_VERSION(plant::node_plate_modular_ip_t, 0)

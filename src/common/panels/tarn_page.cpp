@@ -1,0 +1,10 @@
+#include "panels/tarn_page.hpp"
+
+namespace plant {
+
+doc::property_page_t* node_plate_tarn_t::create_property_dialog(gui::widget_factory_t& parent)
+{
+    return new property_node_t<node_plate_tarn_t>(parent, this);
+}
+
+} // namespace plant
