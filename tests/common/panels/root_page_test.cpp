@@ -17,9 +17,10 @@
 #include "core/document_tarn.hpp"
 #include "core/node_services.hpp"
 #include "core/plant.hpp"
-#include "aspects/modular_panels.hpp"
 #include "core/root_node.hpp"
 #include "gui/headless_factory.hpp"
+#include "panels/ip_panels.hpp"
+#include "panels/panel_nodes.hpp"
 #include "panels/root_page.hpp"
 #include "panels/root_updates.hpp"
 #include "shell/encryption.hpp"
@@ -75,21 +76,6 @@ doc::document_t* make_root_page_document(root_plant_e kind)
     return nullptr;
 }
 
-// A node with short codes (size 0: short codes off).
-class root_page_short_code_node_t : public plant::node_named_t, public plant::AbstractShortCodeClass {
-public:
-    root_page_short_code_node_t(std::wstring name, std::uint32_t size) : node_named_t(std::move(name), nullptr), size_(size) {}
-    plant::vertex_data_t* clone() const override { return new root_page_short_code_node_t(*this); }
-    std::uint32_t update_shortcode_size(std::uint32_t size) override
-    {
-        const std::uint32_t before = size_;
-        if (before != 0)
-            size_ = size;
-        return before;
-    }
-    std::uint32_t size_;
-};
-
 // A node that follows the transfer mode and the remote-command settings.
 class root_page_ip_node_t : public plant::node_named_t,
                             public plant::AbstractTransfertCallModeClass,
@@ -141,6 +127,14 @@ struct root_page_test : ::testing::Test {
         plant::vertex_handle_t child = plant.add_vertex(boost::make_shared<Node>(std::forward<A>(arguments)...));
         plant.add_edge(pad, child, 0, plant::attach_color_e);
         return child;
+    }
+    // A panel of the class with that short-code size (0: short codes off).
+    template <class Panel>
+    plant::vertex_handle_t panel(plant::vertex_handle_t parent, const wchar_t* name, std::uint32_t size)
+    {
+        const plant::vertex_handle_t v = hang<Panel>(parent, name, nullptr, L"");
+        data<Panel>(v).shortcode_size_ = size;
+        return v;
     }
     template <class Node>
     Node& data(plant::vertex_handle_t v)
@@ -254,14 +248,14 @@ TEST_F(root_page_test, a_plim_plant_keeps_the_server_flags_off_and_show_never_wr
 TEST_F(root_page_test, a_serverless_plant_has_no_code_size_row_and_stores_0_leaving_short_codes_alone)
 {
     use(root_plant_e::serverless);
-    const plant::vertex_handle_t panel = hang<root_page_short_code_node_t>(root, L"Panel", 4u);
+    const plant::vertex_handle_t ip = panel<plant::node_plate_ip_t>(root, L"IP", 4);
     window_t& w = open();
     EXPECT_THROW(w.label(L"Shortcode size"), not_found_t);
     EXPECT_THROW(w.label(L"Code prefixes"), not_found_t);
     EXPECT_TRUE(w.label(L"Transfert call mode").visible());
     page->apply();
     EXPECT_EQ(node().size_, 0);
-    EXPECT_EQ(data<root_page_short_code_node_t>(panel).size_, 4u);
+    EXPECT_EQ(data<plant::node_plate_ip_t>(ip).shortcode_size_, 4u);
 }
 
 TEST_F(root_page_test, a_multi_server_without_configurations_shows_remote_commands_on_and_stores_them)
@@ -480,41 +474,43 @@ TEST_F(root_page_test, without_prefix_rows_the_prefixes_stay_and_the_strings_edi
 
 TEST_F(root_page_test, a_new_code_size_reaches_the_short_code_panels_in_the_roots_undo_step)
 {
+    using plant::node_plate_plim_t;
+    using plant::node_plate_tarn_t;
     node().size_ = 4;
-    const plant::vertex_handle_t on = hang<root_page_short_code_node_t>(root, L"On", 4u);
-    const plant::vertex_handle_t off = hang<root_page_short_code_node_t>(root, L"Off", 0u);
+    const plant::vertex_handle_t plim = panel<node_plate_plim_t>(root, L"Plim", 4);
+    const plant::vertex_handle_t off = panel<node_plate_plim_t>(root, L"Off", 0);
     const plant::vertex_handle_t group = hang<plant::node_named_t>(root, L"Group", nullptr);
-    const plant::vertex_handle_t nested = hang<root_page_short_code_node_t>(group, L"Nested", 4u);
+    const plant::vertex_handle_t tarn = panel<node_plate_tarn_t>(group, L"Tarn", 4);
     // Below a panel with short codes the walk stops.
-    const plant::vertex_handle_t below = hang<root_page_short_code_node_t>(on, L"Below", 4u);
+    const plant::vertex_handle_t below = panel<node_plate_tarn_t>(plim, L"Below", 4);
 
     window_t& w = open();
     EXPECT_EQ(w.combo_after(L"Shortcode size").get_text(), L"4");
     ASSERT_TRUE(w.combo_after(L"Shortcode size").pick(L"6"));
     page->apply();
     EXPECT_EQ(node().size_, 6);
-    EXPECT_EQ(data<root_page_short_code_node_t>(on).size_, 6u);
-    EXPECT_EQ(data<root_page_short_code_node_t>(off).size_, 0u);
-    EXPECT_EQ(data<root_page_short_code_node_t>(nested).size_, 6u);
-    EXPECT_EQ(data<root_page_short_code_node_t>(below).size_, 4u);
+    EXPECT_EQ(data<node_plate_plim_t>(plim).shortcode_size_, 6u);
+    EXPECT_EQ(data<node_plate_plim_t>(off).shortcode_size_, 0u);
+    EXPECT_EQ(data<node_plate_tarn_t>(tarn).shortcode_size_, 6u);
+    EXPECT_EQ(data<node_plate_tarn_t>(below).shortcode_size_, 4u);
     ASSERT_EQ(undo_steps(), 1u);
 
     document->undo(*document);
     EXPECT_EQ(node().size_, 4);
-    EXPECT_EQ(data<root_page_short_code_node_t>(on).size_, 4u);
-    EXPECT_EQ(data<root_page_short_code_node_t>(nested).size_, 4u);
+    EXPECT_EQ(data<node_plate_plim_t>(plim).shortcode_size_, 4u);
+    EXPECT_EQ(data<node_plate_tarn_t>(tarn).shortcode_size_, 4u);
 }
 
 TEST_F(root_page_test, a_refused_apply_leaves_neither_the_root_nor_the_panels_changed)
 {
     node().size_ = 4;
     node().sector_ = 16;  // no entry of the sector list: apply is refused
-    const plant::vertex_handle_t on = hang<root_page_short_code_node_t>(root, L"On", 4u);
+    const plant::vertex_handle_t plim = panel<plant::node_plate_plim_t>(root, L"Plim", 4);
     window_t& w = open();
     ASSERT_TRUE(w.combo_after(L"Shortcode size").pick(L"2"));
     EXPECT_THROW(page->apply(), doc::document_exception_t);
     EXPECT_EQ(node().size_, 4);
-    EXPECT_EQ(data<root_page_short_code_node_t>(on).size_, 4u);
+    EXPECT_EQ(data<plant::node_plate_plim_t>(plim).shortcode_size_, 4u);
     EXPECT_EQ(undo_steps(), 0u);
     EXPECT_FALSE(document->has_open_transaction());
 }
