@@ -245,6 +245,21 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = is_off || number.has_value();
         if (good)
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
+    } else if (name == "plim-door-time") {
+        good = number.has_value() && *number <= 0xFFFF;
+        if (good)
+            next.gateway.plim_door_time = static_cast<std::uint16_t>(*number);
+    } else if (name == "plim-record") {
+        // plim-record <32-bit value> <16-bit value>
+        const auto value = words.size() == 3 ? parse_number(words[1]) : std::nullopt;
+        const auto extra = words.size() == 3 ? parse_number(words[2]) : std::nullopt;
+        good = value && extra && *extra <= 0xFFFF;
+        if (good)
+            next.gateway.plim_records.emplace_back(*value, static_cast<std::uint16_t>(*extra));
+    } else if (name == "plim-records") {
+        good = words.size() == 2 && words[1] == "clear";
+        if (good)
+            next.gateway.plim_records.clear();
     } else if (name == "stats") {
         good = words.size() == 1;
         action = action_e::stats;

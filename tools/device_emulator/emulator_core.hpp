@@ -56,6 +56,12 @@
 //   users-silent-after <n> | off   sends n more user records, then leaves the user list
 //                            requests unanswered (the rest of the gateway still answers)
 //
+// A Plim panel's read-back after programming (gateway.hpp):
+//
+//   plim-door-time <n>       the door-open time the panels answer (0 to 65535; 2 at start)
+//   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
+//   plim-records clear       empties the list
+//
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "device_model.hpp"
 #include "gateway.hpp"

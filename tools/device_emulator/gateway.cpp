@@ -134,7 +134,7 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         note = "a programming frame without a device address";
         return true;
     }
-    if (answer_user_list(request, settings, replies, note))
+    if (answer_user_list(request, settings, replies, note) || answer_plim_readback(request, settings, replies))
         return true;
     const unsigned address = request[1] | (request[2] << 8);
     // The whole packet must be items, or the device takes none of it.
@@ -305,6 +305,32 @@ bool gateway_t::answer_user_list(const net::packet_t& request, gateway_settings_
         reply.append_bytes(payload.data(), static_cast<std::uint32_t>(payload.size()));
     }
     replies.push_back(reply);
+    return true;
+}
+
+bool gateway_t::answer_plim_readback(const net::packet_t& request, const gateway_settings_t& settings,
+                                     std::vector<net::packet_t>& replies)
+{
+    // [selector, address (2), code (2), 0]
+    if (request.size() != 6 || request[5] != 0)
+        return false;
+    const unsigned code = request[3] | (request[4] << 8);
+    if (code != net::wire::plim_read_door_time && code != net::wire::plim_list_start && code != net::wire::plim_list_next)
+        return false;
+    ++counters_.readback_requests;
+    net::packet_t reply(request.data(), 5u); // selector, address, the code
+    if (code == net::wire::plim_read_door_time) {
+        reply << net::u8_t(2) << net::le16_t(settings.plim_door_time);
+    } else if (code == net::wire::plim_list_start) {
+        plim_cursor_ = 0;
+        reply << net::u8_t(0);
+    } else {
+        if (plim_cursor_ >= settings.plim_records.size())
+            return true; // the list has ended: no answer
+        const auto& record = settings.plim_records[plim_cursor_++];
+        reply << net::u8_t(6) << net::le32_t(record.first) << net::le16_t(record.second);
+    }
+    replies.push_back(std::move(reply));
     return true;
 }
 

@@ -25,6 +25,12 @@
 // at the end). Records 28 and 54 in pool packets add or replace the user of their key, 53
 // removes the users of its key, so a second read gives the list the host wrote back.
 //
+// A Plim panel answers the read-back after its programming, each a request item {code, 0}
+// answered with the item {code, length, data} behind the address: [06 80 00] with the
+// door-open time (16 bits, low byte first); [10 C0 00] (the start of its record list) with no
+// data; [10 80 00] with the next list record (32 bits then 16 bits, low byte first), and with
+// nothing at all once the list has ended.
+//
 // What the devices take is written, when asked, to a values file, one line each:
 //   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
 //   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
@@ -61,6 +67,9 @@ struct gateway_settings_t {
     // User records still sent before the list requests go unanswered (counts down to 0, and
     // stays silent there until cleared).
     std::optional<std::uint32_t> users_silent_after;
+    // The Plim panels' read-back: the door-open time and the record list.
+    std::uint16_t plim_door_time = 2;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> plim_records;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex
@@ -80,6 +89,7 @@ public:
         std::uint64_t chunks_accepted = 0;
         std::uint64_t chunks_refused = 0;
         std::uint64_t user_list_requests = 0; // requests of the user list received
+        std::uint64_t readback_requests = 0;  // read-back requests of a Plim panel received
     };
 
     // Answers one payload (selector byte included). Returns false when the payload is not
@@ -102,6 +112,9 @@ private:
     // A request of the user list; false when the request is none.
     bool answer_user_list(const net::packet_t& request, gateway_settings_t& settings,
                           std::vector<net::packet_t>& replies, std::string& note);
+    // A read-back request of a Plim panel; false when the request is none.
+    bool answer_plim_readback(const net::packet_t& request, const gateway_settings_t& settings,
+                              std::vector<net::packet_t>& replies);
     void take_user_item(std::uint16_t id, const std::uint8_t* bytes, std::size_t length, gateway_settings_t& settings);
     void answer_tarn(const net::packet_t& request, gateway_settings_t& settings, std::vector<net::packet_t>& replies,
                      std::string& note);
@@ -115,6 +128,8 @@ private:
     std::vector<std::uint8_t> chunk_;       // the data packets of the open chunk
     // The user list read.
     std::size_t users_cursor_ = 0;          // the next user record to send
+    // The Plim record list read.
+    std::size_t plim_cursor_ = 0;           // the next list record to send
 };
 
 // The CRC-16/XMODEM of the bytes (polynomial 0x1021, initial value 0, no reflection).

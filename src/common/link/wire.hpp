@@ -87,4 +87,12 @@ constexpr std::uint16_t user_remove_record = 53;
 constexpr std::uint16_t user_list_start = 0xC01C;
 constexpr std::uint16_t user_list_next = 0x801C;
 
+// Read-back of a Plim entrance panel after its programming (single requests in the pool's item
+// form, answered with the code and the data): the door-open time (parameter 6, 16 bits, low byte
+// first); the start of the panel's record list (answered with no data); the next record (32
+// bits then 16 bits, both low byte first; no answer once the list has ended).
+constexpr std::uint16_t plim_read_door_time = 0x8006;
+constexpr std::uint16_t plim_list_start = 0xC010;
+constexpr std::uint16_t plim_list_next = 0x8010;
+
 } // namespace net::wire

@@ -133,6 +133,15 @@ TEST(DebugLine, KeepsAtMost1024Characters)
     EXPECT_EQ(line.count_, 1024);
     EXPECT_EQ(line.buffer_[1024], L'\0');
     EXPECT_EQ(line.buffer_[1023], static_cast<wchar_t>(L'a' + 1023 % 26));
+
+    debug_line_t text_line;
+    std::wstring long_text(2000, L'x');
+    long_text[1023] = L'y';
+    long_text[1024] = L'z';
+    text_line.put_string(long_text.c_str());
+    EXPECT_EQ(text_line.count_, 1024);
+    EXPECT_EQ(text_line.buffer_[1023], L'y');
+    EXPECT_EQ(text_line.buffer_[1024], L'\0');
 }
 
 TEST(DebugLine, NumbersAndTexts)

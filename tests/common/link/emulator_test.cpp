@@ -490,6 +490,29 @@ TEST_P(emulator_test, SilentAfterAnswersThatManyProgrammingFrames)
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x78, 0x56, 0x34, 0x12}));
 }
 
+TEST_P(emulator_test, PlimPanelAnswersItsReadBack)
+{
+    start({"gateway", "welcome off", "plim-door-time 0x0119", "plim-record 0x12345678 0xABCD", "plim-record 7 1"});
+    auto host = connect();
+    // The door-open time, then the list: start, one record a request, silence at its end.
+    host->send({0x01, 0x04, 0x00, 0x06, 0x80, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00, 0x06, 0x80, 0x02, 0x19, 0x01}));
+    for (int pass = 0; pass < 2; ++pass) { // a new start reads the list from its beginning
+        host->send({0x01, 0x04, 0x00, 0x10, 0xC0, 0x00});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00, 0x10, 0xC0, 0x00})) << pass;
+        host->send({0x01, 0x04, 0x00, 0x10, 0x80, 0x00});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00, 0x10, 0x80, 0x06, 0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB})) << pass;
+        host->send({0x01, 0x04, 0x00, 0x10, 0x80, 0x00});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00, 0x10, 0x80, 0x06, 0x07, 0x00, 0x00, 0x00, 0x01, 0x00})) << pass;
+    }
+    host->send({0x01, 0x04, 0x00, 0x10, 0x80, 0x00});
+    emulator->wait_received(8);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    // The same code carrying data is a pool packet, taken as any other.
+    host->send({0x01, 0x04, 0x00, 0x06, 0x80, 0x01, 0x05});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00}));
+}
+
 // One chunk of Tarn data: the data commands of `packets`, then the end of the chunk with
 // the checksum plus `crc_error`.
 void send_chunk(host_t& host, const std::vector<bytes_t>& packets, std::uint16_t crc_error = 0)
@@ -686,6 +709,14 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"tarn-device some", "bad value", nullptr},
         {"tarn-status 256", "bad value", nullptr},
         {"tarn-refuse 3", "", [](const auto& s) { return s.gateway.tarn_refuse == 3u; }},
+        {"plim-door-time 65535", "", [](const auto& s) { return s.gateway.plim_door_time == 65535u; }},
+        {"plim-door-time 65536", "bad value", nullptr},
+        {"plim-record 0x12345678 0xABCD", "", [](const auto& s) {
+             return s.gateway.plim_records
+                    == std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x12345678u, std::uint16_t(0xABCD)}};
+         }},
+        {"plim-record 1 0x10000", "bad value", nullptr},
+        {"plim-record 1", "bad value", nullptr},
         {"announce now", "bad value", nullptr},
         {"", "empty command", nullptr},
         {"reboot", "unknown command \"reboot\"", nullptr},
