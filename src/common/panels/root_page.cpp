@@ -9,6 +9,7 @@
 #include "devtypes/field_binding.hpp"
 #include "devtypes/validation.hpp"
 #include "panels/code_list_editors.hpp"
+#include "panels/duplicate_check.hpp"
 #include "panels/root_updates.hpp"
 #include "shell/encryption.hpp"
 
@@ -23,9 +24,6 @@ const combo_entry_t root_remote_commands[] = {{L"Cmd_Disabled", 0}, {L"Cmd_Enabl
 const combo_entry_t root_sectors[] = {{L"0", 0},   {L"1", 1},   {L"2", 2},   {L"3", 3},   {L"4", 4},   {L"5", 5},
                                       {L"6", 6},   {L"7", 7},   {L"8", 8},   {L"9", 9},   {L"10", 10}, {L"11", 11},
                                       {L"12", 12}, {L"13", 13}, {L"14", 14}, {L"15", 15}, {nullptr, 0}};
-
-// The key A: empty, or exactly 12 hexadecimal digits.
-const doc::char_validator_t root_key_check{{12, 12}, doc::char_hex_e};
 
 void root_page_enable(gui::object_t* widget, bool enabled)
 {
@@ -236,19 +234,11 @@ void node_root_properties_t::apply(node_root_t& copy, doc::document_t& document,
 void node_root_properties_t::apply_key(node_root_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     const std::wstring text = gui::widget_text(key_edit_.widget);
-    std::wstring error = root_key_check(text);
-    if (error.empty() && !text.empty()) {
-        // The duplicate check compares the clear keys; its message never shows the key.
-        const doc::duplicate_validator_t duplicate{
-            &document.plant_,
-            [](const node_named_t& node) {
-                auto* other = dynamic_cast<const node_root_t*>(&node);
-                return other && !other->keya_.empty() ? vfs::decrypt_text(other->keya_) : std::wstring();
-            },
-            vertex, nullptr};
-        if (!duplicate(text).empty())
-            error = translate(L"Duplicate value:");
-    }
+    const root_text_validator_t check = make_root_key_validator(document.plant_, vertex);
+    std::wstring error = check(text);
+    // A duplicate is reported without the key, which is never shown in clear.
+    if (!error.empty() && check.chars_(text).empty())
+        error = translate(L"Duplicate value:");
     if (!error.empty()) {
         doc::details::report_refused_value(key_label_.widget ? key_label_->get_text() : translate(L"KEY-A"), error);
         return;

@@ -304,6 +304,7 @@ struct root_key_case_t {
     std::wstring typed;
     std::wstring stored;  // the clear key afterwards
     std::wstring message; // empty when accepted
+    std::wstring other_root_key = {};  // the clear key of a second root in the plant
 };
 
 void PrintTo(const root_key_case_t& c, std::ostream* os) { *os << c.name; }
@@ -315,6 +316,10 @@ TEST_P(root_page_keys, the_key_is_checked_and_kept_encrypted)
     const root_key_case_t& c = GetParam();
     node().enable_encrypted_mifare_ = true;
     node().keya_ = vfs::encrypt_text(L"0123456789AB");
+    if (!c.other_root_key.empty()) {
+        const plant::vertex_handle_t other = hang<node_root_t>(root, L"Other", nullptr, L"");
+        data<node_root_t>(other).keya_ = vfs::encrypt_text(c.other_root_key);
+    }
     window_t& w = open();
     gui::headless::fake_edit_t& box = w.edit_after(L"KEY-A");
     EXPECT_TRUE(box.is_password());
@@ -336,7 +341,10 @@ INSTANTIATE_TEST_SUITE_P(
         root_key_case_t{"eleven_refused", L"A0A1A2A3A4A", L"0123456789AB", L"KEY-A too small, minimum size is 12"},
         root_key_case_t{"thirteen_refused", L"A0A1A2A3A4A5A", L"0123456789AB", L"KEY-A too long, maximum size is 12"},
         root_key_case_t{"letter_g_refused", L"A0A1A2A3A4AG", L"0123456789AB",
-                        L"KEY-A Character 'G' is not allowed (only 0123456789abcdefABCDEF are)"}),
+                        L"KEY-A Character 'G' is not allowed (only 0123456789abcdefABCDEF are)"},
+        // Reported without the key itself.
+        root_key_case_t{"held_by_another_root", L"00112233aabb", L"0123456789AB", L"KEY-A Duplicate value:",
+                        L"00112233AABB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- check boxes ------------------------------------------------------------------------------------
