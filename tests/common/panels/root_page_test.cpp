@@ -492,6 +492,8 @@ TEST_F(root_page_test, a_new_code_size_reaches_the_short_code_panels_in_the_root
     // Below a panel with short codes the walk stops.
     const plant::vertex_handle_t below = panel<node_plate_tarn_t>(plim, L"Below", 4);
 
+    // A panel that keeps its setting is not updated at all.
+    const plant::vertex_data_t* off_data = &document->plant_.data(off);
     window_t& w = open();
     EXPECT_EQ(w.combo_after(L"Shortcode size").get_text(), L"4");
     ASSERT_TRUE(w.combo_after(L"Shortcode size").pick(L"6"));
@@ -499,6 +501,7 @@ TEST_F(root_page_test, a_new_code_size_reaches_the_short_code_panels_in_the_root
     EXPECT_EQ(node().size_, 6);
     EXPECT_EQ(data<node_plate_plim_t>(plim).shortcode_size_, 6u);
     EXPECT_EQ(data<node_plate_plim_t>(off).shortcode_size_, 0u);
+    EXPECT_EQ(&document->plant_.data(off), off_data);
     EXPECT_EQ(data<node_plate_tarn_t>(tarn).shortcode_size_, 6u);
     EXPECT_EQ(data<node_plate_tarn_t>(below).shortcode_size_, 4u);
     ASSERT_EQ(undo_steps(), 1u);
