@@ -59,7 +59,24 @@ int root_page_value(gui::combo_t* combo, const combo_entry_t* table)
     return gui::combo_handler_t(table).get_value(combo);
 }
 
-void root_page_message(const wchar_t* text) { msg_box_t(mb_ok_e) << translate(text); }
+// The box's state after a click; a box just checked is confirmed with the message.
+bool root_page_confirm(gui::checkbox_t* box, const wchar_t* message)
+{
+    const bool on = root_page_checked(box);
+    if (on)
+        msg_box_t(mb_ok_e) << translate(message);
+    return on;
+}
+
+// A list that follows a box: enabled with one entry selected while the box is checked,
+// disabled with the other entry selected while it is not.
+void root_page_follow(gui::combo_t* combo, bool on, int on_entry, int off_entry)
+{
+    if (!combo)
+        return;
+    root_page_enable(combo, on);
+    combo->select(on ? on_entry : off_entry);
+}
 
 bool is_server_plant(const doc::document_t& document)
 {
@@ -283,36 +300,24 @@ void node_root_properties_t::on_letters_toggled() {}
 
 void node_root_properties_t::on_privacy_toggled()
 {
-    if (root_page_checked(privacy_box_.widget))
-        root_page_message(L"Privacy mode enabled!!");
+    root_page_confirm(privacy_box_.widget, L"Privacy mode enabled!!");
 }
 
 void node_root_properties_t::on_transfert_toggled()
 {
-    const bool on = root_page_checked(transfer_box_.widget);
-    if (on)
-        root_page_message(L"Tranfert call mode enabled");
-    root_page_enable(parallel_calls_combo_.widget, on);
-    if (parallel_calls_combo_.widget)
-        parallel_calls_combo_->select(on ? 1 : 0);
+    const bool on = root_page_confirm(transfer_box_.widget, L"Tranfert call mode enabled");
+    root_page_follow(parallel_calls_combo_.widget, on, 1, 0);
 }
 
 void node_root_properties_t::on_app_remote_toggled()
 {
-    const bool on = root_page_checked(remote_configurations_box_.widget);
-    if (on)
-        root_page_message(L"App remote commands configuration enabled");
-    root_page_enable(remote_commands_combo_.widget, on);
-    if (remote_commands_combo_.widget)
-        remote_commands_combo_->select(on ? 0 : 1);
+    const bool on = root_page_confirm(remote_configurations_box_.widget, L"App remote commands configuration enabled");
+    root_page_follow(remote_commands_combo_.widget, on, 0, 1);
 }
 
 void node_root_properties_t::on_protected_mifare_toggled()
 {
-    const bool on = root_page_checked(protected_mifare_box_.widget);
-    if (on)
-        root_page_message(L"Only protected MIFARE accepted");
-    enable_mifare_rows(on);
+    enable_mifare_rows(root_page_confirm(protected_mifare_box_.widget, L"Only protected MIFARE accepted"));
 }
 
 // ---- installation ----------------------------------------------------------------------------------
