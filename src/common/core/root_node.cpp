@@ -60,6 +60,18 @@ node_root_t::~node_root_t() = default;
 
 vertex_data_t* node_root_t::clone() const { return new node_root_t(*this); }
 
+bool operator==(const node_root_t& a, const node_root_t& b)
+{
+    return static_cast<const node_named_t&>(a) == static_cast<const node_named_t&>(b) && a.size_ == b.size_ &&
+           a.prefixes_ == b.prefixes_ && a.alnum_codes_ == b.alnum_codes_ && a.call_strings_ == b.call_strings_ &&
+           a.enable_privacy_mode_ == b.enable_privacy_mode_ &&
+           a.enable_transfert_call_mode_ == b.enable_transfert_call_mode_ &&
+           a.enable_parallel_calls_ == b.enable_parallel_calls_ &&
+           a.enable_app_remote_cmd_configurations_ == b.enable_app_remote_cmd_configurations_ &&
+           a.enable_remote_commands_ == b.enable_remote_commands_ &&
+           a.enable_encrypted_mifare_ == b.enable_encrypted_mifare_ && a.keya_ == b.keya_ && a.sector_ == b.sector_;
+}
+
 node_root_t* new_root_node(const std::wstring& title)
 {
     doc::device_type_factory_t factory = nullptr;

@@ -49,6 +49,9 @@ public:
     std::int32_t sector_ = 0;
 };
 
+// The named parts and every setting equal (the lists entry by entry, keya_ as stored).
+bool operator==(const node_root_t& a, const node_root_t& b);
+
 inline constexpr unsigned node_root_class_version = 7;
 
 // The encryption of stored secrets (installed by the application shell). A root made
