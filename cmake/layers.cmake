@@ -16,6 +16,10 @@ option(LZ_UNITY_TESTS "Compile the test programs' files in batches" ON)
 set(LZ_UNITY_BATCH 6 CACHE STRING "Test files per batch when LZ_UNITY_TESTS is on")
 # -Wno-subobject-linkage: a batch includes the test files, so GCC takes a fixture in an
 # anonymous namespace for one declared in a header.
+# The libraries' sources are compiled in batches too: most of a layer's compile time is the
+# same heavy headers (Boost.Serialization, Boost.Graph, the plant core) parsed once per file.
+option(LZ_UNITY_LIBS "Compile each layer's sources in batches" ON)
+set(LZ_UNITY_LIB_BATCH 8 CACHE STRING "Library sources per batch when LZ_UNITY_LIBS is on")
 set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:-O1>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
@@ -51,6 +55,7 @@ function(lz_add_layer layer)
   target_include_directories(lz_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src/common)
   target_compile_options(lz_${layer} PRIVATE ${LZ_WARNINGS})
   target_link_libraries(lz_${layer} PUBLIC ${A_DEPS} ${A_LIBS})
+  set_target_properties(lz_${layer} PROPERTIES UNITY_BUILD ${LZ_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE ${LZ_UNITY_LIB_BATCH})
   if(A_PCH)
     target_precompile_headers(lz_${layer} PRIVATE ${A_PCH})
   endif()

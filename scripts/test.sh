@@ -20,10 +20,13 @@ bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
 (cd build/ci && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 bash scripts/shuffled_tests.sh build/ci
 
-echo "== benchmarks (smoke run: one short pass each; figures go to build/ci/bench/*.txt)"
+echo "== benchmarks (smoke run: one short pass of each at its smaller sizes; figures go to build/ci/bench/*.txt)"
+# The largest sizes (tens of thousands of nodes, hundreds of users over a 9600 bit/s link) take
+# minutes; the figures of the issue notes come from full runs of the benchmarks.
+smoke_skip='-/(400|50000|65536|200000|262144)(/|$)'
 for bench in build/ci/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.01 > "$bench.txt"
+  "$bench" --benchmark_min_time=0.01 "--benchmark_filter=$smoke_skip" > "$bench.txt"
   echo "$(basename "$bench"): ok"
 done
 
@@ -36,13 +39,14 @@ bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=addres
 echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge)"
 LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views" bash scripts/build.sh build/tsan \
   -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
-  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views" -DLZ_BUILD_BENCH=OFF
+  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views" -DLZ_BUILD_BENCH=OFF \
+  "-DLZ_TEST_FILES_views=user_entries|user_merge|merge_dialog|views_fixture"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest -L "^(base|gui|link|programming)$" --output-on-failure --parallel "$jobs" --timeout 600)
-# Of the views, the user merge: a programming worker, the GUI thread and the emulated device.
+# Of the views, only the user merge is built here (a programming worker, the GUI thread and the
+# emulated device).
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
-  ctest -L "^views$" -R "^(user_entry|user_list_read|user_records|user_merge|merge_run|merge_over_emulator|merge_dialog_test)\." \
-  --output-on-failure --parallel "$jobs" --timeout 600)
+  ctest -L "^views$" --output-on-failure --parallel "$jobs" --timeout 600)
 
 echo "== fuzzing the plant file loader (60 s, clang + libFuzzer, ASan + UBSan)"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1

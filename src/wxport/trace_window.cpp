@@ -60,7 +60,7 @@ net::trace_registration_t& secret_finder()
     return registration;
 }
 
-wxRect to_wx(const geo::rect_t<int>& r)
+wxRect to_wx_rect(const geo::rect_t<int>& r)
 {
     return wxRect(r.x, r.y, r.width, r.height);
 }
@@ -154,7 +154,7 @@ trace_window_t::trace_window_t(wxWindow* parent)
     // The placement of the last time (the configuration's default the first time), kept at
     // least as large as the controls need.
     SetMinSize(GetBestSize());
-    SetSize(to_wx(cfg::get_config()->diagnostic));
+    SetSize(to_wx_rect(cfg::get_config()->diagnostic));
 
     // Reader threads append; the window takes the rows on its own thread. One wake-up at a
     // time is queued: the handler takes everything that arrived meanwhile.

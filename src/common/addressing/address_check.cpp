@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "addressing/address_space.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
@@ -25,11 +26,6 @@ const node_addressable_t* as_addressable(const vertex_data_t* data)
 }
 
 std::wstring hex8(std::uint32_t value) { return format_number(value, 16, 8); }
-
-std::wstring describe(const plant_t& plant, vertex_handle_t vertex)
-{
-    return from_utf8(doc::describe_vertex(plant, vertex));
-}
 
 void trace_text(const std::wstring& text)
 {

@@ -2,6 +2,8 @@
 
 #include "core/document.hpp"
 #include "core/nodes.hpp"
+#include "core/view.hpp"
+#include "base/text.hpp"
 
 namespace plant::addresses {
 
@@ -89,6 +91,11 @@ std::uint32_t make_protocol_address(const doc::document_t* document, std::uint32
         next = (address & 0x0FFFF000u) | (old & 0xFFFFu);
     while (!word.compare_exchange_weak(old, next));
     return next;
+}
+
+std::wstring describe(const plant_t& plant, vertex_handle_t vertex)
+{
+    return from_utf8(doc::describe_vertex(plant, vertex));
 }
 
 } // namespace plant::addresses

@@ -58,4 +58,7 @@ std::uint32_t make_protocol_address(const doc::document_t* document, std::uint32
 std::atomic<std::uint32_t>& protocol_address_word();
 inline constexpr std::uint32_t initial_protocol_address = 0xFE00;
 
+// The vertex as the address traces name it (the view's description, wide).
+std::wstring describe(const plant_t& plant, vertex_handle_t vertex);
+
 } // namespace plant::addresses

@@ -33,11 +33,6 @@ void trace(Text&& text)
         debug_trace((text() + L"\n").c_str());
 }
 
-std::wstring describe(const plant_t& plant, vertex_handle_t vertex)
-{
-    return from_utf8(doc::describe_vertex(plant, vertex));
-}
-
 std::wstring describe_pad(const pad_address_t& pad)
 {
     return format_number(pad.start_, 16, 8) + L" block " + format_number(pad.block_size(), 16, 8) + L" unit " +

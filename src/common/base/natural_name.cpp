@@ -1,8 +1,8 @@
 #include "base/natural_name.hpp"
 
-namespace {
+#include "base/text.hpp"
 
-bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+namespace {
 
 // <0, 0, >0 as a is before, equal to or after b by the rule above (without the final
 // plain-text tie-break).
@@ -10,10 +10,10 @@ int natural_compare(const std::wstring& a, std::size_t ia, const std::wstring& b
 {
     while (true) {
         std::size_t da = ia;
-        while (da < a.size() && !is_digit(a[da]))
+        while (da < a.size() && !is_decimal_digit(a[da]))
             ++da;
         std::size_t db = ib;
-        while (db < b.size() && !is_digit(b[db]))
+        while (db < b.size() && !is_decimal_digit(b[db]))
             ++db;
         const bool same_prefix = da < a.size() && db < b.size() && da - ia == db - ib &&
                                  a.compare(ia, da - ia, b, ib, db - ib) == 0;
@@ -22,10 +22,10 @@ int natural_compare(const std::wstring& a, std::size_t ia, const std::wstring& b
 
         // The numbers: skip leading zeros, then the longer one is larger, then digit by digit.
         std::size_t ea = da;
-        while (ea < a.size() && is_digit(a[ea]))
+        while (ea < a.size() && is_decimal_digit(a[ea]))
             ++ea;
         std::size_t eb = db;
-        while (eb < b.size() && is_digit(b[eb]))
+        while (eb < b.size() && is_decimal_digit(b[eb]))
             ++eb;
         std::size_t za = da;
         while (za + 1 < ea && a[za] == L'0')

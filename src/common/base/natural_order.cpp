@@ -5,21 +5,19 @@
 
 namespace {
 
-bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 // Compares the digit runs starting at a[i] and b[j] by value; advances both past their runs.
 int compare_digit_runs(const std::wstring& a, std::size_t& i, const std::wstring& b, std::size_t& j)
 {
     auto skip_zeros = [](const std::wstring& s, std::size_t& k) {
-        while (k < s.size() && s[k] == L'0' && k + 1 < s.size() && is_digit(s[k + 1]))
+        while (k < s.size() && s[k] == L'0' && k + 1 < s.size() && is_decimal_digit(s[k + 1]))
             ++k;
     };
     skip_zeros(a, i);
     skip_zeros(b, j);
     std::size_t end_a = i, end_b = j;
-    while (end_a < a.size() && is_digit(a[end_a]))
+    while (end_a < a.size() && is_decimal_digit(a[end_a]))
         ++end_a;
-    while (end_b < b.size() && is_digit(b[end_b]))
+    while (end_b < b.size() && is_decimal_digit(b[end_b]))
         ++end_b;
     int result = 0;
     if (end_a - i != end_b - j) {
@@ -40,8 +38,8 @@ int compare_natural_nocase(const std::wstring& a, const std::wstring& b)
 {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        const bool digit_a = is_digit(a[i]);
-        const bool digit_b = is_digit(b[j]);
+        const bool digit_a = is_decimal_digit(a[i]);
+        const bool digit_b = is_decimal_digit(b[j]);
         if (digit_a && digit_b) {
             if (int result = compare_digit_runs(a, i, b, j))
                 return result;

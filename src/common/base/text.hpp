@@ -60,6 +60,7 @@ std::uint64_t parse_unsigned64(const std::wstring& text, unsigned base);
 std::wstring format_number(std::uint32_t value, unsigned base, int min_digits = 0);
 std::wstring format_signed_number(std::int32_t value, unsigned base, int min_digits = 0);
 wchar_t digit_to_char(int digit);
+inline bool is_decimal_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 int hex_digit_value(wchar_t c);
 std::wstring hex_encode_text(const std::wstring& text);
 std::wstring hex_decode_text(const std::wstring& text);

@@ -17,20 +17,6 @@
 
 namespace plant {
 
-namespace {
-
-bool is_gsm_plant(const doc::document_t& document)
-{
-    return document.get_system_title() == translate(L"GSM block Plant");
-}
-
-bool is_single_plate_tarn_plant(const doc::document_t& document)
-{
-    return document.get_system_title() == translate(L"Single plate Tarn plant");
-}
-
-} // namespace
-
 bool has_child_of_type(const plant_t& plant, vertex_handle_t vertex, std::initializer_list<const wchar_t*> keys)
 {
     if (!vertex || !plant.contains(vertex))
@@ -102,7 +88,7 @@ bool hides_led_color(const node_physical_t& node)
 }
 
 // A choice list and an unsigned field through a table.
-void exchange_choice(doc::show_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
+void exchange_led_choice(doc::show_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
 {
     if (!combo.widget)
         return;
@@ -110,7 +96,7 @@ void exchange_choice(doc::show_direction_t, const combo_entry_t* table, std::uin
     gui::combo_handler_t(table).fill(combo.widget, static_cast<int>(field));
 }
 
-void exchange_choice(doc::apply_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
+void exchange_led_choice(doc::apply_direction_t, const combo_entry_t* table, std::uint32_t& field, gui::combo_slot_t& combo)
 {
     if (combo.widget)
         field = static_cast<std::uint32_t>(gui::combo_handler_t(table).get_value(combo.widget));
@@ -136,8 +122,8 @@ void aspect_led_color_t::properties_t::transfer(Direction direction, aspect_led_
     if (color_combo_.widget)
         color_combo_->show(color_shown);
     if (color_shown)
-        exchange_choice(direction, led_colors, aspect.color_, color_combo_);
-    exchange_choice(direction, led_intensities, aspect.intensity_, intensity_combo_);
+        exchange_led_choice(direction, led_colors, aspect.color_, color_combo_);
+    exchange_led_choice(direction, led_intensities, aspect.intensity_, intensity_combo_);
 }
 
 void aspect_led_color_t::properties_t::show_aspect(aspect_led_color_t& aspect, node_physical_t& node,

@@ -19,14 +19,6 @@
 
 namespace plant {
 
-namespace {
-
-bool is_gsm_plant(const doc::document_t& document)
-{
-    return document.get_system_title() == translate(L"GSM block Plant");
-}
-
-} // namespace
 // ---- input and output use ------------------------------------------------------------------------
 
 void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::int32_t& field)

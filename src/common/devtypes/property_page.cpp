@@ -114,14 +114,20 @@ void show_identifier_message(const std::wstring& text)
     box.show();
 }
 
-bool is_single_plate_tarn(const doc::document_t& document)
-{
-    return document.get_system_title() == translate(L"Single plate Tarn plant");
-}
 
 const combo_entry_t intercom_entries[] = {{L"Disabled", 0}, {L"Enabled", 1}, {nullptr, 0}};
 
 } // namespace
+
+bool is_gsm_plant(const doc::document_t& document)
+{
+    return document.get_system_title() == translate(L"GSM block Plant");
+}
+
+bool is_single_plate_tarn_plant(const doc::document_t& document)
+{
+    return document.get_system_title() == translate(L"Single plate Tarn plant");
+}
 
 gui::widget_factory_t* make_page_panel(gui::widget_factory_t& parent)
 {
@@ -324,7 +330,7 @@ void node_plate_properties_t::add_controls(gui::container_t& container, doc::doc
     node_physical_properties_t::add_controls(container, document);
     door_open_time_label_.caption = translate(L"Door open time (s)");
     container << gui::newline << door_open_time_label_ << door_open_time_edit_ << gui::newline;
-    if (is_single_plate_tarn(document))
+    if (is_single_plate_tarn_plant(document))
         container << translate(L"Intercom mode:") << intercom_combo_ << gui::newline;
 }
 

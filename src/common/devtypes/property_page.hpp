@@ -193,6 +193,10 @@ bool page_equal(const Node& a, const Node& b)
     return a == b;
 }
 
+// The plant types whose pages differ: "GSM block Plant" and "Single plate Tarn plant".
+bool is_gsm_plant(const doc::document_t& document);
+bool is_single_plate_tarn_plant(const doc::document_t& document);
+
 // The panel a page fills inside the parent window (a child-panel factory of the parent).
 gui::widget_factory_t* make_page_panel(gui::widget_factory_t& parent);
 

@@ -25,13 +25,6 @@ serial_port_lister_t& port_lister() {
     return lister;
 }
 
-void wipe(std::wstring& text) {
-    volatile wchar_t* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = L'\0';
-    text.clear();
-}
-
 // The choices of the icon-size and text-size combos.
 void fill_size_combo(combo_t& combo, int value) {
     combo.clear();
@@ -185,16 +178,16 @@ bool dialog_config_t::accept() {
     std::wstring password = password_->get_text();
     std::wstring confirmation = confirmation_->get_text();
     const bool mismatch = password != confirmation;
-    wipe(confirmation);
+    vfs::wipe_text(confirmation);
     if (mismatch) {
-        wipe(password);
+        vfs::wipe_text(password);
         msg_box_t(mb_ok_e | mb_error_e) << translate(L"password value mismatch");
         confirmation_->set_focus();
         return false;
     }
     for (combo_t* combo : {icon_size_.widget, text_size_.widget, legacy_dusko_.widget}) {
         if (!has_selection(combo)) {
-            wipe(password);
+            vfs::wipe_text(password);
             msg_box_t(mb_ok_e | mb_error_e) << translate(L"Select one item from the drop-down menu");
             if (combo)
                 combo->set_focus();
@@ -219,7 +212,7 @@ bool dialog_config_t::accept() {
             config->disabled_msgs.clear();
         config->smart_update = smart_update_->is_checked();
     }
-    wipe(password);
+    vfs::wipe_text(password);
     end(1);
     return true;
 }

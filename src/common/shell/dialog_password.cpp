@@ -12,18 +12,6 @@
 
 namespace gui {
 
-namespace {
-
-// Overwrites a clear text before its memory is released.
-void wipe(std::wstring& text) {
-    volatile wchar_t* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = L'\0';
-    text.clear();
-}
-
-} // namespace
-
 dialog_check_password_t::dialog_check_password_t(std::wstring expected, std::wstring prompt,
                                                  password_mode_e mode, widget_factory_t* parent)
     : dialog_base_t(parent), expected_(std::move(expected)), prompt_(std::move(prompt)), mode_(mode) {}
@@ -33,7 +21,7 @@ dialog_check_password_t::dialog_check_password_t(std::wstring prompt, bool confi
       mode_(confirm ? password_confirm_e : password_enter_e) {}
 
 dialog_check_password_t::~dialog_check_password_t() {
-    wipe(expected_);
+    vfs::wipe_text(expected_);
     if (edit_)
         edit_->set_text(std::wstring());
 }
@@ -76,19 +64,19 @@ void dialog_check_password_t::on_ok() {
         break;
     case password_confirm_e:
         if (first_entry_pending_) {
-            wipe(expected_);
+            vfs::wipe_text(expected_);
             expected_ = entry;
             first_entry_pending_ = false;
             prompt_label_->set_text(translate(L"Enter confirmation"));
             edit_->set_text(std::wstring());
             edit_->set_focus();
-            wipe(entry);
+            vfs::wipe_text(entry);
             return;
         }
         accepted = entry == expected_;
         break;
     }
-    wipe(entry);
+    vfs::wipe_text(entry);
     if (accepted) {
         end(1);
         return;
@@ -99,14 +87,14 @@ void dialog_check_password_t::on_ok() {
 std::wstring dialog_check_password_t::get_encrypted_entry() const {
     std::wstring entry = edit_ ? edit_->get_text() : std::wstring();
     std::wstring stored = vfs::encrypt_text(entry);
-    wipe(entry);
+    vfs::wipe_text(entry);
     return stored;
 }
 
 bool check_password(const std::wstring& stored, const std::wstring& prompt) {
     std::wstring clear = vfs::decrypt_text(stored);
     dialog_check_password_t dialog(std::move(clear), prompt, password_check_e);
-    wipe(clear);
+    vfs::wipe_text(clear);
     return dialog.show_modal() != 0;
 }
 

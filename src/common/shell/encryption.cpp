@@ -270,4 +270,10 @@ bool save_encryption_key(const std::wstring& key_file, const cipher_key_t& key)
     return ok;
 }
 
+void wipe_text(std::wstring& text)
+{
+    wipe(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
 } // namespace vfs

@@ -19,6 +19,8 @@ namespace vfs {
 using cipher_key_t = std::array<std::uint8_t, 32>;
 
 std::wstring encrypt_text(const std::wstring& clear);
+// Overwrites a clear text before its memory is released, then empties it.
+void wipe_text(std::wstring& text);
 // The inverse; trailing NUL units are dropped. Bad input gives a wrong text, never an
 // error (lower-case digits are accepted; a short last group counts as zero bytes).
 std::wstring decrypt_text(const std::wstring& stored);

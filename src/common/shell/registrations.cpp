@@ -25,7 +25,7 @@ registration_summary_t summarize_registrations()
         summary.plant_type_titles.push_back(type.title ? type.title : L"");
     summary.plant_types = doc::document_types().size();
     summary.device_types = doc::device_type_registry().size();
-    for (auto* option = details::cmd_line_text_t::head(); option; option = option->next())
+    for (auto* option = ::details::cmd_line_text_t::head(); option; option = option->next())
         ++summary.options;
     return summary;
 }
