@@ -47,6 +47,19 @@ function(lz_layer_dirs out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# A file that instantiates archive code (pointer serializers, export registrations, explicit
+# instantiations for the plant archives) is compiled on its own: in a batch, what Boost
+# registers for a class depends on which archive and export headers the files before it in the
+# batch brought in, and classes came out unregistered.
+function(lz_keep_archive_sources_apart)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} archive_lines REGEX "boost/archive|export_implement|serialize_instances|boost/serialization/export")
+    if(archive_lines)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # lz_add_layer(<layer> [DEPS lz_x ...] [LIBS ...] [PCH header ...])
 function(lz_add_layer layer)
   cmake_parse_arguments(A "" "" "DEPS;LIBS;PCH" ${ARGN})
@@ -56,6 +69,7 @@ function(lz_add_layer layer)
   target_compile_options(lz_${layer} PRIVATE ${LZ_WARNINGS})
   target_link_libraries(lz_${layer} PUBLIC ${A_DEPS} ${A_LIBS})
   set_target_properties(lz_${layer} PROPERTIES UNITY_BUILD ${LZ_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE ${LZ_UNITY_LIB_BATCH})
+  lz_keep_archive_sources_apart(${sources})
   if(A_PCH)
     target_precompile_headers(lz_${layer} PRIVATE ${A_PCH})
   endif()

@@ -17,7 +17,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
-#include <sys/signalfd.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +39,17 @@ void answer(const std::string& line)
 {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
+}
+
+// The write end of the ending pipe (see main).
+volatile int ending_write_fd = -1;
+
+void on_ending_signal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(ending_write_fd, &byte, 1);
+    errno = saved;
 }
 
 // Reads command lines until the input ends or a signal in `signal_fd` arrives.
@@ -80,17 +91,20 @@ void run_commands(emu::emulator_t& emulator, int signal_fd)
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    // SIGTERM and SIGINT arrive through a descriptor; every thread started later inherits
-    // the mask, so none of them is interrupted.
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGINT);
-    if (::pthread_sigmask(SIG_BLOCK, &ending, nullptr) != 0)
-        return fail("cannot block signals");
-    const int signal_fd = ::signalfd(-1, &ending, SFD_CLOEXEC);
-    if (signal_fd < 0)
-        return fail(std::string("signalfd: ") + std::strerror(errno));
+    // SIGTERM and SIGINT write a byte into a pipe that the command loop polls. A handler (not
+    // a blocked signal read through a descriptor) works whichever thread the signal reaches:
+    // libraries may start threads with their static objects, before this runs.
+    int ending[2];
+    if (::pipe2(ending, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(std::string("pipe: ") + std::strerror(errno));
+    ending_write_fd = ending[1];
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGTERM, &action, nullptr) != 0 || ::sigaction(SIGINT, &action, nullptr) != 0)
+        return fail("cannot handle signals");
+    const int signal_fd = ending[0];
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {

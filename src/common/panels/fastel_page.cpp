@@ -17,26 +17,7 @@ const combo_entry_t fastel_languages[] = {
     {L"Latvian", 38},   {L"Norwegian", 20}, {L"Polish", 21},  {L"Portuguese", 22}, {L"Russian", 25},
     {L"Spanish", 10},   {L"Swedish", 29},   {L"Ukrainian", 34}, {nullptr, 0}};
 
-category_mask_t fastel_translation_pads()
-{
-    category_mask_t mask;
-    mask.set(fastel_transl_e);
-    return mask;
-}
-
 } // namespace
-
-bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex)
-{
-    const category_mask_t pads = fastel_translation_pads();
-    // A plant tree has no cycles; the bound only guards against a damaged one.
-    for (std::size_t steps = 0; vertex && steps <= plant.num_vertices(); ++steps) {
-        if (const vertex_handle_t child = find_child_node(plant, vertex, pads))
-            return dynamic_cast<const node_translation_t*>(&plant.data(child)) != nullptr;
-        vertex = find_parent_node(plant, vertex, tree_categories());
-    }
-    return false;
-}
 
 void node_fastel_module_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {

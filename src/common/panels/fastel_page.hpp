@@ -18,11 +18,6 @@ inline void check_text_lines(const std::wstring& text) { plant::validate_display
 
 namespace plant {
 
-// Whether a text translation applies to the vertex: walking up the plant tree from it, the
-// first vertex with anything attached through a pad of category 68 has a translation node
-// as the first such child. False when no vertex up to the root has one.
-bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex);
-
 class node_gorra_module_t::properties_t : public virtual node_named_properties_t {
 public:
     using node_named_properties_t::apply;

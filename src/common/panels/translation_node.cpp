@@ -41,10 +41,11 @@ bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex)
 {
     category_mask_t translations;
     translations.set(fastel_transl_e);
-    for (; vertex; vertex = find_parent_node(plant, vertex, tree_categories())) {
-        const vertex_handle_t first = find_child_node(plant, vertex, translations);
-        if (first)
+    // A plant tree has no cycles; the bound only guards against a damaged one.
+    for (std::size_t steps = 0; vertex && steps <= plant.num_vertices(); ++steps) {
+        if (const vertex_handle_t first = find_child_node(plant, vertex, translations))
             return dynamic_cast<const node_translation_t*>(&plant.data(first)) != nullptr;
+        vertex = find_parent_node(plant, vertex, tree_categories());
     }
     return false;
 }

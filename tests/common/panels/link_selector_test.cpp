@@ -36,9 +36,12 @@ public:
     }
 };
 
+// The test's types are registered only while a plant of the test exists (selector_registry_t):
+// a type registered for the whole program ("devroot" above all) would change what other tests
+// of the program load and upgrade.
 #define SELECTOR_TEST_TYPE(name, key, kind)                                                                 \
     inline constexpr wchar_t name[] = key;                                                                  \
-    inline doc::device_type_registrar_t register_##name{name, &selector_type_t<name, doc::kind>::create_instance};
+    inline const doc::device_type_entry_t entry_##name{name, &selector_type_t<name, doc::kind>::create_instance};
 
 SELECTOR_TEST_TYPE(selector_devroot_key, L"devroot", kind_independent_e)
 SELECTOR_TEST_TYPE(selector_porter_sip_key, L"porter_sip", kind_independent_e)
@@ -49,6 +52,24 @@ SELECTOR_TEST_TYPE(selector_other_key, L"test-selector-other", kind_independent_
 SELECTOR_TEST_TYPE(selector_bus_key, L"test-selector-bus", kind_plim_e)
 
 #undef SELECTOR_TEST_TYPE
+
+// Puts the test's types in front of the registry; restores the registry when it ends.
+class selector_registry_t {
+public:
+    selector_registry_t() : saved_(doc::device_type_registry())
+    {
+        auto& registry = doc::device_type_registry();
+        registry.insert(registry.begin(),
+                        {entry_selector_devroot_key, entry_selector_porter_sip_key, entry_selector_porter_group_key,
+                         entry_selector_porter_tarn_key, entry_selector_other_key, entry_selector_bus_key});
+    }
+    ~selector_registry_t() { doc::device_type_registry() = saved_; }
+    selector_registry_t(const selector_registry_t&) = delete;
+    selector_registry_t& operator=(const selector_registry_t&) = delete;
+
+private:
+    std::vector<doc::device_type_entry_t> saved_;
+};
 
 doc::device_type_info_t* selector_registered(const std::wstring& key)
 {
@@ -64,6 +85,8 @@ public:
 // Root: Group (porter group), Sip (SIP porter), Other (not a porter), Panel (pad 40),
 // Tarn (a Tarn porter); Loose, a porter group below a bus device hung on nothing.
 struct selector_plant_t {
+    selector_registry_t registry;  // first: the types exist while the plant is built and used
+
     selector_plant_t()
     {
         root = node(selector_devroot_key, L"Root");
