@@ -107,7 +107,7 @@ int show_message_box(int style, const std::wstring& text, const std::wstring& ca
         });
         return result.get();
     }
-    wxMessageDialog dialog(main_frame(), wxString(text), wxString(caption), message_box_style(style));
+    wxMessageDialog dialog(main_frame(), wxString(break_long_runs(text)), wxString(caption), message_box_style(style));
     return message_box_result(dialog.ShowModal());
 }
 

@@ -91,6 +91,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyTreeCtrl, wxTreeCtrl);
 
 wxBEGIN_EVENT_TABLE(MyTreeCtrl, wxTreeCtrl)
     EVT_RIGHT_DOWN(MyTreeCtrl::on_right_down)
+    EVT_LEFT_DOWN(MyTreeCtrl::on_left_down)
     EVT_TREE_BEGIN_DRAG(tree_id, MyTreeCtrl::on_begin_drag)
     EVT_TREE_END_DRAG(tree_id, MyTreeCtrl::on_end_drag)
     EVT_TREE_SEL_CHANGED(tree_id, MyTreeCtrl::on_selection_changed)
@@ -195,7 +196,24 @@ void MyTreeCtrl::on_end_drag(wxTreeEvent& event)
     call(drop_, this, event.GetItem());
 }
 
-void MyTreeCtrl::on_selection_changed(wxTreeEvent& event) { call(selection_, this, event.GetItem()); }
+// The control can show an item as selected without a selection event (the first item of a
+// tree filled before it was shown); a click on it then changes nothing in the control's
+// eyes. Such a click reports the item once, so its page opens like any other's.
+void MyTreeCtrl::on_left_down(wxMouseEvent& event)
+{
+    const wxTreeItemId id = item_at(event.GetPosition().x, event.GetPosition().y);
+    if (id.IsOk() && id == GetSelection() && id != reported_) {
+        reported_ = id;
+        call(selection_, this, id);
+    }
+    event.Skip();
+}
+
+void MyTreeCtrl::on_selection_changed(wxTreeEvent& event)
+{
+    reported_ = event.GetItem();
+    call(selection_, this, event.GetItem());
+}
 
 void MyTreeCtrl::on_expanded(wxTreeEvent& event) { call(expanded_, this, event.GetItem()); }
 

@@ -118,6 +118,7 @@ public:
 
 private:
     void on_right_down(wxMouseEvent& event);
+    void on_left_down(wxMouseEvent& event);
     void on_begin_drag(wxTreeEvent& event);
     void on_end_drag(wxTreeEvent& event);
     void on_selection_changed(wxTreeEvent& event);
@@ -126,6 +127,7 @@ private:
     void on_motion(wxMouseEvent& event);
 
     wxTreeItemId tooltip_item_;  // the item whose tooltip the control shows
+    wxTreeItemId reported_;      // the last selection handed to the selection callback
     std::unique_ptr<wxDropSource> drop_source_;
     wxCustomDataObject drag_data_;
 

@@ -1,6 +1,8 @@
 // Placeholder substitution, number and hex formatting, case helpers, system texts.
 #include "base/text.hpp"
 
+#include <cwctype>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -257,4 +259,25 @@ int bit_set_t::count() const
     for (std::uint32_t w : words_)
         n += __builtin_popcount(w);
     return n;
+}
+
+std::wstring break_long_runs(const std::wstring& text, std::size_t every)
+{
+    if (every == 0)
+        return text;
+    std::wstring out;
+    out.reserve(text.size() + text.size() / every);
+    std::size_t run = 0;
+    for (const wchar_t c : text) {
+        if (std::iswspace(c)) {
+            run = 0;
+        } else if (run == every) {
+            out += L'\u200B';
+            run = 0;
+        }
+        if (!std::iswspace(c))
+            ++run;
+        out += c;
+    }
+    return out;
 }

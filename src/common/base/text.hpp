@@ -103,6 +103,10 @@ std::wstring to_upper_ascii(const std::wstring& text);
 
 // ---- system ------------------------------------------------------------------
 std::wstring system_error_text(int code);
+// The text with a zero-width space after every `every` characters of a run without white
+// space longer than that, so a message box can wrap it (a list of allowed characters would
+// otherwise make one line wider than the screen). Shorter runs are left as they are.
+std::wstring break_long_runs(const std::wstring& text, std::size_t every = 40);
 // The program version "7.1.0" and its packed form (7 << 24 | 1 << 16).
 const wchar_t* program_version();
 std::uint32_t pack_version();

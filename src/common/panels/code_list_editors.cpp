@@ -45,9 +45,9 @@ void code_list_editor_t::add_controls(gui::container_t& container)
     remove_.caption = translate(L"Remove");
     cancel_.caption = translate(L"Cancel");
     container << gui::push_context << gui::width(342) << translate(form_.title) << gui::pop_context << gui::newline;
-    container << gui::push_context << gui::height(260) << static_cast<gui::object_t*>(grid_.widget)
+    container << gui::push_context << gui::size(342, 260) << static_cast<gui::object_t*>(grid_.widget)
               << gui::pop_context << gui::newline;
-    container << gui::push_context << gui::size(78, 28) << ok_ << add_ << remove_ << gui::mode(2) << cancel_
+    container << gui::push_context << gui::size(78, 28) << ok_ << add_ << remove_ << cancel_
               << gui::pop_context << gui::newline;
     cancel_->set_callback([this] { end(0); });
     add_->set_callback([this] { on_add(); });

@@ -370,3 +370,18 @@ TEST(Languages, ToolkitNumbersAndDescriptions)
 }
 
 } // namespace
+
+TEST(BreakLongRuns, OnlyRunsLongerThanTheLimitGetBreakOpportunities)
+{
+    const struct {
+        std::wstring text;
+        std::wstring expected;
+    } cases[] = {
+        {L"", L""},
+        {L"abcd efgh", L"abcd efgh"},           // runs of the limit itself stay whole
+        {L"abcdefghij", L"abcd\u200Befgh\u200Bij"},
+        {L"ab abcdefgh\nabcde", L"ab abcd\u200Befgh\nabcd\u200Be"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(break_long_runs(c.text, 4), c.expected) << to_utf8(c.text);
+}

@@ -442,10 +442,12 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
         c.check(loaded->plant_);
         // Saved again: the current version with every current element.
         const std::string again = records_save(*loaded, temp.path("saved.quor-zefra"));
-        if (c.edit.key == "node_plate_ip_t")
+        if (c.edit.key == "node_plate_ip_t") {
             EXPECT_EQ(test::record_children(again, test::record_object(again, c.edit.key)), records_ip_elements);
-        if (c.edit.key == "node_plate_tarn_t")
+        }
+        if (c.edit.key == "node_plate_tarn_t") {
             EXPECT_EQ(test::record_children(again, test::record_object(again, c.edit.key)), records_tarn_elements);
+        }
         EXPECT_EQ(again.find("trade_"), std::string::npos);
     }
 }

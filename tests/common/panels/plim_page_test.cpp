@@ -291,8 +291,9 @@ TEST(plim_page, vocal_message_is_offered_on_the_panels_with_built_in_vocal_messa
         p.fx.plim(panel).tunes_enabled_ = c.tunes;
         auto& vocal = p.open(panel).checkbox(L"Vocal message");
         EXPECT_EQ(vocal.visible(), c.offered);
-        if (c.offered)
+        if (c.offered) {
             EXPECT_EQ(vocal.is_checked(), (c.tunes & 0x08) == 0);
+        }
         // Unchanged, the page changes nothing.
         p.apply();
         EXPECT_EQ(p.fx.plim(panel).tunes_enabled_, c.tunes);

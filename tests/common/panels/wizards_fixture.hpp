@@ -67,7 +67,7 @@ public:
             vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(c, 8));
             document.add_edge(v, pad, 0, plant::own_pad_color_e);
         }
-        if (BUILD)
+        if constexpr (BUILD != nullptr)
             BUILD(document, v);
         return v;
     }
