@@ -95,3 +95,40 @@ TEST_F(wx_root_page_view, selecting_the_root_opens_the_plant_wide_settings)
     std::printf("Root page in the devices view: %s\n", shot.c_str());
     EXPECT_TRUE(wxtest::messages().empty());
 }
+
+// The tree shows the root of a freshly opened plant as selected without having reported a
+// selection; a click on it must still open its page.
+TEST_F(wx_root_page_view, a_click_on_the_root_shown_as_selected_opens_its_page)
+{
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/plim.quor-zefra")));
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    auto* wx_tree = dynamic_cast<gui::wx::wx_tree_t*>(view->plant_tree());
+    ASSERT_NE(wx_tree, nullptr);
+    wxTreeCtrl* tree = wx_tree->native();
+    const wxTreeItemId root = tree->GetRootItem();
+    ASSERT_TRUE(root.IsOk());
+    wxtest::run_for(200);
+    if (view->page())
+        GTEST_SKIP() << "the toolkit reported the first selection itself";
+    tree->SelectItem(root);  // already the selection: no event
+    wxtest::run_for(100);
+    ASSERT_EQ(view->page(), nullptr);
+
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(root, label, true));
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(wxPoint(label.x + label.width / 2, label.y + label.height / 2));
+    click.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(wxtest::run_until(
+        [&] { return dynamic_cast<plant::property_node_t<plant::node_root_t>*>(view->page()) != nullptr; }));
+
+    // A second click on it changes nothing.
+    auto* page = view->page();
+    tree->GetEventHandler()->ProcessEvent(click);
+    wxtest::run_for(100);
+    EXPECT_EQ(view->page(), page);
+}
