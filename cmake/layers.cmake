@@ -9,9 +9,10 @@ find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread 
 find_package(Threads REQUIRED)
 
 set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
-# Tests, test support and tools that only drive tests are compiled with -O1 in a release
-# build: they gain nothing from -O3, which costs a third more compile time on their heavy
-# template code. The program's libraries and the benchmarks keep the build type's flags.
+# Tests, test support and tools that only drive tests are compiled without optimisation in a
+# release build (with -O1 in a sanitizer build, below): they gain nothing from -O3, which
+# costs far more compile time on their heavy template code. The program's libraries and the
+# benchmarks keep the build type's flags.
 option(LZ_UNITY_TESTS "Compile the test programs' files in batches" ON)
 set(LZ_UNITY_BATCH 6 CACHE STRING "Test files per batch when LZ_UNITY_TESTS is on")
 # -Wno-subobject-linkage: a batch includes the test files, so GCC takes a fixture in an
@@ -20,7 +21,15 @@ set(LZ_UNITY_BATCH 6 CACHE STRING "Test files per batch when LZ_UNITY_TESTS is o
 # same heavy headers (Boost.Serialization, Boost.Graph, the plant core) parsed once per file.
 option(LZ_UNITY_LIBS "Compile each layer's sources in batches" ON)
 set(LZ_UNITY_LIB_BATCH 8 CACHE STRING "Library sources per batch when LZ_UNITY_LIBS is on")
-set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:-O1>)
+# Unoptimised in a normal build: a test program compiles in little more than half the time,
+# and the tests run in about a minute and a half either way. Sanitizer builds keep -O1, which
+# their checks need to run at a usable speed.
+if(LZ_SANITIZE)
+  set(LZ_TEST_OPT_LEVEL -O1)
+else()
+  set(LZ_TEST_OPT_LEVEL -O0)
+endif()
+set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:${LZ_TEST_OPT_LEVEL}>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
 # them, and a third less compile time.
