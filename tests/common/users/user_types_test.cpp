@@ -500,6 +500,8 @@ TEST_F(UserTypesBadgeGroup, moves_to_the_start_of_the_category_its_parent_asks_f
          start0, true},
         {"under an addressable node of category 3", keyed<user_types_other_key>(inside3, true), false, 0x000105,
          start3, true},
+        {"under an addressable node of category 1", keyed<user_types_other_key>(0xD00005, true), false, 0x000105,
+         start3, true},
         {"under an addressable node at address 0", keyed<user_types_other_key>(0, true), false, inside3, start0, true},
         {"no deciding ancestor", keyed<user_types_other_key>(), false, inside3, inside3, false},
     };
