@@ -402,20 +402,28 @@ std::wstring device_type_gsm_user_code_t::get_identifier_hint(const std::wstring
     return user_types_code_hint();
 }
 
-vertex_handle_t device_type_camerasel01_t::create_node(document_t& document, const node_init_t& init)
+namespace {
+
+// A camera selector of either family: the node with its camera pad, then its cameras.
+template <class Selector>
+vertex_handle_t user_types_create_selector(Selector& type, document_t& document, const node_init_t& init)
 {
     user_types_check_camera_count(init);
-    vertex_handle_t selector = create_own_node(document, init);
+    vertex_handle_t selector = type.create_own_node(document, init);
     user_types_add_cameras(document, selector, init);
     return selector;
 }
 
+} // namespace
+
+vertex_handle_t device_type_camerasel01_t::create_node(document_t& document, const node_init_t& init)
+{
+    return user_types_create_selector(*this, document, init);
+}
+
 vertex_handle_t device_type_camerasel_t::create_node(document_t& document, const node_init_t& init)
 {
-    user_types_check_camera_count(init);
-    vertex_handle_t selector = create_own_node(document, init);
-    user_types_add_cameras(document, selector, init);
-    return selector;
+    return user_types_create_selector(*this, document, init);
 }
 
 vertex_handle_t device_type_gsm_users_t::create_node(document_t& document, const node_init_t& init)
