@@ -86,7 +86,10 @@ TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
     wxtest::run_for(100);
     EXPECT_FALSE(wxtest::save_screenshot(frame_, "devices_view").empty());
     EXPECT_TRUE(wxtest::messages().empty());
-    // Replacing the plant takes the view and its page away.
+    // Replacing the plant takes the view and its page away (the test lets go of the plant
+    // first: a view kept alive past its page would poll the page's destroyed trees).
+    view = nullptr;
+    document.reset();
     window_->set_document(nullptr);
     wxtest::run_for(20);
     EXPECT_EQ(notebook->GetPageCount(), 0u);
@@ -142,6 +145,8 @@ TEST_F(wx_devices_view, copy_delete_and_undo_from_the_edit_menu)
     wxtest::run_for(50);
     EXPECT_EQ(child_texts(plant, panel), std::vector<std::wstring>{L"Relay 1"});
     EXPECT_TRUE(wxtest::messages().empty());
+    view = nullptr;
+    document.reset();
     window_->set_document(nullptr);
     wxtest::run_for(20);
 }
