@@ -257,11 +257,20 @@ TEST_F(label_setup_page, the_association_follows_its_device_through_edits_deleti
     EXPECT_EQ(saved_plant().find(L"Hall 2"), std::wstring::npos);
     document.undo(document);
     shown = run(three_labels, association, [](window_t& w) { w.button(L"Cancel").click(); });
-    EXPECT_EQ(shown.selected, (std::vector<int>{1, -1, 1}));
+    // Back at the end of the vertex list, found by its id.
+    ASSERT_EQ(shown.selected.size(), 3u);
+    ASSERT_GE(shown.selected[0], 0);
+    EXPECT_EQ(shown.entries[static_cast<std::size_t>(shown.selected[0])], L"Hall 2");
+    EXPECT_EQ(shown.selected[2], shown.selected[0]);
+    EXPECT_EQ(shown.selected[1], -1);
 }
 
 TEST_F(label_setup_page, the_plant_file_keeps_tracked_node_pointers_and_reads_them_back_as_ids)
 {
+    // (The text archive writes the narrow texts of the labels files through the C locale:
+    // plain ASCII names of templates here.)
+    node(monitor).label_file_as_json_.clear();
+    node(monitor).template_name = L"Lobby";
     // The monitor comes before the hall in vertex order (the hall is written inside the
     // association first) and after the gate.
     auto later = boost::make_shared<plant::node_camera_selector_t>(L"Second monitor", nullptr, L"");
