@@ -281,6 +281,10 @@ TEST_F(label_setup_page, the_plant_file_keeps_tracked_node_pointers_and_reads_th
     const std::wstring xml = saved_plant();
     EXPECT_NE(xml.find(L"<label_node_association_"), std::wstring::npos);
     EXPECT_NE(xml.find(L"class_name=\"node_user_marlo_t\""), std::wstring::npos);
+    // Only entries with a node are stored: the monitor's record (the first) holds one.
+    const std::size_t record = xml.find(L"<label_node_association_");
+    ASSERT_NE(record, std::wstring::npos);
+    EXPECT_EQ(xml.substr(xml.find(L"<count>", record), 16), L"<count>1</count>");
     for (const auto kind : {plant::archive_kind_e::xml_e, plant::archive_kind_e::text_e}) {
         std::wostringstream out;
         plant::save_plant(out, kind, document.plant_);
