@@ -24,13 +24,18 @@
 #include <thread>
 #include <utility>
 
+#include <boost/make_shared.hpp>
+
 #include "base/text.hpp"
+#include "core/document.hpp"
+#include "devtypes/user_nodes.hpp"
 #include "gui/formatter.hpp"
 #include "programming/programming_options_dialog.hpp"
 #include "shell/dialog_config.hpp"
 #include "shell/options.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/dialog_password.hpp"
+#include "users/label_setup.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"
@@ -221,6 +226,25 @@ TEST_P(dialog_fit_test, programming_options)
         opt::enable_panelsmith.value = saved;
         EXPECT_TRUE(started);
     }
+}
+
+// The label set-up of a template page: a row per label with the plant's addressable nodes.
+class label_fit_document_t : public doc::document_t {
+public:
+    std::shared_ptr<net::protocol_t> connect() override { return nullptr; }
+};
+
+TEST_P(dialog_fit_test, label_setup)
+{
+    label_fit_document_t document;
+    document.plant_.add_vertex(boost::make_shared<plant::node_user_marlo_t>(L"Flat 1 - first floor, left", nullptr));
+    const auto gate = document.plant_.add_vertex(boost::make_shared<plant::node_camera_t>(L"Gate camera", nullptr));
+    plant::label_association_t association{{"front door", document.plant_.get_vertex_id(gate)}};
+    plant::dialog_label_configutration_t dialog(R"({"labels": ["front door", "lift", "garage"]})", association,
+                                                document);
+    EXPECT_EQ(inspect(dialog, "label_setup", [&] { return dialog.show_modal(); },
+                      [&](gui::wx::wxMyDialog*) { end_with(dialog, 0); }),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(font_sizes, dialog_fit_test, ::testing::Values(0, 1, 2),

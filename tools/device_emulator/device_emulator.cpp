@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
-                              "commands: id, welcome, announce, silent, garbage, bad-checksum, delay, cut, seed,\n"
+                              "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
                               "users-silent-after, plim-door-time, plim-record, plim-records (see emulator_core.hpp)\n";

@@ -9,6 +9,15 @@ net::packet_t service_message(std::uint8_t kind, std::uint32_t address)
     return message;
 }
 
+net::packet_t service_pin_message(std::uint8_t kind, std::string_view code)
+{
+    net::packet_t message;
+    message << net::u8_t(net::wire::selector_service) << net::u8_t(net::wire::service_pin) << net::u8_t(kind);
+    for (const char byte : code)
+        message.push_back(static_cast<std::uint8_t>(byte));
+    return message;
+}
+
 void echo_reply(const identity_t&, const net::packet_t& request, std::vector<net::packet_t>& replies)
 {
     replies.push_back(request);

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace emu {
 
 // A service message (link/wire.hpp) of `kind` carrying `address`.
 net::packet_t service_message(std::uint8_t kind, std::uint32_t address);
+
+// A service pin (link/wire.hpp): a code of `kind` as its bytes.
+net::packet_t service_pin_message(std::uint8_t kind, std::string_view code);
 
 // What a reply handler may know about the device it plays.
 struct identity_t {

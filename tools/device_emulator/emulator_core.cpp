@@ -158,6 +158,15 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
     } else if (name == "announce") {
         good = words.size() == 1;
         action = action_e::announce;
+    } else if (name == "service-pin") {
+        // service-pin <kind> <code>
+        const auto kind = words.size() == 3 ? parse_number(words[1]) : std::nullopt;
+        good = kind && *kind <= 0xFF && !words[2].empty() && words[2].size() <= settings_t::max_pin_code;
+        if (good) {
+            next.pin_kind = static_cast<std::uint8_t>(*kind);
+            next.pin_code = std::string(words[2]);
+        }
+        action = action_e::service_pin;
     } else if (name == "silent") {
         good = set_switch(words, next.silent);
     } else if (name == "garbage") {
@@ -710,6 +719,9 @@ void emulator_t::run_actions()
                 cut_link(*link);
             else if (action == action_e::announce && !link->cutting())
                 queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(),
+                            std::chrono::milliseconds(0), now);
+            else if (action == action_e::service_pin && !link->cutting())
+                queue_frame(*link, service_pin_message(now.pin_kind, now.pin_code), clock_type::now(),
                             std::chrono::milliseconds(0), now);
         }
     }

@@ -11,6 +11,11 @@
 //   welcome <n> | off        the gateway welcome: on every new TCP connection the gateway
 //                            announces itself with [0x00, 0x07, n little-endian]
 //   announce                 sends [0x00, 0x07, identifier] on every open link now
+//   service-pin <kind> <code>   sends the service pin [0x00, 0x0A, kind, code] (link/wire.hpp)
+//                            on every open link now, as a badge reader or a device whose
+//                            service button is pressed does: kind 0 a keypad (manual) code,
+//                            1 an IR code, 2 (or any other up to 255) an RFID code or an
+//                            identifier. The code has no blanks, 1 to 64 bytes as given
 //   silent [on|off]          answers nothing (no welcome either)
 //   garbage [on|off]         sends noise before every frame: stray bytes, frames begun and
 //                            never ended, frames with a wrong checksum; every real frame
@@ -98,11 +103,15 @@ struct settings_t {
     std::uint32_t seed = 1;
     std::string record; // the file the exchange is written to, or empty
     std::uint32_t baud = 0; // bit/s of the paced wire; 0: unpaced
+    // The service pin the last "service-pin" command sent.
+    static constexpr std::size_t max_pin_code = 64;
+    std::uint8_t pin_kind = 0;
+    std::string pin_code;
     gateway_settings_t gateway;
 };
 
 // What a command asks of the running links beyond a change of settings.
-enum class action_e { none, announce, cut_now, stats, record, record_values };
+enum class action_e { none, announce, cut_now, stats, record, record_values, service_pin };
 
 // Applies one command line to `settings`. Returns the action it asks for, or sets `error`
 // to a readable text (and leaves `settings` unchanged) when the line is not a command.

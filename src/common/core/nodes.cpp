@@ -8,6 +8,7 @@
 #include "core/address_ranges.hpp"
 #include "core/device_type.hpp"
 #include "core/plant.hpp"
+#include "core/plant_archive.hpp"
 #include "core/root_node.hpp"
 
 namespace plant {
@@ -17,6 +18,74 @@ node_services_t& node_services()
     static node_services_t services;
     return services;
 }
+
+// ---- label associations in plant archives ---------------------------------------------------
+
+namespace details {
+
+namespace {
+
+thread_local label_archive_scope_t* current_label_scope = nullptr;
+
+} // namespace
+
+label_archive_scope_t::label_archive_scope_t(const plant_t& plant) : plant_(plant), previous_(current_label_scope)
+{
+    current_label_scope = this;
+}
+
+label_archive_scope_t::~label_archive_scope_t() { current_label_scope = previous_; }
+
+std::map<std::string, node_addressable_t*> label_archive_scope_t::stored_form(const node_named_t& node)
+{
+    std::map<std::string, node_addressable_t*> stored;
+    if (!current_label_scope)
+        return stored;
+    const plant_t& plant = current_label_scope->plant_;
+    for (const auto& [label, id] : node.label_node_association_) {
+        const vertex_handle_t vertex = id != 0 ? plant.find_vertex(id) : nullptr;
+        auto* target = vertex ? dynamic_cast<node_addressable_t*>(&plant.data(vertex)) : nullptr;
+        if (target)
+            stored.emplace(label, target);
+    }
+    return stored;
+}
+
+void label_archive_scope_t::note_loaded(node_named_t& node, std::map<std::string, node_addressable_t*> stored)
+{
+    node.label_node_association_.clear();
+    // Without a plant the objects read cannot be told apart from vertices of the same
+    // archive (a clipboard graph): they are left alone.
+    if (current_label_scope && !stored.empty())
+        current_label_scope->pending_.push_back(pending_t{&node, std::move(stored)});
+}
+
+void label_archive_scope_t::resolve_loaded()
+{
+    if (pending_.empty())
+        return;
+    std::map<const vertex_data_t*, std::uint32_t> ids;
+    for_each_vertex(plant_, [&](vertex_handle_t vertex) { ids.emplace(&plant_.data(vertex), plant_.get_vertex_id(vertex)); });
+    std::set<node_addressable_t*> strays;
+    for (pending_t& pending : pending_) {
+        for (const auto& [label, target] : pending.stored) {
+            if (!target)
+                continue;
+            auto found = ids.find(static_cast<const vertex_data_t*>(target));
+            if (found != ids.end())
+                pending.node->label_node_association_.emplace(label, found->second);
+            else
+                strays.insert(target); // read through this pointer only: nothing else owns it
+        }
+    }
+    pending_.clear();
+    for (node_addressable_t* stray : strays) {
+        forget_loaded_vertex_data(stray);
+        delete stray;
+    }
+}
+
+} // namespace details
 
 namespace {
 

@@ -126,6 +126,44 @@ protected:
 
 class node_addressable_t;
 
+// The label set-up of a node: label (bytes of the labels file) -> vertex id.
+using label_association_t = std::map<std::string, std::uint32_t>;
+
+namespace details {
+
+// Converts the label associations of a plant's nodes while the plant is written or read
+// (one scope around the plant's record, on the thread that runs the archive). Writing, an
+// id becomes a pointer to that vertex's node (ids of no addressable node are left out);
+// reading, resolve_loaded turns each pointer read into the id of the vertex holding that
+// node, drops entries that name no node of the plant and frees stray objects no vertex
+// owns. Outside a scope a node's record is written with no entries and entries read are
+// dropped.
+class label_archive_scope_t {
+public:
+    explicit label_archive_scope_t(const plant_t& plant);
+    ~label_archive_scope_t();
+    label_archive_scope_t(const label_archive_scope_t&) = delete;
+    label_archive_scope_t& operator=(const label_archive_scope_t&) = delete;
+
+    // After the plant's vertices and ids are read.
+    void resolve_loaded();
+
+    // For node records: the stored form of `node`'s association; what a record read holds.
+    static std::map<std::string, node_addressable_t*> stored_form(const node_named_t& node);
+    static void note_loaded(node_named_t& node, std::map<std::string, node_addressable_t*> stored);
+
+private:
+    struct pending_t {
+        node_named_t* node;
+        std::map<std::string, node_addressable_t*> stored;
+    };
+    const plant_t& plant_;
+    label_archive_scope_t* previous_;
+    std::vector<pending_t> pending_;
+};
+
+} // namespace details
+
 class node_named_t : public node_t {
 public:
     // The loader's constructor: empty name, no device type.
@@ -163,7 +201,11 @@ public:
     friend bool operator==(const node_named_t& a, const node_named_t& b);
 
     std::int32_t template_ = -1;
-    std::map<std::string, node_addressable_t*> label_node_association_;
+    // Label -> vertex id of the associated addressable node of the same plant. Ids keep
+    // their node through page applies (which replace the node object), undo, redo and
+    // reload; an id no vertex of the plant has is no entry. The stored record holds tracked
+    // pointers to the plant's nodes: the plant's archive converts them (label_archive_scope_t).
+    label_association_t label_node_association_;
     std::wstring file_template_;
     std::wstring template_name;
     std::wstring name_;

@@ -46,7 +46,13 @@ void node_named_t::serialize(Archive& ar, const unsigned int version)
     if (version >= 1) {
         ar & make_nvp("template_", template_);
         ar & make_nvp("label_file_as_json_", label_file_as_json_);
-        ar & make_nvp("label_node_association_", label_node_association_);
+        // Stored as tracked pointers to the plant's nodes, held as vertex ids.
+        std::map<std::string, node_addressable_t*> stored;
+        if (!Archive::is_loading::value)
+            stored = details::label_archive_scope_t::stored_form(*this);
+        ar & make_nvp("label_node_association_", stored);
+        if (Archive::is_loading::value)
+            details::label_archive_scope_t::note_loaded(*this, std::move(stored));
         ar & make_nvp("file_template_", file_template_);
         ar & make_nvp("template_name", template_name);
     }

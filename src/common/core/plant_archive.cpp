@@ -218,6 +218,12 @@ void note_loaded_vertex_data(vertex_data_t* data)
         current_loaded_objects->made_.push_back(data);
 }
 
+void forget_loaded_vertex_data(const vertex_data_t* data)
+{
+    if (current_loaded_objects)
+        std::erase(current_loaded_objects->made_, data);
+}
+
 loaded_objects_t::loaded_objects_t() : previous_(current_loaded_objects)
 {
     current_loaded_objects = this;

@@ -79,9 +79,14 @@ public:
 
 private:
     friend void note_loaded_vertex_data(vertex_data_t* data);
+    friend void forget_loaded_vertex_data(const vertex_data_t* data);
     std::vector<vertex_data_t*> made_;
     loaded_objects_t* previous_;
 };
+
+// Tells the reader that an object the archive made has been destroyed by its reader (a
+// stray node no vertex owns), so that a later failure of the same read leaves it alone.
+void forget_loaded_vertex_data(const vertex_data_t* data);
 
 // A plant archive (header, one item holding the plant, trailer), for tools, tests and
 // benchmarks that have a plant without a document. The item is named "plant_".

@@ -149,11 +149,13 @@ void plant_t::serialize(Archive& ar, const unsigned int version)
     check_class_version("plant_t", version, 0);
     if (Archive::is_loading::value)
         clear();
+    details::label_archive_scope_t labels(*this);
     ar & make_nvp("graph_", graph_);
     ar & make_nvp("next_", next_);
     if (Archive::is_loading::value) {
         rebuild_indexes();
         check_loaded_ids();
+        labels.resolve_loaded();
     }
 }
 

@@ -96,6 +96,7 @@ void node_named_template_t::show_template(node_named_t& node, doc::document_t&, 
     label_texts_ = node.label_file_as_json_;
     template_ = node.template_;
     template_name_ = node.template_name;
+    label_association_ = node.label_node_association_;
     project_path_ = node.file_template_;
     if (project_label_.widget)
         project_label_->set_text(project_path_);
@@ -113,6 +114,7 @@ void node_named_template_t::apply_template(node_named_t& copy, doc::document_t&,
     if (template_ != -1 && template_combo_.widget)
         copy.template_ = gui::combo_handler_t(table_.data()).get_value(template_combo_.widget);
     copy.label_file_as_json_ = label_texts_;
+    copy.label_node_association_ = label_association_;
     copy.file_template_ = project_path_;
 }
 
@@ -194,7 +196,7 @@ void node_named_template_t::on_edit_labels()
     if (found == label_texts_.end())
         return;
     if (auto& hook = template_services().label_setup)
-        hook(found->second, *bound_document_, *bound_node_);
+        hook(found->second, *bound_document_, *bound_node_, label_association_);
 }
 
 } // namespace plant

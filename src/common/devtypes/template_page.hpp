@@ -5,7 +5,7 @@
 // at most 9), selects one and opens the label set-up for it.
 //
 // Like a property page, the page edits a copy: choosing a project or a template changes
-// only the page's state; applying writes the page into a clone of the node and replaces
+// only the page's state (the label set-up too); applying writes the page into a clone of the node and replaces
 // the node through one undoable update when the clone differs (so the change can be
 // undone and marks the document modified). Cancelling the project dialog keeps the
 // project chosen before.
@@ -37,8 +37,12 @@ namespace plant {
 
 // Services of later layers the template page calls.
 struct template_services_t {
-    // The "Setup labels" dialog (modal) for the label text of the node's template.
-    std::function<void(const std::string& label_text, doc::document_t& document, node_named_t& node)> label_setup;
+    // The "Setup labels" dialog (modal) for the label text of the node's template. It edits
+    // `association`, the page's copy of the node's label associations, which the page's
+    // apply commits with the rest of the page.
+    std::function<void(const std::string& label_text, doc::document_t& document, node_named_t& node,
+                       label_association_t& association)>
+        label_setup;
 };
 
 template_services_t& template_services();
@@ -81,6 +85,7 @@ public:
     const std::map<std::string, std::string>& label_texts() const { return label_texts_; }
     int chosen_template() const { return template_; }
     const std::wstring& chosen_template_name() const { return template_name_; }
+    const label_association_t& label_association() const { return label_association_; }
     // The template rows (texts), in archive order.
     const std::vector<std::wstring>& template_names() const { return names_; }
     const combo_entry_t* template_table() const { return table_.data(); }
@@ -104,6 +109,7 @@ protected:
     std::wstring project_path_;
     int template_ = -1;
     std::wstring template_name_;
+    label_association_t label_association_;
     node_named_t* bound_node_ = nullptr;
     doc::document_t* bound_document_ = nullptr;
 };

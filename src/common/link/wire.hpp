@@ -19,6 +19,11 @@
 //   [0x00, 0x08, i0..i3, b0, b1]       the host gives the bus device with the 32-bit identifier
 //                                      i (low byte first) the 16-bit bus address b (low first)
 //   [0x00, 0x09, i0..i3, b0, b1]       the gateway confirms that assignment (same layout)
+//   [0x00, 0x0A, kind, code bytes]     a service pin: a device sends it unasked when its service
+//                                      button is pressed or a reader takes a code; the code is
+//                                      UTF-8 text. Kind 0: a keypad (manual) code, kind 1: an IR
+//                                      code, any other kind: an identifier (an RFID code read by a
+//                                      badge reader, or the device's own identifier as hex digits)
 //   Nothing else is assumed about device replies here: the programming layers define the
 //   requests and replies they exchange on their selectors.
 //
@@ -59,6 +64,14 @@ constexpr std::uint8_t service_answer = 0x02;   // answer to service_identify
 constexpr std::uint8_t service_announce = 0x07; // a device announcing itself
 constexpr std::uint8_t service_assign = 0x08;   // bus address for an identified device
 constexpr std::uint8_t service_assigned = 0x09; // the gateway's confirmation of service_assign
+constexpr std::uint8_t service_pin = 0x0A;      // a device's service pin (kind, code)
+
+// Kinds of a service pin's code.
+constexpr std::uint8_t pin_kind_manual = 0; // a keypad code
+constexpr std::uint8_t pin_kind_ir = 1;     // an IR code
+constexpr std::uint8_t pin_kind_rfid = 2;   // an identifier: an RFID code or a device identifier
+// Bytes of a service pin before its code: selector, kind of message, kind of code.
+constexpr unsigned service_pin_header_size = 3;
 
 // Bytes of a service message with its selector: selector, kind, 32-bit address.
 constexpr unsigned service_message_size = 6;

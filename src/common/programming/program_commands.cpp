@@ -5,6 +5,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -235,7 +236,7 @@ bool set_plant_password(doc::document_t& document, std::uint32_t node_id)
 
 // ---- menus ---------------------------------------------------------------------------------
 
-void append_node_menu_entries(plant::node_named_t&, plant::menu_level_e level, doc::document_t& document,
+void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
                               std::vector<plant::node_menu_item_t>& items, vertex_t vertex)
 {
     // A physical device's menu is asked at its own level only; a plain named node (an
@@ -250,11 +251,32 @@ void append_node_menu_entries(plant::node_named_t&, plant::menu_level_e level, d
                                                 [target, id] { program_node(*target, id, true); }, L"arrowdn.png"});
     if (level != plant::menu_level_e::physical_e)
         return;
+    // A handler that is not installed leaves its entry without an action.
+    auto bound = [target, id](const std::function<void(doc::document_t&, std::uint32_t)>& handler) {
+        return handler ? std::function<void()>([handler, target, id] { handler(*target, id); })
+                       : std::function<void()>();
+    };
+    if (key != L"plate-kelvane")
+        items.push_back(plant::node_menu_item_t{translate(L"Collect ID"), bound(run_services().collect_service_pin),
+                                                L"label.png"});
+    // A device not identified yet offers neither programming nor a version request.
+    if (!offers_program_device(node))
+        return;
     items.push_back(plant::node_menu_item_t{translate(L"Program device"),
                                             [target, id] { program_node(*target, id, false); }, L"arrowdn.png"});
     if (holds_plant_password(key))
         items.push_back(plant::node_menu_item_t{translate(L"Set device password"),
                                                 [target, id] { set_plant_password(*target, id); }, L"lock.png"});
+    const doc::device_type_info_t* type = node.get_device_type_info();
+    if ((type && type->get_system_kind().test(doc::kind_plim_e)) ||
+        is_one_of(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av"}))
+        items.push_back(plant::node_menu_item_t{translate(L"Firmware version"),
+                                                bound(run_services().show_device_version), L"fwversion.png"});
+}
+
+bool offers_program_device(const plant::node_named_t& node)
+{
+    return !node.get_identifier().empty() || node.get_type_name() == L"plate-gsm";
 }
 
 void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items)
@@ -305,13 +327,14 @@ void install_programming_commands()
             gui::exit_application(1);
     };
 
-    // The node menus: the entries of a menu hook installed before come first.
+    // The node menus: the base entries, then those of a menu hook installed before (the
+    // entries of node classes follow their base menu).
     auto& menu = plant::node_services().context_menu;
     menu = [previous = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
                              std::vector<plant::node_menu_item_t>& items, vertex_t vertex) {
+        append_node_menu_entries(node, level, document, items, vertex);
         if (previous)
             previous(node, level, document, items, vertex);
-        append_node_menu_entries(node, level, document, items, vertex);
     };
 }
 

@@ -87,6 +87,12 @@ struct run_services_t {
         run_set_password;
     // The duplicated-address check (see check_duplicated_addresses).
     std::function<bool(doc::document_t& document)> check_duplicated_addresses;
+    // "Collect ID" of a device (its vertex id): stores what the device's service pin sends.
+    // While none is installed the menu entry has no action.
+    std::function<void(doc::document_t& document, std::uint32_t node_id)> collect_service_pin;
+    // "Firmware version" of a device (its vertex id). While none is installed the menu entry
+    // has no action.
+    std::function<void(doc::document_t& document, std::uint32_t node_id)> show_device_version;
 };
 
 // The process-wide services (GUI thread).
@@ -94,19 +100,24 @@ run_services_t& run_services();
 
 // ---- menus ---------------------------------------------------------------------------------
 
-// Appends the programming entries of a node's menu at that class level: "Program subplant"
-// for areas, Plim and Tarn blocks, Ossel gateways and call servers; "Program device" for
-// physical devices; "Set device password" for Plim and Tarn blocks.
+// Appends the base entries of a node's menu at that class level: "Program subplant" for
+// areas, Plim and Tarn blocks, Ossel gateways and call servers; for physical devices
+// "Collect ID" (not for "plate-kelvane"), then, once the device is identified (or a GSM
+// panel, see offers_program_device), "Program device", "Set device password" for Plim and
+// Tarn blocks and "Firmware version" for Plim bus devices and the three Tarn types.
 void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
                               std::vector<plant::node_menu_item_t>& items, plant::vertex_handle_t vertex);
+// Whether a physical device's menu offers "Program device": it has an identifier, or it is
+// a GSM panel (its own gateway, found without one).
+bool offers_program_device(const plant::node_named_t& node);
 // Appends "Set plant password" to the devices view's menu.
 void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items);
 
 // Fills run_services() with the program dialog and the plant-password prompts.
 void install_program_dialog();
 // Installs the commands: the run services with the program dialog, the main window's
-// Program command and "test-prog" run, and the node menu entries (after the entries of a
-// menu hook installed before).
+// Program command and "test-prog" run, and the node menu's base entries (before the entries
+// of a menu hook installed before, which add the entries of node classes).
 void install_programming_commands();
 
 } // namespace net

@@ -365,7 +365,7 @@ TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
     node->file_template_ = L"/designs/a.zip";
     node->template_name = L"Lobby";
     node->label_file_as_json_["labels/front"] = "{\"x\":1}";
-    node->label_node_association_["front"] = nullptr;
+    node->label_node_association_["front"] = 7;
     node->add_attach_category(plimplates_e)->add_attach_category(user_key_e);
 
     // Never written through a pointer, so not tracked: no object id.
@@ -384,12 +384,14 @@ TEST(NodeRecordsTest, NamedNodeKeepsTemplateAndLabelFields)
 
     for (auto round_trip : {&round_trip_value_xml<node_named_t>, &round_trip_value_text<node_named_t>}) {
         auto back = round_trip(*node);
+        // Written outside a plant, an id names no node: the record carries no entries.
+        EXPECT_TRUE(back->label_node_association_.empty());
+        back->label_node_association_ = node->label_node_association_;
         EXPECT_TRUE(*back == *node);
         EXPECT_EQ(back->get_name(), L"Hall \u00e8\U0001F600");
         EXPECT_EQ(back->get_type_name(), L"nodes-test-panel");
         EXPECT_EQ(back->get_device_type_info(), panel_type());
         EXPECT_EQ(back->attach_categories(), node->attach_categories());
-        EXPECT_EQ(back->label_node_association_.count("front"), 1u);
     }
 }
 

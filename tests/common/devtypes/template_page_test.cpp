@@ -244,8 +244,10 @@ TEST_F(template_test, a_node_with_a_template_needs_one_chosen_in_the_new_project
 TEST_F(template_test, the_edit_button_opens_the_label_setup_of_a_template_with_labels)
 {
     std::vector<std::string> shown;
-    plant::template_services().label_setup = [&](const std::string& text, doc::document_t&, plant::node_named_t&) {
+    plant::template_services().label_setup = [&](const std::string& text, doc::document_t&, plant::node_named_t&,
+                                                 plant::label_association_t& association) {
         shown.push_back(text);
+        association["front"] = 42;
     };
     window_t& panel = open();
     panel.button(L"Edit").click();
@@ -253,4 +255,11 @@ TEST_F(template_test, the_edit_button_opens_the_label_setup_of_a_template_with_l
     panel.combo_after(L"Template selected").pick(L"Lobby");
     panel.button(L"Edit").click();
     EXPECT_EQ(shown, std::vector<std::string>{"{\"lobby\":1}"});
+    // The set-up edits the page's copy; the apply commits it with the template, one update.
+    EXPECT_TRUE(named().label_node_association_.empty());
+    page->apply();
+    EXPECT_EQ(named().label_node_association_, (plant::label_association_t{{"front", 42}}));
+    EXPECT_EQ(fx.document.get_undo_list().size(), 1u);
+    fx.document.undo(fx.document);
+    EXPECT_TRUE(named().label_node_association_.empty());
 }

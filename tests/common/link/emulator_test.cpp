@@ -206,6 +206,18 @@ TEST_P(emulator_test, IdentifiesItselfWithEscapedBytes)
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x07, 0x0D, 0x0C, 0x0B, 0x0A}));
 }
 
+TEST_P(emulator_test, SendsServicePinsOfEachKind)
+{
+    start({"welcome off"});
+    auto host = connect();
+    expect_ok("service-pin 0 1234");
+    expect_ok("service-pin 1 0x5A");
+    expect_ok("service-pin 2 a1b2c3d4");
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x00, '1', '2', '3', '4'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x01, '0', 'x', '5', 'A'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, 'a', '1', 'b', '2', 'c', '3', 'd', '4'}));
+}
+
 TEST_P(emulator_test, EchoesEveryPayloadInOrder)
 {
     start({"welcome off"});
@@ -669,7 +681,7 @@ INSTANTIATE_TEST_SUITE_P(link, emulator_test, ::testing::ValuesIn(setups),
 TEST(emulator_commands, ChangeOnlyWhatTheyName)
 {
     struct case_t {
-        const char* line;
+        std::string line;
         const char* error; // a part of the expected error text, "" for none
         std::function<bool(const emu::settings_t&)> holds;
         emu::action_e action = emu::action_e::none;
@@ -692,6 +704,14 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"cut 3", "", [](const auto& s) { return s.cut_after == 3u; }},
         {"cut 0", "", [](const auto& s) { return !s.cut_after; }, emu::action_e::cut_now},
         {"announce", "", nullptr, emu::action_e::announce},
+        {"service-pin 1 4711", "", [](const auto& s) { return s.pin_kind == 1 && s.pin_code == "4711"; },
+         emu::action_e::service_pin},
+        {"service-pin 255 " + std::string(64, 'F'), "", [](const auto& s) { return s.pin_kind == 255; },
+         emu::action_e::service_pin},
+        {"service-pin 256 1234", "bad value", nullptr},
+        {"service-pin 0 " + std::string(65, '1'), "bad value", nullptr},
+        {"service-pin 0", "bad value", nullptr},
+        {"service-pin 0 12 34", "bad value", nullptr},
         {"baud 9600", "", [](const auto& s) { return s.baud == 9600u; }},
         {"baud off", "", [](const auto& s) { return s.baud == 0u; }},
         {"baud 49", "bad value", nullptr},

@@ -470,24 +470,35 @@ TEST_F(plant_commands, node_menus_offer_the_commands_by_kind)
     struct row_t {
         const wchar_t* key;
         bool physical;
+        const wchar_t* identifier;
         std::vector<std::wstring> entries;
     };
-    const std::vector<std::wstring> device_entries = {L"Program device"};
     const row_t rows[] = {
-        {L"area", false, {L"Program subplant"}},
-        {L"users", false, {}},
-        {L"block_plim", true, {L"Program subplant", L"Program device", L"Set device password"}},
-        {L"block_tarn", true, {L"Program subplant", L"Program device", L"Set device password"}},
-        {L"block_ossel", true, {L"Program subplant", L"Program device"}},
-        {L"ossel-block-gw", true, {L"Program subplant", L"Program device"}},
-        {L"server_sip", true, {L"Program subplant", L"Program device"}},
-        {L"brakka-sip", true, {L"Program subplant", L"Program device"}},
-        {L"brakka-loc", true, {L"Program subplant", L"Program device"}},
-        {L"plate_vrel_a", true, {L"Program device"}},
+        {L"area", false, L"", {L"Program subplant"}},
+        {L"users", false, L"", {}},
+        {L"block_plim", true, L"10", {L"Program subplant", L"Collect ID", L"Program device", L"Set device password"}},
+        {L"block_tarn", true, L"10",
+         {L"Program subplant", L"Collect ID", L"Program device", L"Set device password", L"Firmware version"}},
+        {L"block_ossel", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
+        {L"ossel-block-gw", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
+        {L"server_sip", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
+        {L"brakka-sip", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
+        {L"brakka-loc", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
+        {L"plate_vrel_a", true, L"10", {L"Collect ID", L"Program device"}},
+        // Not identified: neither programming nor a version request.
+        {L"plate_vrel_a", true, L"", {L"Collect ID"}},
+        {L"block_tarn", true, L"", {L"Program subplant", L"Collect ID"}},
+        {L"plate-kelvane", true, L"", {}},
+        {L"plate-kelvane", true, L"7", {L"Program device"}},
+        // A GSM panel is its own gateway: programmed without an identifier.
+        {L"plate-gsm", true, L"", {L"Collect ID", L"Program device"}},
+        {L"plate_tarn_a", true, L"10", {L"Collect ID", L"Program device", L"Firmware version"}},
+        {L"plate_tarn_av", true, L"10", {L"Collect ID", L"Program device", L"Firmware version"}},
     };
     for (const row_t& row : rows) {
-        SCOPED_TRACE(to_utf8(row.key));
-        const vertex_t v = row.physical ? device(row.key, L"N") : build.node(L"N", command_type_of(row.key));
+        SCOPED_TRACE(to_utf8(row.key) + " \"" + to_utf8(row.identifier) + "\"");
+        const vertex_t v =
+            row.physical ? device(row.key, L"N", row.identifier) : build.node(L"N", command_type_of(row.key));
         auto& node = dynamic_cast<plant::node_named_t&>(document.plant_.data(v));
         std::vector<plant::node_menu_item_t> items;
         net::append_node_menu_entries(node, row.physical ? plant::menu_level_e::physical_e : plant::menu_level_e::named_e,
@@ -511,10 +522,12 @@ TEST_F(plant_commands, menu_entries_run_their_command_on_the_node)
     };
     std::vector<plant::node_menu_item_t> items;
     dynamic_cast<plant::node_t&>(document.plant_.data(g1)).fill_context_menu(document, items, g1);
-    ASSERT_EQ(captions(items), (std::vector<std::wstring>{L"Program subplant", L"Program device", L"Set device password"}));
+    ASSERT_EQ(captions(items), (std::vector<std::wstring>{L"Program subplant", L"Collect ID", L"Program device",
+                                                          L"Set device password"}));
+    EXPECT_FALSE(items[1].action) << "no service-pin handler installed";
     env.on_modal([](gui::headless::window_t& w) { w.button(L"Start").click(); });
     items[0].action();
-    items[1].action();
+    items[2].action();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].jobs[0].nodes_, std::vector<vertex_t>{});
     EXPECT_EQ(runs[1].jobs[0].nodes_, std::vector<vertex_t>{g1});
