@@ -566,11 +566,7 @@ TEST(user_node_files, a_plant_with_every_class_is_written_as_stored_and_read_bac
         const std::string written = temp.path(name);
         doc::save_document_file(*fx.document, from_utf8(written));
         const std::string golden = test::read_bytes(to_utf8(user_nodes_golden(name)));
-        if (golden.empty()) {
-            test::write_bytes(to_utf8(user_nodes_golden(name)), test::read_bytes(written));
-            ADD_FAILURE() << "no stored file: written now, check it in";
-            continue;
-        }
+        ASSERT_FALSE(golden.empty()) << "no stored file; the written one is " << written;
         EXPECT_EQ(test::read_bytes(written), golden);
 
         // The stored file reads back to the same nodes, and saves to the same bytes.

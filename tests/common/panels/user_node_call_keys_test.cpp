@@ -29,8 +29,8 @@ struct unit_keys_case_t {
 TEST(user_node_call_keys, a_unit_takes_a_key_on_every_panel_linked_above_it_unless_under_an_ip_user)
 {
     const unit_keys_case_t cases[] = {
-        {"under a users group", L"users", {L"Flat", L"-", L"Flat"}},
-        {"under an ip user", L"user-ip", {L"-", L"-", L"-"}},
+        {"under a users group", L"users", {L"Flat", L"-", L"Flat", L"-"}},
+        {"under an ip user", L"user-ip", {L"-", L"-", L"-", L"-"}},
     };
     test::restore_t services(plant::node_services());
     plant::install_panels();
