@@ -301,10 +301,10 @@ struct user_nodes_cameras_t {
 TEST(user_node_insertion, cameras_of_a_selector_number_on_from_its_address_in_attachment_order)
 {
     user_nodes_cameras_t fx;
+    // A side link on the input, made before the cameras, is no camera of it.
+    fx.build.attach(fx.build.node(L"Linked", nullptr), fx.input, side_link_color_e);
     for (int i = 0; i < 3; ++i)
         fx.camera(fx.input);
-    // A side link on the input is no camera of it.
-    fx.build.attach(fx.build.node(L"Linked", nullptr), fx.input, side_link_color_e);
     const node_physical_t& selector = dynamic_cast<node_physical_t&>(fx.plant.data(fx.selector));
     EXPECT_EQ(selector.camera_input_count(fx.plant, fx.selector), 4) << "every edge of the input but its owner's";
 
@@ -705,17 +705,10 @@ TEST(user_node_files, older_records_read_with_loading_defaults_and_newer_ones_ar
         user_nodes_plant_t fx(keep);
         doc::save_document_file(*fx.document, from_utf8(temp.path("plant.quor-zefra")));
         const std::string xml = test::read_bytes(temp.path("plant.quor-zefra"));
-        const std::string edited = temp.path("edited.quor-zefra");
-        test::write_bytes(edited, test::record_edited(xml, c.edit));
-        const std::size_t messages = env.messages().size();
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
-        if (!c.loads) {
-            EXPECT_FALSE(loaded);
-            ASSERT_EQ(env.messages().size(), messages + 1);
-            EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+        std::unique_ptr<doc::document_t> loaded =
+            test::open_edited_record(env, temp.path("edited.quor-zefra"), xml, c.edit, c.loads);
+        if (!loaded)
             continue;
-        }
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
         c.check(loaded->plant_);
         // Saved again: the current version with every element.
         doc::save_document_file(*loaded, from_utf8(temp.path("saved.quor-zefra")));
