@@ -370,7 +370,7 @@ TEST(user_node_insertion, a_camera_takes_the_address_of_the_panel_whose_input_it
 
 TEST(user_node_insertion, units_ask_for_call_keys_unless_their_tree_parent_is_an_ip_user)
 {
-    test::test_type_t ip_users(L"user-ip", 0), users(L"users", 0), unit_type(L"user_marlo", 0);
+    test::test_type_t ip_users(L"user-ip", 0), users(L"users", 0), block(L"block_tarn", 0), unit_type(L"user_marlo", 0);
     struct parent_case_t {
         const char* name;
         doc::device_type_info_t* parent;  // null: no tree parent
@@ -379,6 +379,7 @@ TEST(user_node_insertion, units_ask_for_call_keys_unless_their_tree_parent_is_an
     const parent_case_t cases[] = {
         {"under an ip user", &ip_users, false},
         {"under a users group", &users, true},
+        {"under a block", &block, true},
         {"without parent", nullptr, true},
     };
     for (const parent_case_t& c : cases) {
