@@ -607,14 +607,8 @@ TEST(user_node_files, each_class_writes_its_base_element_then_its_own_in_order)
         {"node_user_marlo_t", "1", {"node_addressable_t", "call_code_"}},
         {"node_camera_selector_t", "0", {"node_physical_t"}},
     };
-    for (const order_case_t& c : cases) {
-        SCOPED_TRACE(c.key);
-        const test::record_span_t span = test::record_object(xml, c.key);
-        ASSERT_NE(span.end, std::string::npos);
-        EXPECT_EQ(test::record_children(xml, span), c.elements);
-        EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + c.version + "\""),
-                  std::string::npos);
-    }
+    for (const order_case_t& c : cases)
+        test::expect_record(xml, c.key, c.version, c.elements);
     // Codes are in the file as cipher text; call codes, GSM codes and numbers in clear.
     EXPECT_EQ(xml.find("0A1B2C3D"), std::string::npos);
     EXPECT_NE(xml.find("<manual_>" + to_utf8(vfs::encrypt_text(L"1234")) + "</manual_>"), std::string::npos);

@@ -252,14 +252,8 @@ TEST(panel_records, each_class_writes_its_elements_after_its_base_element_in_ord
         {"node_tradesman_t", "0", {"node_named_t", "start_time_", "end_time_"}},
         {"node_translation_t", "1", {"node_named_t", "translation_", "is_parent_fastel_"}},
     };
-    for (const order_case_t& c : cases) {
-        SCOPED_TRACE(c.key);
-        const test::record_span_t span = test::record_object(xml, c.key);
-        ASSERT_NE(span.end, std::string::npos);
-        EXPECT_EQ(test::record_children(xml, span), c.elements);
-        EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + c.version + "\""),
-                  std::string::npos);
-    }
+    for (const order_case_t& c : cases)
+        test::expect_record(xml, c.key, c.version, c.elements);
 
     // The Plim panel's door-open time is in its base element and after it.
     const test::record_span_t plim = test::record_object(xml, "node_plate_plim_t");
