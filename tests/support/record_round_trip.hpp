@@ -7,6 +7,7 @@
 #include "common/core/file_test_util.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "support/record_xml.hpp"
 
 namespace test {
 
@@ -43,6 +44,28 @@ inline record_round_trip_t record_round_trip(doc::document_t& document, const st
     doc::save_document_file(*trip.again, from_utf8(path));
     trip.second = read_bytes(path);
     return trip;
+}
+
+// Writes the saved plant `xml` changed by `edit` to `path` and opens that file. A record
+// that must not load (`loads` false) gives no document and one more message of `env` (the
+// headless environment) holding the load-error text; a record that must load gives the
+// document (null, with the message, when it did not).
+template <class Env>
+std::unique_ptr<doc::document_t> open_edited_record(Env& env, const std::string& path, const std::string& xml,
+                                                    const record_edit_t& edit, bool loads)
+{
+    write_bytes(path, record_edited(xml, edit));
+    const std::size_t messages = env.messages().size();
+    std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(path));
+    if (!loads) {
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(env.messages().size(), messages + 1);
+        if (env.messages().size() > messages)
+            EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+        return nullptr;
+    }
+    EXPECT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
+    return loaded;
 }
 
 } // namespace test

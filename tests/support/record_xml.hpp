@@ -95,6 +95,18 @@ inline std::vector<std::string> record_children(const std::string& xml, const st
     return record_children(xml, record_object(xml, key));
 }
 
+// The first object of class `key` is written with that class version and holds exactly
+// those child elements, in order.
+inline void expect_record(const std::string& xml, const std::string& key, const std::string& version,
+                          const std::vector<std::string>& elements)
+{
+    SCOPED_TRACE(key);
+    const record_span_t span = record_object(xml, key);
+    ASSERT_NE(span.end, std::string::npos);
+    EXPECT_EQ(record_children(xml, span), elements);
+    EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + version + "\""), std::string::npos);
+}
+
 // A change of the saved file: the object's class version set, some of its own elements
 // removed, a text replaced (its first occurrence inside the object), and an element
 // inserted (before another, or last).

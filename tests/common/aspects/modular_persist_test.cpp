@@ -322,17 +322,10 @@ TEST(modular_persist, older_records_keep_the_loading_values_of_missing_elements_
     };
     for (const version_case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string edited = temp.path("edited.quor-tarn");
-        test::write_bytes(edited, test::record_edited(xml, c.edit));
-        const std::size_t messages = env.messages().size();
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
-        if (!c.loads) {
-            EXPECT_FALSE(loaded);
-            ASSERT_EQ(env.messages().size(), messages + 1);
-            EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+        std::unique_ptr<doc::document_t> loaded =
+            test::open_edited_record(env, temp.path("edited.quor-tarn"), xml, c.edit, c.loads);
+        if (!loaded)
             continue;
-        }
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
         c.check(loaded->plant_);
         // Saved again: the current version with every current element.
         const std::string saved = temp.path("saved.quor-tarn");

@@ -252,14 +252,8 @@ TEST(panel_records, each_class_writes_its_elements_after_its_base_element_in_ord
         {"node_tradesman_t", "0", {"node_named_t", "start_time_", "end_time_"}},
         {"node_translation_t", "1", {"node_named_t", "translation_", "is_parent_fastel_"}},
     };
-    for (const order_case_t& c : cases) {
-        SCOPED_TRACE(c.key);
-        const test::record_span_t span = test::record_object(xml, c.key);
-        ASSERT_NE(span.end, std::string::npos);
-        EXPECT_EQ(test::record_children(xml, span), c.elements);
-        EXPECT_NE(xml.substr(span.start, span.body - span.start).find(" version=\"" + c.version + "\""),
-                  std::string::npos);
-    }
+    for (const order_case_t& c : cases)
+        test::expect_record(xml, c.key, c.version, c.elements);
 
     // The Plim panel's door-open time is in its base element and after it.
     const test::record_span_t plim = test::record_object(xml, "node_plate_plim_t");
@@ -428,17 +422,10 @@ TEST(panel_records, older_records_keep_the_loading_values_of_missing_elements_an
         // so no other record carries its base with the newer elements.
         records_plant_t fx({c.edit.key});
         const std::string xml = records_save(*fx.document, temp.path("plant.quor-zefra"));
-        const std::string edited = temp.path("edited.quor-zefra");
-        test::write_bytes(edited, test::record_edited(xml, c.edit));
-        const std::size_t messages = env.messages().size();
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(edited));
-        if (!c.loads) {
-            EXPECT_FALSE(loaded);
-            ASSERT_EQ(env.messages().size(), messages + 1);
-            EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+        std::unique_ptr<doc::document_t> loaded =
+            test::open_edited_record(env, temp.path("edited.quor-zefra"), xml, c.edit, c.loads);
+        if (!loaded)
             continue;
-        }
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
         c.check(loaded->plant_);
         // Saved again: the current version with every current element.
         const std::string again = records_save(*loaded, temp.path("saved.quor-zefra"));
