@@ -219,6 +219,7 @@ public:
     int address_count() const override;
     // The cameras on the selector's camera-input pad (category 30); 0 without that pad.
     int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const;
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override; // user_programming.cpp
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
