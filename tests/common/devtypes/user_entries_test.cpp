@@ -244,7 +244,17 @@ TEST_F(user_entries_plant, device_entries_walk_listed_nodes_and_badge_readers)
     plant::collect_device_entries(from_top, b.plant, top, false);
     EXPECT_EQ(entries_hex(from_top).substr(0, 8), "22 00 08") << "the panel's entry only";
     EXPECT_EQ(from_top.values_.size(), 1u);
-    (void)below;
+    // With badge readers an IP panel reached by the walk lets it go on below it.
+    net::prog_pool_t readers_from_top;
+    plant::collect_device_entries(readers_from_top, b.plant, top, true);
+    EXPECT_EQ(readers_from_top.values_.size(), 5u);
+    // Any other listed node ends the walk below it.
+    b.attach(b.node(L"Other", test::keyed_type<entries_plim_panel_key>()), b.pad(top, entries_tree_pad));
+    b.attach(panel, b.pad(top, entries_tree_pad));
+    b.attach(below, b.pad(panel, entries_tree_pad));
+    net::prog_pool_t past_plim;
+    plant::collect_device_entries(past_plim, b.plant, top, true);
+    EXPECT_EQ(past_plim.values_.size(), 6u) << "the Plim panel's entry, not the camera below it again";
 }
 
 TEST_F(user_entries_plant, a_listed_camera_with_aux_0_adds_nothing_and_hides_its_tree)

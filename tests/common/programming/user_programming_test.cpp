@@ -2,6 +2,11 @@
 // against the scripted fake helper, then through the engine's pool sender and the real
 // device stack to the device emulator behind a pseudo-terminal.
 #include "common/core/plant_fixture.hpp"
+#include "common/programming/run_fixture.hpp"
+#include "core/document_plim.hpp"
+#include "link/device_stacks.hpp"
+#include "programming/programming_modes.hpp"
+#include "programming/session.hpp"
 #include "support/keyed_type.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
@@ -285,6 +290,73 @@ TEST_F(over_the_emulator, factory_default_is_done_or_ends_with_no_reply_after_tw
     EXPECT_EQ(report, L"No reply");
     EXPECT_EQ(commands(), (std::vector<std::string>{"command 4 13 0", "command 4 19 0"}));
     EXPECT_EQ(stats.gateway.factory_commands, 2u);
+}
+
+// "Program device" on a Plim selector as a run's session does it: welcome, address
+// assignment, then the selector's own programming, against the emulator over a pty.
+class selector_emulated_document_t : public doc::document_plim_t {
+public:
+    std::shared_ptr<net::protocol_t> connect() override
+    {
+        return net::make_device_protocol(std::wstring(port.begin(), port.end()));
+    }
+    std::string port;
+};
+
+TEST(selector_program_device, a_session_delivers_the_items_and_a_silent_selector_fails_with_no_reply)
+{
+    struct restore_sender_t {
+        net::prog_pool_sender_t* previous = net::install_prog_pool_sender();
+        ~restore_sender_t() { net::set_prog_pool_sender(previous); }
+    } restore_sender;
+    char folder_template[] = "/tmp/selector_program_device_XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(folder_template);
+    struct remove_t {
+        std::filesystem::path path;
+        ~remove_t() { std::filesystem::remove_all(path); }
+    } remove{folder};
+    const std::filesystem::path values = folder / "values.txt";
+    struct item_t {
+        std::uint16_t id;
+        bytes_t bytes;
+        bool operator==(const item_t&) const = default;
+    };
+
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "answering");
+        emu::emulator_t emulator;
+        for (const std::string& line : std::vector<std::string>{"gateway", "id 1", "record-values " + values.string()})
+            ASSERT_EQ(emulator.command(line), "ok") << line;
+        if (silent)
+            ASSERT_EQ(emulator.command("device-silent 520"), "ok");
+        selector_emulated_document_t document;
+        document.port = emulator.open_pty();
+        auto& plant = document.plant_;
+        const auto gateway = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Gateway", nullptr));
+        auto node = boost::make_shared<plant::node_camera_selector_t>(L"CS", nullptr, L"a1b2c3");
+        node->set_address(0x010208);
+        node->edited_ = true;
+        const auto selector = plant.add_vertex(node);
+
+        run_test::host_t host;
+        net::details::programming_default_t mode{net::details::programming_options_t{}};
+        auto session = std::make_shared<net::details::session_imp_t>(host, document, mode);
+        ASSERT_TRUE(session->start(gateway, {selector}, gateway));
+        ASSERT_TRUE(host.wait_done(1));
+        ASSERT_EQ(host.results.size(), 1u);
+        EXPECT_EQ(host.results[0].ok, silent ? 0 : 1);
+        const auto items = test::recorded_items<item_t>(values, 520);
+        if (silent) {
+            EXPECT_EQ(host.failures, std::vector<std::wstring>{L"CS a1b2c3 - No reply"});
+            EXPECT_TRUE(items.empty());
+            EXPECT_EQ(emulator.stats().gateway.programming_frames, 2u) << "the packet and one repeat";
+        } else {
+            EXPECT_EQ(host.failures, std::vector<std::wstring>{});
+            ASSERT_EQ(items.size(), 2u);
+            EXPECT_EQ(items[0], (item_t{2, {'C', 'S', 0x00}}));
+            EXPECT_EQ(items[1], (item_t{33, bytes_t(32, 0x00)}));
+        }
+    }
 }
 
 } // namespace
