@@ -134,6 +134,7 @@ void install_application_services()
     doc::install_unit_view();
     gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
     plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
+    plant::root_key_decryptor() = [](const std::wstring& stored) { return vfs::decrypt_text(stored); };
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.
     gui::install_host_key_prompt();
     doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };

@@ -27,7 +27,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
-                              "users-silent-after, plim-door-time, plim-record, plim-records (see emulator_core.hpp)\n";
+                              "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
+                              "factory-default (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {

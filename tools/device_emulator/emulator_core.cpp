@@ -269,6 +269,17 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = words.size() == 2 && words[1] == "clear";
         if (good)
             next.gateway.plim_records.clear();
+    } else if (name == "device-silent") {
+        good = is_off || (number.has_value() && *number <= 0xFFFF);
+        if (good)
+            next.gateway.silent_device =
+                is_off ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(*number));
+    } else if (name == "factory-default") {
+        using factory_e = gateway_settings_t::factory_e;
+        good = words.size() == 2 && (words[1] == "on" || words[1] == "off" || words[1] == "silent");
+        if (good)
+            next.gateway.factory_default =
+                words[1] == "on" ? factory_e::on : words[1] == "silent" ? factory_e::silent : factory_e::off;
     } else if (name == "stats") {
         good = words.size() == 1;
         action = action_e::stats;
@@ -281,6 +292,9 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.gateway.users_silent_after.reset();
         next.gateway.tarn_refuse = 0;
         next.gateway.tarn_password_fail = false;
+        next.gateway.silent_device.reset();
+        if (next.gateway.factory_default == gateway_settings_t::factory_e::silent)
+            next.gateway.factory_default = gateway_settings_t::factory_e::on;
     } else {
         error = "unknown command \"" + std::string(name) + "\"";
         return action_e::none;
@@ -451,7 +465,8 @@ std::string emulator_t::command(std::string_view line)
                + std::to_string(now.gateway.programming_frames) + " items " + std::to_string(now.gateway.items)
                + " assigned " + std::to_string(now.gateway.assignments) + " chunks-ok "
                + std::to_string(now.gateway.chunks_accepted) + " chunks-refused "
-               + std::to_string(now.gateway.chunks_refused);
+               + std::to_string(now.gateway.chunks_refused) + " factory-commands "
+               + std::to_string(now.gateway.factory_commands);
     }
     if (!running_) {
         // Nothing is served yet: the files are opened here, for the links to come.

@@ -32,14 +32,15 @@
 //                            for what was sent with noise or a wrong checksum. The file is
 //                            written anew; "record off" closes it. The path has no blanks
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
-//                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail)
+//                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
+//                            device-silent; a silent factory default answers again)
 //   baud <n> | off           paces the wire at n bit/s, 10 bits a byte each way: a frame is
 //                            acted on once its bytes have had their wire time, and replies
 //                            leave one after another, each when its own bytes would have
 //                            crossed the wire
 //   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>
 //                            bytes-in <n> bytes-out <n> wire-us <n> programming <n> items <n>
-//                            assigned <n> chunks-ok <n> chunks-refused <n>": frames and bytes
+//                            assigned <n> chunks-ok <n> chunks-refused <n> factory-commands <n>": frames and bytes
 //                            each way, the wire time of the paced frames both ways, and what
 //                            the gateway's devices took (gateway.hpp)
 //
@@ -62,6 +63,13 @@
 //                            requests unanswered (the rest of the gateway still answers)
 //
 // A Plim panel's read-back after programming (gateway.hpp):
+//
+// Plim camera selectors and the factory default (gateway.hpp):
+//
+//   device-silent <address> | off   the device at that bus address answers nothing
+//   factory-default on | silent | off   six-byte device frames are factory-default commands:
+//                            all recorded ("command" lines of the values file), command 19
+//                            answered when on, none when silent
 //
 //   plim-door-time <n>       the door-open time the panels answer (0 to 65535; 2 at start)
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list

@@ -134,9 +134,13 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         note = "a programming frame without a device address";
         return true;
     }
+    const unsigned address = request[1] | (request[2] << 8);
+    if (settings.silent_device == address)
+        return true;
+    if (answer_factory_default(request, settings, replies))
+        return true;
     if (answer_user_list(request, settings, replies, note) || answer_plim_readback(request, settings, replies))
         return true;
-    const unsigned address = request[1] | (request[2] << 8);
     // The whole packet must be items, or the device takes none of it.
     std::vector<std::string> lines;
     std::size_t at = 3;
@@ -165,6 +169,24 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         write_line(line);
     counters_.items += lines.size();
     replies.emplace_back(request.data(), 3u); // selector and address: an empty item list
+    return true;
+}
+
+bool gateway_t::answer_factory_default(const net::packet_t& request, const gateway_settings_t& settings,
+                                       std::vector<net::packet_t>& replies)
+{
+    constexpr std::size_t command_size = 3 + 6; // selector, address, command, argument
+    constexpr unsigned reset_command = 19;
+    if (settings.factory_default == gateway_settings_t::factory_e::off || request.size() != command_size)
+        return false;
+    const unsigned address = request[1] | (request[2] << 8);
+    const unsigned command = request[3] | (request[4] << 8);
+    const std::uint32_t argument = request[5] | (request[6] << 8) | (request[7] << 16)
+                                   | (static_cast<std::uint32_t>(request[8]) << 24);
+    ++counters_.factory_commands;
+    write_line("command " + std::to_string(address) + ' ' + std::to_string(command) + ' ' + std::to_string(argument));
+    if (command == reset_command && settings.factory_default == gateway_settings_t::factory_e::on)
+        replies.emplace_back(request.data(), 3u);
     return true;
 }
 

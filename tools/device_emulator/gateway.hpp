@@ -31,8 +31,18 @@
 // data; [10 80 00] with the next list record (32 bits then 16 bits, low byte first), and with
 // nothing at all once the list has ended.
 //
+// A Plim camera selector (or any other bus device) is a device address like the others: it
+// answers each pool packet and its items are recorded; "device-silent <address>" makes the
+// device at that address answer nothing while the others still answer.
+//
+// The factory-default exchange ("factory-default on"): every device programming frame of six
+// request bytes is a command {command (16 bits), argument (32 bits), both low byte first};
+// it is recorded and only command 19 is answered ([01, address]). "factory-default silent"
+// records the commands and answers none.
+//
 // What the devices take is written, when asked, to a values file, one line each:
 //   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
+//   command <address> <command> <argument>  a factory-default command (all recorded)
 //   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
@@ -50,6 +60,7 @@ namespace emu {
 // What the gateway's devices do beyond the session wire; part of the emulator's settings.
 struct gateway_settings_t {
     enum class tarn_e { any, one, none };
+    enum class factory_e { off, on, silent };
 
     bool on = false;                          // "gateway": play the gateway side
     std::optional<std::uint32_t> silent_after; // programming frames still answered before going silent
@@ -70,6 +81,10 @@ struct gateway_settings_t {
     // The Plim panels' read-back: the door-open time and the record list.
     std::uint16_t plim_door_time = 2;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> plim_records;
+    // The bus address of a device that answers nothing ("device-silent").
+    std::optional<std::uint16_t> silent_device;
+    // The factory-default exchange.
+    factory_e factory_default = factory_e::off;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex
@@ -90,6 +105,7 @@ public:
         std::uint64_t chunks_refused = 0;
         std::uint64_t user_list_requests = 0; // requests of the user list received
         std::uint64_t readback_requests = 0;  // read-back requests of a Plim panel received
+        std::uint64_t factory_commands = 0;   // factory-default commands received
     };
 
     // Answers one payload (selector byte included). Returns false when the payload is not
@@ -112,6 +128,9 @@ private:
     // A request of the user list; false when the request is none.
     bool answer_user_list(const net::packet_t& request, gateway_settings_t& settings,
                           std::vector<net::packet_t>& replies, std::string& note);
+    // A factory-default command; false when the request is none.
+    bool answer_factory_default(const net::packet_t& request, const gateway_settings_t& settings,
+                                std::vector<net::packet_t>& replies);
     // A read-back request of a Plim panel; false when the request is none.
     bool answer_plim_readback(const net::packet_t& request, const gateway_settings_t& settings,
                               std::vector<net::packet_t>& replies);

@@ -37,6 +37,12 @@ std::function<std::wstring(const std::wstring&)>& root_key_encryptor()
     return encryptor;
 }
 
+std::function<std::wstring(const std::wstring&)>& root_key_decryptor()
+{
+    static std::function<std::wstring(const std::wstring&)> decryptor;
+    return decryptor;
+}
+
 node_root_t::node_root_t() = default;
 
 node_root_t::node_root_t(std::wstring name, doc::device_type_info_t* type, const std::wstring& key_text)
@@ -57,6 +63,16 @@ node_root_t::node_root_t(std::wstring name, doc::device_type_info_t* type, const
 }
 
 node_root_t::~node_root_t() = default;
+
+std::wstring node_root_t::get_keya() const
+{
+    if (keya_.empty())
+        return {};
+    auto& decrypt = root_key_decryptor();
+    if (!decrypt)
+        throw std::logic_error("no decryption is installed for the MIFARE key");
+    return decrypt(keya_);
+}
 
 vertex_data_t* node_root_t::clone() const { return new node_root_t(*this); }
 

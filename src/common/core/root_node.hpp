@@ -31,6 +31,10 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+    // keya_ decrypted (root_key_decryptor()); empty when none was set. A stored key while
+    // no decryption is installed throws std::logic_error.
+    std::wstring get_keya() const;
+
     // Short-code size: 1 to 7 digits; 8 means short codes are disabled.
     std::int32_t size_ = 8;
     text_pair_list_t prefixes_;
@@ -58,6 +62,8 @@ inline constexpr unsigned node_root_class_version = 7;
 // with a non-empty key text while none is installed throws std::logic_error: a key is
 // never kept in clear text.
 std::function<std::wstring(const std::wstring&)>& root_key_encryptor();
+// Its reverse (installed with it).
+std::function<std::wstring(const std::wstring&)>& root_key_decryptor();
 
 // A new root named `title` of device type "devroot" (the registered type when there is
 // one), not yet in any graph; the caller owns it.

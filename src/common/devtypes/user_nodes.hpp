@@ -235,6 +235,8 @@ public:
     int address_count() const override;
     // The cameras on the selector's camera-input pad (category 30); 0 without that pad.
     int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const override;
+    // Sends the selector its name and camera table (user_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -47,7 +47,13 @@ constexpr secret_value_t secret_values[] = {
     {30, 0}, // the plant password
     {31, 0}, // the plant password whose check the host asks
     {86, 4}, // a code user: 0x00, flags, le16 group, then the access code
+    {90, 1}, // the MIFARE settings: sector, then key A
 };
+// A packed value (77): destination, le16 id, length, payload; the packed MIFARE settings carry
+// key A after their sector byte.
+constexpr std::uint16_t packed_value = 77;
+constexpr std::uint16_t packed_mifare = 90;
+constexpr std::size_t packed_mifare_key = 5;
 
 constexpr std::uint8_t service_selector = 0;
 constexpr std::uint8_t programming_selector = 1;
@@ -322,6 +328,10 @@ void mark_programming_secrets(trace_record_t& record)
             if ((id & 0x7FFF) == secret.id && length > secret.from)
                 record.mark_secret(static_cast<std::uint32_t>(at + secret.from),
                                    static_cast<std::uint32_t>(length - secret.from));
+        if ((id & 0x7FFF) == packed_value && length > packed_mifare_key &&
+            (record.bytes[at + 1] | (record.bytes[at + 2] << 8)) == packed_mifare)
+            record.mark_secret(static_cast<std::uint32_t>(at + packed_mifare_key),
+                               static_cast<std::uint32_t>(length - packed_mifare_key));
         // A user record: flags, then 8 bytes for each code the flags name.
         if (((id & 0x7FFF) == wire::user_add_record || (id & 0x7FFF) == wire::user_keep_record) && length > 1) {
             const std::uint8_t flags = record.bytes[at];

@@ -89,7 +89,8 @@ std::size_t walk_programming_values(const std::vector<std::uint8_t>& bytes, Visi
 
 // The secret finder the program installs on the trace log: marks the payloads of the
 // programming values that carry secrets (the plant password, values 30 and 31; a code
-// user's access code, value 86; the codes of the user records 28 and 54) in selector-1
+// user's access code, value 86; the codes of the user records 28 and 54; the MIFARE key A of
+// value 90, plain or packed in value 77) in selector-1
 // records, whether the values follow the selector
 // byte, a session's 2-byte bus address or the 8 bytes of a Plim MAC and layer-3 address
 // (the password check); and the value bytes of the Tarn-bus data commands

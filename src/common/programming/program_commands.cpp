@@ -1,4 +1,5 @@
 #include "programming/program_commands.hpp"
+#include "programming/factory_default.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -306,6 +307,7 @@ vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name
 void install_programming_commands()
 {
     install_program_dialog();
+    install_factory_default();
 
     gui::main_window_services_t& services = gui::main_window_services();
     services.program_plant = [](gui::document_ptr_t document) {

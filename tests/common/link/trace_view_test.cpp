@@ -95,6 +95,10 @@ TEST(TraceDecode, RecordsDecodeByTheirSelector)
         {"access code", packet({1, 86, 0, 8, 0, 0, 2, 1, '1', '2', '3', '4'}, 1), 0,
          L"Programming  86: 00 00 02 01 ** ** ** **"},
         {"read of the password", packet({1, 30, 0x80, 2, 'p', 'w'}, 1), 0, L"Programming  32798: ** **"},
+        {"MIFARE key A", packet({1, 90, 0, 4, 5, 'A', '1', 0}, 1), 0, L"Programming  90: 05 ** ** **"},
+        {"packed MIFARE key A", packet({1, 77, 0, 8, 5, 90, 0, 4, 5, 'A', '1', 0}, 1), 0,
+         L"Programming  77: 05 5A 00 04 05 ** ** **"},
+        {"another packed value", packet({1, 77, 0, 5, 5, 91, 0, 1, 7}, 1), 0, L"Programming  77: 05 5B 00 01 07"},
         {"other selector", packet({5, 1, 2}, 5), 0, L"Selector 5"},
     };
     for (const auto& row : rows) {
