@@ -52,6 +52,7 @@ std::wstring exception_connect_t::message(document_t& document) const
 }
 
 void throw_document_exception(const std::wstring& text) { throw document_exception_simple_t(text); }
+void throw_custom_exception(const std::wstring& text) { throw custom_exception(text); }
 
 // ---- command_t -----------------------------------------------------------------------------
 

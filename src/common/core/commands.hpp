@@ -58,6 +58,19 @@ public:
     using document_exception_simple_t::document_exception_simple_t;
 };
 
+// An error of a transfer or a device exchange that keeps its own wide copy of the text as
+// it was given (what() and message() give the UTF-8 form, as for any simple error).
+class custom_exception : public document_exception_simple_t {
+public:
+    explicit custom_exception(const std::wstring& text) : document_exception_simple_t(text), wide_(text) {}
+
+    // The text exactly as given.
+    const std::wstring& wide_message() const { return wide_; }
+
+private:
+    std::wstring wide_;
+};
+
 // A pad has no room for one more attachment: "Cannot insert <type name>: limits reached".
 // The device type's name is taken when the error is made, so the message stays valid
 // after the roll-back has removed the vertex that did not fit.
@@ -81,6 +94,8 @@ private:
 
 // Throws a document_exception_simple_t with the text (narrowed to UTF-8).
 [[noreturn]] void throw_document_exception(const std::wstring& text);
+// Throws a custom_exception with the text.
+[[noreturn]] void throw_custom_exception(const std::wstring& text);
 
 // ---- commands ----------------------------------------------------------------------------
 

@@ -58,6 +58,10 @@ struct node_services_t {
     // Progress report of the plant archive: 0 after each vertex record, 1 after each
     // edge record. Fall-back: nothing.
     std::function<void(int step)> archive_progress;
+    // Gives a user call keys on the entrance panels linked to it or to one of its tree
+    // ancestors through a "Calls" pad; false when some panel had no key for it.
+    // Fall-back: nothing, true.
+    std::function<bool(doc::document_t& document, vertex_handle_t user)> call_keys_of_linked_plates;
 };
 
 // The process-wide hooks (GUI thread and the load/save worker only).

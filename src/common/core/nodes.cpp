@@ -20,12 +20,6 @@ node_services_t& node_services()
 
 namespace {
 
-// The tree views' icon-name rule: the base name and the state marker joined by "_".
-std::wstring join_icon_name(const std::wstring& base, const wchar_t* marker)
-{
-    return base + L"_" + marker;
-}
-
 struct pad_display_t {
     category_t category;
     const wchar_t* caption;
@@ -203,9 +197,9 @@ std::wstring node_physical_t::get_icon(const plant_t* plant, vertex_handle_t ver
 {
     std::wstring icon = node_named_t::get_icon(plant, vertex);
     if (identifier_.empty() && get_type_name() != L"plate-gsm")
-        return join_icon_name(icon, L"U");
+        return make_marked_icon_name(icon, L"U");
     if (edited_)
-        return join_icon_name(icon, L"E");
+        return make_marked_icon_name(icon, L"E");
     return icon;
 }
 
@@ -241,6 +235,8 @@ bool node_physical_t::run_session_sequence(net::programming_helper_t& helper)
         throw std::logic_error("no programming service is installed for the session sequence");
     return hook(*this, helper);
 }
+
+int node_physical_t::camera_input_count(const plant_t&, vertex_handle_t) const { return 0; }
 
 bool operator==(const node_physical_t& a, const node_physical_t& b)
 {
@@ -418,6 +414,17 @@ boost::shared_ptr<pad_address_t> pad_address_t::promote() const
 }
 
 // ---- helpers of the device framework ------------------------------------------------------
+
+std::wstring make_marked_icon_name(const std::wstring& base, const wchar_t* marker)
+{
+    return base + L"_" + marker;
+}
+
+bool assign_call_keys_of_linked_plates(doc::document_t& document, vertex_handle_t user)
+{
+    auto& hook = node_services().call_keys_of_linked_plates;
+    return hook ? hook(document, user) : true;
+}
 
 std::wstring format_address(std::uint32_t address)
 {

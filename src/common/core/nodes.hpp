@@ -235,6 +235,8 @@ public:
     virtual bool after_programming(net::programming_helper_t& helper, vertex_handle_t vertex);
     // slot 33
     virtual bool run_session_sequence(net::programming_helper_t& helper);
+    // The cameras on the device's camera inputs; 0 here.
+    virtual int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -471,6 +473,14 @@ void serialize_node_gsm_items(Archive& ar, node_gsm_items_t& items, const unsign
 
 
 // ---- helpers of the device framework ------------------------------------------------------
+
+// The name of a node image with a state marker ("U" unassigned, "E" edited): the base name,
+// "_" and the marker, as the views register their composite images.
+std::wstring make_marked_icon_name(const std::wstring& base, const wchar_t* marker);
+
+// node_services().call_keys_of_linked_plates for the user vertex (true when none is
+// installed).
+bool assign_call_keys_of_linked_plates(doc::document_t& document, vertex_handle_t user);
 
 // "Unassigned" (translated) for 0; otherwise the bytes 2, 1 and 0 of the address in
 // decimal joined by "." ("1.2.3"); bits 24-31 are ignored.

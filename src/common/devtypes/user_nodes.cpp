@@ -7,6 +7,8 @@
 #include <boost/serialization/string.hpp>
 
 #include "core/archive_errors.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/serialize_instances.hpp"
 #include "shell/encryption.hpp"
@@ -50,21 +52,26 @@ void node_alias_t::serialize(Archive& ar, const unsigned int version)
     ar & make_nvp("vertex_", vertex_);
 }
 
-// ---- badge user ----------------------------------------------------------------------------
+// ---- codes ---------------------------------------------------------------------------------
 
-namespace {
+std::wstring& decrypt_code(std::wstring& out, const std::wstring& stored)
+{
+    out = stored.empty() ? std::wstring() : vfs::decrypt_text(stored);
+    return out;
+}
+
+std::wstring decrypt_code(const std::wstring& stored)
+{
+    std::wstring clear;
+    return decrypt_code(clear, stored);
+}
 
 std::wstring encrypt_code(const std::wstring& clear)
 {
     return clear.empty() ? std::wstring() : vfs::encrypt_text(clear);
 }
 
-std::wstring decrypt_code(const std::wstring& stored)
-{
-    return stored.empty() ? std::wstring() : vfs::decrypt_text(stored);
-}
-
-} // namespace
+// ---- badge user ----------------------------------------------------------------------------
 
 node_badge_user_t::node_badge_user_t(std::wstring name, doc::device_type_info_t* type, const std::wstring& initial_text)
     : node_named_t(std::move(name), type)
@@ -81,6 +88,14 @@ node_badge_user_t::node_badge_user_t(std::wstring name, doc::device_type_info_t*
 }
 
 node_badge_user_t::~node_badge_user_t() = default;
+
+std::wstring node_badge_user_t::get_icon(const plant_t* plant, vertex_handle_t vertex) const
+{
+    std::wstring icon = node_named_t::get_icon(plant, vertex);
+    if (rfid_.empty() && manual_.empty() && ircode_.empty())
+        return make_marked_icon_name(icon, L"U");
+    return icon;
+}
 
 std::wstring node_badge_user_t::get_identifier() const
 {
@@ -282,6 +297,45 @@ node_value_text_t node_camera_t::get_address_info(const plant_t&, vertex_handle_
     return info;
 }
 
+void node_camera_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    const plant_t& plant = document.plant_;
+    const auto [edge, end] = find_parent_edge(plant, vertex, make_mask({plimcamera_in_e}));
+    if (edge == end)
+        return;
+    const vertex_handle_t input = plant.far_end(*edge);
+    const vertex_handle_t owner = plant.get_pad_owner(input);
+    if (!owner)
+        return;
+    std::uint32_t address = 0;
+    if (auto* selector = dynamic_cast<const node_camera_selector_t*>(&plant.data(owner))) {
+        // The cameras attached to the input before this one, in the input's edge order.
+        std::uint32_t earlier = 0;
+        for (auto [it, last] = plant.incident_edges(input); it != last; ++it) {
+            const vertex_handle_t far = plant.far_end(*it);
+            if (far == vertex)
+                break;
+            if (plant.edge_color(*it) == attach_color_e)
+                ++earlier;
+        }
+        address = selector->get_address() + earlier;
+    } else if (auto* panel = dynamic_cast<const node_plate_t*>(&plant.data(owner))) {
+        address = panel->get_address();
+    } else {
+        return;
+    }
+    if (address == get_address())
+        return;
+    document.run_command(std::make_shared<doc::command_value_update_t<node_addressable_t, std::uint32_t>>(
+        vertex,
+        [](node_addressable_t& node, std::uint32_t value) {
+            const std::uint32_t previous = node.get_address();
+            node.set_address(value);
+            return previous;
+        },
+        address));
+}
+
 bool operator==(const node_camera_t& a, const node_camera_t& b)
 {
     return static_cast<const node_named_t&>(a) == static_cast<const node_named_t&>(b) && a.address_ == b.address_ &&
@@ -308,6 +362,15 @@ node_user_marlo_t::node_user_marlo_t(std::wstring name, doc::device_type_info_t*
 node_user_marlo_t::~node_user_marlo_t() = default;
 vertex_data_t* node_user_marlo_t::clone() const { return new node_user_marlo_t(*this); }
 void node_user_marlo_t::clear_identifier() { exchange_call_code(std::wstring()); }
+
+void node_user_marlo_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    const vertex_handle_t parent = find_parent_node(document.plant_, vertex, tree_categories());
+    const auto* named = parent ? dynamic_cast<const node_named_t*>(&document.plant_.data(parent)) : nullptr;
+    if (named && named->get_type_name() == L"user-ip")
+        return;
+    assign_call_keys_of_linked_plates(document, vertex);
+}
 
 std::wstring node_user_marlo_t::exchange_call_code(std::wstring code)
 {

@@ -15,6 +15,13 @@
 
 namespace plant {
 
+// The clear text of a stored (encrypted) code, written into `out` and returned; an empty
+// stored text gives the empty text.
+std::wstring& decrypt_code(std::wstring& out, const std::wstring& stored);
+std::wstring decrypt_code(const std::wstring& stored);
+// The stored form of a clear code (vfs::encrypt_text); the empty text stays empty.
+std::wstring encrypt_code(const std::wstring& clear);
+
 // Stands for a vertex outside a copied sub-graph (clipboard only).
 class node_alias_t : public node_named_t {
 public:
@@ -43,6 +50,8 @@ public:
     node_badge_user_t(const node_badge_user_t& other) = default;
     ~node_badge_user_t() override;
 
+    // The type's icon, marked "U" while the badge has no code at all.
+    std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
     // RFID, manual and IR code in clear, one space between neighbours; empty when all
     // three are empty.
     std::wstring get_identifier() const override;
@@ -166,6 +175,10 @@ public:
     bool has_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
     // {address, kind 16, name, low byte of aux_}.
     node_value_text_t get_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
+    // On a camera selector's camera input: the selector's address plus the number of
+    // cameras attached to that input before this one; on an entrance panel's: the panel's
+    // address. An undoable value update; any other place leaves the address as it is.
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     // False when the camera input it hangs on (category 30) belongs to a "qmb01" selector
     // or to a node with a user pad (category 16); true otherwise.
@@ -191,6 +204,9 @@ public:
     vertex_data_t* clone() const override;
     // Empties the call code.
     void clear_identifier() override;
+    // Call keys on the panels linked to the unit or its tree ancestors, unless its tree
+    // parent is a "user-ip" node; the outcome is not used.
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     // Stores the text unchanged; returns the previous call code.
     std::wstring exchange_call_code(std::wstring code);
@@ -218,7 +234,7 @@ public:
     // One address per camera input.
     int address_count() const override;
     // The cameras on the selector's camera-input pad (category 30); 0 without that pad.
-    int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const;
+    int camera_input_count(const plant_t& plant, vertex_handle_t vertex) const override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

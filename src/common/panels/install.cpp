@@ -1,5 +1,6 @@
 #include "panels/install.hpp"
 
+#include "panels/call_keys.hpp"
 #include "panels/connect.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/panel_modules.hpp"
@@ -19,6 +20,7 @@ void install_panels()
     net::install_sip_username();
     install_root_page();
     install_connect();
+    node_services().call_keys_of_linked_plates = update_user_call_keys;
 }
 
 } // namespace plant
