@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/node_services.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
@@ -60,17 +61,6 @@ void user_page_exchange_flag(Direction, bool& flag, gui::checkbox_slot_t& box)
         flag = box->is_checked();
     else
         box->set_checked(flag);
-}
-
-// The vertex's first direct tree parent whose type key is `key`, or null.
-vertex_handle_t user_page_parent_of_type(const plant_t& plant, vertex_handle_t vertex, const std::wstring& key)
-{
-    vertex_list_t parents;
-    collect_parent_nodes(plant, vertex, tree_categories(), parents);
-    for (vertex_handle_t parent : parents)
-        if (doc::vertex_type_key(plant.get_vertex_data(parent).get()) == key)
-            return parent;
-    return nullptr;
 }
 
 // A row of a caption and a check box without a caption of its own.
@@ -263,7 +253,7 @@ void node_gsm_phone_user_properties_t::transfer_own(Direction direction, node_gs
                                                      doc::char_validator_t{user_page_phone_size, doc::char_digits_e}),
                        phone_edit_.widget);
     // A telephone user of the panel itself is always called first.
-    if (order_edit_.widget && user_page_parent_of_type(plant, vertex, L"plate-gsm"))
+    if (order_edit_.widget && find_parent_by_type(plant, vertex, {L"plate-gsm"}))
         order_edit_->set_text(L"0");
     user_page_exchange_flag(direction, node.open_door_, open_door_box_);
     user_page_exchange_flag(direction, node.aux_, aux_box_);
