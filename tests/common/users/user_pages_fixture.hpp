@@ -10,7 +10,8 @@
 //     GSM flat (gsm_user)      -> Phone A order 2, Phone B order 1 (gsm_user_telephone)
 //     GSM panel (plate-gsm)    -> Dial (gsm_user_plate), Line (gsm_user_telephone)
 //     Block (IP family)        -> Entrance (pad 29), Cam (camera), Web cam (ip_camera),
-//                                 QMB (qmb01) -> Q cam, Switch (camerasel) -> S cam
+//                                 QMB (qmb01) -> Q cam, Switch (camerasel) -> S cam,
+//                                 Users box (pad 16) -> Box cam, Plate cam (own pad 29)
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ struct fixture_t {
                        block_pad);
         s_cam = add(boost::make_shared<plant::node_camera_t>(L"S cam", registered(L"camera")),
                     pad(selector, plant::plimcamera_in_e, 4));
+        // A camera input of a node with a user pad: its cameras choose no panel.
+        plant::vertex_handle_t users_box =
+            add(boost::make_shared<plant::node_named_t>(L"Users box", registered(block_key)), block_pad);
+        pad(users_box, plant::user_group_e, 4);
+        box_cam = add(boost::make_shared<plant::node_camera_t>(L"Box cam", registered(L"camera")),
+                      pad(users_box, plant::plimcamera_in_e, 4));
+        // A camera that is itself a panel's camera input is not listed with an aux event.
+        plate_cam = add(boost::make_shared<plant::node_camera_t>(L"Plate cam", registered(L"camera")), block_pad);
+        pad(plate_cam, plant::plimplate_camera_e, 0);
     }
 
     plant::plant_t& graph() { return document.plant_; }
@@ -204,6 +214,7 @@ struct fixture_t {
     plant::vertex_handle_t gsm_panel = nullptr, dial = nullptr, line = nullptr;
     plant::vertex_handle_t block = nullptr, entrance = nullptr, entrance_cameras = nullptr, cam = nullptr;
     plant::vertex_handle_t web_cam = nullptr, qmb = nullptr, q_cam = nullptr, selector = nullptr, s_cam = nullptr;
+    plant::vertex_handle_t box_cam = nullptr, plate_cam = nullptr;
 };
 
 } // namespace user_pages_test

@@ -42,6 +42,8 @@ TEST_F(user_page_test, each_class_has_its_heading_and_rows)
         {s_cam, {L"Camera properties", L"Name", L"Address", L"Unassigned", L"Camera of plate:", L"Door open twin Aux"}},
         // A camera of a "qmb01" selector has neither row, nor their captions.
         {q_cam, {L"Camera properties", L"Name", L"Address", L"Unassigned"}},
+        {box_cam, {L"Camera properties", L"Name", L"Address", L"Unassigned"}},
+        {plate_cam, {L"Camera properties", L"Name", L"Address", L"Unassigned", L"Camera of plate:"}},
         {keypad, {L"User Code properties", L"Name", L"Code:", L"Group:", L"Open Door:", L"Relay aux:"}},
         {dial, {L"Dial to open properties", L"Name", note, L"Phone:", L"Order:", L"Open Door:", L"Relay aux:"}},
         {phone_a, {L"User Telephone properties", L"Name", L"Phone:", L"Order:", L"Open Door:", L"Relay aux:"}},
@@ -82,8 +84,8 @@ TEST_F(user_page_test, pages_show_the_stored_values_in_clear)
 TEST_F(user_page_test, an_unchanged_page_adds_no_command)
 {
     for (plant::vertex_handle_t v :
-         {anna, bert, flat1, flat2, extra, keypad, phone_a, phone_b, dial, line, cam, s_cam, q_cam, web_cam, qmb,
-          selector}) {
+         {anna, bert, flat1, flat2, extra, keypad, phone_a, phone_b, dial, line, cam, s_cam, q_cam, box_cam, plate_cam,
+          web_cam, qmb, selector}) {
         open(v);
         page->apply();
         EXPECT_EQ(undo_steps(), 0u) << graph().data(v).get_name().size();
