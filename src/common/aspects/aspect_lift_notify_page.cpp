@@ -17,7 +17,11 @@ constexpr int lift_aux_count = 49;
 constexpr int lift_aux_high_first = 16;
 constexpr int lift_aux_high_offset = 32;
 
-const combo_entry_t* lift_aux_list()
+const combo_entry_t notify_list[] = {{L"Disabled (default)", 0}, {L"Enabled", 1}, {nullptr, 0}};
+
+} // namespace
+
+const combo_entry_t* aux_event_entries()
 {
     struct list_t {
         std::array<std::wstring, lift_aux_count> texts;
@@ -37,10 +41,6 @@ const combo_entry_t* lift_aux_list()
     return list.entries.data();
 }
 
-const combo_entry_t notify_list[] = {{L"Disabled (default)", 0}, {L"Enabled", 1}, {nullptr, 0}};
-
-} // namespace
-
 // ---- lift control ---------------------------------------------------------------------------------
 
 void aspect_liftctrl_t::properties_t::add_aspect_controls(gui::container_t& container, doc::document_t&)
@@ -50,7 +50,7 @@ void aspect_liftctrl_t::properties_t::add_aspect_controls(gui::container_t& cont
 
 void aspect_liftctrl_t::properties_t::transfer_fields(bool apply, aspect_liftctrl_t& aspect, node_physical_t&)
 {
-    exchange_choice(apply, aux_combo_, gui::combo_handler_t(lift_aux_list()), aspect.aux_);
+    exchange_choice(apply, aux_combo_, gui::combo_handler_t(aux_event_entries()), aspect.aux_);
 }
 
 // ---- door-open notification -------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 
 namespace plant {
 
+// The aux events a door opening may raise, as a combo table: "No event" = 0, "Aux 1" to
+// "Aux 15" = 1 to 15, "Aux 16" to "Aux 49" = 48 to 81 (also the camera page's list).
+const combo_entry_t* aux_event_entries();
+
 class aspect_liftctrl_t::properties_t : public aspect_transfer_t<aspect_liftctrl_t::properties_t, aspect_liftctrl_t> {
 public:
     // A caption "Door open twin Aux", then the list.

@@ -120,6 +120,71 @@ chars_field_binding_t make_string_field_binding(std::wstring* target, gui::objec
     return chars_field_binding_t{target, gui::widget_text(caption_label), validator};
 }
 
+// ---- validated text fields -------------------------------------------------------------------
+
+std::wstring chars_unique_validator_t::operator()(const std::wstring& text) const
+{
+    std::wstring error = chars_(text);
+    if (error.empty() && unique_)
+        error = unique_(text);
+    return error;
+}
+
+std::wstring range_unique_validator_t::operator()(const std::wstring& text) const
+{
+    std::wstring error = range_(text);
+    if (error.empty() && unique_)
+        error = unique_(text);
+    return error;
+}
+
+bool validated_field_binding_t::commit(const std::wstring& text) const
+{
+    const std::wstring converted = converter_ ? converter_(text) : text;
+    const std::wstring error = validator_ ? validator_(converted) : std::wstring();
+    if (!error.empty()) {
+        details::report_refused_value(caption_, error);
+        return false;
+    }
+    if (target_)
+        *target_ = storer_ ? storer_(converted) : converted;
+    return true;
+}
+
+std::wstring validated_field_binding_t::shown() const
+{
+    if (!target_)
+        return std::wstring();
+    return show_getter_ ? show_getter_(*target_) : *target_;
+}
+
+validated_field_binding_t make_validated_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                       text_check_t validator)
+{
+    return make_validated_field_binding(target, gui::widget_text(caption_label), std::move(validator));
+}
+
+validated_field_binding_t make_validated_field_binding(std::wstring* target, const std::wstring& caption,
+                                                       text_check_t validator)
+{
+    validated_field_binding_t binding;
+    binding.target_ = target;
+    binding.caption_ = caption;
+    binding.validator_ = std::move(validator);
+    return binding;
+}
+
+void show_validated_field(const validated_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, binding.shown());
+}
+
+bool commit_validated_field(const validated_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
 void show_int_field(const int_field_binding_t& binding, gui::object_t* edit)
 {
     if (binding.target_)
@@ -165,3 +230,13 @@ bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* ed
 }
 
 } // namespace doc
+
+namespace plant {
+
+std::wstring normalise_rfid_text(const std::wstring& text)
+{
+    constexpr std::size_t rfid_chars = 16;
+    return to_lower_ascii(text.substr(0, rfid_chars));
+}
+
+} // namespace plant

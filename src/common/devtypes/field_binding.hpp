@@ -10,6 +10,7 @@
 // one is reported in a message box (OK, default caption) reading "<caption> <error>" and
 // the field keeps its value. Nothing is thrown, except conversion_error_t by an int field
 // whose text is not a decimal integer (the apply is then abandoned).
+#include <functional>
 #include <string>
 
 #include "devtypes/validation.hpp"
@@ -55,6 +56,63 @@ struct chars_field_binding_t {
 
     bool commit(const std::wstring& text) const;
 };
+
+// A text check: the error text for the given text, empty when it is accepted.
+using text_check_t = std::function<std::wstring(const std::wstring& text)>;
+
+// The length and characters of a char_validator_t, then (when those pass) the duplicate
+// check of the other nodes' values. Without a duplicate check only the first step runs.
+struct chars_unique_validator_t {
+    char_validator_t chars_;
+    text_check_t unique_;
+
+    std::wstring operator()(const std::wstring& text) const;
+};
+
+// A whole number within a range, then (when it is in range) the duplicate check. Throws
+// conversion_error_t for a text that is not a decimal integer, as range_validator_t does.
+struct range_unique_validator_t {
+    range_validator_t range_;
+    text_check_t unique_;
+
+    std::wstring operator()(const std::wstring& text) const;
+};
+
+// A text field whose typed text is converted, checked and stored through three choices
+// made per row: the converter (identity or normalise_rfid_text), the storer (a plain
+// copy, or vfs::encrypt_text for a code kept as cipher text) and the getter that shows
+// the stored value (the value itself, or its clear text). A null function is the plain
+// choice. The validator is a chars_unique_validator_t, a range_unique_validator_t or a
+// range_validator_t.
+//
+//   auto rfid = doc::make_validated_field_binding(&copy.rfid_, rfid_label_.widget,
+//       doc::chars_unique_validator_t{{{8, 16}, doc::char_hex_e}, same_rfid});
+//   rfid.converter_ = &plant::normalise_rfid_text;
+//   rfid.storer_ = &vfs::encrypt_text;
+//   rfid.show_getter_ = &plant::decrypt_code;
+struct validated_field_binding_t {
+    using text_map_t = std::wstring (*)(const std::wstring& text);
+
+    std::wstring* target_ = nullptr;
+    std::wstring caption_;
+    text_check_t validator_;
+    text_map_t converter_ = nullptr;
+    text_map_t storer_ = nullptr;
+    text_map_t show_getter_ = nullptr;
+
+    // Converts and checks the text; stores it and answers true when accepted, otherwise
+    // reports "<caption> <error>" and leaves the target as it was.
+    bool commit(const std::wstring& text) const;
+    // What the edit shows for the target's value.
+    std::wstring shown() const;
+};
+
+validated_field_binding_t make_validated_field_binding(std::wstring* target, gui::object_t* caption_label,
+                                                       text_check_t validator);
+validated_field_binding_t make_validated_field_binding(std::wstring* target, const std::wstring& caption,
+                                                       text_check_t validator);
+void show_validated_field(const validated_field_binding_t& binding, gui::object_t* edit);
+bool commit_validated_field(const validated_field_binding_t& binding, gui::object_t* edit);
 
 // The caption is read from the label widget's text now (empty for a null widget).
 int_field_binding_t make_int_field_binding(int* target, gui::object_t* caption_label, range_validator_t range);
@@ -111,6 +169,10 @@ private:
     static void show_binding(const uint_field_binding_t& b, gui::object_t* edit) { show_int_field(b, edit); }
     static void show_binding(const string_field_binding_t& b, gui::object_t* edit) { show_string_field(b, edit); }
     static void show_binding(const chars_field_binding_t& b, gui::object_t* edit) { show_chars_field(b, edit); }
+    static void show_binding(const validated_field_binding_t& b, gui::object_t* edit)
+    {
+        show_validated_field(b, edit);
+    }
 };
 
 struct apply_direction_t {
@@ -133,9 +195,19 @@ private:
     {
         return commit_chars_field(b, edit);
     }
+    static bool commit_binding(const validated_field_binding_t& b, gui::object_t* edit)
+    {
+        return commit_validated_field(b, edit);
+    }
 };
 
 } // namespace doc
+
+namespace plant {
+// An RFID code as typed, made comparable: its first 16 characters (all of a shorter text)
+// with the letters A-Z in small letters.
+std::wstring normalise_rfid_text(const std::wstring& text);
+} // namespace plant
 
 namespace gui {
 // The widget's current text into the target, unchecked (a null widget or one without

@@ -224,10 +224,13 @@ public:
         after_show();
     }
 
-    // Loads the rows and the node's values.
+    // Loads the rows and the node's values. A part with a `prepare` (node) step runs it
+    // before its rows are laid out.
     void build(gui::widget_factory_t&) override
     {
         LZ_ASSERT(document_ != 0);
+        if constexpr (requires(part_t& part, Node& node) { part.prepare(node); })
+            part_t::prepare(*node_);
         this->add_controls(container_, *document_);
         part_t::show(*node_, *document_, vertex_);
     }

@@ -4,9 +4,11 @@
 #include <climits>
 #include <initializer_list>
 
+#include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/view.hpp"
 
 namespace doc {
 
@@ -160,16 +162,26 @@ node_text_getter_t name_getter()
     return [](const plant::node_named_t& node) { return node.get_name(); };
 }
 
+std::wstring duplicate_validator_t::normalise(const std::wstring& text) const
+{
+    std::wstring key = stdext::to_upper_ascii(text);
+    return strip_zeros_ ? stdext::strip_leading_zeros(key) : key;
+}
+
 std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
 {
     if (text.empty() || !plant_ || !getter_)
         return std::wstring();
-    const std::wstring wanted = stdext::to_upper_ascii(text);
+    const std::wstring wanted = normalise(text);
 
     plant::vertex_list_t candidates;
-    if (parent_)
+    if (parent_) {
         candidates = plant::get_child_nodes(*plant_, parent_, plant::tree_categories());
-    else
+        for (plant::vertex_handle_t v : candidates) {
+            debug_line_t line;
+            line.put_ascii(describe_vertex(*plant_, v).c_str());
+        }
+    } else
         plant::for_each_vertex(*plant_, [&](plant::vertex_handle_t v) { candidates.push_back(v); });
 
     for (plant::vertex_handle_t v : candidates) {
@@ -177,9 +189,9 @@ std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
             continue;
         const plant::vertex_data_t* data = &plant_->data(v);
         auto* named = dynamic_cast<const plant::node_named_t*>(data);
-        if (!named || !is_linked_to_root(*plant_, v, data))
+        if (!named || (filter_ && !filter_(*named)) || !is_linked_to_root(*plant_, v, data))
             continue;
-        if (stdext::to_upper_ascii(getter_(*named)) == wanted)
+        if (normalise(getter_(*named)) == wanted)
             return std::wstring(translate(L"Duplicate value:")) + L" " + text;
     }
     return std::wstring();
@@ -193,10 +205,15 @@ const std::wstring& name_validator_t::forbidden_chars()
     return set;
 }
 
+std::wstring not_empty_validator_t::check(const std::wstring& text) const
+{
+    return text.empty() ? std::wstring(L" ") + translate(L"cannot be empty") : std::wstring();
+}
+
 std::wstring name_validator_t::operator()(const std::wstring& text) const
 {
     if (text.empty())
-        return std::wstring(L" ") + translate(L"cannot be empty");
+        return not_empty_validator_t{}(text);
     const std::size_t pos = text.find_first_of(forbidden_chars());
     if (pos != std::wstring::npos)
         return std::wstring(L" ") + translate(L"cannot contain") + L" " + text[pos];
