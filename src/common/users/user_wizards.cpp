@@ -275,10 +275,10 @@ void dialog_user_wizard_t::create_controls(widget_factory_t& factory)
     const std::wstring name = device_type_display_name(unit_key_);
     container_ << static_cast<std::wstring>(format_t(L"%1") % name) << newline;
     container_ << translate(L"Description") << description_edit_ << newline;
+    container_ << static_cast<std::wstring>(format_t(translate(L"How many Unit?")) % name);
     unit_count_edit_ = new edit_value_t<int>(factory.make_edit(false));
     unit_count_edit_->set_value(1);
-    container_ << static_cast<std::wstring>(format_t(translate(L"How many Unit?")) % name)
-               << static_cast<object_t*>(unit_count_edit_) << newline;
+    container_ << static_cast<object_t*>(unit_count_edit_) << newline;
     container_ << translate(L"Call code:") << call_code_edit_ << newline;
     // The unit record of this wizard (a group page's own record is another one).
     doc::node_init_t& record = dialog_user_wizard_t::node_init();
@@ -549,9 +549,11 @@ void dialog_users_wizard_t::create_group_rows(widget_factory_t& factory)
 {
     container_ << static_cast<std::wstring>(format_t(L"%1") % device_type_display_name(group_key_)) << newline;
     container_ << translate(L"Description") << group_description_edit_ << newline;
+    container_ << translate(L"How many?");
+    // Editable: a typed count is read too.
     if (!group_count_combo_.widget)
         group_count_combo_.widget = factory.make_combo(false);
-    container_ << translate(L"How many?") << group_count_combo_ << newline;
+    container_ << group_count_combo_ << newline;
     group_count_combo_->clear();
     for (int i = 1; i <= 128; ++i)
         group_count_combo_->append(std::to_wstring(i), i);

@@ -76,7 +76,7 @@ TEST(user_wizard_increment_test, sip_suffix_setter_takes_five_digits_only)
             receiver.set_sip_username_suffix(refused);
             ADD_FAILURE() << "accepted " << to_utf8(refused);
         } catch (const doc::document_exception_t& e) {
-            EXPECT_EQ(e.message(), L"SIP Username field must have *exactly* five digits");
+            EXPECT_STREQ(e.what(), "SIP Username field must have *exactly* five digits");
         }
         EXPECT_EQ(receiver.get_sip_username_suffix(), L"99999");
     }
@@ -85,7 +85,7 @@ TEST(user_wizard_increment_test, sip_suffix_setter_takes_five_digits_only)
 TEST(user_wizard_increment_test, numeric_edit_reads_its_text_every_time)
 {
     environment_t env;
-    window_t window(gui::headless::window_kind_e::dialog_e);
+    window_t window(gui::headless::window_kind_e::modal_dialog_e);
     gui::edit_value_t<int> edit(window.make_edit(false));
     edit.set_value(-12);
     EXPECT_EQ(window.edit_at(0).text(), L"-12");
@@ -177,8 +177,8 @@ public:
             node = boost::make_shared<plant::node_user_marlo_t>(init.name, this);
         else if (node_ == user_wizard_node_e::ip_receiver)
             node = boost::make_shared<user_wizard_ip_receiver_t>(init.name, this);
-        else
-            node = boost::make_shared<plant::node_named_t>(init.name, this);
+        else  // a named class the plant file knows
+            node = boost::make_shared<plant::node_alias_t>(init.name, this, 0);
         for (plant::category_t c : drop_)
             node->add_attach_category(c);
         vertex_handle_t v = document.add_vertex(node);
@@ -267,7 +267,7 @@ public:
         gui::gsm_users_node_init() = {};
         gui::receiver_types_for(L"user_marlo").position = 0;
         gui::receiver_types_for(L"user-ip").position = 0;
-        for (const wchar_t* key : {user_wizard_jqa_key, user_wizard_wr300_key})
+        for (const wchar_t* key : {user_wizard_jqa_key, user_wizard_wr300_key, user_wizard_users_key})
             user_wizard_type(key).limit_ = 0x10000;
     }
     ~user_wizard_registry_t()
@@ -314,18 +314,25 @@ private:
     mutable std::vector<doc::device_type_ref_t> table_;
 };
 
-// A root ("devroot") that takes groups (category 6) and units (category 11) directly.
+// A root ("devroot") whose line (category 6) takes groups, with one group ("block") that
+// takes units (category 11).
 struct user_wizard_fixture_t {
     user_wizard_fixture_t()
     {
         auto node = boost::make_shared<plant::node_root_t>(L"Plant", &user_wizard_type(user_wizard_root_key), L"");
         root_node = node.get();
         root = graph().add_vertex(node);
-        for (auto [category, degree] : {std::pair{plant::tarnplant_e, 8}, std::pair{plant::tarnsubline_e, 400},
-                                        std::pair{plant::tarnusers_e, 400}}) {
-            vertex_handle_t p = graph().add_vertex(boost::make_shared<plant::pad_t>(category, degree));
-            graph().add_edge(root, p, 0, plant::own_pad_color_e);
+        vertex_handle_t line = nullptr;
+        for (auto [category, degree] : {std::pair{plant::tarnplant_e, 8}, std::pair{plant::tarnsubline_e, 400}}) {
+            line = graph().add_vertex(boost::make_shared<plant::pad_t>(category, degree));
+            graph().add_edge(root, line, 0, plant::own_pad_color_e);
         }
+        auto group = boost::make_shared<plant::node_alias_t>(L"Block", &user_wizard_type(user_wizard_users_key), 0);
+        group->add_attach_category(plant::tarnsubline_e);
+        block = graph().add_vertex(group);
+        graph().add_edge(line, block, 0, plant::attach_color_e);
+        vertex_handle_t users = graph().add_vertex(boost::make_shared<plant::pad_t>(plant::tarnusers_e, 100));
+        graph().add_edge(block, users, 0, plant::own_pad_color_e);
     }
     plant::plant_t& graph() { return document.plant_; }
 
@@ -334,7 +341,7 @@ struct user_wizard_fixture_t {
     std::wstring run(const std::wstring& key, std::function<void(window_t&)> script, vertex_handle_t target = nullptr)
     {
         if (!target)
-            target = root;
+            target = key == L"users" || key == L"gsm_users" ? root : block;
         env.on_modal([script](window_t& w) {
             script(w);
             w.button(L"Ok").click();
@@ -343,10 +350,11 @@ struct user_wizard_fixture_t {
         std::unique_ptr<doc::dragndrop_handler_t> rule(user_wizard_type(key).make_dragndrop_handler(document));
         try {
             doc::transaction_t action(document);
-            if (wizard->run(document))
+            const bool ran = wizard->run(document);
+                        if (ran)
                 wizard->build(document, target, *rule);
         } catch (const doc::document_exception_t& e) {
-            return e.message();
+            return e.message(document);
         }
         return std::wstring();
     }
@@ -354,6 +362,13 @@ struct user_wizard_fixture_t {
     std::vector<vertex_handle_t> children(vertex_handle_t v)
     {
         return plant::get_child_nodes(graph(), v, plant::tree_categories());
+    }
+    // The groups the wizards made under the root.
+    std::vector<vertex_handle_t> groups()
+    {
+        auto out = children(root);
+        std::erase(out, block);
+        return out;
     }
     std::vector<std::wstring> names(const std::vector<vertex_handle_t>& vertices)
     {
@@ -370,20 +385,19 @@ struct user_wizard_fixture_t {
                 out.push_back(unit->call_code_);
         return out;
     }
-    // The units of the plant in vertex order.
-    std::vector<vertex_handle_t> units()
-    {
-        std::vector<vertex_handle_t> out;
-        for (vertex_handle_t v : plant::vertices(graph()))
-            if (dynamic_cast<plant::node_user_marlo_t*>(&graph().data(v)))
-                out.push_back(v);
-        return out;
-    }
+    // The plant file's text, but for its last number: the counter of vertex ids, which
+    // undo leaves as it is (an id is never handed out twice).
     std::wstring saved()
     {
+        plant::register_user_node_export_keys();
+        plant::prepare_archives();
         std::wostringstream out;
         plant::save_plant(out, plant::archive_kind_e::text_e, graph());
-        return out.str();
+        std::wstring text = out.str();
+        const std::size_t end = text.find_last_not_of(L"\n");
+        const std::size_t start = text.find_last_of(L' ', end);
+        EXPECT_NE(start, std::wstring::npos);
+        return text.substr(0, start);
     }
     std::vector<std::wstring> messages()
     {
@@ -398,6 +412,7 @@ struct user_wizard_fixture_t {
     environment_t env;
     plant::node_root_t* root_node = nullptr;
     vertex_handle_t root = nullptr;
+    vertex_handle_t block = nullptr;
 };
 
 // Fills the unit rows: description, count, call code.
@@ -418,7 +433,7 @@ TEST(user_wizard_unit_test, numbers_descriptions_and_call_codes_and_proposes_the
     user_wizard_fixture_t fx;
     const std::wstring before = fx.saved();
     EXPECT_EQ(fx.run(L"user_marlo", user_wizard_units(L"Flat 9", L"3", L"0098")), L"");
-    const auto units = fx.children(fx.root);
+    const auto units = fx.children(fx.block);
     EXPECT_EQ(fx.names(units), (std::vector<std::wstring>{L"Flat 9", L"Flat 10", L"Flat 11"}));
     EXPECT_EQ(fx.codes(units), (std::vector<std::wstring>{L"0098", L"0099", L"0100"}));
     EXPECT_EQ(fx.document.get_undo_list().size(), 1u);
@@ -438,7 +453,7 @@ TEST(user_wizard_unit_test, numbers_descriptions_and_call_codes_and_proposes_the
     EXPECT_EQ(proposed_code, L"0101");
 
     fx.document.undo(fx.document);
-    EXPECT_TRUE(fx.children(fx.root).empty());
+    EXPECT_TRUE(fx.children(fx.block).empty());
     EXPECT_EQ(fx.saved(), before);
 }
 
@@ -461,7 +476,7 @@ TEST_P(user_wizard_code_test, checks_the_call_code_before_making_anything)
     fx.run(L"user_marlo", user_wizard_units(L"Held", L"1", L"100"));
     const std::size_t steps = fx.document.get_undo_list().size();
     EXPECT_EQ(fx.run(L"user_marlo", user_wizard_units(L"Flat", L"2", c.code)), c.error);
-    auto units = fx.children(fx.root);
+    auto units = fx.children(fx.block);
     units.erase(units.begin());
     EXPECT_EQ(fx.codes(units), c.codes);
     EXPECT_EQ(fx.document.get_undo_list().size(), steps + (std::wstring(c.error).empty() ? 1 : 0));
@@ -486,9 +501,9 @@ TEST(user_wizard_unit_test, zero_or_negative_count_makes_nothing_and_text_makes_
     user_wizard_fixture_t fx;
     EXPECT_EQ(fx.run(L"user_marlo", user_wizard_units(L"A", L"0", L"1")), L"");
     EXPECT_EQ(fx.run(L"user_marlo", user_wizard_units(L"A", L"-2", L"1")), L"");
-    EXPECT_TRUE(fx.children(fx.root).empty());
+    EXPECT_TRUE(fx.children(fx.block).empty());
     EXPECT_EQ(fx.run(L"user_marlo", user_wizard_units(L"B", L"two", L"1")), L"");
-    EXPECT_EQ(fx.names(fx.children(fx.root)), std::vector<std::wstring>{L"B"});
+    EXPECT_EQ(fx.names(fx.children(fx.block)), std::vector<std::wstring>{L"B"});
 }
 
 // ---- receivers ------------------------------------------------------------------------------
@@ -510,7 +525,7 @@ TEST(user_wizard_receiver_test, offers_the_registered_types_the_document_offers_
               L"");
     // "ub350" is offered but not registered.
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"None", L"WR 300", L"JQA"}));
-    const auto units = fx.children(fx.root);
+    const auto units = fx.children(fx.block);
     ASSERT_EQ(units.size(), 5u);
     std::vector<std::wstring> receivers;
     for (vertex_handle_t unit : units)
@@ -550,8 +565,8 @@ TEST(user_wizard_receiver_test, gsm_plant_page_has_no_receiver_rows)
                      }),
               L"");
     EXPECT_FALSE(has_rows);
-    EXPECT_EQ(fx.codes(fx.children(fx.root)), (std::vector<std::wstring>{L"7", L"8"}));
-    for (vertex_handle_t unit : fx.children(fx.root))
+    EXPECT_EQ(fx.codes(fx.children(fx.block)), (std::vector<std::wstring>{L"7", L"8"}));
+    for (vertex_handle_t unit : fx.children(fx.block))
         EXPECT_TRUE(fx.children(unit).empty());
 }
 
@@ -590,17 +605,17 @@ TEST(user_wizard_receiver_test, ip_receivers_switch_the_sip_prefix_and_number_th
         user_wizard_type(user_wizard_ip_unit_key).make_dragndrop_handler(fx.document));
     {
         doc::transaction_t action(fx.document);
-        wizard.build(fx.document, fx.root, *rule);
+        wizard.build(fx.document, fx.block, *rule);
     }
     std::vector<std::wstring> suffixes;
-    for (vertex_handle_t unit : fx.children(fx.root))
+    for (vertex_handle_t unit : fx.children(fx.block))
         for (vertex_handle_t receiver : plant::get_child_nodes(fx.graph(), unit, plant::make_mask({plant::receiver_ip_e})))
             suffixes.push_back(dynamic_cast<user_wizard_ip_receiver_t&>(fx.graph().data(receiver)).suffix_);
     EXPECT_EQ(suffixes, (std::vector<std::wstring>{L"00098", L"00099", L"00100"}));
     EXPECT_EQ(gui::user_node_init(L"").extra3, L"00101");
     EXPECT_EQ(fx.document.get_undo_list().size(), 1u);
     fx.document.undo(fx.document);
-    EXPECT_TRUE(fx.children(fx.root).empty());
+    EXPECT_TRUE(fx.children(fx.block).empty());
 }
 
 TEST(user_wizard_receiver_test, refused_sip_suffix_leaves_nothing)
@@ -618,12 +633,12 @@ TEST(user_wizard_receiver_test, refused_sip_suffix_leaves_nothing)
         user_wizard_type(user_wizard_ip_unit_key).make_dragndrop_handler(fx.document));
     try {
         doc::transaction_t action(fx.document);
-        wizard.build(fx.document, fx.root, *rule);
+        wizard.build(fx.document, fx.block, *rule);
         ADD_FAILURE() << "a four-digit suffix was taken";
     } catch (const doc::document_exception_t& e) {
-        EXPECT_EQ(e.message(), L"SIP Username field must have *exactly* five digits");
+        EXPECT_EQ(e.message(fx.document), L"SIP Username field must have *exactly* five digits");
     }
-    EXPECT_TRUE(fx.children(fx.root).empty());
+    EXPECT_TRUE(fx.children(fx.block).empty());
     EXPECT_TRUE(fx.document.get_undo_list().empty());
 }
 
@@ -640,7 +655,7 @@ TEST(user_wizard_group_test, groups_with_and_without_units_number_on_across_grou
                          EXPECT_FALSE(w.edit_after(L"Call code:").enabled());
                      }),
               L"");
-    auto groups = fx.children(fx.root);
+    auto groups = fx.groups();
     EXPECT_EQ(fx.names(groups), (std::vector<std::wstring>{L"Floor 1", L"Floor 2", L"Floor 3"}));
     for (vertex_handle_t group : groups) {
         EXPECT_TRUE(plant::get_child_nodes(fx.graph(), group, plant::make_mask({plant::tarnusers_e})).empty());
@@ -660,7 +675,7 @@ TEST(user_wizard_group_test, groups_with_and_without_units_number_on_across_grou
                          w.edit_after(L"Call code:").type(L"0098");
                      }),
               L"");
-    groups = fx.children(fx.root);
+    groups = fx.groups();
     ASSERT_EQ(groups.size(), 6u);
     std::vector<std::wstring> names, codes;
     for (std::size_t g = 3; g < 6; ++g) {
@@ -681,7 +696,7 @@ TEST(user_wizard_group_test, a_code_held_further_on_refuses_the_whole_run)
 {
     user_wizard_fixture_t fx;
     fx.run(L"user_marlo", user_wizard_units(L"Held", L"1", L"0103"));
-    const std::size_t vertices = plant::vertices(fx.graph()).size();
+    const std::size_t vertices = fx.graph().num_vertices();
     EXPECT_EQ(fx.run(L"users",
                      [](window_t& w) {
                          w.combo_after(L"How many?").pick(L"3");
@@ -689,7 +704,7 @@ TEST(user_wizard_group_test, a_code_held_further_on_refuses_the_whole_run)
                          w.edit_after(L"Call code:").type(L"0098");
                      }),
               L"Duplicate value: 0103");
-    EXPECT_EQ(plant::vertices(fx.graph()).size(), vertices);
+    EXPECT_EQ(fx.graph().num_vertices(), vertices);
 }
 
 struct user_wizard_count_case_t {
@@ -712,7 +727,7 @@ TEST_P(user_wizard_count_test, counts_groups_up_to_128_within_the_capacity)
         w.checkbox(L"Add units").toggle();
     });
     user_wizard_type(user_wizard_users_key).limit_ = 0x10000;
-    EXPECT_EQ(fx.children(fx.root).size(), c.groups);
+    EXPECT_EQ(fx.groups().size(), c.groups);
     EXPECT_EQ(fx.messages(), c.refused ? std::vector<std::wstring>{L"Invalid value entered."} : std::vector<std::wstring>{});
 }
 
@@ -742,13 +757,13 @@ TEST(user_wizard_group_test, gsm_wizard_makes_one_group_with_its_units)
                          w.edit_after(L"Call code:").type(L"5");
                      }),
               L"");
-    const auto groups = fx.children(fx.root);
+    const auto groups = fx.groups();
     ASSERT_EQ(fx.names(groups), std::vector<std::wstring>{L"Users 1"});
     const auto units = plant::get_child_nodes(fx.graph(), groups[0], plant::make_mask({plant::tarnusers_e}));
     EXPECT_EQ(fx.names(units), (std::vector<std::wstring>{L"Phone 1", L"Phone 2"}));
     EXPECT_EQ(fx.codes(units), (std::vector<std::wstring>{L"5", L"6"}));
     for (vertex_handle_t unit : units)
-        EXPECT_EQ(fx.graph().data(unit).get_type_name(), L"gsm_user");
+        EXPECT_EQ(dynamic_cast<plant::node_named_t&>(fx.graph().data(unit)).get_type_name(), L"gsm_user");
     EXPECT_EQ(gui::gsm_users_node_init().name, L"Users 2");
     EXPECT_EQ(fx.document.get_undo_list().size(), 1u);
 }
@@ -756,6 +771,7 @@ TEST(user_wizard_group_test, gsm_wizard_makes_one_group_with_its_units)
 TEST(user_wizard_group_test, factory_makes_the_four_wizards)
 {
     user_wizard_registry_t registry;
+    environment_t env;
     for (const wchar_t* key : {L"user_marlo", L"gsm_user"}) {
         std::unique_ptr<doc::build_wizard_t> w(gui::make_user_wizard(key));
         auto* unit = dynamic_cast<gui::dialog_user_wizard_t*>(w.get());
