@@ -13,6 +13,7 @@
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/dragndrop.hpp"
+#include "devtypes/unique_check.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "devtypes/validation.hpp"
 
@@ -100,25 +101,6 @@ void user_wizard_attach(doc::document_t& document, vertex_handle_t parent, verte
 {
     if (!document.attach_to_pad(parent, vertex, static_cast<plant::category_t>(category)))
         throw doc::exception_connect_t(document.plant_, parent, vertex);
-}
-
-// "Duplicate value: <code>" when a unit linked to the plant root has the call code (both
-// compared without leading zeros, letters in capitals); empty otherwise.
-std::wstring marlo_call_code_check(const plant::plant_t& plant, const std::wstring& code)
-{
-    const auto strip = [](const std::wstring& text) {
-        const std::size_t first = text.find_first_not_of(L'0');
-        return first == std::wstring::npos ? text : text.substr(first);
-    };
-    doc::duplicate_validator_t check;
-    check.plant_ = &plant;
-    check.getter_ = [strip](const plant::node_named_t& node) {
-        auto* unit = dynamic_cast<const plant::node_user_marlo_t*>(&node);
-        return unit ? strip(unit->call_code_) : std::wstring();
-    };
-    if (check(strip(code)).empty())
-        return std::wstring();
-    return translate_string(L"Duplicate value:") + L" " + code;
 }
 
 } // namespace
@@ -413,7 +395,7 @@ std::vector<std::wstring> dialog_user_wizard_t::planned_call_codes(doc::document
 void dialog_user_wizard_t::check_call_codes(doc::document_t& document, const std::vector<std::wstring>& codes)
 {
     for (const std::wstring& code : codes) {
-        const std::wstring error = marlo_call_code_check(document.plant_, code);
+        const std::wstring error = doc::unique_call_code_check(document.plant_, nullptr).check(code);
         if (!error.empty())
             doc::throw_document_exception(error);
     }
