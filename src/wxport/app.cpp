@@ -15,6 +15,7 @@
 #include "addressing/allocation.hpp"
 #include "aspects/install.hpp"
 #include "panels/install.hpp"
+#include "users/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -115,6 +116,7 @@ void install_application_services()
     doc::register_devtypes_device_types();
     plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
     plant::install_panels(); // the panels layer: panel classes, their pages and hooks
+    plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
     // Text size from the configuration, read once.

@@ -1,0 +1,9 @@
+#include "users/label_setup.hpp"
+
+namespace plant {
+
+void install_label_setup()
+{
+}
+
+} // namespace plant
