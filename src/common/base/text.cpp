@@ -187,6 +187,12 @@ std::wstring to_upper_ascii(const std::wstring& text)
     return out;
 }
 
+std::wstring strip_leading_zeros(const std::wstring& text)
+{
+    const std::size_t first = text.find_first_not_of(L'0');
+    return first == std::wstring::npos ? text : text.substr(first);
+}
+
 } // namespace stdext
 
 // ---- system ----------------------------------------------------------------------------

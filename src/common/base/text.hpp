@@ -99,6 +99,9 @@ int compare_natural_nocase(const std::wstring& a, const std::wstring& b);
 namespace stdext {
 // A copy with a-z turned into A-Z and every other character unchanged.
 std::wstring to_upper_ascii(const std::wstring& text);
+// The text from its first character that is not '0'; a text of zeros only, and the empty
+// text, come back unchanged ("0012" -> "12", "000" -> "000").
+std::wstring strip_leading_zeros(const std::wstring& text);
 } // namespace stdext
 
 // ---- system ------------------------------------------------------------------

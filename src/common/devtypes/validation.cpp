@@ -160,11 +160,17 @@ node_text_getter_t name_getter()
     return [](const plant::node_named_t& node) { return node.get_name(); };
 }
 
+std::wstring duplicate_validator_t::normalise(const std::wstring& text) const
+{
+    std::wstring key = stdext::to_upper_ascii(text);
+    return strip_zeros_ ? stdext::strip_leading_zeros(key) : key;
+}
+
 std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
 {
     if (text.empty() || !plant_ || !getter_)
         return std::wstring();
-    const std::wstring wanted = stdext::to_upper_ascii(text);
+    const std::wstring wanted = normalise(text);
 
     plant::vertex_list_t candidates;
     if (parent_)
@@ -177,9 +183,9 @@ std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
             continue;
         const plant::vertex_data_t* data = &plant_->data(v);
         auto* named = dynamic_cast<const plant::node_named_t*>(data);
-        if (!named || !is_linked_to_root(*plant_, v, data))
+        if (!named || (filter_ && !filter_(*named)) || !is_linked_to_root(*plant_, v, data))
             continue;
-        if (stdext::to_upper_ascii(getter_(*named)) == wanted)
+        if (normalise(getter_(*named)) == wanted)
             return std::wstring(translate(L"Duplicate value:")) + L" " + text;
     }
     return std::wstring();
@@ -193,10 +199,15 @@ const std::wstring& name_validator_t::forbidden_chars()
     return set;
 }
 
+std::wstring not_empty_validator_t::check(const std::wstring& text) const
+{
+    return text.empty() ? std::wstring(L" ") + translate(L"cannot be empty") : std::wstring();
+}
+
 std::wstring name_validator_t::operator()(const std::wstring& text) const
 {
     if (text.empty())
-        return std::wstring(L" ") + translate(L"cannot be empty");
+        return not_empty_validator_t{}(text);
     const std::size_t pos = text.find_first_of(forbidden_chars());
     if (pos != std::wstring::npos)
         return std::wstring(L" ") + translate(L"cannot contain") + L" " + text[pos];

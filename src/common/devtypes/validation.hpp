@@ -77,17 +77,36 @@ using node_text_getter_t = std::function<std::wstring(const plant::node_named_t&
 // The getter of the name row: the node's name.
 node_text_getter_t name_getter();
 
+// Which named nodes a duplicate check compares with.
+using node_filter_t = std::function<bool(const plant::node_named_t& node)>;
+
 // Refuses a text that another named node linked to the plant root already has, ignoring
 // the case of the letters a-z only. With a parent vertex only that vertex's children (over
-// the tree categories) are compared. The edited node's own vertex is never compared.
+// the tree categories) are compared. The edited node's own vertex is never compared, and
+// an empty text is never a duplicate.
 struct duplicate_validator_t {
     const plant::plant_t* plant_ = nullptr;
     node_text_getter_t getter_;
     plant::vertex_handle_t vertex_ = nullptr;
     plant::vertex_handle_t parent_ = nullptr;
+    // Only the nodes it accepts are compared; every named node when empty.
+    node_filter_t filter_;
+    // Leading '0's are removed from both texts after the case folding (call codes: "0012"
+    // equals "12"; "000" stays "000" and so differs from "0").
+    bool strip_zeros_ = false;
 
     // "Duplicate value: <text as typed>"
     std::wstring operator()(const std::wstring& text) const;
+    // The form both texts are compared in.
+    std::wstring normalise(const std::wstring& text) const;
+};
+
+// Refuses the empty text.
+struct not_empty_validator_t {
+    // " cannot be empty" (with its leading blank: the field's caption goes before it) for
+    // the empty text; empty otherwise (a blank is not empty).
+    std::wstring check(const std::wstring& text) const;
+    std::wstring operator()(const std::wstring& text) const { return check(text); }
 };
 
 // Device and user names: not empty, none of the forbidden_chars(), at most max_length.
