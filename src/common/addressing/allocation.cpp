@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "core/address_ranges.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/document_upgrade.hpp"
 #include "core/tree_walker.hpp"
@@ -138,12 +139,6 @@ std::wstring inconsistent_plant_text(unsigned category)
                      L"hints given here [") +
         help_page + L"]. For further details please contact the technical support.";
     return format_t(translate_string(pattern)) % widen(category_name(category));
-}
-
-before_allocation_t& before_allocation_hook()
-{
-    static before_allocation_t hook;
-    return hook;
 }
 
 const allocation_stats_t& last_allocation_stats() { return stats; }
@@ -543,7 +538,8 @@ void allocate_addresses(doc::document_t& document, const tree_walker_t& walker, 
     if (vertex_handle_t root = find_root_node(plant))
         number_pad_levels(plant, root);
 
-    if (auto& before = before_allocation_hook()) {
+    // Each device type prepares its nodes of the sub-tree (parents before children).
+    {
         std::vector<vertex_handle_t> nodes;
         walk_tree(tree_walk_categories_t(tree_categories()), plant, start, false, [&](vertex_handle_t v) {
             if (plant.data(v).get_device_type_info())
@@ -551,7 +547,8 @@ void allocate_addresses(doc::document_t& document, const tree_walker_t& walker, 
         });
         for (vertex_handle_t v : nodes)
             if (plant.contains(v))
-                before(document, v);
+                if (doc::device_type_info_t* type = plant.data(v).get_device_type_info())
+                    type->before_allocation(document, v);
     }
 
     allocation_context_t context(document, options);

@@ -57,11 +57,6 @@ void number_pad_levels(plant_t& plant, vertex_handle_t root);
 std::wstring out_of_address_space_text(unsigned category);
 std::wstring inconsistent_plant_text(unsigned category);
 
-// Called for every node with a device type before the allocation (pre-order over the start
-// vertex's sub-tree); device types that prepare their addresses install it. Empty: nothing.
-using before_allocation_t = std::function<void(doc::document_t& document, vertex_handle_t vertex)>;
-before_allocation_t& before_allocation_hook();
-
 // Installs this allocator into the core's upgrade services (program start-up, tests).
 void install_address_allocation();
 

@@ -33,7 +33,7 @@ system_kind_t device_type_info_t::get_system_kind() const { return system_kind_t
 
 update_strategy_t& device_type_info_t::get_update_strategy() const { return update_strategy_t::instance(); }
 
-void device_type_info_t::on_delete(document_t&, vertex_handle_t) {}
+void device_type_info_t::before_allocation(document_t&, vertex_handle_t) {}
 
 void device_type_info_t::set_level(int level) { level_ = level; }
 

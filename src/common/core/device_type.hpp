@@ -33,6 +33,24 @@ using plant::vertex_handle_t;
 namespace typeinfo {
 inline constexpr wchar_t plate_gsm[] = L"plate-gsm";
 inline constexpr wchar_t unknown[] = L"unknown";
+// Users, user containers, cameras and camera selectors, the plant root and the fall-backs.
+inline constexpr wchar_t badge_group[] = L"badge_group";
+inline constexpr wchar_t badge_user[] = L"badge";
+inline constexpr wchar_t camera[] = L"camera";
+inline constexpr wchar_t camerasel01[] = L"qmb01";
+inline constexpr wchar_t camerasel[] = L"camerasel";
+inline constexpr wchar_t devroot[] = L"devroot";
+inline constexpr wchar_t gsm_user_code[] = L"gsm_user_code";
+inline constexpr wchar_t gsm_user_plate[] = L"gsm_user_plate";
+inline constexpr wchar_t gsm_user_telephone[] = L"gsm_user_telephone";
+inline constexpr wchar_t gsm_users[] = L"gsm_users";
+inline constexpr wchar_t ip_camera[] = L"ip_camera";
+inline constexpr wchar_t pozz_zefra[] = L"pozz-zefra";
+inline constexpr wchar_t unknown_tarn[] = L"unknown-tarn";
+inline constexpr wchar_t user_marlo[] = L"user_marlo";
+inline constexpr wchar_t gsm_user[] = L"gsm_user";
+inline constexpr wchar_t users[] = L"users";
+inline constexpr wchar_t pilka_multi_user[] = L"pilka_multi_user";
 } // namespace typeinfo
 
 // ---- system kind -----------------------------------------------------------------------
@@ -93,8 +111,9 @@ public:
     virtual system_kind_t get_system_kind() const;
     // How changes of nodes of this type flag devices. Default: the plain strategy.
     virtual update_strategy_t& get_update_strategy() const;
-    // Deletion hook of a node of this type. Default: nothing.
-    virtual void on_delete(document_t& document, vertex_handle_t vertex);
+    // Called by the address allocation for every node of this type in the sub-tree it
+    // covers (parents before children), before its passes run. Default: nothing.
+    virtual void before_allocation(document_t& document, vertex_handle_t vertex);
     // Creation parameter that create_node may read (-1: the type's own default).
     virtual void set_level(int level);
 
