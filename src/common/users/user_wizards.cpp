@@ -58,36 +58,6 @@ bool user_wizard_all_digits(const std::wstring& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), user_wizard_is_digit);
 }
 
-// The decimal text of the digits' value plus one, without leading zeros ("" -> "1").
-std::wstring user_wizard_next_decimal(std::wstring digits)
-{
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != L'9') {
-            ++digits[i];
-            return digits;
-        }
-        digits[i] = L'0';
-    }
-    return L"1" + digits;
-}
-
-} // namespace
-
-std::unique_ptr<doc::dragndrop_handler_t> document_rule_for(doc::document_t& document, const std::wstring& key)
-{
-    if (key.empty() || !doc::is_device_type_allowed(document, key))
-        return nullptr;
-    doc::device_type_factory_t factory = nullptr;
-    if (!doc::find_device_type(key, factory) || !factory)
-        return nullptr;
-    doc::device_type_info_t* type = factory();
-    if (!type)
-        return nullptr;
-    return std::unique_ptr<doc::dragndrop_handler_t>(type->make_dragndrop_handler(document));
-}
-
-namespace {
-
 // Gives the vertex's named node a new name through an undoable update.
 void user_wizard_rename(doc::document_t& document, vertex_handle_t vertex, const std::wstring& name)
 {
@@ -109,13 +79,13 @@ void user_wizard_attach(doc::document_t& document, vertex_handle_t parent, verte
 
 std::wstring increment_value_text(const std::wstring& text, bool keep_zeros)
 {
-    if (keep_zeros && user_wizard_all_digits(text) && text[0] == L'0') {
-        const std::size_t first = text.find_first_not_of(L'0');
-        const std::wstring next = user_wizard_next_decimal(first == std::wstring::npos ? std::wstring() : text.substr(first));
-        const std::size_t keep = text.size() > next.size() ? text.size() - next.size() : 0;
-        return text.substr(0, keep) + next;
-    }
-    return increment_description(text);
+    const std::wstring next = increment_description(text);
+    if (!keep_zeros || !user_wizard_all_digits(text) || text[0] != L'0')
+        return next;
+    // Digits only: the value plus one, without its zeros; the text's own zeros fill up
+    // its former length.
+    const std::size_t keep = text.size() > next.size() ? text.size() - next.size() : 0;
+    return text.substr(0, keep) + next;
 }
 
 std::wstring device_type_display_name(const std::wstring& key)
@@ -440,7 +410,7 @@ void dialog_user_wizard_t::build_units(doc::document_t& document, void* target, 
                                    ? std::wstring()
                                    : first_receiver_key(title);
     doc::device_type_info_t* receiver_type = nullptr;
-    std::unique_ptr<doc::dragndrop_handler_t> receiver_rule;
+    doc::build_source_t* receiver_rule = nullptr;
     unsigned int left = 0;
     if (receiver_type_combo_.widget) {
         int position = receiver_type_combo_->get_selected_index();
@@ -449,7 +419,7 @@ void dialog_user_wizard_t::build_units(doc::document_t& document, void* target, 
         receiver_types_for(unit_key_).position = position;
         receiver_type = offered_receivers_[position];
         if (receiver_type)
-            receiver_rule = document_rule_for(document, receiver_type->get_type_key());
+            receiver_rule = doc::find_registered_handler(document, receiver_type->get_type_key());
         if (receiver_rule)
             left = receiver_rule->get_capacity(target);
     }
@@ -601,9 +571,9 @@ void dialog_users_wizard_t::build_groups(doc::document_t& document, void* target
         return;
     }
     const bool add_units = add_units_check_.widget && add_units_check_->is_checked();
-    std::unique_ptr<doc::dragndrop_handler_t> unit_rule;
+    doc::build_source_t* unit_rule = nullptr;
     if (add_units) {
-        unit_rule = document_rule_for(document, unit_key_);
+        unit_rule = doc::find_registered_handler(document, unit_key_);
         // Every code the run hands out, across its groups, is checked before anything is made.
         if (count > 0 && get_number_or_one() > 0)
             check_call_codes(document, planned_call_codes(document, last_parent_ == nullptr,
@@ -670,7 +640,7 @@ void dialog_gsm_users_wizard_t::build(doc::document_t& document, void* target, d
     if (!type)
         return;
     const bool add_units = add_units_check_.widget && add_units_check_->is_checked();
-    std::unique_ptr<doc::dragndrop_handler_t> unit_rule = add_units ? document_rule_for(document, unit_key_) : nullptr;
+    doc::build_source_t* unit_rule = add_units ? doc::find_registered_handler(document, unit_key_) : nullptr;
     if (unit_rule)
         check_call_codes(document, planned_call_codes(document, last_parent_ == nullptr, get_number_or_one()));
     doc::node_init_t& record = gsm_users_node_init();

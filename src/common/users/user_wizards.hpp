@@ -285,10 +285,6 @@ protected:
     const wchar_t* group_key_;
 };
 
-// The document's drag-and-drop rule for the type key: the handler the registered type
-// makes for the document when the document offers the type; null otherwise.
-std::unique_ptr<doc::dragndrop_handler_t> document_rule_for(doc::document_t& document, const std::wstring& key);
-
 // The wizard of "user_marlo", "gsm_user", "users" and "gsm_users"; null for other keys.
 doc::build_wizard_t* make_user_wizard(const std::wstring& key);
 

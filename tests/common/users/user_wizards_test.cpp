@@ -21,6 +21,7 @@
 #include "core/plant_archive.hpp"
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
+#include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "devtypes/validation.hpp"
@@ -135,18 +136,18 @@ public:
     std::wstring suffix_;
 };
 
-// The handler of a test type: the drop categories, and at most `limit` more of the type.
+// The handler of a test type: the drop categories, and at most the type's `limit` more.
 class user_wizard_handler_t : public doc::dragndrop_handler_add_t {
 public:
     user_wizard_handler_t(doc::document_t* document, doc::device_type_info_t* type, plant::category_mask_t mask,
-                          unsigned int limit)
+                          const unsigned int* limit)
         : dragndrop_handler_add_t(document, type, mask), limit_(limit)
     {
     }
-    unsigned int get_capacity(vertex_handle_t) override { return limit_; }
+    unsigned int get_capacity(vertex_handle_t) override { return *limit_; }
 
 private:
-    unsigned int limit_;
+    const unsigned int* limit_;
 };
 
 enum class user_wizard_node_e { named, marlo, ip_receiver };
@@ -168,7 +169,7 @@ public:
         plant::category_mask_t mask;
         for (plant::category_t c : drop_)
             mask.set(c);
-        return new user_wizard_handler_t(&document, this, mask, limit_);
+        return new user_wizard_handler_t(&document, this, mask, &limit_);
     }
     vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
     {
@@ -319,6 +320,14 @@ private:
 struct user_wizard_fixture_t {
     user_wizard_fixture_t()
     {
+        // The document's drop handlers, as its palette registers them.
+        for (const wchar_t* key :
+             {user_wizard_users_key, user_wizard_gsm_users_key, user_wizard_marlo_key, user_wizard_gsm_unit_key,
+              user_wizard_ip_unit_key, user_wizard_wr300_key, user_wizard_jqa_key, user_wizard_receiver_ip_key,
+              user_wizard_ios_key, user_wizard_sip_key, user_wizard_wenli_ip_key})
+            document.add_typeinfo(key, std::make_shared<doc::dragndrop_record_t>(
+                                           std::unique_ptr<doc::build_source_t>(
+                                               user_wizard_type(key).make_dragndrop_handler(document))));
         auto node = boost::make_shared<plant::node_root_t>(L"Plant", &user_wizard_type(user_wizard_root_key), L"");
         root_node = node.get();
         root = graph().add_vertex(node);
