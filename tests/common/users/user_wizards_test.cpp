@@ -48,7 +48,7 @@ TEST(user_wizard_increment_test, numbers_values_as_text)
         {L"0999", true, L"1000"},     {L"0", true, L"1"},              {L"000", true, L"001"},
         {L"0098", true, L"0099"},     {L"0099", true, L"0100"},        {L"12", true, L"13"},
         {L"A9", true, L"A10"},        {L"A007", true, L"A8"},          {L"Flat", true, L"Flat 1"},
-        {L"01A2", true, L"01A3"},     {L"0A", true, L"1A"},            {L"007", false, L"8"},
+        {L"01A2", true, L"01A3"},     {L"0A", true, L"1A"},            {L"0A007", true, L"0A8"},            {L"007", false, L"8"},
         {L"00001", true, L"00002"},   {L"99999", true, L"100000"},     {L"", true, L" 1"},
         // No wrap-around: digits are counted as text.
         {L"4294967295", true, L"4294967296"}, {L"04294967295", true, L"04294967296"},
@@ -550,6 +550,14 @@ TEST(user_wizard_receiver_test, offers_the_registered_types_the_document_offers_
     });
     std::unique_ptr<doc::build_wizard_t> next(gui::make_user_wizard(L"user_marlo"));
     EXPECT_FALSE(next->run(fx.document));
+    // A type picked on a cancelled page is remembered too.
+    fx.env.on_modal([](window_t& w) {
+        w.combo_after(L"Receiver type:").pick(L"WR 300");
+        w.button(L"Cancel").click();
+    });
+    std::unique_ptr<doc::build_wizard_t> cancelled(gui::make_user_wizard(L"user_marlo"));
+    EXPECT_FALSE(cancelled->run(fx.document));
+    EXPECT_EQ(gui::receiver_types_for(L"user_marlo").position, 1);
 
     // Where the document offers fewer types, the position falls back to "None".
     fx.document.left_out_ = {user_wizard_wr300_key, user_wizard_jqa_key};
