@@ -575,7 +575,7 @@ void dialog_users_wizard_t::build_groups(doc::document_t& document, void* target
     if (add_units) {
         unit_rule = doc::find_registered_handler(document, unit_key_);
         // Every code the run hands out, across its groups, is checked before anything is made.
-        if (count > 0 && get_number_or_one() > 0)
+        if (unit_rule && count > 0 && get_number_or_one() > 0)
             check_call_codes(document, planned_call_codes(document, last_parent_ == nullptr,
                                                           static_cast<int>(count) * get_number_or_one()));
     }
