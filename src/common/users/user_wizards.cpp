@@ -406,9 +406,8 @@ void dialog_user_wizard_t::build_units(doc::document_t& document, void* target, 
     if (count > 0 && last_parent_ == nullptr)
         last_parent_ = target;
 
-    const std::wstring first = (unit_key_ == std::wstring(L"sip_gw_ext") || unit_key_ == std::wstring(L"sip_gw_pabx"))
-                                   ? std::wstring()
-                                   : first_receiver_key(title);
+    // Units without receiver types (the SIP gateway's extensions among them) have no SIP row.
+    const std::wstring first = first_receiver_key(title);
     doc::device_type_info_t* receiver_type = nullptr;
     doc::build_source_t* receiver_rule = nullptr;
     unsigned int left = 0;

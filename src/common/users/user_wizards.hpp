@@ -13,7 +13,6 @@
 // the last units made. A build runs inside the caller's action (one undo step); when it
 // fails, the whole action is rolled back, so a refused run leaves nothing behind.
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +20,6 @@
 #include "devtypes/buildwizards.hpp"
 #include "gui/aspects.hpp"
 #include "gui/container.hpp"
-
-namespace doc {
-class dragndrop_handler_t;
-} // namespace doc
 
 namespace plant {
 
