@@ -69,9 +69,10 @@ void dialog_block_base_wizard_t::create_controls(widget_factory_t& factory)
     if (!plim_block && (title_ == translate_string(L"Zefra Multi server") ||
                         title_ == translate_string(L"Plate IP serverless"))) {
         block_count_label_.caption = translate(L"How many?");
+        container_ << block_count_label_;
         if (!block_count_combo_.widget)
             block_count_combo_.widget = factory.make_combo(false);
-        container_ << block_count_label_ << block_count_combo_ << newline;
+        container_ << block_count_combo_ << newline;
         block_count_label_->show(true);
         block_count_combo_->clear();
         for (int i = 1; i <= block_wizard_max_blocks; ++i)
@@ -158,9 +159,10 @@ void dialog_block_tarn_wizard_t::create_controls(widget_factory_t& factory)
                << newline;
     container_ << translate(L"Description:") << block_description_edit_ << newline;
     if (document_ && doc::is_device_type_allowed(*document_, doc::typeinfo::block_plim)) {
+        container_ << translate(L"Number of blocks");
         if (!block_count_combo_.widget)
             block_count_combo_.widget = factory.make_combo(false);
-        container_ << translate(L"Number of blocks") << block_count_combo_ << newline;
+        container_ << block_count_combo_ << newline;
     }
     add_separator_line(container_);
     if (block_count_combo_.widget) {

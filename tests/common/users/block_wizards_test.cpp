@@ -45,7 +45,7 @@ public:
     }
     vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
     {
-        auto node = boost::make_shared<plant::node_named_t>(init.name, this);
+        auto node = boost::make_shared<plant::node_alias_t>(init.name, this, 0);
         node->add_attach_category(plant::plimplate_e);
         node->add_attach_category(plant::user_visible_e);
         vertex_handle_t v = document.add_vertex(node);
@@ -172,7 +172,7 @@ struct block_wizard_fixture : ::testing::Test {
     block_wizard_fixture()
     {
         root = graph().add_vertex(
-            boost::make_shared<plant::node_named_t>(L"Plant", &doc::registered_device_type(doc::typeinfo::devroot)));
+            boost::make_shared<plant::node_alias_t>(L"Plant", &doc::registered_device_type(doc::typeinfo::devroot), 0));
         vertex_handle_t pad = graph().add_vertex(boost::make_shared<plant::pad_t>(plant::plimplate_e, 8));
         graph().add_edge(root, pad, 0, plant::own_pad_color_e);
         block_wizard_test_record<block_wizard_plim_caption>().name = block_wizard_plim_caption;
@@ -283,7 +283,7 @@ TEST_F(block_wizard_fixture, the_base_builds_one_block_with_its_groups_and_units
     EXPECT_TRUE(plant::find_edge(graph(), visible, block, edge)) << "the block hangs on its own pad 39";
     EXPECT_EQ(page.block_node_init().name, L"Block 5");
     ASSERT_EQ(document.get_undo_list().size(), 1u);
-    document.undo();
+    document.undo(document);
     EXPECT_EQ(saved(), before);
 }
 
@@ -355,6 +355,6 @@ TEST_F(block_wizard_fixture, without_plim_blocks_the_tarn_page_makes_one_block_w
             units.push_back(name);
     EXPECT_EQ(units, (std::vector<std::wstring>{L"Unit", L"Unit 1", L"Unit 2", L"Unit 3"}));
     ASSERT_EQ(document.get_undo_list().size(), 1u);
-    document.undo();
+    document.undo(document);
     EXPECT_EQ(saved(), before);
 }

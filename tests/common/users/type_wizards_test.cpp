@@ -98,12 +98,12 @@ struct type_wizard_fixture : ::testing::Test {
     void build_plant(std::uint32_t video_inputs)
     {
         root = graph().add_vertex(
-            boost::make_shared<plant::node_named_t>(L"Plant", &type_wizard_type(doc::typeinfo::devroot)));
+            boost::make_shared<plant::node_alias_t>(L"Plant", &type_wizard_type(doc::typeinfo::devroot), 0));
         for (auto [category, degree] : {std::pair{plant::badge_group_e, 16u}, std::pair{plant::gsm_code_input_e, 16u},
                                         std::pair{plant::cvgroup_e, 4u}, std::pair{plant::video_in_e, video_inputs},
                                         std::pair{plant::plimplate_e, 8u}})
             pad(root, category, degree);
-        auto panel_node = boost::make_shared<plant::node_named_t>(L"Panel", nullptr);
+        auto panel_node = boost::make_shared<plant::node_alias_t>(L"Panel", nullptr, 0);
         panel_node->add_attach_category(plant::plimplate_e);
         panel = graph().add_vertex(panel_node);
         graph().add_edge(graph().find_pad(root, plant::plimplate_e), panel, 0, plant::attach_color_e);
@@ -158,8 +158,8 @@ struct type_wizard_fixture : ::testing::Test {
         return text.substr(0, text.find_last_of(L' ', end));
     }
 
-    type_wizard_records_t records;
     environment_t env;
+    type_wizard_records_t records;
     type_wizard_document_t document;
     vertex_handle_t root = nullptr;
     vertex_handle_t panel = nullptr;
@@ -232,7 +232,7 @@ TEST_F(type_wizard_fixture, three_badges_fill_the_count_and_the_next_run_continu
     });
     EXPECT_EQ(proposed, L"Badge 4");
     ASSERT_EQ(document.get_undo_list().size(), 1u);
-    document.undo();
+    document.undo(document);
     EXPECT_EQ(saved(), before) << "undo restores the plant as it was saved";
 }
 
@@ -256,7 +256,7 @@ TEST_F(type_wizard_fixture, the_chained_badge_group_builds_the_group_then_its_ba
     EXPECT_EQ(gui::badge_group_page_t().group_node_init().name, L"Group 2");
     EXPECT_EQ(gui::badge_page_t().node_init().name, L"Badge 7");
     ASSERT_EQ(document.get_undo_list().size(), 1u);
-    document.undo();
+    document.undo(document);
     EXPECT_EQ(saved(), before);
 }
 
