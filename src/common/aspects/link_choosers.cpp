@@ -22,17 +22,9 @@ namespace {
 constexpr int colour_bits = 2;
 constexpr int colour_mask = (1 << colour_bits) - 1;
 
-std::wstring key_of(const plant_t& plant, vertex_handle_t vertex)
+bool key_in(const plant_t& plant, vertex_handle_t vertex, const type_keys_t& keys)
 {
-    return vertex ? doc::vertex_type_key(&plant.data(vertex)) : std::wstring();
-}
-
-bool key_in(const plant_t& plant, vertex_handle_t vertex, std::initializer_list<const wchar_t*> keys)
-{
-    if (!vertex)
-        return false;
-    const std::wstring key = key_of(plant, vertex);
-    return std::any_of(keys.begin(), keys.end(), [&](const wchar_t* k) { return key == k; });
+    return vertex && std::find(keys.begin(), keys.end(), get_type_key(plant, vertex)) != keys.end();
 }
 
 vertex_handle_t parent_of(const plant_t& plant, vertex_handle_t vertex)
@@ -40,36 +32,8 @@ vertex_handle_t parent_of(const plant_t& plant, vertex_handle_t vertex)
     return vertex ? find_parent_node(plant, vertex, tree_categories()) : nullptr;
 }
 
-} // namespace
-
-vertex_handle_t find_ancestor_by_type(const plant_t& plant, vertex_handle_t vertex,
-                                      std::initializer_list<const wchar_t*> keys)
-{
-    vertex_handle_t x = parent_of(plant, vertex);
-    for (std::size_t steps = 0; x && steps <= plant.num_vertices(); ++steps, x = parent_of(plant, x))
-        if (key_in(plant, x, keys))
-            return x;
-    return nullptr;
-}
-
-namespace {
-
-// A direct parent (of the vertex's parents in the tree) of one of the types.
-vertex_handle_t find_parent_by_type(const plant_t& plant, vertex_handle_t vertex,
-                                    std::initializer_list<const wchar_t*> keys)
-{
-    if (!vertex)
-        return nullptr;
-    vertex_list_t parents;
-    collect_parent_nodes(plant, vertex, tree_categories(), parents);
-    for (vertex_handle_t parent : parents)
-        if (key_in(plant, parent, keys))
-            return parent;
-    return nullptr;
-}
-
-const std::initializer_list<const wchar_t*> ip_panel_keys = {L"plate_ip_a", L"plate_ip_av", L"plate-modip-a",
-                                                            L"plate-modip-av", L"plate-kelvane"};
+const type_keys_t ip_panel_keys = {L"plate_ip_a", L"plate_ip_av", L"plate-modip-a", L"plate-modip-av",
+                                   L"plate-kelvane"};
 
 void trace_edited(const plant_t& plant, vertex_handle_t vertex)
 {

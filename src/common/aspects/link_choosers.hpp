@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 
 namespace doc {
@@ -49,10 +50,7 @@ public:
 // The node's own pad of category 59 has at least one attachment (colour 0).
 bool is_pad_59_connected(const plant_t& plant, vertex_handle_t node);
 
-// The nearest tree ancestor (the vertex itself excluded) whose device type has one of the
-// keys; null when there is none.
-vertex_handle_t find_ancestor_by_type(const plant_t& plant, vertex_handle_t vertex,
-                                      std::initializer_list<const wchar_t*> keys);
+// find_ancestor_by_type and the other tree queries: core/graph_queries.hpp.
 
 // ---- node predicates -------------------------------------------------------------------------
 

@@ -75,14 +75,13 @@ bool is_valid_identifier_for_code(const std::wstring& identifier, const wchar_t*
 {
     if (!is_hex_digits(identifier, 8))
         return false;
-    const std::wstring prefix = code ? stdext::to_upper_ascii(code) : std::wstring();
-    if (prefix.empty())
-        return true;
-    const wchar_t third = upper(identifier[2]);
-    if (prefix == L"4D8" || prefix == L"4C8" || prefix == L"4D" || prefix == L"4C") {
+    const std::wstring given = code ? std::wstring(code) : std::wstring();
+    const std::wstring prefix = stdext::to_upper_ascii(given);
+    if (given == L"4D8" || given == L"4C8" || given == L"4D" || given == L"4C") {
+        // Not literal prefixes: the third digit splits the "4D"/"4C" identifiers.
         if (upper(identifier[0]) != prefix[0] || upper(identifier[1]) != prefix[1])
             return false;
-        const int digit = hex_digit_value(third);
+        const int digit = hex_digit_value(identifier[2]);
         return prefix.size() == 3 ? digit >= 8 : digit < 8;
     }
     if (prefix.size() > identifier.size())
@@ -125,6 +124,22 @@ std::vector<device_type_entry_t>& device_type_registry()
 device_type_registrar_t::device_type_registrar_t(const wchar_t* key, device_type_factory_t factory)
 {
     device_type_registry().push_back(device_type_entry_t{key ? std::wstring(key) : std::wstring(), factory});
+}
+
+device_type_info_t* find_device_type_by_product_code(int code)
+{
+    // The product codes 0x4C0-0x4C7 and 0x4D0-0x4D7 that devices report stand for the
+    // types registered with 0x4C and 0x4D.
+    if (code >= 0x4C0 && code <= 0x4C7)
+        code = 0x4C;
+    else if (code >= 0x4D0 && code <= 0x4D7)
+        code = 0x4D;
+    for (const device_type_entry_t& entry : device_type_registry()) {
+        device_type_info_t* type = entry.factory_ ? entry.factory_() : nullptr;
+        if (type && type->get_product_code() == code)
+            return type;
+    }
+    return nullptr;
 }
 
 bool find_device_type(const std::wstring& key, device_type_factory_t& out)

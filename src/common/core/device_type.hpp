@@ -140,9 +140,10 @@ int descriptor_product_code(const device_descriptor_t& descriptor);
 // ---- identifier checks -------------------------------------------------------------------
 // Exactly `count` characters, all hexadecimal digits.
 bool is_hex_digits(const std::wstring& text, int count);
-// Exactly 8 hexadecimal digits starting (case-insensitively) with the code text; "4D8" and
-// "4C8" mean "4D"/"4C" followed by 8-F, "4D" and "4C" mean followed by 0-7. With an empty
-// or null code text any 8 hexadecimal digits.
+// Exactly 8 hexadecimal digits starting with the code text (the identifier's letters read
+// in upper case); the code texts "4D8" and "4C8" mean "4D"/"4C" followed by 8-F, "4D" and
+// "4C" mean followed by 0-7 (exact code texts). With an empty or null code text any 8
+// hexadecimal digits.
 bool is_valid_identifier_for_code(const std::wstring& identifier, const wchar_t* code);
 // "It should be a hex value like <code>xxxxxx" (translated).
 std::wstring make_identifier_hint(const wchar_t* code);
@@ -237,5 +238,8 @@ public:
 // The factory of the first entry whose key equals `key` exactly; `out` is left unchanged
 // when there is none.
 bool find_device_type(const std::wstring& key, device_type_factory_t& out);
+// The first registered type (in registration order) with that product code; the codes
+// 0x4C0-0x4C7 are read as 0x4C and 0x4D0-0x4D7 as 0x4D. Null when none.
+device_type_info_t* find_device_type_by_product_code(int code);
 
 } // namespace doc

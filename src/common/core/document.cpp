@@ -6,6 +6,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/device_type.hpp"
+#include "core/graph_queries.hpp"
 
 namespace doc {
 
@@ -688,6 +689,7 @@ bool ask_save_changes(document_t* document)
 
 void find_vertices_of_types(document_t& document, const std::vector<std::wstring>& keys, vertex_list_t& out)
 {
+    out.clear();
     if (keys.empty())
         return;
     const std::wstring cache_key = keys.front() + L"-CACHE";
@@ -698,8 +700,10 @@ void find_vertices_of_types(document_t& document, const std::vector<std::wstring
     cached_t found;
     if (!document.find_cache_data(cache_key, found)) {
         plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
-            const std::wstring key = vertex_type_key(plant.get_vertex_data(vertex).get());
-            if (!key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end())
+            const plant::vertex_data_t* data = plant.get_vertex_data(vertex).get();
+            const std::wstring key = vertex_type_key(data);
+            if (!key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end() &&
+                is_linked_to_root(plant, vertex, data))
                 found.emplace_back(vertex, plant.get_vertex_id(vertex));
         });
         document.store_cache_data(cache_key, found, true);
@@ -707,6 +711,11 @@ void find_vertices_of_types(document_t& document, const std::vector<std::wstring
     for (const auto& [vertex, id] : found)
         if (plant.find_vertex(id) == vertex)
             out.push_back(vertex);
+}
+
+void find_vertices_of_type(document_t& document, const std::wstring& key, vertex_list_t& out)
+{
+    find_vertices_of_types(document, {key}, out);
 }
 
 void update_server_nodes(document_t& document)
@@ -720,26 +729,13 @@ void update_server_nodes(document_t& document)
 void update_switchboards_of_user(document_t& document, vertex_handle_t vertex)
 {
     vertex_list_t switchboards;
-    find_vertices_of_types(document, {L"drassa-sb"}, switchboards);
+    find_vertices_of_type(document, L"drassa-sb", switchboards);
     const plant::plant_t& plant = document.plant_;
     for (vertex_handle_t switchboard : switchboards) {
-        vertex_handle_t block = switchboard;
-        for (std::size_t steps = 0; block && steps <= plant.num_vertices(); ++steps) {
-            const std::wstring key = vertex_type_key(plant.get_vertex_data(block).get());
-            if (key == L"block_plim" || key == L"block_tarn")
-                break;
-            block = tree_parent(plant, block);
-        }
-        if (!block)
-            continue;
-        vertex_handle_t x = vertex;
-        for (std::size_t steps = 0; x && steps <= plant.num_vertices(); ++steps) {
-            if (x == block) {
-                document.flag_vertex(switchboard, true, false);
-                break;
-            }
-            x = tree_parent(plant, x);
-        }
+        const vertex_handle_t block =
+            plant::find_self_or_ancestor_of_types(plant, switchboard, {L"block_plim", L"block_tarn"});
+        if (plant::is_ancestor_or_self(plant, block, vertex))
+            document.flag_vertex(switchboard, true, false);
     }
 }
 
@@ -778,7 +774,8 @@ bool is_linked_to_root(const plant::plant_t& plant, vertex_handle_t vertex, cons
         if (key == L"devroot" || key == L"area")
             return true;
         vertex_handle_t parent = tree_parent(plant, vertex);
-        if (is_system_device_node(data))
+        // A system device needs only a parent; anything else needs a linked one.
+        if (is_system_device_node(data) || !parent)
             return parent != nullptr;
         vertex = parent;
         data = nullptr;

@@ -440,9 +440,13 @@ bool document_offers_block_ossel(const document_t& document);
 // or No. Cancel (or a failed save) gives false.
 bool ask_save_changes(document_t* document);
 
-// The vertices of those device types, in plant order; kept in the document cache under
-// the first key followed by "-CACHE" until the next end of a transaction.
+// Replaces out with the vertices of those device types that are linked to the plant root,
+// in plant order; the list is kept in the document cache under the first key followed by
+// "-CACHE" until the next end of a transaction, undo or redo (so every table used here
+// starts with a key of its own).
 void find_vertices_of_types(document_t& document, const std::vector<std::wstring>& keys, vertex_list_t& out);
+// find_vertices_of_types with the one key.
+void find_vertices_of_type(document_t& document, const std::wstring& key, vertex_list_t& out);
 // Flags every call server ("server_sip", "brakka-loc", "brakka-sip") with
 // flag_vertex(vertex, true, false).
 void update_server_nodes(document_t& document);

@@ -312,8 +312,16 @@ void dialog_description_value_base_t::build_devices(doc::document_t& document, v
         box.show();
         return;
     }
-    for (std::uint32_t i = 0; i < n; ++i)
-        dialog_description_base_t::build(document, parent, handler);
+    // A failed run leaves nothing (its transaction is rolled back): the description typed
+    // is proposed again, not the ones of the devices undone.
+    const doc::node_init_t typed = node_init();
+    try {
+        for (std::uint32_t i = 0; i < n; ++i)
+            dialog_description_base_t::build(document, parent, handler);
+    } catch (...) {
+        node_init() = typed;
+        throw;
+    }
 }
 
 void dialog_description_value_base_t::add_group_rows(const doc::device_type_info_t& group_type,
@@ -340,15 +348,21 @@ void dialog_description_value_base_t::build_chained(doc::document_t& document, v
     const vertex_handle_t group_vertex = group_type->create_node(document, group);
     if (!group_vertex)
         return;
-    if (!document.attach_to_pad(parent, group_vertex, static_cast<plant::category_t>(category)))
-        throw doc::exception_connect_t(document.plant_, parent, group_vertex);
-    if (std::unique_ptr<doc::build_wizard_t> fresh{group_type->make_build_wizard()})
-        fresh->after_link(document, parent, group_vertex);
-    gui::increment_description(group);
-    if (device_type_)
-        if (doc::build_source_t* members = doc::find_registered_handler(document, device_type_->get_type_key()))
-            build_devices(document, group_vertex, *members);
-    document.flag_vertex(group_vertex, true, true);
+    const doc::node_init_t typed = group;
+    try {
+        if (!document.attach_to_pad(parent, group_vertex, static_cast<plant::category_t>(category)))
+            throw doc::exception_connect_t(document.plant_, parent, group_vertex);
+        if (std::unique_ptr<doc::build_wizard_t> fresh{group_type->make_build_wizard()})
+            fresh->after_link(document, parent, group_vertex);
+        gui::increment_description(group);
+        if (device_type_)
+            if (doc::build_source_t* members = doc::find_registered_handler(document, device_type_->get_type_key()))
+                build_devices(document, group_vertex, *members);
+        document.flag_vertex(group_vertex, true, true);
+    } catch (...) {
+        group = typed;
+        throw;
+    }
 }
 
 } // namespace gui

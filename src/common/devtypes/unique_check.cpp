@@ -1,8 +1,6 @@
 #include "devtypes/unique_check.hpp"
 
-#include "core/categories.hpp"
-#include "core/document.hpp"
-#include "core/plant.hpp"
+#include "core/graph_queries.hpp"
 
 namespace doc {
 
@@ -45,14 +43,7 @@ unique_value_check_t unique_call_code_check(const plant::plant_t& plant, plant::
 
 plant::vertex_handle_t gsm_user_scope(const plant::plant_t& plant, plant::vertex_handle_t vertex)
 {
-    if (!vertex)
-        return nullptr;
-    plant::vertex_list_t parents;
-    plant::collect_parent_nodes(plant, vertex, plant::tree_categories(), parents);
-    for (plant::vertex_handle_t parent : parents)
-        if (vertex_type_key(plant.get_vertex_data(parent).get()) == L"gsm_user")
-            return parent;
-    return nullptr;
+    return plant::find_parent_by_type(plant, vertex, {L"gsm_user"});
 }
 
 } // namespace doc

@@ -4,9 +4,11 @@
 #include <climits>
 #include <initializer_list>
 
+#include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/view.hpp"
 
 namespace doc {
 
@@ -173,9 +175,13 @@ std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
     const std::wstring wanted = normalise(text);
 
     plant::vertex_list_t candidates;
-    if (parent_)
+    if (parent_) {
         candidates = plant::get_child_nodes(*plant_, parent_, plant::tree_categories());
-    else
+        for (plant::vertex_handle_t v : candidates) {
+            debug_line_t line;
+            line.put_ascii(describe_vertex(*plant_, v).c_str());
+        }
+    } else
         plant::for_each_vertex(*plant_, [&](plant::vertex_handle_t v) { candidates.push_back(v); });
 
     for (plant::vertex_handle_t v : candidates) {

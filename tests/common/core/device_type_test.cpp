@@ -15,6 +15,10 @@ inline constexpr wchar_t plain[] = L"test-dt-plain";
 inline constexpr wchar_t coded[] = L"test-dt-coded";
 inline constexpr wchar_t null_code[] = L"test-dt-null-code";
 inline constexpr wchar_t twice[] = L"test-dt-twice";
+inline constexpr wchar_t code_4c[] = L"test-dt-4c";
+inline constexpr wchar_t code_4c8[] = L"test-dt-4c8";
+inline constexpr wchar_t code_4d_first[] = L"test-dt-4d-first";
+inline constexpr wchar_t code_4d_second[] = L"test-dt-4d-second";
 } // namespace keys
 
 const doc::device_descriptor_t plim_descriptor = {L"platea.ico", L"Test plate", L"Test", L"", 24};
@@ -23,7 +27,25 @@ const doc::device_descriptor_t plain_descriptor = {L"plain.ico", L"Plain", L"Pla
 const doc::device_descriptor_t null_code_descriptor = {L"plain.ico", L"Null code", L"Null", nullptr, 0};
 const doc::device_descriptor_t coded_descriptor = {L"coded.ico", L"Coded", L"Coded", L"4D8", 0};
 
+const doc::device_descriptor_t code_4c_descriptor = {L"c.ico", L"4C", L"4C", L"4C", 0};
+const doc::device_descriptor_t code_4c8_descriptor = {L"c.ico", L"4C8", L"4C8", L"4C8", 0};
+const doc::device_descriptor_t code_4d_descriptor = {L"d.ico", L"4D", L"4D", L"4D", 0};
+
 class test_wizard_t : public doc::build_wizard_t {};
+
+// Types told apart by their product code only.
+template <const wchar_t* KEY>
+class product_coded_type_t : public doc::type_helper_t<product_coded_type_t<KEY>, KEY> {
+public:
+    explicit product_coded_type_t(const doc::device_descriptor_t& descriptor)
+        : doc::type_helper_t<product_coded_type_t<KEY>, KEY>(descriptor)
+    {
+    }
+};
+doc::device_type_info_t* make_4c() { static product_coded_type_t<keys::code_4c> t(code_4c_descriptor); return &t; }
+doc::device_type_info_t* make_4c8() { static product_coded_type_t<keys::code_4c8> t(code_4c8_descriptor); return &t; }
+doc::device_type_info_t* make_4d_first() { static product_coded_type_t<keys::code_4d_first> t(code_4d_descriptor); return &t; }
+doc::device_type_info_t* make_4d_second() { static product_coded_type_t<keys::code_4d_second> t(code_4d_descriptor); return &t; }
 
 class plim_type_t : public doc::type_helper_plim_t<plim_type_t, keys::plim> {
 public:
@@ -61,6 +83,10 @@ const doc::device_type_registrar_t register_tarn(keys::tarn, tarn_type_t::create
 const doc::device_type_registrar_t register_twice_1(keys::twice, first_twice);
 const doc::device_type_registrar_t register_plain(keys::plain, plain_type_t::create_instance);
 const doc::device_type_registrar_t register_twice_2(keys::twice, second_twice);
+const doc::device_type_registrar_t register_4c8(keys::code_4c8, make_4c8);
+const doc::device_type_registrar_t register_4d_first(keys::code_4d_first, make_4d_first);
+const doc::device_type_registrar_t register_4c(keys::code_4c, make_4c);
+const doc::device_type_registrar_t register_4d_second(keys::code_4d_second, make_4d_second);
 
 doc::device_type_info_t* find(const std::wstring& key)
 {
@@ -102,8 +128,9 @@ TEST(DeviceTypeRegistry, DuplicateKeyFirstWinsAndEnumerationSeesBoth)
             twice_factories.push_back(entry.factory_);
     }
     // Registration order is kept.
-    const std::vector<std::wstring> expected = {L"test-dt-plim", L"test-dt-tarn", L"test-dt-twice", L"test-dt-plain",
-                                                L"test-dt-twice"};
+    const std::vector<std::wstring> expected = {L"test-dt-plim",     L"test-dt-tarn",     L"test-dt-twice",
+                                                L"test-dt-plain",    L"test-dt-twice",    L"test-dt-4c8",
+                                                L"test-dt-4d-first", L"test-dt-4c",       L"test-dt-4d-second"};
     EXPECT_EQ(ours, expected);
     ASSERT_EQ(twice_factories.size(), 2u);
     EXPECT_EQ(twice_factories[0], first_twice);
@@ -207,6 +234,18 @@ TEST(DeviceType, IdentifierRulesOfTheCodeTexts)
         {L"4C912345", L"4C8", true},  {L"4C312345", L"4C", true},  {L"4E312345", L"4C", false},
         {L"ABCDEF01", L"", true},     {L"ABCDEF01", nullptr, true}, {L"ABCDEF0", nullptr, false},
         {L"a1000000", L"a1", true},   {L"B1000000", L"A1", false},
+        // The split codes: the third digit decides.
+        {L"4D9A0B1C", L"4D8", true},  {L"4da00000", L"4D8", true}, {L"4D7FFFFF", L"4D8", false},
+        {L"4D700000", L"4D", true},   {L"4D800000", L"4D", false}, {L"4d7fffff", L"4D", true},
+        {L"4C9A0B1C", L"4C8", true},  {L"4ca00000", L"4C8", true}, {L"4C7FFFFF", L"4C8", false},
+        {L"4C700000", L"4C", true},   {L"4C800000", L"4C", false}, {L"4D700000", L"4C", false},
+        {L"4C900000", L"4D8", false}, {L"4D80000", L"4D8", false}, {L"4D80000G", L"4D8", false},
+        // Only the exact code texts are split codes: "4d8" is a plain prefix.
+        {L"4D812345", L"4d8", true},  {L"4DA12345", L"4d8", false},
+        // Plain prefixes.
+        {L"b1234567", L"B1", true},   {L"B2345678", L"B1", false}, {L"B123456", L"B1", false},
+        {L"B12345678", L"B1", false}, {L"B12345G7", L"B1", false}, {L"B1234567", L"B1234567X", false},
+        {L"00000000", L"", true},     {L"ffffffff", L"", true},    {L"1234567", L"", false},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(doc::is_valid_identifier_for_code(c.identifier, c.code), c.valid)
@@ -214,6 +253,27 @@ TEST(DeviceType, IdentifierRulesOfTheCodeTexts)
 
     EXPECT_EQ(doc::make_digit_count_hint(12), L"It should be a C digit value."); // written in base 16
     EXPECT_EQ(doc::make_identifier_hint(nullptr), L"It should be a hex value like xxxxxx");
+    EXPECT_EQ(doc::make_identifier_hint(L""), L"It should be a hex value like xxxxxx");
+    EXPECT_EQ(doc::make_identifier_hint(L"B1"), L"It should be a hex value like B1xxxxxx");
+    EXPECT_EQ(doc::make_identifier_hint(L"4D8"), L"It should be a hex value like 4D8xxxxxx");
+    EXPECT_EQ(doc::make_digit_count_hint(6), L"It should be a 6 digit value.");
+}
+
+TEST(DeviceTypeRegistry, FindsTypesByProductCode)
+{
+    struct case_t {
+        int code;
+        doc::device_type_info_t* type;
+    };
+    const case_t cases[] = {
+        {0x4C, make_4c()},         {0x4C0, make_4c()},        {0x4C5, make_4c()},  {0x4C7, make_4c()},
+        {0x4C8, make_4c8()},       // searched unchanged
+        {0x4D0, make_4d_first()},  {0x4D7, make_4d_first()},  {0x4D, make_4d_first()}, // first registered wins
+        {0x4BF, nullptr},          {0x4D8, nullptr},          {0x4CF, nullptr},
+        {24, plim_type_t::create_instance()}, {200, tarn_type_t::create_instance()},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(doc::find_device_type_by_product_code(c.code), c.type) << std::hex << c.code;
 }
 
 TEST(DeviceType, LevelIsSharedByTheSingleton)

@@ -330,15 +330,27 @@ TEST(cache, vertex_lists_expire_at_end_of_transaction_and_on_undo_and_redo)
 {
     test_document_t document;
     test_type_t server(L"server_sip", doc::system_kind_ip);
+    test_type_t root_type(L"devroot", doc::system_kind_independent);
+    auto root = document.add_vertex(boost::make_shared<plant::node_named_t>(L"root", &root_type));
+    auto root_pad = document.add_vertex(boost::make_shared<plant::pad_t>(plant::ipplant_e, 64));
+    document.add_edge(root, root_pad, 0, plant::own_pad_color_e);
+    // A server below the root (a system device needs only a parent to count as linked).
+    auto add_server = [&](const wchar_t* name) {
+        auto v = document.add_vertex(new_device(name, &server));
+        document.add_edge(root_pad, v, 0, plant::attach_color_e);
+        return v;
+    };
     doc::vertex_list_t found;
-    auto first = document.add_vertex(new_device(L"s1", &server));
+    auto first = add_server(L"s1");
+    auto loose = document.add_vertex(new_device(L"loose", &server));
     document.end_transaction(document, true, true);
+    found = {loose, root};   // replaced, not appended to
     doc::find_vertices_of_types(document, {L"server_sip", L"brakka-loc"}, found);
     EXPECT_EQ(found, (doc::vertex_list_t{first}));
     EXPECT_TRUE(document.has_cache_data(L"server_sip-CACHE"));
 
     // Cached until the transaction ends.
-    auto second = document.add_vertex(new_device(L"s2", &server));
+    auto second = add_server(L"s2");
     found.clear();
     doc::find_vertices_of_types(document, {L"server_sip"}, found);
     EXPECT_EQ(found.size(), 1u);
@@ -360,7 +372,12 @@ TEST(cache, vertex_lists_expire_at_end_of_transaction_and_on_undo_and_redo)
 
     // A server removed inside the transaction that cached the list is left out (flagging
     // it would touch a vertex that is gone).
-    document.remove_vertex(document.plant_.find_vertex(document.plant_.get_vertex_id(first)));
+    first = document.plant_.find_vertex(document.plant_.get_vertex_id(first));
+    plant::edge_handle_t first_edge;
+    ASSERT_TRUE(plant::find_edge(document.plant_, document.plant_.find_vertex(document.plant_.get_vertex_id(root_pad)),
+                                 first, first_edge));
+    document.remove_edge(first_edge);
+    document.remove_vertex(first);
     found.clear();
     doc::find_vertices_of_types(document, {L"server_sip"}, found);
     EXPECT_EQ(found.size(), 1u);

@@ -137,6 +137,7 @@ struct count_case_t {
     unsigned capacity;
     std::size_t built;
     bool refused;
+    const wchar_t* next; // the following proposal
 };
 
 class picked_count_test : public ::testing::TestWithParam<count_case_t> {};
@@ -165,16 +166,17 @@ TEST_P(picked_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
         EXPECT_EQ(texts, std::vector<std::wstring>{L"Invalid value entered."});
     else
         EXPECT_TRUE(texts.empty()) << "nothing is reported";
+    EXPECT_EQ(door_wizard_t().node_init().name, c.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     counts, picked_count_test,
-    ::testing::Values(count_case_t{L"2", 0x10000, 2, false},  // the chosen count
-                      count_case_t{L"3", 3, 3, false},        // exactly the capacity
-                      count_case_t{L"3", 2, 2, false},        // limited: the capacity decides, silently
-                      count_case_t{L"2", 0, 0, false},        // capacity 0: nothing, silently
-                      count_case_t{nullptr, 0x10000, 0, true}, // no entry: the largest count, above N
-                      count_case_t{nullptr, 2, 2, false}),    // ... the capacity still decides
+    ::testing::Values(count_case_t{L"2", 0x10000, 2, false, L"Gate 2"},  // the chosen count
+                      count_case_t{L"3", 3, 3, false, L"Gate 3"},        // exactly the capacity
+                      count_case_t{L"3", 2, 2, false, L"Gate 2"},        // limited: the capacity decides, silently
+                      count_case_t{L"2", 0, 0, false, L"Gate"},          // capacity 0: nothing, silently
+                      count_case_t{nullptr, 0x10000, 0, true, L"Gate"},  // no entry: the largest count, above N
+                      count_case_t{nullptr, 2, 2, false, L"Gate 2"}),    // ... the capacity still decides
     [](const auto& info) {
         return "picked_" + test::name_part(info.param.picked ? info.param.picked : L"none") + "_capacity_" +
                std::to_string(info.param.capacity);

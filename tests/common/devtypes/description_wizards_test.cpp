@@ -130,6 +130,21 @@ struct descwiz_fixture : ::testing::Test {
         return result;
     }
     void commit() { document.end_transaction(document, true, true); }
+    // A drop of the group type with the chained page (the group type's own wizard is the
+    // plain one whose after_link the chained build runs).
+    void run_chained() { run_chained(document, root); }
+    void run_chained(doc::document_t& target_document, plant::vertex_handle_t target)
+    {
+        doc::dragndrop_handler_add_t handler(&target_document, type_of<descwiz_group_type>(),
+                                             plant::make_mask({plant::plimplate_e}));
+        descwiz_chained_t page;
+        {
+            doc::transaction_t transaction(target_document, doc::transaction_t::part_e);
+            if (page.run(target_document))
+                page.build(target_document, target, handler);
+        }
+        target_document.end_transaction(target_document, true, true);
+    }
 
     environment_t env;
     descwiz_document_t document;
@@ -176,10 +191,7 @@ TEST_F(descwiz_fixture, the_chained_page_builds_the_group_then_its_members_in_on
         w.button(L"Ok").click();
     });
     const std::size_t before = plant().num_vertices();
-    doc::dragndrop_handler_add_t handler(&document, type_of<descwiz_group_type>(),
-                                         plant::make_mask({plant::plimplate_e}));
-    handler.drop(root);
-    commit();
+    run_chained();
 
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"Test group", L"Door unit", L"Description:", L"How many?"}));
     const auto groups = children(root, plant::plimplate_e);
@@ -192,7 +204,7 @@ TEST_F(descwiz_fixture, the_chained_page_builds_the_group_then_its_members_in_on
     EXPECT_EQ(door_wizard_t().node_init().name, L"Badge 7") << "the member record is the value page's own";
 
     ASSERT_EQ(document.get_undo_list().size(), 1u);
-    document.undo();
+    document.undo(document);
     EXPECT_EQ(plant().num_vertices(), before);
     EXPECT_TRUE(children(root, plant::plimplate_e).empty());
 }
@@ -203,10 +215,7 @@ TEST_F(descwiz_fixture, members_stop_at_the_groups_capacity_and_a_missing_member
         w.combo_at(0).pick(L"3");
         w.button(L"Ok").click();
     });
-    doc::dragndrop_handler_add_t handler(&document, type_of<descwiz_group_type>(),
-                                         plant::make_mask({plant::plimplate_e}));
-    handler.drop(root);
-    commit();
+    run_chained();
     auto groups = children(root, plant::plimplate_e);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(children(groups[0], plant::badge_group_e).size(), 3u);
@@ -217,10 +226,7 @@ TEST_F(descwiz_fixture, members_stop_at_the_groups_capacity_and_a_missing_member
     plant::vertex_handle_t pad = bare.plant_.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplate_e, 8));
     bare.plant_.add_edge(bare_root, pad, 0, plant::own_pad_color_e);
     env.on_modal([](window_t& w) { w.button(L"Ok").click(); });
-    doc::dragndrop_handler_add_t bare_handler(&bare, type_of<descwiz_group_type>(),
-                                              plant::make_mask({plant::plimplate_e}));
-    bare_handler.drop(bare_root);
-    bare.end_transaction(bare, true, true);
+    run_chained(bare, bare_root);
     groups = plant::get_child_nodes(bare.plant_, bare_root, plant::make_mask({plant::plimplate_e}));
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_TRUE(plant::get_child_nodes(bare.plant_, groups[0], plant::make_mask({plant::badge_group_e})).empty());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/core/doc_fixture.hpp"
 #include "devtypes/property_page.hpp"
 #include "devtypes/validation.hpp"
 #include "pages_fixture.hpp"
@@ -388,7 +389,9 @@ TEST_F(page_test, a_device_part_adds_its_rows_title_and_fields_to_the_change_tes
 
 TEST_F(page_test, the_name_of_a_multi_user_node_is_checked_against_the_other_names)
 {
-    fx.plant().add_vertex(boost::make_shared<plant::node_named_t>(L"Alpha", nullptr));
+    // Only names linked to the plant root count: an area is linked without a parent.
+    static test::test_type_t page_area_type{L"area", doc::system_kind_independent};
+    fx.plant().add_vertex(boost::make_shared<plant::node_named_t>(L"Alpha", &page_area_type));
     auto data = boost::make_shared<plant::node_named_t>(L"Users", nullptr);
     data->type_name_ = L"pilka_multi_user";
     plant::vertex_handle_t users = fx.plant().add_vertex(data);

@@ -43,26 +43,26 @@ protected:
     // A badge whose manual code and RFID are both `code`, and a given IR code.
     plant::vertex_handle_t badge(plant::vertex_handle_t pad, const std::wstring& code, const std::wstring& ir = L"")
     {
-        auto node = boost::make_shared<plant::node_badge_user_t>(L"Badge", nullptr, code);
+        auto node = boost::make_shared<plant::node_badge_user_t>(L"Badge", &uniq_user_type_, code);
         if (!ir.empty())
             node->exchange_ircode(vfs::encrypt_text(ir));
         return add_under(pad, node);
     }
     plant::vertex_handle_t unit(plant::vertex_handle_t pad, const std::wstring& call_code)
     {
-        auto node = boost::make_shared<plant::node_user_marlo_t>(L"Flat", nullptr);
+        auto node = boost::make_shared<plant::node_user_marlo_t>(L"Flat", &uniq_user_type_);
         node->call_code_ = call_code;
         return add_under(pad, node);
     }
     plant::vertex_handle_t phone(plant::vertex_handle_t pad, const std::wstring& order)
     {
-        auto node = boost::make_shared<plant::node_gsm_phone_user_t>(L"Phone", nullptr);
+        auto node = boost::make_shared<plant::node_gsm_phone_user_t>(L"Phone", &uniq_user_type_);
         node->order_ = order;
         return add_under(pad, node);
     }
     plant::vertex_handle_t code_user(plant::vertex_handle_t pad, const std::wstring& code)
     {
-        auto node = boost::make_shared<plant::node_gsm_code_user_t>(L"Code", nullptr);
+        auto node = boost::make_shared<plant::node_gsm_code_user_t>(L"Code", &uniq_user_type_);
         node->code_ = code;
         return add_under(pad, node);
     }
@@ -70,6 +70,7 @@ protected:
     test::test_type_t uniq_root_type_{L"devroot", 0x08};
     test::test_type_t uniq_unit_type_{L"gsm_user", 0x18};
     test::test_type_t uniq_group_type_{L"uniq-group", 0x18};
+    test::test_type_t uniq_user_type_{L"uniq-user", 0x50};
     test::test_document_t document_;
     const plant::plant_t& plant_ = document_.plant_;
     plant::vertex_handle_t root_ = nullptr, root_pad_ = nullptr;
