@@ -409,7 +409,7 @@ void dialog_user_wizard_t::build_units(doc::document_t& document, void* target, 
     // Units without receiver types (the SIP gateway's extensions among them) have no SIP row.
     const std::wstring first = first_receiver_key(title);
     doc::device_type_info_t* receiver_type = nullptr;
-    doc::build_source_t* receiver_rule = nullptr;
+    std::shared_ptr<doc::build_source_t> receiver_rule;
     unsigned int left = 0;
     if (receiver_type_combo_.widget) {
         int position = receiver_type_combo_->get_selected_index();
@@ -418,7 +418,7 @@ void dialog_user_wizard_t::build_units(doc::document_t& document, void* target, 
         receiver_types_for(unit_key_).position = position;
         receiver_type = offered_receivers_[position];
         if (receiver_type)
-            receiver_rule = doc::find_registered_handler(document, receiver_type->get_type_key());
+            receiver_rule = document_rule_for(document, receiver_type->get_type_key());
         if (receiver_rule)
             left = receiver_rule->get_capacity(target);
     }
@@ -570,9 +570,9 @@ void dialog_users_wizard_t::build_groups(doc::document_t& document, void* target
         return;
     }
     const bool add_units = add_units_check_.widget && add_units_check_->is_checked();
-    doc::build_source_t* unit_rule = nullptr;
+    std::shared_ptr<doc::build_source_t> unit_rule;
     if (add_units) {
-        unit_rule = doc::find_registered_handler(document, unit_key_);
+        unit_rule = document_rule_for(document, unit_key_);
         // Every code the run hands out, across its groups, is checked before anything is made.
         if (unit_rule && count > 0 && get_number_or_one() > 0)
             check_call_codes(document, planned_call_codes(document, last_parent_ == nullptr,
@@ -639,7 +639,7 @@ void dialog_gsm_users_wizard_t::build(doc::document_t& document, void* target, d
     if (!type)
         return;
     const bool add_units = add_units_check_.widget && add_units_check_->is_checked();
-    doc::build_source_t* unit_rule = add_units ? doc::find_registered_handler(document, unit_key_) : nullptr;
+    std::shared_ptr<doc::build_source_t> unit_rule = add_units ? document_rule_for(document, unit_key_) : nullptr;
     if (unit_rule)
         check_call_codes(document, planned_call_codes(document, last_parent_ == nullptr, get_number_or_one()));
     doc::node_init_t& record = gsm_users_node_init();
@@ -656,6 +656,17 @@ void dialog_gsm_users_wizard_t::build(doc::document_t& document, void* target, d
             build_units(document, group, *unit_rule, unit_link, false);
     }
     increment_description(record);
+}
+
+std::shared_ptr<doc::build_source_t> document_rule_for(doc::document_t& document, const std::wstring& key)
+{
+    if (doc::build_source_t* registered = doc::find_registered_handler(document, key))
+        return std::shared_ptr<doc::build_source_t>(std::shared_ptr<void>(), registered);
+    if (key.empty() || !doc::is_device_type_allowed(document, key))
+        return nullptr;
+    doc::device_type_factory_t factory = nullptr;
+    doc::device_type_info_t* type = doc::find_device_type(key, factory) && factory ? factory() : nullptr;
+    return type ? std::shared_ptr<doc::build_source_t>(type->make_dragndrop_handler(document)) : nullptr;
 }
 
 // ---- factory -------------------------------------------------------------------------------------

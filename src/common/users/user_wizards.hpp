@@ -13,6 +13,7 @@
 // the last units made. A build runs inside the caller's action (one undo step); when it
 // fails, the whole action is rolled back, so a refused run leaves nothing behind.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,11 @@ protected:
     edit_slot_t group_description_edit_;
     const wchar_t* group_key_;
 };
+
+// The document's drop handler for the type key: the one its palette registered; for a
+// document without a palette, one the registered type makes for it when the document
+// offers the type; null otherwise.
+std::shared_ptr<doc::build_source_t> document_rule_for(doc::document_t& document, const std::wstring& key);
 
 // The wizard of "user_marlo", "gsm_user", "users" and "gsm_users"; null for other keys.
 doc::build_wizard_t* make_user_wizard(const std::wstring& key);
