@@ -9,6 +9,7 @@
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/dragndrop.hpp"
+#include "devtypes/user_nodes.hpp"
 
 namespace gui {
 
@@ -92,15 +93,16 @@ void add_separator_line(container_t& container)
 
 std::wstring increment_description(const std::wstring& text)
 {
-    // The last registered type (in registration order) whose display name the text starts
-    // with marks the start of the search.
+    // The longest display name of a registered type that the text starts with marks the
+    // start of the search (registration order across files is not fixed, so the longest
+    // name, not the last registered one, is kept).
     std::size_t skip = 0;
     for (const auto& entry : doc::device_type_registry()) {
         doc::device_type_info_t* type = entry.factory_ ? entry.factory_() : nullptr;
         if (!type)
             continue;
         const std::wstring name = type->get_display_name();
-        if (text.compare(0, name.size(), name) == 0)
+        if (name.size() > skip && text.compare(0, name.size(), name) == 0)
             skip = name.size();
     }
     std::size_t last = std::wstring::npos;
@@ -125,9 +127,30 @@ void increment_description(doc::node_init_t& init)
     init.identifier.clear();
 }
 
+namespace {
+
+// The order of a new GSM telephone user; other nodes are left as they are.
+bool set_gsm_phone_user_order(plant::vertex_data_t& data, const std::wstring& order)
+{
+    auto* user = dynamic_cast<plant::node_gsm_phone_user_t*>(&data);
+    if (!user)
+        return false;
+    user->order_ = order;
+    return true;
+}
+
+wizard_services_t make_wizard_services()
+{
+    wizard_services_t services;
+    services.set_phone_user_order = &set_gsm_phone_user_order;
+    return services;
+}
+
+} // namespace
+
 wizard_services_t& wizard_services()
 {
-    static wizard_services_t services;
+    static wizard_services_t services = make_wizard_services();
     return services;
 }
 
@@ -202,17 +225,17 @@ dialog_description_base_t::dialog_description_base_t(doc::device_type_info_t* ty
 void dialog_description_base_t::create_controls(widget_factory_t&)
 {
     container_ << translate(L"Description:") << description_edit_ << newline;
-    description_edit_->set_text(get_init().name);
+    description_edit_->set_text(node_init().name);
 }
 
-void dialog_description_base_t::increment_description() { gui::increment_description(get_init()); }
+void dialog_description_base_t::advance_description() { gui::increment_description(node_init()); }
 
 std::wstring dialog_description_base_t::description_text()
 {
-    return description_edit_.widget ? description_edit_->get_text() : get_init().name;
+    return description_edit_.widget ? description_edit_->get_text() : node_init().name;
 }
 
-void dialog_description_base_t::store_description() { get_init().name = description_text(); }
+void dialog_description_base_t::store_description() { node_init().name = description_text(); }
 
 void dialog_description_base_t::build(doc::document_t& document, void* parent, doc::build_source_t& handler)
 {
@@ -225,7 +248,7 @@ void dialog_description_base_t::build(doc::document_t& document, void* parent, d
         return;
     {
         doc::transaction_t transaction(document, doc::transaction_t::part_e);
-        vertex_handle_t vertex = type->create_node(document, get_init());
+        vertex_handle_t vertex = type->create_node(document, node_init());
         if (!vertex)
             return;
         before_link(document, parent, vertex);
@@ -234,7 +257,7 @@ void dialog_description_base_t::build(doc::document_t& document, void* parent, d
         after_link(document, parent, vertex);
         document.flag_vertex(vertex, true, true);
     }
-    increment_description();
+    advance_description();
 }
 
 // ---- dialog_description_value_base_t ----------------------------------------------------------
@@ -248,7 +271,7 @@ void dialog_description_value_base_t::create_controls(widget_factory_t& factory)
 {
     dialog_description_base_t::create_controls(factory);
     if (!count_.widget)
-        count_.widget = factory.make_combo(false);
+        count_.widget = factory.make_combo(true);
     container_ << translate(L"How many?") << count_ << newline;
     count_->clear();
     for (int i = 1; i <= max_count_; ++i)
@@ -274,7 +297,13 @@ std::uint32_t dialog_description_value_base_t::chosen_count()
 
 void dialog_description_value_base_t::build(doc::document_t& document, void* parent, doc::build_source_t& handler)
 {
-    get_init().name = description_text();
+    build_devices(document, parent, handler);
+}
+
+void dialog_description_value_base_t::build_devices(doc::document_t& document, void* parent,
+                                                    doc::build_source_t& handler)
+{
+    dialog_description_base_t::store_description();
     const std::uint32_t capacity = handler.get_capacity(parent);
     const std::uint32_t n = std::min(capacity, chosen_count());
     if (n > static_cast<std::uint32_t>(std::max(max_count_, 0))) {
@@ -283,8 +312,70 @@ void dialog_description_value_base_t::build(doc::document_t& document, void* par
         box.show();
         return;
     }
-    for (std::uint32_t i = 0; i < n; ++i)
-        dialog_description_base_t::build(document, parent, handler);
+    // A failed run leaves nothing (its transaction is rolled back): the description typed
+    // is proposed again, not the ones of the devices undone.
+    const doc::node_init_t typed = node_init();
+    try {
+        for (std::uint32_t i = 0; i < n; ++i)
+            dialog_description_base_t::build(document, parent, handler);
+    } catch (...) {
+        node_init() = typed;
+        throw;
+    }
+}
+
+void dialog_description_value_base_t::add_group_rows(const doc::device_type_info_t& group_type,
+                                                     edit_slot_t& group_edit, const doc::node_init_t& group)
+{
+    container_ << group_type.get_display_name() << group_edit << newline;
+    container_ << (device_type_ ? device_type_->get_display_name() : std::wstring()) << newline;
+    group_edit->set_text(group.name);
+}
+
+void dialog_description_value_base_t::build_chained(doc::document_t& document, void* parent,
+                                                    doc::build_source_t& handler, doc::node_init_t& group,
+                                                    edit_slot_t& group_edit)
+{
+    const int category = handler.accepts(parent);
+    if (category == 0)
+        return;
+    if (group_edit.widget)
+        group.name = group_edit->get_text();
+    doc::device_type_info_t* group_type = handler.get_device_type();
+    if (!group_type || !doc::is_type_offered(document, group_type))
+        return;
+    doc::transaction_t transaction(document, doc::transaction_t::part_e);
+    const vertex_handle_t group_vertex = group_type->create_node(document, group);
+    if (!group_vertex)
+        return;
+    const doc::node_init_t typed = group;
+    try {
+        if (!document.attach_to_pad(parent, group_vertex, static_cast<plant::category_t>(category)))
+            throw doc::exception_connect_t(document.plant_, parent, group_vertex);
+        if (std::unique_ptr<doc::build_wizard_t> fresh{group_type->make_build_wizard()})
+            fresh->after_link(document, parent, group_vertex);
+        gui::increment_description(group);
+        if (device_type_)
+            if (doc::build_source_t* members = doc::find_registered_handler(document, device_type_->get_type_key()))
+                build_devices(document, group_vertex, *members);
+        document.flag_vertex(group_vertex, true, true);
+    } catch (...) {
+        group = typed;
+        throw;
+    }
 }
 
 } // namespace gui
+
+namespace doc {
+
+dragndrop_record_t::dragndrop_record_t(std::unique_ptr<build_source_t> handler) : handler_(std::move(handler)) {}
+dragndrop_record_t::~dragndrop_record_t() = default;
+
+build_source_t* find_registered_handler(const document_t& document, const std::wstring& key)
+{
+    auto* record = dynamic_cast<dragndrop_record_t*>(document.find_typeinfo(key));
+    return record ? record->handler() : nullptr;
+}
+
+} // namespace doc

@@ -14,6 +14,7 @@
 #include "core/nodes.hpp"
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
+#include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
@@ -24,16 +25,6 @@ namespace doc {
 namespace {
 
 using palette_data_t = gui::tree_value_data_t<dragndrop_handler_t*>;
-
-// The document's record of a palette handler: the document owns the handler from then on.
-class palette_record_t : public typeinfo_record_t {
-public:
-    explicit palette_record_t(std::unique_ptr<dragndrop_handler_t> handler) : handler_(std::move(handler)) {}
-    dragndrop_handler_t* handler() const { return handler_.get(); }
-
-private:
-    std::unique_ptr<dragndrop_handler_t> handler_;
-};
 
 device_type_info_t* registered_type(const wchar_t* key)
 {
@@ -135,7 +126,7 @@ void view_tree_t::fill_palette()
                 palette_->expand_item(parent, true);
             stack.push_back(item);
             if (handler)
-                document_.add_typeinfo(table->key, std::make_shared<palette_record_t>(std::move(handler)));
+                document_.add_typeinfo(table->key, std::make_shared<dragndrop_record_t>(std::move(handler)));
             previous_key = table->key;
         }
     }

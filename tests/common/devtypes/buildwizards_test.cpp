@@ -58,7 +58,7 @@ struct wizard_test : ::testing::Test {
     {
         // The description carries over from run to run in the process: start afresh.
         door_wizard_t wizard;
-        wizard.get_init().name = L"Door unit";
+        wizard.node_init().name = L"Door unit";
     }
 
     environment_t env;
@@ -108,6 +108,7 @@ TEST_F(wizard_test, count_combo_offers_one_to_n_and_is_disabled_for_a_single_dev
         door_counts = w.combo_at(0).entry_texts();
         door_enabled = w.combo_at(0).enabled();
         EXPECT_EQ(w.combo_at(0).get_selected_index(), 0);
+        EXPECT_TRUE(w.combo_at(0).read_only());
         EXPECT_GT(w.button(L"Ok").rect().x, w.button(L"Cancel").rect().x) << w.describe();
         EXPECT_EQ(w.label_at(0).text(), L"Description:");
         EXPECT_EQ(w.label_at(1).text(), L"How many?");
@@ -132,21 +133,30 @@ TEST_F(wizard_test, count_combo_offers_one_to_n_and_is_disabled_for_a_single_dev
 }
 
 struct count_case_t {
-    const wchar_t* typed;
+    const wchar_t* picked; // null: the selection is cleared (no entry chosen)
     unsigned capacity;
     std::size_t built;
     bool refused;
+    const wchar_t* next; // the following proposal
 };
 
-class typed_count_test : public ::testing::TestWithParam<count_case_t> {};
+class picked_count_test : public ::testing::TestWithParam<count_case_t> {};
 
-TEST_P(typed_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
+TEST_P(picked_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
 {
     const count_case_t c = GetParam();
     environment_t env;
     plant_fixture_t fx;
     limited_handler_t handler(&fx.document, type_of<door_type_t>(), c.capacity);
-    env.on_modal(fill_wizard(L"Gate", c.typed, true));
+    env.on_modal([&c](window_t& w) {
+        w.edit_at(0).type(L"Gate");
+        EXPECT_FALSE(w.combo_at(0).type(L"2")) << "the count is picked, never typed";
+        if (c.picked)
+            w.combo_at(0).pick(c.picked);
+        else
+            w.combo_at(0).select(-1);
+        w.button(L"Ok").click();
+    });
     handler.drop(fx.root);
     fx.commit();
 
@@ -156,20 +166,20 @@ TEST_P(typed_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
         EXPECT_EQ(texts, std::vector<std::wstring>{L"Invalid value entered."});
     else
         EXPECT_TRUE(texts.empty()) << "nothing is reported";
+    EXPECT_EQ(door_wizard_t().node_init().name, c.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    counts, typed_count_test,
-    ::testing::Values(count_case_t{L"2", 0x10000, 2, false},      // typed text of an entry
-                      count_case_t{L"0", 0x10000, 0, true},       // 0 counts as the largest value
-                      count_case_t{L"abc", 0x10000, 0, true},     // not a number
-                      count_case_t{L"4294967298", 0x10000, 0, true}, // beyond 32 bits, not wrapped to 2
-                      count_case_t{L"7", 0x10000, 0, true},       // above N
-                      count_case_t{L"0", 2, 2, false},            // limited: the capacity decides
-                      count_case_t{L"2", 0, 0, false},            // capacity 0: nothing, silently
-                      count_case_t{L"abc", 0, 0, false}),
+    counts, picked_count_test,
+    ::testing::Values(count_case_t{L"2", 0x10000, 2, false, L"Gate 2"},  // the chosen count
+                      count_case_t{L"3", 3, 3, false, L"Gate 3"},        // exactly the capacity
+                      count_case_t{L"3", 2, 2, false, L"Gate 2"},        // limited: the capacity decides, silently
+                      count_case_t{L"2", 0, 0, false, L"Gate"},          // capacity 0: nothing, silently
+                      count_case_t{nullptr, 0x10000, 0, true, L"Gate"},  // no entry: the largest count, above N
+                      count_case_t{nullptr, 2, 2, false, L"Gate 2"}),    // ... the capacity still decides
     [](const auto& info) {
-        return "typed_" + test::name_part(info.param.typed) + "_capacity_" + std::to_string(info.param.capacity);
+        return "picked_" + test::name_part(info.param.picked ? info.param.picked : L"none") + "_capacity_" +
+               std::to_string(info.param.capacity);
     });
 
 TEST_F(wizard_test, a_refused_commit_keeps_the_dialog_open)
@@ -314,16 +324,58 @@ INSTANTIATE_TEST_SUITE_P(texts, increment_description_test,
 namespace {
 inline constexpr wchar_t short_kit_key[] = L"test-pages-short-kit";
 inline constexpr wchar_t short_kit_model[] = L"Kit";
+inline constexpr wchar_t camera_like_key[] = L"test-pages-camera-like";
+inline constexpr wchar_t camera_like_model[] = L"Camera";
+inline constexpr wchar_t selector_like_key[] = L"test-pages-selector-like";
+inline constexpr wchar_t selector_like_model[] = L"Camera selector QMB/08";
+inline constexpr wchar_t badge_like_key[] = L"test-pages-badge-like";
+inline constexpr wchar_t badge_like_model[] = L"Badge";
 using short_kit_type_t = type_t<short_kit_key, short_kit_model, make_e::device_e>;
+using camera_like_type_t = type_t<camera_like_key, camera_like_model, make_e::device_e>;
+using selector_like_type_t = type_t<selector_like_key, selector_like_model, make_e::device_e>;
+using badge_like_type_t = type_t<badge_like_key, badge_like_model, make_e::device_e>;
+
+class increment_registry_test : public ::testing::TestWithParam<increment_case_t> {
+protected:
+    // Registers the names in both orders: the longest matching name wins either way.
+    std::vector<std::wstring> next_in_both_orders(const std::wstring& text)
+    {
+        auto& registry = doc::device_type_registry();
+        const auto saved = registry;
+        std::vector<std::wstring> results;
+        registry.push_back({selector_like_key, &selector_like_type_t::create_instance});
+        registry.push_back({camera_like_key, &camera_like_type_t::create_instance});
+        registry.push_back({badge_like_key, &badge_like_type_t::create_instance});
+        registry.push_back({short_kit_key, &short_kit_type_t::create_instance});
+        results.push_back(gui::increment_description(text));
+        registry = saved;
+        registry.insert(registry.begin(), {short_kit_key, &short_kit_type_t::create_instance});
+        registry.push_back({camera_like_key, &camera_like_type_t::create_instance});
+        registry.push_back({selector_like_key, &selector_like_type_t::create_instance});
+        registry.push_back({badge_like_key, &badge_like_type_t::create_instance});
+        results.push_back(gui::increment_description(text));
+        registry = saved;
+        return results;
+    }
+};
+
 } // namespace
 
-TEST(increment_description_registry_test, the_last_registered_matching_name_is_skipped_not_the_longest)
+TEST_P(increment_registry_test, the_longest_matching_display_name_is_skipped)
 {
-    auto& registry = doc::device_type_registry();
-    const auto saved = registry;
-    registry.push_back({short_kit_key, &short_kit_type_t::create_instance});
-    // "Kit" (registered after "Kit 2000") is the name kept: the digits after it count.
-    const std::wstring next = gui::increment_description(L"Kit 2000");
-    registry = saved;
-    EXPECT_EQ(next, L"Kit 2001");
+    const std::wstring next = GetParam().next;
+    EXPECT_EQ(next_in_both_orders(GetParam().text), (std::vector<std::wstring>{next, next}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    names, increment_registry_test,
+    ::testing::Values(increment_case_t{L"Kit 2000", L"Kit 2000 1"}, increment_case_t{L"Kit 20005", L"Kit 20006"},
+                      increment_case_t{L"Camera", L"Camera 1"}, increment_case_t{L"Camera 2", L"Camera 3"},
+                      increment_case_t{L"Camera selector QMB/08", L"Camera selector QMB/08 1"},
+                      increment_case_t{L"Camera selector QMB/085", L"Camera selector QMB/86"},
+                      increment_case_t{L"Badge 007", L"Badge 8"}, increment_case_t{L"Badge 09", L"Badge 10"},
+                      increment_case_t{L"Badge 9", L"Badge 10"}, increment_case_t{L"Flat 12A", L"Flat 13A"},
+                      increment_case_t{L"Floor 2 Flat 5", L"Floor 2 Flat 6"},
+                      increment_case_t{L"Flat 4294967295", L"Flat 4294967296"}, increment_case_t{L"12", L"13"},
+                      increment_case_t{L"Door", L"Door 1"}, increment_case_t{L"", L" 1"}),
+    [](const auto& info) { return test::name_part(info.param.text); });

@@ -133,7 +133,7 @@ TEST(panel_wizard_run_test, names_run_on_from_the_description_and_carry_to_the_n
     panel_wizard_fixture_t fx;
     const std::wstring display = doc::registered_device_type(L"plate_plim_a").get_display_name();
     std::unique_ptr<doc::build_wizard_t> probe(gui::make_panel_wizard(L"plate_plim_a"));
-    doc::node_init_t& record = dynamic_cast<gui::dialog_description_base_t&>(*probe).get_init();
+    doc::node_init_t& record = dynamic_cast<gui::dialog_description_base_t&>(*probe).node_init();
     const doc::node_init_t saved = record;
     record.name = display;
 
