@@ -18,6 +18,17 @@ update_handler_t& default_update_handler()
     return handler;
 }
 
+// The node owns a pad that only a plant's root owns (the categories find_root_node looks
+// for): it is the root of the plant, whatever its type.
+bool owns_root_pad(const plant::plant_t& plant, vertex_handle_t node)
+{
+    for (plant::category_t category :
+         {plant::server_sip_e, plant::ipplant_e, plant::plimplant_e, plant::tarnplant_e, plant::tarnplates_e})
+        if (plant.find_pad(node, category))
+            return true;
+    return false;
+}
+
 // The tree parent of a vertex.
 vertex_handle_t tree_parent(const plant::plant_t& plant, vertex_handle_t vertex)
 {
@@ -774,9 +785,12 @@ bool is_linked_to_root(const plant::plant_t& plant, vertex_handle_t vertex, cons
         if (key == L"devroot" || key == L"area")
             return true;
         vertex_handle_t parent = tree_parent(plant, vertex);
-        // A system device needs only a parent; anything else needs a linked one.
-        if (is_system_device_node(data) || !parent)
+        // A system device needs only a parent; anything else needs a linked one, unless it
+        // is the plant's root itself (whatever its type).
+        if (is_system_device_node(data))
             return parent != nullptr;
+        if (!parent)
+            return owns_root_pad(plant, vertex);
         vertex = parent;
         data = nullptr;
     }

@@ -145,6 +145,9 @@ TEST_F(GraphQueriesTest, LinkedToRoot)
         plant::vertex_handle_t vertex;
         bool linked;
     };
+    test::doc_builder_t b(document_);
+    const plant::vertex_handle_t other_root_ = b.node(L"Other root", &gq_group_type_);
+    child(b.node(L"Other user", &gq_user_type_), b.pad(other_root_, plant::plimplant_e));
     const case_t cases[] = {
         {"null vertex", nullptr, true},
         {"area without a parent", area_, true},
@@ -152,6 +155,7 @@ TEST_F(GraphQueriesTest, LinkedToRoot)
         {"Plim device below an unlinked group", lone_device_, true},   // needs only a parent
         {"user below an unlinked group", lone_user_, false},
         {"unlinked group", loose_, false},
+        {"a root of another type", other_root_, true},   // owns a root pad
     };
     for (const case_t& c : cases)
         EXPECT_EQ(doc::is_linked_to_root(plant_, c.vertex, nullptr), c.linked) << c.what;
