@@ -271,7 +271,7 @@ void dialog_description_value_base_t::create_controls(widget_factory_t& factory)
 {
     dialog_description_base_t::create_controls(factory);
     if (!count_.widget)
-        count_.widget = factory.make_combo(true);
+        count_.widget = factory.make_combo(false);
     container_ << translate(L"How many?") << count_ << newline;
     count_->clear();
     for (int i = 1; i <= max_count_; ++i)

@@ -144,8 +144,8 @@ class dialog_description_value_base_t : public dialog_description_base_t {
 public:
     dialog_description_value_base_t(doc::device_type_info_t* type, int max_count);
 
-    // The description row, then "How many?" and the read-only count combo (1 to N, the
-    // first selected, enabled only when N is 2 or more).
+    // The description row, then "How many?" and the count combo (1 to N, the first
+    // selected, enabled only when N is 2 or more).
     void create_controls(widget_factory_t& factory) override;
     // Nothing: the count build stores the description once itself.
     void store_description() override;

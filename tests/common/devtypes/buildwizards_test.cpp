@@ -108,7 +108,6 @@ TEST_F(wizard_test, count_combo_offers_one_to_n_and_is_disabled_for_a_single_dev
         door_counts = w.combo_at(0).entry_texts();
         door_enabled = w.combo_at(0).enabled();
         EXPECT_EQ(w.combo_at(0).get_selected_index(), 0);
-        EXPECT_TRUE(w.combo_at(0).read_only());
         EXPECT_GT(w.button(L"Ok").rect().x, w.button(L"Cancel").rect().x) << w.describe();
         EXPECT_EQ(w.label_at(0).text(), L"Description:");
         EXPECT_EQ(w.label_at(1).text(), L"How many?");
@@ -133,7 +132,7 @@ TEST_F(wizard_test, count_combo_offers_one_to_n_and_is_disabled_for_a_single_dev
 }
 
 struct count_case_t {
-    const wchar_t* picked; // null: the selection is cleared (no entry chosen)
+    const wchar_t* picked; // null: a text that is no number is typed
     unsigned capacity;
     std::size_t built;
     bool refused;
@@ -150,11 +149,10 @@ TEST_P(picked_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
     limited_handler_t handler(&fx.document, type_of<door_type_t>(), c.capacity);
     env.on_modal([&c](window_t& w) {
         w.edit_at(0).type(L"Gate");
-        EXPECT_FALSE(w.combo_at(0).type(L"2")) << "the count is picked, never typed";
         if (c.picked)
             w.combo_at(0).pick(c.picked);
         else
-            w.combo_at(0).select(-1);
+            w.combo_at(0).type(L"abc");
         w.button(L"Ok").click();
     });
     handler.drop(fx.root);
@@ -175,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       count_case_t{L"3", 3, 3, false, L"Gate 3"},        // exactly the capacity
                       count_case_t{L"3", 2, 2, false, L"Gate 2"},        // limited: the capacity decides, silently
                       count_case_t{L"2", 0, 0, false, L"Gate"},          // capacity 0: nothing, silently
-                      count_case_t{nullptr, 0x10000, 0, true, L"Gate"},  // no entry: the largest count, above N
+                      count_case_t{nullptr, 0x10000, 0, true, L"Gate"},  // not a number: the largest count, above N
                       count_case_t{nullptr, 2, 2, false, L"Gate 2"}),    // ... the capacity still decides
     [](const auto& info) {
         return "picked_" + test::name_part(info.param.picked ? info.param.picked : L"none") + "_capacity_" +
