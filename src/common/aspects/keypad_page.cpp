@@ -226,7 +226,7 @@ void node_keyboard_t::properties_t::apply(node_keyboard_t& copy, doc::document_t
         const std::wstring text = gui::widget_text(message_edit_.widget);
         std::wstring error = homepage_message_check(text);
         if (error.empty() && !text.empty())
-            error = doc::duplicate_validator_t{&document.plant_, doc::name_getter(), vertex, nullptr}(text);
+            error = doc::duplicate_validator_t{&document.plant_, doc::name_getter(), vertex, nullptr, {}, false}(text);
         if (!error.empty())
             doc::details::report_refused_value(text, error);
         bind_handlers(document, vertex);

@@ -11,6 +11,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "devtypes/unique_check.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "devtypes/validation.hpp"
 #include "gui/container.hpp"
@@ -144,11 +145,16 @@ std::wstring store_service_pin(doc::document_t& document, std::uint32_t node_id,
     auto* node = vertex ? dynamic_cast<node_named_t*>(&document.plant_.data(vertex)) : nullptr;
     if (!node)
         return std::wstring();
-    const std::wstring refusal = doc::duplicate_validator_t{&document.plant_, service_pin_getter(pin.kind), vertex}(pin.code);
+    auto* badge = dynamic_cast<node_badge_user_t*>(node);
+    // A badge code is checked as its page checks it; any other code as an identifier.
+    const std::wstring refusal =
+        !badge ? doc::duplicate_validator_t{&document.plant_, service_pin_getter(pin.kind), vertex}(pin.code)
+        : pin.kind == net::wire::pin_kind_manual ? doc::unique_manual_code_check(document.plant_, vertex)(pin.code)
+        : pin.kind == net::wire::pin_kind_ir     ? doc::unique_ircode_check(document.plant_, vertex)(pin.code)
+                                                 : doc::unique_rfid_check(document.plant_, vertex)(pin.code);
     if (!refusal.empty())
         return refusal;
 
-    auto* badge = dynamic_cast<node_badge_user_t*>(node);
     doc::transaction_t transaction(document);
     if (badge && pin.kind == net::wire::pin_kind_manual)
         run_service_pin_update<node_badge_user_t>(

@@ -14,6 +14,8 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/root_node.hpp"
+#include "core/categories.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
@@ -85,6 +87,19 @@ struct user_menus : ::testing::Test {
     }
 
     vertex_t add(plant::vertex_data_t* data) { return document.plant_.add_vertex(boost::shared_ptr<plant::vertex_data_t>(data)); }
+    // A node hung under the plant's root (made on first use), where the duplicate checks look.
+    vertex_t add_linked(plant::vertex_data_t* data)
+    {
+        if (!users_pad) {
+            const vertex_t root = add(plant::new_root_node(L"Root"));
+            users_pad = add(new plant::pad_t(plant::plimplant_e, 100));
+            document.plant_.add_edge(root, users_pad, 0, plant::own_pad_color_e);
+        }
+        const vertex_t v = add(data);
+        document.plant_.add_edge(users_pad, v, 0, plant::attach_color_e);
+        return v;
+    }
+    vertex_t users_pad = nullptr;
     std::uint32_t id(vertex_t v) const { return document.plant_.get_vertex_id(v); }
 
     std::vector<plant::node_menu_item_t> menu(vertex_t v)
@@ -219,8 +234,8 @@ TEST_F(user_menus, a_code_another_node_holds_is_refused_and_nothing_changes)
     auto* holder = new plant::node_badge_user_t(L"A", menus_type(L"badge"), L"");
     holder->exchange_manual_code(vfs::encrypt_text(L"1234"));
     holder->exchange_ircode(vfs::encrypt_text(L"77"));
-    add(holder);
-    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
+    add_linked(holder);
+    const vertex_t b = add_linked(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
 
     EXPECT_EQ(plant::store_service_pin(document, id(b), {0, L"1234"}), L"Duplicate value: 1234");
     EXPECT_EQ(plant::store_service_pin(document, id(b), {1, L"77"}), L"Duplicate value: 77");

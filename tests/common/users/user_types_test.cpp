@@ -15,6 +15,7 @@
 #include "core/address_ranges.hpp"
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
+#include "gui/headless_factory.hpp"
 #include "core/document_gsm.hpp"
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
@@ -154,6 +155,8 @@ public:
 
 TEST(user_types, each_type_answers_its_key_texts_kind_codes_identifiers_and_strategy)
 {
+    // The wizards build their pages on the (headless) display.
+    gui::headless::environment_t env;
     plant::install_users();
     user_types_document_t document;
     for (const type_row_t& row : type_rows()) {
