@@ -24,6 +24,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "users/user_types.hpp"
+#include "support/plant_text.hpp"
 
 namespace {
 
@@ -203,16 +204,7 @@ struct block_wizard_fixture : ::testing::Test {
         return out;
     }
 
-    std::wstring saved()
-    {
-        plant::register_user_node_export_keys();
-        plant::prepare_archives();
-        std::wostringstream out;
-        plant::save_plant(out, plant::archive_kind_e::text_e, graph());
-        std::wstring text = out.str();
-        const std::size_t end = text.find_last_not_of(L"\n");
-        return text.substr(0, text.find_last_of(L' ', end));
-    }
+    std::wstring saved() { return test::plant_text_but_id_counter(graph()); }
 
     block_wizard_registry_t registry;
     environment_t env;

@@ -23,6 +23,7 @@
 #include "gui/headless_factory.hpp"
 #include "support/restore.hpp"
 #include "users/user_types.hpp"
+#include "support/plant_text.hpp"
 
 namespace {
 
@@ -147,16 +148,7 @@ struct type_wizard_fixture : ::testing::Test {
     }
 
     // The plant file's text but for the id counter, which undo leaves as it is.
-    std::wstring saved()
-    {
-        plant::register_user_node_export_keys();
-        plant::prepare_archives();
-        std::wostringstream out;
-        plant::save_plant(out, plant::archive_kind_e::text_e, graph());
-        std::wstring text = out.str();
-        const std::size_t end = text.find_last_not_of(L"\n");
-        return text.substr(0, text.find_last_of(L' ', end));
-    }
+    std::wstring saved() { return test::plant_text_but_id_counter(graph()); }
 
     environment_t env;
     type_wizard_records_t records;

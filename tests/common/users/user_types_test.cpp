@@ -338,13 +338,15 @@ TEST_F(UserTypesBuild, each_type_builds_its_node_with_attach_categories_and_own_
         EXPECT_EQ(pads.size() > row.pads.size(), upgraded);
         for (std::size_t i = row.pads.size(); i < pads.size(); ++i)
             EXPECT_EQ(pads[i].category, address_alloc_e);
-        if (auto* addressable = dynamic_cast<const node_addressable_t*>(&data))
+        if (auto* addressable = dynamic_cast<const node_addressable_t*>(&data)) {
             EXPECT_EQ(addressable->get_address(), 0u);
+        }
         // Physical nodes keep the record's identifier; the other classes take none of it.
-        if (dynamic_cast<const node_physical_t*>(&data))
+        if (dynamic_cast<const node_physical_t*>(&data)) {
             EXPECT_EQ(data.get_identifier(), L"a1b2c3");
-        else if (!dynamic_cast<const node_badge_user_t*>(&data))
+        } else if (!dynamic_cast<const node_badge_user_t*>(&data)) {
             EXPECT_EQ(data.get_identifier(), L"");
+        }
     }
     EXPECT_EQ(user_type(ti::devroot)->create_node(document, doc::node_init_t()), nullptr);
 }

@@ -26,6 +26,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "devtypes/validation.hpp"
 #include "gui/headless_factory.hpp"
+#include "support/plant_text.hpp"
 
 namespace {
 
@@ -396,18 +397,7 @@ struct user_wizard_fixture_t {
     }
     // The plant file's text, but for its last number: the counter of vertex ids, which
     // undo leaves as it is (an id is never handed out twice).
-    std::wstring saved()
-    {
-        plant::register_user_node_export_keys();
-        plant::prepare_archives();
-        std::wostringstream out;
-        plant::save_plant(out, plant::archive_kind_e::text_e, graph());
-        std::wstring text = out.str();
-        const std::size_t end = text.find_last_not_of(L"\n");
-        const std::size_t start = text.find_last_of(L' ', end);
-        EXPECT_NE(start, std::wstring::npos);
-        return text.substr(0, start);
-    }
+    std::wstring saved() { return test::plant_text_but_id_counter(graph()); }
     std::vector<std::wstring> messages()
     {
         std::vector<std::wstring> texts;
