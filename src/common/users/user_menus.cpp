@@ -148,7 +148,7 @@ std::wstring store_service_pin(doc::document_t& document, std::uint32_t node_id,
     auto* badge = dynamic_cast<node_badge_user_t*>(node);
     // A badge code is checked as its page checks it; any other code as an identifier.
     const std::wstring refusal =
-        !badge ? doc::duplicate_validator_t{&document.plant_, service_pin_getter(pin.kind), vertex}(pin.code)
+        !badge ? doc::duplicate_validator_t{&document.plant_, service_pin_getter(pin.kind), vertex, nullptr, {}, false}(pin.code)
         : pin.kind == net::wire::pin_kind_manual ? doc::unique_manual_code_check(document.plant_, vertex)(pin.code)
         : pin.kind == net::wire::pin_kind_ir     ? doc::unique_ircode_check(document.plant_, vertex)(pin.code)
                                                  : doc::unique_rfid_check(document.plant_, vertex)(pin.code);

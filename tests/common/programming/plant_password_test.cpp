@@ -301,8 +301,9 @@ TEST_P(set_pass_device, writes_the_password_and_reports_a_refusal)
         EXPECT_STREQ(e.what(), c.error);
     }
     ASSERT_FALSE(device->sent.empty());
-    if (is_tarn(c))
+    if (is_tarn(c)) {
         EXPECT_EQ(test::hex_of(device->sent[1]), "fe 00 1a 2b 3c") << "the device is opened by its identifier";
+    }
     // Tarn words end after the first padding.
     EXPECT_EQ(sent_password(device->sent, 42, 30), "pass\xC3\xA9" + ff(is_tarn(c) ? 2 : 6));
 }

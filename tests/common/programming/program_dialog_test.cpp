@@ -183,8 +183,9 @@ TEST_P(cancel_run, ends_once_the_sessions_have_ended_and_keeps_an_earlier_failur
     std::wstring closing, status;
     run(dialog, [&](window_t& w) {
         ASSERT_TRUE(fx.journal.wait_programmed(devices.size() - 1));
-        if (c.failure_first)
+        if (c.failure_first) {
             ASSERT_TRUE(wait([&] { return !dialog.failure_text().empty(); }));
+        }
         w.button(L"Cancel").click();
         closing = w.button_at(0).text();
         w.button_at(0).click(); // a second press does nothing

@@ -63,8 +63,9 @@ TEST_P(device_rule, results_and_lines_follow_the_devices_answers) {
     }
     EXPECT_EQ(host.failures, c.line ? std::vector<std::wstring>{c.line} : std::vector<std::wstring>{});
     EXPECT_EQ(host.details, c.detail ? std::vector<std::wstring>{c.detail} : std::vector<std::wstring>{});
-    if (c.line)
+    if (c.line) {
         EXPECT_EQ(host.failed, std::vector<plant::vertex_handle_t>{device});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,9 +276,10 @@ TEST_P(address_assignment, precedes_the_programming_and_fails_the_device_without
     EXPECT_EQ(fx.journal.copy().size(), c.programmed ? 1u : 0u);
     ASSERT_EQ(host.results.size(), 1u);
     EXPECT_EQ(host.results[0].ok, c.programmed ? 1 : 0);
-    if (!c.programmed)
+    if (!c.programmed) {
         EXPECT_EQ(host.failures, std::vector<std::wstring>{std::wstring(L"Door ") + c.identifier +
                                                            L" - Cannot assign address to device"});
+    }
     if (std::wstring(c.identifier) == L"00112233") {
         const bytes_t request{0, net::wire::service_assign, 0x33, 0x22, 0x11, 0x00, 0x05, 0x01};
         auto sent = fx.document.gateway->sent_copy();

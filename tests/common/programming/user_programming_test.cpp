@@ -327,8 +327,9 @@ TEST(selector_program_device, a_session_delivers_the_items_and_a_silent_selector
         emu::emulator_t emulator;
         for (const std::string& line : std::vector<std::string>{"gateway", "id 1", "record-values " + values.string()})
             ASSERT_EQ(emulator.command(line), "ok") << line;
-        if (silent)
+        if (silent) {
             ASSERT_EQ(emulator.command("device-silent 520"), "ok");
+        }
         selector_emulated_document_t document;
         document.port = emulator.open_pty();
         auto& plant = document.plant_;
