@@ -60,8 +60,9 @@ std::unique_ptr<doc::document_t> open_edited_record(Env& env, const std::string&
     if (!loads) {
         EXPECT_FALSE(loaded);
         EXPECT_EQ(env.messages().size(), messages + 1);
-        if (env.messages().size() > messages)
+        if (env.messages().size() > messages) {
             EXPECT_NE(env.messages().back().text.find(from_utf8(doc::invalid_content_text())), std::wstring::npos);
+        }
         return nullptr;
     }
     EXPECT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));

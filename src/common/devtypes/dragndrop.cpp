@@ -6,21 +6,11 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 
 namespace doc {
-
-namespace {
-
-// The type key of the vertex's device type; empty when it has none.
-std::wstring type_key_of(const plant::plant_t& plant, vertex_handle_t vertex)
-{
-    device_type_info_t* type = plant.data(vertex).get_device_type_info();
-    return type ? type->get_type_key() : std::wstring();
-}
-
-} // namespace
 
 bool is_type_offered(const document_t& document, const device_type_info_t* type)
 {
@@ -93,8 +83,8 @@ vertex_handle_t dragndrop_handler_add_t::drop(vertex_handle_t target)
         return nullptr;
     const plant::plant_t& plant = document_->plant_;
     if (vertex_handle_t parent = plant::find_parent_node(plant, target, plant::tree_categories())) {
-        wizard->set_name(type_key_of(plant, target));
-        wizard->set_text2(type_key_of(plant, parent));
+        wizard->set_name(plant::get_type_key(plant, target));
+        wizard->set_text2(plant::get_type_key(plant, parent));
     }
     transaction_t transaction(*document_, transaction_t::part_e);
     if (wizard->run(*document_))

@@ -93,12 +93,6 @@ std::wstring parent_type_key(const plant_t& plant, vertex_handle_t vertex)
     return parent ? doc::vertex_type_key(&plant.data(parent)) : std::wstring();
 }
 
-// Whether the two identifiers are equal, ignoring the case of a-z.
-bool same_identifier(const std::wstring& a, const std::wstring& b)
-{
-    return stdext::to_upper_ascii(a) == stdext::to_upper_ascii(b);
-}
-
 // The key under which identifiers are offered: the three video-distributor types share one.
 std::wstring identifier_family_key(const std::wstring& key)
 {
@@ -285,27 +279,13 @@ void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node
         identifier = plant.data(chosen).get_identifier();
         orphan = chosen;
     } else if (!text.empty()) {
-        bool placed = false;
-        for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it) {
-            vertex_handle_t other = *it;
-            if (other == vertex)
-                continue;
-            const vertex_data_t& data = plant.data(other);
-            const std::wstring theirs = data.get_identifier();
-            if (theirs.empty() || !same_identifier(theirs, text))
-                continue;
-            if (!doc::is_linked_to_root(plant, other, &data)) {
-                orphan = other;
-                continue;
-            }
-            placed = true;
-            break;
-        }
-        if (placed) {
-            show_identifier_message(translate(L"There is already one device on the plant with this ID"));
+        const doc::identifier_check_t check = doc::check_typed_identifier(plant, vertex, text);
+        if (!check.error.empty()) {
+            show_identifier_message(check.error);
             return;
         }
-        identifier = text;
+        identifier = check.identifier;
+        orphan = check.orphan;
     }
     if (identifier == copy.identifier_)
         return;

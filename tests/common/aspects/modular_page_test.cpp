@@ -260,8 +260,9 @@ TEST(modular_page, the_language_row_follows_the_display_and_push_button_modules)
             EXPECT_EQ(w.combo_after(L"Language").visible(), c.shown);
             EXPECT_EQ(w.combo_after(L"Language").get_text(), L"Vadiv");
             // Hidden, the row still stores its language; shown, the user's choice.
-            if (c.shown)
+            if (c.shown) {
                 ASSERT_TRUE(w.combo_after(L"Language").pick(L"Danish"));
+            }
             EXPECT_EQ(e.apply_error(), L"");
             EXPECT_EQ(language(), c.shown ? 6 : 170);
             EXPECT_EQ(e.fx.undo_steps(), c.shown ? 1u : 0u);

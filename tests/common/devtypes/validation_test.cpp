@@ -176,7 +176,7 @@ protected:
 
     doc::duplicate_validator_t validator(plant::vertex_handle_t edited, plant::vertex_handle_t parent = nullptr)
     {
-        return doc::duplicate_validator_t{&document_.plant_, doc::name_getter(), edited, parent};
+        return doc::duplicate_validator_t{&document_.plant_, doc::name_getter(), edited, parent, {}, false};
     }
 
     test::test_type_t root_type_{L"devroot", 0x08};
