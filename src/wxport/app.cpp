@@ -16,6 +16,7 @@
 #include "aspects/install.hpp"
 #include "panels/install.hpp"
 #include "users/install.hpp"
+#include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -28,6 +29,7 @@
 #include "gui/key_state.hpp"
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
+#include "programming/device_services.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/program_commands.hpp"
@@ -117,8 +119,10 @@ void install_application_services()
     plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
     plant::install_panels(); // the panels layer: panel classes, their pages and hooks
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
+    plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
+    net::install_device_services(); // the single-device services and their menu entries
     // Text size from the configuration, read once.
     gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
     // Errors escaping a callback: document errors roll back the open transaction.

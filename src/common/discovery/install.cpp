@@ -1,0 +1,9 @@
+#include "discovery/install.hpp"
+
+namespace plant {
+
+void install_discovery()
+{
+}
+
+} // namespace plant
