@@ -24,6 +24,9 @@ class pad_address_t;
 template <class T>
 class pad_value_t;
 class node_root_t;
+class node_named_t;
+class node_addressable_t;
+class node_physical_t;
 } // namespace plant
 
 namespace doc {
@@ -40,6 +43,14 @@ LZ_EXPORT_KEY(plant::pad_plate_key_t, "pad_plate_key_t")
 LZ_EXPORT_KEY(plant::pad_address_t, "pad_address_t")
 LZ_EXPORT_KEY(plant::pad_value_t<net::details::signature_t>, "pad_value_signature_t")
 LZ_EXPORT_KEY(plant::node_root_t, "node_root_t")
+// Group nodes ("users", "badge_group", ...) and generic devices ("unknown", ...) are plain
+// objects of these three classes, written through the same pointers as every other node, so
+// they need keys too. Exporting a class makes Boost track its objects, which would change how
+// these classes are written as the base part of every node: core/archive_tracking.hpp keeps
+// them as they have always been written.
+LZ_EXPORT_KEY(plant::node_named_t, "node_named_t")
+LZ_EXPORT_KEY(plant::node_addressable_t, "node_addressable_t")
+LZ_EXPORT_KEY(plant::node_physical_t, "node_physical_t")
 LZ_EXPORT_KEY(doc::document_gsm_t, "document_gsm_t")
 LZ_EXPORT_KEY(doc::document_plim_t, "document_plim_t")
 LZ_EXPORT_KEY(doc::document_plim_mb_t, "document_plim_mb_t")

@@ -12,5 +12,6 @@
 #include <boost/serialization/export.hpp>
 
 #include "core/archive_traits.hpp"
+#include "core/archive_tracking.hpp"
 
 #define LZ_EXPORT_IMPLEMENT(T) BOOST_CLASS_EXPORT_IMPLEMENT(T)

@@ -22,9 +22,31 @@ namespace plant {
 
 namespace {
 
+// Byte n is the character n and back (see with_byte_characters).
+class byte_ctype_t : public std::ctype<wchar_t> {
+protected:
+    wchar_t do_widen(char c) const override { return static_cast<unsigned char>(c); }
+    const char* do_widen(const char* low, const char* high, wchar_t* to) const override
+    {
+        for (; low != high; ++low, ++to)
+            *to = static_cast<unsigned char>(*low);
+        return high;
+    }
+    char do_narrow(wchar_t c, char otherwise) const override
+    {
+        return c >= 0 && c <= 0xFF ? static_cast<char>(static_cast<unsigned char>(c)) : otherwise;
+    }
+    const wchar_t* do_narrow(const wchar_t* low, const wchar_t* high, char otherwise, char* to) const override
+    {
+        for (; low != high; ++low, ++to)
+            *to = do_narrow(*low, otherwise);
+        return high;
+    }
+};
+
 std::locale utf8_locale()
 {
-    return std::locale(std::locale::classic(), new boost::archive::detail::utf8_codecvt_facet);
+    return with_byte_characters(std::locale(std::locale::classic(), new boost::archive::detail::utf8_codecvt_facet));
 }
 
 // Reading UTF-8: a byte sequence that is not UTF-8 (a stray or missing continuation byte,
@@ -63,17 +85,30 @@ using strict_utf8_t = checked_codecvt_t<std::codecvt_utf8<wchar_t>>;
 
 std::locale strict_utf8_locale()
 {
-    return std::locale(std::locale::classic(), new strict_utf8_t);
+    return with_byte_characters(std::locale(std::locale::classic(), new strict_utf8_t));
 }
 
 // UTF-16LE code units; characters outside the basic plane as surrogate pairs.
 std::locale utf16le_locale()
 {
-    return std::locale(std::locale::classic(),
-                       new std::codecvt_utf16<wchar_t, 0x10FFFF, std::codecvt_mode::little_endian>);
+    return with_byte_characters(std::locale(
+        std::locale::classic(), new std::codecvt_utf16<wchar_t, 0x10FFFF, std::codecvt_mode::little_endian>));
 }
 
 } // namespace
+
+std::locale with_byte_characters(const std::locale& base)
+{
+    if (dynamic_cast<const byte_ctype_t*>(&std::use_facet<std::ctype<wchar_t>>(base)))
+        return base;
+    return std::locale(base, new byte_ctype_t);
+}
+
+void pass_narrow_bytes(std::basic_ios<wchar_t>& stream)
+{
+    if (!dynamic_cast<const byte_ctype_t*>(&std::use_facet<std::ctype<wchar_t>>(stream.getloc())))
+        stream.imbue(with_byte_characters(stream.getloc()));
+}
 
 archive_kind_e archive_kind_for_path(const std::wstring& path)
 {

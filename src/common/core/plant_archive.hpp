@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <ios>
+#include <locale>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,6 +43,16 @@ std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, arch
 // A stream writing the file (replacing it) for an archive of that kind (UTF-8 on disk).
 // Null when the file cannot be created.
 std::unique_ptr<std::wostream> open_archive_output(const std::wstring& path, archive_kind_e kind);
+
+// `base` with character classes that pass the narrow strings of a plant (the labels files'
+// UTF-8 texts) through a wide text archive byte for byte: the archive widens and narrows
+// each char through the stream's locale, and the classic one has no character for a byte
+// above 0x7F, so the stream failed. Here byte n is the character n and back. The file
+// streams of plant archives carry it; pass_narrow_bytes gives it to any other stream.
+std::locale with_byte_characters(const std::locale& base);
+// Gives `stream` those character classes unless it has them (a text archive's stream, before
+// the archive is made on it).
+void pass_narrow_bytes(std::basic_ios<wchar_t>& stream);
 
 // The 82 export keys of the plant file format, in alphabetical order (core/export_key.hpp
 // tells how a class registers under its key).

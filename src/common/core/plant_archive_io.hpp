@@ -40,6 +40,7 @@ void write_archive(std::wostream& out, archive_kind_e kind, Body&& body)
         body(archive);
         out << L"</boost_serialization>";
     } else {
+        pass_narrow_bytes(out);
         boost::archive::text_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
         out << text_archive_header();
         body(archive);
@@ -74,6 +75,7 @@ void read_archive(std::wistream& in, archive_kind_e kind, Body&& body)
         body(archive);
         check_xml_archive_end(in);
     } else {
+        pass_narrow_bytes(in);
         plant_text_iarchive_t archive(in, boost::archive::no_codecvt, input_limit);
         body(archive);
         // Looks at what follows the last number, so that a fault right after it is met.

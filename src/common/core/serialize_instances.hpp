@@ -8,6 +8,7 @@
 
 #include "core/plant_iarchive.hpp"
 #include "core/plant_oarchive.hpp"
+#include "core/archive_tracking.hpp"
 
 #define LZ_INSTANTIATE_SERIALIZE(cls)                                                      \
     template void cls::serialize(boost::archive::xml_wiarchive&, const unsigned int);  \

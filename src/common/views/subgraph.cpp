@@ -425,6 +425,7 @@ std::string subgraph_t::to_text() const
 {
     prepare_archives();
     std::wostringstream out;
+    plant::pass_narrow_bytes(out);
     {
         boost::archive::text_woarchive archive(out);
         archive.register_type<node_named_t>();
@@ -441,6 +442,7 @@ void subgraph_t::from_text(const std::string& text)
                                  " bytes");
     prepare_archives();
     std::wistringstream in(from_utf8(text));
+    plant::pass_narrow_bytes(in);
     loaded_objects_t made;
     try {
         plant_text_iarchive_t archive(in, 0, text.size());

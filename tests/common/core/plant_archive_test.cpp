@@ -53,9 +53,9 @@ TEST(plant_archive, archive_kind_follows_the_last_extension_exactly)
 TEST(plant_archive, export_keys_are_the_format_table_and_name_the_core_classes)
 {
     const auto table = plant::export_key_table();
-    ASSERT_EQ(table.size(), 82u);
+    ASSERT_EQ(table.size(), 85u);
     std::set<std::string> keys(table.begin(), table.end());
-    EXPECT_EQ(keys.size(), 82u);
+    EXPECT_EQ(keys.size(), 85u);
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                                [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
     plant::prepare_archives();

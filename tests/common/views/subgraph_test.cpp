@@ -47,7 +47,9 @@ struct subgraph_test : ::testing::Test {
 TEST_F(subgraph_test, text_round_trip_keeps_names_ids_and_links)
 {
     source.plant().data(door2).add_attach_category(plant::ipplant_e);
-    dynamic_cast<plant::node_named_t&>(source.plant().data(door2)).name_ = L"Tür \u00e9 \U0001F600 2";
+    auto& door2_node = dynamic_cast<plant::node_named_t&>(source.plant().data(door2));
+    door2_node.name_ = L"Tür \u00e9 \U0001F600 2";
+    door2_node.label_file_as_json_ = {{"\xC3\x89tage", "\xE2\x82\xAC"}}; // UTF-8 bytes beyond ASCII
     view_t view(source.document);
     plant::subgraph_t copy;
     copy.build(source.plant(), view.walker, block_a);
@@ -65,6 +67,9 @@ TEST_F(subgraph_test, text_round_trip_keeps_names_ids_and_links)
         ids.push_back(back.graph().get_vertex_id(v));
         if (back.graph().data(v).type() == plant::node_e)
             names.push_back(back.graph().data(v).get_name());
+        if (auto* named = dynamic_cast<plant::node_named_t*>(&back.graph().data(v)); named && named->name_ == door2_node.name_) {
+            EXPECT_EQ(named->label_file_as_json_, door2_node.label_file_as_json_);
+        }
     });
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(ids[i], i + 1) << "ids count from 1 in copying order";
