@@ -114,8 +114,8 @@ struct clear_password_fixture_t {
     std::string stats() { return emulator.command("stats"); }
 
     gui::headless::environment_t env;
-    emu::emulator_t emulator;
     clear_password_arrivals_t arrivals;
+    emu::emulator_t emulator; // goes before the arrivals its responder writes
     clear_password_document_t document;
     test::doc_builder_t build{document};
     test::test_type_t plim_type{L"plate-plim", doc::system_kind_plim};
