@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct app_layers_stack_t {
 
 struct app_send_case_t {
     const char* name;
+    friend void PrintTo(const app_send_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint8_t close_flag;
     std::vector<bytes_t> sends;
     std::vector<std::string> wire;
@@ -102,6 +104,7 @@ TEST(app_programming, a_close_that_fails_is_swallowed_and_not_tried_again)
 
 struct app_receive_case_t {
     const char* name;
+    friend void PrintTo(const app_receive_case_t& c, std::ostream* os) { *os << c.name; }
     bytes_t frame;
     std::vector<std::string> up;
 };
@@ -139,6 +142,7 @@ TEST(app_programming, make_chains_the_layer_on_the_lower_protocol)
 
 struct autotest_case_t {
     const char* name;
+    friend void PrintTo(const autotest_case_t& c, std::ostream* os) { *os << c.name; }
     bytes_t arriving;
     std::vector<std::string> up;
 };
@@ -223,6 +227,7 @@ TEST(tarn_tunnel, sequence_numbers_wrap_after_15)
 
 struct tunnel_receive_case_t {
     const char* name;
+    friend void PrintTo(const tunnel_receive_case_t& c, std::ostream* os) { *os << c.name; }
     std::vector<bytes_t> arriving; // MAC packets, in order
     std::vector<std::string> up;
 };
@@ -299,6 +304,7 @@ struct tarn_route_plant_t {
 
 struct tarn_route_case_t {
     const char* name;
+    friend void PrintTo(const tarn_route_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint32_t identifier;
     std::int64_t tunnel_node; // -1: the Tarn protocol on the connection
 };
@@ -373,6 +379,7 @@ public:
 
 struct tarn_over_link_case_t {
     const char* name;
+    friend void PrintTo(const tarn_over_link_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint32_t identifier;
     std::vector<std::string> device_got; // what the emulated Plim node or bus took, decoded
 };

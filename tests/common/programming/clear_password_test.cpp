@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ const wchar_t not_direct_text[] = L"To clear the password you need\nto be direct
 
 struct clearing_case_t {
     const char* name;
+    friend void PrintTo(const clearing_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint32_t device;            // the identifier the emulated device answers
     const wchar_t* node_identifier;  // the target node's
     bool tarn;                       // the node's family
@@ -214,6 +216,39 @@ TEST(clearing, frames_read_back_and_refuse_a_spoilt_complement)
     EXPECT_FALSE(net::unlock::clear_password_code(service.data(), service.size()));
 }
 
+struct device_side_case_t {
+    const char* name;
+    friend void PrintTo(const device_side_case_t& c, std::ostream* os) { *os << c.name; }
+    test::bytes_t payload;
+    bool taken;
+    std::uint64_t cleared;
+    std::uint64_t refused;
+};
+
+class clear_password_device_side : public ::testing::TestWithParam<device_side_case_t> {};
+
+TEST_P(clear_password_device_side, the_emulated_device_checks_the_code_against_its_own)
+{
+    emu::clear_password_counters_t counters;
+    std::string note;
+    const auto& c = GetParam();
+    EXPECT_EQ(emu::take_clear_password(test::packet_of(c.payload), 0x004C1234, counters, note), c.taken);
+    EXPECT_EQ(counters.cleared, c.cleared);
+    EXPECT_EQ(counters.refused, c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, clear_password_device_side,
+    ::testing::Values(
+        device_side_case_t{"its_code", test::bytes_of(net::unlock::clear_password_frame(0x4FF1, false)), true, 1, 0},
+        device_side_case_t{"its_code_tarn_form", test::bytes_of(net::unlock::clear_password_frame(0x4FF1, true)), true,
+                           1, 0},
+        device_side_case_t{"another_device_s_code", test::bytes_of(net::unlock::clear_password_frame(0x21CC, true)),
+                           true, 0, 1},
+        device_side_case_t{"spoilt_complement", {0x0E, 0, 7, 0, 0, 0, 0x63, 0, 4, 0xF1, 0x4F, 0x0E, 0xB1}, false, 0, 0},
+        device_side_case_t{"identification", {0x00, 0x01}, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the entry ---------------------------------------------------------------------------------
 
 TEST(clear_device_password, asks_the_code_then_clears_and_does_nothing_when_cancelled_or_not_a_device)
@@ -244,6 +279,7 @@ TEST(clear_device_password, asks_the_code_then_clears_and_does_nothing_when_canc
 
 struct masking_case_t {
     const char* name;
+    friend void PrintTo(const masking_case_t& c, std::ostream* os) { *os << c.name; }
     test::bytes_t bytes;
     net::trace_direction_t direction;
     std::string stored;
