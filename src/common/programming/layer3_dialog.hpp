@@ -141,6 +141,8 @@ public:
     plant::node_physical_t* target_node() const { return node_; }
     vertex_t target_vertex() const { return vertex_; }
     bool finished() const { return finished_.load(); }
+    // The layer-3 address the Plim route found (0 before, or on the direct route).
+    std::uint32_t layer3_address() const { return l3_address_.load(); }
 
     // The clock of the exchange's waits (the helper's replies, the layer-3 address); tests
     // give a virtual one. Set before the dialog is shown.
@@ -160,6 +162,8 @@ protected:
     void run_exchange(const std::shared_ptr<helper_t>& helper, bool direct);
     // The one GUI timer.
     details::timed_t& timer() { return timer_; }
+    // The button was pressed: texts of the exchange are no longer shown.
+    bool pressed() const { return pressed_.load(); }
     // Marks the dialog finished (GUI thread); true the first time.
     bool mark_finished() { return !finished_.exchange(true); }
 
@@ -178,6 +182,7 @@ private:
     std::atomic<int> connect_state_{0};
     std::atomic<bool> pressed_{false};    // the button was pressed
     std::atomic<bool> exchanging_{false}; // the route is built and the exchange runs
+    std::atomic<std::uint32_t> l3_address_{0};
     details::programming_clock_t* clock_ = &details::steady_programming_clock();
     details::timed_t timer_;
     // The selector multiplexer on the connection: selector 0 for the service layer, 1 for
