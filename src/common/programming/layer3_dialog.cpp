@@ -102,7 +102,13 @@ void dialog_layer3_base_t::set_status(const std::wstring& text)
     if (pressed_.load())
         return;
     set_text(text);
-    post_to_gui([this] { on_finished(); });
+    post_to_gui([this] { finish(); });
+}
+
+void dialog_layer3_base_t::finish()
+{
+    finished_.store(true);
+    on_finished();
 }
 
 void dialog_layer3_base_t::post_status(const std::wstring& text)
@@ -131,7 +137,7 @@ void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
         timer_.cancel_timer();
         set_text(from_utf8(e.what()));
         set_result(layer3_result::connect_error);
-        on_finished();
+        finish();
     }
 }
 
@@ -143,7 +149,7 @@ void dialog_layer3_base_t::on_connect_timeout()
         return;
     set_result_if_ok(layer3_result::connect_timeout);
     set_text(append_error_detail(translate(L"Cannot connect to plant")));
-    on_finished();
+    finish();
 }
 
 void dialog_layer3_base_t::on_device_found(std::shared_ptr<protocol_t> stack, std::uint32_t device_id)
@@ -313,7 +319,6 @@ void dialog_layer3_simple_t::set_text(const std::wstring& text)
 
 void dialog_layer3_simple_t::on_finished()
 {
-    mark_finished();
     if (button_.widget)
         button_->set_text(translate(L"Close"));
 }

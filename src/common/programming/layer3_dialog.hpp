@@ -103,7 +103,8 @@ public:
     virtual void set_status(const std::wstring& text);
     // The status text shows `text` (posted to the GUI thread). Any thread.
     virtual void set_text(const std::wstring& text) = 0;
-    // GUI thread: the exchange has ended (the button becomes "Close").
+    // GUI thread: the exchange has ended (the button becomes "Close"). The base has marked
+    // the dialog finished before: a press from now on closes, it no longer cancels.
     virtual void on_finished() = 0;
     // GUI thread: connects and arms the time-out.
     virtual void run(gui::widget_factory_t& factory);
@@ -164,8 +165,8 @@ protected:
     details::timed_t& timer() { return timer_; }
     // The button was pressed: texts of the exchange are no longer shown.
     bool pressed() const { return pressed_.load(); }
-    // Marks the dialog finished (GUI thread); true the first time.
-    bool mark_finished() { return !finished_.exchange(true); }
+    // GUI thread: the dialog has its final text: marks it finished, then on_finished.
+    void finish();
 
     doc::document_t* document_;
     std::shared_ptr<protocol_t> connection_;

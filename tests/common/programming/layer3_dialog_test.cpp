@@ -20,6 +20,7 @@ public:
     std::atomic<int> plim_runs{0};
     std::atomic<int> direct_runs{0};
     std::atomic<bool> routed{false};
+    net::details::programming_options_t options{9, 9, 9, 9, 9};
 
     void connect_direct(std::uint32_t device_id, std::shared_ptr<net::protocol_t> connection) override
     {
@@ -43,16 +44,25 @@ public:
     }
 
 private:
+    // The Plim route reports through the dialog's post_status, the direct one through the
+    // helper's log line: both end the exchange.
     void exchange(helper_t& helper, const std::wstring& route)
     {
+        options = helper.get_link_settings();
+        const auto report = [&](const std::wstring& text) {
+            if (route == L"plim")
+                post_status(text);
+            else
+                helper.log_line(text);
+        };
         const std::uint8_t request[] = {0xAB};
         helper.send(net::packet_t(request, sizeof request));
         net::packet_t reply;
         if (!helper.wait_reply(reply, reply_wait_ms))
-            return post_status(route + L" no reply");
+            return report(route + L" no reply");
         const bytes_t bytes(reply.data(), reply.data() + reply.size());
         const std::string hex = l3_hex(bytes);
-        post_status(route + L" answered " + std::wstring(hex.begin(), hex.end()));
+        report(route + L" answered " + std::wstring(hex.begin(), hex.end()));
     }
 };
 
@@ -187,6 +197,9 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
         EXPECT_EQ(seen.status.substr(0, row.status.size()), row.status);
         EXPECT_EQ(dialog.plim_runs, row.plim_runs);
         EXPECT_EQ(dialog.direct_runs, row.direct_runs);
+        if (row.plim_runs + row.direct_runs != 0) {
+            EXPECT_EQ(dialog.options, (net::details::programming_options_t{0, 1, 1, 1, 0}));
+        }
         if (row.direct_runs != 0) {
             EXPECT_TRUE(queries->seen().empty()) << "no layer-3 query on the direct route";
         }
