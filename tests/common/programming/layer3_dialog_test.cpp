@@ -244,7 +244,7 @@ TEST_F(layer3_dialog, the_button_cancels_before_the_end_and_closes_after_it)
         l3_probe_t dialog(document, nullptr, node(vertex), vertex, L"Probing...");
         dialog.plim_exchange = true;
         dialog.direct_exchange = !row.only_plim;
-        dialog.reply_wait_ms = 600000; // the real clock: only the press ends this wait
+        dialog.reply_wait_ms = 60000; // the real clock: only the press ends this wait in time
         const auto seen = run(dialog, [&](window_t& w) {
             if (row.press_early) {
                 if (!row.silent) {
