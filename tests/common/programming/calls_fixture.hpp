@@ -3,7 +3,7 @@
 // pseudo-terminal, a document whose connect() opens a fresh device stack on it, and the
 // headless widget factory. The emulator's model answers the identification request; every
 // other frame goes to the fixture, which records it with the time it came and lets
-// the test answer it.
+// the test (or the emulator's rules) answer it.
 #include "common/core/doc_fixture.hpp"
 #include "core/document.hpp"
 #include "emulator_core.hpp"
@@ -65,12 +65,16 @@ public:
             if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify})
                 return false;
             answer_t answer;
+            bool to_rules = false;
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back({bytes, clock_t_::now()});
                 answer = answer_;
+                to_rules = to_rules_;
             }
             changed_.notify_all();
+            if (to_rules)
+                return false;
             if (answer)
                 for (const auto& reply : answer(bytes))
                     replies.push_back(test::packet_of(reply));
@@ -83,6 +87,12 @@ public:
         emulator.stop();
     }
 
+    // The emulator's own rules ("rule" commands) answer instead of the test.
+    void answer_by_rules()
+    {
+        std::lock_guard lock(mutex_);
+        to_rules_ = true;
+    }
     void set_answer(answer_t answer)
     {
         std::lock_guard lock(mutex_);
@@ -130,6 +140,7 @@ private:
     std::condition_variable changed_;
     std::vector<received_t> received_;
     answer_t answer_;
+    bool to_rules_ = false;
 };
 
 // A Tarn-bus frame as it leaves the host on a link that reaches the bus directly.

@@ -125,10 +125,9 @@ TEST(tarn_version, replies_read_by_the_format_of_the_device)
 TEST(tarn_version, a_module_connected_directly_answers_on_the_link_itself)
 {
     version_rig_t rig(0xCC001000);
-    rig.fx.set_answer([](const bytes_t& frame) {
-        return frame == bytes_t{0x05, 0x04} ? std::vector<bytes_t>{{0x00, 0x06, '2', '.', '1', 0x00}}
-                                            : std::vector<bytes_t>{};
-    });
+    // The emulator's scripted answer, as an installer would set it up.
+    rig.fx.answer_by_rules();
+    ASSERT_EQ(rig.fx.emulator.command("rule 0504 -> 0006322E3100"), "ok");
     const int result = rig.run(rig.device(L"plate-mod-kb", L"CC001000"), [&](window_t& w) {
         ASSERT_TRUE(rig.fx.wait([&] { return version_rig_t::button(w) == L"Close"; }));
         EXPECT_EQ(version_rig_t::status(w), L"Firmware version: 2.1");
