@@ -192,18 +192,21 @@ TEST(tarn_version, silence_and_strangers_show_what_went_wrong)
 
 TEST(tarn_version, the_service_asks_the_nearest_physical_node)
 {
-    version_rig_t rig(0xCC001000);
-    rig.fx.set_answer([](const bytes_t& frame) {
-        return frame.size() == 2 && frame[0] == 0x05 ? std::vector<bytes_t>{{0x00, 0x06, '3', 0x00}}
-                                                     : std::vector<bytes_t>{};
-    });
+    version_rig_t rig(version_bus_device);
+    rig.fx.set_answer([](const bytes_t&) { return std::vector<bytes_t>{version_reply(0x2345)}; });
     auto& plant = rig.fx.document.plant_;
-    // A panel with a keypad that is no device of its own, and a node outside any device.
-    const auto panel = rig.device(L"plate-pavroa", L"CC001000");
+    // A panel with a keypad two levels down that is no device of its own, and a node outside
+    // any device.
+    const auto panel = rig.device(L"plate-pavroa", L"1000");
+    const auto frame = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Frame", rig.type(L"frame")));
     const auto keypad = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Keypad", rig.type(L"plate-mod-kb")));
-    const auto pad = plant.add_vertex(boost::make_shared<plant::pad_t>(plant::module_kb_e, 1));
-    plant.add_edge(panel, pad, 0, plant::own_pad_color_e);
-    plant.add_edge(pad, keypad, 0, plant::attach_color_e);
+    const auto hang = [&](plant::vertex_handle_t owner, plant::vertex_handle_t child) {
+        const auto pad = plant.add_vertex(boost::make_shared<plant::pad_t>(plant::module_kb_e, 1));
+        plant.add_edge(owner, pad, 0, plant::own_pad_color_e);
+        plant.add_edge(pad, child, 0, plant::attach_color_e);
+    };
+    hang(panel, frame);
+    hang(frame, keypad);
     const auto loose = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Loose", rig.type(L"plate-mod-kb")));
 
     net::show_tarn_version(rig.fx.document, loose);
@@ -212,13 +215,13 @@ TEST(tarn_version, the_service_asks_the_nearest_physical_node)
     rig.fx.env.on_modal([&](window_t& w) {
         EXPECT_EQ(w.label_at(0).text(), L"Requesting version Keypad");
         ASSERT_TRUE(rig.fx.wait([&] { return version_rig_t::button(w) == L"Close"; }));
-        EXPECT_EQ(version_rig_t::status(w), L"Firmware version: 3");
+        EXPECT_EQ(version_rig_t::status(w), L"Firmware version: 0.35.69");
         w.button(L"Close").click();
     });
     net::show_tarn_version(rig.fx.document, keypad);
     EXPECT_EQ(rig.fx.env.pending_scripts(), 0u);
-    // The keypad's module code, the panel's identity.
-    EXPECT_EQ(rig.fx.frames(), (std::vector<bytes_t>{{0x05, 0x04}}));
+    // The keypad's module code, the panel's identifier.
+    EXPECT_EQ(rig.fx.frames(), std::vector<bytes_t>{tarn_frame({0xFF, 0x40, 0x01, 0x7F, 0x50})});
 }
 
 } // namespace
@@ -227,7 +230,8 @@ TEST(tarn_version, the_service_asks_the_nearest_physical_node)
 
 namespace {
 
-// A device whose read-back asks 0xAA and keeps the first byte of the answer.
+// A device whose read-back asks 0xAA, keeps the first byte of the answer and ends its
+// session (an empty packet: the application-programming close).
 class reading_node_t : public plant::node_physical_t {
 public:
     using node_physical_t::node_physical_t;
@@ -240,6 +244,7 @@ public:
         request.push_back(0xAA);
         helper.send(request);
         read = net::receive(helper, wait_ms).data()[0];
+        helper.send(net::packet_t());
         return true;
     }
 
@@ -269,6 +274,16 @@ std::vector<bytes_t> plim_reading_answer(const bytes_t& frame, bool answer_read)
 bool is_read_request(const bytes_t& frame)
 {
     return frame.size() == 12 && frame[0] == 0x01 && frame.back() == 0xAA;
+}
+
+// The application-programming frames that went on selector 1, without the address word.
+std::vector<bytes_t> reading_app_frames(const std::vector<bytes_t>& frames)
+{
+    std::vector<bytes_t> out;
+    for (const auto& frame : frames)
+        if (frame.size() > 5 && frame[0] == 0x01)
+            out.emplace_back(frame.begin() + 5, frame.end());
+    return out;
 }
 
 } // namespace
@@ -352,4 +367,10 @@ TEST(read_device, only_a_physical_node_is_read)
     });
     net::read_device(rig.fx.document, vertex);
     EXPECT_EQ(node->read, 0xBB);
+    // Open, the request, and the close of a reading (close flag 0).
+    rig.fx.wait([&] { return reading_app_frames(rig.fx.frames()).size() >= 3; });
+    EXPECT_EQ(reading_app_frames(rig.fx.frames()),
+              (std::vector<bytes_t>{{0x0D, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                    {0x0E, 0x00, 0x01, 0x00, 0x00, 0x00, 0xAA},
+                                    {0x0F, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}}));
 }
