@@ -20,7 +20,9 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/wire.hpp"
+#include "programming/device_version.hpp"
 #include "programming/program_commands.hpp"
+#include "programming/test_call.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/encryption.hpp"
 
@@ -47,6 +49,14 @@ doc::node_text_getter_t service_pin_getter(std::uint8_t kind)
         return kind == net::wire::pin_kind_manual || kind == net::wire::pin_kind_ir ? std::wstring()
                                                                                      : node.get_identifier();
     };
+}
+
+// "Tarn Call..." of the user with that vertex id, found again when the entry runs.
+void call_user(doc::document_t& document, std::uint32_t id)
+{
+    const vertex_handle_t vertex = document.plant_.find_vertex(id);
+    if (auto* user = vertex ? dynamic_cast<node_addressable_t*>(&document.plant_.data(vertex)) : nullptr)
+        net::emulate_call(document, *user, vertex, 0);
 }
 
 // Runs a value update of the node at `vertex` through the document (undoable).
@@ -126,16 +136,21 @@ void append_user_menu_entries(node_named_t& node, menu_level_e level, doc::docum
             items.push_back(user_menu_item(
                 L"Collect code", [target, id] { collect_service_pin(*target, id); }, L"label.png"));
         } else if (dynamic_cast<node_user_marlo_t*>(&node)) {
-            // The test call and the network probe are not part of the program yet.
+            // The network probe is not part of the program yet.
             if (document.get_system_title() != translate(L"GSM block Plant"))
-                items.push_back(user_menu_item(L"Tarn Call...", {}, L"call.png"));
+                items.push_back(user_menu_item(L"Tarn Call...", [target, id] { call_user(*target, id); }, L"call.png"));
             if (doc::document_offers_block_ossel(document))
                 items.push_back(user_menu_item(L"SIP Call...", {}, L"sipcall.png"));
         }
     } else if (level == menu_level_e::physical_e && dynamic_cast<node_camera_selector_t*>(&node)) {
-        // Added whatever the base added: a Plim selector lists "Firmware version" twice. The
-        // Tarn version request is not part of the program yet.
-        items.push_back(user_menu_item(L"Firmware version", {}, L"fwversion.png"));
+        // Added whatever the base added: a Plim selector lists "Firmware version" twice.
+        items.push_back(user_menu_item(
+            L"Firmware version",
+            [target, id] {
+                if (const vertex_handle_t found = target->plant_.find_vertex(id))
+                    net::show_tarn_version(*target, found);
+            },
+            L"fwversion.png"));
     }
 }
 

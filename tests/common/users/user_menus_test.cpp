@@ -187,12 +187,25 @@ TEST_F(user_menus, entries_carry_their_pictures_and_only_built_handlers_act)
     EXPECT_TRUE(items[0].action) << "Collect ID is installed by the users layer";
     EXPECT_TRUE(items[1].action);
     EXPECT_FALSE(items[2].action) << "the device version request is not part of the program yet";
-    EXPECT_FALSE(items[3].action);
+    // The selector's own entry asks its Tarn version.
+    ASSERT_TRUE(items[3].action);
+    env.on_modal([](gui::headless::window_t& w) {
+        EXPECT_EQ(w.label_at(0).text(), L"Requesting version CS");
+        EXPECT_EQ(w.label_at(1).text(), L"no link in this test");
+        w.button(L"Cancel").click();
+    });
+    items[3].action();
 
     const auto unit = menu(add(new plant::node_user_marlo_t(L"U", menus_type(L"user_marlo"))));
     ASSERT_EQ(unit.size(), 1u);
     EXPECT_EQ(unit[0].image, L"call.png");
-    EXPECT_FALSE(unit[0].action);
+    ASSERT_TRUE(unit[0].action);
+    env.on_modal([](gui::headless::window_t& w) {
+        EXPECT_EQ(w.label_at(0).text(), L"Trying to call U");
+        w.button(L"Close").click();
+    });
+    unit[0].action();
+    EXPECT_EQ(env.pending_scripts(), 0u);
 }
 
 TEST_F(user_menus, a_service_pin_fills_the_field_of_its_kind_as_one_undo_step)
