@@ -1,9 +1,12 @@
 #include "programming/device_services.hpp"
 
+#include "programming/service_pin.hpp"
+
 namespace net {
 
 void install_device_services()
 {
+    install_service_pin();
 }
 
 } // namespace net
