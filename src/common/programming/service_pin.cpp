@@ -138,6 +138,7 @@ void dialog_servicepin_t::release_link()
     std::lock_guard lock(link_mutex_);
     collection_.reset();
     records_.reset();
+    carrier_.reset();
     service_.reset();
     connection_.reset();
 }
@@ -242,7 +243,7 @@ void dialog_servicepin_t::start_collection(std::uint32_t id)
     }
     const doc::device_type_info_t* type = node_ ? node_->get_device_type_info() : nullptr;
     const doc::system_kind_t kind = type ? type->get_system_kind() : doc::system_kind_t();
-    std::shared_ptr<protocol_t> collection, records;
+    std::shared_ptr<protocol_t> collection, records, carrier;
     try {
         if (!connection) {
             return;
@@ -256,7 +257,7 @@ void dialog_servicepin_t::start_collection(std::uint32_t id)
             idcollect->start();
         } else if (kind.test(doc::kind_code_carrier_e)) {
             auto multiplexer = make_multiplexer();
-            make_chainer(multiplexer, connection);
+            carrier = make_chainer(multiplexer, connection);
             records = multiplexer->branch(wire::selector_program);
             records->set_upper(channel(source_e::record));
             collection = make_tarn_device_protocol(document_->plant_, id, multiplexer);
@@ -272,6 +273,7 @@ void dialog_servicepin_t::start_collection(std::uint32_t id)
         std::lock_guard lock(link_mutex_);
         collection_ = std::move(collection);
         records_ = std::move(records);
+        carrier_ = std::move(carrier);
     }
     post_to_gui([this] {
         timer_.cancel_timer();

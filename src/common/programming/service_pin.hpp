@@ -129,8 +129,10 @@ private:
     plant::node_named_t* node_;
     vertex_t vertex_;
 
-    // The record branch of a code carrier, besides its Tarn protocol.
+    // The record branch of a code carrier, besides its Tarn protocol, and the multiplexer
+    // over the connection that both take.
     std::shared_ptr<protocol_t> records_;
+    std::shared_ptr<protocol_t> carrier_;
     std::mutex link_mutex_;
     std::shared_ptr<details::servicepin_relay_t> relay_;
     details::timed_t timer_;
