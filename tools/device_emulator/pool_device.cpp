@@ -18,7 +18,7 @@ std::uint32_t pool_le32(const std::uint8_t* p)
 
 } // namespace
 
-pool_device_t::answer_t pool_device_t::data(const bytes_t& bytes)
+pool_device_t::bytes_t pool_device_t::data(const bytes_t& bytes)
 {
     bytes_t out{46, 0, 0, 0, 0, 0, 0};
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -83,8 +83,8 @@ bool pool_device_t::answer(const net::packet_t& request, std::vector<net::packet
         reply = script->second[std::min(used, script->second.size() - 1)];
         ++used;
     }
-    if (reply)
-        replies.push_back(wrap(*reply));
+    for (const auto& bytes : reply)
+        replies.push_back(wrap(bytes));
     return true;
 }
 

@@ -28,20 +28,20 @@ class pool_device_t {
 public:
     enum class form_e { bare, self_test, application };
     using bytes_t = std::vector<std::uint8_t>;
-    // One answer: the reply's bytes, or nothing (the item goes unanswered).
-    using answer_t = std::optional<bytes_t>;
+    // The replies to one item, in order: none leaves the item unanswered.
+    using answer_t = std::vector<bytes_t>;
 
-    // The answers of the pool protocol.
-    static answer_t empty() { return bytes_t{}; }
-    static answer_t status(std::uint8_t value) { return bytes_t{22, 0, 0, value}; }
-    static answer_t unrecognized(std::uint16_t id)
+    // The replies of the pool protocol.
+    static bytes_t empty() { return bytes_t{}; }
+    static bytes_t status(std::uint8_t value) { return bytes_t{22, 0, 0, value}; }
+    static bytes_t unrecognized(std::uint16_t id)
     {
         return bytes_t{1, 0, 0, std::uint8_t(id), std::uint8_t(id >> 8)};
     }
-    static answer_t command_error() { return bytes_t{45, 0, 0}; }
+    static bytes_t command_error() { return bytes_t{45, 0, 0}; }
     // A data reply: four bytes of the device's own (zeros) before the data at offset 7.
-    static answer_t data(const bytes_t& bytes);
-    static answer_t silence() { return std::nullopt; }
+    static bytes_t data(const bytes_t& bytes);
+    static answer_t silence() { return answer_t{}; }
 
     explicit pool_device_t(form_e form) : form_(form) {}
 
@@ -72,7 +72,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::uint16_t, std::vector<answer_t>> scripts_;
     std::map<std::uint16_t, std::size_t> used_;
-    answer_t otherwise_ = empty();
+    answer_t otherwise_{empty()};
     std::vector<item_t> items_;
     std::vector<bytes_t> frames_;
     bytes_t address_; // the layer-3 address of the last application frame

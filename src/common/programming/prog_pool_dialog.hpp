@@ -28,6 +28,7 @@
 #include "core/plant.hpp"
 #include "devtypes/prog_value.hpp"
 #include "link/protocol.hpp"
+#include "programming/layer3_dialog.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -113,7 +114,8 @@ public:
     void on_reply(const packet_t& reply);
     // One 2000 ms tick (the GUI thread).
     void on_tick();
-    // Makes the end of the pool current: nothing more is sent, replies are ignored.
+    // Makes the end of the pool current: nothing more is sent, replies are ignored. A send
+    // loop at work stops after the item it is sending.
     void stop();
 
     bool finished() const;
@@ -139,11 +141,65 @@ private:
     std::size_t current_ = 0;    // index into the pool's values; their count at the end
     packet_t read_back_;
     bool stalled_ = false;
+    std::atomic<bool> stopping_{false};
     std::atomic<int> errors_{0};
     std::atomic<int> timeouts_{0};
 };
 
 } // namespace details
+
+// The pool dialog: a layer-3 simple dialog with a gauge of the items left.
+//   Without a target vertex the pool goes out on the serial port of the configuration, with
+//   no identification and no connection time-out.
+//   Plim route: the items travel in the dialog's make_protocol over the Plim layer (the
+//   application-programming layer); no programming helper is made.
+//   Direct route: the identified device must be the target (its identifier read as
+//   hexadecimal), else result 9 and nothing is sent; the service self-test layer greets the
+//   device through the service layer, and the items travel through a self-test layer on
+//   selector 5.
+// On success (result 0) the read-back data, when there is any, is stored in the document's
+// cache under "flash-data" (expiring at the next change) and the dialog ends itself. A press
+// of "Cancel" stops the transfer: later items are not sent, the result is 10 and nothing is
+// stored.
+class dialog_send_prog_pool_t : public dialog_layer3_simple_t,
+                                public prog_feedback_t,
+                                private details::pool_transfer_t::host_t {
+public:
+    // The selector of the self-test frames on the direct route.
+    static constexpr std::uint8_t self_test_selector = 5;
+
+    // The pool is not owned and must outlive the dialog; it is not changed.
+    dialog_send_prog_pool_t(doc::document_t& document, gui::widget_factory_t* parent, plant::node_physical_t* node,
+                            vertex_t vertex, prog_pool_t& pool, std::wstring title);
+    ~dialog_send_prog_pool_t() override;
+
+    void on_finished() override;
+    void run(gui::widget_factory_t& factory) override;
+    void connect_direct(std::uint32_t device_id, std::shared_ptr<protocol_t> connection) override;
+    void make_helper(std::shared_ptr<protocol_t> lower) override;
+    void cancel() override;
+    void add_controls(gui::container_t& container, void* parameter) override;
+    // The gauge shows the items left (posted to the GUI thread). Any thread.
+    void show_progress(std::size_t items_left) override;
+    // The run's progress goes to the gauge through show_progress: nothing here.
+    void progress(std::size_t values_left) override {}
+
+    const details::pool_transfer_t& transfer() const { return transfer_; }
+    gui::progress_t* gauge() const { return gauge_; }
+
+private:
+    // Worker: takes the protocol's replies, starts the tick and the send loop.
+    void start_sender(std::shared_ptr<protocol_t> protocol);
+    void join_transfer_threads();
+    void transfer_failed(int result, const std::wstring& text) override;
+    void transfer_completed() override;
+    void transfer_stalled(bool stalled) override;
+
+    prog_pool_t* pool_;
+    gui::progress_t* gauge_ = nullptr;
+    std::shared_ptr<protocol_t> self_test_;
+    details::pool_transfer_t transfer_;
+};
 
 // Sends the pool to a device in the pool dialog, shown modally over the main window, and
 // returns the dialog's result: 0 when the transfer completed, 10 when the user aborted it,
