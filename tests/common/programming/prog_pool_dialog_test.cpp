@@ -9,6 +9,7 @@
 #include "core/nodes.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
+#include "layer3_device.hpp"
 #include "link/device_stacks.hpp"
 #include "link/error_detail.hpp"
 #include "pool_device.hpp"
@@ -190,6 +191,11 @@ struct pool_case_t {
     std::string flash;                 // "flash-data" afterwards
     std::vector<int> min_gaps_ms;      // between the items taken, in order
 };
+
+void PrintTo(const pool_case_t& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 pool_device_t::answer_t pool_reply(pool_bytes_t bytes)
 {
@@ -425,6 +431,65 @@ TEST_F(pool_dialog, the_gauge_follows_the_items_left_and_restarts_at_the_end)
     EXPECT_EQ(history, (std::vector<int>{3, 2, 1}));
 }
 
+// ---- the transfer without its window: replies after the end --------------------------------
+
+// A lower protocol that records the ids of the items sent through it.
+class pool_sent_ids_t : public net::details::protocol_base_t {
+public:
+    void send(const net::packet_t& packet) override { ids.push_back(static_cast<std::uint16_t>(packet[0] | packet[1] << 8)); }
+    std::vector<std::uint16_t> ids;
+};
+
+class pool_quiet_host_t : public net::details::pool_transfer_t::host_t {
+public:
+    void show_progress(std::size_t) override {}
+    void transfer_failed(int result, const std::wstring&) override { failures.push_back(result); }
+    void transfer_completed() override { ++completions; }
+    void transfer_stalled(bool) override {}
+    std::vector<int> failures;
+    int completions = 0;
+};
+
+TEST(pool_transfer, a_reply_that_comes_after_the_end_sends_nothing_more)
+{
+    struct end_case_t {
+        const char* name;
+        std::vector<std::uint16_t> items;
+        std::vector<pool_bytes_t> replies_before;  // replies that bring the end
+        bool stop;                                 // the user's abort
+        std::vector<std::uint16_t> sent;
+        std::vector<int> failures;
+        int completions;
+    };
+    const end_case_t cases[] = {
+        {"item 23", {5, 23, 6}, {pool_device_t::empty()}, false, {5, 23}, {}, 1},
+        {"a command error", {5, 6}, {pool_device_t::command_error()}, false, {5}, {8}, 0},
+        {"an abort", {5, 6}, {}, true, {5}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pool_quiet_host_t host;
+        auto lower = std::make_shared<pool_sent_ids_t>();
+        auto pool = pool_dialog::pool_of(c.items);
+        net::details::pool_transfer_t transfer(host, pool, 0);
+        transfer.attach(lower);
+        transfer.send_loop();
+        for (const auto& reply : c.replies_before)
+            lower->receive(net::packet_t(reply.data(), static_cast<std::uint32_t>(reply.size())));
+        if (c.stop)
+            transfer.stop();
+        EXPECT_TRUE(transfer.finished());
+        lower->receive(net::packet_t());
+        const std::uint8_t ack[] = {22, 0, 0, 1};
+        lower->receive(net::packet_t(ack, sizeof ack));
+        for (int i = 0; i < 30; ++i)
+            transfer.on_tick();
+        EXPECT_EQ(lower->ids, c.sent);
+        EXPECT_EQ(host.failures, c.failures);
+        EXPECT_EQ(host.completions, c.completions);
+    }
+}
+
 // ---- a target device ----------------------------------------------------------------------
 
 struct pool_target : pool_dialog {
@@ -513,20 +578,6 @@ struct pool_clock : pool_target {
         net::set_local_time_source(previous_source);
         pool_target::TearDown();
     }
-    // Answers the layer-3 address query for `target` with the address 0x00010105.
-    void answer_l3_query(std::uint32_t target)
-    {
-        emulator.add_responder([target](const net::packet_t& request, std::vector<net::packet_t>& replies) {
-            const auto* p = request.data();
-            if (request.size() != 13 || p[0] != 0 || p[5] != 0x10 ||
-                (p[6] | p[7] << 8 | p[8] << 16) != static_cast<int>(target))
-                return false;
-            const std::uint8_t answer[] = {0x00, p[6], p[7], p[8], 0x00, 0x08, 0, 0, 0, 0x05, 0x01, 0x01, 0x00};
-            replies.emplace_back(answer, static_cast<std::uint32_t>(sizeof answer));
-            return true;
-        });
-    }
-
     net::local_time_source_t previous_source;
     int reads = 0;
 };
@@ -550,7 +601,7 @@ TEST_F(pool_clock, the_question_shows_the_local_time_and_no_sends_nothing)
 TEST_F(pool_clock, yes_sends_the_time_read_after_the_answer_on_the_plim_route)
 {
     ASSERT_EQ(emulator.command("id 0x00AA0001"), "ok");
-    answer_l3_query(0x4C1234);
+    emulator.add_responder(emu::layer3_address_responder({{0x4C1234, 0x004C1234, 8, 0x00010105}}));
     const auto vertex = add_device(plim_kind, L"4C1234");
     auto& dev = make_device(pool_device_t::form_e::application);
     env.answer_next(mb_result_yes_e);
