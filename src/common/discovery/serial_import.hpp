@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/device_type.hpp"
+#include "gui/container.hpp"
+#include "gui/dialog.hpp"
 
 namespace doc {
 class document_t;
@@ -84,3 +86,24 @@ serial_import_report_t import_serial_rows(doc::document_t& document, const seria
 void import_serial_numbers(doc::document_t& document);
 
 } // namespace plant
+
+namespace gui {
+
+// Asks which encoding the file to import uses: a list of the plant::import_encoding_e
+// kinds (UTF-8 first and chosen at the start), "Ok" ends with 1, "Cancel" with 0.
+class dialog_import_encoding_t : public dialog_base_t {
+public:
+    explicit dialog_import_encoding_t(widget_factory_t* parent);
+    void build(widget_factory_t& factory) override;
+    // The chosen kind (read after the modal run).
+    int encoding() const { return encoding_; }
+
+private:
+    int encoding_ = plant::encoding_utf8_e;
+    label_slot_t prompt_;
+    combo_slot_t encodings_;
+    button_slot_t ok_;
+    button_slot_t cancel_;
+};
+
+} // namespace gui
