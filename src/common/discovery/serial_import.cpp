@@ -299,7 +299,7 @@ void import_serial_numbers(doc::document_t& document)
     gui::show_optional_message(L"cvs-import", std::wstring(translate(L"With this option you can import serial numbers")) +
                                                   L"\n" +
                                                   translate(L"exported as CSV (comma separated values) from a spreadsheet"));
-    const std::wstring path = vfs::choose_file(true, vfs::make_file_filter(L"CSV", L"csv", true), std::wstring());
+    const std::wstring path = vfs::choose_file(true, vfs::make_file_filter(L"CSV", L".csv", true), std::wstring());
     if (path.empty())
         return;
     int encoding = encoding_utf8_e;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/core/doc_fixture.hpp"
+#include "common/shell/user_folders_fixture.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
@@ -71,7 +72,8 @@ inline stand_in_type_t* nodeless_type()
     return &type;
 }
 
-class fixture_t : public ::testing::Test {
+// Per-user folders in a fresh temporary folder (root_), the stand-in types registered.
+class fixture_t : public shell_test::user_folders_fixture {
 protected:
     fixture_t() : saved_registry_(doc::device_type_registry())
     {
@@ -85,9 +87,9 @@ protected:
     }
     ~fixture_t() override { doc::device_type_registry() = saved_registry_; }
 
-    // The (type key, name, identifier) of every node of the plant that is not linked to
-    // the root, in vertex order.
-    std::vector<std::wstring> detached_devices() const
+    // "type key|name|identifier" of every node of the plant that hangs below no other
+    // node, in vertex order.
+    static std::vector<std::wstring> detached_devices(const doc::document_t& document)
     {
         std::vector<std::wstring> out;
         const plant::plant_t& plant = document.plant_;
@@ -100,6 +102,7 @@ protected:
         });
         return out;
     }
+    std::vector<std::wstring> detached_devices() const { return detached_devices(document); }
 
     std::vector<doc::device_type_entry_t> saved_registry_;
     test::test_document_t document;
