@@ -108,11 +108,13 @@ TEST_F(serial_import_fixture_t, FilesGiveTheirDevicesAndReportInOneUndoStep)
          "\"0x4C5\",\"4C0000AA\",\"ignored, too\"\n"
          "\"300\",\"00A\"\"B1\"\n"
          "\"300, 1\",00AB13\n"
-         " \"300\" , \"00ab13\" \n",
+         " \"300\" , \"00ab13\" \n"
+         "300,00AB\xF0\x9F\x98\x80\n",
          plant::encoding_utf8_e,
          {panel + L"4C0000AA", block + L"00AB13"},
          {L"2 devices imported", serial_line(3, L"00A\"B1 is not a valid identifier for Block"),
-          serial_line(4, L"300, 1 is not a product code")}},
+          serial_line(4, L"300, 1 is not a product code"),
+          serial_line(6, L"00AB\U0001F600 is not a valid identifier for Block")}},
         {"Windows-1250 header, semicolons chosen by the first row, CR LF",
          "K\xF3" "d;\x8A" "eriov\xE9 \xE8\xEDslo\r\n"
          "76;4C000011\r\n"
@@ -284,6 +286,19 @@ TEST_F(serial_import_entry_fixture_t, AsksMessageFileAndEncodingThenReports)
     plant::import_serial_numbers(document);
     EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot open file " + dialogs->answer});
     EXPECT_EQ(detached_devices(), std::vector<std::wstring>{L"imp_block|Block|00AB21"});
+
+    // The message switched off for good: the file dialog comes first.
+    cfg::get_config()->disabled_msgs = {L"cvs-import"};
+    env_->clear_messages();
+    dialogs->answer = write_file("latin.csv", "0x4C5,4c000021\n");
+    env_->on_modal([](gui::headless::window_t& w) {
+        EXPECT_TRUE(w.combo_at(0).pick(std::wstring(L"Windows-1252 (Western European)")));
+        w.button(L"Ok").click();
+    });
+    plant::import_serial_numbers(document);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"1 devices imported"});
+    EXPECT_EQ(detached_devices(),
+              (std::vector<std::wstring>{L"imp_block|Block|00AB21", L"imp_panel|Panel \u00C9lan|4C000021"}));
 }
 
 } // namespace
