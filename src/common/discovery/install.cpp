@@ -1,9 +1,32 @@
 #include "discovery/install.hpp"
 
+#include "core/document.hpp"
+#include "discovery/device_detection.hpp"
+#include "discovery/discovery_dialog.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/main_window.hpp"
+#include "views/devices_view.hpp"
+
 namespace plant {
 
 void install_discovery()
 {
+    gui::main_window_services().discovery = [](gui::document_ptr_t document) {
+        if (!document)
+            return;
+        gui::discovery_dialog_t dialog(*document, gui::dialog_parent());
+        dialog.show();
+    };
+    doc::devices_view_services().close_discovery = [](doc::document_t& document) {
+        gui::discovery_dialog_t::close_for(document);
+    };
+
+    discovery_services_t& services = discovery_services();
+    services.detect = [](doc::document_t& document,
+                         const std::function<void(const std::wstring&, const std::wstring&)>& found) {
+        return net::run_device_detection(document,
+                                         [&found](const net::detected_device_t& d) { found(d.type, d.identifier); });
+    };
 }
 
 } // namespace plant
