@@ -41,6 +41,7 @@
 //                            "times" is used n times, then dropped; "delay" replaces the
 //                            configured delay for its replies
 //   rules clear              drops every rule
+//   detect-devices <device>... | off   the devices that answer a device search (detection.hpp)
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
 //                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
 //                            device-silent; a silent factory default answers again)
@@ -87,6 +88,7 @@
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "device_model.hpp"
+#include "detection.hpp"
 #include "gateway.hpp"
 
 #include <atomic>
@@ -127,6 +129,7 @@ struct settings_t {
     std::uint8_t pin_kind = 0;
     std::string pin_code;
     gateway_settings_t gateway;
+    detection_settings_t detection;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {
