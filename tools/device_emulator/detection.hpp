@@ -4,8 +4,9 @@
 // [00 30] with one frame [00 31 <announcement>] per device of the list, in list order.
 //
 //   detect-devices <device> [<device>...]   the list (replaces the previous one):
-//       plim:<hex identifier>[:<last byte>]   a Plim device's announcement (kind 6; last
-//                                             byte 0 unless given, 14 names it in decimal)
+//       plim:<hex identifier>[:<last byte>]   a Plim device's announcement (kind 6, value 0:
+//                                             the family is the identifier's bits 16-23;
+//                                             last byte 0 unless given, 14: in decimal)
 //       tarn:<hex identifier>                 a Tarn device's identifier announcement
 //       badge:<hex code>                      a badge code in three parts ('!', '#', '"'),
 //                                             12 hex digits

@@ -6,9 +6,9 @@
 // selector 0 and the service layer on it and waits at most 4096 ms for the device at the end
 // of the link to identify itself (link/wire.hpp, service messages). That device is the first
 // one found: its identification address names it, read as a Tarn identifier when its top
-// byte is not 0 (8 hexadecimal digits, family = the top byte) and as a Plim identifier
-// otherwise (its low 24 bits, at least 6 hexadecimal digits, the Plim family of that
-// identifier).
+// byte is not 0 (8 hexadecimal digits, the family of a Tarn identifier) and as a Plim
+// identifier otherwise (at least 6 hexadecimal digits, the family of a Plim announcement
+// without value: bits 16-23); programming/announcements.hpp gives texts and families.
 //
 // Then, once, the host asks every device behind that device to announce itself (selector 0,
 // through the identified device):

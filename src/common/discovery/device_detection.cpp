@@ -10,6 +10,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
+#include "programming/announcements.hpp"
 #include "shell/dialog_general.hpp"
 
 namespace net {
@@ -17,24 +18,9 @@ namespace details {
 
 namespace {
 
-// The family a Plim identifier carries: the bits 12 to 23 of its 24 bits (the product codes
-// 0x4C0-0x4C7 stand for the panels registered with 0x4C).
-int detection_plim_family(std::uint32_t identifier) { return static_cast<int>((identifier >> 12) & 0xFFF); }
-
-// A Plim identifier's text: decimal after a last byte 14, else at least 6 hex digits.
-std::wstring detection_plim_text(std::uint32_t identifier, std::uint8_t last)
+detected_device_t detection_device_of(const announcement_t& announcement, bool tarn_bus)
 {
-    return last == 14 ? format_number(identifier, 10) : format_number(identifier, 16, 6);
-}
-
-detected_device_t detection_plim_device(std::uint32_t identifier, std::uint8_t last)
-{
-    return {detected_type_key(detection_plim_family(identifier), false), detection_plim_text(identifier, last)};
-}
-
-detected_device_t detection_tarn_device(std::uint32_t identifier)
-{
-    return {detected_type_key(static_cast<int>(identifier >> 24), true), format_number(identifier, 16, 8)};
+    return {detected_type_key(static_cast<int>(announcement.family), tarn_bus), announcement.text};
 }
 
 // A channel into the searching window.
@@ -59,43 +45,31 @@ std::wstring detected_type_key(int family, bool tarn_bus)
 detected_device_t describe_link_device(std::uint32_t address)
 {
     if ((address >> 24) != 0)
-        return detection_tarn_device(address);
-    return detection_plim_device(address, 0);
+        return {detected_type_key(static_cast<int>(tarn_family(address)), true), tarn_identifier_text(address)};
+    // A Plim device named by its identification alone: no announced value, no decimal mark.
+    return {detected_type_key(static_cast<int>(plim_family(address, 0, 0)), false), plim_identifier_text(address, 0)};
 }
 
 // ---- detection_decoder_t -----------------------------------------------------------------------
 
 std::optional<detected_device_t> detection_decoder_t::take(const std::uint8_t* data, std::size_t size)
 {
-    namespace d = detection;
-    if (size == d::plim_size && data[4] == d::plim_kind) {
-        const std::uint32_t identifier = data[0] | data[1] << 8 | data[2] << 16 | std::uint32_t(data[3]) << 24;
-        return detection_plim_device(identifier, data[9]);
-    }
-    if (size != d::tarn_size)
-        return std::nullopt;
-    if (data[0] == d::tarn_id_code)
-        return detection_tarn_device(std::uint32_t(data[1]) << 24 | data[2] << 16 | data[3] << 8 | data[4]);
-    if (data[0] != d::tarn_code_part)
-        return std::nullopt;
-    if (data[3] == d::code_24_mark) {
-        code_ += format_number(data[4] << 16 | data[2] << 8 | data[1], 16, 6);
-    } else if (data[3] == d::code_part_mark) {
-        const std::wstring word = format_number(data[2] << 8 | data[1], 16, 4);
-        if (data[4] == d::part_first)
-            code_ = word;
-        else if (data[4] == d::part_middle || data[4] == d::part_last)
-            code_ += word;
-        else
-            return std::nullopt;
-        if (data[4] != d::part_last)
-            return std::nullopt;
-    } else {
+    const packet_t packet(data, static_cast<std::uint32_t>(size));
+    if (size == plim_announcement_size) {
+        const announcement_t plim = decode_plim_announcement(packet);
+        if (plim.kind == announcement_e::plim_identifier)
+            return detection_device_of(plim, false);
         return std::nullopt;
     }
-    detected_device_t badge{doc::typeinfo::badge_user, code_};
-    code_.clear();
-    return badge;
+    const announcement_t tarn = decode_tarn_announcement(packet);
+    if (tarn.kind == announcement_e::tarn_identifier)
+        return detection_device_of(tarn, true);
+    if (tarn.is_code() && codes_.take(tarn)) {
+        detected_device_t badge{doc::typeinfo::badge_user, codes_.code()};
+        codes_.clear();
+        return badge;
+    }
+    return std::nullopt;
 }
 
 // ---- dialog_discovering_t ----------------------------------------------------------------------
@@ -216,7 +190,7 @@ void dialog_discovering_t::on_answer(const packet_t& packet)
 
 void dialog_discovering_t::add_found(const detected_device_t& device)
 {
-    if (!seen_.insert({device.type, to_upper_ascii(device.identifier)}).second)
+    if (!seen_.insert({device.type, stdext::to_upper_ascii(device.identifier)}).second)
         return;
     found_.push_back(device);
     std::wstring name = device.type;

@@ -28,6 +28,7 @@
 #include "devtypes/packet.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "programming/announcements.hpp"
 #include "programming/program_dialog.hpp"
 
 namespace doc {
@@ -75,7 +76,7 @@ public:
     std::optional<detected_device_t> take(const std::uint8_t* data, std::size_t size);
 
 private:
-    std::wstring code_; // the badge code collected so far
+    code_collector_t codes_;
 };
 
 // The searching window.

@@ -12,7 +12,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "gui/container.hpp"
 #include "gui/formatter.hpp"
-#include "shell/process.hpp"
+#include "gui/menus.hpp"
 #include "views/devices_view.hpp"
 #include "views/tree_walkers.hpp"
 
@@ -47,17 +47,61 @@ discovery_services_t& discovery_services()
     return services;
 }
 
+namespace {
+
+// A node with an identifier that is not linked to the root.
+bool discovery_is_detached_device(const plant_t& plant, vertex_handle_t vertex)
+{
+    const boost::shared_ptr<vertex_data_t> data = plant.get_vertex_data(vertex);
+    return data && dynamic_cast<const node_named_t*>(data.get()) && doc::node_has_identifier(*data) &&
+           !doc::is_linked_to_root(plant, vertex, data.get());
+}
+
+} // namespace
+
 std::vector<vertex_handle_t> detached_devices(const plant_t& plant)
 {
     std::vector<vertex_handle_t> out;
     for_each_vertex(plant, [&](vertex_handle_t vertex) {
-        const boost::shared_ptr<vertex_data_t> data = plant.get_vertex_data(vertex);
-        if (!data || !dynamic_cast<const node_named_t*>(data.get()))
+        if (!discovery_is_detached_device(plant, vertex))
             return;
-        if (doc::node_has_identifier(*data) && !doc::is_linked_to_root(plant, vertex, data.get()))
-            out.push_back(vertex);
+        // One below a detached device shows under it.
+        for (vertex_handle_t up = find_parent_node(plant, vertex, tree_categories()); up;
+             up = find_parent_node(plant, up, tree_categories()))
+            if (discovery_is_detached_device(plant, up))
+                return;
+        out.push_back(vertex);
     });
     return out;
+}
+
+discovery_walker_t::discovery_walker_t() : tree_walk_inclusion_t(tree_categories(), nullptr) {}
+
+vertex_handle_t discovery_walker_t::parent_of(const plant_t& plant, vertex_handle_t vertex) const
+{
+    if (vertex_handle_t parent = tree_walk_inclusion_t::parent_of(plant, vertex))
+        return parent;
+    const vertex_handle_t root = find_root_node(plant);
+    if (!vertex || vertex == root || !plant.contains(vertex))
+        return nullptr;
+    const std::vector<vertex_handle_t> detached = detached_devices(plant);
+    return std::find(detached.begin(), detached.end(), vertex) != detached.end() ? root : nullptr;
+}
+
+void discovery_walker_t::parents_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const
+{
+    tree_walk_inclusion_t::parents_of(plant, vertex, out);
+    if (out.empty())
+        if (vertex_handle_t root = parent_of(plant, vertex))
+            out.push_back(root);
+}
+
+void discovery_walker_t::children_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const
+{
+    tree_walk_inclusion_t::children_of(plant, vertex, out);
+    if (vertex && vertex == find_root_node(plant))
+        for (vertex_handle_t detached : detached_devices(plant))
+            out.push_back(detached);
 }
 
 std::vector<vertex_handle_t> search_devices(doc::document_t& document)
@@ -72,12 +116,22 @@ std::vector<vertex_handle_t> search_devices(doc::document_t& document)
     if (!stopped || !services.insert_found_device)
         return inserted;
     doc::transaction_t transaction(document);
-    for (const auto& [type, identifier] : found)
-        if (vertex_handle_t vertex = services.insert_found_device(document, type, identifier))
-            inserted.push_back(vertex);
+    for (const auto& [type, identifier] : found) {
+        vertex_handle_t vertex = services.insert_found_device(document, type, identifier);
+        if (!vertex)
+            continue;
+        inserted.push_back(vertex);
+        // A badge type may take a new node's code for its keypad code too: a found badge holds
+        // its code as RFID alone.
+        if (const node_badge_user_t* badge = discovery_badge_at(document.plant_, vertex); badge && !badge->manual_.empty())
+            discovery_update_text<node_badge_user_t>(
+                document, vertex, [](node_badge_user_t& n, std::wstring v) { return n.exchange_manual_code(std::move(v)); },
+                std::wstring());
+    }
     transaction.commit();
-    for (std::size_t i = 0; i < inserted.size(); ++i)
-        get_sounds().play_ding();
+    if (services.found_sound)
+        for (std::size_t i = 0; i < inserted.size(); ++i)
+            services.found_sound();
     return inserted;
 }
 
@@ -170,8 +224,7 @@ public:
 discovery_dialog_t::discovery_dialog_t(doc::document_t& document, widget_factory_t* parent)
     : dialog_base_t(parent), document_(document)
 {
-    wrapper_ = std::make_unique<view_tree_wrapper_t>(
-        document, std::make_unique<plant::tree_walk_inclusion_t>(plant::tree_categories(), nullptr));
+    wrapper_ = std::make_unique<view_tree_wrapper_t>(document, std::make_unique<plant::discovery_walker_t>());
 }
 
 discovery_dialog_t::~discovery_dialog_t()
@@ -221,8 +274,11 @@ void discovery_dialog_t::refill()
         return;
     wrapper_->clear();
     const plant::plant_t& plant = document_.plant_;
-    if (tree_item_t* root = wrapper_->add_item(nullptr, plant::find_root_node(plant), 1))
+    if (tree_item_t* root = wrapper_->add_item(nullptr, plant::find_root_node(plant), 1)) {
         tree_->expand_item(root, true);
+        return;
+    }
+    // No plant root: the detached devices alone.
     for (vertex_handle_t vertex : plant::detached_devices(plant))
         wrapper_->add_item(nullptr, vertex, 1);
 }

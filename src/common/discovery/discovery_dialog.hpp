@@ -1,7 +1,7 @@
 #pragma once
-// The device discovery window: the plant tree as the devices view walks it, followed by the
-// devices the plant holds but has not linked to its root (found by a search, imported from
-// a file, or left behind), each a top-level item.
+// The device discovery window: the plant tree as the devices view walks it, followed, after
+// the plant root's own children, by the devices the plant holds but has not linked to its
+// root (found by a search, imported from a file, or left behind).
 //
 // "Search" runs the device search (device_detection.hpp) and makes a detached node for every
 // device found that the plant does not hold yet, all in one undo step, with a ding for each.
@@ -18,6 +18,7 @@
 #include "core/view.hpp"
 #include "gui/dialog.hpp"
 #include "views/device_menu.hpp"
+#include "views/tree_walkers.hpp"
 #include "views/tree_wrapper.hpp"
 
 namespace doc {
@@ -47,6 +48,8 @@ struct discovery_services_t {
     // Makes the detached node of a found device; null when the plant holds it already.
     std::function<vertex_handle_t(doc::document_t& document, const std::wstring& type, const std::wstring& identifier)>
         insert_found_device;
+    // The sound of a device inserted by a search (play_ding).
+    std::function<void()> found_sound;
 };
 
 discovery_services_t& discovery_services();
@@ -65,9 +68,20 @@ bool can_drop_found_badge(const plant_t& plant, vertex_handle_t source, vertex_h
 // one undo step; false when the drop does not apply.
 bool drop_found_badge(doc::document_t& document, vertex_handle_t source, vertex_handle_t target);
 
-// The vertices the window shows as top-level items after the root: nodes with an identifier
-// that are not linked to the root, in plant order.
+// The vertices the window shows after the plant root's own children: nodes with an
+// identifier that are not linked to the root, in plant order (those below another such node
+// show under it, not here).
 std::vector<vertex_handle_t> detached_devices(const plant_t& plant);
+
+// The walker of the window: the containment tree, with the detached devices as the last
+// children of the plant root (a tree control has one top item).
+class discovery_walker_t : public tree_walk_inclusion_t {
+public:
+    discovery_walker_t();
+    vertex_handle_t parent_of(const plant_t& plant, vertex_handle_t vertex) const override;
+    void parents_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const override;
+    void children_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const override;
+};
 
 } // namespace plant
 

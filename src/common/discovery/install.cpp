@@ -3,8 +3,11 @@
 #include "core/document.hpp"
 #include "discovery/device_detection.hpp"
 #include "discovery/discovery_dialog.hpp"
+#include "discovery/found_devices.hpp"
+#include "discovery/serial_import.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/main_window.hpp"
+#include "shell/process.hpp"
 #include "views/devices_view.hpp"
 
 namespace plant {
@@ -27,6 +30,9 @@ void install_discovery()
         return net::run_device_detection(document,
                                          [&found](const net::detected_device_t& d) { found(d.type, d.identifier); });
     };
+    services.insert_found_device = &insert_found_device;
+    services.import_serial_numbers = &import_serial_numbers;
+    services.found_sound = [] { get_sounds().play_ding(); };
 }
 
 } // namespace plant

@@ -29,9 +29,10 @@ TEST(device_detection, announcements_decode_to_type_and_identifier_text)
 {
     namespace d = net::detection;
     const detection_decode_case_t cases[] = {
-        {"plim_last_byte_14_is_decimal", {d::plim_announcement(0x004C1234, 0, 0x0E)}, detected_device_t{L"plate_plim_a", L"4985396"}},
+        {"plim_last_byte_14_is_decimal", {d::plim_announcement(0x004C1234, 0x4C, 0x0E)}, detected_device_t{L"plate_plim_a", L"4985396"}},
         {"plim_other_last_byte_is_hex", {d::plim_announcement(0x004C1234, 0, 0x00)}, detected_device_t{L"plate_plim_a", L"4C1234"}},
-        {"plim_short_identifier_has_six_digits", {d::plim_announcement(0x2001, 0, 0x01)}, detected_device_t{L"block_plim", L"002001"}},
+        {"plim_short_identifier_has_six_digits", {d::plim_announcement(0x20001, 0, 0x01)}, detected_device_t{L"block_plim", L"020001"}},
+        {"plim_family_in_the_value", {d::plim_announcement(0x00991234, 0x010002, 0x00)}, detected_device_t{L"block_plim", L"991234"}},
         {"plim_family_without_type", {d::plim_announcement(0x00123456, 0, 0)}, detected_device_t{L"unknown", L"123456"}},
         {"plim_other_kind_ignored", {bytes_t{0x34, 0x12, 0x4C, 0x00, 0x07, 0, 0, 0, 0, 0}}, std::nullopt},
         {"tarn_identifier", {bytes_t{0x67, 0xA4, 0x00, 0x00, 0x42}}, detected_device_t{L"drassa", L"A4000042"}},
@@ -66,9 +67,9 @@ TEST(device_detection, announcements_decode_to_type_and_identifier_text)
 TEST(device_detection, the_device_at_the_end_of_the_link_is_named_by_its_address)
 {
     const std::pair<std::uint32_t, detected_device_t> cases[] = {
-        {0x00002001, {L"block_plim", L"002001"}},
+        {0x00020001, {L"block_plim", L"020001"}},
         {0x004C5678, {L"plate_plim_a", L"4C5678"}},
-        {0x00FFF001, {L"unknown", L"FFF001"}},
+        {0x00EEF001, {L"unknown", L"EEF001"}},
         {0xA4000001, {L"drassa", L"A4000001"}},
         {0x12000001, {L"unknown-tarn", L"12000001"}},
     };
@@ -96,7 +97,7 @@ struct searching_window : ::testing::Test {
 TEST_F(searching_window, lists_every_device_once_in_order_and_stop_reports_them)
 {
     // The block answers for itself too, and the list repeats a panel and the badge.
-    emulated_plant_t fx({"detect-devices plim:2001 plim:4C1234 plim:4C5678 tarn:A4000042 plim:4C1234 "
+    emulated_plant_t fx({"detect-devices plim:20001 plim:4C1234 plim:4C5678 tarn:A4000042 plim:4C1234 "
                          "badge:123456789ABC badge:123456789abc"});
     std::vector<detected_device_t> reported;
     std::vector<std::wstring> rows;
@@ -111,11 +112,11 @@ TEST_F(searching_window, lists_every_device_once_in_order_and_stop_reports_them)
     }, reported);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(status, L"Searching devices...");
-    const std::vector<std::wstring> expected_rows{L"Model block_plim 002001", L"Model plate_plim_a 4C1234",
+    const std::vector<std::wstring> expected_rows{L"Model block_plim 020001", L"Model plate_plim_a 4C1234",
                                                   L"Model plate_plim_a 4C5678", L"Model drassa A4000042",
                                                   L"Model badge 123456789ABC", L" "};
     EXPECT_EQ(rows, expected_rows);
-    const std::vector<detected_device_t> expected{{L"block_plim", L"002001"},
+    const std::vector<detected_device_t> expected{{L"block_plim", L"020001"},
                                                   {L"plate_plim_a", L"4C1234"},
                                                   {L"plate_plim_a", L"4C5678"},
                                                   {L"drassa", L"A4000042"},

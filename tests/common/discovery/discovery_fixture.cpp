@@ -108,7 +108,8 @@ std::vector<std::pair<std::wstring, std::wstring>> describe(const plant::plant_t
     std::vector<std::pair<std::wstring, std::wstring>> out;
     for (plant::vertex_handle_t v : vertices) {
         auto* node = dynamic_cast<plant::node_named_t*>(&plant.data(v));
-        out.emplace_back(node ? node->get_type_name() : L"?", plant.data(v).get_identifier());
+        auto* badge = dynamic_cast<plant::node_badge_user_t*>(node);
+        out.emplace_back(node ? node->get_type_name() : L"?", badge ? badge->get_rfid() : plant.data(v).get_identifier());
     }
     return out;
 }

@@ -18,8 +18,8 @@
 namespace discovery_test {
 
 // The identification address of the emulated "block_plim" and its identifier text.
-inline constexpr std::uint32_t block_address = 0x002001;
-inline constexpr wchar_t block_identifier[] = L"002001";
+inline constexpr std::uint32_t block_address = 0x020001;
+inline constexpr wchar_t block_identifier[] = L"020001";
 // What the emulated devices announce to a search (after the block itself).
 inline constexpr const char* search_devices = "detect-devices plim:4C1234 plim:4C5678 tarn:A4000042 badge:123456789ABC";
 
