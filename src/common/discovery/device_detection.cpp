@@ -7,6 +7,7 @@
 #include "gui/formatter.hpp"
 #include "link/error_detail.hpp"
 #include "link/protocol.hpp"
+#include "link/trace_log.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
@@ -34,6 +35,19 @@ private:
 };
 
 } // namespace
+
+void mark_detection_secrets(trace_record_t& record)
+{
+    namespace d = detection;
+    const std::vector<std::uint8_t>& b = record.bytes;
+    if (record.direction == trace_direction_t::note || b.size() != 2 + d::tarn_size || b[0] != d::selector ||
+        b[1] != d::answer_kind || b[2] != d::tarn_code_part)
+        return;
+    if (b[5] == d::code_part_mark || b[5] == d::code_24_mark)
+        record.mark_secret(3, 2);
+    if (b[5] == d::code_24_mark)
+        record.mark_secret(6, 1);
+}
 
 std::wstring detected_type_key(int family, bool tarn_bus)
 {

@@ -58,7 +58,13 @@ using detection_callback_t = std::function<void(const detected_device_t& device)
 // answers false.
 bool run_device_detection(doc::document_t& document, const detection_callback_t& callback);
 
+struct trace_record_t;
+
 namespace details {
+
+// Marks as secret the code digits of a badge-code part that a search answer carries
+// ([00 31 FF lo hi 7F 21|22|23] and [00 31 FF b0 b1 7D b2]), so the trace never shows them.
+void mark_detection_secrets(trace_record_t& record);
 
 // The device type key of a family: the type registered with it as product code, else
 // "unknown" (Plim bus) or "unknown-tarn" (Tarn bus).

@@ -5,6 +5,7 @@
 #include "discovery/discovery_dialog.hpp"
 #include "discovery/found_devices.hpp"
 #include "discovery/serial_import.hpp"
+#include "link/trace_log.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
@@ -14,6 +15,10 @@ namespace plant {
 
 void install_discovery()
 {
+    // Badge codes that answer a search stay out of the trace, for the whole process.
+    static net::trace_registration_t detection_secrets =
+        net::trace_log().add_secret_finder(net::details::mark_detection_secrets);
+
     gui::main_window_services().discovery = [](gui::document_ptr_t document) {
         if (!document)
             return;

@@ -5,6 +5,7 @@
 #include "discovery/device_detection.hpp"
 #include "discovery_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "link/trace_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,35 @@ TEST(device_detection, the_device_at_the_end_of_the_link_is_named_by_its_address
         const detected_device_t device = net::details::describe_link_device(address);
         EXPECT_EQ(device.type, expected.type);
         EXPECT_EQ(device.identifier, expected.identifier);
+    }
+}
+
+TEST(device_detection, badge_code_digits_in_search_answers_are_secret)
+{
+    struct case_t {
+        const char* name;
+        bytes_t bytes;
+        std::vector<std::size_t> secret;
+    };
+    const case_t cases[] = {
+        {"first_part", {0x00, 0x31, 0xFF, 0x34, 0x12, 0x7F, 0x21}, {3, 4}},
+        {"last_part", {0x00, 0x31, 0xFF, 0xBC, 0x9A, 0x7F, 0x22}, {3, 4}},
+        {"code_24", {0x00, 0x31, 0xFF, 0x56, 0x34, 0x7D, 0x12}, {3, 4, 6}},
+        {"tarn_identifier_is_no_secret", {0x00, 0x31, 0x67, 0xA4, 0x00, 0x00, 0x42}, {}},
+        {"other_selector", {0x01, 0x31, 0xFF, 0x34, 0x12, 0x7F, 0x21}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::trace_record_t record;
+        record.direction = net::trace_direction_t::received;
+        record.selector = c.bytes[0];
+        record.bytes = c.bytes;
+        net::details::mark_detection_secrets(record);
+        std::vector<std::size_t> secret;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            if (record.is_secret(i))
+                secret.push_back(i);
+        EXPECT_EQ(secret, c.secret);
     }
 }
 
