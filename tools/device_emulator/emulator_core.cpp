@@ -268,6 +268,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = words.size() == 2 && words[1] == "clear";
         if (good)
             next.rules.clear();
+    } else if (name == "clear-password") {
+        good = set_switch(words, next.clear_password);
     } else if (name == "silent") {
         good = set_switch(words, next.silent);
     } else if (name == "garbage") {
@@ -567,7 +569,9 @@ std::string emulator_t::command(std::string_view line)
                + " assigned " + std::to_string(now.gateway.assignments) + " chunks-ok "
                + std::to_string(now.gateway.chunks_accepted) + " chunks-refused "
                + std::to_string(now.gateway.chunks_refused) + " factory-commands "
-               + std::to_string(now.gateway.factory_commands);
+               + std::to_string(now.gateway.factory_commands) + " passwords-cleared "
+               + std::to_string(now.clear_password.cleared) + " passwords-refused "
+               + std::to_string(now.clear_password.refused);
     }
     if (action == action_e::send) {
         // The frames wait in their own queue: a later "send" does not replace them.
@@ -640,7 +644,7 @@ emulator_t::stats_t emulator_t::stats() const
 emulator_t::stats_t emulator_t::stats_locked() const
 {
     return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load(),
-            bytes_in_.load(),        bytes_out_.load(),   wire_ns_.load() / 1000, gateway_.counters()};
+            bytes_in_.load(),        bytes_out_.load(),   wire_ns_.load() / 1000, gateway_.counters(), clear_password_};
 }
 
 std::chrono::nanoseconds emulator_t::wire_time(std::size_t bytes, std::uint32_t baud)
@@ -806,6 +810,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
             settings_.cut_after.reset();
             cut_here = true;
         }
+        if (!handled && !settings_.silent && settings_.clear_password)
+            handled = take_clear_password(payload, settings_.identifier, clear_password_, note);
         if (!handled && !settings_.silent) {
             const auto rule = std::find_if(settings_.rules.begin(), settings_.rules.end(),
                                            [&](const settings_t::rule_t& r) { return rule_matches(r, payload); });

@@ -42,6 +42,8 @@
 //                            configured delay for its replies
 //   rules clear              drops every rule
 //   detect-devices <device>... | off   the devices that answer a device search (detection.hpp)
+//   clear-password [on|off]  takes the clear-password frames and checks their unlock code
+//                            against its identifier's (clear_password.hpp); counted in "stats"
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
 //                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
 //                            device-silent; a silent factory default answers again)
@@ -51,9 +53,11 @@
 //                            crossed the wire
 //   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>
 //                            bytes-in <n> bytes-out <n> wire-us <n> programming <n> items <n>
-//                            assigned <n> chunks-ok <n> chunks-refused <n> factory-commands <n>": frames and bytes
-//                            each way, the wire time of the paced frames both ways, and what
-//                            the gateway's devices took (gateway.hpp)
+//                            assigned <n> chunks-ok <n> chunks-refused <n> factory-commands <n>
+//                            passwords-cleared <n> passwords-refused <n>": frames and bytes
+//                            each way, the wire time of the paced frames both ways, what
+//                            the gateway's devices took (gateway.hpp) and the clear-password
+//                            frames taken
 //
 // The gateway side of a programming session (gateway.hpp):
 //
@@ -87,6 +91,7 @@
 //   plim-records clear       empties the list
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
+#include "clear_password.hpp"
 #include "device_model.hpp"
 #include "detection.hpp"
 #include "gateway.hpp"
@@ -141,6 +146,7 @@ struct settings_t {
     std::vector<rule_t> rules;
     // The frames of the last "send", until the emulator has queued them.
     std::vector<net::packet_t> to_send;
+    bool clear_password = false;
 };
 
 // What a command asks of the running links beyond a change of settings.
@@ -161,6 +167,7 @@ public:
         std::uint64_t bytes_out = 0;   // bytes written to the links
         std::uint64_t wire_us = 0;     // wire time of the paced frames, both ways
         gateway_t::counters_t gateway;
+        clear_password_counters_t clear_password;
     };
 
     explicit emulator_t(settings_t settings = {}, device_model_t model = {});
@@ -233,6 +240,7 @@ private:
     static std::chrono::nanoseconds wire_time(std::size_t bytes, std::uint32_t baud);
 
     const device_model_t model_;
+    clear_password_counters_t clear_password_; // guarded by mutex_
     gateway_t gateway_;                     // guarded by mutex_; its values file: serving thread
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;

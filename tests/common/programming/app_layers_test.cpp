@@ -3,13 +3,18 @@
 #include "programming/app_layers.hpp"
 
 #include "common/core/doc_fixture.hpp"
+#include "emulator_core.hpp"
+#include "link/device_stacks.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/transport.hpp"
 #include "programming/fake_helper.hpp"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,7 @@ struct app_layers_stack_t {
 
 struct app_send_case_t {
     const char* name;
+    friend void PrintTo(const app_send_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint8_t close_flag;
     std::vector<bytes_t> sends;
     std::vector<std::string> wire;
@@ -98,6 +104,7 @@ TEST(app_programming, a_close_that_fails_is_swallowed_and_not_tried_again)
 
 struct app_receive_case_t {
     const char* name;
+    friend void PrintTo(const app_receive_case_t& c, std::ostream* os) { *os << c.name; }
     bytes_t frame;
     std::vector<std::string> up;
 };
@@ -135,6 +142,7 @@ TEST(app_programming, make_chains_the_layer_on_the_lower_protocol)
 
 struct autotest_case_t {
     const char* name;
+    friend void PrintTo(const autotest_case_t& c, std::ostream* os) { *os << c.name; }
     bytes_t arriving;
     std::vector<std::string> up;
 };
@@ -219,6 +227,7 @@ TEST(tarn_tunnel, sequence_numbers_wrap_after_15)
 
 struct tunnel_receive_case_t {
     const char* name;
+    friend void PrintTo(const tunnel_receive_case_t& c, std::ostream* os) { *os << c.name; }
     std::vector<bytes_t> arriving; // MAC packets, in order
     std::vector<std::string> up;
 };
@@ -295,6 +304,7 @@ struct tarn_route_plant_t {
 
 struct tarn_route_case_t {
     const char* name;
+    friend void PrintTo(const tarn_route_case_t& c, std::ostream* os) { *os << c.name; }
     std::uint32_t identifier;
     std::int64_t tunnel_node; // -1: the Tarn protocol on the connection
 };
@@ -341,5 +351,95 @@ TEST(tarn_route, the_tarn_protocol_lets_up_only_tarn_bus_payloads)
     EXPECT_EQ(sink->up, (std::vector<std::string>{"00 23 45 7f 51"}));
     EXPECT_THROW(net::make_tarn_device_protocol(p.document.plant_, 1, nullptr), std::invalid_argument);
 }
+
+} // namespace app_layers_test
+
+// ---- the route over a real link --------------------------------------------------------------
+
+namespace app_layers_test {
+
+// Collects what comes up, for a waiting test.
+class app_layers_waiting_sink_t : public net::channel_t {
+public:
+    void deliver(const net::packet_t& packet) override
+    {
+        std::lock_guard lock(mutex);
+        up.push_back(test::hex_of(test::bytes_of(packet)));
+        arrived.notify_all();
+    }
+    bool wait_for(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(20), [&] { return up.size() >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> up;
+};
+
+struct tarn_over_link_case_t {
+    const char* name;
+    friend void PrintTo(const tarn_over_link_case_t& c, std::ostream* os) { *os << c.name; }
+    std::uint32_t identifier;
+    std::vector<std::string> device_got; // what the emulated Plim node or bus took, decoded
+};
+
+class tarn_over_link : public ::testing::TestWithParam<tarn_over_link_case_t> {};
+
+// The emulated device: a Plim node 4C1234 that tunnels Tarn messages (each received message is
+// answered with 00 23 45 7F 51 through the tunnel), or a Tarn bus on selector 2 that answers the
+// same directly.
+TEST_P(tarn_over_link, a_version_request_and_its_answer)
+{
+    tarn_route_plant_t p;
+    std::mutex mutex;
+    std::vector<std::string> device_got;
+    net::details::tarn_algo_t device_side;
+    emu::emulator_t emulator; // goes first: its responder uses the above
+    emulator.add_responder([&](const net::packet_t& request, std::vector<net::packet_t>& replies) {
+        const test::bytes_t reply{0x00, 0x23, 0x45, 0x7F, 0x51};
+        std::lock_guard lock(mutex);
+        if (request.size() == 6 && request[0] == 0x00 && request[5] == 0x11) {
+            device_got.push_back("greeting");
+            return true;
+        }
+        if (request.size() == 12 && request[0] == 0x00) {
+            const net::packet_t message = device_side.decode(request.data() + 5, 7);
+            device_got.push_back(test::hex_of(test::bytes_of(message)));
+            net::packet_t out;
+            out << net::u8_t(0x00) << net::le32_t(0x004C1234);
+            out.append(device_side.encode(test::packet_of(reply)));
+            replies.push_back(out);
+            return true;
+        }
+        if (request.size() > 1 && request[0] == 0x02) {
+            device_got.push_back(test::hex_of(test::bytes_of(net::packet_t(request.data() + 1, request.size() - 1))));
+            net::packet_t out;
+            out << net::u8_t(0x02);
+            out.append(test::packet_of(reply));
+            replies.push_back(out);
+            return true;
+        }
+        return false;
+    });
+    const std::string port = emulator.open_pty();
+    auto stack = net::make_tarn_device_protocol(p.document.plant_, GetParam().identifier,
+                                                net::make_device_protocol(std::wstring(port.begin(), port.end())));
+    auto* sink = new app_layers_waiting_sink_t;
+    stack->set_upper(sink);
+    stack->send(test::packet_of({0xFF, 0x40, 0x01, 0x7F, 0x50}));
+    ASSERT_TRUE(sink->wait_for(1));
+    {
+        std::lock_guard lock(sink->mutex);
+        EXPECT_EQ(sink->up, (std::vector<std::string>{"00 23 45 7f 51"}));
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(device_got, GetParam().device_got);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, tarn_over_link,
+                         ::testing::Values(tarn_over_link_case_t{"tunnelled", 0x12345678, {"greeting", "ff 40 01 7f 50"}},
+                                           tarn_over_link_case_t{"direct", 0x11223344, {"ff 40 01 7f 50"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace app_layers_test
