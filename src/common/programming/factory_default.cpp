@@ -4,6 +4,7 @@
 #include "core/nodes.hpp"
 #include "core/node_services.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "link/error_detail.hpp"
 #include "programming/reply_queue.hpp"
 
 namespace net {
@@ -36,7 +37,7 @@ std::wstring factory_default_device(plant::node_physical_t& node, programming_he
         if (!node.run_session_sequence(helper))
             return translate_string(L"Factory default failed.");
     } catch (const timeout_exception_t& e) {
-        return translate_string(from_utf8(e.what()));
+        return append_error_detail(translate_string(from_utf8(e.what())));
     }
     return translate_string(L"Default done.");
 }

@@ -29,7 +29,8 @@ inline constexpr std::uint32_t reply_wait_ms = 10240;
 bool run_factory_default_sequence(plant::node_physical_t& node, programming_helper_t& helper);
 
 // Runs the node's session sequence through the helper and answers the text the service
-// reports: "Default done." (translated), or "No reply" for a device that did not answer.
+// reports: "Default done." (translated), or "No reply" with the link's pending error detail
+// for a device that did not answer.
 // Other failures leave it.
 std::wstring factory_default_device(plant::node_physical_t& node, programming_helper_t& helper);
 

@@ -10,6 +10,7 @@
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
+#include "programming/app_layers.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/plim_layers.hpp"
 #include "programming/session.hpp"
@@ -97,8 +98,17 @@ const plant::plant_t& dialog_layer3_base_t::get_plant() const
 
 void dialog_layer3_base_t::set_status(const std::wstring& text)
 {
+    // After the press the dialog is closing: the exchange's last words are not shown.
+    if (pressed_.load())
+        return;
     set_text(text);
-    post_to_gui([this] { on_finished(); });
+    post_to_gui([this] { finish(); });
+}
+
+void dialog_layer3_base_t::finish()
+{
+    finished_.store(true);
+    on_finished();
 }
 
 void dialog_layer3_base_t::post_status(const std::wstring& text)
@@ -127,7 +137,7 @@ void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
         timer_.cancel_timer();
         set_text(from_utf8(e.what()));
         set_result(layer3_result::connect_error);
-        on_finished();
+        finish();
     }
 }
 
@@ -139,7 +149,7 @@ void dialog_layer3_base_t::on_connect_timeout()
         return;
     set_result_if_ok(layer3_result::connect_timeout);
     set_text(append_error_detail(translate(L"Cannot connect to plant")));
-    on_finished();
+    finish();
 }
 
 void dialog_layer3_base_t::on_device_found(std::shared_ptr<protocol_t> stack, std::uint32_t device_id)
@@ -187,6 +197,7 @@ void dialog_layer3_base_t::route_plim(const std::shared_ptr<protocol_t>& stack, 
         post_status(translate(L"Cannot contact device"));
         return;
     }
+    l3_address_.store(l3_address);
     const std::uint32_t word = plant::addresses::make_protocol_address(document_, device_id, l3_address);
     auto plim = std::make_shared<details::protocol_plim_t>(*document_, device_id, word);
     make_helper(make_chainer(plim, make_chainer(make_selector(wire::selector_plim), connection_)));
@@ -194,14 +205,13 @@ void dialog_layer3_base_t::route_plim(const std::shared_ptr<protocol_t>& stack, 
 
 void dialog_layer3_base_t::connect_direct(std::uint32_t device_id, std::shared_ptr<protocol_t> connection)
 {
-    (void)device_id;
-    auto protocol = std::move(connection);
+    auto protocol = make_tarn_device_protocol(document_->plant_, device_id, std::move(connection));
     run_exchange(std::make_shared<helper_t>(*this, std::move(protocol), clock()), true);
 }
 
 std::shared_ptr<protocol_t> dialog_layer3_base_t::make_protocol(std::shared_ptr<protocol_t> lower)
 {
-    return lower;
+    return make_application_programming_protocol(std::move(lower), 1);
 }
 
 void dialog_layer3_base_t::run_request(helper_t&)
@@ -248,10 +258,13 @@ void dialog_layer3_base_t::cancel()
 void dialog_layer3_base_t::on_closing()
 {
     worker().clear();
-    if (!pressed_.exchange(true) && !finished()) {
+    if (pressed_.load())
+        return;
+    if (!finished()) {
         set_result_if_ok(layer3_result::cancelled);
         set_text(translate(L"Operation aborted by user"));
     }
+    pressed_.store(true);
     cancel();
     const int at_press = result();
     post_to_worker([this, at_press] { post_to_gui([this, at_press] { end(at_press); }); });
@@ -295,6 +308,9 @@ void dialog_layer3_simple_t::add_buttons(gui::container_t& container, void*)
 
 void dialog_layer3_simple_t::set_text(const std::wstring& text)
 {
+    // A text posted after the press is dropped: the abort stays what the window shows.
+    if (pressed())
+        return;
     post_to_gui([this, text] {
         if (status_.widget)
             status_->set_text(text);
@@ -303,7 +319,6 @@ void dialog_layer3_simple_t::set_text(const std::wstring& text)
 
 void dialog_layer3_simple_t::on_finished()
 {
-    mark_finished();
     if (button_.widget)
         button_->set_text(translate(L"Close"));
 }

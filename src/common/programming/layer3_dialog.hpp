@@ -103,7 +103,8 @@ public:
     virtual void set_status(const std::wstring& text);
     // The status text shows `text` (posted to the GUI thread). Any thread.
     virtual void set_text(const std::wstring& text) = 0;
-    // GUI thread: the exchange has ended (the button becomes "Close").
+    // GUI thread: the exchange has ended (the button becomes "Close"). The base has marked
+    // the dialog finished before: a press from now on closes, it no longer cancels.
     virtual void on_finished() = 0;
     // GUI thread: connects and arms the time-out.
     virtual void run(gui::widget_factory_t& factory);
@@ -141,6 +142,8 @@ public:
     plant::node_physical_t* target_node() const { return node_; }
     vertex_t target_vertex() const { return vertex_; }
     bool finished() const { return finished_.load(); }
+    // The layer-3 address the Plim route found (0 before, or on the direct route).
+    std::uint32_t layer3_address() const { return l3_address_.load(); }
 
     // The clock of the exchange's waits (the helper's replies, the layer-3 address); tests
     // give a virtual one. Set before the dialog is shown.
@@ -160,8 +163,10 @@ protected:
     void run_exchange(const std::shared_ptr<helper_t>& helper, bool direct);
     // The one GUI timer.
     details::timed_t& timer() { return timer_; }
-    // Marks the dialog finished (GUI thread); true the first time.
-    bool mark_finished() { return !finished_.exchange(true); }
+    // The button was pressed: texts of the exchange are no longer shown.
+    bool pressed() const { return pressed_.load(); }
+    // GUI thread: the dialog has its final text: marks it finished, then on_finished.
+    void finish();
 
     doc::document_t* document_;
     std::shared_ptr<protocol_t> connection_;
@@ -178,6 +183,7 @@ private:
     std::atomic<int> connect_state_{0};
     std::atomic<bool> pressed_{false};    // the button was pressed
     std::atomic<bool> exchanging_{false}; // the route is built and the exchange runs
+    std::atomic<std::uint32_t> l3_address_{0};
     details::programming_clock_t* clock_ = &details::steady_programming_clock();
     details::timed_t timer_;
     // The selector multiplexer on the connection: selector 0 for the service layer, 1 for
