@@ -6,6 +6,8 @@
 #include "discovery/found_devices.hpp"
 #include "discovery/serial_import.hpp"
 #include "link/trace_log.hpp"
+#include "programming/clear_password.hpp"
+#include "programming/factory_default_dialog.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
@@ -38,6 +40,14 @@ void install_discovery()
     services.insert_found_device = &insert_found_device;
     services.import_serial_numbers = &import_serial_numbers;
     services.found_sound = [] { get_sounds().play_ding(); };
+    // The device menu. "Set CAN ID", "Firmware version", "Device recovery", "Install Graphics"
+    // and "Take the capsa" stay without action until their services are part of the program.
+    services.clear_password = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::clear_device_password(document, vertex);
+    };
+    services.factory_default = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::restore_factory_default(document, vertex, gui::dialog_parent());
+    };
 }
 
 } // namespace plant

@@ -3,6 +3,7 @@
 // identifier box then offers what was found, a found badge dropped onto a badge of the plant
 // gives it its codes, the device menu offers the single-device services, and the window
 // follows the document's views.
+#include "base/text.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/property_page.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -10,6 +11,7 @@
 #include "discovery/install.hpp"
 #include "discovery_fixture.hpp"
 #include "gui/headless_factory.hpp"
+#include "programming/clear_password_frames.hpp"
 #include "shell/encryption.hpp"
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -203,6 +206,36 @@ TEST_F(discovery_window, device_menu_offers_the_services_for_devices_only)
     for (const auto& e : plant::discovery_menu(document, vrel))
         graphics = graphics || (e.label == L"Install Graphics" && e.icon == L"vrelskin.png");
     EXPECT_TRUE(graphics);
+}
+
+TEST_F(discovery_window, clear_password_runs_on_a_found_device)
+{
+    emulated_plant_t fx({discovery_test::search_devices, "clear-password on"});
+    stop_after(5);
+    const std::vector<plant::vertex_handle_t> found = plant::search_devices(fx.document);
+    ASSERT_EQ(found.size(), 5u);
+    const plant::vertex_handle_t block = found.front(); // the device at the end of the link
+    const auto entries = plant::discovery_menu(fx.document, block);
+    const auto clear = std::find_if(entries.begin(), entries.end(),
+                                    [](const doc::menu_entry_t& e) { return e.label == L"Clear password"; });
+    ASSERT_NE(clear, entries.end());
+
+    const std::uint16_t code = net::unlock::unlock_code(discovery_test::block_address);
+    std::wstring status;
+    env.set_modal_timeout(std::chrono::seconds(30));
+    env.on_modal([code](window_t& w) {
+        w.edit_at(0).type(format_number(code, 16, 4));
+        w.button(L"Ok").click();
+    });
+    env.on_modal([&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"Close" && w.label_at(0).text().find(L"Password") == 0; }))
+            << w.describe();
+        status = w.label_at(0).text();
+        w.button_at(0).click();
+    });
+    clear->action();
+    EXPECT_EQ(status, L"Password cleared, wait a minute until device terminates reboot");
+    EXPECT_NE(fx.emulator.command("stats").find("passwords-cleared 1"), std::string::npos) << fx.emulator.command("stats");
 }
 
 TEST_F(discovery_window, the_main_window_entry_opens_it_and_the_devices_view_closes_it)
