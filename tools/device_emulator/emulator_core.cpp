@@ -262,6 +262,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = rule.has_value();
         if (good)
             next.rules.push_back(*rule);
+    } else if (name == "detect-devices") {
+        good = apply_detection_command(words, next.detection);
     } else if (name == "rules") {
         good = words.size() == 2 && words[1] == "clear";
         if (good)
@@ -821,6 +823,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
                     settings_.rules.erase(rule);
             }
         }
+        if (!handled && !settings_.silent)
+            handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && settings_.gateway.on)
             handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;

@@ -41,6 +41,7 @@
 //                            "times" is used n times, then dropped; "delay" replaces the
 //                            configured delay for its replies
 //   rules clear              drops every rule
+//   detect-devices <device>... | off   the devices that answer a device search (detection.hpp)
 //   clear-password [on|off]  takes the clear-password frames and checks their unlock code
 //                            against its identifier's (clear_password.hpp); counted in "stats"
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
@@ -92,6 +93,7 @@
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "clear_password.hpp"
 #include "device_model.hpp"
+#include "detection.hpp"
 #include "gateway.hpp"
 
 #include <atomic>
@@ -132,6 +134,7 @@ struct settings_t {
     std::uint8_t pin_kind = 0;
     std::string pin_code;
     gateway_settings_t gateway;
+    detection_settings_t detection;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {

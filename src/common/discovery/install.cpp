@@ -1,9 +1,53 @@
 #include "discovery/install.hpp"
 
+#include "core/document.hpp"
+#include "discovery/device_detection.hpp"
+#include "discovery/discovery_dialog.hpp"
+#include "discovery/found_devices.hpp"
+#include "discovery/serial_import.hpp"
+#include "link/trace_log.hpp"
+#include "programming/clear_password.hpp"
+#include "programming/factory_default_dialog.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/main_window.hpp"
+#include "shell/process.hpp"
+#include "views/devices_view.hpp"
+
 namespace plant {
 
 void install_discovery()
 {
+    // Badge codes that answer a search stay out of the trace, for the whole process.
+    static net::trace_registration_t detection_secrets =
+        net::trace_log().add_secret_finder(net::details::mark_detection_secrets);
+
+    gui::main_window_services().discovery = [](gui::document_ptr_t document) {
+        if (!document)
+            return;
+        gui::discovery_dialog_t dialog(*document, gui::dialog_parent());
+        dialog.show();
+    };
+    doc::devices_view_services().close_discovery = [](doc::document_t& document) {
+        gui::discovery_dialog_t::close_for(document);
+    };
+
+    discovery_services_t& services = discovery_services();
+    services.detect = [](doc::document_t& document,
+                         const std::function<void(const std::wstring&, const std::wstring&)>& found) {
+        return net::run_device_detection(document,
+                                         [&found](const net::detected_device_t& d) { found(d.type, d.identifier); });
+    };
+    services.insert_found_device = &insert_found_device;
+    services.import_serial_numbers = &import_serial_numbers;
+    services.found_sound = [] { get_sounds().play_ding(); };
+    // The device menu. "Set CAN ID", "Firmware version", "Device recovery", "Install Graphics"
+    // and "Take the capsa" stay without action until their services are part of the program.
+    services.clear_password = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::clear_device_password(document, vertex);
+    };
+    services.factory_default = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::restore_factory_default(document, vertex, gui::dialog_parent());
+    };
 }
 
 } // namespace plant

@@ -120,7 +120,8 @@ void dialog_clear_pass_t::on_identified(std::shared_ptr<protocol_t> service, std
     const plant::node_physical_t* node = target_node();
     const std::wstring wanted = node ? stdext::to_upper_ascii(node->get_identifier()) : std::wstring();
     // An empty identifier would be contained in any device's: it names no device to clear.
-    if (wanted.empty() || format_number(identifier, 16).find(wanted) == std::wstring::npos) {
+    // All 8 digits, so a Plim identifier's leading zero ("020001") is there to be found.
+    if (wanted.empty() || format_number(identifier, 16, 8).find(wanted) == std::wstring::npos) {
         post_status(translate(L"To clear the password you need\nto be directly connected to the device"));
         return;
     }

@@ -86,6 +86,8 @@ std::shared_ptr<view_tree_t> view_tree_t::create(document_t& document, gui::widg
 view_tree_t::~view_tree_t()
 {
     *alive_ = false;
+    if (auto& close_discovery = devices_view_services().close_discovery)
+        close_discovery(document_);
     timer_.reset();
     page_.reset();
     shown_data_.reset();

@@ -50,6 +50,8 @@ struct devices_view_services_t {
     std::function<void(document_t& document)> collect_logs;
     // "Rinse": removes the programming signatures of the plant (debug level above 0).
     std::function<void(document_t& document)> rinse;
+    // Closes the document's open discovery window, if any (when the view goes).
+    std::function<void(document_t& document)> close_discovery;
 };
 
 devices_view_services_t& devices_view_services();

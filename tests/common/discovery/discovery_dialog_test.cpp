@@ -1,0 +1,263 @@
+// The discovery window as a user works with it: a search over the device emulator brings the
+// devices in as detached nodes (one undo step, a ding each, none twice), a planned panel's
+// identifier box then offers what was found, a found badge dropped onto a badge of the plant
+// gives it its codes, the device menu offers the single-device services, and the window
+// follows the document's views.
+#include "base/text.hpp"
+#include "core/transaction.hpp"
+#include "devtypes/property_page.hpp"
+#include "devtypes/user_nodes.hpp"
+#include "discovery/discovery_dialog.hpp"
+#include "discovery/install.hpp"
+#include "discovery_fixture.hpp"
+#include "gui/headless_factory.hpp"
+#include "programming/clear_password_frames.hpp"
+#include "shell/encryption.hpp"
+#include "shell/main_window.hpp"
+#include "shell/process.hpp"
+#include "views/devices_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using discovery_test::emulated_plant_t;
+using gui::headless::window_t;
+using pairs_t = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Lines "  text" of the items under the tree's top item.
+std::vector<std::wstring> discovery_tree_lines(gui::tree_t* tree)
+{
+    std::vector<std::wstring> out;
+    auto& fake = gui::headless::fake_of(tree);
+    if (fake.root())
+        for (const auto& item : fake.root()->children())
+            out.push_back(L"  " + item->text_);
+    return out;
+}
+
+gui::tree_item_t* discovery_item(gui::tree_t* tree, const std::wstring& text)
+{
+    gui::tree_item_t* item = gui::headless::fake_of(tree).find(text);
+    EXPECT_NE(item, nullptr) << "no item " << std::string(text.begin(), text.end());
+    return item;
+}
+
+struct discovery_window : ::testing::Test {
+    discovery_window()
+        : saved_services(plant::discovery_services()),
+          saved_discovery(gui::main_window_services().discovery),
+          saved_close(doc::devices_view_services().close_discovery)
+    {
+        plant::install_discovery();
+        EXPECT_TRUE(plant::discovery_services().found_sound);
+        plant::discovery_services().found_sound = [this] { ++dings; };
+    }
+    ~discovery_window() override
+    {
+        plant::discovery_services() = saved_services;
+        gui::main_window_services().discovery = saved_discovery;
+        doc::devices_view_services().close_discovery = saved_close;
+    }
+
+    bool wait(const std::function<bool()>& done) { return env.pump_until(done, std::chrono::seconds(20)); }
+
+    // Plays the searching window: waits for `rows` devices, then presses "Stop".
+    void stop_after(std::size_t rows)
+    {
+        env.on_modal([this, rows](window_t& w) {
+            auto& list = w.list_at(0);
+            ASSERT_TRUE(wait([&] { return !list.get_item_text(static_cast<int>(rows) - 1, 1).empty(); })) << w.describe();
+            EXPECT_TRUE(w.button(L"Stop").click());
+        });
+    }
+
+    plant::discovery_services_t saved_services;
+    std::function<void(gui::document_ptr_t)> saved_discovery;
+    std::function<void(doc::document_t&)> saved_close;
+    int dings = 0;
+    gui::headless::environment_t env;
+};
+
+TEST_F(discovery_window, search_brings_found_devices_in_once_then_they_are_used_in_the_plant)
+{
+    emulated_plant_t fx;
+    auto& document = fx.document;
+    const plant::vertex_handle_t planned = document.add_linked(L"plate_plim_a", L"Panel 1", L"");
+    const plant::vertex_handle_t alice = document.add_linked(L"badge", L"Alice", L"");
+    gui::discovery_dialog_t dialog(document);
+
+    pairs_t found, after_second;
+    std::vector<std::wstring> tree_before, tree_after, offered;
+    std::wstring alice_rfid;
+    bool alice_manual_empty = false, drop_refused_on_panel = false;
+    env.on_modal([&](window_t& w) {
+        tree_before = discovery_tree_lines(dialog.tree());
+        stop_after(5);
+        EXPECT_TRUE(w.button(L"Search").click());
+        found = discovery_test::describe(document.plant_, plant::detached_devices(document.plant_));
+        tree_after = discovery_tree_lines(dialog.tree());
+
+        // A second search finds the same devices: nothing new.
+        stop_after(5);
+        EXPECT_TRUE(w.button(L"Search").click());
+        after_second = discovery_test::describe(document.plant_, plant::detached_devices(document.plant_));
+
+        // The planned panel's identifier box offers the panels found.
+        window_t page(gui::headless::window_kind_e::panel_e);
+        gui::combo_t* box = page.make_combo(false);
+        plant::fill_widget_from_node(box, document, dynamic_cast<plant::node_physical_t&>(document.plant_.data(planned)),
+                                     planned);
+        offered = gui::headless::fake_of(box).entry_texts();
+        delete box;
+
+        // The found badge dropped onto Alice gives her its code; not onto a panel.
+        auto& tree = gui::headless::fake_of(dialog.tree());
+        gui::tree_item_t* found_badge = discovery_item(dialog.tree(), L"Model badge");
+        ASSERT_TRUE(tree.begin_drag(found_badge));
+        drop_refused_on_panel = !tree.drag_over(discovery_item(dialog.tree(), L"Panel 1"));
+        EXPECT_TRUE(tree.drag_over(discovery_item(dialog.tree(), L"Alice")));
+        EXPECT_TRUE(tree.drop(discovery_item(dialog.tree(), L"Alice")));
+        tree.end_drag(nullptr);
+        const auto& badge = dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice));
+        alice_rfid = badge.get_rfid();
+        alice_manual_empty = badge.manual_.empty();
+        EXPECT_NE(badge.rfid_, L"123456789ABC") << "kept as cipher text";
+        EXPECT_TRUE(w.button(L"Close").click());
+    });
+    EXPECT_EQ(dialog.show(), 0);
+
+    EXPECT_EQ(tree_before, (std::vector<std::wstring>{L"  Panel 1", L"  Alice"}));
+    const pairs_t expected{{L"block_plim", discovery_test::block_identifier},
+                           {L"plate_plim_a", L"4C1234"},
+                           {L"plate_plim_a", L"4C5678"},
+                           {L"drassa", L"A4000042"},
+                           {L"badge", L"123456789ABC"}};
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(tree_after, (std::vector<std::wstring>{L"  Panel 1", L"  Alice", L"  Model block_plim",
+                                                     L"  Model plate_plim_a", L"  Model plate_plim_a", L"  Model drassa",
+                                                     L"  Model badge"}));
+    EXPECT_EQ(after_second, expected);
+    EXPECT_EQ(dings, 5) << "one per device inserted, none on the second search";
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"4C1234", L"4C5678"}));
+    EXPECT_TRUE(drop_refused_on_panel);
+    EXPECT_EQ(alice_rfid, L"123456789ABC");
+    EXPECT_TRUE(alice_manual_empty) << "a found badge brings its RFID alone";
+
+    // One undo takes the drop back, the next the first search's five devices.
+    document.undo(document);
+    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"");
+    EXPECT_EQ(plant::detached_devices(document.plant_).size(), 5u);
+    document.undo(document);
+    EXPECT_TRUE(plant::detached_devices(document.plant_).empty());
+    EXPECT_TRUE(document.get_views().empty()) << "the window left the document's views";
+}
+
+TEST_F(discovery_window, a_cancelled_search_creates_nothing)
+{
+    emulated_plant_t fx;
+    env.on_modal([this](window_t& w) {
+        ASSERT_TRUE(wait([&] { return !w.list_at(0).get_item_text(2, 1).empty(); }));
+        EXPECT_TRUE(w.button(L"Cancel").click());
+    });
+    EXPECT_TRUE(plant::search_devices(fx.document).empty());
+    EXPECT_TRUE(plant::detached_devices(fx.document.plant_).empty());
+    EXPECT_FALSE(fx.document.can_undo());
+    EXPECT_EQ(dings, 0);
+}
+
+TEST_F(discovery_window, device_menu_offers_the_services_for_devices_only)
+{
+    emulated_plant_t fx;
+    auto& document = fx.document;
+    const plant::vertex_handle_t panel = document.add_linked(L"plate_plim_a", L"Panel 1", L"4C1234");
+    std::vector<std::pair<std::wstring, plant::vertex_handle_t>> calls;
+    auto record = [&calls](const wchar_t* name) {
+        return [&calls, name](doc::document_t&, plant::vertex_handle_t v) { calls.emplace_back(name, v); };
+    };
+    auto& services = plant::discovery_services();
+    services.set_can_id = record(L"can");
+    services.clear_password = record(L"clear");
+    services.factory_default = record(L"default");
+
+    const auto entries = plant::discovery_menu(document, panel);
+    std::vector<std::wstring> labels;
+    for (const auto& e : entries)
+        labels.push_back(e.label);
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Set CAN ID", L"Clear password", L"Factory default",
+                                                 L"Firmware version", L"Device recovery", L"Take the capsa"}));
+    for (const auto& e : entries)
+        if (e.action)
+            e.action();
+    EXPECT_EQ(calls, (std::vector<std::pair<std::wstring, plant::vertex_handle_t>>{
+                         {L"can", panel}, {L"clear", panel}, {L"default", panel}}));
+    EXPECT_TRUE(plant::discovery_menu(document, document.root).empty()) << "the plant root is no device";
+    EXPECT_TRUE(plant::discovery_menu(document, nullptr).empty());
+
+    // A Vrel panel offers its graphics too.
+    constexpr wchar_t vrel_key[] = L"plate_vrel_a";
+    static test::test_type_t vrel_type(vrel_key, doc::system_kind_plim);
+    const plant::vertex_handle_t vrel =
+        document.plant_.add_vertex(boost::make_shared<plant::node_physical_t>(L"Vrel", &vrel_type, L"4D0001"));
+    bool graphics = false;
+    for (const auto& e : plant::discovery_menu(document, vrel))
+        graphics = graphics || (e.label == L"Install Graphics" && e.icon == L"vrelskin.png");
+    EXPECT_TRUE(graphics);
+}
+
+TEST_F(discovery_window, clear_password_runs_on_a_found_device)
+{
+    emulated_plant_t fx({discovery_test::search_devices, "clear-password on"});
+    stop_after(5);
+    const std::vector<plant::vertex_handle_t> found = plant::search_devices(fx.document);
+    ASSERT_EQ(found.size(), 5u);
+    const plant::vertex_handle_t block = found.front(); // the device at the end of the link
+    const auto entries = plant::discovery_menu(fx.document, block);
+    const auto clear = std::find_if(entries.begin(), entries.end(),
+                                    [](const doc::menu_entry_t& e) { return e.label == L"Clear password"; });
+    ASSERT_NE(clear, entries.end());
+
+    const std::uint16_t code = net::unlock::unlock_code(discovery_test::block_address);
+    std::wstring status;
+    env.set_modal_timeout(std::chrono::seconds(30));
+    env.on_modal([code](window_t& w) {
+        w.edit_at(0).type(format_number(code, 16, 4));
+        w.button(L"Ok").click();
+    });
+    env.on_modal([&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"Close" && w.label_at(0).text().find(L"Password") == 0; }))
+            << w.describe();
+        status = w.label_at(0).text();
+        w.button_at(0).click();
+    });
+    clear->action();
+    EXPECT_EQ(status, L"Password cleared, wait a minute until device terminates reboot");
+    EXPECT_NE(fx.emulator.command("stats").find("passwords-cleared 1"), std::string::npos) << fx.emulator.command("stats");
+}
+
+TEST_F(discovery_window, the_main_window_entry_opens_it_and_the_devices_view_closes_it)
+{
+    auto document = std::make_shared<discovery_test::emulated_document_t>();
+    ASSERT_TRUE(gui::main_window_services().discovery);
+    std::size_t views_while_open = 0;
+    bool open_known = false;
+    env.on_modal([&](window_t& w) {
+        views_while_open = document->get_views().size();
+        open_known = gui::discovery_dialog_t::open_for(*document) != nullptr;
+        EXPECT_EQ(w.title(), L"Device discovery");
+        // The devices view going away closes the window.
+        doc::devices_view_services().close_discovery(*document);
+    });
+    gui::main_window_services().discovery(document);
+    EXPECT_EQ(views_while_open, 1u);
+    EXPECT_TRUE(open_known);
+    EXPECT_TRUE(document->get_views().empty());
+    EXPECT_EQ(gui::discovery_dialog_t::open_for(*document), nullptr);
+    EXPECT_EQ(env.timeouts(), 0) << "closed by the devices view, not by the test's time-out";
+    gui::main_window_services().discovery(nullptr); // nothing without a document
+}
+
+} // namespace
