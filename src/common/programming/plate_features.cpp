@@ -26,9 +26,6 @@ namespace {
 constexpr const char* features_file_name = "features.xml";
 constexpr std::size_t features_max_bytes = 64 * 1024;
 constexpr const wchar_t* features_key_prefix = L"FEATURES-";
-constexpr const wchar_t* features_user_setting = L"console-user";
-constexpr const wchar_t* features_default_user = L"lumozefra";
-constexpr const wchar_t* features_port_setting = L"console-port";
 
 // The element of each flag of the full feature set. `basic_` and `master_` have none.
 struct features_tag_t {
@@ -192,7 +189,7 @@ plate_info_t::device_info_t read_device_info(const doc::document_t& document, ve
     auto session = ssh2::session_t::make_sftp();
     try {
         features_secret_t password{to_utf8(net::details::get_service_password())};
-        session->connect(host, net::details::get_service_port(), to_utf8(net::details::get_service_user()),
+        session->connect(host, cfg::get_service_port(), to_utf8(cfg::get_service_user()),
                          password.text, ssh2::session_t::default_timeout);
     } catch (const ssh2::session_t::pass_fail_exception_t&) {
         throw;
@@ -259,26 +256,3 @@ plate_info_t::address_hook_t plate_info_t::set_address_hook(address_hook_t hook)
 }
 
 } // namespace plant
-
-namespace net::details {
-
-std::wstring get_service_user()
-{
-    const std::wstring user = cfg::get_device_setting(plant::features_user_setting, plant::features_default_user);
-    return user.empty() ? std::wstring(plant::features_default_user) : user;
-}
-
-int get_service_port()
-{
-    const std::wstring text = cfg::get_device_setting(plant::features_port_setting, std::wstring());
-    try {
-        std::size_t end = 0;
-        const int port = std::stoi(text, &end);
-        if (end == text.size() && port > 0 && port < 65536)
-            return port;
-    } catch (const std::exception&) {
-    }
-    return ssh2::session_t::default_port;
-}
-
-} // namespace net::details

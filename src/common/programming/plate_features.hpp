@@ -19,7 +19,7 @@
 // at the next call. The SSH session logs in with the devices' service account: the device
 // settings "console-user" (by default "lumozefra"), "console-password" (the service password,
 // by default the devices' own) and "console-port" (22 unless set), shared with the remote
-// console. The device's host key is checked against the user's known-hosts file. The
+// console (cfg::get_service_user, cfg::get_service_port, net::details::get_service_password). The device's host key is checked against the user's known-hosts file. The
 // password is never logged.
 #include <cstdint>
 #include <functional>
@@ -114,13 +114,3 @@ public:
 };
 
 } // namespace plant
-
-namespace net::details {
-
-// The devices' service account: the user name (device setting "console-user", by default
-// "lumozefra") and the SSH port (device setting "console-port"; 22 unless it holds a port
-// number). Its password is get_service_password (programming/plant_password.hpp).
-std::wstring get_service_user();
-int get_service_port();
-
-} // namespace net::details

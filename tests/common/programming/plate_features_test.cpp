@@ -67,26 +67,6 @@ using plant::plate_info_t;
 using features_t = plate_info_t::features_t;
 using device_info_t = plate_info_t::device_info_t;
 
-// ---- the service account ---------------------------------------------------------------
-
-class plate_features_account : public shell_test::user_folders_fixture {};
-
-TEST_F(plate_features_account, defaults_to_the_devices_account_and_reads_its_settings)
-{
-    EXPECT_EQ(net::details::get_service_user(), L"lumozefra");
-    EXPECT_EQ(net::details::get_service_port(), 22);
-
-    cfg::set_device_setting(L"console-user", L"installer");
-    EXPECT_EQ(net::details::get_service_user(), L"installer");
-
-    const std::pair<const wchar_t*, int> ports[] = {
-        {L"2222", 2222}, {L"65535", 65535}, {L"0", 22}, {L"65536", 22}, {L"22x", 22}, {L"ssh", 22}, {L"", 22}};
-    for (const auto& [text, port] : ports) {
-        cfg::set_device_setting(L"console-port", text);
-        EXPECT_EQ(net::details::get_service_port(), port) << "\"" << to_utf8(text) << "\"";
-    }
-}
-
 TEST(plate_features_key, is_the_vertex_id_in_upper_case_hexadecimal)
 {
     EXPECT_EQ(plate_info_t::cache_key(0x1a2b), L"FEATURES-1A2B");
