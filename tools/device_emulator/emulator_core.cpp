@@ -2,6 +2,7 @@
 
 #include "link/framing.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
@@ -131,6 +132,84 @@ bool set_switch(const std::vector<std::string_view>& words, bool& flag)
     return false;
 }
 
+// A payload written as hex digits ("0267123456"); "??" (when `wildcards`) stands for any byte,
+// returned as -1. Empty when the text is not an even run of hex digits.
+std::optional<std::vector<int>> parse_hex_bytes(std::string_view text, bool wildcards)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<int> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const std::string_view pair = text.substr(i, 2);
+        if (wildcards && pair == "??") {
+            bytes.push_back(-1);
+            continue;
+        }
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(pair.data(), pair.data() + 2, value, 16);
+        if (error != std::errc{} || end != pair.data() + 2)
+            return std::nullopt;
+        bytes.push_back(static_cast<int>(value));
+    }
+    return bytes;
+}
+
+std::optional<net::packet_t> parse_payload(std::string_view text)
+{
+    const auto bytes = parse_hex_bytes(text, false);
+    if (!bytes)
+        return std::nullopt;
+    net::packet_t payload;
+    for (const int byte : *bytes)
+        payload.push_back(static_cast<std::uint8_t>(byte));
+    return payload;
+}
+
+// rule <prefix> [times <n>] [delay <ms>] -> <reply>... | -
+std::optional<settings_t::rule_t> parse_rule(const std::vector<std::string_view>& words)
+{
+    settings_t::rule_t rule;
+    if (words.size() < 4)
+        return std::nullopt;
+    const auto prefix = parse_hex_bytes(words[1], true);
+    if (!prefix)
+        return std::nullopt;
+    rule.prefix = *prefix;
+    std::size_t i = 2;
+    for (; i + 1 < words.size() && words[i] != "->"; i += 2) {
+        const auto value = parse_number(words[i + 1]);
+        if (!value)
+            return std::nullopt;
+        if (words[i] == "times" && *value > 0)
+            rule.times = *value;
+        else if (words[i] == "delay" && *value <= settings_t::max_delay.count())
+            rule.delay = std::chrono::milliseconds(*value);
+        else
+            return std::nullopt;
+    }
+    if (i >= words.size() || words[i] != "->" || i + 1 == words.size())
+        return std::nullopt;
+    if (words.size() == i + 2 && words[i + 1] == "-")
+        return rule;
+    for (++i; i < words.size(); ++i) {
+        const auto reply = parse_payload(words[i]);
+        if (!reply)
+            return std::nullopt;
+        rule.replies.push_back(*reply);
+    }
+    return rule;
+}
+
+bool rule_matches(const settings_t::rule_t& rule, const net::packet_t& payload)
+{
+    if (payload.size() < rule.prefix.size())
+        return false;
+    for (std::size_t i = 0; i < rule.prefix.size(); ++i)
+        if (rule.prefix[i] >= 0 && payload[i] != rule.prefix[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 action_e apply_command(std::string_view line, settings_t& settings, std::string& error)
@@ -167,6 +246,26 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.pin_code = std::string(words[2]);
         }
         action = action_e::service_pin;
+    } else if (name == "send") {
+        // send <hex> [<hex>...]
+        good = words.size() >= 2;
+        next.to_send.clear();
+        for (std::size_t i = 1; good && i < words.size(); ++i) {
+            const auto payload = parse_payload(words[i]);
+            good = payload.has_value();
+            if (good)
+                next.to_send.push_back(*payload);
+        }
+        action = action_e::send;
+    } else if (name == "rule") {
+        const auto rule = parse_rule(words);
+        good = rule.has_value();
+        if (good)
+            next.rules.push_back(*rule);
+    } else if (name == "rules") {
+        good = words.size() == 2 && words[1] == "clear";
+        if (good)
+            next.rules.clear();
     } else if (name == "silent") {
         good = set_switch(words, next.silent);
     } else if (name == "garbage") {
@@ -468,8 +567,14 @@ std::string emulator_t::command(std::string_view line)
                + std::to_string(now.gateway.chunks_refused) + " factory-commands "
                + std::to_string(now.gateway.factory_commands);
     }
+    if (action == action_e::send) {
+        // The frames wait in their own queue: a later "send" does not replace them.
+        sends_.insert(sends_.end(), settings_.to_send.begin(), settings_.to_send.end());
+        settings_.to_send.clear();
+    }
     if (!running_) {
         // Nothing is served yet: the files are opened here, for the links to come.
+        sends_.clear();
         std::string failed;
         if (action == action_e::record)
             failed = open_record(settings_.record);
@@ -479,16 +584,43 @@ std::string emulator_t::command(std::string_view line)
     }
     if (action == action_e::none)
         return answer;
+    const std::string failed = post_action(lock, action, line);
+    return failed.empty() ? answer : "error: " + failed;
+}
+
+std::string emulator_t::post_action(std::unique_lock<std::mutex>& lock, action_e action, std::string_view line)
+{
     actions_.push_back(action);
     const std::uint64_t ticket = ++actions_posted_;
     wake();
     const bool done = done_cv_.wait_for(lock, std::chrono::seconds(10),
                                         [&] { return actions_done_ >= ticket || !running_; });
     if (!done)
-        return "error: \"" + std::string(line) + "\" was not carried out in time";
-    if (!action_error_.empty())
-        answer = "error: " + std::exchange(action_error_, std::string());
-    return answer;
+        return "\"" + std::string(line) + "\" was not carried out in time";
+    return std::exchange(action_error_, std::string());
+}
+
+void emulator_t::add_responder(responder_t responder)
+{
+    std::lock_guard lock(mutex_);
+    responders_.push_back(std::move(responder));
+}
+
+void emulator_t::clear_responders()
+{
+    std::lock_guard lock(mutex_);
+    responders_.clear();
+}
+
+void emulator_t::send(net::packet_t payload)
+{
+    std::unique_lock lock(mutex_);
+    if (!running_)
+        return;
+    sends_.push_back(std::move(payload));
+    const std::string failed = post_action(lock, action_e::send, "send");
+    if (!failed.empty())
+        throw std::runtime_error(failed);
 }
 
 settings_t emulator_t::settings() const
@@ -648,13 +780,42 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
     bool handled = false;
     std::vector<net::packet_t> replies;
     std::string note;
+    std::vector<responder_t> responders;
+    {
+        std::lock_guard lock(mutex_);
+        if (!settings_.silent)
+            responders = responders_;
+    }
+    for (const auto& responder : responders) {
+        try {
+            handled = responder(payload, replies);
+        } catch (const std::exception& e) {
+            record_note(e.what());
+            handled = true;
+        }
+        if (handled)
+            break;
+        replies.clear();
+    }
+    std::optional<std::chrono::milliseconds> rule_delay;
     {
         std::lock_guard lock(mutex_);
         if (settings_.cut_after && --*settings_.cut_after == 0) {
             settings_.cut_after.reset();
             cut_here = true;
         }
-        if (settings_.gateway.on)
+        if (!handled && !settings_.silent) {
+            const auto rule = std::find_if(settings_.rules.begin(), settings_.rules.end(),
+                                           [&](const settings_t::rule_t& r) { return rule_matches(r, payload); });
+            if (rule != settings_.rules.end()) {
+                handled = true;
+                replies = rule->replies;
+                rule_delay = rule->delay;
+                if (rule->times && --*rule->times == 0)
+                    settings_.rules.erase(rule);
+            }
+        }
+        if (!handled && settings_.gateway.on)
             handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;
     }
@@ -668,7 +829,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         link.rx_free = std::max(link.rx_free, link.read_at) + wire;
         acted = std::max(acted, std::chrono::time_point_cast<clock_type::duration>(link.rx_free));
     }
-    const auto due = acted + now.delay;
+    const auto delay = rule_delay.value_or(now.delay);
+    const auto due = acted + delay;
     if (!now.silent && !handled) {
         try {
             replies = model_.answer(identity_t{now.identifier}, payload);
@@ -677,7 +839,7 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         }
     }
     for (const auto& reply : replies)
-        queue_frame(link, reply, due, std::chrono::round<std::chrono::milliseconds>(now.delay), now);
+        queue_frame(link, reply, due, std::chrono::round<std::chrono::milliseconds>(delay), now);
     if (cut_here)
         link.out.push_back(pending_t{due, net::packet_t(), 0, true});
 }
@@ -713,10 +875,12 @@ void emulator_t::queue_frame(link_t& link, const net::packet_t& payload, clock_t
 void emulator_t::run_actions()
 {
     std::vector<action_e> actions;
+    std::vector<net::packet_t> sends;
     settings_t now;
     {
         std::lock_guard lock(mutex_);
         actions.swap(actions_);
+        sends.swap(sends_);
         now = settings_;
     }
     if (actions.empty())
@@ -738,6 +902,9 @@ void emulator_t::run_actions()
             else if (action == action_e::service_pin && !link->cutting())
                 queue_frame(*link, service_pin_message(now.pin_kind, now.pin_code), clock_type::now(),
                             std::chrono::milliseconds(0), now);
+            else if (action == action_e::send && !link->cutting())
+                for (const auto& payload : sends)
+                    queue_frame(*link, payload, clock_type::now(), std::chrono::milliseconds(0), now);
         }
     }
     for (auto& link : links_)

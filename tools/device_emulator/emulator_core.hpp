@@ -31,6 +31,16 @@
 //                            received, "< payload [@delay]" for each frame sent, "<= bytes"
 //                            for what was sent with noise or a wrong checksum. The file is
 //                            written anew; "record off" closes it. The path has no blanks
+//   send <hex> [<hex>...]    sends these frames now on every open link, each a payload as
+//                            hex digits, selector byte first ("send 0267123456")
+//   rule <prefix> [times <n>] [delay <ms>] -> <reply> [<reply>...]
+//                            a received payload that begins with <prefix> (hex pairs, "??"
+//                            for any byte) is taken by the first such rule, in the order
+//                            given: its replies (hex payloads) are sent and nothing else
+//                            answers it; "-" as the only reply swallows it. A rule with
+//                            "times" is used n times, then dropped; "delay" replaces the
+//                            configured delay for its replies
+//   rules clear              drops every rule
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
 //                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
 //                            device-silent; a silent factory default answers again)
@@ -86,6 +96,7 @@
 #include <memory>
 #include <mutex>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -116,10 +127,21 @@ struct settings_t {
     std::uint8_t pin_kind = 0;
     std::string pin_code;
     gateway_settings_t gateway;
+
+    // A scripted answer ("rule"): see above.
+    struct rule_t {
+        std::vector<int> prefix; // bytes, -1 for any byte
+        std::optional<std::uint32_t> times;
+        std::optional<std::chrono::milliseconds> delay;
+        std::vector<net::packet_t> replies; // empty: the frame is swallowed
+    };
+    std::vector<rule_t> rules;
+    // The frames of the last "send", until the emulator has queued them.
+    std::vector<net::packet_t> to_send;
 };
 
 // What a command asks of the running links beyond a change of settings.
-enum class action_e { none, announce, cut_now, stats, record, record_values, service_pin };
+enum class action_e { none, announce, cut_now, stats, record, record_values, service_pin, send };
 
 // Applies one command line to `settings`. Returns the action it asks for, or sets `error`
 // to a readable text (and leaves `settings` unchanged) when the line is not a command.
@@ -161,6 +183,16 @@ public:
     // Closes every link and the listener and joins the serving thread. Idempotent.
     void stop();
 
+    // A device behaviour written in code, for tests that run the emulator in-process: called on
+    // the serving thread with every received payload, before the rules, the gateway and the
+    // model; it returns true when it took the frame (its replies, possibly none, are sent
+    // after the configured delay). It must not call command() or send().
+    using responder_t = std::function<bool(const net::packet_t& request, std::vector<net::packet_t>& replies)>;
+    void add_responder(responder_t responder);
+    void clear_responders();
+    // Queues `payload` on every open link now (as "send" does); returns once it is queued.
+    void send(net::packet_t payload);
+
 private:
     struct link_t;
     struct pending_t;
@@ -177,6 +209,8 @@ private:
     void queue_frame(link_t& link, const net::packet_t& payload, std::chrono::steady_clock::time_point due,
                      std::chrono::milliseconds pause, const settings_t& now);
     void run_actions();
+    // Queues `action` for the serving thread and waits until it is carried out; "" or the error.
+    std::string post_action(std::unique_lock<std::mutex>& lock, action_e action, std::string_view line);
     void flush(link_t& link);
     // Cuts a link on purpose: a socket at once, a pseudo-terminal once the host has read
     // what was sent before the cut.
@@ -201,6 +235,8 @@ private:
     std::condition_variable done_cv_;
     settings_t settings_;                   // guarded by mutex_
     std::vector<action_e> actions_;         // guarded by mutex_: waiting for the serving thread
+    std::vector<net::packet_t> sends_;      // guarded by mutex_: frames waiting to be sent
+    std::vector<responder_t> responders_;   // guarded by mutex_
     std::string action_error_;              // guarded by mutex_: what the last actions failed with
     std::uint64_t actions_posted_ = 0;      // guarded by mutex_
     std::uint64_t actions_done_ = 0;        // guarded by mutex_

@@ -60,6 +60,20 @@ public:
         }
         FAIL() << "the emulator did not receive " << count << " frames";
     }
+    // Waits until the emulator serves a link: a TCP connection may be open on the host's side
+    // before the emulator has accepted it, and what it sends before reaches no link.
+    void wait_connected()
+    {
+        const auto until = clock_type::now() + no_hang;
+        while (clock_type::now() < until) {
+            const std::string answer = command("stats");
+            const auto at = answer.find(" connections ");
+            if (at != std::string::npos && std::stoul(answer.substr(at + 13)) >= 1)
+                return;
+            std::this_thread::sleep_for(5ms);
+        }
+        FAIL() << "the emulator accepted no link";
+    }
 };
 
 class process_handle_t : public emulator_handle_t {
@@ -210,12 +224,69 @@ TEST_P(emulator_test, SendsServicePinsOfEachKind)
 {
     start({"welcome off"});
     auto host = connect();
+    emulator->wait_connected();
     expect_ok("service-pin 0 1234");
     expect_ok("service-pin 1 0x5A");
     expect_ok("service-pin 2 a1b2c3d4");
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x00, '1', '2', '3', '4'}));
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x01, '0', 'x', '5', 'A'}));
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, 'a', '1', 'b', '2', 'c', '3', 'd', '4'}));
+}
+
+TEST_P(emulator_test, ScriptedRulesAnswerBeforeTheDeviceAndSendsGoOutAtOnce)
+{
+    start({"welcome off"});
+    auto host = connect();
+    emulator->wait_connected();
+    expect_ok("rule 10??12 times 2 -> 0501 0502");
+    expect_ok("rule 10 -> -");
+    expect_ok("rule 0001 delay 0 -> 00020A0B0C0D");
+    host->send({0x10, 0x77, 0x12, 0x99}); // the first rule, twice
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x02}));
+    host->send({0x10, 0x00, 0x12});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x02}));
+    host->send({0x10, 0x00, 0x12}); // used up: the swallowing rule takes it
+    host->send(identify);           // a rule answers in place of the device
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x02, 0x0A, 0x0B, 0x0C, 0x0D}));
+    host->send({0x11}); // no rule: the device echoes
+    EXPECT_EQ(host->next(), (bytes_t{0x11}));
+
+    expect_ok("send 6712345678 ff");
+    EXPECT_EQ(host->next(), (bytes_t{0x67, 0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(host->next(), (bytes_t{0xFF}));
+
+    expect_ok("rules clear");
+    host->send({0x10, 0x00, 0x12});
+    EXPECT_EQ(host->next(), (bytes_t{0x10, 0x00, 0x12}));
+    expect_ok("rule 10 -> 0102");
+    expect_ok("silent");
+    host->send({0x10});
+    EXPECT_EQ(host->next(100ms), std::nullopt) << "a silent device keeps its rules to itself";
+}
+
+TEST(emulator_responders, TakeFramesInCodeBeforeTheRules)
+{
+    emu::emulator_t emulator;
+    const std::string path = emulator.open_pty();
+    host_t host(mode_e::pty, path);
+    EXPECT_EQ(emulator.command("rule 20 -> 2001"), "ok");
+    emulator.add_responder([](const net::packet_t& request, std::vector<net::packet_t>& replies) {
+        if (request.size() < 2 || request[0] != 0x20)
+            return false;
+        replies.push_back(packet_of({0x21, static_cast<std::uint8_t>(request[1] + 1)}));
+        return true;
+    });
+    host.send({0x20, 0x41});
+    EXPECT_EQ(host.next(), (bytes_t{0x21, 0x42}));
+    host.send({0x20}); // declined by the code: the rule answers
+    EXPECT_EQ(host.next(), (bytes_t{0x20, 0x01}));
+    emulator.send(packet_of({0x67, 0x01}));
+    EXPECT_EQ(host.next(), (bytes_t{0x67, 0x01}));
+    emulator.clear_responders();
+    host.send({0x20, 0x41});
+    EXPECT_EQ(host.next(), (bytes_t{0x20, 0x01}));
 }
 
 TEST_P(emulator_test, EchoesEveryPayloadInOrder)
@@ -737,6 +808,20 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
          }},
         {"plim-record 1 0x10000", "bad value", nullptr},
         {"plim-record 1", "bad value", nullptr},
+        {"send 0267123456 00", "", [](const auto& s) { return s.to_send.size() == 2 && s.to_send[0].size() == 5; },
+         emu::action_e::send},
+        {"send 026", "bad value", nullptr},
+        {"send", "bad value", nullptr},
+        {"rule 10??4C times 3 delay 500 -> 0102 03", "", [](const auto& s) {
+             return s.rules.size() == 1 && s.rules[0].prefix == std::vector<int>{0x10, -1, 0x4C}
+                    && s.rules[0].times == 3u && s.rules[0].delay == 500ms && s.rules[0].replies.size() == 2;
+         }},
+        {"rule 10 -> -", "", [](const auto& s) { return s.rules.size() == 1 && s.rules[0].replies.empty(); }},
+        {"rule 10 ->", "bad value", nullptr},
+        {"rule 10 0102", "bad value", nullptr},
+        {"rule 1G -> 01", "bad value", nullptr},
+        {"rule 10 times 0 -> 01", "bad value", nullptr},
+        {"rules clear", "", [](const auto& s) { return s.rules.empty(); }},
         {"announce now", "bad value", nullptr},
         {"", "empty command", nullptr},
         {"reboot", "unknown command \"reboot\"", nullptr},
