@@ -127,4 +127,24 @@ void set_device_secret(const std::wstring& key, const std::wstring& value)
     set_device_setting(key, vfs::encrypt_text(value));
 }
 
+std::wstring get_service_user()
+{
+    const std::wstring user = get_device_setting(L"console-user", std::wstring());
+    return user.empty() ? std::wstring(L"lumozefra") : user;
+}
+
+int get_service_port()
+{
+    constexpr int default_port = 22;
+    const std::wstring text = get_device_setting(L"console-port", std::wstring());
+    try {
+        std::size_t end = 0;
+        const int port = std::stoi(text, &end);
+        if (end == text.size() && port > 0 && port < 65536)
+            return port;
+    } catch (const std::exception&) {
+    }
+    return default_port;
+}
+
 } // namespace cfg

@@ -31,4 +31,10 @@ void set_device_setting(const std::wstring& key, const std::wstring& value);
 std::wstring get_device_secret(const std::wstring& key, const std::wstring& default_value);
 void set_device_secret(const std::wstring& key, const std::wstring& value);
 
+// The devices' SSH service account: the user name ("console-user", by default "lumozefra";
+// an empty value counts as not set) and the port ("console-port"; 22 unless it holds a port
+// number from 1 to 65535). Its password is the secret "console-password".
+std::wstring get_service_user();
+int get_service_port();
+
 } // namespace cfg

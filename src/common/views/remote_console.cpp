@@ -40,28 +40,14 @@ bool needs_confirmation(const console_command_t& command)
 
 std::string configured_user()
 {
-    return to_utf8(cfg::get_device_setting(console_user_setting, console_default_user));
-}
-
-// The configured port; a text that is no port number gives the default.
-int configured_port()
-{
-    const std::wstring text = cfg::get_device_setting(console_port_setting, std::wstring());
-    try {
-        std::size_t end = 0;
-        const int port = std::stoi(text, &end);
-        if (end == text.size() && port > 0 && port < 65536)
-            return port;
-    } catch (const std::exception&) {
-    }
-    return ssh2::session_t::default_port;
+    return to_utf8(cfg::get_service_user());
 }
 
 } // namespace
 
 console_dialog_t::console_dialog_t(const std::shared_ptr<doc::document_t>& document, std::string host)
     : dialog_thread_t(application_t::get_instance().get_main_factory(), modeless, document.get()),
-      document_(document), host_(std::move(host)), user_(configured_user()), port_(configured_port()),
+      document_(document), host_(std::move(host)), user_(configured_user()), port_(cfg::get_service_port()),
       registered_(this)
 {
     run_.caption = translate(L"Run");

@@ -57,6 +57,23 @@ TEST_F(settings_test, secrets_are_stored_encrypted)
     EXPECT_EQ(on_disk, "console-password=" + to_utf8(vfs::encrypt_text(secret)) + "\n");
 }
 
+TEST_F(settings_test, the_service_account_defaults_to_the_devices_own)
+{
+    EXPECT_EQ(cfg::get_service_user(), L"lumozefra");
+    EXPECT_EQ(cfg::get_service_port(), 22);
+    cfg::set_device_setting(L"console-user", L"installer");
+    EXPECT_EQ(cfg::get_service_user(), L"installer");
+    cfg::set_device_setting(L"console-user", L"");
+    EXPECT_EQ(cfg::get_service_user(), L"lumozefra") << "an empty user counts as not set";
+
+    const std::pair<const wchar_t*, int> ports[] = {
+        {L"2222", 2222}, {L"1", 1}, {L"65535", 65535}, {L"0", 22}, {L"65536", 22}, {L"22x", 22}, {L"ssh", 22}, {L"", 22}};
+    for (const auto& [text, port] : ports) {
+        cfg::set_device_setting(L"console-port", text);
+        EXPECT_EQ(cfg::get_service_port(), port) << "\"" << to_utf8(text) << "\"";
+    }
+}
+
 TEST_F(settings_test, legacy_dusko_is_the_configuration_flag)
 {
     for (const bool flag : {true, false}) {
