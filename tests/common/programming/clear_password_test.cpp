@@ -17,13 +17,13 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace clear_password_test {
 
 using gui::headless::widget_kind_e;
 using gui::headless::window_t;
-using clear_clock_t = std::chrono::steady_clock;
 
 std::wstring clear_password_hex(std::uint32_t value)
 {
@@ -45,33 +45,46 @@ public:
     int connects = 0;
 };
 
-// What the emulated device received, with the time each payload came.
+// What the emulated device received.
 struct clear_password_arrivals_t {
     std::mutex mutex;
-    std::vector<std::pair<clear_clock_t::time_point, std::string>> payloads;
+    std::vector<std::string> payloads;
 
     std::vector<std::string> after_identification()
     {
         std::lock_guard lock(mutex);
         std::vector<std::string> out;
-        for (const auto& [at, hex] : payloads)
+        for (const auto& hex : payloads)
             if (hex != "00 01")
                 out.push_back(hex);
         return out;
     }
-    clear_clock_t::duration between(const std::string& first, const std::string& second)
+};
+
+// A clock whose pauses take no time and are noted in the process trace, between the packets
+// the link's tracer writes there, so the order of sends and pauses can be read back.
+class clear_password_clock_t : public test::virtual_clock_t {
+public:
+    void sleep_ms(std::uint32_t ms) override
     {
-        std::lock_guard lock(mutex);
-        clear_clock_t::time_point a{}, b{};
-        for (const auto& [at, hex] : payloads) {
-            if (hex == first)
-                a = at;
-            if (hex == second)
-                b = at;
-        }
-        return b - a;
+        net::trace_log().append(net::make_trace_note("clear-password test pause " + std::to_string(ms)));
+        test::virtual_clock_t::sleep_ms(ms);
     }
 };
+
+// The sends (first byte and size) and pauses the trace holds after `after`.
+std::vector<std::string> clear_password_sends_and_pauses(std::uint64_t after)
+{
+    std::vector<std::string> events;
+    for (const auto& record : net::trace_log().records_after(after)) {
+        if (record.direction == net::trace_direction_t::note && record.note.rfind("clear-password test pause ", 0) == 0)
+            events.push_back(record.note.substr(20));
+        else if (record.direction == net::trace_direction_t::sent && !record.bytes.empty() &&
+                 !(record.bytes.size() == 2 && record.bytes[0] == 0x00))
+            events.push_back("sent " + test::hex_of({record.bytes[0]}) + "/" + std::to_string(record.bytes.size()));
+    }
+    return events;
+}
 
 struct clear_password_fixture_t {
     clear_password_fixture_t(std::uint32_t device, const std::wstring& node_identifier, bool tarn)
@@ -80,7 +93,7 @@ struct clear_password_fixture_t {
         emulator.command("clear-password on");
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>&) {
             std::lock_guard lock(arrivals.mutex);
-            arrivals.payloads.emplace_back(clear_clock_t::now(), test::hex_of(test::bytes_of(request)));
+            arrivals.payloads.push_back(test::hex_of(test::bytes_of(request)));
             return false;
         });
         document.port = emulator.open_pty();
@@ -94,6 +107,7 @@ struct clear_password_fixture_t {
     int run(const std::wstring& typed, bool tick_timer = false)
     {
         net::dialog_clear_pass_t dialog(document, nullptr, vfs::encrypt_text(typed), node(), vertex);
+        dialog.set_clock(clock);
         env.on_modal([&](window_t& w) { play(w, tick_timer); });
         return dialog.show_modal();
     }
@@ -113,6 +127,18 @@ struct clear_password_fixture_t {
     }
 
     std::string stats() { return emulator.command("stats"); }
+    // Waits (20 s at most) until the emulator's stats line holds `text`: the frames sent with
+    // pauses that take no time reach the device after the dialog has ended.
+    bool wait_stats(const std::string& text)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (stats().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
     gui::headless::environment_t env;
     clear_password_arrivals_t arrivals;
@@ -123,6 +149,7 @@ struct clear_password_fixture_t {
     test::test_type_t tarn_type{L"plate-tarn", doc::system_kind_tarn};
     plant::vertex_handle_t vertex = nullptr;
     std::wstring status;
+    clear_password_clock_t clock;
 };
 
 const wchar_t cleared_text[] = L"Password cleared, wait a minute until device terminates reboot";
@@ -146,13 +173,18 @@ TEST_P(clearing, checks_the_lock_then_sends_the_frame_between_two_pauses)
 {
     const auto& c = GetParam();
     clear_password_fixture_t f(c.device, c.node_identifier, c.tarn);
+    const auto before = net::trace_log().last_sequence();
     EXPECT_EQ(f.run(c.typed), 0);
     EXPECT_EQ(f.status, c.status);
+    EXPECT_TRUE(f.wait_stats(c.counted)) << f.stats();
     EXPECT_EQ(f.arrivals.after_identification(), c.frames);
-    EXPECT_NE(f.stats().find(c.counted), std::string::npos) << f.stats();
     if (c.frames.size() == 2)
-        EXPECT_GE(f.arrivals.between(c.frames[0], c.frames[1]), std::chrono::milliseconds(45))
-            << "the frame leaves 50 ms after the self-test's 03";
+        EXPECT_EQ(clear_password_sends_and_pauses(before),
+                  (std::vector<std::string>{"sent 03/1", "pause 50", "sent " + c.frames[1].substr(0, 2) + "/" +
+                                                std::to_string((c.frames[1].size() + 1) / 3), "pause 50"}))
+            << "the frame leaves 50 ms after the self-test's 03, the link 50 ms after the frame";
+    else
+        EXPECT_TRUE(clear_password_sends_and_pauses(before).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
