@@ -81,7 +81,7 @@ TEST_F(factory_default_dialog, the_device_receives_the_default_commands_and_the_
         wait([&] { return requests->seen().size() >= row.commands.size(); });
         std::vector<std::string> commands;
         for (const auto& request : requests->seen())
-            commands.push_back(l3_hex(request));
+            commands.push_back(test::hex_of(request));
         EXPECT_EQ(commands, row.commands);
         EXPECT_EQ(row_clock.timeouts(), row.timeouts);
     }

@@ -61,7 +61,7 @@ private:
         if (!helper.wait_reply(reply, reply_wait_ms))
             return report(route + L" no reply");
         const bytes_t bytes(reply.data(), reply.data() + reply.size());
-        const std::string hex = l3_hex(bytes);
+        const std::string hex = test::hex_of(bytes);
         report(route + L" answered " + std::wstring(hex.begin(), hex.end()));
     }
 };
@@ -90,7 +90,7 @@ struct layer3_dialog : ::testing::Test, l3_fixture_t {
     {
         std::vector<std::string> out;
         for (const auto& request : requests->seen())
-            out.push_back(l3_hex(request));
+            out.push_back(test::hex_of(request));
         return out;
     }
 };
@@ -130,8 +130,8 @@ TEST_F(layer3_dialog, the_plim_route_takes_only_the_answer_of_the_asked_device)
 
         const auto sent = queries->seen();
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(l3_hex(bytes_t(sent[0].begin() + 5, sent[0].end())), "10 34 12 4c 00 00 00 00");
-        EXPECT_EQ(l3_hex(bytes_t(sent[0].begin() + 1, sent[0].begin() + 5)), "03 02 01 00")
+        EXPECT_EQ(test::hex_of(bytes_t(sent[0].begin() + 5, sent[0].end())), "10 34 12 4c 00 00 00 00");
+        EXPECT_EQ(test::hex_of(bytes_t(sent[0].begin() + 1, sent[0].begin() + 5)), "03 02 01 00")
             << "through the MAC layer of the identified device";
         EXPECT_EQ(seen.button, L"Close");
         if (row.found) {
@@ -244,7 +244,7 @@ TEST_F(layer3_dialog, the_button_cancels_before_the_end_and_closes_after_it)
         l3_probe_t dialog(document, nullptr, node(vertex), vertex, L"Probing...");
         dialog.plim_exchange = true;
         dialog.direct_exchange = !row.only_plim;
-        dialog.reply_wait_ms = 600000; // the real clock: only the press ends this wait
+        dialog.reply_wait_ms = 60000; // the real clock: only the press ends this wait in time
         const auto seen = run(dialog, [&](window_t& w) {
             if (row.press_early) {
                 if (!row.silent) {

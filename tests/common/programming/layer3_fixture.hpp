@@ -9,6 +9,7 @@
 #include "gui/headless_factory.hpp"
 #include "layer3_device.hpp"
 #include "link/device_stacks.hpp"
+#include "programming/fake_helper.hpp"
 #include "programming/layer3_dialog.hpp"
 
 #include <gtest/gtest.h>
@@ -181,17 +182,5 @@ struct l3_fixture_t {
         timer->tick();
     }
 };
-
-// "01 02 ff": bytes in hexadecimal.
-inline std::string l3_hex(const bytes_t& bytes)
-{
-    std::string out;
-    char digits[4];
-    for (const auto b : bytes) {
-        std::snprintf(digits, sizeof digits, out.empty() ? "%02x" : " %02x", b);
-        out += digits;
-    }
-    return out;
-}
 
 } // namespace layer3_test
