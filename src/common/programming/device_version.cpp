@@ -111,7 +111,7 @@ dialog_request_tarn_version_t::~dialog_request_tarn_version_t()
         std::lock_guard lock(mutex_);
         gone_ = true;
     }
-    release_protocols();
+    release_protocols(true);
     service_.reset();
     std::shared_ptr<protocol_t> connection;
     {
@@ -120,19 +120,19 @@ dialog_request_tarn_version_t::~dialog_request_tarn_version_t()
     }
 }
 
-void dialog_request_tarn_version_t::release_protocols()
+void dialog_request_tarn_version_t::release_protocols(bool module_too)
 {
-    std::shared_ptr<protocol_t> tarn, module;
+    std::shared_ptr<protocol_t> released[2];
     {
         std::lock_guard lock(mutex_);
-        tarn = std::move(tarn_);
-        module = std::move(module_);
+        released[0] = std::move(tarn_);
+        if (module_too)
+            released[1] = std::move(module_);
     }
     // No reply is delivered into the dialog once these return.
-    if (tarn)
-        tarn->set_upper(std::unique_ptr<channel_t>());
-    if (module)
-        module->set_upper(std::unique_ptr<channel_t>());
+    for (auto& protocol : released)
+        if (protocol)
+            protocol->set_upper(std::unique_ptr<channel_t>());
 }
 
 void dialog_request_tarn_version_t::start(gui::container_t& c, void* parameter)
@@ -235,13 +235,7 @@ void dialog_request_tarn_version_t::on_timeout()
     }
     button_->set_text(translate(L"Close"));
     status_->set_text(append_error_detail(translate(L"No reply")));
-    std::shared_ptr<protocol_t> tarn;
-    {
-        std::lock_guard lock(mutex_);
-        tarn = std::move(tarn_);
-    }
-    if (tarn)
-        tarn->set_upper(std::unique_ptr<channel_t>());
+    release_protocols(false);
 }
 
 void dialog_request_tarn_version_t::on_button()

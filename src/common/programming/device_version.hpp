@@ -98,8 +98,8 @@ private:
     void reply_arrived();
     void on_timeout();
     void on_button();
-    // Unhooks and releases the protocols the replies come from.
-    void release_protocols();
+    // Unhooks and releases the Tarn protocol (and the module's stack) the replies come from.
+    void release_protocols(bool module_too);
 
     doc::document_t* document_;
     gui::label_slot_t status_;

@@ -37,16 +37,7 @@ dialog_emulate_call_t::~dialog_emulate_call_t()
 {
     end_worker();
     timer_.cancel_timer();
-    std::shared_ptr<protocol_t> call;
-    {
-        std::lock_guard lock(mutex_);
-        gone_ = true;
-        call = std::move(call_);
-    }
-    // No report is delivered into the dialog once these return.
-    if (call)
-        call->set_upper(std::unique_ptr<channel_t>());
-    call.reset();
+    release_call(gone_);
     service_.reset();
     connection_.reset();
 }
@@ -128,15 +119,21 @@ void dialog_emulate_call_t::on_report(const packet_t& packet)
 void dialog_emulate_call_t::on_timeout()
 {
     timer_.cancel_timer();
+    release_call(timed_out_);
+    status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+}
+
+void dialog_emulate_call_t::release_call(bool& reason)
+{
     std::shared_ptr<protocol_t> call;
     {
         std::lock_guard lock(mutex_);
-        timed_out_ = true;
+        reason = true;
         call = std::move(call_);
     }
+    // No report is delivered into the dialog once this returns.
     if (call)
         call->set_upper(std::unique_ptr<channel_t>());
-    status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
 }
 
 void dialog_emulate_call_t::on_progress()

@@ -80,6 +80,9 @@ private:
     void on_timeout();
     void on_progress();
     void on_close();
+    // Raises `reason` (gone_ or timed_out_, under the lock) and lets the call protocol go:
+    // no command is sent and no report delivered afterwards.
+    void release_call(bool& reason);
     // Sends the command when the call protocol exists; false when it does not.
     bool send_command(std::uint32_t address, std::uint8_t command);
 

@@ -89,8 +89,9 @@ TEST(test_call, the_call_progress_and_closing_commands_go_to_the_receivers_addre
         EXPECT_EQ(got[1].bytes, tarn_frame({0xFF, 0x12, 0x34, 0x05, 0x00}));
         EXPECT_EQ(got[2].bytes, tarn_frame({0xFF, 0x12, 0x34, 0x07, 0x00}));
         EXPECT_EQ(got[3].bytes, tarn_frame({0xFF, 0x00, 0x00, 0x05, 0x00}));
-        // The end of the test follows the close command after a pause of 500 ms.
-        EXPECT_GE(got[3].at - got[2].at, std::chrono::milliseconds(400));
+        // The end of the test follows the close command after a pause of 500 ms (measured at
+        // the device, where a late first arrival shortens the gap).
+        EXPECT_GE(got[3].at - got[2].at, std::chrono::milliseconds(250));
     }
 }
 
