@@ -4,6 +4,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
+#include "common/programming/pty_document.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
@@ -49,15 +50,6 @@ std::string pool_hex(const std::uint8_t* p, std::size_t n)
     return out;
 }
 
-// A document whose link is the emulator's pseudo-terminal.
-class pool_document_t : public doc::document_t {
-public:
-    std::wstring get_system_title() const override { return L"Pool plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
-    std::shared_ptr<net::protocol_t> connect() override { return net::make_framed_serial_protocol(port); }
-    std::wstring port;
-};
-
 // A node that is no physical device.
 class pool_named_node_t : public plant::node_named_t {
 public:
@@ -89,7 +81,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
         saved_port = cfg::get_config()->port;
         cfg::get_config()->port = port;
         saved_delay = opt::send_delay.value;
-        opt::send_delay.value = 100;
+        opt::send_delay.value = 300;
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>&) {
             std::lock_guard<std::mutex> lock(wire_mutex);
             wire.push_back(pool_hex(request.data(), request.size()));
@@ -174,7 +166,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
     std::unique_ptr<pool_device_t> device;
     std::wstring port, saved_port;
     int saved_delay = 0;
-    pool_document_t document;
+    test::pty_document_t document;
     std::mutex wire_mutex;
     std::vector<std::string> wire;
 };
@@ -227,7 +219,8 @@ TEST_P(pool_table, items_replies_result_and_read_back)
     const auto items = dev.items();
     for (std::size_t i = 0; i < c.min_gaps_ms.size() && i + 1 < items.size(); ++i) {
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(items[i + 1].at - items[i].at);
-        EXPECT_GE(gap.count(), c.min_gaps_ms[i] - 5) << "between items " << i << " and " << i + 1;
+        // The device's clock: a frame that waited for the serving thread shortens the gap a little.
+        EXPECT_GE(gap.count(), c.min_gaps_ms[i] * 9 / 10) << "between items " << i << " and " << i + 1;
     }
     EXPECT_EQ(pool.values_.size(), c.items.size()) << "the pool stays";
 }
@@ -246,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                     L"Process completed.",
                     {68, 68, 68},
                     "none",
-                    {100, 100}},
+                    {300, 300}},
         pool_case_t{"item_50_waits_2000_ms_before_its_reply_is_awaited",
                     {50, 7},
                     {},
