@@ -352,8 +352,9 @@ TEST_F(pool_dialog, a_silent_device_gets_three_resends_then_no_reply_and_a_late_
             EXPECT_EQ(dialog.transfer().timeout_count(), 10);
             EXPECT_EQ(dialog.transfer().error_count(), round) << "no resend before the eleventh tick";
             tick(w);
-            if (round < 3)
+            if (round < 3) {
                 ASSERT_TRUE(wait_items(static_cast<std::size_t>(round) + 2));
+            }
             taken_after_rounds.push_back(dev.items().size());
         }
         ASSERT_TRUE(wait([&] { return dialog.status_text() != L"Sending pool"; }));
