@@ -88,6 +88,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
             return false;
         });
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>& replies) {
+            std::lock_guard<std::mutex> lock(device_mutex);
             return device && device->answer(request, replies);
         });
     }
@@ -101,6 +102,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
 
     pool_device_t& make_device(pool_device_t::form_e form)
     {
+        std::lock_guard<std::mutex> lock(device_mutex);
         device = std::make_unique<pool_device_t>(form);
         return *device;
     }
@@ -168,6 +170,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
     int saved_delay = 0;
     test::pty_document_t document;
     std::mutex wire_mutex;
+    std::mutex device_mutex; // the device may be replaced while the emulator serves
     std::vector<std::string> wire;
 };
 
