@@ -16,6 +16,7 @@
 
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
+#include "common/programming/pty_document.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "emulator_core.hpp"
@@ -26,14 +27,6 @@
 #include "wx_test_support.hpp"
 
 namespace {
-
-class pool_wx_document_t : public doc::document_t {
-public:
-    std::wstring get_system_title() const override { return L"Pool plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
-    std::shared_ptr<net::protocol_t> connect() override { return net::make_framed_serial_protocol(port); }
-    std::wstring port;
-};
 
 template <class W>
 W* pool_child_of(wxWindow* window)
@@ -53,7 +46,7 @@ TEST(pool_dialog_wx, shows_the_gauge_part_way_through_the_pool)
     emulator.add_responder([&device](const net::packet_t& request, std::vector<net::packet_t>& replies) {
         return device.answer(request, replies);
     });
-    pool_wx_document_t document;
+    test::pty_document_t document;
     document.port = from_utf8(emulator.open_pty());
     test::test_type_t type(L"tarn-device", 1u << 2);
     const auto vertex =

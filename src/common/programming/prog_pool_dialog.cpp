@@ -144,7 +144,8 @@ void pool_transfer_t::on_reply(const packet_t& reply)
         advance_locked();
         return;
     }
-    if (reply.size() < 3)
+    // A reply without a payload may end after its code.
+    if (reply.size() < 2)
         return;
     switch (pool_reply_u16(reply, 0)) {
     case unrecognized_code:

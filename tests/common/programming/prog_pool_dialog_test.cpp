@@ -4,6 +4,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
+#include "common/programming/pty_document.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
@@ -49,15 +50,6 @@ std::string pool_hex(const std::uint8_t* p, std::size_t n)
     return out;
 }
 
-// A document whose link is the emulator's pseudo-terminal.
-class pool_document_t : public doc::document_t {
-public:
-    std::wstring get_system_title() const override { return L"Pool plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
-    std::shared_ptr<net::protocol_t> connect() override { return net::make_framed_serial_protocol(port); }
-    std::wstring port;
-};
-
 // A node that is no physical device.
 class pool_named_node_t : public plant::node_named_t {
 public:
@@ -89,13 +81,14 @@ struct pool_dialog : shell_test::user_folders_fixture {
         saved_port = cfg::get_config()->port;
         cfg::get_config()->port = port;
         saved_delay = opt::send_delay.value;
-        opt::send_delay.value = 100;
+        opt::send_delay.value = 300;
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>&) {
             std::lock_guard<std::mutex> lock(wire_mutex);
             wire.push_back(pool_hex(request.data(), request.size()));
             return false;
         });
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>& replies) {
+            std::lock_guard<std::mutex> lock(device_mutex);
             return device && device->answer(request, replies);
         });
     }
@@ -109,6 +102,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
 
     pool_device_t& make_device(pool_device_t::form_e form)
     {
+        std::lock_guard<std::mutex> lock(device_mutex);
         device = std::make_unique<pool_device_t>(form);
         return *device;
     }
@@ -174,8 +168,9 @@ struct pool_dialog : shell_test::user_folders_fixture {
     std::unique_ptr<pool_device_t> device;
     std::wstring port, saved_port;
     int saved_delay = 0;
-    pool_document_t document;
+    test::pty_document_t document;
     std::mutex wire_mutex;
+    std::mutex device_mutex; // the device may be replaced while the emulator serves
     std::vector<std::string> wire;
 };
 
@@ -227,7 +222,8 @@ TEST_P(pool_table, items_replies_result_and_read_back)
     const auto items = dev.items();
     for (std::size_t i = 0; i < c.min_gaps_ms.size() && i + 1 < items.size(); ++i) {
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(items[i + 1].at - items[i].at);
-        EXPECT_GE(gap.count(), c.min_gaps_ms[i] - 5) << "between items " << i << " and " << i + 1;
+        // The device's clock: a frame that waited for the serving thread shortens the gap a little.
+        EXPECT_GE(gap.count(), c.min_gaps_ms[i] * 9 / 10) << "between items " << i << " and " << i + 1;
     }
     EXPECT_EQ(pool.values_.size(), c.items.size()) << "the pool stays";
 }
@@ -246,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     L"Process completed.",
                     {68, 68, 68},
                     "none",
-                    {100, 100}},
+                    {300, 300}},
         pool_case_t{"item_50_waits_2000_ms_before_its_reply_is_awaited",
                     {50, 7},
                     {},
@@ -282,6 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
         pool_case_t{"a_command_error_stops_with_8",
                     {5, 6},
                     {{5, {pool_reply(pool_device_t::command_error())}}},
+                    8,
+                    L"Command error",
+                    {5},
+                    "none",
+                    {}},
+        pool_case_t{"a_command_error_that_ends_after_its_code_stops_with_8",
+                    {5, 6},
+                    {{5, {pool_reply({45, 0})}}},
                     8,
                     L"Command error",
                     {5},
@@ -359,8 +363,9 @@ TEST_F(pool_dialog, a_silent_device_gets_three_resends_then_no_reply_and_a_late_
             EXPECT_EQ(dialog.transfer().timeout_count(), 10);
             EXPECT_EQ(dialog.transfer().error_count(), round) << "no resend before the eleventh tick";
             tick(w);
-            if (round < 3)
+            if (round < 3) {
                 ASSERT_TRUE(wait_items(static_cast<std::size_t>(round) + 2));
+            }
             taken_after_rounds.push_back(dev.items().size());
         }
         ASSERT_TRUE(wait([&] { return dialog.status_text() != L"Sending pool"; }));
