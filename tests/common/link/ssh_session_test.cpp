@@ -36,15 +36,8 @@ void write_file(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-class ssh_session_test : public ::testing::Test {
+class ssh_session_test : public test::sshd_suite_t<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { server_ = test::sshd_server_t::start(why_not_).release(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override
     {
         if (!server_)
@@ -73,13 +66,8 @@ protected:
         return s;
     }
 
-    static test::sshd_server_t* server_;
-    static std::string why_not_;
     std::string known_hosts_;
 };
-
-test::sshd_server_t* ssh_session_test::server_ = nullptr;
-std::string ssh_session_test::why_not_;
 
 std::string random_bytes(std::size_t size)
 {

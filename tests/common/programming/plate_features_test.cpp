@@ -110,15 +110,8 @@ plant::vertex_handle_t add_features_node(doc::document_t& document, const std::w
 
 // ---- against sshd ----------------------------------------------------------------------
 
-class plate_features_test : public shell_test::user_folders_fixture {
+class plate_features_test : public test::sshd_suite_t<shell_test::user_folders_fixture> {
 protected:
-    static void SetUpTestSuite() { server_ = test::sshd_server_t::start(why_not_).release(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override
     {
         user_folders_fixture::SetUp();
@@ -164,17 +157,12 @@ protected:
         return session;
     }
 
-    static test::sshd_server_t* server_;
-    static std::string why_not_;
     plate_info_t::address_hook_t previous_hook_;
     std::atomic<int> address_calls_{0};
     std::string address_ = "127.0.0.1";
     plant::vertex_handle_t no_address_ = nullptr;
     std::optional<std::wstring> address_error_;
 };
-
-test::sshd_server_t* plate_features_test::server_ = nullptr;
-std::string plate_features_test::why_not_;
 
 // What a list that cannot be read leaves: only `wrkipac_` of the flags, and the limit.
 features_t features_unread()

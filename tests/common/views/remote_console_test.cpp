@@ -51,15 +51,8 @@ private:
     std::string address_;
 };
 
-class console_test : public shell_test::main_window_fixture {
+class console_test : public test::sshd_suite_t<shell_test::main_window_fixture> {
 protected:
-    static void SetUpTestSuite() { server_ = test::sshd_server_t::start(why_not_).release(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override
     {
         main_window_fixture::SetUp();
@@ -113,16 +106,11 @@ protected:
     bool wait_connected(window_t& w) { return wait([&] { return w.title() == product + L" "; }); }
     std::wstring output(window_t& w) { return w.nth(widget_kind_e::memo_e, 0).text(); }
 
-    static test::sshd_server_t* server_;
-    static std::string why_not_;
     std::shared_ptr<test::test_document_t> document_;
     std::shared_ptr<gui::console_dialog_t> console_;
     int saved_debug_level_ = 0;
     ssh2::host_key_prompt_t previous_prompt_;
 };
-
-test::sshd_server_t* console_test::server_ = nullptr;
-std::string console_test::why_not_;
 
 TEST_F(console_test, a_listed_command_runs_on_run_only_and_appends_its_prompt_and_output)
 {

@@ -45,6 +45,29 @@ private:
     bool account_made_ = false;
 };
 
+// One server for the tests of a GoogleTest suite: the suite's fixture derives from
+// sshd_suite_t<its own base fixture>. The server starts before the suite's first test and
+// stops after its last; when it could not start, `server_` is null and `why_not_` tells why
+// (the fixture's SetUp skips with it).
+template <class Base>
+class sshd_suite_t : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        Base::SetUpTestSuite();
+        server_ = sshd_server_t::start(why_not_).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+        Base::TearDownTestSuite();
+    }
+
+    static inline sshd_server_t* server_ = nullptr;
+    static inline std::string why_not_;
+};
+
 // A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0 and closed).
 int free_loopback_port();
 
