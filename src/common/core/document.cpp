@@ -597,6 +597,13 @@ void document_t::update_vertex(vertex_handle_t vertex, boost::shared_ptr<plant::
         strategy->mark_vertex(*this, vertex, raw);
 }
 
+void document_t::update_identifier(vertex_handle_t vertex, identifier_setter_t setter, std::wstring text)
+{
+    LZ_ASSERT(vertex && setter);
+    run_command(std::make_shared<command_value_update_t<plant::node_physical_t, std::wstring>>(
+        vertex, std::move(setter), std::move(text)));
+}
+
 void document_t::delete_node(vertex_handle_t vertex, bool force)
 {
     LZ_ASSERT(vertex && plant_.contains(vertex));

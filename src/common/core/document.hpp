@@ -391,6 +391,11 @@ public:
     // strategy too.
     void update_vertex(vertex_handle_t vertex, boost::shared_ptr<plant::vertex_data_t> data,
                        update_strategy_t* strategy = nullptr);
+    // Gives the physical node at the vertex a new text through the setter (an operation of
+    // the node that stores the text and returns the previous one, such as set_identifier),
+    // as one undoable command. Flags nothing.
+    using identifier_setter_t = std::function<std::wstring(plant::node_physical_t& node, std::wstring text)>;
+    void update_identifier(vertex_handle_t vertex, identifier_setter_t setter, std::wstring text);
     // Removes a node or pad with its edges and own pads. Without force a node that keeps
     // its identity (node_has_identifier) stays in the plant, unattached.
     void delete_node(vertex_handle_t vertex, bool force);

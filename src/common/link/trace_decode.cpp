@@ -62,6 +62,16 @@ constexpr std::uint8_t tarn_selector = 2;
 constexpr std::uint8_t tarn_device_subaddr = 127;
 constexpr std::uint8_t tarn_password_code = 42;
 constexpr std::uint8_t tarn_password_check_code = 43; // the password whose check the host asks
+// What devices announce with codes in them: the parts of a badge code (FF lo hi 7F 21/22/23),
+// a 24-bit code (FF b0 b1 7D b2) and the code-carrier records of selector 1 (02 01 flag
+// count code...).
+constexpr std::uint8_t tarn_code_part_first = 0x21;
+constexpr std::uint8_t tarn_code_part_last = 0x23;
+constexpr std::uint8_t tarn_code24_subaddr = 0x7D;
+constexpr std::uint8_t code_record_kind = 2;
+constexpr std::uint8_t code_record_subkind = 1;
+constexpr std::size_t code_record_header = 4;
+constexpr std::uint8_t search_answer_kind = 0x31;
 
 // A field's value in capital hex digits, as many as its width needs (fields are at most 32 bits).
 std::wstring hex_value(std::uint32_t value, unsigned bits)
@@ -308,6 +318,51 @@ const wchar_t* trace_direction_name(trace_direction_t direction)
     return L"note";
 }
 
+namespace {
+
+// The code bytes of a Tarn-bus code announcement of five bytes at `at`; false when there is
+// none there.
+bool mark_tarn_code_message(trace_record_t& record, std::size_t at)
+{
+    const auto& b = record.bytes;
+    if (b.size() < at + 5 || b[at] != 0xFF)
+        return false;
+    if (b[at + 3] == tarn_device_subaddr && b[at + 4] >= tarn_code_part_first && b[at + 4] <= tarn_code_part_last) {
+        record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
+        return true;
+    }
+    if (b[at + 3] == tarn_code24_subaddr) {
+        record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
+        record.mark_secret(static_cast<std::uint32_t>(at + 4), 1);
+        return true;
+    }
+    return false;
+}
+
+// A code announcement a device sent: on a direct bus link, relayed on selector 2, in a
+// search's answer (selector 0, 00 31 then the message) or through a Plim node's Tarn tunnel
+// (selector 0: the node's identifier, then the 7-byte tunnel frame h m0..m4 k, whose check
+// byte k would give the code's sum away).
+bool mark_code_announcement(trace_record_t& record)
+{
+    const auto& b = record.bytes;
+    if (!record.selector)
+        return b.size() == 5 && mark_tarn_code_message(record, 0);
+    if (*record.selector == tarn_selector)
+        return b.size() == 6 && mark_tarn_code_message(record, 1);
+    if (*record.selector != service_selector)
+        return false;
+    if (b.size() == 7 && b[1] == search_answer_kind)
+        return mark_tarn_code_message(record, 2);
+    if (b.size() == 12 && (b[5] & 0x0F) == 5 && mark_tarn_code_message(record, 6)) {
+        record.mark_secret(11, 1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void mark_programming_secrets(trace_record_t& record)
 {
     if (record.direction == trace_direction_t::note || record.bytes.empty())
@@ -321,8 +376,15 @@ void mark_programming_secrets(trace_record_t& record)
         record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
         return;
     }
+    if (record.direction == trace_direction_t::received && mark_code_announcement(record))
+        return;
     if (record.selector != programming_selector)
         return;
+    if (record.direction == trace_direction_t::received && b.size() > 1 + code_record_header &&
+        b[1] == code_record_kind && b[2] == code_record_subkind) {
+        record.mark_secret(static_cast<std::uint32_t>(1 + code_record_header), b[4]);
+        return;
+    }
     auto mark = [&](std::uint16_t id, std::size_t at, std::size_t length) {
         for (const auto& secret : secret_values)
             if ((id & 0x7FFF) == secret.id && length > secret.from)

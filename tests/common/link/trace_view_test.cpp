@@ -107,6 +107,43 @@ TEST(TraceDecode, RecordsDecodeByTheirSelector)
     }
 }
 
+TEST(TraceDecode, CodesThatDevicesAnnounceAreMaskedWhereverTheyTravel)
+{
+    using secrets_t = std::vector<net::trace_secret_t>;
+    struct row_t {
+        const char* what;
+        bytes_t bytes;
+        std::optional<std::uint8_t> selector;
+        dir direction;
+        secrets_t secrets;
+    };
+    const row_t rows[] = {
+        {"badge part '!', direct", {0xFF, 0x34, 0x12, 0x7F, 0x21}, std::nullopt, dir::received, {{1, 2}}},
+        {"badge part '\"' on selector 2", {2, 0xFF, 0xBC, 0x9A, 0x7F, 0x22}, 2, dir::received, {{2, 2}}},
+        {"badge part '#'", {0xFF, 0x78, 0x56, 0x7F, 0x23}, std::nullopt, dir::received, {{1, 2}}},
+        {"24-bit code: its three bytes", {0xFF, 0x56, 0x34, 0x7D, 0x12}, std::nullopt, dir::received, {{1, 2}, {4, 1}}},
+        {"24-bit code on selector 2", {2, 0xFF, 0x56, 0x34, 0x7D, 0x12}, 2, dir::received, {{2, 2}, {5, 1}}},
+        {"a code record on selector 1", {1, 2, 1, 1, 3, 0xAB, 0xCD, 0xEF}, 1, dir::received, {{5, 3}}},
+        {"a record longer than the bytes", {1, 2, 1, 0, 9, '1', '2'}, 1, dir::received, {{5, 2}}},
+        {"in a search's answer", {0, 0x31, 0xFF, 0x34, 0x12, 0x7F, 0x21}, 0, dir::received, {{3, 2}}},
+        {"through a Plim node's tunnel, check byte too",
+         {0, 0x78, 0x56, 0x34, 0x12, 0x35, 0xFF, 0x56, 0x34, 0x7D, 0x12, 0x99}, 0, dir::received, {{7, 2}, {10, 2}}},
+        {"a tunnel frame of a shorter message stays",
+         {0, 0x78, 0x56, 0x34, 0x12, 0x34, 0xFF, 0x56, 0x34, 0x7D, 0x00, 0x99}, 0, dir::received, {}},
+        {"a Tarn identifier stays", {0x67, 0x12, 0x34, 0x56, 0x78}, std::nullopt, dir::received, {}},
+        {"a word of code 33 the host sends stays", {0xFF, 0x34, 0x12, 0x7F, 0x21}, std::nullopt, dir::sent, {}},
+        {"another Tarn word stays", {0xFF, 0x34, 0x12, 0x7F, 0x24}, std::nullopt, dir::received, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const net::trace_record_t r = packet(row.bytes, row.selector, 0, row.direction);
+        EXPECT_EQ(r.secrets, row.secrets);
+        for (const auto& secret : row.secrets)
+            for (std::uint32_t i = secret.offset; i < secret.offset + secret.length && i < r.bytes.size(); ++i)
+                EXPECT_EQ(r.bytes[i], 0) << "byte " << i;
+    }
+}
+
 TEST(TraceDecode, EveryCommandOfBothTablesHasACaptionAndAKnownLayout)
 {
     const auto& table = net::diagnostic_field_table();

@@ -1,6 +1,6 @@
-// The device menus of users and cameras after their base menus, the actions bound to vertex
-// ids, and the service-pin collection ("Collect code", "Collect ID"), also end to end over a
-// pseudo-terminal to the device emulator.
+// The device menus of users and cameras after their base menus and the actions bound to vertex
+// ids ("Collect code" and "Collect ID" reach the service-pin collection of the programming
+// services).
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -17,9 +17,8 @@
 #include "core/root_node.hpp"
 #include "core/categories.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
-#include "link/device_stacks.hpp"
+#include "programming/device_services.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/encryption.hpp"
@@ -55,14 +54,7 @@ menus_type_t* menus_type(const std::wstring& key, doc::system_kind_e kind = doc:
 
 class menus_document_t : public doc::document_t {
 public:
-    std::shared_ptr<net::protocol_t> connect() override
-    {
-        if (!stack && !port.empty())
-            stack = net::make_device_protocol(from_utf8(port));
-        if (!stack)
-            throw std::runtime_error("no link in this test");
-        return stack;
-    }
+    std::shared_ptr<net::protocol_t> connect() override { throw std::runtime_error("no link in this test"); }
     std::wstring get_system_title() const override { return title; }
     const doc::device_type_ref_t* get_device_types() const override
     {
@@ -73,17 +65,17 @@ public:
 
     std::wstring title = L"Menus test plant";
     bool offers_ossel = false;
-    std::string port;
-    std::shared_ptr<net::protocol_t> stack;
 };
 
 struct user_menus : ::testing::Test {
     user_menus()
     {
         plant::node_services().context_menu = nullptr;
-        // As the program starts: the users layer first, then the programming commands.
+        // As the program starts: the users layer first, then the programming commands and the
+        // single-device services.
         plant::install_user_menus();
         net::install_programming_commands();
+        net::install_device_services();
     }
 
     vertex_t add(plant::vertex_data_t* data) { return document.plant_.add_vertex(boost::shared_ptr<plant::vertex_data_t>(data)); }
@@ -114,10 +106,6 @@ struct user_menus : ::testing::Test {
         for (const auto& item : menu(v))
             out.push_back(item.caption);
         return out;
-    }
-    plant::node_badge_user_t& badge(vertex_t v)
-    {
-        return dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(document.plant_.find_vertex(id(v))));
     }
 
     test::restore_t<plant::node_services_t> saved_nodes{plant::node_services()};
@@ -184,7 +172,7 @@ TEST_F(user_menus, entries_carry_their_pictures_and_only_built_handlers_act)
     EXPECT_EQ(items[1].image, L"arrowdn.png");
     EXPECT_EQ(items[2].image, L"fwversion.png");
     EXPECT_EQ(items[3].image, L"fwversion.png");
-    EXPECT_TRUE(items[0].action) << "Collect ID is installed by the users layer";
+    EXPECT_TRUE(items[0].action) << "Collect ID is installed by the device services";
     EXPECT_TRUE(items[1].action);
     EXPECT_FALSE(items[2].action) << "the device version request is not part of the program yet";
     EXPECT_FALSE(items[3].action);
@@ -195,138 +183,37 @@ TEST_F(user_menus, entries_carry_their_pictures_and_only_built_handlers_act)
     EXPECT_FALSE(unit[0].action);
 }
 
-TEST_F(user_menus, a_service_pin_fills_the_field_of_its_kind_as_one_undo_step)
-{
-    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
-    struct row_t {
-        plant::service_pin_t pin;
-        std::wstring rfid, manual, ircode;
-    };
-    const row_t rows[] = {
-        {{0, L"1234"}, L"", L"1234", L""},
-        {{1, L"5A"}, L"", L"", L"5A"},
-        {{2, L"a1b2c3d4"}, L"a1b2c3d4", L"", L""},
-        {{255, L"CAFE"}, L"CAFE", L"", L""},
-    };
-    for (const row_t& row : rows) {
-        SCOPED_TRACE(to_utf8(row.pin.code));
-        const std::size_t steps = document.get_undo_list().size();
-        EXPECT_EQ(plant::store_service_pin(document, id(b), row.pin), L"");
-        EXPECT_EQ(badge(b).get_rfid(), row.rfid);
-        EXPECT_EQ(badge(b).get_manual_code(), row.manual);
-        EXPECT_EQ(badge(b).get_ircode(), row.ircode);
-        // Held as cipher text only.
-        EXPECT_EQ(badge(b).manual_, row.manual.empty() ? L"" : vfs::encrypt_text(row.manual));
-        EXPECT_EQ(document.get_undo_list().size(), steps + 1);
-        EXPECT_FALSE(document.has_open_transaction());
-        document.undo(document);
-        EXPECT_EQ(badge(b).get_identifier(), L"");
-    }
-
-    // A physical device's identifier is stored as sent.
-    const vertex_t cs = add(new plant::node_camera_selector_t(L"CS", menus_type(L"camerasel", doc::kind_plim_e), L""));
-    EXPECT_EQ(plant::store_service_pin(document, id(cs), {2, L"A1B2C3"}), L"");
-    EXPECT_EQ(document.plant_.data(cs).get_identifier(), L"A1B2C3");
-}
-
-TEST_F(user_menus, a_code_another_node_holds_is_refused_and_nothing_changes)
-{
-    auto* holder = new plant::node_badge_user_t(L"A", menus_type(L"badge"), L"");
-    holder->exchange_manual_code(vfs::encrypt_text(L"1234"));
-    holder->exchange_ircode(vfs::encrypt_text(L"77"));
-    add_linked(holder);
-    const vertex_t b = add_linked(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
-
-    EXPECT_EQ(plant::store_service_pin(document, id(b), {0, L"1234"}), L"Duplicate value: 1234");
-    EXPECT_EQ(plant::store_service_pin(document, id(b), {1, L"77"}), L"Duplicate value: 77");
-    EXPECT_TRUE(document.get_undo_list().empty());
-    EXPECT_EQ(badge(b).get_identifier(), L"");
-    // The same text in another field is no clash.
-    EXPECT_EQ(plant::store_service_pin(document, id(b), {1, L"1234"}), L"");
-    EXPECT_EQ(badge(b).get_ircode(), L"1234");
-}
-
 TEST_F(user_menus, actions_find_their_node_again_after_undo_and_redo)
 {
-    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
-    std::vector<plant::service_pin_t> collected;
     std::vector<std::uint32_t> asked;
     net::run_services().collect_service_pin = [&](doc::document_t&, std::uint32_t node_id) { asked.push_back(node_id); };
+    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
     const auto badge_items = menu(b);
     ASSERT_EQ(badge_items.size(), 1u);
 
     // An edit replaces the node object; undo and redo put other objects on the vertex.
-    EXPECT_EQ(plant::store_service_pin(document, id(b), {0, L"1"}), L"");
+    document.update_vertex(b, boost::make_shared<plant::node_badge_user_t>(L"B2", menus_type(L"badge"), L""));
+    document.end_transaction(document, true, true);
     document.undo(document);
     document.redo(document);
-    EXPECT_EQ(badge(b).get_manual_code(), L"1");
-
-    // The badge's entry waits for the pin on the document's link: none here, so the
-    // failure is shown and nothing changes.
     badge_items[0].action();
-    ASSERT_EQ(env.messages().size(), 1u);
-    EXPECT_EQ(env.messages()[0].text, L"no link in this test");
-    EXPECT_EQ(badge(b).get_manual_code(), L"1");
 
     const vertex_t cs = add(new plant::node_camera_selector_t(L"CS", menus_type(L"camerasel", doc::kind_plim_e), L""));
     const auto selector_items = menu(cs);
     document.undo(document);
     document.redo(document);
     selector_items[0].action();
-    EXPECT_EQ(asked, std::vector<std::uint32_t>{id(cs)});
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{id(b), id(cs)}));
 }
 
-// ---- end to end ------------------------------------------------------------------------------
-
-struct user_menus_over_emulator : user_menus {
-    user_menus_over_emulator() { document.port = emulator.open_pty(); }
-    ~user_menus_over_emulator() override
-    {
-        document.stack.reset();
-        emulator.stop();
-    }
-    emu::emulator_t emulator;
-};
-
-TEST_F(user_menus_over_emulator, collect_code_stores_the_keypad_code_of_the_badge_reader)
+TEST_F(user_menus, collect_code_has_no_action_while_no_collection_is_installed)
 {
-    const vertex_t b = add(new plant::node_badge_user_t(L"Badge 1", menus_type(L"badge"), L""));
+    net::run_services().collect_service_pin = nullptr;
+    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
     const auto items = menu(b);
     ASSERT_EQ(items.size(), 1u);
-    std::wstring waiting;
-    env.on_modal([&](gui::headless::window_t& dialog) {
-        waiting = dialog.label_at(0).text();
-        // The installer presents the badge's keypad code to the reader.
-        EXPECT_EQ(emulator.command("service-pin 0 4711"), "ok");
-    });
-    items[0].action();
-    EXPECT_EQ(waiting, L"Waiting service pin for Badge 1");
-    EXPECT_TRUE(env.messages().empty());
-    EXPECT_EQ(badge(b).get_manual_code(), L"4711");
-    EXPECT_EQ(badge(b).manual_, vfs::encrypt_text(L"4711"));
-    EXPECT_EQ(badge(b).get_identifier(), L" 4711 ");
-    ASSERT_EQ(document.get_undo_list().size(), 1u);
-
-    document.undo(document);
-    EXPECT_EQ(badge(b).get_identifier(), L"");
-    EXPECT_TRUE(badge(b).manual_.empty());
-}
-
-TEST_F(user_menus_over_emulator, collect_id_of_a_selector_and_a_cancelled_wait)
-{
-    const vertex_t cs = add(new plant::node_camera_selector_t(L"CS", menus_type(L"camerasel", doc::kind_plim_e), L""));
-    env.on_modal([&](gui::headless::window_t&) { EXPECT_EQ(emulator.command("service-pin 2 A1B2C3"), "ok"); });
-    menu(cs)[0].action();
-    EXPECT_EQ(document.plant_.data(document.plant_.find_vertex(id(cs))).get_identifier(), L"A1B2C3");
-    EXPECT_EQ(captions(cs), (std::vector<std::wstring>{L"Collect ID", L"Program device", L"Firmware version",
-                                                       L"Firmware version"}));
-
-    // Cancelled before any pin: nothing changes.
-    const vertex_t b = add(new plant::node_badge_user_t(L"B", menus_type(L"badge"), L""));
-    env.on_modal([](gui::headless::window_t& dialog) { dialog.button(L"Cancel").click(); });
-    menu(b)[0].action();
-    EXPECT_EQ(badge(b).get_identifier(), L"");
-    EXPECT_EQ(document.get_undo_list().size(), 1u);
+    EXPECT_EQ(items[0].caption, L"Collect code");
+    EXPECT_FALSE(items[0].action);
 }
 
 } // namespace
