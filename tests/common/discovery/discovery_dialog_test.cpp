@@ -54,6 +54,9 @@ struct discovery_window : ::testing::Test {
     {
         plant::install_discovery();
         EXPECT_TRUE(plant::discovery_services().found_sound);
+        EXPECT_TRUE(plant::discovery_services().set_can_id);
+        EXPECT_TRUE(plant::discovery_services().clear_password);
+        EXPECT_TRUE(plant::discovery_services().factory_default);
         plant::discovery_services().found_sound = [this] { ++dings; };
     }
     ~discovery_window() override
