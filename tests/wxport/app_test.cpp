@@ -135,11 +135,11 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_EQ(bar->GetMenuLabelText(1), wxString("Edit"));
     EXPECT_EQ(bar->GetMenuLabelText(2), wxString("Device"));
     EXPECT_EQ(bar->GetMenuLabelText(3), wxString("Help"));
-    // Entries of subsystems that are not part of the program are there, greyed out.
+    // The discovery window is part of the program.
     using gui::wx::to_toolkit_id;
     const int discovery = to_toolkit_id(id_of(L"Device", L"Discovery"));
     ASSERT_NE(bar->FindItem(discovery), nullptr);
-    EXPECT_FALSE(bar->IsEnabled(discovery));
+    EXPECT_TRUE(bar->IsEnabled(discovery));
     // The phone book is there and enabled.
     const int phone_book = to_toolkit_id(id_of(L"Device", L"Phone book"));
     EXPECT_TRUE(bar->IsEnabled(phone_book));
@@ -155,7 +155,7 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_TRUE(tools->GetToolEnabled(to_toolkit_id(window_->open_id())));
     EXPECT_TRUE(tools->GetToolEnabled(program));
     EXPECT_TRUE(tools->GetToolEnabled(phone_book));
-    EXPECT_FALSE(tools->GetToolEnabled(discovery));
+    EXPECT_TRUE(tools->GetToolEnabled(discovery));
 
     // A screenshot of the whole frame (menus, tools, notebook, status bar), not blank.
     // Taken once the tool bar shows its pictures.
