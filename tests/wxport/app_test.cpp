@@ -135,6 +135,7 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_EQ(bar->GetMenuLabelText(1), wxString("Edit"));
     EXPECT_EQ(bar->GetMenuLabelText(2), wxString("Device"));
     EXPECT_EQ(bar->GetMenuLabelText(3), wxString("Help"));
+    // The discovery window is part of the program.
     using gui::wx::to_toolkit_id;
     const int discovery = to_toolkit_id(id_of(L"Device", L"Discovery"));
     ASSERT_NE(bar->FindItem(discovery), nullptr);

@@ -6,6 +6,7 @@
 #include "discovery/found_devices.hpp"
 #include "discovery/serial_import.hpp"
 #include "link/trace_log.hpp"
+#include "programming/can_id.hpp"
 #include "programming/clear_password.hpp"
 #include "programming/factory_default_dialog.hpp"
 #include "shell/dialog_general.hpp"
@@ -40,8 +41,9 @@ void install_discovery()
     services.insert_found_device = &insert_found_device;
     services.import_serial_numbers = &import_serial_numbers;
     services.found_sound = [] { get_sounds().play_ding(); };
-    // The device menu. "Set CAN ID", "Firmware version", "Device recovery", "Install Graphics"
-    // and "Take the capsa" stay without action until their services are part of the program.
+    // The device menu. "Firmware version", "Device recovery", "Install Graphics" and "Take the
+    // capsa" stay without action until their services are part of the program.
+    services.set_can_id = [](doc::document_t& document, vertex_handle_t vertex) { net::set_can_id(document, vertex); };
     services.clear_password = [](doc::document_t& document, vertex_handle_t vertex) {
         net::clear_device_password(document, vertex);
     };

@@ -54,6 +54,9 @@ struct discovery_window : ::testing::Test {
     {
         plant::install_discovery();
         EXPECT_TRUE(plant::discovery_services().found_sound);
+        EXPECT_TRUE(plant::discovery_services().set_can_id);
+        EXPECT_TRUE(plant::discovery_services().clear_password);
+        EXPECT_TRUE(plant::discovery_services().factory_default);
         plant::discovery_services().found_sound = [this] { ++dings; };
     }
     ~discovery_window() override
@@ -167,6 +170,38 @@ TEST_F(discovery_window, a_cancelled_search_creates_nothing)
     EXPECT_TRUE(plant::detached_devices(fx.document.plant_).empty());
     EXPECT_FALSE(fx.document.can_undo());
     EXPECT_EQ(dings, 0);
+}
+
+TEST(discovery_badge_drop, only_a_found_badge_onto_a_badge_of_the_plant)
+{
+    discovery_test::emulated_document_t document;
+    const plant::vertex_handle_t alice = document.add_linked(L"badge", L"Alice", L"");
+    const plant::vertex_handle_t bob = document.add_linked(L"badge", L"Bob", L"\t11223344");
+    const plant::vertex_handle_t panel = document.add_linked(L"plate_plim_a", L"Panel 1", L"");
+    const plant::vertex_handle_t found = document.plant_.add_vertex(
+        boost::make_shared<plant::node_badge_user_t>(L"Found", discovery_test::type_of(L"badge"), L"\t55667788"));
+    const plant::vertex_handle_t found_panel = document.plant_.add_vertex(
+        boost::make_shared<plant::node_physical_t>(L"Found panel", discovery_test::type_of(L"plate_plim_a"), L"4C1234"));
+    const struct {
+        const char* name;
+        plant::vertex_handle_t source, target;
+        bool drops;
+    } cases[] = {
+        {"found_badge_onto_plant_badge", found, alice, true},
+        {"found_badge_onto_a_panel", found, panel, false},
+        {"plant_badge_onto_plant_badge", bob, alice, false},
+        {"found_panel_onto_plant_badge", found_panel, alice, false},
+        {"onto_itself", found, found, false},
+        {"nothing_dragged", nullptr, alice, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plant::can_drop_found_badge(document.plant_, c.source, c.target), c.drops);
+    }
+    EXPECT_FALSE(plant::drop_found_badge(document, bob, alice));
+    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"");
+    EXPECT_TRUE(plant::drop_found_badge(document, found, alice));
+    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"55667788");
 }
 
 TEST_F(discovery_window, device_menu_offers_the_services_for_devices_only)
