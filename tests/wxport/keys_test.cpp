@@ -31,7 +31,7 @@ namespace {
 
 using gui::wx::to_toolkit_id;
 
-wxWindow* window_of(gui::widget_factory_t& factory)
+wxWindow* keys_window_of(gui::widget_factory_t& factory)
 {
     return dynamic_cast<gui::wx::wx_widget_factory_base_t&>(factory).get_window();
 }
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         frame_.reset(gui::wx::make_frame_factory(nullptr));
-        top_ = dynamic_cast<wxFrame*>(window_of(*frame_));
+        top_ = dynamic_cast<wxFrame*>(keys_window_of(*frame_));
         menu_bar_.reset(frame_->make_menu_bar());
         gui::menu_item_t* file = menu_bar_->add_menu(L"File");
         for (const wchar_t* label : {L"New A", L"New B", L"New C", L"New D"})
@@ -198,7 +198,7 @@ public:
         });
         cancel_->set_callback([this] { end(0); });
     }
-    gui::wx::wxMyDialog* native() { return dynamic_cast<gui::wx::wxMyDialog*>(window_of(factory())); }
+    gui::wx::wxMyDialog* native() { return dynamic_cast<gui::wx::wxMyDialog*>(keys_window_of(factory())); }
     wxWindow* control(gui::object_t* widget) { return gui::wx::native_window(widget); }
 
     gui::edit_t* edit_ = nullptr;

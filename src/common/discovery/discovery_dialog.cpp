@@ -248,8 +248,9 @@ void discovery_dialog_t::build(widget_factory_t& factory)
     if (image_list_t* images = doc::view_tree_t::make_image_list(factory, document_))
         tree_->set_image_list(images);
     wrapper_->set_tree(tree_);
-    container_ << push_context << size(400, 320) << tree_ << newline << size(96, 28) << search_ << mode(2)
-               << size(192, 28) << import_ << mode(2) << size(96, 28) << close_ << newline << pop_context;
+    // The buttons side by side under the tree, Close at the right.
+    container_ << push_context << size(440, 320) << tree_ << newline << size(96, 28) << search_ << size(170, 28)
+               << import_ << mode(2) << size(96, 28) << close_ << newline << pop_context;
     search_->set_callback([this] { on_search(); });
     import_->set_callback([this] { on_import(); });
     close_->set_callback([this] { end(0); });

@@ -47,7 +47,7 @@ struct can_id : ::testing::Test, l3_fixture_t {
 TEST_F(can_id, the_request_travels_in_an_application_programming_data_frame)
 {
     const net::packet_t request = net::dialog_set_can_id_t::make_request(L"00AB12CD");
-    EXPECT_EQ(l3_hex(bytes_t(request.begin(), request.end())), "04 00 04 cd 12 ab 00");
+    EXPECT_EQ(test::hex_of(bytes_t(request.begin(), request.end())), "04 00 04 cd 12 ab 00");
 
     device_answers(bytes_t{0x0E, 0x00, 0x00, 0x00, 0x00, 0x00});
     const auto v = device(type, L"4C1234");
@@ -60,7 +60,7 @@ TEST_F(can_id, the_request_travels_in_an_application_programming_data_frame)
     EXPECT_EQ(net::set_can_id(document, v), net::layer3_result::can_id_set);
     std::vector<std::string> seen;
     for (const auto& frame : requests->seen())
-        seen.push_back(l3_hex(frame));
+        seen.push_back(test::hex_of(frame));
     EXPECT_EQ(seen, (std::vector<std::string>{"0d 00 00 00 00 00", "0e 00 07 00 00 00 04 00 04 cd 12 ab 00"}));
 }
 
