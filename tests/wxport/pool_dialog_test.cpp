@@ -47,7 +47,7 @@ TEST(pool_dialog_wx, shows_the_gauge_part_way_through_the_pool)
         return device.answer(request, replies);
     });
     test::pty_document_t document;
-    document.port = from_utf8(emulator.open_pty());
+    document.port = emulator.open_pty();
     test::test_type_t type(L"tarn-device", 1u << 2);
     const auto vertex =
         document.plant_.add_vertex(boost::make_shared<plant::node_physical_t>(L"Panel", &type, L"12345678"));

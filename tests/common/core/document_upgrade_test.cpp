@@ -120,13 +120,17 @@ TEST_F(upgrade_test, root_with_ossel_blocks_gets_four_new_pads_and_resets_addres
     make_root();
     vertex_handle_t child = b.addressable(0x000123);
     b.attach(child, old_pads[1]);
+    // The old pads by id: a new pad may take the place in memory of a deleted one.
+    std::vector<std::uint32_t> old_ids;
+    for (vertex_handle_t pad : old_pads)
+        old_ids.push_back(document.plant_.get_vertex_id(pad));
 
     EXPECT_FALSE(doc::upgrade_plant(document));
 
     std::vector<pad_spec_t> expected = {{0, 0, 3}, {0, 3, 5}, {0, 8, 8}, {0, 16, 8}};
     EXPECT_EQ(pads_in(root, 0), expected);
-    for (vertex_handle_t pad : old_pads)
-        EXPECT_FALSE(document.plant_.contains(pad));
+    for (std::uint32_t id : old_ids)
+        EXPECT_EQ(document.plant_.find_vertex(id), nullptr) << id;
     EXPECT_TRUE(document.plant_.contains(child));
     EXPECT_EQ(document.plant_.get_degree(child), 0u);
     EXPECT_EQ(address_of(child), 0u);

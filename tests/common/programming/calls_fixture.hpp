@@ -11,6 +11,7 @@
 #include "link/device_stacks.hpp"
 #include "link/wire.hpp"
 #include "packet_bytes.hpp"
+#include "common/programming/pty_document.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -29,22 +30,6 @@ namespace calls_test {
 using test::bytes_t;
 using clock_t_ = std::chrono::steady_clock;
 
-// A document whose link is a new device stack on the emulator's port (or a failure).
-class link_document_t : public doc::document_t {
-public:
-    std::wstring get_system_title() const override { return L"Test plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
-    std::shared_ptr<net::protocol_t> connect() override
-    {
-        if (!failure.empty())
-            throw std::runtime_error(failure);
-        return net::make_device_protocol(port);
-    }
-
-    std::wstring port;
-    std::string failure;
-};
-
 struct received_t {
     bytes_t bytes;
     clock_t_::time_point at;
@@ -58,8 +43,7 @@ public:
     explicit link_fixture_t(std::uint32_t device_identifier = 0x12345678)
     {
         EXPECT_EQ(emulator.command("id " + std::to_string(device_identifier)), "ok");
-        const std::string port = emulator.open_pty();
-        document.port.assign(port.begin(), port.end());
+        document.port = emulator.open_pty();
         emulator.add_responder([this](const net::packet_t& request, std::vector<net::packet_t>& replies) {
             const bytes_t bytes = test::bytes_of(request);
             if (bytes == bytes_t{net::wire::selector_service, net::wire::service_identify})
@@ -133,7 +117,7 @@ public:
 
     gui::headless::environment_t env;
     emu::emulator_t emulator;
-    link_document_t document;
+    test::pty_document_t document;
 
 private:
     std::mutex mutex_;

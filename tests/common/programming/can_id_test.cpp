@@ -89,7 +89,7 @@ TEST_F(can_id, only_an_identifier_the_device_took_reaches_the_plant)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         device_answers(row.answer);
-        document.connect_error = row.connect_error;
+        document.failure = row.connect_error;
         ASSERT_EQ(emulator.command(row.silent ? "silent on" : "silent off"), "ok");
         const auto v = device(type, L"4C1234", L"Module 7");
         const std::size_t steps = document.get_undo_list().size();

@@ -179,7 +179,7 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
         queries = std::make_shared<emu::layer3_journal_t>();
         answer_addresses({{0x4C1234, 0x4C1234, 8, 0x00010105}});
         tarn_device_answers();
-        document.connect_error = row.connect_error;
+        document.failure = row.connect_error;
         ASSERT_EQ(emulator.command(row.silent ? "silent on" : "silent off"), "ok");
         auto vertex = device(*row.type, L"4C1234");
         l3_probe_t dialog(document, nullptr, node(vertex), vertex, L"Probing...");

@@ -11,6 +11,7 @@
 #include "link/device_stacks.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/layer3_dialog.hpp"
+#include "common/programming/pty_document.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +84,6 @@ private:
     std::vector<std::uint32_t> sleeps_;
 };
 
-// A document whose link is the emulator's pseudo-terminal (or a failure to open it).
-class l3_document_t : public doc::document_t {
-public:
-    std::shared_ptr<net::protocol_t> connect() override
-    {
-        if (!connect_error.empty())
-            throw std::runtime_error(connect_error);
-        return net::make_device_protocol(std::wstring(port.begin(), port.end()));
-    }
-    std::wstring get_system_title() const override { return L"Test plant"; }
-    const doc::device_type_ref_t* get_device_types() const override { return nullptr; }
-
-    std::string port;
-    std::string connect_error;
-};
-
 // The plant, the emulated link and the dialogs' user.
 struct l3_fixture_t {
     // The device at the end of the link (a Plim block: top byte 0).
@@ -108,7 +93,7 @@ struct l3_fixture_t {
     test::test_type_t plim_type{L"l3-plim-panel", doc::system_kind_plim};
     test::test_type_t gsm_type{L"plate-gsm", doc::system_kind_plim};
     test::test_type_t tarn_type{L"l3-tarn-receiver", doc::system_kind_tarn};
-    l3_document_t document;
+    test::pty_document_t document;
     emu::emulator_t emulator;
     std::shared_ptr<emu::layer3_journal_t> queries = std::make_shared<emu::layer3_journal_t>();
     std::shared_ptr<emu::layer3_journal_t> requests = std::make_shared<emu::layer3_journal_t>();

@@ -77,7 +77,7 @@ struct pool_dialog : shell_test::user_folders_fixture {
         user_folders_fixture::SetUp();
         net::clear_error_detail();
         port = from_utf8(emulator.open_pty());
-        document.port = port;
+        document.port = to_utf8(port);
         saved_port = cfg::get_config()->port;
         cfg::get_config()->port = port;
         saved_delay = opt::send_delay.value;
