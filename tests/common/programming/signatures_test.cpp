@@ -25,9 +25,9 @@
 namespace {
 
 using net::details::signature_t;
-using vertex_t = plant::vertex_handle_t;
+using sig_vertex_t = plant::vertex_handle_t;
 
-signature_t make_signature(std::uint8_t seed, std::vector<std::wstring> packets)
+signature_t sig_make(std::uint8_t seed, std::vector<std::wstring> packets)
 {
     signature_t signature;
     for (int i = 0; i < 16; ++i)
@@ -38,34 +38,34 @@ signature_t make_signature(std::uint8_t seed, std::vector<std::wstring> packets)
 
 // Device types whose update strategy flags the device itself on every pad edge and change, so a
 // stray strategy step shows as a flagged device.
-doc::update_strategy_t& flagging_strategy()
+doc::update_strategy_t& sig_flagging_strategy()
 {
     return doc::details::update_strategy_edge_owner_t::instance();
 }
-test::test_type_t& signed_type()
+test::test_type_t& sig_signed_type()
 {
-    static test::test_type_t type(L"signatures-test-block", doc::system_kind_plim, &flagging_strategy());
+    static test::test_type_t type(L"signatures-test-block", doc::system_kind_plim, &sig_flagging_strategy());
     return type;
 }
-test::test_type_t& excluded_type()
+test::test_type_t& sig_excluded_type()
 {
-    static test::test_type_t type(L"vosk", doc::system_kind_plim, &flagging_strategy());
+    static test::test_type_t type(L"vosk", doc::system_kind_plim, &sig_flagging_strategy());
     return type;
 }
 
 // Counts the handlers destroyed, to see Rinse drop the installed one.
-struct counted_handler_t : doc::update_handler_t {
-    explicit counted_handler_t(int& destroyed) : destroyed_(destroyed) {}
-    ~counted_handler_t() override { ++destroyed_; }
+struct sig_counted_handler_t : doc::update_handler_t {
+    explicit sig_counted_handler_t(int& destroyed) : destroyed_(destroyed) {}
+    ~sig_counted_handler_t() override { ++destroyed_; }
     int& destroyed_;
 };
 
 class Signatures : public ::testing::Test {
 protected:
     // The signature pad the node owns, or null.
-    plant::pad_value_signature_t* pad_of(vertex_t node)
+    plant::pad_value_signature_t* pad_of(sig_vertex_t node)
     {
-        vertex_t pad = document.plant_.find_pad(node, plant::generic_data_e);
+        sig_vertex_t pad = document.plant_.find_pad(node, plant::generic_data_e);
         return pad ? dynamic_cast<plant::pad_value_signature_t*>(document.plant_.get_vertex_data(pad).get()) : nullptr;
     }
     std::wstring text() { return test::plant_text_but_id_counter(document.plant_); }
@@ -73,8 +73,8 @@ protected:
 
     test::test_document_t document;
     test::doc_builder_t build{document};
-    vertex_t device = build.device(L"Block", &signed_type(), L"A1B2C3");
-    vertex_t other = build.device(L"Other", &signed_type(), L"D4E5F6");
+    sig_vertex_t device = build.device(L"Block", &sig_signed_type(), L"A1B2C3");
+    sig_vertex_t other = build.device(L"Other", &sig_signed_type(), L"D4E5F6");
 };
 
 // ---- excluded types ------------------------------------------------------------------------------
@@ -102,7 +102,7 @@ TEST_F(Signatures, FirstStoreAddsOnePadAndOneOwnPadEdgeAsOneUndoStepFlaggingNoth
     const std::wstring before = text();
     const std::size_t vertices = document.plant_.num_vertices();
     const std::size_t edges = document.plant_.num_edges();
-    const signature_t signature = make_signature(1, {L"01AB-FF", L"0A1-FF"});
+    const signature_t signature = sig_make(1, {L"01AB-FF", L"0A1-FF"});
 
     net::details::store_signature(document, device, signature);
     commit();
@@ -131,11 +131,11 @@ TEST_F(Signatures, FirstStoreAddsOnePadAndOneOwnPadEdgeAsOneUndoStepFlaggingNoth
 
 TEST_F(Signatures, EqualDigestChangesNothingEvenWithOtherExchanges)
 {
-    net::details::store_signature(document, device, make_signature(1, {L"01AB-FF"}));
+    net::details::store_signature(document, device, sig_make(1, {L"01AB-FF"}));
     commit();
     const std::wstring before = text();
 
-    net::details::store_signature(document, device, make_signature(1, {L"02CD-00", L"03-"}));
+    net::details::store_signature(document, device, sig_make(1, {L"02CD-00", L"03-"}));
 
     EXPECT_FALSE(document.has_open_transaction());
     commit();
@@ -146,8 +146,8 @@ TEST_F(Signatures, EqualDigestChangesNothingEvenWithOtherExchanges)
 
 TEST_F(Signatures, OtherDigestChangesTheValueUndoablyInPlace)
 {
-    const signature_t first = make_signature(1, {L"01AB-FF"});
-    const signature_t second = make_signature(9, {L"01AB-FE", L"0A1-FF"});
+    const signature_t first = sig_make(1, {L"01AB-FF"});
+    const signature_t second = sig_make(9, {L"01AB-FE", L"0A1-FF"});
     net::details::store_signature(document, device, first);
     commit();
     const std::size_t vertices = document.plant_.num_vertices();
@@ -172,14 +172,14 @@ TEST_F(Signatures, OtherDigestChangesTheValueUndoablyInPlace)
 
 TEST_F(Signatures, ForeignGenericDataPadIsReplaced)
 {
-    vertex_t foreign = build.pad(device, plant::generic_data_e, 4);
-    vertex_t hanging = build.device(L"Hanging", &signed_type(), L"");
+    sig_vertex_t foreign = build.pad(device, plant::generic_data_e, 4);
+    sig_vertex_t hanging = build.device(L"Hanging", &sig_signed_type(), L"");
     build.attach(hanging, foreign);
     const std::uint32_t foreign_id = document.plant_.get_vertex_id(foreign);
     signature_t out;
     EXPECT_FALSE(net::details::get_stored_signature(document.plant_, device, out));
 
-    const signature_t signature = make_signature(5, {L"01-02"});
+    const signature_t signature = sig_make(5, {L"01-02"});
     net::details::store_signature(document, device, signature);
     commit();
 
@@ -194,10 +194,10 @@ TEST_F(Signatures, ForeignGenericDataPadIsReplaced)
 
 TEST_F(Signatures, StoreForAVertexThatIsNoDeviceNodeDoesNothing)
 {
-    vertex_t pad = build.pad(other, plant::user_group_e);
+    sig_vertex_t pad = build.pad(other, plant::user_group_e);
     const std::wstring before = text();
-    for (vertex_t v : {static_cast<vertex_t>(nullptr), pad})
-        net::details::store_signature(document, v, make_signature(1, {}));
+    for (sig_vertex_t v : {static_cast<sig_vertex_t>(nullptr), pad})
+        net::details::store_signature(document, v, sig_make(1, {}));
     EXPECT_FALSE(document.has_open_transaction());
     EXPECT_EQ(text(), before);
 }
@@ -206,18 +206,18 @@ TEST_F(Signatures, StoreForAVertexThatIsNoDeviceNodeDoesNothing)
 
 TEST_F(Signatures, StoredSignatureIsReadOnlyFromASignedDeviceOfAnIncludedType)
 {
-    vertex_t excluded = build.device(L"Vosk", &excluded_type(), L"010203");
-    vertex_t untyped = build.device(L"Untyped", nullptr, L"040506");
-    vertex_t foreign = build.device(L"Foreign", &signed_type(), L"070809");
+    sig_vertex_t excluded = build.device(L"Vosk", &sig_excluded_type(), L"010203");
+    sig_vertex_t untyped = build.device(L"Untyped", nullptr, L"040506");
+    sig_vertex_t foreign = build.device(L"Foreign", &sig_signed_type(), L"070809");
     build.pad(foreign, plant::generic_data_e, 1);
-    const signature_t signature = make_signature(3, {L"AA-BB"});
-    for (vertex_t v : {device, excluded, untyped})
+    const signature_t signature = sig_make(3, {L"AA-BB"});
+    for (sig_vertex_t v : {device, excluded, untyped})
         plant::add_own_pad(document.plant_, v, boost::make_shared<plant::pad_value_signature_t>(signature));
-    vertex_t pad = document.plant_.find_pad(device, plant::generic_data_e);
+    sig_vertex_t pad = document.plant_.find_pad(device, plant::generic_data_e);
 
     struct case_t {
         const char* name;
-        vertex_t vertex;
+        sig_vertex_t vertex;
         bool found;
     };
     const case_t cases[] = {
@@ -230,9 +230,9 @@ TEST_F(Signatures, StoredSignatureIsReadOnlyFromASignedDeviceOfAnIncludedType)
         {"null", nullptr, false},
     };
     for (const auto& c : cases) {
-        signature_t out = make_signature(100, {L"untouched"});
+        signature_t out = sig_make(100, {L"untouched"});
         EXPECT_EQ(net::details::get_stored_signature(document.plant_, c.vertex, out), c.found) << c.name;
-        EXPECT_EQ(out, c.found ? signature : make_signature(100, {L"untouched"})) << c.name;
+        EXPECT_EQ(out, c.found ? signature : sig_make(100, {L"untouched"})) << c.name;
     }
 }
 
@@ -240,18 +240,18 @@ TEST_F(Signatures, StoredSignatureIsReadOnlyFromASignedDeviceOfAnIncludedType)
 
 TEST_F(Signatures, ValueCommandOnlyTouchesAVertexThatNoLongerHoldsASignaturePad)
 {
-    net::details::store_signature(document, device, make_signature(1, {L"01-02"}));
+    net::details::store_signature(document, device, sig_make(1, {L"01-02"}));
     commit();
-    vertex_t pad = document.plant_.find_pad(device, plant::generic_data_e);
-    document.update_signature_value(pad, &plant::pad_value_signature_t::set_value, make_signature(2, {}));
+    sig_vertex_t pad = document.plant_.find_pad(device, plant::generic_data_e);
+    document.update_signature_value(pad, &plant::pad_value_signature_t::set_value, sig_make(2, {}));
     commit();
-    ASSERT_EQ(pad_of(device)->get_value(), make_signature(2, {}));
+    ASSERT_EQ(pad_of(device)->get_value(), sig_make(2, {}));
 
     auto command = std::make_shared<doc::document_t::signature_command_t>(
-        pad, &plant::pad_value_signature_t::set_value, make_signature(3, {L"05-06"}));
+        pad, &plant::pad_value_signature_t::set_value, sig_make(3, {L"05-06"}));
     EXPECT_EQ(command->execute(document), pad);
-    EXPECT_EQ(pad_of(device)->get_value(), make_signature(3, {L"05-06"}));
-    EXPECT_EQ(command->value(), make_signature(2, {}));
+    EXPECT_EQ(pad_of(device)->get_value(), sig_make(3, {L"05-06"}));
+    EXPECT_EQ(command->value(), sig_make(2, {}));
 
     // Something else took the vertex's place meanwhile: the command leaves it alone.
     document.plant_.replace_vertex_data(pad, boost::make_shared<plant::pad_t>(plant::generic_data_e, 1));
@@ -260,7 +260,7 @@ TEST_F(Signatures, ValueCommandOnlyTouchesAVertexThatNoLongerHoldsASignaturePad)
     EXPECT_EQ(command->execute(document), pad);
     command->undo(document);
     EXPECT_EQ(text(), before);
-    EXPECT_EQ(command->value(), make_signature(2, {}));
+    EXPECT_EQ(command->value(), sig_make(2, {}));
     EXPECT_EQ(document.get_touched_list(), (doc::touched_list_t{pad}));
 }
 
@@ -268,16 +268,16 @@ TEST_F(Signatures, ValueCommandOnlyTouchesAVertexThatNoLongerHoldsASignaturePad)
 
 TEST_F(Signatures, RinseDeletesEveryPadDropsTheHandlerAndFlagsNothing)
 {
-    vertex_t third = build.device(L"Third", &signed_type(), L"0A0B0C");
+    sig_vertex_t third = build.device(L"Third", &sig_signed_type(), L"0A0B0C");
     build.pad(third, plant::generic_data_e, 1);  // not a signature pad: stays
-    net::details::store_signature(document, device, make_signature(1, {L"01-02"}));
-    net::details::store_signature(document, other, make_signature(2, {L"03-04"}));
+    net::details::store_signature(document, device, sig_make(1, {L"01-02"}));
+    net::details::store_signature(document, other, sig_make(2, {L"03-04"}));
     commit();
-    std::vector<vertex_t> pads = net::details::collect_signature_pads(document.plant_);
-    ASSERT_EQ(pads, (std::vector<vertex_t>{document.plant_.find_pad(device, plant::generic_data_e),
+    std::vector<sig_vertex_t> pads = net::details::collect_signature_pads(document.plant_);
+    ASSERT_EQ(pads, (std::vector<sig_vertex_t>{document.plant_.find_pad(device, plant::generic_data_e),
                                            document.plant_.find_pad(other, plant::generic_data_e)}));
     int destroyed = 0;
-    document.set_update_handler(std::make_shared<counted_handler_t>(destroyed));
+    document.set_update_handler(std::make_shared<sig_counted_handler_t>(destroyed));
     const std::size_t steps = document.get_undo_list().size();
 
     net::details::rinse_signatures(document);
@@ -285,11 +285,11 @@ TEST_F(Signatures, RinseDeletesEveryPadDropsTheHandlerAndFlagsNothing)
     EXPECT_TRUE(net::details::collect_signature_pads(document.plant_).empty());
     EXPECT_NE(document.plant_.find_pad(third, plant::generic_data_e), nullptr);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(dynamic_cast<counted_handler_t*>(&document.get_update_handler()), nullptr);
+    EXPECT_EQ(dynamic_cast<sig_counted_handler_t*>(&document.get_update_handler()), nullptr);
     EXPECT_FALSE(document.has_open_transaction());
     EXPECT_EQ(document.get_undo_list().size(), steps + 1);
     signature_t out;
-    for (vertex_t v : {device, other, third}) {
+    for (sig_vertex_t v : {device, other, third}) {
         EXPECT_FALSE(build.edited(v));
         EXPECT_FALSE(net::details::get_stored_signature(document.plant_, v, out));
     }
@@ -297,16 +297,16 @@ TEST_F(Signatures, RinseDeletesEveryPadDropsTheHandlerAndFlagsNothing)
     // One undo step brings the signatures back (not the handler).
     document.undo(document);
     ASSERT_TRUE(net::details::get_stored_signature(document.plant_, device, out));
-    EXPECT_EQ(out, make_signature(1, {L"01-02"}));
+    EXPECT_EQ(out, sig_make(1, {L"01-02"}));
     ASSERT_TRUE(net::details::get_stored_signature(document.plant_, other, out));
-    EXPECT_EQ(out, make_signature(2, {L"03-04"}));
-    EXPECT_EQ(dynamic_cast<counted_handler_t*>(&document.get_update_handler()), nullptr);
+    EXPECT_EQ(out, sig_make(2, {L"03-04"}));
+    EXPECT_EQ(dynamic_cast<sig_counted_handler_t*>(&document.get_update_handler()), nullptr);
 }
 
 TEST_F(Signatures, RinseWithoutSignaturesStillDropsTheHandler)
 {
     int destroyed = 0;
-    document.set_update_handler(std::make_shared<counted_handler_t>(destroyed));
+    document.set_update_handler(std::make_shared<sig_counted_handler_t>(destroyed));
     const std::wstring before = text();
 
     net::details::rinse_signatures(document);
@@ -318,14 +318,14 @@ TEST_F(Signatures, RinseWithoutSignaturesStillDropsTheHandler)
 
 // ---- the signed reference plant file --------------------------------------------------------------
 
-std::string signed_golden_path(const std::string& extension)
+std::string sig_golden_path(const std::string& extension)
 {
     return std::string(LZ_SOURCE_DIR) + "/tests/data/plants/plim_signed" + extension;
 }
 
 // The reference file holds the Plim plant with a signature on its root node; the signature
 // below is the one tools/plant_demo writes into it.
-signature_t reference_signature()
+signature_t sig_reference_signature()
 {
     signature_t signature;
     const std::uint8_t digest[16] = {0xD4, 0x1D, 0x8C, 0xD9, 0x8F, 0x00, 0xB2, 0x04,
@@ -340,7 +340,7 @@ class SignedPlantFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(SignedPlantFile, StoredSignatureSavesReloadsAndSavesToTheSameBytes)
 {
     const std::string extension = GetParam();
-    const std::string golden = test::read_bytes(signed_golden_path(extension));
+    const std::string golden = test::read_bytes(sig_golden_path(extension));
     ASSERT_FALSE(golden.empty()) << "plant_demo --golden tests/data/plants writes it";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("signed-plant-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -350,21 +350,21 @@ TEST_P(SignedPlantFile, StoredSignatureSavesReloadsAndSavesToTheSameBytes)
     std::unique_ptr<doc::document_t> made(doc::document_plim_t::create(false));
     made->set_new_document(true);
     made->file_ = from_utf8("/plants/plim_signed" + extension);
-    net::details::store_signature(*made, plant::find_root_node(made->plant_), reference_signature());
+    net::details::store_signature(*made, plant::find_root_node(made->plant_), sig_reference_signature());
     made->end_transaction(*made, true, true);
     doc::save_document_file(*made, written);
     EXPECT_EQ(test::read_bytes(to_utf8(written)), golden);
 
     // Reading the reference file gives the signature back, and saving it the same bytes.
-    std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(signed_golden_path(extension)));
+    std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(sig_golden_path(extension)));
     ASSERT_TRUE(loaded);
     signature_t out;
-    vertex_t root = plant::find_root_node(loaded->plant_);
-    vertex_t pad = loaded->plant_.find_pad(root, plant::generic_data_e);
+    sig_vertex_t root = plant::find_root_node(loaded->plant_);
+    sig_vertex_t pad = loaded->plant_.find_pad(root, plant::generic_data_e);
     ASSERT_NE(pad, nullptr);
     auto* stored = dynamic_cast<plant::pad_value_signature_t*>(loaded->plant_.get_vertex_data(pad).get());
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->get_value(), reference_signature());
+    EXPECT_EQ(stored->get_value(), sig_reference_signature());
     loaded->file_ = from_utf8("/plants/plim_signed" + extension);
     doc::save_document_file(*loaded, written);
     EXPECT_EQ(test::read_bytes(to_utf8(written)), golden);
