@@ -113,6 +113,19 @@ void dialog_read_backup_t::show_remaining(std::uint32_t remaining)
 
 void dialog_read_backup_t::run_request(helper_t& helper)
 {
+    // However the exchange ends, the session is closed (the close frame carries the byte 0).
+    struct session_close_t {
+        helper_t& helper;
+        ~session_close_t()
+        {
+            try {
+                helper.send(packet_t());
+            } catch (...) {
+                // A link that failed has no session left to close.
+            }
+        }
+    } session_close{helper};
+
     // Identification: a device that does not answer may still hand out its memory.
     {
         auto request = helper.make_packet_out(0);

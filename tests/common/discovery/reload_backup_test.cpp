@@ -172,7 +172,8 @@ TEST_F(reload_from_tl08, the_programmed_plant_opens_as_a_new_unsaved_plant)
     const gui::document_ptr_t read = window_->get_document();
     ASSERT_TRUE(read);
     EXPECT_NE(dynamic_cast<doc::document_plim_t*>(read.get()), nullptr);
-    // The same graph: ids, node data and edges.
+    // The same graph (ids, node data and edges), brought up to date as opening its file does.
+    original->on_loaded();
     EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(original->plant_));
     EXPECT_EQ(read->plant_.get_next_id(), original->plant_.get_next_id());
     // A plant without a file: the caption says so and Save asks where.
