@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -162,7 +163,19 @@ TEST_F(reload_from_tl08, the_programmed_plant_opens_as_a_new_unsaved_plant)
 {
     start();
     const std::unique_ptr<doc::document_t> original = single_block_plant();
+    // Memory full of an older image: the programming erases the sector it writes, no more.
+    write_memory(bytes_t(0x20000, 0));
     program_backup(*original);
+    const bytes_t image = *net::details::make_backup_image(doc::save_document_to_bytes(*original));
+    ASSERT_LT(image.size(), 0x10000u);
+    const std::string saved = root_ + "/saved";
+    ASSERT_EQ(emulator.command("tl08 save " + saved), "ok");
+    std::ifstream in(saved, std::ios::binary);
+    const bytes_t memory((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(memory.size(), 0x20000u);
+    EXPECT_EQ(bytes_t(memory.begin(), memory.begin() + image.size()), image);
+    EXPECT_EQ(bytes_t(memory.begin() + image.size(), memory.begin() + 0x10000), bytes_t(0x10000 - image.size(), 0xFF));
+    EXPECT_EQ(bytes_t(memory.begin() + 0x10000, memory.end()), bytes_t(0x10000, 0));
 
     stop_search_when_listed();
     watch_backup_dialog();
