@@ -198,34 +198,45 @@ TEST_F(reload_from_tl08, the_programmed_plant_opens_as_a_new_unsaved_plant)
     EXPECT_FALSE(dialogs_->calls[0].open);
 }
 
-TEST_F(reload_from_tl08, a_reading_that_gives_no_plant_says_why_and_opens_nothing)
+TEST_F(reload_from_tl08, what_the_reading_gives_and_what_the_user_is_told)
 {
     start();
+    // A backup image of a bzip2 stream of `bytes`.
+    const auto image_of = [](const bytes_t& bytes) {
+        std::vector<char> out(bytes.size() + 1024);
+        unsigned int length = static_cast<unsigned int>(out.size());
+        EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &length, reinterpret_cast<char*>(const_cast<std::uint8_t*>(bytes.data())),
+                                           static_cast<unsigned int>(bytes.size()), 2, 0, 30),
+                  BZ_OK);
+        bytes_t image{0x26, 0x5A, 0x41, 0x31, std::uint8_t(length), std::uint8_t(length >> 8), 0, 0};
+        image.insert(image.end(), out.begin(), out.begin() + length);
+        return image;
+    };
+    bytes_t not_a_plant;
+    for (char c : std::string("not a plant"))
+        not_a_plant.insert(not_a_plant.end(), {static_cast<std::uint8_t>(c), 0});
+    const std::unique_ptr<doc::document_t> plant = single_block_plant();
+    const std::string stream_form = doc::save_document_to_bytes(*plant);
+    bytes_t odd(stream_form.begin(), stream_form.end());
+    odd.push_back(0x41); // half a code unit more
+    plant->on_loaded();   // what the loaded plant is compared with
+
     struct row_t {
         const char* name;
         std::function<void()> prepare;
         bool search_stopped;
-        std::wstring status; // the status bar's message; empty: none
+        bool backup_dialog;
+        bool opens;
+        std::wstring status; // the status bar's last message; empty: none
     };
-    bytes_t not_a_document;
-    {
-        const std::string text = "not a plant";
-        bytes_t utf16;
-        for (char c : text)
-            utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
-        std::vector<char> out(1024);
-        unsigned int length = static_cast<unsigned int>(out.size());
-        ASSERT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &length, reinterpret_cast<char*>(utf16.data()),
-                                           static_cast<unsigned int>(utf16.size()), 2, 0, 30),
-                  BZ_OK);
-        not_a_document = {0x26, 0x5A, 0x41, 0x31, std::uint8_t(length), std::uint8_t(length >> 8), 0, 0};
-        not_a_document.insert(not_a_document.end(), out.begin(), out.begin() + length);
-    }
+    const std::wstring detected = L"Devices detected.";
     const row_t rows[] = {
-        {"a valid stream that is not a plant", [&] { write_memory(not_a_document); }, true,
+        {"an odd byte count: the last byte is dropped", [&] { write_memory(image_of(odd)); }, true, true, true, detected},
+        {"a valid stream that is not a plant", [&] { write_memory(image_of(not_a_plant)); }, true, true, false,
          from_utf8(doc::invalid_content_text())},
-        {"the search cancelled", [] {}, false, L""},
-        {"no block among the devices", [&] { ASSERT_EQ(emulator.command("id 0x4C0001"), "ok"); }, true,
+        {"an erased memory", [&] { ASSERT_EQ(emulator.command("tl08 erase"), "ok"); }, true, true, false, detected},
+        {"the search cancelled", [] {}, false, false, false, L""},
+        {"no block among the devices", [&] { ASSERT_EQ(emulator.command("id 0x4C0001"), "ok"); }, true, false, false,
          L"Cannot find plant TL08 device"},
     };
     for (const row_t& row : rows) {
@@ -240,11 +251,13 @@ TEST_F(reload_from_tl08, a_reading_that_gives_no_plant_says_why_and_opens_nothin
                 w.button(L"Cancel").click();
             });
         }
-        if (row.status != L"Cannot find plant TL08 device" && row.search_stopped)
+        if (row.backup_dialog)
             watch_backup_dialog();
         std::unique_ptr<doc::document_t> temporary(doc::document_plim_t::create(false));
         std::unique_ptr<doc::document_t> read(net::read_plant_backup(*temporary));
-        EXPECT_EQ(read, nullptr);
+        EXPECT_EQ(read != nullptr, row.opens);
+        if (read)
+            EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(plant->plant_));
         env_->pump();
         EXPECT_EQ(frame_->status_bar->texts[1], row.status);
     }
