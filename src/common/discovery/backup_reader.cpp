@@ -157,7 +157,8 @@ void dialog_read_backup_t::run_request(helper_t& helper)
         reply = packet_t();
         if (!helper.wait_reply(reply, read_wait_ms))
             return cannot_contact();
-        if (reply_code(reply) != read_reply)
+        // An answer without data bytes would ask for the same piece for ever.
+        if (reply_code(reply) != read_reply || reply.size() <= read_data_offset)
             return post_status(translate(L"Backup packet reading error"));
         std::uint32_t at = read_data_offset;
         if (!header_read) {

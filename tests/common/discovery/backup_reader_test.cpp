@@ -152,17 +152,18 @@ private:
 struct backup_dialog : ::testing::Test, layer3_test::l3_fixture_t {
     temp_folder_t folder;
     std::shared_ptr<emu::layer3_journal_t> frames = std::make_shared<emu::layer3_journal_t>();
-    // Read requests are answered with the code 0x0030 instead of the block's answer.
-    std::shared_ptr<std::atomic<bool>> wrong_code = std::make_shared<std::atomic<bool>>(false);
+    // Read requests answered in place of the block: 1 with the code 0x0030, 2 without data.
+    std::shared_ptr<std::atomic<int>> odd_answer = std::make_shared<std::atomic<int>>(0);
 
     backup_dialog()
     {
         EXPECT_EQ(emulator.command("tl08 on"), "ok");
-        emulator.add_responder([wrong = wrong_code](const net::packet_t& p, std::vector<net::packet_t>& replies) {
-            if (!*wrong || p.size() < 13 || p[0] != 0x01 || p[5] != 0x0E || p[11] != 0x2E || p[12] != 0x80)
+        emulator.add_responder([odd = odd_answer](const net::packet_t& p, std::vector<net::packet_t>& replies) {
+            if (*odd == 0 || p.size() < 13 || p[0] != 0x01 || p[5] != 0x0E || p[11] != 0x2E || p[12] != 0x80)
                 return false;
             bytes_t reply(p.data(), p.data() + 5);
-            reply.insert(reply.end(), {0x0E, 0x00, 0x07, 0x00, 0x00, 0x00, 0x30, 0x00, 0x04, 0x00, 0x00, 0x06, 0x00});
+            const std::uint8_t code = *odd == 1 ? 0x30 : 0x2E;
+            reply.insert(reply.end(), {0x0E, 0x00, 0x07, 0x00, 0x00, 0x00, code, 0x00, 0x04, 0x00, 0x00, 0x06, 0x00});
             replies.push_back(net::packet_t(reply.data(), static_cast<std::uint32_t>(reply.size())));
             return true;
         });
@@ -267,7 +268,7 @@ TEST_F(backup_dialog, what_the_memory_holds_decides_the_outcome)
         std::vector<std::wstring> texts;
         std::uint64_t reads;
         std::vector<std::string> commands = {};
-        bool wrong_code = false; // read answers carry another code
+        int odd_answer = 0; // see odd_answer above
     };
     const std::wstring invalid = L"Retrieved backup file invalid.";
     const std::wstring reading_error = L"Backup data reading error";
@@ -276,7 +277,8 @@ TEST_F(backup_dialog, what_the_memory_holds_decides_the_outcome)
         {"a length above 0x20000", image_of(net::backup::signature, 0x20001, {}), {contacted, reading_error}, 1},
         {"a foreign signature", image_of(0x31415A27, 16, bytes_t(16, 1)), {contacted, reading_error}, 1},
         {"an answer with another code", image_of(stream), {contacted, L"Backup packet reading error"}, 0, {},
-         true},
+         1},
+        {"an answer without data", image_of(stream), {contacted, L"Backup packet reading error"}, 0, {}, 2},
         // Accepted: the reads go on past the header (until the device falls silent).
         {"the longest stream is accepted", longest, {contacted, L"Cannot contact node Block"}, 3,
          {"tl08 silent-after 2"}},
@@ -293,9 +295,9 @@ TEST_F(backup_dialog, what_the_memory_holds_decides_the_outcome)
             ASSERT_EQ(emulator.command("tl08 erase"), "ok");
         for (const std::string& command : row.commands)
             ASSERT_EQ(emulator.command(command), "ok");
-        *wrong_code = row.wrong_code;
+        *odd_answer = row.odd_answer;
         const outcome_t seen = read();
-        *wrong_code = false;
+        *odd_answer = 0;
         ASSERT_EQ(emulator.command("tl08 silent-after off"), "ok");
         EXPECT_EQ(seen.texts, row.texts);
         EXPECT_FALSE(seen.ended_by_itself);
