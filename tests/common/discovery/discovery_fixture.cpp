@@ -31,7 +31,18 @@ public:
             return document.add_vertex(boost::make_shared<plant::node_badge_user_t>(init.name, this, init.identifier));
         if (std::wstring(Key) == L"devroot")
             return nullptr;
-        return document.add_vertex(boost::make_shared<plant::node_physical_t>(init.name, this, init.identifier));
+        // Devices hang on a Plim block's bus pad; the block hangs on a plant root (or on
+        // another block's bus) and owns that pad.
+        auto node = boost::make_shared<plant::node_physical_t>(init.name, this, init.identifier);
+        const bool block = std::wstring(Key) == L"block_plim";
+        node->mask_ = block ? plant::make_mask({plant::ipplant_e, plant::plimplant_e, plant::plimplates_e})
+                            : plant::category_mask_t(plant::plimplates_e);
+        const plant::vertex_handle_t vertex = document.add_vertex(node);
+        if (block) {
+            const plant::vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplates_e, 64));
+            document.add_edge(vertex, pad, 0, plant::own_pad_color_e);
+        }
+        return vertex;
     }
 };
 

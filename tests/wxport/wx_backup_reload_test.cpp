@@ -1,0 +1,290 @@
+// The plant backup on a real display: File > "Reload from" > "TL08" as a user runs it against
+// the emulated TL08 on a pseudo-terminal (the search window stopped once the devices are
+// listed, the backup dialog ending by itself, the plant opening), and the backup dialog
+// while it reads. Screenshots in the test output folder: "reload_search.png",
+// "reload_opened.png", "backup_dialog_running.png".
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/core/doc_fixture.hpp"
+#include "common/programming/pty_document.hpp"
+#include "core/document_file.hpp"
+#include "core/document_plim.hpp"
+#include "core/nodes.hpp"
+#include "discovery/backup_reader.hpp"
+#include "emulator_core.hpp"
+#include "main_window_fixture.hpp"
+#include "plant_text.hpp"
+#include "programming/layer3_dialog.hpp"
+#include "devtypes/prog_value.hpp"
+#include "programming/plant_backup.hpp"
+#include "shell/config.hpp"
+#include "wxport/factories.hpp"
+#include "wx_test_support.hpp"
+
+namespace {
+
+// The Plim block and a panel as a search finds them (product codes 2 and 0x4C): the block
+// hangs on a plant root and owns the bus pad the panel hangs on.
+template <const wchar_t* Key, int Code>
+class backup_wx_type_t : public test::test_type_t {
+public:
+    backup_wx_type_t() : test::test_type_t(Key, doc::system_kind_plim) {}
+    static doc::device_type_info_t* instance()
+    {
+        static backup_wx_type_t type;
+        return &type;
+    }
+    int get_product_code() const override { return Code; }
+    bool is_valid_identifier(const std::wstring& identifier, const doc::document_t*) const override
+    {
+        return !identifier.empty();
+    }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        auto node = boost::make_shared<plant::node_physical_t>(init.name, this, init.identifier);
+        const bool block = Code == 2;
+        node->mask_ = block ? plant::make_mask({plant::plimplant_e, plant::plimplates_e})
+                            : plant::category_mask_t(plant::plimplates_e);
+        const plant::vertex_handle_t vertex = document.add_vertex(node);
+        if (block)
+            document.add_edge(vertex, document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplates_e, 64)), 0,
+                              plant::own_pad_color_e);
+        return vertex;
+    }
+};
+
+constexpr wchar_t backup_wx_block_key[] = L"block_plim";
+constexpr wchar_t backup_wx_panel_key[] = L"backup-wx-panel";
+const doc::device_type_registrar_t backup_wx_block(backup_wx_block_key, &backup_wx_type_t<backup_wx_block_key, 2>::instance);
+const doc::device_type_registrar_t backup_wx_panel(backup_wx_panel_key,
+                                                   &backup_wx_type_t<backup_wx_panel_key, 0x4C>::instance);
+
+void backup_wx_click(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->Command(click);
+}
+
+wxButton* backup_wx_button(wxWindow* window, const wxString& label)
+{
+    for (wxWindow* child : window->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
+            return button;
+    return nullptr;
+}
+
+template <class W>
+W* backup_wx_child(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+        if (auto* w = dynamic_cast<W*>(child))
+            return w;
+    return nullptr;
+}
+
+// A single-block Plim plant: the block under the root, a panel on the block's bus.
+std::unique_ptr<doc::document_t> backup_wx_plant()
+{
+    std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+    plant::plant_t& plant = document->plant_;
+    const plant::vertex_handle_t root = plant::find_root_node(plant);
+    doc::node_init_t init;
+    init.name = L"TL08 Hall \u00E8";
+    init.identifier = L"020001";
+    const plant::vertex_handle_t block = backup_wx_type_t<backup_wx_block_key, 2>::instance()->create_node(*document, init);
+    document->add_edge(plant.find_pad(root, plant::plimplant_e), block, 0, plant::attach_color_e);
+    init.name = L"Gate \U00010348";
+    init.identifier = L"4C1234";
+    const plant::vertex_handle_t panel =
+        backup_wx_type_t<backup_wx_panel_key, 0x4C>::instance()->create_node(*document, init);
+    document->add_edge(plant.find_pad(block, plant::plimplates_e), panel, 0, plant::attach_color_e);
+    document->end_transaction(*document, true, false);
+    return document;
+}
+
+// Sends a pool through the programming helper of a layer-3 exchange, in 48-byte packets.
+class backup_wx_pool_exchange_t : public net::dialog_layer3_simple_t {
+public:
+    backup_wx_pool_exchange_t(doc::document_t& document, plant::node_physical_t* node, vertex_t vertex,
+                              net::prog_pool_t& pool)
+        : dialog_layer3_simple_t(document, nullptr, node, vertex, L"Programming"), pool_(pool)
+    {
+    }
+    ~backup_wx_pool_exchange_t() override
+    {
+        stop_worker();
+        cancel();
+        end_worker();
+    }
+    void run_request(helper_t& helper) override
+    {
+        try {
+            pool_.send(helper, 48);
+            post_status(L"sent");
+        } catch (const std::exception& e) {
+            post_status(from_utf8(e.what()));
+        }
+    }
+
+private:
+    net::prog_pool_t& pool_;
+};
+
+// Shows a layer-3 dialog modally and presses its button once it reads "Close".
+template <class D>
+std::wstring backup_wx_run_to_close(D& dialog)
+{
+    std::wstring status;
+    wxTheApp->CallAfter([&] {
+        auto* window = dynamic_cast<gui::wx::wx_widget_factory_base_t&>(dialog.factory()).get_window();
+        ASSERT_TRUE(wxtest::run_until([&] { return backup_wx_button(window, "Close") != nullptr; }, 20000));
+        status = dialog.status_text();
+        backup_wx_click(backup_wx_button(window, "Close"));
+    });
+    dialog.show_modal();
+    return status;
+}
+
+class wx_backup_reload : public wxtest::main_window_test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(emulator.command("id 0x020001"), "ok");
+        ASSERT_EQ(emulator.command("tl08 on"), "ok");
+        ASSERT_EQ(emulator.command("detect-devices plim:4C1234"), "ok");
+        const std::string pty = emulator.open_pty();
+        saved_port_ = cfg::get_config()->port;
+        cfg::get_config()->port = std::wstring(pty.begin(), pty.end());
+        main_window_test::SetUp();
+    }
+    void TearDown() override
+    {
+        main_window_test::TearDown();
+        emulator.stop();
+        cfg::get_config()->port = saved_port_;
+    }
+    std::uint64_t tl08_reads()
+    {
+        std::istringstream stats(emulator.command("tl08 stats"));
+        std::string ok, word;
+        std::uint64_t n = 0;
+        stats >> ok >> word >> n;
+        return n;
+    }
+
+    emu::emulator_t emulator;
+    std::wstring saved_port_;
+};
+
+TEST_F(wx_backup_reload, reload_from_tl08_opens_the_programmed_plant)
+{
+    // The block's programming stores the backup.
+    const std::unique_ptr<doc::document_t> original = backup_wx_plant();
+    {
+        net::prog_pool_t pool;
+        ASSERT_TRUE(net::add_plant_backup(*original, pool));
+        const plant::vertex_handle_t block = plant::find_by_identifier(original->plant_, L"020001");
+        backup_wx_pool_exchange_t exchange(*original, dynamic_cast<plant::node_physical_t*>(&original->plant_.data(block)),
+                                           block, pool);
+        ASSERT_EQ(backup_wx_run_to_close(exchange), L"sent");
+    }
+
+    // The user's part: "Stop" once the block and the panel are listed; the backup dialog
+    // closes by itself.
+    std::string search_shot;
+    std::vector<wxString> listed;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(top);
+            wxButton* stop = dialog ? backup_wx_button(dialog, "Stop") : nullptr;
+            auto* list = dialog ? backup_wx_child<wxListCtrl>(dialog) : nullptr;
+            if (!stop || !list || !stop->IsEnabled() || list->GetItemCount() < 2 || !search_shot.empty())
+                continue;
+            for (long row = 0; row < list->GetItemCount(); ++row)
+                listed.push_back(list->GetItemText(row, 0) + " " + list->GetItemText(row, 1));
+            search_shot = wxtest::save_screenshot(dialog, "reload_search");
+            backup_wx_click(stop);
+        }
+    });
+    user.Start(100);
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                dialog->EndModal(99);
+    });
+    watchdog.StartOnce(30000);
+
+    const gui::window_t::entry_t* reload = window_->find_entry(L"Reload from", L"TL08");
+    ASSERT_NE(reload, nullptr);
+    wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(reload->id));
+    event.SetEventObject(frame_.get());
+    frame_->GetEventHandler()->ProcessEvent(event);
+    user.Stop();
+    watchdog.Stop();
+    wxtest::run_for(300);
+
+    EXPECT_EQ(listed.size(), 2u);
+    const gui::document_ptr_t read = window_->get_document();
+    ASSERT_TRUE(read);
+    original->on_loaded(); // the read plant is brought up to date as an opened file is
+    EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(original->plant_));
+    EXPECT_TRUE(read->file_.empty());
+    EXPECT_EQ(frame_->GetTitle(), wxString(L"Lumo/Zefra - " + read->get_system_title() + L" - unnamed"));
+    const std::string opened_shot = wxtest::save_screen_area(frame_->GetScreenRect(), "reload_opened");
+    std::printf("screenshots: %s %s\n", search_shot.c_str(), opened_shot.c_str());
+    EXPECT_FALSE(search_shot.empty());
+}
+
+TEST_F(wx_backup_reload, the_backup_dialog_while_it_reads)
+{
+    const std::unique_ptr<doc::document_t> plant = backup_wx_plant();
+    const auto image = net::details::make_backup_image(doc::save_document_to_bytes(*plant));
+    ASSERT_TRUE(image);
+    const std::string file = wxtest::output_folder() + "/tl08_memory.bin";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image->data()),
+                                                 static_cast<std::streamsize>(image->size()));
+    ASSERT_EQ(emulator.command("tl08 load " + file), "ok");
+    // The device stops answering half-way: the dialog waits with its gauge part-filled.
+    const std::uint64_t half = (image->size() / 32) / 2;
+    ASSERT_EQ(emulator.command("tl08 silent-after " + std::to_string(half)), "ok");
+
+    test::pty_document_t document;
+    document.port = to_utf8(cfg::get_config()->port);
+    const auto vertex = document.plant_.add_vertex(boost::make_shared<plant::node_physical_t>(
+        L"TL08 Hall", backup_wx_type_t<backup_wx_block_key, 2>::instance(), L"020001"));
+    net::dialog_read_backup_t dialog(document, nullptr, dynamic_cast<plant::node_physical_t*>(&document.plant_.data(vertex)),
+                                     vertex);
+    std::string shot;
+    std::wstring status;
+    wxTheApp->CallAfter([&] {
+        auto* window = dynamic_cast<gui::wx::wx_widget_factory_base_t&>(dialog.factory()).get_window();
+        ASSERT_TRUE(wxtest::run_until([&] { return tl08_reads() > half; }, 20000));
+        wxtest::run_for(300);
+        status = dialog.status_text();
+        shot = wxtest::save_screenshot(window, "backup_dialog_running");
+        backup_wx_click(backup_wx_button(window, "Cancel"));
+    });
+    EXPECT_EQ(dialog.show_modal(), net::layer3_result::cancelled);
+    std::printf("screenshot: %s\n", shot.c_str());
+    EXPECT_FALSE(shot.empty());
+    EXPECT_EQ(status, L"Device TL08 contacted, getting backup file.");
+    EXPECT_FALSE(dialog.backup());
+}
+
+} // namespace
