@@ -557,6 +557,8 @@ std::string emulator_t::command(std::string_view line)
 {
     std::string answer = "ok";
     std::unique_lock lock(mutex_);
+    if (auto tl08 = tl08_.command(line))
+        return *tl08;
     std::string error;
     const action_e action = apply_command(line, settings_, error);
     if (!error.empty())
@@ -827,6 +829,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         }
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
+        if (!handled && !settings_.silent)
+            handled = tl08_.answer(payload, settings_.identifier, replies);
         if (!handled && !settings_.silent)
             handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
         if (!handled && settings_.gateway.on)

@@ -92,12 +92,15 @@
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
 //   plim-records clear       empties the list
 //
+// The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
+//
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "bus_nodes.hpp"
 #include "clear_password.hpp"
 #include "device_model.hpp"
 #include "detection.hpp"
 #include "gateway.hpp"
+#include "tl08_memory.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -246,6 +249,7 @@ private:
     const device_model_t model_;
     clear_password_counters_t clear_password_; // guarded by mutex_
     gateway_t gateway_;                     // guarded by mutex_; its values file: serving thread
+    tl08_memory_t tl08_;                    // guarded by mutex_
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;
     settings_t settings_;                   // guarded by mutex_

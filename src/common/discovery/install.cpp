@@ -3,6 +3,7 @@
 #include "core/document.hpp"
 #include "core/document_gsm.hpp"
 #include "core/plant_types.hpp"
+#include "discovery/backup_reader.hpp"
 #include "discovery/device_detection.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "discovery/found_devices.hpp"
@@ -30,6 +31,10 @@ void install_discovery()
             return;
         gui::discovery_dialog_t dialog(*document, gui::dialog_parent());
         dialog.show();
+    };
+    // "Reload from" → "TL08": the plant backup of the Plim block.
+    doc::family_services().read_plant_backup = [](doc::document_t& document) {
+        return net::read_plant_backup(document);
     };
     doc::devices_view_services().close_discovery = [](doc::document_t& document) {
         gui::discovery_dialog_t::close_for(document);
