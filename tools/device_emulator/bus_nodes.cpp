@@ -15,7 +15,9 @@ constexpr std::uint8_t address_answer = 0x08;
 constexpr std::size_t query_size = 13;
 constexpr std::uint8_t data_frame = 0x0E;
 constexpr std::size_t app_header = 6;
-constexpr std::uint32_t word_mask = 0x0FFFF000u;
+// The bits of the host's address word that come from the device's address (the others are
+// the host's own).
+constexpr std::uint32_t word_mask = 0x0FFF0000u;
 
 std::optional<std::uint32_t> bus_number(std::string_view text, int base)
 {

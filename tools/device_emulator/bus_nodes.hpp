@@ -20,7 +20,7 @@
 //     00 i0 i1 i2 00 08 00 00 00 l0 l1 l2 l3          l: its layer-3 address
 //   programming frames (selector 1, the host's address word first)
 //     01 w0 w1 w2 w3 <application-programming frame>
-//     go to the device whose layer-3 address has the word's bits 12-27. A data frame
+//     go to the device whose layer-3 address has the word's bits 16-27. A data frame
 //     0E 00 02 00 00 00 52 k reads setting k and is answered, when the device has it, with
 //     01 w0 w1 w2 w3 0E 00 03 00 00 00 53 k v         v: the setting's byte
 //     Every other frame (open, close, other data, a word no device has) gets no answer.

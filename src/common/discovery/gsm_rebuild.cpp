@@ -100,6 +100,8 @@ dialog_rebuild_t::~dialog_rebuild_t()
         mac_.reset();
     }
     service_.reset();
+    link_.reset();
+    multiplexer_.reset();
     connection_.reset();
 }
 
@@ -137,6 +139,14 @@ std::wstring dialog_rebuild_t::status_text() const { return status_.widget ? sta
 
 std::wstring dialog_rebuild_t::button_label() const { return button_.widget ? button_->get_text() : button_.caption; }
 
+void dialog_rebuild_t::stop_reading()
+{
+    cancelled_.store(true);
+    stop_worker();
+    cancel();
+    end_worker();
+}
+
 std::vector<std::wstring> dialog_rebuild_t::unread_devices() const
 {
     std::lock_guard lock(unread_mutex_);
@@ -149,8 +159,12 @@ void dialog_rebuild_t::connect(gui::widget_factory_t& factory)
         connection_ = document_->connect();
         if (!connection_)
             throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
-        auto selector = make_chainer(make_selector(wire::selector_service), connection_);
-        service_ = make_service_protocol(selector, [this](std::shared_ptr<protocol_t> stack, std::uint32_t id) {
+        // Selector 0 (the service layer and the address queries) and selector 1 (the reads)
+        // share the link.
+        multiplexer_ = make_multiplexer();
+        link_ = make_chainer(multiplexer_, connection_);
+        service_ = make_service_protocol(multiplexer_->branch(wire::selector_service),
+                                         [this](std::shared_ptr<protocol_t> stack, std::uint32_t id) {
             on_device_found(std::move(stack), id);
         });
         timer_.start_timer(factory, [this] { on_connect_timeout(); }, rebuild::connect_timeout_ms);
@@ -245,7 +259,7 @@ void dialog_rebuild_t::read_device(plant::node_physical_t*, vertex_t vertex)
         const std::uint32_t address = node->get_address();
         const std::uint32_t word = plant::addresses::make_protocol_address(document_, 0, address);
         auto plim = std::make_shared<details::protocol_plim_t>(*document_, address, word);
-        auto lower = make_chainer(plim, make_chainer(make_selector(wire::selector_plim), connection_));
+        auto lower = make_chainer(plim, multiplexer_->branch(wire::selector_plim));
         auto helper = std::make_shared<helper_t>(*this, make_application_programming_protocol(lower, 0), clock());
         {
             std::lock_guard lock(helper_mutex_);
@@ -335,6 +349,8 @@ void rebuild_gsm_plant(doc::document_gsm_t& document, details::programming_clock
         dialog_rebuild_t dialog(document, gui::application_t::get_instance().get_main_factory());
         dialog.set_clock(clock);
         dialog.show_modal();
+        // The running step may still change the document: it ends before the commit.
+        dialog.stop_reading();
         unread = dialog.unread_devices();
     } catch (const std::exception& e) {
         failure = from_utf8(e.what());

@@ -32,6 +32,7 @@
 
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/protocol_selector.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_helper_imp.hpp"
 
@@ -103,6 +104,9 @@ public:
     void set_clock(details::programming_clock_t& clock) { clock_ = &clock; }
     details::programming_clock_t& clock() const { return *clock_; }
 
+    // After the window closed: drops the steps still queued, ends a reply wait and waits for
+    // the running step, so that the document is no longer changed (GUI thread; again: nothing).
+    void stop_reading();
     // The names of the nodes whose reading threw, in reading order (any thread).
     std::vector<std::wstring> unread_devices() const;
 
@@ -137,6 +141,8 @@ private:
 
     doc::document_t* document_;
     std::shared_ptr<protocol_t> connection_;
+    std::shared_ptr<details::protocol_multiplexer_t> multiplexer_;
+    std::shared_ptr<protocol_t> link_; // the multiplexer over the connection
     std::shared_ptr<protocol_t> service_;
     std::mutex mac_mutex_;
     std::shared_ptr<protocol_t> mac_; // guarded by mac_mutex_

@@ -325,8 +325,8 @@ const char rebuild_block_node[] = "bus-node 020001 0x00100000";
 
 TEST_F(gsm_rebuild_test, every_device_answers_two_steps_a_node_then_the_window_closes_and_one_undo_takes_it_all)
 {
-    set_bus(rebuild_detected, {rebuild_block_node, "bus-node 3C0011 0x00101000 values 0A0B",
-                               "bus-node 3C0022 0x00102000 values 0C0D"});
+    set_bus(rebuild_detected, {rebuild_block_node, "bus-node 3C0011 0x00110000 values 0A0B",
+                               "bus-node 3C0022 0x00120000 values 0C0D"});
     const auto before = test::take_snapshot(document_->plant_);
     stop_search_at(3);
     const seen_t seen = run_rebuild();
@@ -334,7 +334,7 @@ TEST_F(gsm_rebuild_test, every_device_answers_two_steps_a_node_then_the_window_c
     EXPECT_EQ(env_->timeouts(), 0) << "the window closed by itself";
     EXPECT_EQ(queries(), (std::vector<std::uint32_t>{0x020001, 0x3C0011, 0x3C0022}));
     const std::map<std::wstring, std::pair<std::uint32_t, bytes_t>> expected{
-        {L"3C0011", {0x00101000, {0x0A, 0x0B}}}, {L"3C0022", {0x00102000, {0x0C, 0x0D}}}};
+        {L"3C0011", {0x00110000, {0x0A, 0x0B}}}, {L"3C0022", {0x00120000, {0x0C, 0x0D}}}};
     EXPECT_EQ(readers(), expected);
     ASSERT_NE(node(L"020001"), nullptr);
     EXPECT_EQ(node(L"020001")->get_address(), 0x00100000u);
@@ -364,25 +364,25 @@ TEST_F(gsm_rebuild_test, devices_that_do_not_answer_keep_their_address_or_settin
     };
     const case_t cases[] = {
         {"silent_to_the_address_query_is_read_at_its_old_address",
-         {rebuild_block_node, "bus-node 3C0011 0x105 values 0A0B quiet-address", "bus-node 3C0022 0x00102000 values 0C0D"},
+         {rebuild_block_node, "bus-node 3C0011 0x105 values 0A0B quiet-address", "bus-node 3C0022 0x00120000 values 0C0D"},
          false,
          {0x020001, 0x3C0011, 0x3C0022},
-         {{L"3C0011", {0, {0x0A, 0x0B}}}, {L"3C0022", {0x00102000, {0x0C, 0x0D}}}},
+         {{L"3C0011", {0, {0x0A, 0x0B}}}, {L"3C0022", {0x00120000, {0x0C, 0x0D}}}},
          {500},
          L""},
         {"silent_to_its_reads_is_unchanged_and_named",
-         {rebuild_block_node, "bus-node 3C0011 0x00101000 values 0A0B", "bus-node 3C0022 0x00102000 values 0C0D quiet-reads"},
+         {rebuild_block_node, "bus-node 3C0011 0x00110000 values 0A0B", "bus-node 3C0022 0x00120000 values 0C0D quiet-reads"},
          false,
          {0x020001, 0x3C0011, 0x3C0022},
-         {{L"3C0011", {0x00101000, {0x0A, 0x0B}}}, {L"3C0022", {0x00102000, {}}}},
+         {{L"3C0011", {0x00110000, {0x0A, 0x0B}}}, {L"3C0022", {0x00120000, {}}}},
          {300},
          L"Devices not read: Rebuild reader"},
         {"a_node_without_identifier_is_asked_as_0",
-         {rebuild_block_node, "bus-node 000000 0x00103000 values 0506", "bus-node 3C0011 0x00101000 values 0A0B",
-          "bus-node 3C0022 0x00102000 values 0C0D"},
+         {rebuild_block_node, "bus-node 000000 0x00130000 values 0506", "bus-node 3C0011 0x00110000 values 0A0B",
+          "bus-node 3C0022 0x00120000 values 0C0D"},
          true,
          {0, 0x020001, 0x3C0011, 0x3C0022},
-         {{L"", {0x00103000, {0x05, 0x06}}}, {L"3C0011", {0x00101000, {0x0A, 0x0B}}}, {L"3C0022", {0x00102000, {0x0C, 0x0D}}}},
+         {{L"", {0x00130000, {0x05, 0x06}}}, {L"3C0011", {0x00110000, {0x0A, 0x0B}}}, {L"3C0022", {0x00120000, {0x0C, 0x0D}}}},
          {},
          L""},
     };
@@ -410,8 +410,8 @@ TEST_F(gsm_rebuild_test, cancel_during_a_read_ends_its_wait_drops_the_rest_and_c
 {
     rebuild_reader_node_t::wait_ms = 60000;
     set_bus("plim:020001 plim:3C0011 plim:3C0022 plim:3C0033",
-            {rebuild_block_node, "bus-node 3C0011 0x00101000 values 0A0B",
-             "bus-node 3C0022 0x00102000 values 0C0D quiet-reads", "bus-node 3C0033 0x00103000 values 0E0F"});
+            {rebuild_block_node, "bus-node 3C0011 0x00110000 values 0A0B",
+             "bus-node 3C0022 0x00120000 values 0C0D quiet-reads", "bus-node 3C0033 0x00130000 values 0E0F"});
     stop_search_at(4);
     run_rebuild([&](window_t& w) {
         // The third device's read is under way: its first request reached the bus.
@@ -422,7 +422,7 @@ TEST_F(gsm_rebuild_test, cancel_during_a_read_ends_its_wait_drops_the_rest_and_c
     EXPECT_TRUE(clock_->timeouts().empty()) << "Cancel ends the reply wait";
     EXPECT_EQ(queries(), (std::vector<std::uint32_t>{0x020001, 0x3C0011, 0x3C0022})) << "no step after the press";
     const std::map<std::wstring, std::pair<std::uint32_t, bytes_t>> expected{
-        {L"3C0011", {0x00101000, {0x0A, 0x0B}}}, {L"3C0022", {0x00102000, {}}}, {L"3C0033", {0, {}}}};
+        {L"3C0011", {0x00110000, {0x0A, 0x0B}}}, {L"3C0022", {0x00120000, {}}}, {L"3C0033", {0, {}}}};
     EXPECT_EQ(readers(), expected);
     EXPECT_EQ(status_message(), L"Devices not read: Rebuild reader");
     ASSERT_EQ(document_->get_undo_list().size(), 1u);
@@ -501,7 +501,7 @@ TEST_F(gsm_rebuild_test, reading_a_gsm_plant_from_its_bus_goes_through_the_insta
 TEST(bus_nodes_emulator, command_lines_refused_or_taken)
 {
     const std::pair<const char*, bool> lines[] = {
-        {"bus-node 3C0011 0x00101000 values 0A0B quiet-reads quiet-address", true},
+        {"bus-node 3C0011 0x00110000 values 0A0B quiet-reads quiet-address", true},
         {"bus-node 3C0011 4096", true},
         {"bus-nodes clear", true},
         {"bus-node 3C0011", false},
