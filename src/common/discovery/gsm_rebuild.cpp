@@ -108,8 +108,10 @@ dialog_rebuild_t::~dialog_rebuild_t()
 void dialog_rebuild_t::start(gui::container_t& container, void*)
 {
     container << gui::size(288, 52) << status_ << gui::newline;
-    if (gauge_ == nullptr)
+    if (gauge_ == nullptr) {
         gauge_ = container.factory().make_progress();
+        gauge_->start();
+    }
     container << gui::height(26) << gauge_ << gui::newline;
     container << gui::size(78, 28) << gui::mode(1) << button_ << gui::newline;
     if (button_.widget)
