@@ -137,10 +137,6 @@ void dialog_rebuild_t::set_status(const std::wstring& text)
     });
 }
 
-std::wstring dialog_rebuild_t::status_text() const { return status_.widget ? status_->get_text() : status_.caption; }
-
-std::wstring dialog_rebuild_t::button_label() const { return button_.widget ? button_->get_text() : button_.caption; }
-
 void dialog_rebuild_t::stop_reading()
 {
     cancelled_.store(true);

@@ -110,10 +110,6 @@ public:
     // The names of the nodes whose reading threw, in reading order (any thread).
     std::vector<std::wstring> unread_devices() const;
 
-    // GUI thread: what the window shows.
-    std::wstring status_text() const;
-    std::wstring button_label() const;
-
 protected:
     // GUI thread: the connection, the service layer and the time-out.
     void connect(gui::widget_factory_t& factory);
