@@ -113,14 +113,13 @@ public:
     }
 };
 
-// The waits of the rebuild on the machine's clock, each noted with its length, whether it was
-// answered and whether it ended before its deadline.
+// The waits of the rebuild on the machine's clock, each noted with its length and whether it
+// was answered.
 class rebuild_clock_t : public net::details::programming_clock_t {
 public:
     struct wait_t {
         std::uint64_t length_ms;
         bool answered;
-        bool early;
     };
 
     std::uint64_t now_ms() override { return steady().now_ms(); }
@@ -130,9 +129,8 @@ public:
     {
         const std::uint64_t start = now_ms();
         const bool answered = steady().wait_until(lock, condition, deadline_ms, ready);
-        const bool early = now_ms() < deadline_ms;
         std::lock_guard notes(mutex_);
-        waits_.push_back({deadline_ms > start ? deadline_ms - start : 0, answered, early});
+        waits_.push_back({deadline_ms > start ? deadline_ms - start : 0, answered});
         return answered;
     }
     std::vector<wait_t> waits() const
@@ -240,8 +238,6 @@ protected:
     // What the rebuild window showed.
     struct seen_t {
         std::vector<int> gauge;
-        std::wstring status;
-        std::wstring button;
         bool shown = false;
     };
 
@@ -255,8 +251,6 @@ protected:
             if (play)
                 play(w);
             EXPECT_TRUE(wait([&] { return w.is_ended(); })) << w.describe();
-            seen.status = w.label_at(0).text();
-            seen.button = w.button_at(0).text();
             auto progress = w.widgets_of(widget_kind_e::progress_e);
             if (!progress.empty())
                 seen.gauge = dynamic_cast<gui::headless::fake_progress_t*>(progress.front())->history_;
