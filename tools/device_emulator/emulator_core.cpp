@@ -264,6 +264,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.rules.push_back(*rule);
     } else if (name == "detect-devices") {
         good = apply_detection_command(words, next.detection);
+    } else if (name == "bus-node" || name == "bus-nodes") {
+        good = apply_bus_node_command(words, next.bus_nodes);
     } else if (name == "rules") {
         good = words.size() == 2 && words[1] == "clear";
         if (good)
@@ -829,6 +831,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)
             handled = tl08_.answer(payload, settings_.identifier, replies);
+        if (!handled && !settings_.silent)
+            handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
         if (!handled && settings_.gateway.on)
             handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;

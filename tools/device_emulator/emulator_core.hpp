@@ -42,6 +42,8 @@
 //                            configured delay for its replies
 //   rules clear              drops every rule
 //   detect-devices <device>... | off   the devices that answer a device search (detection.hpp)
+//   bus-node <identifier> <address> [...] | bus-nodes clear   the Plim devices behind the
+//                            block: layer-3 address answers and settings reads (bus_nodes.hpp)
 //   clear-password [on|off]  takes the clear-password frames and checks their unlock code
 //                            against its identifier's (clear_password.hpp); counted in "stats"
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
@@ -93,6 +95,7 @@
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
+#include "bus_nodes.hpp"
 #include "clear_password.hpp"
 #include "device_model.hpp"
 #include "detection.hpp"
@@ -138,6 +141,7 @@ struct settings_t {
     std::string pin_code;
     gateway_settings_t gateway;
     detection_settings_t detection;
+    bus_nodes_settings_t bus_nodes;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {

@@ -111,7 +111,7 @@ struct family_services_t {
     // The device protocol stack for a serial port (device link layer). Without it connect
     // throws a document error.
     std::function<std::shared_ptr<net::protocol_t>(const std::wstring& port)> make_device_protocol;
-    // Rebuilds a GSM document's plant from the devices on the bus (programming layer).
+    // Rebuilds a GSM document's plant from the devices on the bus (discovery layer).
     std::function<void(document_t& document)> rebuild_gsm_plant;
     // Reads the plant backup kept on the Plim-bus devices into a new document (owned by
     // the caller), or null (programming layer). Without it nothing is read.

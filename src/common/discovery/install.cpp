@@ -1,11 +1,13 @@
 #include "discovery/install.hpp"
 
 #include "core/document.hpp"
+#include "core/document_gsm.hpp"
 #include "core/plant_types.hpp"
 #include "discovery/backup_reader.hpp"
 #include "discovery/device_detection.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "discovery/found_devices.hpp"
+#include "discovery/gsm_rebuild.hpp"
 #include "discovery/serial_import.hpp"
 #include "link/trace_log.hpp"
 #include "programming/can_id.hpp"
@@ -61,6 +63,12 @@ void install_discovery()
     };
     services.factory_default = [](doc::document_t& document, vertex_handle_t vertex) {
         net::restore_factory_default(document, vertex, gui::dialog_parent());
+    };
+
+    // Reading a new GSM plant from its bus.
+    doc::family_services().rebuild_gsm_plant = [](doc::document_t& document) {
+        if (auto* gsm = dynamic_cast<doc::document_gsm_t*>(&document))
+            net::rebuild_gsm_plant(*gsm);
     };
 }
 
