@@ -256,8 +256,9 @@ TEST_F(reload_from_tl08, what_the_reading_gives_and_what_the_user_is_told)
         std::unique_ptr<doc::document_t> temporary(doc::document_plim_t::create(false));
         std::unique_ptr<doc::document_t> read(net::read_plant_backup(*temporary));
         EXPECT_EQ(read != nullptr, row.opens);
-        if (read)
+        if (read) {
             EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(plant->plant_));
+        }
         env_->pump();
         EXPECT_EQ(frame_->status_bar->texts[1], row.status);
     }

@@ -8,6 +8,7 @@
 
 #include "common/core/doc_fixture.hpp"
 #include "core/pad_value.hpp"
+#include "discovery/discovery_dialog.hpp"
 #include "discovery/install.hpp"
 #include "gui/headless_factory.hpp"
 #include "programming/signatures.hpp"
