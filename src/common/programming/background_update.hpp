@@ -75,14 +75,17 @@ public:
 
 private:
     struct shared_state_t;
+    using emulator_ptr_t = std::shared_ptr<details::programming_helper_emulator_t>;
 
-    // Worker commands.
-    static void check_devices(const std::shared_ptr<shared_state_t>& state,
-                              const std::shared_ptr<details::programming_helper_emulator_t>& emulator);
+    // Worker commands: the walk over a batch's candidates, which queues one check per device
+    // of the Tarn, Plim or IP family, and the check of one device.
+    static void check_devices(const std::shared_ptr<shared_state_t>& state, const emulator_ptr_t& emulator);
     static void check_device(const std::shared_ptr<shared_state_t>& state,
                              details::programming_helper_emulator_t& emulator, reply_kind_e kind,
                              std::uint32_t vertex_id);
-    void post(std::function<void()> command);
+    static std::function<void()> held_command(
+        const std::shared_ptr<shared_state_t>& state, emulator_ptr_t emulator,
+        std::function<void(const std::shared_ptr<shared_state_t>&, const emulator_ptr_t&)> body);
 
     // What the worker commands share with the handler; the callback is dropped first when the
     // handler goes.
