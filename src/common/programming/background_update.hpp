@@ -35,6 +35,7 @@ namespace net {
 
 namespace details {
 class programming_helper_emulator_t;
+class stopwatch_clock_t;
 } // namespace details
 
 class update_handler_background_t : public doc::update_handler_t {
@@ -48,7 +49,10 @@ public:
     // The candidate list: vertex ids, in the plant's vertex order.
     using candidate_list_t = std::vector<std::uint32_t>;
 
-    explicit update_handler_background_t(device_changed_t on_device_changed, gui_poster_t poster = {});
+    // The clock times the candidate collection and the batches (the steady clock unless a test
+    // gives its own; it must outlive the handler and its last batch).
+    explicit update_handler_background_t(device_changed_t on_device_changed, gui_poster_t poster = {},
+                                         details::stopwatch_clock_t* clock = nullptr);
     // Drops the callback first, then the queued checks, and joins the worker after the check
     // that is running.
     ~update_handler_background_t() override;
@@ -61,7 +65,8 @@ public:
     // Returns when no check is queued or running (polling every 30 ms). Any thread.
     void wait_idle() override;
     // The device's signature pad when the handler takes the device on itself: a typed node,
-    // not of an excluded type, that owns a pad of the signature category. Null otherwise.
+    // not of an excluded type, of the Tarn, Plim or IP family (the kinds it checks), whose own
+    // pad of the signature category holds a signature. Null otherwise: the strategy flags it.
     doc::vertex_handle_t intercept_edit(const plant::plant_t& plant, doc::vertex_handle_t vertex,
                                         plant::vertex_data_t* data) override;
 
