@@ -4,6 +4,8 @@ namespace net {
 
 bool try_receive(programming_helper_t& helper, packet_istream_t& reply, std::uint32_t timeout_ms)
 {
+    if (auto* source = dynamic_cast<details::reply_source_t*>(&helper))
+        return source->try_receive(reply, timeout_ms);
     const bool received = helper.wait_reply(reply, timeout_ms);
     reply.rewind();
     return received;
@@ -11,6 +13,8 @@ bool try_receive(programming_helper_t& helper, packet_istream_t& reply, std::uin
 
 packet_istream_t receive(programming_helper_t& helper, std::uint32_t timeout_ms)
 {
+    if (auto* source = dynamic_cast<details::reply_source_t*>(&helper))
+        return source->receive(timeout_ms);
     packet_istream_t reply;
     if (!try_receive(helper, reply, timeout_ms))
         throw timeout_exception_t();

@@ -12,6 +12,21 @@
 
 namespace net {
 
+namespace details {
+
+// A helper that answers the receiving operations itself instead of through wait_reply (the
+// programming emulator, whose receives never wait and never fail). try_receive and receive
+// below go to it when the helper is one.
+class reply_source_t {
+public:
+    virtual ~reply_source_t() = default;
+    virtual bool try_receive(packet_istream_t& reply, std::uint32_t timeout_ms) = 0;
+    virtual packet_istream_t receive(std::uint32_t timeout_ms) = 0;
+    virtual packet_istream_t receive_first(std::uint32_t timeout_ms, std::uint32_t repeat_ms) = 0;
+};
+
+} // namespace details
+
 // Takes the next reply of the helper into `reply`, read from its first byte; false when
 // none came within `timeout_ms`.
 bool try_receive(programming_helper_t& helper, packet_istream_t& reply, std::uint32_t timeout_ms);
