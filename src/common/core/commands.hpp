@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -233,6 +234,16 @@ private:
 // Touches the vertex in the document (declared here for the template below).
 void touch_command_vertex(document_t& document, vertex_handle_t vertex);
 
+// Whether a value command that finds data of another class than Node at its vertex only
+// notes the vertex as changed (true) instead of failing with a document error (false).
+template <class Node>
+struct value_update_tolerates_other_data : std::false_type {};
+
+// A device's signature pad may have been replaced by a pad of another class since the command
+// was made: the command then leaves that pad alone.
+template <>
+struct value_update_tolerates_other_data<plant::pad_value_t<net::details::signature_t>> : std::true_type {};
+
 // Changes one value of a node of class Node: execute and undo both exchange the stored
 // value with the node's. The setter stores the given value in the node and returns the
 // previous one.
@@ -257,8 +268,12 @@ private:
         vertex_handle_t vertex = resolve_vertex(document);
         auto data = get_data(document, vertex);
         Node* node = dynamic_cast<Node*>(data.get());
-        if (!node)
-            throw_document_exception(translate_string(L"The vertex holds data of an unexpected class."));
+        if (!node) {
+            if constexpr (!value_update_tolerates_other_data<Node>::value)
+                throw_document_exception(translate_string(L"The vertex holds data of an unexpected class."));
+            touch_command_vertex(document, vertex);
+            return vertex;
+        }
         value_ = setter_(*node, std::move(value_));
         touch_command_vertex(document, vertex);
         return vertex;

@@ -604,7 +604,14 @@ void document_t::update_identifier(vertex_handle_t vertex, identifier_setter_t s
         vertex, std::move(setter), std::move(text)));
 }
 
-void document_t::delete_node(vertex_handle_t vertex, bool force)
+void document_t::update_signature_value(vertex_handle_t pad, signature_command_t::setter_t setter,
+                                        net::details::signature_t signature)
+{
+    LZ_ASSERT(pad && setter);
+    run_command(std::make_shared<signature_command_t>(pad, std::move(setter), std::move(signature)));
+}
+
+void document_t::delete_node(vertex_handle_t vertex, bool force, update_strategy_t* strategy)
 {
     LZ_ASSERT(vertex && plant_.contains(vertex));
     boost::shared_ptr<plant::vertex_data_t> data = plant_.get_vertex_data(vertex);
@@ -619,12 +626,12 @@ void document_t::delete_node(vertex_handle_t vertex, bool force)
             pads.push_back(plant_.get_vertex_id(plant_.far_end(*it)));
     }
     for (const auto& edge : edges)
-        remove_edge(edge, nullptr);
+        remove_edge(edge, strategy);
     if (force || !node_has_identifier(*data))
         remove_vertex(vertex);
     for (std::uint32_t id : pads)
         if (vertex_handle_t pad = plant_.find_vertex(id))
-            delete_node(pad, force);
+            delete_node(pad, force, strategy);
 }
 
 bool document_t::attach_to_pad(vertex_handle_t node, vertex_handle_t vertex, plant::category_t category)

@@ -44,6 +44,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/commands.hpp"
+#include "core/pad_value.hpp"
 #include "core/plant.hpp"
 #include "core/update_strategy.hpp"
 #include "core/view.hpp"
@@ -397,8 +398,16 @@ public:
     using identifier_setter_t = std::function<std::wstring(plant::node_physical_t& node, std::wstring text)>;
     void update_identifier(vertex_handle_t vertex, identifier_setter_t setter, std::wstring text);
     // Removes a node or pad with its edges and own pads. Without force a node that keeps
-    // its identity (node_has_identifier) stays in the plant, unattached.
-    void delete_node(vertex_handle_t vertex, bool force);
+    // its identity (node_has_identifier) stays in the plant, unattached. Each edge is removed
+    // through remove_edge with the strategy (null: the type strategies of the ends).
+    void delete_node(vertex_handle_t vertex, bool force, update_strategy_t* strategy = nullptr);
+    // Puts a signature into the signature pad at the vertex through the setter (an operation
+    // of the pad that stores the signature and returns the previous one, such as set_value),
+    // as one undoable command; undo and redo exchange the two signatures. When the vertex no
+    // longer holds a signature pad the command only notes the vertex as changed.
+    using signature_command_t = command_value_update_t<plant::pad_value_signature_t, net::details::signature_t>;
+    void update_signature_value(vertex_handle_t pad, signature_command_t::setter_t setter,
+                                net::details::signature_t signature);
     // Hangs the vertex on the node's own pad of the category: false when the node has no
     // such pad, exception_connect_t when the pad is full.
     bool attach_to_pad(vertex_handle_t node, vertex_handle_t vertex, plant::category_t category);
