@@ -345,10 +345,8 @@ std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex) {
 void session_imp_t::post_signature(vertex_t vertex, const signature_t& signature) {
     if (!signature_hook_)
         return;
-    host_->post_to_gui([hook = signature_hook_, document = document_, vertex, signature] {
-        if (document->plant_.contains(vertex))
-            hook(*document, vertex, signature);
-    });
+    host_->post_to_gui(
+        [hook = signature_hook_, document = document_, vertex, signature] { hook(*document, vertex, signature); });
 }
 
 std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const {
