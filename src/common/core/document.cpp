@@ -40,10 +40,13 @@ vertex_handle_t tree_parent(const plant::plant_t& plant, vertex_handle_t vertex)
 // ---- update handler ------------------------------------------------------------------------
 
 update_handler_t::~update_handler_t() = default;
-void update_handler_t::idle() {}
+void update_handler_t::cancel() {}
 void update_handler_t::on_commit(document_t&) {}
-void update_handler_t::before_save() {}
-bool update_handler_t::mark(const plant::plant_t&, vertex_handle_t, plant::vertex_data_t*) { return false; }
+void update_handler_t::wait_idle() {}
+vertex_handle_t update_handler_t::intercept_edit(const plant::plant_t&, vertex_handle_t, plant::vertex_data_t*)
+{
+    return nullptr;
+}
 
 // ---- command_handler_t ---------------------------------------------------------------------
 
@@ -137,6 +140,30 @@ void command_handler_imp_t::commit_transaction()
     command_ptr_t transaction = std::move(open_);
     open_.reset();
     append_undo_step(std::move(transaction));
+}
+
+void command_handler_imp_t::add_to_last_step(command_ptr_t command)
+{
+    LZ_ASSERT(command != nullptr);
+    if (undo_list_.empty()) {
+        append_undo_step(std::move(command));
+        return;
+    }
+    // A new sequence: the committed step may be held elsewhere (a redo of it must not
+    // change under its holder).
+    auto joined = std::make_shared<command_seq_t>();
+    if (auto sequence = std::dynamic_pointer_cast<command_seq_t>(undo_list_.back())) {
+        for (const command_ptr_t& part : sequence->commands())
+            joined->add(part);
+    } else {
+        joined->add(undo_list_.back());
+    }
+    joined->add(std::move(command));
+    undo_list_.back() = std::move(joined);
+    // Every state from the last step on now holds the change: a saved state among them can
+    // no longer be reached (one before it still can).
+    if (saved_position_ >= undo_list_.size())
+        saved_position_ = unreachable_position;
 }
 
 void command_handler_imp_t::append_undo_step(command_ptr_t transaction)
@@ -434,6 +461,30 @@ void document_t::set_edited(vertex_handle_t vertex, plant::vertex_data_t* data, 
     auto command = std::make_shared<command_value_update_t<plant::node_physical_t, bool>>(
         vertex, member_setter(&plant::node_physical_t::edited_), flag);
     run_command(command);
+}
+
+void document_t::set_edited_in_last_step(vertex_handle_t vertex, plant::vertex_data_t* data, bool flag)
+{
+    auto* node = dynamic_cast<plant::node_physical_t*>(data);
+    if (!node || node->edited_ == flag)
+        return;
+    auto command = std::make_shared<command_value_update_t<plant::node_physical_t, bool>>(
+        vertex, member_setter(&plant::node_physical_t::edited_), flag);
+    if (has_open_transaction()) {
+        run_command(command);
+        return;
+    }
+    if (get_open_transaction()) {
+        // Only changes carried over from reading are open: the flag goes with them into the
+        // first step the user makes, after them as it was made.
+        run_command(command);
+        carry_loaded_changes();
+        set_modified();
+    } else {
+        command->execute(*this);
+        add_to_last_step(command);
+    }
+    refresh_all_views();
 }
 
 std::wstring document_t::get_created_version() const

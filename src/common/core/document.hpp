@@ -70,15 +70,17 @@ public:
     update_handler_t& operator=(const update_handler_t&) = delete;
     virtual ~update_handler_t();
 
-    // A hook without arguments; nothing here.
-    virtual void idle();
+    // Drops the background work that has not started; nothing here.
+    virtual void cancel();
     // A transaction has ended (committed or rolled back) with notify set.
     virtual void on_commit(document_t& document);
-    // Called before the plant file is written; waits for background work.
-    virtual void before_save();
-    // True when the handler takes the device on itself (the device is then not flagged
-    // as edited); false here.
-    virtual bool mark(const plant::plant_t& plant, vertex_handle_t vertex, plant::vertex_data_t* data);
+    // Returns when the background work is done (before the plant file is written, and
+    // before a run that skips programmed devices collects them); nothing here.
+    virtual void wait_idle();
+    // Asked before a device is flagged as edited: a vertex (not null) when the handler
+    // takes the device on itself, which is then not flagged; null here.
+    virtual vertex_handle_t intercept_edit(const plant::plant_t& plant, vertex_handle_t vertex,
+                                           plant::vertex_data_t* data);
 };
 
 // ---- device-type table -------------------------------------------------------------------
@@ -134,6 +136,11 @@ public:
     virtual command_ptr_t push_command(command_ptr_t command);
     // Moves the open transaction, as one entry, to the undo list; nothing else.
     virtual void commit_transaction();
+    // Keeps a command that has already run, outside any transaction, in the history
+    // without an undo step of its own: it joins the last committed step, which then undoes
+    // and redoes it too; only with an empty undo list does it become a step of its own.
+    // The document counts as changed afterwards. Views and update handler are not told.
+    void add_to_last_step(command_ptr_t command);
     // Takes a pushed command back out of the open transaction: for a command whose run
     // failed and so changed nothing, which a roll-back must not undo.
     void withdraw_command(const command_ptr_t& command);
@@ -340,6 +347,13 @@ public:
     std::wstring get_title() const override;
     // Runs a value update of edited_ when the data is a physical node whose flag differs.
     void set_edited(vertex_handle_t vertex, plant::vertex_data_t* data, bool flag) override;
+    // As set_edited, for a flag found after the change that caused it was committed (the
+    // background checks of the update handler): never an undo step of its own. The command
+    // joins the open transaction when one is open (or the changes carried over from
+    // reading, which go with the next step), otherwise the last committed step, so that
+    // undoing the change takes its flag along (add_to_last_step). The views are refreshed
+    // (caption included); the update handler is not told, so no check starts.
+    void set_edited_in_last_step(vertex_handle_t vertex, plant::vertex_data_t* data, bool flag);
 
     // slot 22: the first version of the history, "N/A" when empty.
     virtual std::wstring get_created_version() const;

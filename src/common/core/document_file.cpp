@@ -374,7 +374,7 @@ bool save_document_as(document_t& document, const std::wstring& path)
 {
     const std::wstring previous_file = document.file_;
     try {
-        document.get_update_handler().before_save();
+        document.get_update_handler().wait_idle();
         // The file records the path it is saved under.
         document.file_ = path;
         make_serialization_helper(path)->save(path, document);

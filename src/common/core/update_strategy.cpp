@@ -25,7 +25,7 @@ plant::vertex_data_t* data_of(const document_t& document, vertex_handle_t vertex
 
 void mark_one(document_t& document, vertex_handle_t vertex, plant::vertex_data_t* data)
 {
-    if (document.get_update_handler().mark(document.plant_, vertex, data))
+    if (document.get_update_handler().intercept_edit(document.plant_, vertex, data) != nullptr)
         return;
     document.set_edited(vertex, data, true);
 }

@@ -42,14 +42,16 @@ void worker_loop(std::shared_ptr<command_list_t::state_t> state)
     for (;;) {
         command_ptr_t command;
         std::uint64_t clears = 0;
-        if (!state->queue.pop_wait(command, clears))
+        if (!state->queue.pop_wait_taking(command, clears))
             return;
         command_ptr_t previous;
         {
             std::lock_guard<std::mutex> lock(state->current_mutex);
             // A clear between the pop and this point drops the command: it has not started.
-            if (state->queue.cleared_since(clears))
+            if (state->queue.cleared_since(clears)) {
+                state->queue.release_taken();
                 continue;
+            }
             previous = std::move(state->current);
             state->current = command;
         }
@@ -61,6 +63,7 @@ void worker_loop(std::shared_ptr<command_list_t::state_t> state)
         } catch (...) {
             report_escaped("unknown exception");
         }
+        state->queue.release_taken();
     }
 }
 
@@ -136,6 +139,11 @@ command_ptr_t command_list_t::current() const
 {
     std::lock_guard<std::mutex> lock(state_->current_mutex);
     return state_->current;
+}
+
+std::size_t command_list_t::count_pending() const
+{
+    return state_->queue.count_pending();
 }
 
 bool command_list_t::is_worker_thread() const

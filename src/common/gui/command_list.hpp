@@ -61,6 +61,36 @@ public:
         return true;
     }
 
+    // As pop_wait; the value also counts as taken (count_pending) until `release_taken`.
+    // For a consumer that reports how much work is left, the value it is working on included.
+    bool pop_wait_taking(T& out, std::uint64_t& clears)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cond_.wait(lock, [this] { return !list_.empty() || closed_; });
+        clears = clears_;
+        if (list_.empty())
+            return false;
+        out = std::move(list_.front());
+        list_.pop_front();
+        ++taken_;
+        return true;
+    }
+
+    // One value taken by pop_wait_taking is done with.
+    void release_taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (taken_ != 0)
+            --taken_;
+    }
+
+    // The queued values plus those taken and not yet released, read at one moment.
+    std::size_t count_pending() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return list_.size() + taken_;
+    }
+
     // Never waits and ignores the closed flag.
     bool try_pop(T& out)
     {
@@ -122,6 +152,7 @@ private:
     std::deque<T> list_;
     bool closed_ = false;
     std::uint64_t clears_ = 0;
+    std::size_t taken_ = 0;
 };
 
 // One job for a command list.
@@ -181,6 +212,9 @@ public:
     command_queue_t& queue();
     // The command being run or, after it, the last one run (empty at first).
     command_ptr_t current() const;
+    // The commands queued plus the one running (a command the worker has taken off the
+    // queue counts until it has ended or been dropped). Any thread.
+    std::size_t count_pending() const;
     // True on this list's worker thread.
     bool is_worker_thread() const;
 

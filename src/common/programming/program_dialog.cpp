@@ -260,10 +260,10 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
     auto& handler = document_->get_update_handler();
     if (mode_->get_options()->skip_programmed_) {
         set_status(translate(L"Collecting devices to program..."));
-        handler.before_save(); // waits for the background checks
+        handler.wait_idle(); // waits for the background checks
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-        handler.idle(); // the pending background checks are of no use to this run
+        handler.cancel(); // the pending background checks are of no use to this run
     }
     bool opened = false;
     std::shared_ptr<session_t> stand_in;

@@ -98,6 +98,14 @@ programming_helper_emulator_t::programming_helper_emulator_t(doc::document_t& do
     options_.skip_programmed_ = 1;
     options_.program_ui_template_ = 0;
     snapshot_.assign(document.plant_);
+    // The copy gets data objects of its own: the checks' worker must share no node or pad with
+    // the document, whose value commands change them in place on the GUI thread (a signature
+    // stored by a run while a check reads it).
+    plant::for_each_vertex(snapshot_, [this](plant::vertex_handle_t vertex) {
+        if (auto data = snapshot_.get_vertex_data(vertex))
+            if (plant::vertex_data_t* copy = data->clone())
+                snapshot_.replace_vertex_data(vertex, boost::shared_ptr<plant::vertex_data_t>(copy));
+    });
 }
 
 programming_helper_emulator_t::~programming_helper_emulator_t()

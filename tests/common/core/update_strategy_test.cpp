@@ -18,10 +18,11 @@ using namespace doc::details;
 // Records every device it is asked about; takes them all on itself when `take` is set.
 class recording_handler_t : public doc::update_handler_t {
 public:
-    bool mark(const plant::plant_t& plant, doc::vertex_handle_t vertex, plant::vertex_data_t*) override
+    doc::vertex_handle_t intercept_edit(const plant::plant_t& plant, doc::vertex_handle_t vertex,
+                                        plant::vertex_data_t*) override
     {
         marked.push_back(plant.data(vertex).get_name());
-        return take;
+        return take ? vertex : nullptr;
     }
     std::vector<std::wstring> marked;
     bool take = false;

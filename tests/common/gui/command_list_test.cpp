@@ -185,6 +185,42 @@ TEST(CommandListTest, NoCommandStartsAfterClearWhileCommandsKeepComing)
     }
 }
 
+// The pending count covers the running command until it ends, queued ones until they run or are
+// cleared, and never drops to 0 while work is left: a waiter that polls it for 0 (wait_idle)
+// never returns before the last command has ended.
+TEST(CommandListTest, PendingCountHoldsTheRunningCommandUntilItEnds)
+{
+    blocker_t blocker;
+    thrd::command_list_t list;
+    EXPECT_EQ(list.count_pending(), 0u);
+    blocker.occupy(list);
+    EXPECT_EQ(list.count_pending(), 1u);
+    list.add_function([] {});
+    list.add_function([] {});
+    EXPECT_EQ(list.count_pending(), 3u);
+    list.clear();
+    EXPECT_EQ(list.count_pending(), 1u);
+    list.queue().clear();  // through the queue too
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 200; ++i)
+        list.add_function([&ran] { ++ran; });
+    blocker.release.open();
+    while (list.count_pending() != 0)
+        std::this_thread::yield();
+    EXPECT_EQ(ran.load(), 200);
+
+    // A command that throws, and one dropped between its pop and its start, are released too.
+    testing::internal::CaptureStderr();
+    list.add_function([] { throw std::runtime_error("x"); });
+    for (int round = 0; round < 200; ++round) {
+        list.add_function([] {});
+        list.clear();
+    }
+    while (list.count_pending() != 0)
+        std::this_thread::yield();
+    testing::internal::GetCapturedStderr();
+}
+
 TEST(CommandListTest, AnEscapingExceptionLeavesTheWorkerRunning)
 {
     std::vector<int> ran;

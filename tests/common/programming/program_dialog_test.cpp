@@ -235,8 +235,8 @@ TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connectio
 // flagged devices; without it the pending checks are dropped and every device is programmed.
 class recording_handler_t : public doc::update_handler_t {
 public:
-    void idle() override { ++dropped; }
-    void before_save() override { ++waited; }
+    void cancel() override { ++dropped; }
+    void wait_idle() override { ++waited; }
     int dropped = 0;
     int waited = 0;
 };

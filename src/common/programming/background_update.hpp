@@ -1,0 +1,101 @@
+#pragma once
+// The background update handler: makes a document's edited flags exact for the devices that
+// carry a stored programming signature.
+//
+// The update strategies ask the handler before they flag a device (intercept_edit); it
+// takes every signed device that is not of an excluded type on itself. After each
+// transaction that ends with notification (on_commit, GUI thread) it collects the candidate
+// devices, copies the plant into a programming emulator and lets its own worker thread re-run
+// each candidate's program operation against the copy: the emulator plays the device's
+// recorded exchanges back and digests what would be sent. A device whose digest differs from
+// its signature is reported through the device-changed callback, on the GUI thread (the main
+// window's queue), which flags it. Nothing is sent to any device; the real document and its
+// plant are never touched off the GUI thread.
+//
+// A later commit drops the checks of an earlier one that have not started. wait_idle waits
+// for the worker (saving and a run that skips programmed devices); cancel drops its queue.
+//
+//     document.set_update_handler(std::make_shared<net::update_handler_background_t>(
+//         [view](std::uint32_t id) { view->redecorate_vertex(id); }));
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/document.hpp"
+#include "gui/command_list.hpp"
+
+namespace plant {
+class plant_t;
+class vertex_data_t;
+} // namespace plant
+
+namespace net {
+
+namespace details {
+class programming_helper_emulator_t;
+class stopwatch_clock_t;
+} // namespace details
+
+class update_handler_background_t : public doc::update_handler_t {
+public:
+    // Called on the GUI thread with the id of a device whose programming would change.
+    using device_changed_t = std::function<void(std::uint32_t vertex_id)>;
+    // Hands a call to the GUI thread; gui::post_to_main_window unless a test gives another.
+    using gui_poster_t = std::function<void(std::function<void()> call)>;
+    // The reply rules a device's check plays back with.
+    enum class reply_kind_e { plim_e, tarn_e };
+    // The candidate list: vertex ids, in the plant's vertex order.
+    using candidate_list_t = std::vector<std::uint32_t>;
+
+    // The clock times the candidate collection and the batches (the steady clock unless a test
+    // gives its own; it must outlive the handler and its last batch).
+    explicit update_handler_background_t(device_changed_t on_device_changed, gui_poster_t poster = {},
+                                         details::stopwatch_clock_t* clock = nullptr);
+    // Drops the callback first, then the queued checks, and joins the worker after the check
+    // that is running.
+    ~update_handler_background_t() override;
+
+    // Drops the queued checks; one that is running goes on to its end. Any thread.
+    void cancel() override;
+    // GUI thread: drops the checks of earlier commits that have not started, collects the
+    // candidates and, when there are any, queues one walk over them with a fresh emulator.
+    void on_commit(doc::document_t& document) override;
+    // Returns when no check is queued or running (polling every 30 ms). Any thread.
+    void wait_idle() override;
+    // The device's signature pad when the handler takes the device on itself: a typed node,
+    // not of an excluded type, of the Tarn, Plim or IP family (the kinds it checks), whose own
+    // pad of the signature category holds a signature. Null otherwise: the strategy flags it.
+    doc::vertex_handle_t intercept_edit(const plant::plant_t& plant, doc::vertex_handle_t vertex,
+                                        plant::vertex_data_t* data) override;
+
+    // Appends the ids of the devices to check: typed nodes not of an excluded type; a
+    // physical one needs an identifier ("plate-gsm" excepted) and a clear edited flag, except
+    // the device named by the "test-dev" option, which is always a candidate.
+    static void collect_candidates(const plant::plant_t& plant, candidate_list_t& out);
+
+    // The worker's queued and running commands (tests, the benchmark).
+    std::size_t count_pending() const;
+
+private:
+    struct shared_state_t;
+    using emulator_ptr_t = std::shared_ptr<details::programming_helper_emulator_t>;
+
+    // Worker commands: the walk over a batch's candidates, which queues one check per device
+    // of the Tarn, Plim or IP family, and the check of one device.
+    static void check_devices(const std::shared_ptr<shared_state_t>& state, const emulator_ptr_t& emulator);
+    static void check_device(const std::shared_ptr<shared_state_t>& state,
+                             details::programming_helper_emulator_t& emulator, reply_kind_e kind,
+                             std::uint32_t vertex_id);
+    static std::function<void()> held_command(
+        const std::shared_ptr<shared_state_t>& state, emulator_ptr_t emulator,
+        std::function<void(const std::shared_ptr<shared_state_t>&, const emulator_ptr_t&)> body);
+
+    // What the worker commands share with the handler; the callback is dropped first when the
+    // handler goes.
+    std::shared_ptr<shared_state_t> state_;
+    thrd::command_list_t worker_;
+};
+
+} // namespace net
