@@ -14,6 +14,7 @@
 #include "gui/headless_factory.hpp"
 #include "link/device_stacks.hpp"
 #include "programming/background_update.hpp"
+#include "programming/pool_sender.hpp"
 #include "programming/program_commands.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,7 @@ enum class family_e { plim_e, tarn_e };
 struct plant_case_t {
     const char* name;
     family_e family;
+    friend void PrintTo(const plant_case_t& c, std::ostream* out) { *out << c.name; }
 };
 
 struct signature_run : ::testing::TestWithParam<plant_case_t> {
@@ -182,8 +185,8 @@ struct signature_run : ::testing::TestWithParam<plant_case_t> {
             document = std::move(tarn_document);
         }
         gateway = document->plant_.add_vertex(boost::make_shared<plant::node_named_t>(L"Gateway", nullptr));
-        door = add_device(L"Door", plim ? L"00A1B2" : L"00C0FFEE", 0x0105);
-        hall = add_device(L"Hall", plim ? L"00A1B3" : L"00C0FFEF", 0x0106);
+        door = add_device(L"Door", plim ? L"00A1B2" : L"00C0FFEE", 0x0105, 7);
+        hall = add_device(L"Hall", plim ? L"00A1B3" : L"00C0FFEF", 0x0106, 8);
         document->end_transaction(*document, true, false);
         handler = std::make_shared<net::update_handler_background_t>(
             [this](std::uint32_t id) { on_device_changed(id); },
@@ -203,7 +206,8 @@ struct signature_run : ::testing::TestWithParam<plant_case_t> {
         std::filesystem::remove_all(folder);
     }
 
-    plant::vertex_handle_t add_device(const std::wstring& name, const std::wstring& identifier, std::uint32_t address)
+    plant::vertex_handle_t add_device(const std::wstring& name, const std::wstring& identifier, std::uint32_t address,
+                                      std::uint16_t setting)
     {
         boost::shared_ptr<setting_node_t> node;
         if (GetParam().family == family_e::plim_e)
@@ -211,7 +215,7 @@ struct signature_run : ::testing::TestWithParam<plant_case_t> {
         else
             node = boost::make_shared<tarn_setting_node_t>(name, &tarn_type, identifier, &journal);
         node->address_ = address;
-        node->setting = 7;
+        node->setting = setting;
         node->edited_ = true;
         return document->plant_.add_vertex(node);
     }
