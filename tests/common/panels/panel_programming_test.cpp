@@ -18,6 +18,7 @@
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "programming/recorder.hpp"
 #include "shell/md5.hpp"
 
 #include <boost/make_shared.hpp>
@@ -333,35 +334,13 @@ TEST_F(panel_programming_fixture, read_back_fails_without_the_door_open_time_or_
 
 // ---- the digest feed ------------------------------------------------------------------------
 
-// A layer that keeps an MD5 digest of what is sent through it, as the recorder of a
-// programming session does.
-class panel_digest_layer_t : public net::details::protocol_base_t, public net::recording_layer_t {
-public:
-    panel_digest_layer_t() { md5_init(&context_); }
-    void send(const net::packet_t& packet) override
-    {
-        md5_update(packet.data(), packet.size(), &context_);
-        send_lower(packet);
-    }
-    void record(const net::packet_t& packet) override { md5_update(packet.data(), packet.size(), &context_); }
-    std::array<std::uint8_t, 16> digest()
-    {
-        md5_context_t copy = context_;
-        std::array<std::uint8_t, 16> out{};
-        md5_finish(&copy, out.data());
-        return out;
-    }
-
-private:
-    md5_context_t context_;
-};
-
 TEST(panel_digest_feed, a_file_reaches_the_recorder_digest_and_nothing_is_sent)
 {
     test::packet_sink_t wire;
     auto bottom = std::make_shared<net::details::protocol_base_t>();
     bottom->set_lower(wire.channel());
-    auto recorder = std::make_shared<panel_digest_layer_t>();
+    // The recorder a programming run puts under each device's helper.
+    auto recorder = std::make_shared<net::details::protocol_recorder_t>();
     auto top = net::make_chainer(net::make_tracer("panel"), net::make_chainer(recorder, bottom));
 
     const bytes_t sent{0x01, 0x02, 0x03};
@@ -374,9 +353,11 @@ TEST(panel_digest_feed, a_file_reaches_the_recorder_digest_and_nothing_is_sent)
 
     std::string all(sent.begin(), sent.end());
     all += file;
-    std::array<std::uint8_t, 16> expected{};
-    md5_buffer(all.data(), all.size(), expected.data());
-    EXPECT_EQ(recorder->digest(), expected);
+    net::details::md5_sum_t expected;
+    md5_buffer(all.data(), all.size(), expected.value);
+    const auto signature = recorder->get_signature();
+    EXPECT_EQ(signature.md5, expected);
+    EXPECT_TRUE(signature.packets.empty()) << "the visit records no exchange";
     EXPECT_EQ(wire.packets(), std::vector<bytes_t>{sent}) << "the file is not sent";
 
     // Without a recorder the visit changes nothing and sends nothing.
