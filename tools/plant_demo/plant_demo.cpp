@@ -7,6 +7,8 @@
 //   plant_demo --check-golden folder   writes them again into a temporary folder and compares
 //                                      them byte for byte with those in the folder; exit 1 when
 //                                      one differs or is missing
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/serialization/extended_type_info_typeid.hpp>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/pad_value.hpp"
 #include "core/plant.hpp"
 #include "core/plant_types.hpp"
 #include "core/view.hpp"
@@ -47,24 +51,47 @@ std::string reference_stem(const doc::document_t& document)
     return key;
 }
 
+// The signature of the signed reference plant: the MD5 digest of nothing and two exchanges.
+net::details::signature_t reference_signature()
+{
+    net::details::signature_t signature;
+    const std::uint8_t digest[16] = {0xD4, 0x1D, 0x8C, 0xD9, 0x8F, 0x00, 0xB2, 0x04,
+                                     0xE9, 0x80, 0x09, 0x98, 0xEC, 0xF8, 0x42, 0x7E};
+    std::copy(std::begin(digest), std::end(digest), signature.md5.value);
+    signature.packets = {L"0E0003000000028000-0E00080000000200", L"0A1-FF"};
+    return signature;
+}
+
 // Writes the reference files of every plant type into the folder: the default plant of a new
 // document, recording the path "/plants/<file name>", as XML (the type's extension) and as text
-// (".txt"). Returns the file names written.
+// (".txt"); the Plim plant a second time as "plim_signed" with a device signature pad on its
+// root node. Returns the file names written.
 std::vector<std::string> write_reference_files(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const doc::document_type_t& type : doc::document_types()) {
         if (!type.factory)
             continue;
-        for (const std::string& extension : {to_utf8(type.extension), std::string(".txt")}) {
-            std::unique_ptr<doc::document_t> document(type.factory(false));
-            if (!document)
-                continue;
-            document->set_new_document(true);
-            const std::string name = reference_stem(*document) + extension;
-            document->file_ = from_utf8("/plants/" + name);
-            doc::save_document_file(*document, (folder / name).wstring());
-            names.push_back(name);
+        for (const bool sign : {false, true}) {
+            for (const std::string& extension : {to_utf8(type.extension), std::string(".txt")}) {
+                std::unique_ptr<doc::document_t> document(type.factory(false));
+                if (!document)
+                    continue;
+                document->set_new_document(true);
+                std::string stem = reference_stem(*document);
+                if (sign) {
+                    plant::vertex_handle_t root = plant::find_root_node(document->plant_);
+                    if (stem != "plim" || !root)
+                        continue;
+                    plant::add_own_pad(document->plant_, root,
+                                       boost::make_shared<plant::pad_value_signature_t>(reference_signature()));
+                    stem += "_signed";
+                }
+                const std::string name = stem + extension;
+                document->file_ = from_utf8("/plants/" + name);
+                doc::save_document_file(*document, (folder / name).wstring());
+                names.push_back(name);
+            }
         }
     }
     return names;

@@ -9,6 +9,7 @@
 #include "programming/can_id.hpp"
 #include "programming/clear_password.hpp"
 #include "programming/factory_default_dialog.hpp"
+#include "programming/signatures.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
@@ -30,6 +31,11 @@ void install_discovery()
     };
     doc::devices_view_services().close_discovery = [](doc::document_t& document) {
         gui::discovery_dialog_t::close_for(document);
+    };
+    // The views layer cannot see the programming layer: its "Rinse" entry gets the signatures'
+    // operation here.
+    doc::devices_view_services().rinse = [](doc::document_t& document) {
+        net::details::rinse_signatures(document);
     };
 
     discovery_services_t& services = discovery_services();

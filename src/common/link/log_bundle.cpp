@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/pad_value.hpp"
 #include "core/plant_types.hpp"
 #include "core/safe_file.hpp"
 #include "link/trace_text.hpp"
@@ -11,6 +12,8 @@
 #include "shell/archive_writers.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
+
+#include <boost/shared_ptr.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -106,6 +109,39 @@ std::string read_whole_file(const std::wstring& path)
     return bytes;
 }
 
+// The exchange lists of the device signatures hold every answered request in hex, device
+// passwords and badge codes among them. While an object of this class lives, each signature pad
+// of the plant that has a list is replaced by a copy that keeps the digest and drops the list;
+// the plant's own pads go back when it goes. The plant's graph is not changed, only the data
+// its vertices point to, so nothing else sees the copies but what reads the plant meanwhile.
+class signature_exchanges_hidden_t {
+public:
+    explicit signature_exchanges_hidden_t(plant::plant_t& plant) : plant_(plant)
+    {
+        plant::for_each_vertex(plant, [this](plant::vertex_handle_t vertex) {
+            boost::shared_ptr<plant::vertex_data_t> data = plant_.get_vertex_data(vertex);
+            const auto* pad = dynamic_cast<const plant::pad_value_signature_t*>(data.get());
+            if (!pad || pad->get_value().packets.empty())
+                return;
+            boost::shared_ptr<plant::pad_value_signature_t> copy(
+                static_cast<plant::pad_value_signature_t*>(pad->clone()));
+            copy->value_.packets.clear();
+            kept_.emplace_back(vertex, plant_.replace_vertex_data(vertex, copy));
+        });
+    }
+    ~signature_exchanges_hidden_t()
+    {
+        for (auto& [vertex, data] : kept_)
+            plant_.replace_vertex_data(vertex, data);
+    }
+    signature_exchanges_hidden_t(const signature_exchanges_hidden_t&) = delete;
+    signature_exchanges_hidden_t& operator=(const signature_exchanges_hidden_t&) = delete;
+
+private:
+    plant::plant_t& plant_;
+    std::vector<std::pair<plant::vertex_handle_t, boost::shared_ptr<plant::vertex_data_t>>> kept_;
+};
+
 // Set while the plant inside a bundle is opened: a bundle inside a bundle is not unpacked.
 thread_local bool opening_bundle_plant = false;
 
@@ -124,7 +160,10 @@ void write_log_bundle(doc::document_t& document, const std::vector<void*>& faile
     if (plant_name.empty() || is_readme_name(plant_name) || is_log_name(plant_name))
         plant_name = unsaved_plant_name;
     names.push_back(plant_name);
-    doc::save_document_file(document, temp.file(plant_name));
+    {
+        signature_exchanges_hidden_t hidden(document.plant_);
+        doc::save_document_file(document, temp.file(plant_name));
+    }
 
     const auto records = trace_log().snapshot();
     for (void* vertex : failed) {

@@ -50,7 +50,7 @@ struct discovery_window : ::testing::Test {
     discovery_window()
         : saved_services(plant::discovery_services()),
           saved_discovery(gui::main_window_services().discovery),
-          saved_close(doc::devices_view_services().close_discovery)
+          saved_view_services(doc::devices_view_services())
     {
         plant::install_discovery();
         EXPECT_TRUE(plant::discovery_services().found_sound);
@@ -63,7 +63,7 @@ struct discovery_window : ::testing::Test {
     {
         plant::discovery_services() = saved_services;
         gui::main_window_services().discovery = saved_discovery;
-        doc::devices_view_services().close_discovery = saved_close;
+        doc::devices_view_services() = saved_view_services;
     }
 
     bool wait(const std::function<bool()>& done) { return env.pump_until(done, std::chrono::seconds(20)); }
@@ -80,7 +80,7 @@ struct discovery_window : ::testing::Test {
 
     plant::discovery_services_t saved_services;
     std::function<void(gui::document_ptr_t)> saved_discovery;
-    std::function<void(doc::document_t&)> saved_close;
+    doc::devices_view_services_t saved_view_services;
     int dings = 0;
     gui::headless::environment_t env;
 };

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
+#include "core/pad_value.hpp"
 #include "core/root_node.hpp"
 #include "link/log_bundle.hpp"
 #include "link/trace_decode.hpp"
@@ -138,6 +139,48 @@ TEST_F(LogBundle, WrittenBundleOpensAgainWithItsPlantAndLogs)
         if (r.bytes == before[0].bytes && r.secrets == before[0].secrets && r.address == 0x21)
             found = true;
     EXPECT_TRUE(found);
+}
+
+TEST_F(LogBundle, PlantFileKeepsSignatureDigestsAndDropsTheirExchanges)
+{
+    auto document = small_plant();
+    plant::plant_t& graph = document->plant_;
+    net::details::signature_t signature;
+    for (int i = 0; i < 16; ++i)
+        signature.md5.value[i] = static_cast<std::uint8_t>(0xA0 + i);
+    signature.packets = {L"0E0012C0FFEE-FF", L"0A1-FF"};
+    std::vector<plant::vertex_handle_t> pads;
+    for (const wchar_t* name : {L"Block 1", L"Block 2"}) {
+        auto node = boost::make_shared<plant::node_root_t>(name, nullptr, L"");
+        node->type_name_ = L"devroot";
+        pads.push_back(plant::add_own_pad(graph, graph.add_vertex(node),
+                                          boost::make_shared<plant::pad_value_signature_t>(signature)));
+    }
+    const std::string own_before = doc::save_document_to_bytes(*document);
+
+    const std::wstring target = (root_ / "signed.quor-zefra-report").wstring();
+    net::write_log_bundle(*document, {}, L"m", target);
+
+    // The document keeps its own pads, lists included.
+    EXPECT_EQ(doc::save_document_to_bytes(*document), own_before);
+    for (auto* pad : pads)
+        EXPECT_EQ(dynamic_cast<plant::pad_value_signature_t&>(graph.data(pad)).get_value(), signature);
+
+    vfs::archive_entries_t entries;
+    ASSERT_TRUE(vfs::read_archive_entries(target, entries));
+    ASSERT_EQ(entries[1].first, L"plant.quor-zefra");
+    EXPECT_EQ(entries[1].second.find("C0FFEE"), std::string::npos);
+    auto opened = doc::open_document_file(target);
+    ASSERT_TRUE(opened);
+    std::size_t signatures = 0;
+    plant::for_each_vertex(opened->plant_, [&](plant::vertex_handle_t v) {
+        if (auto* pad = dynamic_cast<plant::pad_value_signature_t*>(opened->plant_.get_vertex_data(v).get())) {
+            ++signatures;
+            EXPECT_EQ(pad->get_value().md5, signature.md5);
+            EXPECT_TRUE(pad->get_value().packets.empty());
+        }
+    });
+    EXPECT_EQ(signatures, pads.size());
 }
 
 TEST_F(LogBundle, HostileOrIncompleteArchivesAreRefused)
