@@ -81,19 +81,14 @@ struct update_handler_background_t::shared_state_t {
         return !on_device_changed;
     }
 
-    // Posts the device-changed call to the GUI thread, unless the handler is going.
+    // Posts the device-changed call to the GUI thread, unless the handler is going. Posted
+    // under the lock: once the destructor has dropped the callback, nothing more is posted.
     void device_changed(std::uint32_t vertex_id)
     {
-        device_changed_t callback;
-        gui_poster_t post;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            callback = on_device_changed;
-            post = poster;
-        }
-        if (!callback || !post)
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!on_device_changed)
             return;
-        post([callback = std::move(callback), vertex_id] { callback(vertex_id); });
+        poster([callback = on_device_changed, vertex_id] { callback(vertex_id); });
     }
 };
 

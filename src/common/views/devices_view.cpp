@@ -13,6 +13,8 @@
 #include "devtypes/property_page.hpp"
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
+#include "programming/background_update.hpp"
+#include "shell/config.hpp"
 #include "shell/options.hpp"
 
 namespace doc {
@@ -68,7 +70,17 @@ view_tree_t::view_tree_t(document_t& document, gui::widget_factory_t* parent)
         document, std::make_unique<plant::tree_walk_categories_t>(plant::tree_categories()));
     build_panes(parent);
     wrapper_->add_item(nullptr, plant::find_root_node(document_.plant_), 1);
-    // The background update handler of the devices is installed by the programming layer.
+    // With "smart_update" set now, a change flags a device that carries a programming
+    // signature only when a background check finds that programming would send it something
+    // else; the document owns the handler from here on.
+    if (cfg::get_config()->smart_update) {
+        std::weak_ptr<bool> alive = alive_;
+        document_.set_update_handler(
+            std::make_shared<net::update_handler_background_t>([this, alive](std::uint32_t vertex_id) {
+                if (auto living = alive.lock(); living && *living)
+                    redecorate_vertex(vertex_id);
+            }));
+    }
     if (outer_) {
         timer_.reset(outer_->make_timer());
         if (timer_) {
@@ -304,7 +316,8 @@ void view_tree_t::redecorate_vertex(std::uint32_t vertex_id)
     const vertex_handle_t vertex = plant.find_vertex(vertex_id);
     if (!vertex || !plant.contains(vertex))
         return;
-    document_.set_edited(vertex, &plant.data(vertex), true);
+    // Not an undo step of its own: undoing the change that the check found takes the flag too.
+    document_.set_edited_in_last_step(vertex, &plant.data(vertex), true);
     for (gui::tree_item_t* item : wrapper_->find_items(vertex))
         wrapper_->decorate_item(item, plant, vertex);
 }

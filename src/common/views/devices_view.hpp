@@ -98,7 +98,9 @@ public:
     void on_selection_changed(gui::tree_item_t* item);
     // Whether the current drag may drop onto the item.
     bool can_drop(gui::tree_item_t* item);
-    // A device changed in the background: flagged as edited and its item redecorated.
+    // A device changed in the background (the update handler's device-changed callback, GUI
+    // thread): flagged as edited within the last undo step and its item redecorated; nothing
+    // when the id is gone.
     void redecorate_vertex(std::uint32_t vertex_id);
     // The drag poll: a change of the drag state resets the highlighting.
     void poll_drag_state();

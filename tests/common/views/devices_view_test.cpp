@@ -408,4 +408,25 @@ TEST_F(devices_view_page_test, a_background_change_flags_and_redecorates_the_dev
     view->redecorate_vertex(0xFFFFFF);  // gone: nothing
 }
 
+// The flag a check finds joins the committed edit that caused it: one undo takes both.
+TEST_F(devices_view_page_test, a_background_flag_joins_the_last_step)
+{
+    views_test::plant_builder_t build(document);
+    vertex_handle_t device = build.node(L"plate_plim", L"P", root, true);
+    auto& physical = dynamic_cast<plant::node_physical_t&>(document.plant_.data(device));
+    physical.identifier_ = L"123456";
+    physical.edited_ = false;
+    touch(a);
+    document.end_transaction(document, true, true);
+    document.mark_saved();
+    view->redecorate_vertex(document.plant_.get_vertex_id(device));
+    EXPECT_TRUE(dynamic_cast<plant::node_physical_t&>(document.plant_.data(device)).edited_);
+    EXPECT_EQ(document.get_undo_list().size(), 1u);
+    EXPECT_FALSE(document.has_open_transaction());
+    EXPECT_FALSE(document.is_saved());
+    document.undo(document);
+    EXPECT_FALSE(dynamic_cast<plant::node_physical_t&>(document.plant_.data(device)).edited_);
+    EXPECT_EQ(document.plant_.data(a).get_name(), L"A");
+}
+
 } // namespace

@@ -1,0 +1,145 @@
+// The background update handler on generated plants of 1 000 and 10 000 signed devices:
+//  - commit: the GUI thread's share of a commit (candidate collection and the plant copy);
+//  - batch: a commit and every device check it starts, until the worker is idle.
+// Each device's program operation sends ten 24-byte packets and takes one recorded reply; every
+// device carries the signature of exactly that traffic, so no check flags anything.
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/core/doc_fixture.hpp"
+#include "core/pad_value.hpp"
+#include "devtypes/programming_helper.hpp"
+#include "programming/background_update.hpp"
+#include "shell/md5.hpp"
+
+namespace {
+
+using bytes_t = std::vector<std::uint8_t>;
+
+constexpr int packets_per_device = 10;
+constexpr std::uint32_t packet_size = 24;
+
+// Ten packets of its settings, the first one answered by the device.
+class bench_device_t : public plant::node_physical_t {
+public:
+    using node_physical_t::node_physical_t;
+    vertex_data_t* clone() const override { return new bench_device_t(*this); }
+
+    static bytes_t packet(std::uint32_t seed, int index)
+    {
+        bytes_t bytes(packet_size);
+        for (std::uint32_t i = 0; i < packet_size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(seed * 31 + index * 7 + i);
+        return bytes;
+    }
+    bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
+    {
+        for (int index = 0; index < packets_per_device; ++index) {
+            const bytes_t bytes = packet(seed_, index);
+            helper.make_packet_out(0).append_bytes(bytes.data(), packet_size);
+            if (index == 0) {
+                net::packet_t reply;
+                helper.wait_reply(reply, 1000);
+            }
+        }
+        return true;
+    }
+
+    std::uint32_t seed_ = 0;
+};
+
+struct signed_plant_t {
+    test::test_type_t root_type{L"devroot", 1u << doc::kind_independent_e};
+    test::test_type_t device_type{L"bench-plim", 1u << doc::kind_plim_e};
+    test::test_document_t document;
+    std::vector<plant::vertex_handle_t> devices;
+
+    explicit signed_plant_t(int count)
+    {
+        plant::plant_t& plant = document.plant_;
+        const plant::vertex_handle_t root =
+            plant.add_vertex(boost::make_shared<plant::node_named_t>(L"root", &root_type));
+        const plant::vertex_handle_t root_pad =
+            plant.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplant_e, 100000));
+        plant.add_edge(root, root_pad, 0, plant::own_pad_color_e);
+        for (int n = 0; n < count; ++n) {
+            wchar_t identifier[16];
+            std::swprintf(identifier, 16, L"%06X", n + 1);
+            auto data = boost::make_shared<bench_device_t>(L"Device " + std::to_wstring(n), &device_type, identifier);
+            data->seed_ = static_cast<std::uint32_t>(n);
+            data->edited_ = false;
+            const plant::vertex_handle_t device = plant.add_vertex(data);
+            plant.add_edge(root_pad, device, 0, plant::attach_color_e);
+            // Two pads of its own besides the signature.
+            for (plant::category_t category : {plant::plimplates_e, plant::plimaccessories_e}) {
+                const plant::vertex_handle_t pad = plant.add_vertex(boost::make_shared<plant::pad_t>(category, 16));
+                plant.add_edge(device, pad, 0, plant::own_pad_color_e);
+            }
+            net::details::signature_t signature;
+            md5_context_t md5;
+            md5_init(&md5);
+            for (int index = 0; index < packets_per_device; ++index) {
+                const bytes_t bytes = bench_device_t::packet(data->seed_, index);
+                md5_update(bytes.data(), bytes.size(), &md5);
+            }
+            md5_finish(&md5, signature.md5.value);
+            std::wstring exchange;
+            for (std::uint8_t byte : bench_device_t::packet(data->seed_, 0)) {
+                wchar_t hex[3];
+                std::swprintf(hex, 3, L"%02X", byte);
+                exchange += hex;
+            }
+            signature.packets = {exchange + L"-00"};
+            const plant::vertex_handle_t pad =
+                plant.add_vertex(boost::make_shared<plant::pad_value_signature_t>(signature));
+            plant.add_edge(device, pad, 0, plant::own_pad_color_e);
+            devices.push_back(device);
+        }
+    }
+};
+
+// Posts nothing anywhere: no check of these plants finds a difference.
+std::shared_ptr<net::update_handler_background_t> make_handler()
+{
+    return std::make_shared<net::update_handler_background_t>([](std::uint32_t) {},
+                                                              [](std::function<void()>) {});
+}
+
+void BM_on_commit_gui_share(benchmark::State& state)
+{
+    signed_plant_t plant(static_cast<int>(state.range(0)));
+    auto handler = make_handler();
+    for (auto _ : state) {
+        handler->on_commit(plant.document);
+        state.PauseTiming();
+        handler->cancel();
+        handler->wait_idle();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_on_commit_gui_share)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_whole_batch(benchmark::State& state)
+{
+    signed_plant_t plant(static_cast<int>(state.range(0)));
+    auto handler = make_handler();
+    for (auto _ : state) {
+        handler->on_commit(plant.document);
+        // wait_idle would round the batch up to its 30 ms polling steps.
+        while (handler->count_pending() != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_whole_batch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,496 @@
+// The background update handler: which devices an edit flags at once and which only after a
+// check of what programming would send them, the checks' failures, superseded batches, waiting,
+// destruction, and undo of an edit together with the flag its check set.
+#include "programming/background_update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/text.hpp"
+#include "common/core/doc_fixture.hpp"
+#include "common/core/plant_compare.hpp"
+#include "core/pad_value.hpp"
+#include "devtypes/programming_helper.hpp"
+#include "programming/programming_emulator.hpp"
+#include "programming/signatures.hpp"
+#include "shell/md5.hpp"
+#include "shell/options.hpp"
+
+namespace {
+
+using test::test_type_t;
+using bytes_t = std::vector<std::uint8_t>;
+using vertex_t = plant::vertex_handle_t;
+
+// The device's own pad of the signature category.
+enum class bg_pad_e { none_e, signature_e, foreign_e };
+
+// What the check of a device does besides sending.
+enum class bg_fail_e { none_e, warning_e, error_e, foreign_e };
+
+// The names of the devices whose program operation ran, and a gate that holds a program
+// operation until the test opens it (any thread).
+struct bg_journal_t {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::wstring> programmed;
+    std::wstring hold;  // the device whose operation waits for `open`
+    bool held = false;
+    bool opened = false;
+
+    void note(const std::wstring& name)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        programmed.push_back(name);
+        if (name == hold) {
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return opened; });
+        }
+    }
+    void set_hold(const std::wstring& name)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = name;
+    }
+    void wait_held()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+    std::vector<std::wstring> copy()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return programmed;
+    }
+};
+
+// A device whose programming sends 10 <setting>, takes the device's answer and sends 11 and
+// the answer: what it is sent depends on its setting and on what the device answered, not on
+// its name.
+class bg_device_t : public plant::node_physical_t {
+public:
+    bg_device_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier, bg_journal_t* journal)
+        : node_physical_t(std::move(name), type, std::move(identifier)), journal_(journal)
+    {
+    }
+    vertex_data_t* clone() const override { return new bg_device_t(*this); }
+    bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
+    {
+        journal_->note(name_);
+        if (fail_ == bg_fail_e::error_e)
+            throw std::runtime_error("Value mismatch");
+        if (fail_ == bg_fail_e::foreign_e)
+            throw 42;
+        helper.make_packet_out(0).append_bytes(bytes_t{0x10, setting_}.data(), 2);
+        net::packet_t answer;
+        const bool answered = helper.wait_reply(answer, 3000);
+        if (fail_ == bg_fail_e::warning_e)
+            throw net::programming_warning_t(L"check the keypad");
+        bytes_t next{0x11};
+        if (answered)
+            next.insert(next.end(), answer.data(), answer.data() + answer.size());
+        auto out = helper.make_packet_out(0);
+        out.append_bytes(next.data(), static_cast<std::uint32_t>(next.size()));
+        out.flush();
+        return true;
+    }
+
+    std::uint8_t setting_ = 5;
+    bg_fail_e fail_ = bg_fail_e::none_e;
+    bg_journal_t* journal_;
+};
+
+// The digest of the bytes.
+net::details::md5_sum_t bg_digest(const bytes_t& bytes)
+{
+    net::details::md5_sum_t sum;
+    md5_buffer(bytes.data(), bytes.size(), sum.value);
+    return sum;
+}
+
+// The debug trace written while it lives.
+class bg_trace_t {
+public:
+    bg_trace_t()
+        : path_(std::filesystem::temp_directory_path() / ("bg_update_" + std::to_string(::getpid()) + ".txt")),
+          was_enabled_(is_trace_enabled())
+    {
+        std::filesystem::remove(path_);
+        set_debug_file(path_.string());
+        set_trace_enabled(true);
+    }
+    ~bg_trace_t()
+    {
+        set_trace_enabled(was_enabled_);
+        set_debug_file("");
+        std::filesystem::remove(path_);
+    }
+    std::string text() const
+    {
+        std::ifstream in(path_);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+private:
+    std::filesystem::path path_;
+    bool was_enabled_;
+};
+
+// A document with the background handler; the device-changed calls wait in a queue that the
+// test runs as the GUI thread would, flagging as the devices view does.
+struct bg_fixture_t {
+    test_type_t plim_type{L"bg-plim", 1u << doc::kind_plim_e};
+    test_type_t tarn_type{L"bg-tarn", 1u << doc::kind_tarn_e};
+    test_type_t ip_type{L"bg-ip", 1u << doc::kind_ip_e};
+    test_type_t other_type{L"bg-other", 1u << doc::kind_independent_e};
+    test_type_t vosk_type{L"vosk", 1u << doc::kind_plim_e};
+    test_type_t gsm_type{L"plate-gsm", 1u << doc::kind_plim_e};
+    bg_journal_t journal;
+    test::test_document_t document;
+    std::mutex posted_mutex;
+    std::vector<std::function<void()>> posted;
+    std::vector<std::uint32_t> changed_ids;
+    std::shared_ptr<net::update_handler_background_t> handler;
+
+    explicit bg_fixture_t(net::details::stopwatch_clock_t* clock = nullptr)
+    {
+        handler = std::make_shared<net::update_handler_background_t>(
+            [this](std::uint32_t id) {
+                changed_ids.push_back(id);
+                const vertex_t vertex = document.plant_.find_vertex(id);
+                if (vertex)
+                    document.set_edited_in_last_step(vertex, &document.plant_.data(vertex), true);
+            },
+            [this](std::function<void()> call) {
+                std::lock_guard<std::mutex> lock(posted_mutex);
+                posted.push_back(std::move(call));
+            },
+            clock);
+        document.set_update_handler(handler);
+    }
+
+    // A device in the plant (not through commands), unflagged, with its own pad of the signature
+    // category: a signature of what its programming sends when the device answers 77 to
+    // 10 <setting>, a pad of another class, or none.
+    vertex_t add(const std::wstring& name, test_type_t& type, const std::wstring& identifier,
+                 bg_pad_e pad = bg_pad_e::signature_e, bg_fail_e fail = bg_fail_e::none_e)
+    {
+        auto data = boost::make_shared<bg_device_t>(name, &type, identifier, &journal);
+        data->fail_ = fail;
+        data->edited_ = false;
+        const vertex_t vertex = document.plant_.add_vertex(data);
+        boost::shared_ptr<plant::vertex_data_t> pad_data;
+        if (pad == bg_pad_e::signature_e) {
+            const std::uint8_t reply = 0x77;
+            net::details::signature_t signature;
+            bytes_t sent{0x10, data->setting_};
+            if (fail != bg_fail_e::warning_e)
+                sent.insert(sent.end(), {0x11, reply});
+            signature.md5 = bg_digest(sent);
+            signature.packets = {format_hex_exchange(data->setting_, reply)};
+            pad_data = boost::make_shared<plant::pad_value_signature_t>(signature);
+        } else if (pad == bg_pad_e::foreign_e) {
+            pad_data = boost::make_shared<plant::pad_t>(plant::generic_data_e, 1);
+        }
+        if (pad_data)
+            document.plant_.add_edge(vertex, document.plant_.add_vertex(pad_data), 0, plant::own_pad_color_e);
+        return vertex;
+    }
+    static std::wstring format_hex_exchange(std::uint8_t setting, std::uint8_t reply)
+    {
+        wchar_t text[16];
+        std::swprintf(text, 16, L"10%02X-%02X", setting, reply);
+        return text;
+    }
+    bg_device_t& device(vertex_t vertex) { return dynamic_cast<bg_device_t&>(document.plant_.data(vertex)); }
+    bool edited(vertex_t vertex) { return device(vertex).edited_; }
+
+    // An edit of the device through the document, as a property page applies it; not ended.
+    void edit(vertex_t vertex, std::optional<std::uint8_t> setting, const std::wstring& name = std::wstring())
+    {
+        boost::shared_ptr<bg_device_t> copy(static_cast<bg_device_t*>(device(vertex).clone()));
+        if (setting)
+            copy->setting_ = *setting;
+        if (!name.empty())
+            copy->name_ = name;
+        document.update_vertex(vertex, copy);
+    }
+    void commit() { document.end_transaction(document, true, true); }
+    // Waits for the checks, then runs the posted calls on this (the GUI) thread.
+    void settle()
+    {
+        document.get_update_handler().wait_idle();
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> lock(posted_mutex);
+            calls.swap(posted);
+        }
+        for (auto& call : calls)
+            call();
+    }
+    std::size_t programs_of(const std::wstring& name)
+    {
+        const auto all = journal.copy();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), name));
+    }
+};
+
+// ---- which devices a change flags, and when ---------------------------------------------------
+
+enum class bg_edit_e { setting_e, name_e };
+
+struct bg_case_t {
+    const char* name;
+    test_type_t bg_fixture_t::*type;
+    const wchar_t* identifier;
+    bg_pad_e pad;
+    bool flagged_before;
+    bg_fail_e fail;
+    bg_edit_e edit;
+    const wchar_t* test_dev;
+    bool flagged_at_edit;  // by the strategy, at once
+    bool flagged_after;    // after wait_idle and the posted calls
+    std::size_t checks;    // program operations run
+    const char* trace;     // a line the check writes ("" for none)
+};
+
+class background_update_case : public ::testing::TestWithParam<bg_case_t> {};
+
+TEST_P(background_update_case, flags_exactly_the_devices_whose_programming_changes)
+{
+    const bg_case_t& c = GetParam();
+    bg_fixture_t fx;
+    bg_trace_t trace;
+    const std::wstring previous_test_dev = opt::test_dev.value;
+    opt::test_dev.value = c.test_dev;
+    const vertex_t device = fx.add(L"Dev", fx.*(c.type), c.identifier, c.pad, c.fail);
+    fx.device(device).edited_ = c.flagged_before;
+
+    fx.edit(device, c.edit == bg_edit_e::setting_e ? std::optional<std::uint8_t>(9) : std::nullopt,
+            c.edit == bg_edit_e::name_e ? L"Dev renamed" : L"");
+    EXPECT_EQ(fx.edited(device), c.flagged_at_edit);
+    fx.commit();
+    fx.settle();
+    opt::test_dev.value = previous_test_dev;
+
+    EXPECT_EQ(fx.edited(device), c.flagged_after);
+    EXPECT_EQ(fx.journal.copy().size(), c.checks);
+    const std::string text = trace.text();
+    if (*c.trace) {
+        EXPECT_NE(text.find(c.trace), std::string::npos) << text;
+    } else {
+        EXPECT_EQ(text.find("\tWarning: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("\tError: "), std::string::npos) << text;
+    }
+    // The flag joined the edit's step: one undo takes both.
+    EXPECT_EQ(fx.document.get_undo_list().size(), 1u);
+}
+
+using F = bg_fixture_t;
+constexpr auto S = bg_pad_e::signature_e;
+constexpr auto ok = bg_fail_e::none_e;
+constexpr auto setting = bg_edit_e::setting_e;
+constexpr auto rename = bg_edit_e::name_e;
+const bg_case_t bg_cases[] = {
+    // name, type, identifier, pad, flagged before, failure, edit, "test-dev",
+    // flagged at the edit, flagged after the checks, checks run, trace line
+    {"plim_setting_changed", &F::plim_type, L"1A", S, false, ok, setting, L"", false, true, 1, ""},
+    {"plim_name_changed", &F::plim_type, L"1A", S, false, ok, rename, L"", false, false, 1, ""},
+    {"tarn_setting_changed", &F::tarn_type, L"1A", S, false, ok, setting, L"", false, true, 1, ""},
+    {"tarn_name_changed", &F::tarn_type, L"1A", S, false, ok, rename, L"", false, false, 1, ""},
+    {"ip_name_changed", &F::ip_type, L"1A", S, false, ok, rename, L"", false, false, 1, ""},
+    {"excluded_type_flagged_at_once", &F::vosk_type, L"1A", S, false, ok, rename, L"", true, true, 0, ""},
+    {"no_signature_pad_flagged_at_once", &F::plim_type, L"1A", bg_pad_e::none_e, false, ok, rename, L"", true, true,
+     0, ""},
+    // Devices the checks would never look at stay with the strategies.
+    {"foreign_pad_flagged_at_once", &F::plim_type, L"1A", bg_pad_e::foreign_e, false, ok, rename, L"", true, true, 0,
+     ""},
+    {"other_kind_flagged_at_once", &F::other_type, L"1A", S, false, ok, rename, L"", true, true, 0, ""},
+    {"already_flagged_not_checked", &F::plim_type, L"1A", S, true, ok, rename, L"", true, true, 0, ""},
+    {"already_flagged_test_dev_checked", &F::plim_type, L"1A", S, true, ok, rename, L"1A", true, true, 1, ""},
+    {"empty_identifier_no_candidate", &F::plim_type, L"", S, false, ok, setting, L"", false, false, 0, ""},
+    {"empty_identifier_plate_gsm_checked", &F::gsm_type, L"", S, false, ok, setting, L"", false, true, 1, ""},
+    {"warning_same_traffic", &F::plim_type, L"1A", S, false, bg_fail_e::warning_e, rename, L"", false, false, 1,
+     "\tWarning: Dev renamed 1A  - check the keypad\n"},
+    {"warning_other_traffic", &F::plim_type, L"1A", S, false, bg_fail_e::warning_e, setting, L"", false, true, 1,
+     "\tWarning: Dev 1A  - check the keypad\n"},
+    {"error_flags", &F::plim_type, L"1A", S, false, bg_fail_e::error_e, rename, L"", false, true, 1,
+     "\tError: Dev renamed 1A  - Value mismatch\n"},
+    {"foreign_exception_flags", &F::plim_type, L"1A", S, false, bg_fail_e::foreign_e, rename, L"", false, true, 1,
+     "\tError: Dev renamed 1A  - unknown error\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(table, background_update_case, ::testing::ValuesIn(bg_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- batches --------------------------------------------------------------------------------------
+
+// A counter that moves on by `step` at every reading, 1000 << 20 counts a second (the
+// stopwatch drops the low 10 bits of both).
+class bg_clock_t : public net::details::stopwatch_clock_t {
+public:
+    explicit bg_clock_t(std::uint64_t step) : step_(step) {}
+    std::uint64_t count() override { return now_ += step_; }
+    std::uint64_t frequency() override { return std::uint64_t(1000) << 20; }
+
+private:
+    std::uint64_t step_;
+    std::uint64_t now_ = 0;
+};
+
+// The collection's time in whole milliseconds, rounded: 12.5 ms is written as 13.
+TEST(background_update, a_commit_without_candidates_only_writes_its_time)
+{
+    bg_clock_t clock(std::uint64_t(12800) << 10);  // 12.5 ms between two readings
+    bg_fixture_t fx(&clock);
+    bg_trace_t trace;
+    const vertex_t device = fx.add(L"Dev", fx.plim_type, L"1A");
+    fx.device(device).edited_ = true;
+    fx.edit(device, 9);
+    fx.commit();
+    EXPECT_EQ(fx.handler->count_pending(), 0u);  // no walk queued: no emulator made
+    fx.settle();
+    EXPECT_TRUE(fx.journal.copy().empty());
+    const std::string text = trace.text();
+    const auto at = text.find("update_handler::on_commit done in ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), "update_handler::on_commit done in 13\n");
+    EXPECT_EQ(text.find("Highest update time"), std::string::npos) << text;
+}
+
+// A second commit drops the checks of the first that have not started; the one running ends.
+TEST(background_update, a_later_commit_drops_the_queued_checks)
+{
+    bg_fixture_t fx;
+    const vertex_t a = fx.add(L"A", fx.plim_type, L"0A");
+    const vertex_t b = fx.add(L"B", fx.plim_type, L"0B");
+    const vertex_t c = fx.add(L"C", fx.plim_type, L"0C");
+    fx.journal.set_hold(L"A");
+    fx.edit(b, 9);
+    fx.commit();
+    fx.journal.wait_held();
+    EXPECT_EQ(fx.handler->count_pending(), 3u);  // A's check and the two queued behind it
+    fx.journal.set_hold(L"");
+    fx.edit(c, 9);
+    fx.commit();
+    fx.journal.open();
+    fx.settle();
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"A", L"B", L"C"}));
+    EXPECT_FALSE(fx.edited(a));
+    EXPECT_TRUE(fx.edited(b));
+    EXPECT_TRUE(fx.edited(c));
+}
+
+TEST(background_update, cancel_drops_the_queued_checks_and_wait_idle_returns_at_once_when_idle)
+{
+    bg_fixture_t fx;
+    fx.add(L"A", fx.plim_type, L"0A");
+    const vertex_t b = fx.add(L"B", fx.plim_type, L"0B");
+    fx.handler->wait_idle();
+    fx.journal.set_hold(L"A");
+    fx.edit(b, 9);
+    fx.commit();
+    fx.journal.wait_held();
+    fx.handler->cancel();
+    EXPECT_EQ(fx.handler->count_pending(), 1u);
+    fx.journal.open();
+    fx.settle();
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A"}));
+    EXPECT_FALSE(fx.edited(b));
+}
+
+// Destruction drops the callback first, then waits for the running check: a difference it finds
+// is not reported, and nothing queued behind it runs.
+TEST(background_update, destruction_waits_for_the_running_check_and_reports_nothing)
+{
+    bg_fixture_t fx;
+    const vertex_t a = fx.add(L"A", fx.plim_type, L"0A");
+    fx.add(L"B", fx.plim_type, L"0B");
+    fx.journal.set_hold(L"A");
+    fx.edit(a, 9);
+    fx.commit();
+    fx.journal.wait_held();
+    auto handler = std::move(fx.handler);
+    fx.document.set_update_handler(nullptr);
+    auto gone = std::async(std::launch::async, [&handler] { handler.reset(); });
+    EXPECT_EQ(gone.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    fx.journal.open();
+    gone.get();
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A"}));
+    EXPECT_TRUE(fx.posted.empty());
+}
+
+// ---- intercept_edit ---------------------------------------------------------------------------------
+
+// Only a device that its check will look at: typed, not excluded, of the Plim, Tarn or IP family,
+// with a signature on its pad.
+TEST(background_update, intercept_edit_answers_the_signature_pad_of_a_device_it_checks)
+{
+    bg_fixture_t fx;
+    const vertex_t signed_device = fx.add(L"A", fx.plim_type, L"0A");
+    const vertex_t unsigned_device = fx.add(L"B", fx.plim_type, L"0B", bg_pad_e::none_e);
+    const vertex_t foreign_pad = fx.add(L"F", fx.plim_type, L"0F", bg_pad_e::foreign_e);
+    const vertex_t other_kind = fx.add(L"O", fx.other_type, L"0E");
+    const vertex_t excluded = fx.add(L"V", fx.vosk_type, L"0C");
+    const vertex_t untyped = fx.document.plant_.add_vertex(boost::make_shared<plant::node_physical_t>(L"U", nullptr, L"1"));
+    const auto& plant = fx.document.plant_;
+    EXPECT_EQ(fx.handler->intercept_edit(plant, signed_device, nullptr),
+              plant.find_pad(signed_device, plant::generic_data_e));
+    EXPECT_NE(plant.find_pad(signed_device, plant::generic_data_e), nullptr);
+    // The data passed is the one asked about (an update passes the new data).
+    EXPECT_EQ(fx.handler->intercept_edit(plant, signed_device, &plant.data(untyped)), nullptr);
+    for (vertex_t vertex : {unsigned_device, foreign_pad, other_kind, excluded, untyped})
+        EXPECT_EQ(fx.handler->intercept_edit(plant, vertex, nullptr), nullptr);
+}
+
+// ---- undo -------------------------------------------------------------------------------------------
+
+TEST(background_update, undo_takes_the_edit_and_its_flag_redo_puts_both_back)
+{
+    bg_fixture_t fx;
+    const vertex_t device = fx.add(L"Dev", fx.plim_type, L"1A");
+    const vertex_t other = fx.add(L"Other", fx.plim_type, L"2B");
+    const auto before = test::take_snapshot(fx.document.plant_);
+    fx.edit(device, 9);
+    fx.edit(other, std::nullopt, L"Other renamed");
+    fx.commit();
+    fx.settle();
+    ASSERT_TRUE(fx.edited(device));
+    ASSERT_FALSE(fx.edited(other));
+    const auto after = test::take_snapshot(fx.document.plant_);
+    EXPECT_FALSE(fx.document.is_saved());
+
+    fx.document.undo(fx.document);
+    EXPECT_TRUE(test::same_plant(before, test::take_snapshot(fx.document.plant_)));
+    EXPECT_EQ(fx.handler->count_pending(), 0u);  // undo starts no check
+    fx.document.redo(fx.document);
+    EXPECT_TRUE(test::same_plant(after, test::take_snapshot(fx.document.plant_)));
+    EXPECT_EQ(fx.handler->count_pending(), 0u);
+    fx.settle();
+    EXPECT_EQ(fx.journal.copy().size(), 2u);  // the one batch of the edit
+}
+
+} // namespace
