@@ -3,7 +3,6 @@
 // helper: every device gets its signature; the background checks that follow replay the
 // recorded exchanges and flag only a device whose programming would change; a run that skips
 // programmed devices then programs only that one.
-#include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "common/programming/pty_document.hpp"
 #include "core/document_plim.hpp"
@@ -25,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stdlib.h>
