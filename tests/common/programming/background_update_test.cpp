@@ -443,6 +443,24 @@ TEST(background_update, destruction_waits_for_the_running_check_and_reports_noth
     EXPECT_TRUE(fx.posted.empty());
 }
 
+// The checks' worker reads a copy of the plant that shares no node or pad with the document,
+// whose value commands change them in place on the GUI thread.
+TEST(background_update, the_checks_plant_copy_holds_nodes_and_pads_of_its_own)
+{
+    bg_fixture_t fx;
+    const vertex_t device = fx.add(L"A", fx.plim_type, L"0A");
+    const std::uint32_t id = fx.document.plant_.get_vertex_id(device);
+    net::details::programming_helper_emulator_t emulator(fx.document, {id});
+    const plant::plant_t& copy = emulator.get_plant();
+    EXPECT_TRUE(test::same_plant(fx.document.plant_, copy));
+    const vertex_t copied = copy.find_vertex(id);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(&copy.data(copied), &fx.document.plant_.data(device));
+    const vertex_t pad = copy.find_pad(copied, plant::generic_data_e);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NE(&copy.data(pad), &fx.document.plant_.data(fx.document.plant_.find_pad(device, plant::generic_data_e)));
+}
+
 // ---- intercept_edit ---------------------------------------------------------------------------------
 
 // Only a device that its check will look at: typed, not excluded, of the Plim, Tarn or IP family,
