@@ -37,7 +37,8 @@
 //   front. A GSM panel is its own gateway and answers at address 0. Pool packets travel in
 //   the request bytes.
 //   Tarn bus (selector 2): the gateway relays raw Tarn-bus bytes both ways, without an
-//   address word (the bus selection does the addressing).
+//   address word (the bus selection does the addressing); a session programs its Tarn-bus
+//   devices there.
 //   Address assignment: bus devices with an identifier behind a Plim gateway get their bus
 //   address through messages 0x08/0x09 (none for a GSM plant); no confirmation within
 //   assign_timeout_ms fails that device.

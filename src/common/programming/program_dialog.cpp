@@ -15,6 +15,7 @@
 #include "programming/program_commands.hpp"
 #include "programming/password_check.hpp"
 #include "programming/programming_modes.hpp"
+#include "programming/reply_queue.hpp"
 #include "programming/session.hpp"
 #include "programming/summary.hpp"
 #include "shell/folders.hpp"
@@ -76,7 +77,8 @@ void timed_t::cancel_timer() {
 program_dialog_t::program_dialog_t(doc::document_t& document, gui::widget_factory_t* parent,
                                    details::programming_info_t* mode, std::vector<gateway_job_t> jobs)
     : dialog_thread_t(parent, &document), document_(&document), save_details_(translate(L"Save details")),
-      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode) {
+      cancel_(translate(L"Cancel")), jobs_(std::move(jobs)), mode_(mode),
+      clock_(&details::steady_programming_clock()) {
     details::trace_run_count(true);
 }
 
@@ -245,7 +247,7 @@ std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_
         if (devices.empty())
             return nullptr; // nothing to program behind this gateway
     }
-    auto session = std::make_shared<session_imp_t>(*this, *document_, *mode_);
+    auto session = std::make_shared<session_imp_t>(*this, *document_, *mode_, *clock_);
     if (store_signature)
         session->set_signature_hook(store_signature);
     session->set_job(job);

@@ -28,6 +28,8 @@ namespace details {
 
 class session_t;
 class session_imp_t;
+class programming_clock_t;
+struct signature_t;
 
 // The dialog's one GUI timer.
 class timed_t {
@@ -107,11 +109,15 @@ public:
 
     // Hooks of the run's later steps: the upload of the IP devices' label and template data
     // when the last session ends with "Program UI template"; the store of a device's new
-    // signature after its programming (called on the session's thread; it posts the store
-    // to the GUI thread itself).
+    // signature, the one its session's recorder took, after its program operation ended
+    // normally or with a warning (run on the GUI thread, posted there by the session).
     std::function<void(doc::document_t& document)> upload_ui_templates;
-    std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)>
+    std::function<void(doc::document_t& document, vertex_t vertex, const details::signature_t& signature)>
         store_signature;
+
+    // The clock of the sessions' waits and pauses (the machine's steady clock unless set
+    // before the run starts; it must outlive the dialog).
+    void set_clock(details::programming_clock_t& clock) { clock_ = &clock; }
 
 private:
     void finish_when_empty();
@@ -137,6 +143,7 @@ private:
     // The password the sessions work with once the plant-password check passed (encrypted).
     std::wstring checked_password_;
     details::programming_info_t* mode_;
+    details::programming_clock_t* clock_;
     std::list<std::shared_ptr<details::session_t>> sessions_;
     // Every session opened by this run, until the dialog goes: a session's thread is joined
     // here, never left to end on its own while it may still post to this dialog.

@@ -5,6 +5,7 @@
 #include "programming/program_commands.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
+#include "programming/signatures.hpp"
 
 namespace net {
 
@@ -14,6 +15,9 @@ void run_dialog(doc::document_t& document, gui::widget_factory_t* parent, detail
                 const std::vector<details::gateway_job_t>& jobs)
 {
     program_dialog_t dialog(document, parent, &mode, jobs);
+    // Every device the run programs gets the signature of what it was sent, for the
+    // background checks.
+    dialog.store_signature = details::store_signature;
     dialog.show_modal();
 }
 

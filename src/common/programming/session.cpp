@@ -3,10 +3,12 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/document_plim.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
+#include "core/signature.hpp"
 #include "link/error_detail.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
@@ -14,6 +16,7 @@
 #include "link/wire.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "programming/programming_modes.hpp"
+#include "programming/recorder.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -331,8 +334,19 @@ void session_imp_t::assign_address(vertex_t vertex) {
 }
 
 std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex) {
+    const auto* node = physical_node(*document_, vertex);
+    const auto* type = node ? node->get_device_type_info() : nullptr;
+    if (type != nullptr && type->get_system_kind().test(doc::kind_tarn_e))
+        return multiplexer_->branch(wire::selector_tarn); // the bus selection addresses the device
     auto layer = std::make_shared<device_address_layer_t>(bus_address(vertex));
     return make_chainer(layer, multiplexer_->branch(wire::selector_program));
+}
+
+void session_imp_t::post_signature(vertex_t vertex, const signature_t& signature) {
+    if (!signature_hook_)
+        return;
+    host_->post_to_gui(
+        [hook = signature_hook_, document = document_, vertex, signature] { hook(*document, vertex, signature); });
 }
 
 std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const {
@@ -391,7 +405,10 @@ void session_imp_t::program_device(vertex_t vertex) {
     bool failed = false;
     try {
         counted = mode_->can_program(*document_, start_, vertex);
-        auto helper = std::make_shared<session_helper_t>(*this, device_stack(vertex));
+        // The recorder sits right under the helper: it sees the packets the program
+        // operation hands over, before any framing of the layers below.
+        auto recorder = std::make_shared<protocol_recorder_t>();
+        auto helper = std::make_shared<session_helper_t>(*this, make_chainer(recorder, device_stack(vertex)));
         register_cancellable(helper);
         bool ok = false;
         try {
@@ -404,8 +421,11 @@ void session_imp_t::program_device(vertex_t vertex) {
             add_message(device_text(vertex, translate(L"Programming failed")), vertex);
             failed = true;
         }
-        if (ok && counted && signature_hook_)
-            signature_hook_(*document_, vertex, *helper);
+        // The operation has ended (normally or with a warning): what it sent is the device's
+        // new signature. A device whose state the run does not record (the password run) keeps
+        // its own.
+        if (counted)
+            post_signature(vertex, recorder->get_signature());
     } catch (const std::exception& error) {
         add_message(device_text(vertex, from_utf8(error.what())), vertex);
         failed = true;

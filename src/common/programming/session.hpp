@@ -25,6 +25,7 @@ class protocol_t;
 namespace details {
 
 class protocol_multiplexer_t;
+struct signature_t;
 
 // An object that a session's cancel stops (a reply wait, a protocol).
 class cancellable_t {
@@ -130,10 +131,11 @@ public:
     // Builds the protocol stack to a gateway: the document's connect() unless replaced.
     using connector_t =
         std::function<std::shared_ptr<protocol_t>(doc::document_t& document, vertex_t gateway)>;
-    // Stores a device's new signature after its programming (on the GUI thread); see
-    // store_signature below.
+    // Stores a device's new signature after its programming. The session posts it to the
+    // GUI thread through its host, with the signature its recorder took of the device's
+    // traffic.
     using signature_hook_t =
-        std::function<void(doc::document_t& document, vertex_t vertex, programming_helper_t& helper)>;
+        std::function<void(doc::document_t& document, vertex_t vertex, const signature_t& signature)>;
 
     session_imp_t(programming_callbacks_t& host, doc::document_t& document, const programming_info_t& mode,
                   programming_clock_t& clock = steady_programming_clock());
@@ -184,6 +186,7 @@ public:
     void set_password(std::wstring password) { password_ = std::move(password); }
     void set_plate_detection(bool on) { plate_detection_ = on; }
     void set_connector(connector_t connector) { connector_ = std::move(connector); }
+    // Without a hook no signature is stored (the recorder still sits in every device stack).
     void set_signature_hook(signature_hook_t hook) { signature_hook_ = std::move(hook); }
     const std::vector<vertex_t>& devices() const { return devices_; }
     // The job the session was opened for (to open it again).
@@ -205,7 +208,11 @@ private:
     std::uint16_t bus_address(vertex_t vertex) const;
     bool needs_address_assignment(vertex_t vertex) const;
     void assign_address(vertex_t vertex);
+    // The stack under a device's helper: Tarn-bus devices on the gateway's Tarn relay, every
+    // other device on the programming selector behind its bus address.
     std::shared_ptr<protocol_t> device_stack(vertex_t vertex);
+    // Posts the store of the device's signature to the GUI thread.
+    void post_signature(vertex_t vertex, const signature_t& signature);
     std::wstring device_text(vertex_t vertex, const std::wstring& message) const;
 
     programming_callbacks_t* host_;

@@ -29,7 +29,8 @@ using bytes_t = std::vector<std::uint8_t>;
 
 // The gateway: answers the identification request with its welcome (unless silent), and
 // every device request [address, 0xAA] with [address, 0xBB] (a silent device's request gets
-// the answer of the device 0x10 above it). Replies come up on the sending thread.
+// the answer of the device 0x10 above it), on its Tarn relay [0xAA] with [0xBB]. Replies come
+// up on the sending thread.
 class gateway_t : public net::details::protocol_base_t {
 public:
     void send(const net::packet_t& packet) override {
@@ -47,6 +48,8 @@ public:
                 // A silent device: what comes is another device's answer, not its own.
                 const int from = silent_addresses.count(bytes[1] | bytes[2] << 8) ? bytes[1] + 0x10 : bytes[1];
                 reply = bytes_t{bytes[0], std::uint8_t(from), bytes[2], 0xBB};
+            } else if (bytes == bytes_t{net::wire::selector_tarn, 0xAA}) {
+                reply = bytes_t{net::wire::selector_tarn, 0xBB}; // a device on the Tarn relay
             } else if (bytes.size() == 8 && bytes[0] == net::wire::selector_service &&
                        bytes[1] == net::wire::service_assign && confirm_assignments) {
                 reply = bytes;

@@ -1,10 +1,14 @@
 // Sessions of a programming run against a loopback gateway, and the result texts.
 #include "common/programming/run_fixture.hpp"
+#include "core/signature.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/summary.hpp"
+#include "shell/md5.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -240,6 +244,74 @@ TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_
     EXPECT_TRUE(static_cast<bool>(host.action));
     EXPECT_EQ(host.statuses.back(), L"halfway");
 }
+
+// ---- the device's signature ----
+
+// The recorder under each device's helper: what the device's program operation sent and the
+// exchanges, posted to the GUI thread once the operation ended normally or with a warning.
+struct signature_case_t {
+    const char* name;
+    act_e act;
+    bool can;
+    bool tarn;
+    bool stored;
+    bytes_t on_the_wire; // what the gateway got of the device's request (empty: nothing)
+};
+
+class device_signature : public session_run, public ::testing::WithParamInterface<signature_case_t> {};
+
+TEST_P(device_signature, is_the_helpers_traffic_posted_when_the_operation_ended) {
+    const auto& c = GetParam();
+    test::test_type_t tarn_type{L"tarn-dev", doc::system_kind_tarn};
+    auto data = boost::make_shared<scripted_node_t>(L"Panel", c.tarn ? &tarn_type : &fx.type, L"00A1", c.act, c.can,
+                                                    &fx.journal);
+    data->address_ = 7;
+    auto device = fx.document.plant_.add_vertex(data);
+    std::vector<std::pair<plant::vertex_handle_t, net::details::signature_t>> stored;
+    auto session = std::make_shared<session_imp_t>(host, fx.document, *mode);
+    session->set_signature_hook(
+        [&](doc::document_t& document, plant::vertex_handle_t vertex, const net::details::signature_t& signature) {
+            EXPECT_EQ(&document, &fx.document);
+            stored.emplace_back(vertex, signature);
+        });
+    ASSERT_TRUE(session->start(gateway, {device}, gateway));
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_TRUE(stored.empty()) << "the store runs on the GUI thread";
+    host.drain();
+
+    const auto sent = fx.document.gateway->sent_copy();
+    if (c.on_the_wire.empty()) {
+        EXPECT_EQ(sent.size(), 1u) << "the identification request alone";
+    } else {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), c.on_the_wire), sent.end());
+    }
+    if (!c.stored) {
+        EXPECT_TRUE(stored.empty());
+        return;
+    }
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].first, device);
+    // Only the bytes the operation handed over: no address word, no selector.
+    const bool exchanged = c.act == act_e::exchange_e;
+    const std::uint8_t request = 0xAA;
+    net::details::md5_sum_t expected;
+    md5_buffer(&request, exchanged ? 1 : 0, expected.value);
+    EXPECT_EQ(stored[0].second.md5, expected);
+    EXPECT_EQ(stored[0].second.packets, exchanged ? std::vector<std::wstring>{L"AA-BB"} : std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, device_signature,
+    ::testing::Values(
+        signature_case_t{"plim_exchange", act_e::exchange_e, true, false, true, {net::wire::selector_program, 7, 0, 0xAA}},
+        signature_case_t{"tarn_exchange_on_the_relay", act_e::exchange_e, true, true, true,
+                         {net::wire::selector_tarn, 0xAA}},
+        signature_case_t{"warning", act_e::warn_e, true, false, true, {}},
+        signature_case_t{"false_result", act_e::false_e, true, false, true, {}},
+        signature_case_t{"exception", act_e::throw_e, true, false, false, {}},
+        signature_case_t{"state_not_recorded_by_the_run", act_e::exchange_e, false, false, false,
+                         {net::wire::selector_program, 7, 0, 0xAA}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- address assignment behind a Plim gateway: not for this plant ----
 
