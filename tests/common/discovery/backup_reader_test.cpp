@@ -352,8 +352,9 @@ TEST_F(backup_dialog, a_silent_or_odd_device_and_the_users_cancel)
         }
         EXPECT_EQ(seen.texts, row.texts);
         EXPECT_EQ(static_cast<bool>(seen.backup), row.backup);
-        if (!row.cancel)
+        if (!row.cancel) {
             EXPECT_EQ(seen.ended_by_itself, row.backup);
+        }
         const auto timeouts = clock.timeouts();
         EXPECT_EQ(std::vector<std::uint64_t>(timeouts.begin() + timeouts_before, timeouts.end()), row.timeouts);
         ASSERT_EQ(emulator.command("tl08 identify 2"), "ok");

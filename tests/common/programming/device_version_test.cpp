@@ -168,14 +168,17 @@ TEST(tarn_version, silence_and_strangers_show_what_went_wrong)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         version_rig_t rig(row.device);
-        if (row.silent)
+        if (row.silent) {
             ASSERT_EQ(rig.fx.emulator.command("silent on"), "ok");
+        }
         const int result = rig.run(rig.device(L"plate-mod-kb", row.identifier), [&](window_t& w) {
-            if (row.wait == wait_e::request)
+            if (row.wait == wait_e::request) {
                 ASSERT_TRUE(rig.fx.wait_frames(1));
-            if (row.wait == wait_e::status)
+            }
+            if (row.wait == wait_e::status) {
                 ASSERT_TRUE(rig.fx.wait([&] { return version_rig_t::status(w) == row.before; }))
                     << version_rig_t::status(w);
+            }
             EXPECT_EQ(version_rig_t::button(w), L"Cancel");
             net::set_error_detail("quiet");
             ASSERT_TRUE(calls_test::link_fixture_t::tick_timer(w));
