@@ -52,13 +52,7 @@ public:
     bool pop_wait(T& out, std::uint64_t& clears)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        cond_.wait(lock, [this] { return !list_.empty() || closed_; });
-        clears = clears_;
-        if (list_.empty())
-            return false;
-        out = std::move(list_.front());
-        list_.pop_front();
-        return true;
+        return pop_locked(lock, out, clears);
     }
 
     // As pop_wait; the value also counts as taken (count_pending) until `release_taken`.
@@ -66,12 +60,8 @@ public:
     bool pop_wait_taking(T& out, std::uint64_t& clears)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        cond_.wait(lock, [this] { return !list_.empty() || closed_; });
-        clears = clears_;
-        if (list_.empty())
+        if (!pop_locked(lock, out, clears))
             return false;
-        out = std::move(list_.front());
-        list_.pop_front();
         ++taken_;
         return true;
     }
@@ -147,6 +137,18 @@ public:
     }
 
 private:
+    // Waits (lock held) for a value or the close; the value is moved out.
+    bool pop_locked(std::unique_lock<std::mutex>& lock, T& out, std::uint64_t& clears)
+    {
+        cond_.wait(lock, [this] { return !list_.empty() || closed_; });
+        clears = clears_;
+        if (list_.empty())
+            return false;
+        out = std::move(list_.front());
+        list_.pop_front();
+        return true;
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable cond_;
     std::deque<T> list_;
