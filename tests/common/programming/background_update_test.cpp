@@ -87,7 +87,7 @@ struct bg_journal_t {
 
 // A device whose programming sends 10 <setting>, takes the device's answer and sends 11 and
 // the answer: what it is sent depends on its setting and on what the device answered, not on
-// its name.
+// its name. A warning stops it after the first packet; an error comes after the last one.
 class bg_device_t : public plant::node_physical_t {
 public:
     bg_device_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier, bg_journal_t* journal)
@@ -98,10 +98,6 @@ public:
     bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
     {
         journal_->note(name_);
-        if (fail_ == bg_fail_e::error_e)
-            throw std::runtime_error("Value mismatch");
-        if (fail_ == bg_fail_e::foreign_e)
-            throw 42;
         helper.make_packet_out(0).append_bytes(bytes_t{0x10, setting_}.data(), 2);
         net::packet_t answer;
         const bool answered = helper.wait_reply(answer, 3000);
@@ -113,6 +109,11 @@ public:
         auto out = helper.make_packet_out(0);
         out.append_bytes(next.data(), static_cast<std::uint32_t>(next.size()));
         out.flush();
+        // A failure after the whole traffic: only the failure itself can flag the device.
+        if (fail_ == bg_fail_e::error_e)
+            throw std::runtime_error("Value mismatch");
+        if (fail_ == bg_fail_e::foreign_e)
+            throw 42;
         return true;
     }
 
