@@ -28,7 +28,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
-                              "factory-default (see emulator_core.hpp)\n";
+                              "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
+                              "bus-nodes, tl08 (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {
