@@ -24,6 +24,7 @@
 #include <boost/make_shared.hpp>
 
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -217,6 +218,10 @@ TEST_P(pool_table, items_replies_result_and_read_back)
     const int result = run(dialog);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(dialog.status_text(), c.status);
+    // An item the dialog sends without waiting for its answer (23 ends the transfer) may
+    // still be on its way to the device when the dialog ends.
+    for (int i = 0; i < 400 && dev.ids().size() < c.taken.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(dev.ids(), c.taken);
     EXPECT_EQ(flash_data(), c.flash);
     const auto items = dev.items();
