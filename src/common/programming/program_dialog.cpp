@@ -249,7 +249,9 @@ std::shared_ptr<session_imp_t> program_dialog_t::open_session(const gateway_job_
     }
     auto session = std::make_shared<session_imp_t>(*this, *document_, *mode_, *clock_);
     if (store_signature)
-        session->set_signature_hook(store_signature);
+        session->set_signature_hook([this](doc::document_t&, vertex_t vertex, const details::signature_t& signature) {
+            signatures_.emplace_back(vertex, signature);
+        });
     session->set_job(job);
     session->set_password(checked_password_);
     devices_out = std::move(devices);
@@ -472,6 +474,10 @@ void program_dialog_t::on_all_done() {
         save_details_->set_rect(rect);
         save_details_->show(true);
     }
+    if (store_signature)
+        for (const auto& [vertex, signature] : signatures_)
+            store_signature(*document_, vertex, signature);
+    signatures_.clear();
     for (const auto& result : results_) {
         auto data = document_->plant_.contains(result.vertex)
                         ? document_->plant_.get_vertex_data(result.vertex)

@@ -14,7 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/signature.hpp"
 
 namespace gui {
 class bitmap_t;
@@ -29,7 +32,6 @@ namespace details {
 class session_t;
 class session_imp_t;
 class programming_clock_t;
-struct signature_t;
 
 // The dialog's one GUI timer.
 class timed_t {
@@ -110,7 +112,9 @@ public:
     // Hooks of the run's later steps: the upload of the IP devices' label and template data
     // when the last session ends with "Program UI template"; the store of a device's new
     // signature, the one its session's recorder took, after its program operation ended
-    // normally or with a warning (run on the GUI thread, posted there by the session).
+    // normally or with a warning. The sessions post the signatures to the GUI thread, where
+    // they wait for the end of the run: the sessions read the plant while they program, so
+    // the plant is changed only once every session is done (as the devices' results).
     std::function<void(doc::document_t& document)> upload_ui_templates;
     std::function<void(doc::document_t& document, vertex_t vertex, const details::signature_t& signature)>
         store_signature;
@@ -139,6 +143,8 @@ private:
     std::wstring failure_text_;
     std::wstring warning_text_;
     std::vector<details::device_result_t> results_;
+    // The signatures taken so far (GUI thread), stored at the end of the run.
+    std::vector<std::pair<vertex_t, details::signature_t>> signatures_;
     std::vector<details::gateway_job_t> jobs_;
     // The password the sessions work with once the plant-password check passed (encrypted).
     std::wstring checked_password_;
