@@ -23,6 +23,7 @@
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
 #include "core/nodes.hpp"
+#include "common/discovery/backup_pool_exchange.hpp"
 #include "discovery/backup_reader.hpp"
 #include "emulator_core.hpp"
 #include "main_window_fixture.hpp"
@@ -116,34 +117,6 @@ std::unique_ptr<doc::document_t> backup_wx_plant()
     return document;
 }
 
-// Sends a pool through the programming helper of a layer-3 exchange, in 48-byte packets.
-class backup_wx_pool_exchange_t : public net::dialog_layer3_simple_t {
-public:
-    backup_wx_pool_exchange_t(doc::document_t& document, plant::node_physical_t* node, vertex_t vertex,
-                              net::prog_pool_t& pool)
-        : dialog_layer3_simple_t(document, nullptr, node, vertex, L"Programming"), pool_(pool)
-    {
-    }
-    ~backup_wx_pool_exchange_t() override
-    {
-        stop_worker();
-        cancel();
-        end_worker();
-    }
-    void run_request(helper_t& helper) override
-    {
-        try {
-            pool_.send(helper, 48);
-            post_status(L"sent");
-        } catch (const std::exception& e) {
-            post_status(from_utf8(e.what()));
-        }
-    }
-
-private:
-    net::prog_pool_t& pool_;
-};
-
 // Shows a layer-3 dialog modally and presses its button once it reads "Close".
 template <class D>
 std::wstring backup_wx_run_to_close(D& dialog)
@@ -198,7 +171,7 @@ TEST_F(wx_backup_reload, reload_from_tl08_opens_the_programmed_plant)
         net::prog_pool_t pool;
         ASSERT_TRUE(net::add_plant_backup(*original, pool));
         const plant::vertex_handle_t block = plant::find_by_identifier(original->plant_, L"020001");
-        backup_wx_pool_exchange_t exchange(*original, dynamic_cast<plant::node_physical_t*>(&original->plant_.data(block)),
+        test::backup_pool_exchange_t exchange(*original, dynamic_cast<plant::node_physical_t*>(&original->plant_.data(block)),
                                            block, pool);
         ASSERT_EQ(backup_wx_run_to_close(exchange), L"sent");
     }

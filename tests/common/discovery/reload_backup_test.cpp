@@ -5,6 +5,7 @@
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
 #include "core/plant_types.hpp"
+#include "common/discovery/backup_pool_exchange.hpp"
 #include "discovery/backup_reader.hpp"
 #include "discovery/install.hpp"
 #include "discovery_fixture.hpp"
@@ -46,34 +47,6 @@ std::unique_ptr<doc::document_t> single_block_plant()
     document->end_transaction(*document, true, false);
     return document;
 }
-
-// Sends a pool to the target device as the block's programming does: 48-byte packets through
-// the programming helper of a layer-3 exchange.
-class pool_exchange_t : public net::dialog_layer3_simple_t {
-public:
-    pool_exchange_t(doc::document_t& document, plant::node_physical_t* node, vertex_t vertex, net::prog_pool_t& pool)
-        : dialog_layer3_simple_t(document, nullptr, node, vertex, L"Programming"), pool_(pool)
-    {
-    }
-    ~pool_exchange_t() override
-    {
-        stop_worker();
-        cancel();
-        end_worker();
-    }
-    void run_request(helper_t& helper) override
-    {
-        try {
-            pool_.send(helper, 48);
-            post_status(L"sent");
-        } catch (const std::exception& e) {
-            post_status(from_utf8(e.what()));
-        }
-    }
-
-private:
-    net::prog_pool_t& pool_;
-};
 
 class reload_from_tl08 : public shell_test::main_window_fixture {
 protected:
@@ -128,7 +101,7 @@ protected:
         ASSERT_TRUE(net::add_plant_backup(document, pool));
         const plant::vertex_handle_t block = plant::find_by_identifier(document.plant_, L"020001");
         auto* node = dynamic_cast<plant::node_physical_t*>(&document.plant_.data(block));
-        pool_exchange_t exchange(document, node, block, pool);
+        test::backup_pool_exchange_t exchange(document, node, block, pool);
         env_->on_modal([this](window_t& w) {
             EXPECT_TRUE(wait([&] { return w.button_at(0).text() == L"Close"; })) << w.describe();
             EXPECT_EQ(w.label_at(0).text(), L"sent");
