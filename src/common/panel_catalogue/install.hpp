@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the panel catalogue: its device types, archive registrations, menus, services
+// and hooks. Called once by the program (after install_panels) and by tests in their
+// fixtures; calling it again changes nothing.
+
+namespace plant {
+
+void install_panel_catalogue();
+
+} // namespace plant
