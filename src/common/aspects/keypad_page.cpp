@@ -214,8 +214,13 @@ void node_keyboard_t::properties_t::apply(node_keyboard_t& copy, doc::document_t
     const bool ip = is_ip_keypad(document);
     if (ip)
         copy.button_function_ = gui::combo_handler_t(button_functions).get_value(function_combo_.widget);
-    if (grid_)
+    if (grid_) {
+        // The grid writes the key pads in one step; the home-page message typed on the page
+        // goes with them.
+        if (lidra_)
+            grid_->set_homepage_message(typed_homepage_message());
         grid_->apply_keys(document, vertex, copy);
+    }
     if (lidra_) {
         apply_direct_call(document, vertex);
         select_from_state();
@@ -319,6 +324,16 @@ void node_keyboard_t::properties_t::settle_homepage_message()
         message_edit_->set_text(state.homepage_message);
     if (grid_)
         grid_->set_homepage_message(std::wstring(state.homepage_message));
+}
+
+std::wstring node_keyboard_t::properties_t::typed_homepage_message() const
+{
+    if (!message_box_.widget || !message_box_->is_checked())
+        return std::wstring();
+    const std::wstring text = gui::widget_text(message_edit_.widget);
+    if (text.find_first_of(doc::char_validator_t::forbidden_free_chars()) != std::wstring::npos)
+        return std::wstring();
+    return text;
 }
 
 void node_keyboard_t::properties_t::tell_function_mode()

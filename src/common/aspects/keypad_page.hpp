@@ -123,6 +123,9 @@ private:
     // Enables the layout and group rows by the search type shown.
     void enable_rows(doc::document_t& document, vertex_handle_t vertex);
     void settle_homepage_message();
+    // The home-page message the page holds: the edit's text when its box is checked and the
+    // text has no forbidden character, else empty.
+    std::wstring typed_homepage_message() const;
     void tell_function_mode();
     void fill_direct_calls(doc::document_t& document, vertex_handle_t vertex);
     void apply_direct_call(doc::document_t& document, vertex_handle_t vertex);

@@ -1,5 +1,6 @@
 #include "panel_catalogue/install.hpp"
 
+#include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 
@@ -11,6 +12,8 @@ void install_panel_catalogue()
     catalogue_services();
     // Keypads: the tree walkers and menus read a keypad's model.
     install_keypad_models();
+    // Keypad pages draw their keys with the button grid.
+    gui::details::install_button_grid();
 }
 
 } // namespace plant
