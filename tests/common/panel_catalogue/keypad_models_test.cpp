@@ -11,7 +11,9 @@
 #include "panel_catalogue/keypad_models.hpp"
 #include "support/restore.hpp"
 
-namespace {
+// A named namespace: the test files of a program are compiled in batches, and these
+// using-directives stay here.
+namespace keypad_models_tests {
 
 using namespace keypad_test;
 using namespace plant::key_types;
@@ -33,17 +35,17 @@ std::string keypad_assertion_text(F call)
 
 // ---- models and layouts ------------------------------------------------------------------------------
 
-struct layout_case_t {
+struct keypad_layout_case_t {
     int model;
     int rows, cols;
     std::vector<int> slots; // the first slots of the laid-out grid
 };
 
-class keypad_layout_test : public ::testing::TestWithParam<layout_case_t> {};
+class keypad_layout_test : public ::testing::TestWithParam<keypad_layout_case_t> {};
 
 TEST_P(keypad_layout_test, lays_out_the_model_key_at_each_key_and_covers_on_the_rest)
 {
-    const layout_case_t& c = GetParam();
+    const keypad_layout_case_t& c = GetParam();
     plate_button_layout_t layout(c.model);
     EXPECT_EQ(layout.rows_, c.rows);
     EXPECT_EQ(layout.cols_, c.cols);
@@ -56,17 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
     models, keypad_layout_test,
     ::testing::Values(
         // "5  buttons": double keys on slots 0, 4, 8, 12, 16, covers everywhere else
-        layout_case_t{1, 10, 2, {2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3}},
-        layout_case_t{2, 10, 2, {1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3}},
-        layout_case_t{3, 10, 2, std::vector<int>(20, 0)},
+        keypad_layout_case_t{1, 10, 2, {2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3}},
+        keypad_layout_case_t{2, 10, 2, {1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3}},
+        keypad_layout_case_t{3, 10, 2, std::vector<int>(20, 0)},
         // four rows only: the slots below stay empty
-        layout_case_t{0, 4, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        layout_case_t{5, 2, 2, {2, 3, 3, 3, 0}},
-        layout_case_t{9, 1, 2, {10, 10, 0}},
-        layout_case_t{14, 2, 2, {1, 3, 1, 3}},
+        keypad_layout_case_t{0, 4, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        keypad_layout_case_t{5, 2, 2, {2, 3, 3, 3, 0}},
+        keypad_layout_case_t{9, 1, 2, {10, 10, 0}},
+        keypad_layout_case_t{14, 2, 2, {1, 3, 1, 3}},
         // the three-column virtual keyboard passes the size check; (0, 2) and (1, 0) share slot 2
-        layout_case_t{11, 2, 3, {11, 11, 11, 11, 11, 0}},
-        layout_case_t{12, 5, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+        keypad_layout_case_t{11, 2, 3, {11, 11, 11, 11, 11, 0}},
+        keypad_layout_case_t{12, 5, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return "model_" + std::to_string(info.param.model); });
 
 TEST(keypad_models_test, table_and_spans_hold_the_models_and_key_shapes)
@@ -98,8 +100,8 @@ TEST(keypad_models_test, table_and_spans_hold_the_models_and_key_shapes)
 
 // ---- captions ----------------------------------------------------------------------------------------
 
-struct caption_fixture_t : keypad_plant_t {
-    caption_fixture_t(int model = 3) : pad_vertex(keypad(model)), layout(model)
+struct keypad_caption_fixture_t : keypad_plant_t {
+    keypad_caption_fixture_t(int model = 3) : pad_vertex(keypad(model)), layout(model)
     {
         layout.document_ = &document;
         layout.vertex_ = pad_vertex;
@@ -118,7 +120,7 @@ struct caption_fixture_t : keypad_plant_t {
 
 TEST(keypad_caption_test, ordinals_count_the_keys_before_the_cell)
 {
-    caption_fixture_t fx;
+    keypad_caption_fixture_t fx;
     EXPECT_EQ(fx.layout.button_caption(0, 0), L"1");
     EXPECT_EQ(fx.layout.button_caption(2, 1), L"6");
     // A wide key over slots 0 and 1 counts once.
@@ -131,7 +133,7 @@ TEST(keypad_caption_test, ordinals_count_the_keys_before_the_cell)
     fx.layout.slots_[4] = reader_area_e;
     EXPECT_EQ(fx.layout.button_caption(2, 1), L"2");
     // A model-14 cover counts as a key.
-    caption_fixture_t builtin(14);
+    keypad_caption_fixture_t builtin(14);
     builtin.layout.slots_[0] = panel_cover_e;
     EXPECT_EQ(builtin.layout.button_caption(1, 0), L"2");
     // Without records no text is looked at.
@@ -141,7 +143,7 @@ TEST(keypad_caption_test, ordinals_count_the_keys_before_the_cell)
 
 TEST(keypad_caption_test, users_functions_and_virtual_keys_give_their_texts)
 {
-    caption_fixture_t fx;
+    keypad_caption_fixture_t fx;
     fx.user(L"Flat 1", 0x000105, fx.key(fx.pad_vertex, 1));
     plant::pad_plate_key_t& cancel = fx.key_data(fx.pad_vertex, 2);
     cancel.key_button_func_ = plant::key_special_e;
@@ -157,7 +159,7 @@ TEST(keypad_caption_test, users_functions_and_virtual_keys_give_their_texts)
     cancel.key_button_label_ = L"ZZ";
     EXPECT_EQ(fx.layout.button_caption(1, 0), L"3");
 
-    caption_fixture_t virtual_keys(11);
+    keypad_caption_fixture_t virtual_keys(11);
     const int layout_types[] = {4, 5, 6, 2, 9};
     for (std::uint32_t n = 0; n < 5; ++n)
         virtual_keys.key_data(virtual_keys.pad_vertex, n).layout_type_ = layout_types[n];
@@ -255,7 +257,7 @@ TEST(keypad_button_test, a_key_pad_reads_its_user_component_or_function)
     EXPECT_EQ(untouched.text, L"kept");
 }
 
-struct virtual_key_case_t {
+struct keypad_virtual_case_t {
     const char* name;
     std::int32_t layout_type;
     std::uint32_t address;
@@ -265,11 +267,11 @@ struct virtual_key_case_t {
     std::int32_t selection_group;
 };
 
-class keypad_virtual_key_test : public ::testing::TestWithParam<virtual_key_case_t> {};
+class keypad_virtual_key_test : public ::testing::TestWithParam<keypad_virtual_case_t> {};
 
 TEST_P(keypad_virtual_key_test, reading_a_virtual_key_fills_the_selection)
 {
-    const virtual_key_case_t& c = GetParam();
+    const keypad_virtual_case_t& c = GetParam();
     test::restore_t<plant::lidra_layout_state_t> saved(gui::details::virtual_keyboard_selection());
     auto& selection = gui::details::virtual_keyboard_selection();
     selection.clear();
@@ -297,13 +299,13 @@ TEST_P(keypad_virtual_key_test, reading_a_virtual_key_fills_the_selection)
 
 INSTANTIATE_TEST_SUITE_P(
     keys, keypad_virtual_key_test,
-    ::testing::Values(virtual_key_case_t{"call_key", 4, 0x000301, 0x000301, 0x000301, -7, -7},
+    ::testing::Values(keypad_virtual_case_t{"call_key", 4, 0x000301, 0x000301, 0x000301, -7, -7},
                       // the fill value of an address never set is no address
-                      virtual_key_case_t{"call_key_never_set", 4, 0xCDCDCDCD, 0, 77, -7, -7},
-                      virtual_key_case_t{"call_key_without_address", 4, 0, 0, 77, -7, -7},
-                      virtual_key_case_t{"group_search", 2, 0x000301, 0, 77, 2, 2},
-                      virtual_key_case_t{"list_search", 0, 0, 0, 77, 0, -7},
-                      virtual_key_case_t{"keypad_key", 5, 0x000301, 0, 77, -7, -7}),
+                      keypad_virtual_case_t{"call_key_never_set", 4, 0xCDCDCDCD, 0, 77, -7, -7},
+                      keypad_virtual_case_t{"call_key_without_address", 4, 0, 0, 77, -7, -7},
+                      keypad_virtual_case_t{"group_search", 2, 0x000301, 0, 77, 2, 2},
+                      keypad_virtual_case_t{"list_search", 0, 0, 0, 77, 0, -7},
+                      keypad_virtual_case_t{"keypad_key", 5, 0x000301, 0, 77, -7, -7}),
     [](const auto& info) { return info.param.name; });
 
 TEST(keypad_button_test, collected_records_are_sorted_by_number)
@@ -459,4 +461,4 @@ TEST(keypad_walk_test, the_tree_walker_reads_keypad_models_once_installed)
     EXPECT_EQ(plant::keyboard_model_hook()(fx.graph().data(fx.panel())), -1);
 }
 
-} // namespace
+} // namespace keypad_models_tests

@@ -28,7 +28,7 @@
 #include "support/restore.hpp"
 #include "views/unit_links.hpp"
 
-namespace {
+namespace keypad_wizards_tests {
 
 using gui::headless::environment_t;
 using gui::headless::window_t;
@@ -168,7 +168,7 @@ protected:
     vertex_handle_t panel_ = nullptr;
 };
 
-struct model_choice_case_t {
+struct keypad_model_choice_case_t {
     const wchar_t* key;
     int limit;
     std::vector<std::wstring> models;
@@ -178,13 +178,13 @@ struct model_choice_case_t {
 
 TEST_F(keypad_wizard_test, each_page_offers_its_models_and_count)
 {
-    const model_choice_case_t cases[] = {
+    const keypad_model_choice_case_t cases[] = {
         {ti::keyboard, 10, {L"5  buttons", L"10 buttons", L"20 buttons"}, L"20 buttons", true},
         {ti::module_glm8, 12, {L"Module GLM"}, L"Module GLM", false},
         {ti::module_hrn2, 1, {L"Brelon buttons"}, L"Brelon buttons", false},
         {ti::module_glm4, 1, {L"Base connector"}, L"Base connector", false},
     };
-    for (const model_choice_case_t& c : cases) {
+    for (const keypad_model_choice_case_t& c : cases) {
         SCOPED_TRACE(to_utf8(c.key));
         std::vector<std::wstring> models;
         std::wstring selected, description;
@@ -352,4 +352,4 @@ TEST_F(keypad_wizard_test, users_left_without_a_key_are_told_until_switched_off)
     EXPECT_EQ(cfg::get_config()->disabled_msgs, std::vector<std::wstring>{L"plate_users_disabled"});
 }
 
-} // namespace
+} // namespace keypad_wizards_tests
