@@ -80,8 +80,11 @@ public:
     std::wstring get_type_key() const override { return keypad_module_key; }
     vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
     {
+        last_value = init.value;
         return document.add_vertex(boost::make_shared<plant::node_named_t>(init.name, this));
     }
+    // The number of the last creation record.
+    static inline int last_value = -1;
 };
 
 inline constexpr std::uint32_t ip_kind = doc::system_kind_ip | doc::system_kind_plim;
