@@ -25,7 +25,7 @@ constexpr builtin_part_t kelvane_parts[] = {
     {module_buttons_e, 1, false, L"keyboard", L"Layout", 11, -1},
     {module_rf_e, 1, false, nullptr, nullptr, 0, -1},
     {numbered_e, 1, true, L"relay", L"Aux", 0, builtin_relay_level},
-    {module_kb_e, 1, false, L"plate-mod-kb", L"KB", 0, -1},
+    {module_kb_e, 1, false, L"plate-mod-kb", L"KB", 11, -1},
     {module_combo_e, 1, false, nullptr, nullptr, 0, -1},
 };
 
