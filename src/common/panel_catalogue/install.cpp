@@ -1,6 +1,8 @@
 #include "panel_catalogue/install.hpp"
 
+#include "core/document_file.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
 
@@ -8,6 +10,8 @@ void install_panel_catalogue()
 {
     // Each component of the catalogue adds its start-up line here.
     catalogue_services();
+    // Builders and support operations: a loaded plant's root is made a plant root.
+    doc::document_file_services().upgrade_root = &doc::ensure_root_node;
 }
 
 } // namespace plant
