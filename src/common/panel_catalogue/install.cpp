@@ -2,6 +2,7 @@
 
 #include "core/document_file.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
@@ -12,6 +13,8 @@ void install_panel_catalogue()
     catalogue_services();
     // Builders and support operations: a loaded plant's root is made a plant root.
     doc::document_file_services().upgrade_root = &doc::ensure_root_node;
+    // Keypads: the tree walkers and menus read a keypad's model.
+    install_keypad_models();
 }
 
 } // namespace plant
