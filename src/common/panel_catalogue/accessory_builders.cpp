@@ -13,6 +13,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "aspects/modules.hpp"
+#include "panel_catalogue/keypad_models.hpp"
 #include "panels/panel_modules.hpp"
 #include "panels/translation_node.hpp"
 
@@ -68,6 +69,34 @@ category_t keypad_extra_pad_category(int model)
     default:
         return none_e;
     }
+}
+
+vertex_handle_t build_keypad(doc::document_t& document, doc::device_type_info_t& type, const doc::node_init_t& init,
+                             category_t attach_category)
+{
+    const int model = init.value;
+    LZ_ASSERT(model >= 0 && model < gui::details::keys_number);
+    auto node = boost::make_shared<node_keyboard_t>(init.name, &type, model);
+    node->add_attach_category(attach_category);
+    vertex_handle_t keypad = document.add_vertex(node);
+    if (const category_t extra = keypad_extra_pad_category(model); extra != none_e)
+        add_own_pad(document, keypad, extra, 1);
+
+    // One key pad per cell, block by block; the first cell of a block is the key, the
+    // others are covered by it.
+    const gui::details::plate_model_t& record = gui::details::get_plate_model(model);
+    const auto [width, height] = gui::details::walk_span(record.key);
+    std::uint32_t number = 0;
+    for (int y = 0; y < record.rows; y += height)
+        for (int x = 0; x < record.cols; x += width)
+            for (int i = 0; i < height; ++i)
+                for (int j = 0; j < width; ++j) {
+                    const auto key_type = i == 0 && j == 0 ? record.key : key_types::cover_e;
+                    vertex_handle_t key =
+                        document.add_vertex(boost::make_shared<pad_plate_key_t>(number++, key_type, 1));
+                    document.add_edge(keypad, key, 0, own_pad_color_e, nullptr);
+                }
+    return keypad;
 }
 
 vertex_handle_t build_gorra_module(doc::document_t& document, doc::device_type_info_t& type,
