@@ -3,6 +3,7 @@
 #include "core/document_file.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_types.hpp"
 #include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
@@ -15,6 +16,8 @@ void install_panel_catalogue()
     doc::document_file_services().upgrade_root = &doc::ensure_root_node;
     // Keypads: the tree walkers and menus read a keypad's model.
     install_keypad_models();
+    // Device types: the 31 registrations of the catalogue.
+    doc::register_panel_device_types();
 }
 
 } // namespace plant
