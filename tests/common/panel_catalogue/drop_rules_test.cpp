@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "gui/headless_factory.hpp"
 #include "panel_catalogue/drop_rules.hpp"
+#include "panel_catalogue/keypad_wizards.hpp"
 #include "types_fixture.hpp"
 
 namespace {
@@ -251,12 +253,29 @@ TEST(panel_wizard_factory_test, each_panel_type_makes_the_page_of_its_key_and_ma
                                             .node_init());
 }
 
-TEST(panel_wizard_factory_test, accessories_translation_tradesman_and_separators_make_their_wizards)
+TEST(panel_wizard_factory_test, keypads_accessories_translation_tradesman_and_separators_make_their_wizards)
 {
+    environment_t env;
     plant_builder_t fx;
     auto wizard_of = [](const wchar_t* key) {
         return std::unique_ptr<doc::build_wizard_t>(doc::registered_device_type(key).make_build_wizard());
     };
+    struct keypad_case_t {
+        const wchar_t* key;
+        const std::type_info* wizard;
+        int limit;
+    };
+    for (const keypad_case_t& c : {keypad_case_t{L"keyboard", &typeid(gui::dialog_keyboard_wizard_t), 10},
+                                   keypad_case_t{L"module-glm4", &typeid(gui::dialog_keyboard_glm4_wizard_t), 1},
+                                   keypad_case_t{L"module-glm8", &typeid(gui::dialog_keyboard_glm8_wizard_t), 12},
+                                   keypad_case_t{L"module-hrn2", &typeid(gui::dialog_keyboard_hrn2_wizard_t), 1}}) {
+        std::unique_ptr<doc::build_wizard_t> wizard = wizard_of(c.key);
+        ASSERT_NE(wizard, nullptr) << narrow(c.key);
+        EXPECT_TRUE(typeid(*wizard) == *c.wizard) << narrow(c.key);
+        auto& page = dynamic_cast<gui::dialog_keyboard_wizard_base_t&>(*wizard);
+        EXPECT_EQ(page.limit(), c.limit) << narrow(c.key);
+        EXPECT_EQ(page.device_type(), &doc::registered_device_type(c.key)) << narrow(c.key);
+    }
     EXPECT_NE(dynamic_cast<gui::rfid_reader_wizard_t*>(wizard_of(L"rfid_reader").get()), nullptr);
     EXPECT_NE(dynamic_cast<gui::gorra_module_wizard_t*>(wizard_of(L"gorra_module").get()), nullptr);
     EXPECT_NE(dynamic_cast<gui::module_combo_wizard_t*>(wizard_of(L"module-combo").get()), nullptr);

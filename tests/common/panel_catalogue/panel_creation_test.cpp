@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "aspects/install.hpp"
 #include "core/transaction.hpp"
@@ -82,6 +83,65 @@ INSTANTIATE_TEST_SUITE_P(
         creation_case_t{L"plate_ip_av", plant::plateip_e, true, 0},
         // the module alone
         creation_case_t{L"gorra_module", plant::module_gorra_e, false, 1}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
+
+// ---- the description-and-count page of the panel types ---------------------------------------------
+
+struct count_case_t {
+    const wchar_t* typed;
+    std::uint32_t room;  // free places on the target's Tarn-panel pad
+    std::vector<std::wstring> names;
+    bool refused;
+    const wchar_t* next;  // the description proposed afterwards
+};
+
+class panel_count_test : public ::testing::TestWithParam<count_case_t> {};
+
+TEST_P(panel_count_test, the_typed_count_reads_its_leading_digits_and_names_run_on)
+{
+    const count_case_t& c = GetParam();
+    environment_t env;
+    plant_builder_t fx;
+    const vertex_handle_t root = fx.node(L"Root");
+    const vertex_handle_t pad = fx.pad(root, plant::tarnplate_e, c.room);
+    doc::device_type_info_t& type = doc::registered_device_type(L"hxt-01");
+    std::unique_ptr<doc::dragndrop_handler_t> handler(type.make_dragndrop_handler(fx.document));
+    std::unique_ptr<doc::build_wizard_t> wizard(type.make_build_wizard());
+    doc::node_init_t& record = dynamic_cast<gui::dialog_description_base_t&>(*wizard).node_init();
+    const doc::node_init_t saved = record;
+    env.on_modal([&](window_t& w) {
+        w.edit_at(0).type(L"Door 7");
+        w.combo_at(0).type(c.typed);
+        w.button(L"Ok").click();
+    });
+    {
+        doc::transaction_t action(fx.document);
+        ASSERT_TRUE(wizard->run(fx.document));
+        wizard->build(fx.document, root, *handler);
+    }
+    std::vector<std::wstring> names;
+    for (auto [it, end] = fx.graph().incident_edges(pad); it != end; ++it)
+        if (fx.graph().edge_color(*it) == plant::attach_color_e)
+            names.push_back(fx.graph().data(fx.graph().far_end(*it)).get_name());
+    const std::wstring next = record.name;
+    record = saved;
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(env.messages().size(), c.refused ? 1u : 0u);
+    if (c.refused)
+        EXPECT_EQ(env.messages()[0].text, L"Invalid value entered.");
+    EXPECT_EQ(next, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    counts, panel_count_test,
+    ::testing::Values(count_case_t{L"2 panels", 8, {L"Door 7", L"Door 8"}, false, L"Door 9"},
+                      count_case_t{L"3x", 8, {L"Door 7", L"Door 8", L"Door 9"}, false, L"Door 10"},
+                      count_case_t{L"4", 8, {}, true, L"Door 7"},
+                      count_case_t{L"0", 8, {}, true, L"Door 7"},
+                      count_case_t{L"x2", 8, {}, true, L"Door 7"},
+                      // the target stops taking panels part way: silently, the name advances
+                      // for the panels made only
+                      count_case_t{L"3", 1, {L"Door 7"}, false, L"Door 8"}),
     [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 } // namespace
