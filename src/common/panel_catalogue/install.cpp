@@ -4,6 +4,7 @@
 #include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_types.hpp"
 #include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
@@ -18,6 +19,8 @@ void install_panel_catalogue()
     install_keypad_models();
     // Keypad pages draw their keys with the button grid.
     gui::details::install_button_grid();
+    // Device types: the 31 registrations of the catalogue.
+    doc::register_panel_device_types();
 }
 
 } // namespace plant
