@@ -128,8 +128,9 @@ TEST_P(panel_builder_test, builds_the_family_node_with_its_pads_and_parts_in_ord
         EXPECT_EQ(keypad.typed_target()->get_name(), L"Module");
     }
     // The Kelvane's keypad module is made with the virtual keyboard's model.
-    if (c.key == std::wstring(ti::plate_kelvane))
+    if (c.key == std::wstring(ti::plate_kelvane)) {
         EXPECT_EQ(plain_module_type_t::last_value, 11);
+    }
     // Nothing is attached above the panel, and nothing is committed yet.
     EXPECT_EQ(plant::find_parent_node(fx_.graph(), panel, plant::tree_categories()), nullptr);
     EXPECT_TRUE(fx_.document.get_undo_list().empty());
