@@ -203,6 +203,19 @@ node_plate_tarn_t::~node_plate_tarn_t() = default;
 vertex_data_t* node_plate_tarn_t::clone() const { return new node_plate_tarn_t(*this); }
 bool node_plate_tarn_t::lacks_sip_call() const { return true; }
 
+tarn_panel_program_t& tarn_panel_programming()
+{
+    static tarn_panel_program_t program;
+    return program;
+}
+
+bool node_plate_tarn_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    if (const auto& program = tarn_panel_programming())
+        return program(*this, helper, vertex);
+    return node_plate_t::program(helper, vertex);
+}
+
 std::uint32_t node_plate_tarn_t::update_shortcode_size(std::uint32_t size)
 {
     return panel_nodes_update_size(shortcode_size_, size);

@@ -128,6 +128,9 @@ public:
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
     // slot 35: a Tarn panel takes no SIP call.
     bool lacks_sip_call() const override;
+    // slot 31: parameter commands and a job over the Tarn bus, done by the programming that
+    // tarn_panel_programming() holds; without it, the plain device's.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
 
@@ -146,6 +149,11 @@ public:
 };
 
 inline constexpr unsigned node_plate_tarn_version = 2;
+
+// The programming of the Tarn panels, installed by the panel catalogue at start-up.
+using tarn_panel_program_t =
+    std::function<bool(node_plate_tarn_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)>;
+tarn_panel_program_t& tarn_panel_programming();
 
 // ---- Vrel panel ------------------------------------------------------------------------------
 
