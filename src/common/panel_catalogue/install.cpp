@@ -3,6 +3,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_walks.hpp"
+#include "panel_catalogue/tarn_programming.hpp"
 
 namespace plant {
 
@@ -14,6 +15,8 @@ void install_panel_catalogue()
     install_keypad_models();
     // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
     install_panel_walks();
+    // Tarn panels: their programming over the Tarn bus.
+    install_tarn_programming();
 }
 
 } // namespace plant
