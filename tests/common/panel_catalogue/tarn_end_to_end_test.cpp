@@ -1,13 +1,17 @@
 // "Program device" on a Tarn panel of a Tarn plant, as a user runs it: the command opens the
 // program dialog, whose session reaches the device emulator behind a pseudo-terminal; the
 // emulated panel records what it takes.
+#include "aspects/install.hpp"
 #include "panel_catalogue/install.hpp"
+#include "panels/install.hpp"
 #include "panel_catalogue/tarn_programming.hpp"
 
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
+#include "core/transaction.hpp"
 #include "core/document_tarn.hpp"
 #include "core/root_node.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
@@ -77,6 +81,8 @@ struct tarn_e2e_t {
         char folder_template[] = "/tmp/tarn_end_to_end_XXXXXX";
         folder = ::mkdtemp(folder_template);
         values = folder / "values.txt";
+        plant::install_aspects();
+        plant::install_panels();
         plant::install_panel_catalogue();
     }
     ~tarn_e2e_t()
@@ -132,42 +138,40 @@ struct tarn_e2e_t {
     tarn_e2e_clock_t clock;
 };
 
-// A Tarn plant with "Door" (c1a0b2c3 at 0x000105) on its root, a Gorra module and one user.
+// A Tarn plant with "Door" (c1a0b2c3 at 0x000105, made by its registered type with its
+// built-in keypad) on its root, a Gorra module and one user "Flat 1" (code 102).
 struct tarn_e2e_plant_t {
     tarn_e2e_plant_t()
     {
         auto& plant = document.plant_;
         const auto root = plant.add_vertex(boost::shared_ptr<plant::vertex_data_t>(plant::new_root_node(L"Plant Tarn")));
-        const auto root_pad = pad(root, plant::tarnplant_e);
-        auto node = boost::make_shared<plant::node_plate_tarn_t>(L"Door", &type, L"c1a0b2c3");
-        node->set_address(0x000105);
-        node->edited_ = true;
-        panel = plant.add_vertex(node);
-        attach(panel, root_pad);
-        const auto gorra = plant.add_vertex(boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
-        attach(gorra, pad(panel, plant::module_gorra_e));
-        auto user = boost::make_shared<plant::node_user_marlo_t>(L"Flat 1", nullptr);
-        user->set_address(0x000105);
-        user->call_code_ = L"102";
-        const auto u = plant.add_vertex(user);
-        attach(u, pad(panel, plant::user_group_e));
-        attach(u, pad(panel, plant::user_visible_e));
-    }
-    plant::vertex_handle_t pad(plant::vertex_handle_t owner, plant::category_t category)
-    {
-        auto p = document.plant_.add_vertex(boost::make_shared<plant::pad_t>(category, 64));
-        document.plant_.add_edge(owner, p, 0, plant::own_pad_color_e);
-        return p;
-    }
-    void attach(plant::vertex_handle_t child, plant::vertex_handle_t to)
-    {
-        document.plant_.add_edge(to, child, 0, plant::attach_color_e);
+        plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1)); // marks the root
+        const auto root_pad = plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 64));
+        {
+            doc::transaction_t action(document);
+            doc::node_init_t init;
+            init.name = L"Door";
+            init.identifier = L"c1a0b2c3";
+            panel = doc::registered_device_type(L"plate_tarn_a").create_node(document, init);
+            document.add_edge(root_pad, panel, 0, plant::attach_color_e);
+            init = {};
+            init.name = L"Gorra";
+            const auto gorra = doc::registered_device_type(L"gorra_module").create_node(document, init);
+            document.add_edge(plant.find_pad(panel, plant::module_gorra_e), gorra, 0, plant::attach_color_e);
+            auto user = boost::make_shared<plant::node_user_marlo_t>(L"Flat 1", nullptr);
+            user->set_address(0x000105);
+            user->call_code_ = L"102";
+            const auto u = document.add_vertex(user);
+            document.add_edge(plant.find_pad(panel, plant::user_group_e), u, 0, plant::attach_color_e);
+            const auto visible = document.add_vertex(boost::make_shared<plant::pad_t>(plant::user_visible_e, 64));
+            document.add_edge(panel, visible, 0, plant::own_pad_color_e);
+            document.add_edge(visible, u, 0, plant::attach_color_e);
+        }
+        auto& node = dynamic_cast<plant::node_plate_tarn_t&>(plant.data(panel));
+        node.set_address(0x000105);
+        node.edited_ = true;
     }
 
-    struct tarn_type_t : doc::device_type_info_t {
-        std::wstring get_type_key() const override { return L"plate_tarn_a"; }
-        doc::system_kind_t get_system_kind() const override { return doc::system_kind_t(doc::kind_tarn_e); }
-    } type;
     tarn_e2e_document_t document;
     plant::vertex_handle_t panel = nullptr;
 };

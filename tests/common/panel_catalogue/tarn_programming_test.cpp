@@ -4,6 +4,7 @@
 #include "panel_catalogue/tarn_programming.hpp"
 
 #include "common/core/plant_fixture.hpp"
+#include "common/panel_catalogue/keypad_fixture.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
 #include "core/root_node.hpp"
@@ -247,6 +248,27 @@ TEST_F(tarn_panel_programming, commands_follow_the_settings)
         }
         EXPECT_EQ(got, c.commands);
     }
+}
+
+TEST(tarn_panel_call_keys, the_keypad_cells_go_as_runs_before_the_closing_command)
+{
+    // "10 buttons" (wide keys) on the panel's keypad pad: users 5, 6 and 7 on its first three
+    // keys give the cells 5, 5, 6, 6, 7, 7 and fourteen empty ones, then 80 more as padding.
+    keypad_test::keypad_plant_t fx;
+    auto node = boost::make_shared<plant::node_plate_tarn_t>(L"Door", test::keyed_type<tarn_prog_key>(), L"c1a0b2c3");
+    plant::node_plate_tarn_t& panel = *node;
+    const auto panel_vertex = fx.add(node);
+    const auto keypad = fx.keypad(2, fx.pad(panel_vertex, plant::module_buttons_e, 1));
+    for (std::uint32_t i = 0; i < 3; ++i)
+        fx.user(L"Flat " + std::to_wstring(i), 5 + i, fx.key(keypad, 2 * i));
+
+    tarn_prog_helper_t helper(&fx.document);
+    ASSERT_TRUE(plant::program_tarn_panel(panel, helper, panel_vertex));
+    const auto sent = helper.commands();
+    const auto first = std::find(sent.begin(), sent.end(), "ff 00 05 7e 83");
+    ASSERT_NE(first, sent.end());
+    EXPECT_EQ(std::vector<std::string>(first, sent.end()),
+              (std::vector<std::string>{"ff 00 05 7e 83", "ff 00 00 7e 7f", "ff 00 00 7e 5f", "ff 00 00 05 00"}));
 }
 
 TEST_F(tarn_panel_programming, user_entries_go_as_numbers_with_names_only_beside_a_fastel_module)
