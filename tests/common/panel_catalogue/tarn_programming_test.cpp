@@ -99,6 +99,7 @@ std::string tarn_prog_words(const std::vector<net::tarn_parameter_t>& words)
 struct tarn_prog_plant_t {
     tarn_prog_plant_t()
     {
+        plant::install_tarn_programming(); // the panel's program slot
         auto& plant = document.plant_;
         auto root_node = boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Plant"));
         root = root_node.get();
@@ -312,6 +313,13 @@ TEST_F(tarn_panel_programming, fastel_and_translation_words_come_before_the_entr
     attach(t, pad(module_vertex, plant::fastel_transl_e));
     EXPECT_EQ(words(), "(0009,75) (0200,76) (6162,77) (2000,77) (0201,76) (6162,77) (6300,77) "
                        "(0000,84) (7879,77) (2000,77)");
+
+    // An empty line counts in the line count and the index but sends nothing; a module in
+    // its own language.
+    auto& module = dynamic_cast<plant::node_fastel_module_t&>(document.plant_.data(module_vertex));
+    module.message_ = L"ab\n\nc";
+    module.language_ = 16;
+    EXPECT_EQ(words(), "(0010,75) (0300,76) (6162,77) (2000,77) (0302,76) (6300,77) (0000,84) (7879,77) (2000,77)");
 }
 
 TEST_F(tarn_panel_programming, corvane_panels_send_no_entries_but_their_access_codes)
