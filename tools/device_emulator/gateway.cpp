@@ -212,6 +212,7 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (!present)
             return;
         selected_ = identifier;
+        tarn_panel_.selected(tarn_panel_t::clock_t::now());
         reply({tarn_broadcast, static_cast<std::uint8_t>(identifier >> 8), static_cast<std::uint8_t>(identifier),
                tarn_stop_code, settings.tarn_status});
         return;
@@ -224,6 +225,8 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     const std::uint8_t code = bus[4];
     // Broadcasts carry their code in the fourth byte: FF 00 00 code 00.
     if (bus[1] == 0 && bus[2] == 0 && bus[3] == tarn_stop_code && bus[4] == 0) {
+        if (selected_)
+            write_line(tarn_panel_.closed(*selected_));
         selected_.reset();
         receiving_ = false;
         chunk_.clear();
@@ -235,6 +238,8 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (sub == tarn_device_itself && code == tarn_start_code) {
             receiving_ = true;
             chunk_.clear();
+        } else {
+            write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));
         }
         return;
     }

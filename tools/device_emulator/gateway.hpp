@@ -44,9 +44,13 @@
 //   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
 //   command <address> <command> <argument>  a factory-default command (all recorded)
 //   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
+//   tarn-command <identifier> <5 bytes> <ms>   a parameter command of the selected Tarn
+//                                           panel outside a job (tarn_panel.hpp)
+//   tarn-close <identifier>                 the stop broadcast that released it
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
+#include "tarn_panel.hpp"
 
 #include <cstdint>
 #include <fstream>
@@ -145,6 +149,7 @@ private:
     std::optional<std::uint32_t> selected_; // the identifier selected, if any
     bool receiving_ = false;                // after the start of data
     std::vector<std::uint8_t> chunk_;       // the data packets of the open chunk
+    tarn_panel_t tarn_panel_;               // its parameter commands
     // The user list read.
     std::size_t users_cursor_ = 0;          // the next user record to send
     // The Plim record list read.

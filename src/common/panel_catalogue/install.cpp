@@ -5,7 +5,9 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_types.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/support_ops.hpp"
+#include "panel_catalogue/tarn_programming.hpp"
 
 namespace plant {
 
@@ -19,6 +21,10 @@ void install_panel_catalogue()
     install_keypad_models();
     // Keypad pages draw their keys with the button grid.
     gui::details::install_button_grid();
+    // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
+    install_panel_walks();
+    // Tarn panels: their programming over the Tarn bus.
+    install_tarn_programming();
     // Device types: the 31 registrations of the catalogue.
     doc::register_panel_device_types();
 }

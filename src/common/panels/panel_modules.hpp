@@ -15,6 +15,10 @@
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 
+namespace net {
+class tarn_programming_data_t;
+} // namespace net
+
 namespace plant {
 
 class node_gorra_module_t : public node_named_t {
@@ -47,6 +51,11 @@ public:
 
     // The module's values in programming order: language_, then each line of message_.
     std::vector<std::wstring> message_lines() const;
+    // The module's settings as Tarn job words on the panel itself: (language_, 75); then
+    // for each line of message_ that is not empty, (line count * 256 + line index, 76) and
+    // the line's UTF-8 text as code-77 words (a blank added to an even length, then its
+    // NUL, two bytes a word).
+    void add_tarn_words(net::tarn_programming_data_t& job) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -80,7 +80,8 @@ public:
     // slot 37: adds the panel's programming values to the pool (nothing yet).
     virtual void write_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                           net::prog_pool_t& pool, std::uint32_t osd);
-    // slot 38: reports what the device could not take after sending (nothing yet).
+    // slot 38 (check_refused_values): reports what the device refused of the pool just sent
+    // (check_refused_plim_values on the pool's replies, panels/refused_values.hpp).
     virtual void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                             net::prog_pool_t& pool);
     // slot 39: adds the values of the panel's keys and modules (nothing yet).
@@ -128,6 +129,9 @@ public:
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
     // slot 35: a Tarn panel takes no SIP call.
     bool lacks_sip_call() const override;
+    // slot 31: parameter commands and a job over the Tarn bus, done by the programming that
+    // tarn_panel_programming() holds; without it, the plain device's.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
 
@@ -146,6 +150,11 @@ public:
 };
 
 inline constexpr unsigned node_plate_tarn_version = 2;
+
+// The programming of the Tarn panels, installed by the panel catalogue at start-up.
+using tarn_panel_program_t =
+    std::function<bool(node_plate_tarn_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)>;
+tarn_panel_program_t& tarn_panel_programming();
 
 // ---- Vrel panel ------------------------------------------------------------------------------
 
@@ -171,6 +180,9 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // slot 38: check_refused_vrel_values on the pool's replies.
+    void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                    net::prog_pool_t& pool) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

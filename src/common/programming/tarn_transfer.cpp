@@ -167,6 +167,19 @@ void tarn_programming_data_t::add_short_code(std::uint8_t flags, std::uint16_t a
     add_byte_words(words, code_short, bytes, bytes.size(), false);
 }
 
+void tarn_programming_data_t::add_numeric_short_code(std::uint16_t address, const std::wstring& code)
+{
+    constexpr std::size_t max_digits = 8;
+    if (code.empty() || code.size() > max_digits || !std::all_of(code.begin(), code.end(), is_decimal_digit))
+        return;
+    std::uint32_t number = 0;
+    for (const wchar_t digit : code)
+        number = (number << 4) | static_cast<std::uint32_t>(digit == L'0' ? 0xA : digit - L'0');
+    add_parameter(code_address, address);
+    add_parameter(code_number_high, static_cast<std::uint16_t>(number >> 16));
+    add_parameter(code_number_low, static_cast<std::uint16_t>(number & 0xFFFF));
+}
+
 void tarn_programming_data_t::add_badge(const tarn_badge_t& badge)
 {
     std::vector<tarn_parameter_t> added;

@@ -84,6 +84,8 @@ public:
     static constexpr std::uint8_t code_address = 11;  // entry address (register A)
     static constexpr std::uint8_t code_badge = 16;    // badge code words (register B)
     static constexpr std::uint8_t code_badge2 = 20;   // second badge code words (register C)
+    static constexpr std::uint8_t code_number_high = 12; // numeric short code, high 16 bits
+    static constexpr std::uint8_t code_number_low = 13;  // numeric short code, low 16 bits
     static constexpr std::uint8_t code_short = 72;    // short-code text words
     static constexpr std::uint8_t code_password = 42; // plant password text
 
@@ -103,6 +105,11 @@ public:
     // the address word (code 11), then the text in UTF-8 two bytes a word (code 72; the
     // first byte high, an odd last byte paired with 0).
     void add_short_code(std::uint8_t flags, std::uint16_t address, const std::wstring& text);
+    // A call code of digits only: the address word (code 11), then the code read as
+    // hexadecimal with every digit 0 taken as A ("102" is 0x1A2), its high 16 bits as a
+    // code-12 word and its low 16 bits as a code-13 word. An empty code, one with any other
+    // character, or one of more than 8 digits (which 32 bits cannot hold) adds nothing.
+    void add_numeric_short_code(std::uint16_t address, const std::wstring& code);
     // A badge: the number (code 11), its code (code 16), its second code when present
     // (code 20). A code is read as hexadecimal: up to 8 digits are two words of 16 bits,
     // exactly 10 digits three words (the top 8 bits first), 9 and 11 to 16 digits four

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cerrno>
 #include <csignal>
 #include <deque>
@@ -703,6 +705,33 @@ TEST_P(emulator_test, TarnDevicesThatAreNotThereStayQuiet)
     send_chunk(*host, {{0x00, 0x01, 0x7F, 0x0B}});
     emulator->wait_received(11);
     EXPECT_EQ(host->next(300ms), std::nullopt);
+}
+
+TEST_P(emulator_test, TarnPanelRecordsItsParameterCommandsWithTheirGapsAndItsRelease)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "record-values " + values.path.string()});
+    auto host = connect();
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00}); // stop: nobody selected, nothing noted
+    host->send({0x02, 0xFE, 0xC1, 0xA0, 0xB2, 0xC3});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0xB2, 0xC3, 0x05, 0x00}));
+    host->send({0x02, 0xFF, 0x01, 0x05, 0x7F, 0x05});
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x7E, 0x7F});
+    host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C}); // start of data: the job is the gateway's
+    send_chunk(*host, {{0x00, 0x09, 0x7F, 0x4B}});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19}));
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    emulator->wait_received(8);
+    const auto lines = values.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const std::regex command_line("tarn-command 0xC1A0B2C3 (.*) ([0-9]+)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[0], match, command_line)) << lines[0];
+    EXPECT_EQ(match[1], "FF 01 05 7F 05");
+    ASSERT_TRUE(std::regex_match(lines[1], match, command_line)) << lines[1];
+    EXPECT_EQ(match[1], "FF 00 00 7E 7F");
+    EXPECT_EQ(lines[2], "tarn 0xC1A0B2C3 00 09 7F 4B");
+    EXPECT_EQ(lines[3], "tarn-close 0xC1A0B2C3");
 }
 
 TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
