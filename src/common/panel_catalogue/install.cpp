@@ -8,6 +8,8 @@
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/support_ops.hpp"
 #include "panel_catalogue/tarn_programming.hpp"
+#include "panel_catalogue/panel_walks.hpp"
+#include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
 

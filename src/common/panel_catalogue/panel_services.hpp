@@ -1,7 +1,9 @@
 #pragma once
 // Small questions the property pages, menus, checks, panel programming and the IP-panel file
 // writers ask of the entrance panels: family and model tests, the panel's IP address, its call
-// entry, the pads it owns, and the undoable change of an IP panel's master flag.
+// entry and the pads it owns. An IP panel's master flag and account change through
+// doc::document_t::update_ip_panel_value / update_ip_panel_text (core/document.hpp), one
+// undoable command each, with node_plate_ip_t::exchange_master / set_account as setters.
 //
 // Already built with the panel classes and reused here (not repeated):
 //   plant::is_corvane_panel, plant::is_special_code_model, plant::is_tarn_av_panel

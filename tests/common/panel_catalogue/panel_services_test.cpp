@@ -6,7 +6,9 @@
 #include "aspects/modules.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "core/document.hpp"
+#include "core/root_node.hpp"
 #include "core/plant.hpp"
+#include "panels/panel_modules.hpp"
 #include "shell/folders.hpp"
 
 #include <boost/make_shared.hpp>
@@ -170,6 +172,39 @@ TEST(panel_services_ip, copies_keep_their_class_and_clearing_the_identifier_drop
         EXPECT_EQ(copied.ip_, L"10.0.0.9") << "only the identity goes";
         EXPECT_EQ(panel.account_, L"gate") << "the original keeps its account";
     }
+}
+
+TEST(panel_services_ip, copies_of_the_panel_classes_and_their_parts_keep_class_and_settings)
+{
+    plant::node_tradesman_t tradesman(L"Trade", services_type(L"tradesman"));
+    tradesman.start_time_[6] = 3600;
+    tradesman.end_time_[6] = 7200;
+    plant::node_fastel_module_t fastel(L"Fastel", services_type(L"module-combo"));
+    fastel.message_ = L"AB\nCD";
+    plant::node_gorra_module_t gorra(L"Gorra", services_type(L"gorra_module"));
+    plant::node_plate_vrel_t vrel(L"Vrel", services_type(L"plate_vrel_a"), L"a1b2c3");
+    vrel.text_lang_ = L"it";
+    plant::node_plate_tarn_t tarn(L"Tarn", services_type(L"plate_tarn_a"), L"c1a0b2c3");
+    tarn.call_time_ = 300;
+    plant::node_root_t root(L"Root", services_type(L"devroot"), L"");
+    root.size_ = 3;
+    const plant::node_named_t* const originals[] = {&tradesman, &fastel, &gorra, &vrel, &tarn, &root};
+    for (const plant::node_named_t* original : originals) {
+        std::unique_ptr<plant::vertex_data_t> copy(original->clone());
+        const auto& named = dynamic_cast<const plant::node_named_t&>(*copy);
+        EXPECT_EQ(typeid(named), typeid(*original));
+        EXPECT_TRUE(named == *original) << named.get_name();
+    }
+    std::unique_ptr<plant::vertex_data_t> copy(tradesman.clone());
+    EXPECT_EQ(dynamic_cast<plant::node_tradesman_t&>(*copy).end_time_[6], 7200);
+    copy.reset(fastel.clone());
+    EXPECT_TRUE(dynamic_cast<plant::node_fastel_module_t&>(*copy) == fastel);
+    copy.reset(vrel.clone());
+    EXPECT_TRUE(dynamic_cast<plant::node_plate_vrel_t&>(*copy) == vrel);
+    copy.reset(tarn.clone());
+    EXPECT_TRUE(dynamic_cast<plant::node_plate_tarn_t&>(*copy) == tarn);
+    copy.reset(root.clone());
+    EXPECT_EQ(dynamic_cast<plant::node_root_t&>(*copy).size_, 3);
 }
 
 // ---- call entry -----------------------------------------------------------------------------
