@@ -27,6 +27,7 @@
 #include "shell/process.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/notify_window.hpp"
+#include "wxport/pdf_output.hpp"
 
 namespace gui::wx {
 
@@ -195,15 +196,34 @@ void wx_printout_t::GetPageInfo(int* min_page, int* max_page, int* from, int* to
     int mm_w = 0;
     int mm_h = 0;
     GetPageSizeMM(&mm_w, &mm_h);
-    wxSize pixels(0, 0);
-    if (wxDC* dc = GetDC())
-        pixels = dc->GetSize();
-    printout_.print_page(1, nullptr, geo::point_t<int>(mm_w, mm_h), geo::point_t<int>(pixels.x, pixels.y));
+    const wxSize pixels = page_pixels();
+    if (!printout_.print_page(1, nullptr, geo::point_t<int>(mm_w, mm_h), geo::point_t<int>(pixels.x, pixels.y))) {
+        // The document failed while laying out its pages: no page, which ends the job. The
+        // printout keeps the failure for the printer, after the toolkit is done.
+        failed_ = true;
+        *min_page = 1;
+        *max_page = 0;
+        *from = 1;
+        *to = 0;
+        return;
+    }
     const int count = std::max(1, std::min(printout_.page_count(), 32000));
     *min_page = 1;
     *max_page = count;
     *from = 1;
     *to = count;
+}
+
+wxSize wx_printout_t::page_pixels()
+{
+    // A context over a native surface may not know its size: the page size the job was
+    // given then stands for it.
+    wxSize pixels(0, 0);
+    if (wxDC* dc = GetDC())
+        pixels = dc->GetSize();
+    if (pixels.x <= 0 || pixels.y <= 0)
+        GetPageSizePixels(&pixels.x, &pixels.y);
+    return pixels;
 }
 
 bool wx_printout_t::OnPrintPage(int page)
@@ -214,7 +234,7 @@ bool wx_printout_t::OnPrintPage(int page)
     int mm_w = 0;
     int mm_h = 0;
     GetPageSizeMM(&mm_w, &mm_h);
-    const wxSize pixels = dc->GetSize();
+    const wxSize pixels = page_pixels();
     wx_device_context_t surface(*dc);
     bool ok = false;
     try {
@@ -266,6 +286,8 @@ void from_toolkit(const wxPrintData& data, prn::print_data_t& out)
 
 prn::print_driver_t::result_e wx_print_driver_t::print(void* parent, prn::printout_t& printout, prn::print_data_t& data)
 {
+    if (!data.output_file.empty())
+        return print_to_pdf(printout, data) ? printed_e : printer_error_e;
     wxPrintData print_data;
     to_toolkit(data, print_data);
     wxPrintDialogData dialog_data(print_data);

@@ -74,6 +74,10 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // The page in device units: the context's size, or the job's page size in pixels when
+    // the context does not know it.
+    wxSize page_pixels();
+
     prn::printout_t& printout_;
     bool failed_ = false;
 };
@@ -82,6 +86,8 @@ private:
 void to_toolkit(const prn::print_data_t& data, wxPrintData& out);
 void from_toolkit(const wxPrintData& data, prn::print_data_t& out);
 
+// Prints through the toolkit's print dialog; with an output file in the print data, straight
+// into that file as PDF, without dialog (pdf_output.hpp).
 class wx_print_driver_t : public prn::print_driver_t {
 public:
     result_e print(void* parent, prn::printout_t& printout, prn::print_data_t& data) override;
