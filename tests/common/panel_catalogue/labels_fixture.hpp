@@ -4,6 +4,7 @@
 // (numbered row by row, the model's key type at the top-left cell of each key, covers on
 // the other cells), chained below a panel or another keypad, and named nodes on the keys.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,19 +21,28 @@ namespace labels_test {
 using plant::vertex_handle_t;
 
 struct panel_plant_t {
+    // Device types of the plant's nodes (made before the document, gone after it).
+    std::deque<test::test_type_t> types;
     test::test_document_t document;
     test::doc_builder_t build{document};
 
     plant::plant_t& plant() { return document.plant_; }
     std::uint32_t id(vertex_handle_t vertex) { return plant().get_vertex_id(vertex); }
 
-    // A node of class Node with that type key.
-    template <class Node, class... Args>
-    vertex_handle_t add(const std::wstring& type_key, Args&&... args)
+    // A device type of that key (system kind as given the first time), kept for the plant's life.
+    test::test_type_t* type(const std::wstring& key, std::uint32_t kind_word = 0)
     {
-        auto data = boost::make_shared<Node>(std::forward<Args>(args)...);
-        data->type_name_ = type_key;
-        return plant().add_vertex(data);
+        for (test::test_type_t& type : types)
+            if (type.get_type_key() == key)
+                return &type;
+        return &types.emplace_back(key, kind_word);
+    }
+
+    // A node of class Node made as Node(name, type of `type_key`, args...).
+    template <class Node, class... Args>
+    vertex_handle_t add(const std::wstring& type_key, const std::wstring& name, Args&&... args)
+    {
+        return plant().add_vertex(boost::make_shared<Node>(name, type(type_key), std::forward<Args>(args)...));
     }
 
     // Hangs `child` on a new pad of `category` owned by `parent`.
@@ -47,9 +57,7 @@ struct panel_plant_t {
     vertex_handle_t keypad(const std::wstring& name, int model, vertex_handle_t parent,
                            const std::wstring& type_key = L"keyboard")
     {
-        auto data = boost::make_shared<plant::node_keyboard_t>(name, nullptr, model);
-        data->type_name_ = type_key;
-        vertex_handle_t keypad = plant().add_vertex(data);
+        vertex_handle_t keypad = add<plant::node_keyboard_t>(type_key, name, model);
         gui::details::plate_button_layout_t layout(model);
         keys[keypad].clear();
         for (int row = 0; row < layout.rows_; ++row)

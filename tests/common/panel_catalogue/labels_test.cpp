@@ -103,7 +103,7 @@ class labels_fill_test : public testing::Test {
 protected:
     void SetUp() override
     {
-        panel = p.add<plant::node_plate_plim_t>(L"plate_plim_a", L"Gate", nullptr, L"");
+        panel = p.add<plant::node_plate_plim_t>(L"plate_plim_a", L"Gate", L"");
     }
 
     // The only block the keypad at `vertex` gives on its own.
@@ -191,8 +191,7 @@ TEST_F(labels_fill_test, an_area_taken_by_a_component_is_one_label_of_its_size)
     // Model 3 with an RFID reader on key 0: its record reads key 6 (2 x 2), which covers
     // cells 0 to 3; the names of keys 1 to 3 are not printed.
     const vertex_handle_t keypad = p.keypad(L"Keys", 3, panel);
-    const vertex_handle_t reader = p.build.node(L"Reader", nullptr);
-    dynamic_cast<plant::node_named_t&>(p.plant().data(reader)).type_name_ = L"rfid_reader";
+    const vertex_handle_t reader = p.build.node(L"Reader", p.type(L"rfid_reader"));
     p.build.attach(reader, p.keys.at(keypad).at(0));
     p.name_key(keypad, 3, L"Hidden");
     p.name_key(keypad, 4, L"Flat 5");
