@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+
+#include <wx/dcmemory.h>
 
 #include "base/text.hpp"
 #include "common/panel_catalogue/labels_fixture.hpp"
@@ -87,6 +90,70 @@ TEST_F(wx_labels_pdf_test, a_page_too_small_ends_the_job_with_no_file)
         EXPECT_STREQ(error.what(), "Page too small.");
     }
     EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+} // namespace
+
+namespace {
+
+// Counts how often its pages are laid out; throws "Page too small." below 100 mm.
+class sized_document_t : public prn::document_t {
+public:
+    std::wstring get_title() override { return L"Sized"; }
+    int get_page_count(double width, double height) override
+    {
+        ++counted;
+        if (width < 100 || height < 100)
+            throw std::runtime_error("Page too small.");
+        return 3;
+    }
+    void print_page(prn::page_t&, int) override { ++drawn; }
+    int counted = 0;
+    int drawn = 0;
+};
+
+TEST(wx_labels_printout, pages_are_laid_out_on_the_jobs_paper_and_a_failure_stays_inside)
+{
+    struct case_t {
+        const char* name;
+        int mm_width, mm_height;
+        int max_page;
+        int counted;
+        bool failed;
+    };
+    const case_t cases[] = {
+        // Asked before the print dialog: no paper yet, the document is not asked.
+        {"no paper yet", 0, 0, 1, 0, false},
+        {"A4", 210, 297, 3, 1, false},
+        {"too small", 50, 50, 1, 1, true},
+    };
+    for (const case_t& c : cases) {
+        auto document = std::make_shared<sized_document_t>();
+        prn::printout_t printout(document);
+        gui::wx::wx_printout_t job(printout);
+        int cancelled = 0;
+        job.set_failure_handler([&cancelled] { ++cancelled; });
+        wxBitmap bitmap(100, 100, 24);
+        wxMemoryDC dc(bitmap);
+        job.SetDC(&dc);
+        job.SetPageSizeMM(c.mm_width, c.mm_height);
+        int min_page = 0, max_page = 0, from = 0, to = 0;
+        job.GetPageInfo(&min_page, &max_page, &from, &to);
+        EXPECT_EQ(max_page, c.max_page) << c.name;
+        EXPECT_EQ(to, c.max_page) << c.name;
+        EXPECT_EQ(document->counted, c.counted) << c.name;
+        EXPECT_EQ(job.failed(), c.failed) << c.name;
+        EXPECT_EQ(static_cast<bool>(printout.error()), c.failed) << c.name;
+        if (c.failed) {
+            EXPECT_FALSE(job.HasPage(1)) << c.name;
+            EXPECT_FALSE(job.OnPrintPage(1)) << c.name;
+            EXPECT_EQ(document->drawn, 0) << c.name;
+            job.GetPageInfo(&min_page, &max_page, &from, &to);
+            EXPECT_EQ(document->counted, 1) << c.name << ": laid out once";
+        }
+        EXPECT_EQ(cancelled, c.failed ? 1 : 0) << c.name << ": the job is cancelled once";
+        dc.SelectObject(wxNullBitmap);
+    }
 }
 
 } // namespace
