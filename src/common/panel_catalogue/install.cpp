@@ -2,6 +2,7 @@
 
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 
 namespace plant {
 
@@ -11,6 +12,8 @@ void install_panel_catalogue()
     catalogue_services();
     // Keypads: the tree walkers and menus read a keypad's model.
     install_keypad_models();
+    // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
+    install_panel_walks();
 }
 
 } // namespace plant

@@ -10,7 +10,9 @@
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
 #include "core/serialize_instances.hpp"
+#include "devtypes/prog_value.hpp"
 #include "link/protocol.hpp"
+#include "panels/refused_values.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
@@ -158,8 +160,10 @@ void node_plate_plim_t::write_programming_values(net::programming_helper_t&, ver
 {
 }
 
-void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&)
+void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
+                                                   net::prog_pool_t& pool)
 {
+    check_refused_plim_values(*this, pool.replies_);
 }
 
 void node_plate_plim_t::write_module_values(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&) {}
@@ -250,6 +254,12 @@ node_plate_vrel_t::node_plate_vrel_t(const node_plate_vrel_t& other) = default;
 node_plate_vrel_t::~node_plate_vrel_t() = default;
 
 vertex_data_t* node_plate_vrel_t::clone() const { return new node_plate_vrel_t(*this); }
+
+void node_plate_vrel_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
+                                                   net::prog_pool_t& pool)
+{
+    check_refused_vrel_values(*this, pool.replies_);
+}
 
 bool operator==(const node_plate_vrel_t& a, const node_plate_vrel_t& b)
 {
