@@ -2,6 +2,7 @@
 
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 
 namespace plant {
@@ -14,6 +15,8 @@ void install_panel_catalogue()
     install_keypad_models();
     // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
     install_panel_walks();
+    // Panel, keypad and reader menus.
+    install_panel_menus();
 }
 
 } // namespace plant
