@@ -35,10 +35,11 @@ dialog_keyboard_wizard_base_t::dialog_keyboard_wizard_base_t(const wchar_t* key,
 void dialog_keyboard_wizard_base_t::create_controls(widget_factory_t& factory)
 {
     dialog_description_value_base_t::create_controls(factory);
+    model_label_.caption = translate(L"Model:");
+    container_ << model_label_;
     if (!model_.widget)
         model_.widget = factory.make_combo(true);
-    model_label_.caption = translate(L"Model:");
-    container_ << model_label_ << model_ << newline;
+    container_ << model_ << newline;
     model_->clear();
     const auto [first, last] = model_range();
     for (int m = first; m <= last; ++m)
