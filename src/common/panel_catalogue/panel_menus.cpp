@@ -1,5 +1,6 @@
 #include "panel_catalogue/panel_menus.hpp"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -170,15 +171,32 @@ void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::docu
     }
 }
 
-void install_panel_menus()
-{
-    auto& menu = node_services().context_menu;
-    menu = [previous = menu](node_named_t& node, menu_level_e level, doc::document_t& document,
-                             std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
+namespace {
+
+// The hook layer of the catalogue's entries, after those of the layer it wraps.
+struct panel_menu_hook_t {
+    std::function<void(node_named_t&, menu_level_e, doc::document_t&, std::vector<node_menu_item_t>&,
+                       vertex_handle_t)>
+        previous;
+
+    void operator()(node_named_t& node, menu_level_e level, doc::document_t& document,
+                    std::vector<node_menu_item_t>& items, vertex_handle_t vertex) const
+    {
         if (previous)
             previous(node, level, document, items, vertex);
         append_panel_menu_entries(node, level, document, items, vertex);
-    };
+    }
+};
+
+} // namespace
+
+void install_panel_menus()
+{
+    auto& menu = node_services().context_menu;
+    // Installed again (the catalogue's start-up run twice): the entries are there already.
+    if (menu.target<panel_menu_hook_t>())
+        return;
+    menu = panel_menu_hook_t{menu};
 }
 
 // ---- Make master ------------------------------------------------------------------------------

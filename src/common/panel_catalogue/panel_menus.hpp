@@ -33,7 +33,8 @@ namespace plant {
 void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
                                std::vector<node_menu_item_t>& items, vertex_handle_t vertex);
 
-// Installs the entries in the node menu hook, after those of the hook installed before.
+// Installs the entries in the node menu hook, after those of the hook installed before;
+// nothing when the hook's last layer is these entries already.
 void install_panel_menus();
 
 } // namespace plant

@@ -10,6 +10,8 @@
 #include "aspects/modular_panels.hpp"
 #include "core/node_services.hpp"
 #include "labels_fixture.hpp"
+#include "panel_catalogue/labels.hpp"
+#include "types_fixture.hpp"
 #include "base/text.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "shell/printing.hpp"
@@ -33,6 +35,7 @@ protected:
         previous_ = plant::node_services().context_menu;
         plant::node_services().context_menu = nullptr;
         plant::install_panel_menus();
+        plant::install_panel_menus(); // a second start-up adds nothing
         auto& menu = plant::node_services().context_menu;
         menu = [catalogue = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
                                   std::vector<plant::node_menu_item_t>& items, vertex_handle_t vertex) {
@@ -237,6 +240,37 @@ TEST_F(panel_menus_test, print_labels_of_a_panel_takes_every_keypad_of_a_keypad_
     }
     prn::set_print_driver(nullptr);
     std::filesystem::remove(path);
+}
+
+TEST(panel_menus_registered, built_panels_offer_labels_for_their_built_in_keypad_only)
+{
+    types_test::plant_builder_t build;
+    doc::node_init_t init;
+    init.name = L"Gate";
+    const vertex_handle_t plim = doc::registered_device_type(L"plate_plim_a").create_node(build.document, init);
+    init.name = L"Hall";
+    const vertex_handle_t vrel = doc::registered_device_type(L"plate_vrel_a").create_node(build.document, init);
+    const auto captions = [&](vertex_handle_t vertex) {
+        std::vector<plant::node_menu_item_t> items;
+        dynamic_cast<plant::node_t&>(build.graph().data(vertex)).fill_context_menu(build.document, items, vertex);
+        std::vector<std::wstring> out;
+        for (const plant::node_menu_item_t& item : items)
+            out.push_back(item.caption);
+        return out;
+    };
+    const std::vector<std::wstring> of_plim = captions(plim);
+    EXPECT_NE(std::find(of_plim.begin(), of_plim.end(), L"Print labels"), of_plim.end());
+    const std::vector<std::wstring> of_vrel = captions(vrel);
+    EXPECT_EQ(std::find(of_vrel.begin(), of_vrel.end(), L"Print labels"), of_vrel.end()) << "no built-in keypad";
+    ASSERT_FALSE(of_vrel.empty());
+    EXPECT_EQ(of_vrel.back(), L"Set date/time");
+
+    // The built-in keypad (model 0: 4 rows of 2 single keys) gives one block of eight labels.
+    const auto document = prn::make_label_document(build.graph(), build.graph().get_vertex_id(plim), true);
+    ASSERT_EQ(document->blocks().size(), 1u);
+    EXPECT_EQ(document->blocks()[0].title_.rfind(L"Gate ", 0), 0u);
+    EXPECT_EQ(document->blocks()[0].labels_.size(), 8u);
+    EXPECT_EQ(document->blocks()[0].size(), prn::mm_point_t(55.4, 4 * 13.0 + 19));
 }
 
 // ---- Make master ---------------------------------------------------------------------------------
