@@ -47,6 +47,7 @@ protected:
         plant_.keypad(L"Keys 2", 1, first);
         path_ = wxtest::output_folder() + "/labels.pdf";
         std::filesystem::remove(path_);
+        wxtest::clear_messages();
     }
 
     // Prints the panel's labels with the port's driver on paper of that size.
