@@ -11,7 +11,10 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include <wx/gtk/print.h>
+
 #include <dirent.h>
+#include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@
 #include "shell/process.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/notify_window.hpp"
+#include "wxport/pdf_output.hpp"
 
 namespace gui::wx {
 
@@ -182,6 +186,23 @@ void wx_device_context_t::set_logical_offset(double x, double y)
     dc_.SetLogicalOrigin(static_cast<wxCoord>(std::lround(-x)), static_cast<wxCoord>(std::lround(-y)));
 }
 
+namespace {
+
+// Stops the toolkit's running print job of those print data (GTK's print operation, which
+// the toolkit's printer keeps with its data while it prints): nothing of it is printed.
+void cancel_print_job(const wxPrintData& data)
+{
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    GtkPrintOperation* job = native ? native->GetPrintJob() : nullptr;
+    // Part of the toolkit's own library, looked up where the toolkit loaded it.
+    using cancel_t = void (*)(GtkPrintOperation*);
+    static const auto cancel = reinterpret_cast<cancel_t>(dlsym(RTLD_DEFAULT, "gtk_print_operation_cancel"));
+    if (job && cancel)
+        cancel(job);
+}
+
+} // namespace
+
 wx_printout_t::wx_printout_t(prn::printout_t& printout) : wxPrintout(wxString(printout.get_title())), printout_(printout)
 {
 }
@@ -190,20 +211,54 @@ bool wx_printout_t::HasPage(int page) { return page >= 1 && page <= 32000 && pri
 
 void wx_printout_t::GetPageInfo(int* min_page, int* max_page, int* from, int* to)
 {
-    // The document tells its page count only when its first page is laid out: lay it out
-    // without drawing, so the print dialog and the toolkit's loop know the real count.
+    *min_page = 1;
+    *from = 1;
     int mm_w = 0;
     int mm_h = 0;
     GetPageSizeMM(&mm_w, &mm_h);
+    if (failed_ || mm_w <= 0 || mm_h <= 0) {
+        // Asked before the job has its paper (the toolkit asks once before its print
+        // dialog), or after the document failed: one page for now. The document lays its
+        // pages out once, on the paper the job prints on.
+        *max_page = 1;
+        *to = 1;
+        return;
+    }
+    // The document tells its page count only when its first page is laid out: lay it out
+    // without drawing, so the toolkit's loop knows the real count.
+    const wxSize pixels = page_pixels();
+    if (!printout_.print_page(1, nullptr, geo::point_t<int>(mm_w, mm_h), geo::point_t<int>(pixels.x, pixels.y))) {
+        // The document failed while laying out its pages: the job is cancelled and prints
+        // nothing (the toolkit takes no job without pages, so it is told of one). The
+        // printout keeps the failure for the printer, after the toolkit is done.
+        fail();
+        *max_page = 1;
+        *to = 1;
+        return;
+    }
+    const int count = std::max(1, std::min(printout_.page_count(), 32000));
+    *max_page = count;
+    *to = count;
+}
+
+void wx_printout_t::fail()
+{
+    const bool first = !failed_;
+    failed_ = true;
+    if (first && on_failure_)
+        on_failure_();
+}
+
+wxSize wx_printout_t::page_pixels()
+{
+    // A context over a native surface may not know its size: the page size the job was
+    // given then stands for it.
     wxSize pixels(0, 0);
     if (wxDC* dc = GetDC())
         pixels = dc->GetSize();
-    printout_.print_page(1, nullptr, geo::point_t<int>(mm_w, mm_h), geo::point_t<int>(pixels.x, pixels.y));
-    const int count = std::max(1, std::min(printout_.page_count(), 32000));
-    *min_page = 1;
-    *max_page = count;
-    *from = 1;
-    *to = count;
+    if (pixels.x <= 0 || pixels.y <= 0)
+        GetPageSizePixels(&pixels.x, &pixels.y);
+    return pixels;
 }
 
 bool wx_printout_t::OnPrintPage(int page)
@@ -214,7 +269,7 @@ bool wx_printout_t::OnPrintPage(int page)
     int mm_w = 0;
     int mm_h = 0;
     GetPageSizeMM(&mm_w, &mm_h);
-    const wxSize pixels = dc->GetSize();
+    const wxSize pixels = page_pixels();
     wx_device_context_t surface(*dc);
     bool ok = false;
     try {
@@ -223,7 +278,7 @@ bool wx_printout_t::OnPrintPage(int page)
         ok = false;
     }
     if (!ok)
-        failed_ = true;
+        fail();
     return ok;
 }
 
@@ -266,11 +321,14 @@ void from_toolkit(const wxPrintData& data, prn::print_data_t& out)
 
 prn::print_driver_t::result_e wx_print_driver_t::print(void* parent, prn::printout_t& printout, prn::print_data_t& data)
 {
+    if (!data.output_file.empty())
+        return print_to_pdf(printout, data) ? printed_e : printer_error_e;
     wxPrintData print_data;
     to_toolkit(data, print_data);
     wxPrintDialogData dialog_data(print_data);
     wxPrinter printer(&dialog_data);
     wx_printout_t job(printout);
+    job.set_failure_handler([&printer] { cancel_print_job(printer.GetPrintDialogData().GetPrintData()); });
     const bool printed = printer.Print(parent_window_of(parent), &job, true);
     from_toolkit(printer.GetPrintDialogData().GetPrintData(), data);
     if (printed && !job.failed())

@@ -63,25 +63,39 @@ private:
     prn::colour_t text_colour_ = 0;
 };
 
-// The toolkit print job over the printing layer's printout (at most 32000 pages).
+// The toolkit print job over the printing layer's printout (at most 32000 pages). The
+// document lays its pages out when the job first has its paper; a document that fails
+// (while laying out or drawing) cancels the toolkit's job, and its failure stays with the
+// printout, never crossing the toolkit's callbacks.
 class wx_printout_t : public wxPrintout {
 public:
     explicit wx_printout_t(prn::printout_t& printout);
     bool HasPage(int page) override;
+    // One page while the job has no paper yet or after a failure; else the document's count.
     void GetPageInfo(int* min_page, int* max_page, int* from, int* to) override;
     bool OnPrintPage(int page) override;
-    // Whether drawing a page failed.
+    // Whether the document failed.
     bool failed() const { return failed_; }
+    // Called once when the document fails (the printer cancels its job there).
+    void set_failure_handler(std::function<void()> handler) { on_failure_ = std::move(handler); }
 
 private:
+    void fail();
+    // The page in device units: the context's size, or the job's page size in pixels when
+    // the context does not know it.
+    wxSize page_pixels();
+
     prn::printout_t& printout_;
     bool failed_ = false;
+    std::function<void()> on_failure_;
 };
 
 // Print data conversions.
 void to_toolkit(const prn::print_data_t& data, wxPrintData& out);
 void from_toolkit(const wxPrintData& data, prn::print_data_t& out);
 
+// Prints through the toolkit's print dialog; with an output file in the print data, straight
+// into that file as PDF, without dialog (pdf_output.hpp).
 class wx_print_driver_t : public prn::print_driver_t {
 public:
     result_e print(void* parent, prn::printout_t& printout, prn::print_data_t& data) override;

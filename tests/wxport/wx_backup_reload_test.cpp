@@ -33,6 +33,7 @@
 #include "programming/plant_backup.hpp"
 #include "shell/config.hpp"
 #include "wxport/factories.hpp"
+#include "wxport/ids.hpp"
 #include "wx_test_support.hpp"
 
 namespace {

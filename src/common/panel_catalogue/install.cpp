@@ -4,12 +4,11 @@
 #include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/panel_types.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/support_ops.hpp"
 #include "panel_catalogue/tarn_programming.hpp"
-#include "panel_catalogue/panel_walks.hpp"
-#include "panel_catalogue/support_ops.hpp"
 
 namespace plant {
 
@@ -27,6 +26,8 @@ void install_panel_catalogue()
     install_panel_walks();
     // Tarn panels: their programming over the Tarn bus.
     install_tarn_programming();
+    // Panel, keypad and reader menus.
+    install_panel_menus();
     // Device types: the 31 registrations of the catalogue.
     doc::register_panel_device_types();
 }

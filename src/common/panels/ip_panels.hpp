@@ -52,6 +52,11 @@ public:
     // The IP address as UTF-8 text.
     std::string get_ip_address() const override;
 
+    // "Make master": the panel of that vertex id becomes the plant's master IP panel, the
+    // previous master (find_master_ip_panel) losing the flag, as one undo step; nothing when
+    // it already is the master. (Defined with the panel menus of the catalogue.)
+    static void make_master(doc::document_t& document, std::uint32_t vertex_id);
+
     // slot 40: parameter 74 with language_ per display or push-button module of a Kelvane
     // or modular IP panel, then slot 37 with the stand-by flag.
     virtual void write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,

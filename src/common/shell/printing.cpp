@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -174,6 +175,8 @@ public:
         print_data_t chosen = print_data_;
         const print_driver_t::result_e result =
             driver ? driver->print(parent, printout, chosen) : print_driver_t::printer_error_e;
+        if (const std::exception_ptr error = printout.error())
+            std::rethrow_exception(error);
         if (result == print_driver_t::printed_e) {
             print_data_ = chosen;
         } else if (result == print_driver_t::printer_error_e) {
@@ -292,18 +295,25 @@ bool printout_t::print_page(int page_number, device_context_t* dc, geo::point_t<
 {
     if (!document_)
         return true;
-    if (!counted_) {
-        page_count_ = document_->get_page_count(page_mm.x, page_mm.y);
-        counted_ = true;
-    }
-    if (dc && page_mm.x > 0 && page_mm.y > 0 && printable.x > 0 && printable.y > 0) {
-        const double image_width = page_mm.x * scale_x;
-        const double image_height = page_mm.y * scale_y;
-        const double scale = std::min(printable.x / image_width, printable.y / image_height);
-        dc->set_user_scale(scale, scale);
-        dc->set_logical_offset((printable.x / scale - image_width) / 2, (printable.y / scale - image_height) / 2);
-        page_imp_t page(*dc, mm_point_t(page_mm.x, page_mm.y));
-        document_->print_page(page, page_number);
+    if (error_)
+        return false;
+    try {
+        if (!counted_) {
+            page_count_ = document_->get_page_count(page_mm.x, page_mm.y);
+            counted_ = true;
+        }
+        if (dc && page_mm.x > 0 && page_mm.y > 0 && printable.x > 0 && printable.y > 0) {
+            const double image_width = page_mm.x * scale_x;
+            const double image_height = page_mm.y * scale_y;
+            const double scale = std::min(printable.x / image_width, printable.y / image_height);
+            dc->set_user_scale(scale, scale);
+            dc->set_logical_offset((printable.x / scale - image_width) / 2, (printable.y / scale - image_height) / 2);
+            page_imp_t page(*dc, mm_point_t(page_mm.x, page_mm.y));
+            document_->print_page(page, page_number);
+        }
+    } catch (...) {
+        error_ = std::current_exception();
+        return false;
     }
     return true;
 }
@@ -332,11 +342,13 @@ print_driver_t::result_e file_print_driver_t::print(void*, printout_t& printout,
                                                    : geo::point_t<int>(data.paper_width, data.paper_height);
     out << "job " << quoted(printout.get_title()) << '\n';
     for (int page = 1; page <= 32000 && printout.has_page(page); ++page) {
-        out << "page " << page << ' ' << paper.x << 'x' << paper.y << '\n';
-        text_context_t dc(out);
+        // A page reaches the file only once it is drawn whole.
+        std::ostringstream drawn;
+        drawn << "page " << page << ' ' << paper.x << 'x' << paper.y << '\n';
+        text_context_t dc(drawn);
         if (!printout.print_page(page, &dc, paper, printable_))
             return printer_error_e;
-        out << "end page\n";
+        out << drawn.str() << "end page\n";
     }
     out << "end job\n";
     out.flush();

@@ -5,6 +5,7 @@
 // context) is an interface the toolkit port implements; file_print_driver_t prints to a
 // text description of every drawing call instead, for unattended runs and tests.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -103,22 +104,29 @@ struct page_setup_data_t {
 
 // One print job's pages: page n exists while n is at most the page count, which is 1
 // until page 1 has been printed (the document is asked for its count there).
+//
+// An exception the document throws (while counting or drawing) never leaves print_page:
+// the job keeps it, has no page any more, and print_page answers false. Toolkit callbacks
+// thus never see it; the printer throws it again once the job is over.
 class printout_t {
 public:
     explicit printout_t(std::shared_ptr<document_t> document);
     std::wstring get_title() const { return title_; }
-    bool has_page(int page_number) const { return page_number <= page_count_; }
+    bool has_page(int page_number) const { return !error_ && page_number <= page_count_; }
     // Prints page n on `dc` (may be null: nothing is drawn): `page_mm` is the paper size
     // in whole mm, `printable` the printable page in device units. The page image is
-    // scaled to fit the printable page and centred.
+    // scaled to fit the printable page and centred. False when the document failed.
     bool print_page(int page_number, device_context_t* dc, geo::point_t<int> page_mm, geo::point_t<int> printable);
-    int page_count() const { return page_count_; }
+    int page_count() const { return error_ ? 0 : page_count_; }
+    // What the document threw; null while it has thrown nothing.
+    std::exception_ptr error() const { return error_; }
 
 private:
     std::shared_ptr<document_t> document_;
     std::wstring title_;
     int page_count_ = 1;
     bool counted_ = false;
+    std::exception_ptr error_;
 };
 
 class print_driver_t {
@@ -140,7 +148,8 @@ std::shared_ptr<print_driver_t> set_print_driver(std::shared_ptr<print_driver_t>
 
 // Prints without dialogs into a text file (data.output_file, or the driver's own path):
 // one line per page start, setting and drawing call, in logical units. Text extents are
-// 6/10 of the point size per character, the point size high.
+// 6/10 of the point size per character, the point size high. A page the document fails
+// to draw is left out, and the job ends there.
 class file_print_driver_t : public print_driver_t {
 public:
     explicit file_print_driver_t(std::wstring path, geo::point_t<int> printable = {2100, 2970});
@@ -159,6 +168,8 @@ class printer_t {
 public:
     virtual ~printer_t() = default;
     // Runs the print dialog and job; failures end in a message box captioned "Printing".
+    // An exception the document threw ends the job and is thrown again from here, after
+    // the toolkit is done with the job, without a message of the printer's own.
     virtual void print(void* parent, std::shared_ptr<document_t> document) = 0;
     // Does nothing.
     virtual void preview(void* parent, std::shared_ptr<document_t> document) = 0;

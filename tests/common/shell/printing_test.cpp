@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -263,6 +264,70 @@ TEST_F(printer_test, messages_and_settings)
     prn::set_print_driver(nullptr);
     printer->print(nullptr, document);
     EXPECT_EQ(boxes_.size(), 3u) << "no driver: the printer problem";
+}
+
+} // namespace
+
+namespace {
+
+// Throws while counting, or while drawing page `failing_page`.
+class failing_document_t : public counted_document_t {
+public:
+    failing_document_t(int pages, int failing_page) : counted_document_t(pages), failing_page_(failing_page) {}
+    int get_page_count(double width, double height) override
+    {
+        if (failing_page_ == 0)
+            throw std::runtime_error("Page too small.");
+        return counted_document_t::get_page_count(width, height);
+    }
+    void print_page(prn::page_t& page, int number) override
+    {
+        if (number == failing_page_)
+            throw std::runtime_error("page failed");
+        counted_document_t::print_page(page, number);
+    }
+
+private:
+    int failing_page_;
+};
+
+TEST_F(printer_test, a_document_failure_ends_the_job_and_reaches_the_caller_after_it)
+{
+    const std::string out = root_ + "/failed.txt";
+    prn::set_print_driver(std::make_shared<prn::file_print_driver_t>(from_utf8(out)));
+    const std::unique_ptr<prn::printer_t> printer = prn::details::make_printer();
+    struct case_t {
+        const char* name;
+        int failing_page;
+        const char* message;
+        int pages_written;
+    };
+    const case_t cases[] = {{"while counting", 0, "Page too small.", 0}, {"drawing page 2", 2, "page failed", 1}};
+    for (const case_t& c : cases) {
+        const auto document = std::make_shared<failing_document_t>(3, c.failing_page);
+        try {
+            printer->print(nullptr, document);
+            ADD_FAILURE() << c.name << ": the failure is thrown again";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
+        }
+        EXPECT_TRUE(boxes_.empty()) << c.name << ": no printer message of its own";
+        const std::string printed = shell_test::read_bytes(out);
+        std::size_t pages = 0;
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);)
+            pages += line.rfind("page ", 0) == 0;
+        EXPECT_EQ(pages, static_cast<std::size_t>(c.pages_written)) << c.name << "\n" << printed;
+        EXPECT_EQ(printed.find("end job"), std::string::npos) << c.name << ": the job ends at the failure";
+    }
+
+    // The job itself never lets the failure out, and has no page after it.
+    prn::printout_t printout(std::make_shared<failing_document_t>(3, 0));
+    recording_dc_t dc;
+    EXPECT_FALSE(printout.print_page(1, &dc, {210, 297}, {2100, 2970}));
+    EXPECT_TRUE(printout.error());
+    EXPECT_FALSE(printout.has_page(1));
+    EXPECT_EQ(printout.page_count(), 0);
 }
 
 } // namespace
