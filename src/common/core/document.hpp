@@ -38,6 +38,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,10 @@
 namespace net {
 class protocol_t;
 } // namespace net
+
+namespace plant {
+class node_plate_ip_t;
+} // namespace plant
 
 namespace doc {
 
@@ -422,6 +427,25 @@ public:
     using signature_command_t = command_value_update_t<plant::pad_value_signature_t, net::details::signature_t>;
     void update_signature_value(vertex_handle_t pad, signature_command_t::setter_t setter,
                                 net::details::signature_t signature);
+    // One number or text member of the IP entrance panel at the vertex changed through the
+    // setter (stores the value, returns the previous one: node_plate_ip_t::exchange_master,
+    // set_account), as one undoable command that undo and redo exchange again; a strategy,
+    // when given, then marks the vertex. The panel class belongs to a later layer: the
+    // command is made where the caller names it (Node stays the IP panel class).
+    template <class Node = plant::node_plate_ip_t>
+    void update_ip_panel_value(vertex_handle_t vertex,
+                               std::type_identity_t<typename command_value_update_t<Node, std::uint32_t>::setter_t> setter,
+                               update_strategy_t* strategy, std::uint32_t value)
+    {
+        run_value_update<Node, std::uint32_t>(vertex, std::move(setter), strategy, value);
+    }
+    template <class Node = plant::node_plate_ip_t>
+    void update_ip_panel_text(vertex_handle_t vertex,
+                              std::type_identity_t<typename command_value_update_t<Node, std::wstring>::setter_t> setter,
+                              update_strategy_t* strategy, std::wstring text)
+    {
+        run_value_update<Node, std::wstring>(vertex, std::move(setter), strategy, std::move(text));
+    }
     // Hangs the vertex on the node's own pad of the category: false when the node has no
     // such pad, exception_connect_t when the pad is full.
     bool attach_to_pad(vertex_handle_t node, vertex_handle_t vertex, plant::category_t category);
@@ -452,6 +476,15 @@ public:
     std::wstring file_;
 
 private:
+    template <class Node, class Value>
+    void run_value_update(vertex_handle_t vertex, typename command_value_update_t<Node, Value>::setter_t setter,
+                          update_strategy_t* strategy, Value value)
+    {
+        run_command(std::make_shared<command_value_update_t<Node, Value>>(vertex, std::move(setter), std::move(value)));
+        if (strategy)
+            strategy->mark_vertex(*this, vertex, &plant_.data(vertex));
+    }
+
     vertex_list_t added_vertices_;
     bool new_document_ = false;
 };

@@ -388,6 +388,9 @@ public:
     // Exchanges the key type; returns the previous one.
     type_e set_type(type_e type);
     std::uint32_t get_address() const { return address_; }
+    // The layout text and layout type of a virtual-keyboard key.
+    std::wstring get_layout_config() const { return layout_config_; }
+    std::int32_t get_layout_type() const { return layout_type_; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -596,6 +599,8 @@ public:
     }
     // The target's data as a T; null at the end.
     T* typed_target() const { return dynamic_cast<T*>(target_data()); }
+    // The same: the current neighbour as a T, null at the end.
+    T* operator*() const { return typed_target(); }
 
     static bool matches(vertex_data_t& data) { return dynamic_cast<T*>(&data) != nullptr; }
 };

@@ -1,6 +1,8 @@
 #include "panel_catalogue/install.hpp"
 
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 
 namespace plant {
@@ -9,6 +11,10 @@ void install_panel_catalogue()
 {
     // Each component of the catalogue adds its start-up line here.
     catalogue_services();
+    // Keypads: the tree walkers and menus read a keypad's model.
+    install_keypad_models();
+    // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
+    install_panel_walks();
     // The programming of the Plim-family panels (slots 37 and 39).
     install_plim_programming();
 }

@@ -7,14 +7,7 @@
 #include "aspects/display_page.hpp"
 #include "devtypes/property_page.hpp"
 #include "panels/panel_modules.hpp"
-
-namespace doc {
-
-// Refuses a message the device cannot show with doc::document_keep_editing_t: the first
-// line longer than 20 characters, else more than 16 lines.
-inline void check_text_lines(const std::wstring& text) { plant::validate_display_message(text); }
-
-} // namespace doc
+#include "panels/text_lines.hpp"
 
 namespace plant {
 

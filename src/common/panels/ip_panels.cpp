@@ -14,6 +14,7 @@
 #include "core/serialize_instances.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "shell/folders.hpp"
 
 LZ_EXPORT_IMPLEMENT(plant::node_plate_ip_t)
 LZ_EXPORT_IMPLEMENT(plant::node_plate_kelvane_t)
@@ -112,6 +113,11 @@ std::uint32_t node_plate_ip_t::get_tone_mode_0() const
 
 std::uint32_t node_plate_ip_t::get_tone_mode_1() const { return (~tunes_enabled_ & 4u) >> 2; }
 std::uint32_t node_plate_ip_t::get_tone_mode_2() const { return (~tunes_enabled_ & 2u) >> 1; }
+
+std::wstring node_plate_ip_t::get_local_file_path(const std::wstring& file_name) const
+{
+    return vfs::get_common_config_folder() + L"/" + ip_ + file_name;
+}
 
 std::wstring node_plate_ip_t::set_account(std::wstring account)
 {

@@ -9,6 +9,7 @@
 // v6 "language_". The two variants store only "node_plate_ip_t" (version 0).
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <boost/serialization/version.hpp>
 
@@ -63,6 +64,20 @@ public:
 
     // Exchanges the account name; returns the previous one.
     std::wstring set_account(std::wstring account);
+
+    // The master flag: non-zero on the plant's master IP panel.
+    std::uint32_t is_master() const { return master_; }
+    // Stores the master flag and returns the previous one (the setter of the undoable
+    // value update, doc::document_t::update_ip_panel_value).
+    std::uint32_t exchange_master(std::uint32_t master)
+    {
+        std::swap(master_, master);
+        return master;
+    }
+    // Where a local copy of one of the panel's generated files goes: the common
+    // configuration folder, "/", the panel's "ip_" text and the file name, with no
+    // separator between the address and the file name.
+    std::wstring get_local_file_path(const std::wstring& file_name) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -10,7 +10,9 @@
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
 #include "core/serialize_instances.hpp"
+#include "devtypes/prog_value.hpp"
 #include "link/protocol.hpp"
+#include "panels/refused_values.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
@@ -166,8 +168,10 @@ void node_plate_plim_t::write_programming_values(net::programming_helper_t& help
         step(*this, helper, vertex, pool, osd);
 }
 
-void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&)
+void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
+                                                   net::prog_pool_t& pool)
 {
+    check_refused_plim_values(*this, pool.replies_);
 }
 
 bool node_plate_plim_t::write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
@@ -269,6 +273,12 @@ bool node_plate_vrel_t::write_module_values(net::programming_helper_t& helper, v
 {
     const auto& step = plim_programming_steps().write_vrel_module_values;
     return step ? step(*this, helper, vertex, pool) : false;
+}
+
+void node_plate_vrel_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
+                                                   net::prog_pool_t& pool)
+{
+    check_refused_vrel_values(*this, pool.replies_);
 }
 
 bool operator==(const node_plate_vrel_t& a, const node_plate_vrel_t& b)

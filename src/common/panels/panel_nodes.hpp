@@ -82,7 +82,8 @@ public:
     // plim_programming_steps() (nothing while none is installed).
     virtual void write_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                           net::prog_pool_t& pool, std::uint32_t osd);
-    // slot 38: reports what the device could not take after sending (nothing yet).
+    // slot 38 (check_refused_values): reports what the device refused of the pool just sent
+    // (check_refused_plim_values on the pool's replies, panels/refused_values.hpp).
     virtual void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                             net::prog_pool_t& pool);
     // slot 39 (the call values): adds the values of the panel's keys, users and modules
@@ -175,6 +176,9 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // slot 38: check_refused_vrel_values on the pool's replies.
+    void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                    net::prog_pool_t& pool) override;
 
     // slot 39, the Vrel form (through plim_programming_steps()).
     bool write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
