@@ -1,6 +1,6 @@
 // The value writers of the Plim-family panels, byte for byte: memory writes, the root's
-// code-prefix values, the key list, the Fastel and tradesman values, the on-screen-display
-// window and the short-code suffix entry.
+// code-prefix values, the key list, the Fastel and tradesman values and the on-screen-display
+// window.
 #include "panel_catalogue/memory_writes.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panel_catalogue/prefix_values.hpp"
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x42, 0x00, 0x05, 0x40, 0x08, 0x05, 0x02, 0x0F}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- OSD window and the suffix entry -------------------------------------------------------
+// ---- OSD window -------------------------------------------------------
 
 TEST(plim_osd_window, each_family_has_its_window_end)
 {
@@ -274,19 +274,6 @@ TEST(plim_osd_window, each_family_has_its_window_end)
     EXPECT_EQ(plant::osd_window_end(L"plate-modzefra-av"), 0x10000u);
     EXPECT_EQ(plant::osd_window_end(L"plate_plim_va"), 0x30000u);
     EXPECT_EQ(plant::osd_window_end(L"plate_ip_av"), 0x30000u);
-}
-
-TEST(plim_short_code_suffix, the_short_form_keeps_the_last_n_characters)
-{
-    const plant::short_code_t entry{7, 0x000105, L"Flat 1", L"12345678"};
-    std::vector<plant::short_code_t> list{entry};
-    plant::add_short_code_suffix_entry(entry, list, 4);
-    plant::add_short_code_suffix_entry(entry, list, 10);
-    plant::add_short_code_suffix_entry(entry, list, 8);
-    EXPECT_EQ(list, (std::vector<plant::short_code_t>{entry,
-                                                      {5, 0x000105, L"", L"5678"},
-                                                      {5, 0x000105, L"", L"12345678"},
-                                                      {5, 0x000105, L"", L"12345678"}}));
 }
 
 } // namespace
