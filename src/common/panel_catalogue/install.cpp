@@ -3,6 +3,7 @@
 #include "core/document_file.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
+#include "panel_catalogue/panel_types.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panel_catalogue/support_ops.hpp"
@@ -21,6 +22,8 @@ void install_panel_catalogue()
     install_panel_walks();
     // The programming of the Plim-family panels (slots 37 and 39).
     install_plim_programming();
+    // Device types: the 31 registrations of the catalogue.
+    doc::register_panel_device_types();
 }
 
 } // namespace plant
