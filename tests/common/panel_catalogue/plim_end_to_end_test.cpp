@@ -38,15 +38,6 @@ using bytes_t = std::vector<std::uint8_t>;
 using gui::headless::widget_kind_e;
 using gui::headless::window_t;
 
-inline constexpr wchar_t e2e_plim_key[] = L"plate_plim_a";
-
-// The Plim panel type as the catalogue registers it, for nodes made here.
-class e2e_plim_type_t : public doc::device_type_info_t {
-public:
-    std::wstring get_type_key() const override { return e2e_plim_key; }
-    doc::system_kind_t get_system_kind() const override { return doc::system_kind_t(doc::kind_plim_e); }
-};
-
 class e2e_plim_document_t : public doc::document_plim_t {
 public:
     std::shared_ptr<net::protocol_t> connect() override
@@ -84,7 +75,10 @@ struct plim_end_to_end : ::testing::Test {
         doc::node_init_t init;
         init.name = L"Gate";
         init.identifier = L"0A1B2C";
-        panel = plant::build_plim_panel(document, type, init, true);
+        // The panel as the palette makes it: through the registered type.
+        doc::device_type_factory_t factory = nullptr;
+        EXPECT_TRUE(doc::find_device_type(L"plate_plim_a", factory));
+        panel = factory ? factory()->create_node(document, init) : nullptr;
         document.add_edge(own_pad(block_vertex, plant::plimplate_e), panel, 0, plant::attach_color_e);
         node().set_address(panel_address);
         const vertex_handle_t gorra =
@@ -186,7 +180,6 @@ struct plim_end_to_end : ::testing::Test {
     test::restore_t<net::run_services_t> run_services{net::run_services()};
     net::prog_pool_sender_t* previous_sender = net::install_prog_pool_sender();
     builders_test::builders_registry_t registry;
-    e2e_plim_type_t type;
     e2e_plim_document_t document;
     vertex_handle_t panel = nullptr;
     emu::emulator_t emulator;
