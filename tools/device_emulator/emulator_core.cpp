@@ -359,6 +359,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = is_off || number.has_value();
         if (good)
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
+    } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
+        // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
     } else if (name == "plim-door-time") {
         good = number.has_value() && *number <= 0xFFFF;
         if (good)

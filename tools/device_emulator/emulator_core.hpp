@@ -91,6 +91,9 @@
 //   plim-door-time <n>       the door-open time the panels answer (0 to 65535; 2 at start)
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
 //   plim-records clear       empties the list
+//   plim-panel <address> plim|vrel | off, plim-refuse <id>... | clear, plim-packet-limit <n> | off
+//                            a Plim or Vrel panel taking pools at that address, the items it
+//                            refuses, the largest packet it takes (plim_panel.hpp)
 //
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
 //

@@ -162,6 +162,13 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         lines.push_back(std::move(line));
         at += item_header + length;
     }
+    const plim_panel_answer_t panel =
+        answer_plim_panel(settings.plim_panel, static_cast<std::uint16_t>(address), request.data() + 3, request.size() - 3);
+    if (panel.mine) {
+        write_line(panel.line);
+        if (!panel.answered)
+            return true;
+    }
     for (at = 3; at < request.size(); at += item_header + request[at + 2])
         take_user_item(static_cast<std::uint16_t>(request[at] | (request[at + 1] << 8)), request.data() + at + item_header,
                        request[at + 2], settings);
@@ -169,6 +176,8 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         write_line(line);
     counters_.items += lines.size();
     replies.emplace_back(request.data(), 3u); // selector and address: an empty item list
+    if (!panel.reply_items.empty())
+        replies.back().append_bytes(panel.reply_items.data(), static_cast<std::uint32_t>(panel.reply_items.size()));
     return true;
 }
 

@@ -50,6 +50,7 @@
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
+#include "plim_panel.hpp"
 #include "tarn_panel.hpp"
 
 #include <cstdint>
@@ -89,6 +90,8 @@ struct gateway_settings_t {
     std::optional<std::uint16_t> silent_device;
     // The factory-default exchange.
     factory_e factory_default = factory_e::off;
+    // A Plim or Vrel panel at one address (plim_panel.hpp).
+    plim_panel_settings_t plim_panel;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex

@@ -7,6 +7,7 @@
 #include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/panel_types.hpp"
 #include "panel_catalogue/panel_walks.hpp"
+#include "panel_catalogue/plim_programming.hpp"
 #include "panel_catalogue/support_ops.hpp"
 #include "panel_catalogue/tarn_programming.hpp"
 
@@ -24,6 +25,8 @@ void install_panel_catalogue()
     gui::details::install_button_grid();
     // Panel walks: the GSM panel's key entries are the cell addresses of its keypads.
     install_panel_walks();
+    // The programming of the Plim-family panels (slots 37 and 39).
+    install_plim_programming();
     // Tarn panels: their programming over the Tarn bus.
     install_tarn_programming();
     // Panel, keypad and reader menus.

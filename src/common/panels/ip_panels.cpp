@@ -95,7 +95,7 @@ std::wstring node_plate_ip_t::get_panel_text() const { return ip_; }
 std::string node_plate_ip_t::get_ip_address() const { return to_utf8(ip_); }
 
 void node_plate_ip_t::write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                                  net::prog_pool_t& pool)
+                                                  net::prog_pool_t& pool, std::uint32_t osd)
 {
     const std::wstring key = get_type_name();
     if (key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane") {
@@ -106,8 +106,7 @@ void node_plate_ip_t::write_ip_programming_values(net::programming_helper_t& hel
                 pool.push_back(net::make_prog_value_u8(ip_module_language_id, static_cast<std::uint8_t>(language_)));
         }
     }
-    const auto* standby = dynamic_cast<const AbstractStandByLidraClass*>(this);
-    write_programming_values(helper, vertex, pool, standby && standby->get_standby() ? 1 : 0);
+    write_programming_values(helper, vertex, pool, osd);
 }
 
 std::uint32_t node_plate_ip_t::get_tone_mode_0() const

@@ -57,10 +57,12 @@ public:
     // it already is the master. (Defined with the panel menus of the catalogue.)
     static void make_master(doc::document_t& document, std::uint32_t vertex_id);
 
-    // slot 40: parameter 74 with language_ per display or push-button module of a Kelvane
-    // or modular IP panel, then slot 37 with the stand-by flag.
+    // slot 40 (the bus values): parameter 74 with language_ per display or push-button
+    // module of a Kelvane or modular IP panel, then slot 37 with the on-screen-display flag
+    // (the IP-panel files pass 0). Slot 37 reads the stand-by flag of the panel's
+    // input/output-use part itself.
     virtual void write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                             net::prog_pool_t& pool);
+                                             net::prog_pool_t& pool, std::uint32_t osd = 0);
     // slots 41 to 43: the tone modes of tone types 0, 1 and 2 from tunes_enabled_.
     virtual std::uint32_t get_tone_mode_0() const;
     virtual std::uint32_t get_tone_mode_1() const;

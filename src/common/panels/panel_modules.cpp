@@ -6,6 +6,7 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
@@ -45,6 +46,14 @@ void node_gorra_module_t::serialize(Archive& ar, const unsigned int version)
 }
 
 // ---- Fastel module ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint16_t fastel_language_id = 74;
+constexpr std::uint16_t fastel_message_line_id = 75;
+constexpr std::uint16_t tradesman_window_id = 66;
+
+} // namespace
 
 node_fastel_module_t::node_fastel_module_t() = default;
 node_fastel_module_t::node_fastel_module_t(std::wstring name, doc::device_type_info_t* type)
@@ -137,6 +146,46 @@ void node_tradesman_t::serialize(Archive& ar, const unsigned int version)
     ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
     ar & make_nvp("start_time_", start_time_);
     ar & make_nvp("end_time_", end_time_);
+}
+
+void node_fastel_module_t::add_plim_values(net::prog_pool_t& pool) const
+{
+    pool.push_back(net::make_prog_value_u8(fastel_language_id, static_cast<std::uint8_t>(language_)));
+    const std::vector<std::wstring> lines = message_lines();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (lines[index].empty())
+            continue;
+        net::packet_t bytes;
+        bytes << net::u8_t(static_cast<std::uint8_t>(lines.size())) << net::u8_t(static_cast<std::uint8_t>(index));
+        bytes.append_bytes(to_utf8(lines[index]));
+        bytes << net::u8_t(0);
+        pool.push_back(net::prog_value_t(fastel_message_line_id, bytes));
+    }
+}
+
+std::size_t count_text_lines(const node_fastel_module_t& module) { return module.message_lines().size(); }
+
+net::bytes5_t node_tradesman_t::encode_window(int day) const
+{
+    const std::int32_t start = start_time_[day] / 60;
+    const std::int32_t end = end_time_[day] / 60;
+    return net::bytes5_t{static_cast<std::uint8_t>(1u << day), static_cast<std::uint8_t>(start / 60),
+                         static_cast<std::uint8_t>(start % 60), static_cast<std::uint8_t>(end / 60),
+                         static_cast<std::uint8_t>(end % 60)};
+}
+
+void node_tradesman_t::add_week_values(net::prog_pool_t& pool) const
+{
+    net::bytes5_t group = encode_window(0);
+    for (int day = 1; day < day_count; ++day) {
+        if (start_time_[day] == start_time_[day - 1] && end_time_[day] == end_time_[day - 1]) {
+            group[0] = static_cast<std::uint8_t>(group[0] | (1u << day));
+            continue;
+        }
+        pool.push_back(net::make_prog_value_5bytes(tradesman_window_id, group));
+        group = encode_window(day);
+    }
+    pool.push_back(net::make_prog_value_5bytes(tradesman_window_id, group));
 }
 
 } // namespace plant

@@ -14,6 +14,7 @@
 
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
+#include "panels/panel_utils.hpp"
 
 namespace net {
 class tarn_programming_data_t;
@@ -57,6 +58,11 @@ public:
     // NUL, two bytes a word).
     void add_tarn_words(net::tarn_programming_data_t& job) const;
 
+    // The module's values for a Plim-family panel: 74 with the low byte of language_, then
+    // per non-empty line of message_ one 75 {line count, line index, the line in UTF-8, 0}.
+    // Count and index take every line, empty ones included.
+    void add_plim_values(net::prog_pool_t& pool) const;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -83,6 +89,13 @@ public:
     // Whether day d (0 Monday) has an open window (start before end).
     bool is_open(int day) const { return start_time_[day] < end_time_[day]; }
 
+    // Day d's window as a panel takes it: day mask (bit d), start hour, start minute, end
+    // hour, end minute.
+    net::bytes5_t encode_window(int day) const;
+    // The week as values 66: consecutive days whose stored start and end equal those of the
+    // day before join the group of that day (their bits ORed into its mask).
+    void add_week_values(net::prog_pool_t& pool) const;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -99,6 +112,10 @@ inline constexpr unsigned panel_module_version = 0;
 // The Fastel module of a panel: the node on the first of the panel's children attached
 // through a pad of category 60 when it is a Fastel module; null otherwise (a later child of
 // that category is never looked at).
+// The number of lines of the module's message (every piece between "\n", empty ones included;
+// none for an empty message).
+std::size_t count_text_lines(const node_fastel_module_t& module);
+
 node_fastel_module_t* find_panel_fastel_module(const plant_t& plant, vertex_handle_t panel,
                                                vertex_handle_t* module_vertex = nullptr);
 

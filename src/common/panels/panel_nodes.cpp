@@ -132,7 +132,7 @@ node_plate_plim_t::~node_plate_plim_t() = default;
 
 vertex_data_t* node_plate_plim_t::clone() const { return new node_plate_plim_t(*this); }
 
-int node_plate_plim_t::programming_protocol_count(const plant_t& plant, vertex_handle_t vertex) const
+int node_plate_plim_t::video_input_count(const plant_t& plant, vertex_handle_t vertex) const
 {
     if (is_special_code_model(*this))
         return 1;
@@ -148,16 +148,24 @@ std::shared_ptr<net::protocol_t> node_plate_plim_t::get_programming_protocol(con
 {
     // The panel is reached through the bus stack of the programming session; the layer
     // returned here only marks that the panel takes a programming protocol.
-    if (programming_protocol_count(plant, vertex) == 0)
+    if (video_input_count(plant, vertex) == 0)
         return nullptr;
     return std::make_shared<net::details::protocol_base_t>();
 }
 
 std::uint8_t node_plate_plim_t::get_panel_value() const { return static_cast<std::uint8_t>(aux_); }
 
-void node_plate_plim_t::write_programming_values(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&,
-                                                 std::uint32_t)
+plim_programming_steps_t& plim_programming_steps()
 {
+    static plim_programming_steps_t steps;
+    return steps;
+}
+
+void node_plate_plim_t::write_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                                 net::prog_pool_t& pool, std::uint32_t osd)
+{
+    if (const auto& step = plim_programming_steps().write_programming_values)
+        step(*this, helper, vertex, pool, osd);
 }
 
 void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
@@ -166,7 +174,12 @@ void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, v
     check_refused_plim_values(*this, pool.replies_);
 }
 
-void node_plate_plim_t::write_module_values(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&) {}
+bool node_plate_plim_t::write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                            net::prog_pool_t& pool)
+{
+    const auto& step = plim_programming_steps().write_module_values;
+    return step ? step(*this, helper, vertex, pool) : false;
+}
 
 std::uint32_t node_plate_plim_t::update_shortcode_size(std::uint32_t size)
 {
@@ -267,6 +280,13 @@ node_plate_vrel_t::node_plate_vrel_t(const node_plate_vrel_t& other) = default;
 node_plate_vrel_t::~node_plate_vrel_t() = default;
 
 vertex_data_t* node_plate_vrel_t::clone() const { return new node_plate_vrel_t(*this); }
+
+bool node_plate_vrel_t::write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                            net::prog_pool_t& pool)
+{
+    const auto& step = plim_programming_steps().write_vrel_module_values;
+    return step ? step(*this, helper, vertex, pool) : false;
+}
 
 void node_plate_vrel_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
                                                    net::prog_pool_t& pool)

@@ -24,6 +24,7 @@
 
 namespace net {
 class prog_pool_t;
+class programming_helper_t;
 } // namespace net
 
 namespace plant {
@@ -67,7 +68,7 @@ public:
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
     // slot 29: a stack when the panel is a special-code model or has cameras on its
-    // category-30 pads (programming_protocol_count not 0), else null.
+    // category-30 pads (video_input_count not 0), else null.
     std::shared_ptr<net::protocol_t> get_programming_protocol(const plant_t& plant,
                                                               vertex_handle_t vertex) const override;
     // slot 31: the panel's programming pool, sent once.
@@ -77,15 +78,18 @@ public:
     // slot 34: aux_.
     std::uint8_t get_panel_value() const override;
 
-    // slot 37: adds the panel's programming values to the pool (nothing yet).
+    // slot 37 (the common values): adds the panel's programming values to the pool through
+    // plim_programming_steps() (nothing while none is installed).
     virtual void write_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                           net::prog_pool_t& pool, std::uint32_t osd);
     // slot 38 (check_refused_values): reports what the device refused of the pool just sent
     // (check_refused_plim_values on the pool's replies, panels/refused_values.hpp).
     virtual void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                             net::prog_pool_t& pool);
-    // slot 39: adds the values of the panel's keys and modules (nothing yet).
-    virtual void write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+    // slot 39 (the call values): adds the values of the panel's keys, users and modules
+    // through plim_programming_steps() (nothing while none is installed). The result is the
+    // call-list flag: true when a call list with a digit in some code was written.
+    virtual bool write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                      net::prog_pool_t& pool);
 
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
@@ -93,9 +97,9 @@ public:
     // The free is_special_code_model, under the name the panel pages use.
     static bool is_special_code_model(const node_named_t& panel) { return plant::is_special_code_model(panel); }
 
-    // The number behind slot 29: 1 for a special-code model, otherwise the count of nodes
-    // attached to the panel's pads of category 30.
-    int programming_protocol_count(const plant_t& plant, vertex_handle_t vertex) const;
+    // The panel's video inputs (also the number behind slot 29): 1 for a special-code
+    // model, otherwise the count of nodes attached to the panel's pads of category 30.
+    int video_input_count(const plant_t& plant, vertex_handle_t vertex) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -184,6 +188,10 @@ public:
     void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                     net::prog_pool_t& pool) override;
 
+    // slot 39, the Vrel form (through plim_programming_steps()).
+    bool write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
+                             net::prog_pool_t& pool) override;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -200,6 +208,22 @@ public:
 inline constexpr unsigned node_plate_vrel_version = 2;
 // Records of version 3 (with the old tradesman window) are still read.
 inline constexpr unsigned node_plate_vrel_read_version = 3;
+
+// The bodies of the Plim family's programming slots 37 and 39. They walk keypads, users and
+// modules with the panel catalogue's services, so the catalogue installs them at start-up;
+// an empty member leaves its slot adding nothing (and answering false).
+struct plim_programming_steps_t {
+    std::function<void(node_plate_plim_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
+                       net::prog_pool_t& pool, std::uint32_t osd)>
+        write_programming_values;
+    std::function<bool(node_plate_plim_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
+                       net::prog_pool_t& pool)>
+        write_module_values;
+    std::function<bool(node_plate_vrel_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
+                       net::prog_pool_t& pool)>
+        write_vrel_module_values;
+};
+plim_programming_steps_t& plim_programming_steps();
 
 // Makes sure the classes' archive registrations are linked (called by install_panels).
 void register_panel_node_export_keys();

@@ -25,8 +25,8 @@ namespace plant {
 
 namespace {
 
-// The largest packet of a Plim panel's pool.
-constexpr std::uint32_t plim_packet_bytes = 48;
+// The largest packet of a Plim or Vrel panel's pool: at most 32 bytes of items.
+constexpr std::uint32_t plim_packet_bytes = 32;
 // The most records of the list read back after programming.
 constexpr std::size_t plim_max_list_records = 40;
 

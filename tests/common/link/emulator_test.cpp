@@ -598,6 +598,31 @@ TEST_P(emulator_test, PlimPanelAnswersItsReadBack)
     EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00}));
 }
 
+TEST_P(emulator_test, PlimAndVrelPanelsRefuseTheirScriptedItemsAndOverlongPackets)
+{
+    struct case_t {
+        const char* family;
+        std::uint8_t refusal;
+    };
+    for (const case_t c : {case_t{"plim", 0x01}, case_t{"vrel", 0x2D}}) {
+        SCOPED_TRACE(c.family);
+        start({"gateway", "welcome off", std::string("plim-panel 4 ") + c.family, "plim-refuse 76 42",
+               "plim-packet-limit 8"});
+        auto host = connect();
+        // Items 76 and 6 (8 bytes): 76 refused, low byte first; other devices take everything.
+        host->send({0x01, 0x04, 0x00, 0x4C, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x04, 0x00, c.refusal, 0x00, 0x02, 0x4C, 0x00}));
+        host->send({0x01, 0x05, 0x00, 0x4C, 0x00, 0x01, 0x00});
+        EXPECT_EQ(host->next(), (bytes_t{0x01, 0x05, 0x00}));
+        // A packet over the limit is answered by nobody.
+        host->send({0x01, 0x04, 0x00, 0x06, 0x00, 0x06, 1, 2, 3, 4, 5, 6});
+        emulator->wait_received(3);
+        EXPECT_EQ(host->next(300ms), std::nullopt);
+        host.reset();
+        emulator.reset();
+    }
+}
+
 // One chunk of Tarn data: the data commands of `packets`, then the end of the chunk with
 // the checksum plus `crc_error`.
 void send_chunk(host_t& host, const std::vector<bytes_t>& packets, std::uint16_t crc_error = 0)
@@ -837,6 +862,20 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
          }},
         {"plim-record 1 0x10000", "bad value", nullptr},
         {"plim-record 1", "bad value", nullptr},
+        {"plim-panel 261 vrel", "", [](const auto& s) {
+             return s.gateway.plim_panel.address == 261u && s.gateway.plim_panel.vrel;
+         }},
+        {"plim-panel 0x105 plim", "", [](const auto& s) { return !s.gateway.plim_panel.vrel; }},
+        {"plim-panel off", "", [](const auto& s) { return !s.gateway.plim_panel.address; }},
+        {"plim-panel 65536 plim", "bad value", nullptr},
+        {"plim-panel 261", "bad value", nullptr},
+        {"plim-refuse 76 0x4A", "", [](const auto& s) {
+             return s.gateway.plim_panel.refused == std::vector<std::uint16_t>{76, 0x4A};
+         }},
+        {"plim-refuse 70000", "bad value", nullptr},
+        {"plim-refuse clear", "", [](const auto& s) { return s.gateway.plim_panel.refused.empty(); }},
+        {"plim-packet-limit 32", "", [](const auto& s) { return s.gateway.plim_panel.packet_limit == 32u; }},
+        {"plim-packet-limit 0", "bad value", nullptr},
         {"send 0267123456 00", "", [](const auto& s) { return s.to_send.size() == 2 && s.to_send[0].size() == 5; },
          emu::action_e::send},
         {"send 026", "bad value", nullptr},

@@ -608,7 +608,7 @@ TEST(panel_records, programming_protocol_of_a_plim_panel_counts_special_codes_an
         const vertex_handle_t pad = add_own_pad(plant, panel, boost::make_shared<pad_t>(plimcamera_in_e, 4));
         for (int i = 0; i < c.cameras; ++i)
             plant.add_edge(pad, plant.add_vertex(boost::make_shared<node_named_t>(L"C", nullptr)), 0, attach_color_e);
-        EXPECT_EQ(node->programming_protocol_count(plant, panel), c.count);
+        EXPECT_EQ(node->video_input_count(plant, panel), c.count);
         EXPECT_EQ(node->get_programming_protocol(plant, panel) != nullptr, c.count != 0);
     }
     // A Tarn panel has none.

@@ -1,0 +1,222 @@
+// A Plim plant programmed as a user does it: "Program device" from the panel's menu runs the
+// program dialog, over the device stack and a pseudo-terminal, to the device emulator playing
+// the gateway and the Plim panel. What the panel takes is what the panel's values are; the
+// panel's refusals end the run with their message.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "builders_fixture.hpp"
+#include "core/document_plim.hpp"
+#include "core/node_services.hpp"
+#include "core/root_node.hpp"
+#include "devtypes/user_nodes.hpp"
+#include "emulator_core.hpp"
+#include "gui/headless_factory.hpp"
+#include "link/device_stacks.hpp"
+#include "panel_catalogue/plim_programming.hpp"
+#include "panels/panel_modules.hpp"
+#include "panels/panel_nodes.hpp"
+#include "programming/emulated_run.hpp"
+#include "programming/fake_helper.hpp"
+#include "programming/pool_sender.hpp"
+#include "programming/program_commands.hpp"
+#include "support/restore.hpp"
+
+namespace plim_end_to_end_test {
+
+using plant::vertex_handle_t;
+using bytes_t = std::vector<std::uint8_t>;
+using gui::headless::widget_kind_e;
+using gui::headless::window_t;
+
+class e2e_plim_document_t : public doc::document_plim_t {
+public:
+    std::shared_ptr<net::protocol_t> connect() override
+    {
+        return net::make_device_protocol(std::wstring(port.begin(), port.end()));
+    }
+    std::string port;
+};
+
+struct e2e_item_t {
+    std::uint16_t id;
+    bytes_t bytes;
+    bool operator==(const e2e_item_t&) const = default;
+    friend void PrintTo(const e2e_item_t& item, std::ostream* out) { *out << item.id << ":" << test::hex_of(item.bytes); }
+};
+
+struct plim_end_to_end : ::testing::Test {
+    static constexpr std::uint32_t panel_address = 0x000105;
+
+    plim_end_to_end()
+    {
+        char folder_template[] = "/tmp/plim_end_to_end_XXXXXX";
+        folder = ::mkdtemp(folder_template);
+        values = folder / "values.txt";
+        net::install_programming_commands();
+
+        auto& graph = document.plant_;
+        auto root = boost::make_shared<plant::node_root_t>();
+        const vertex_handle_t root_vertex = document.add_vertex(root);
+        const vertex_handle_t plant_pad = own_pad(root_vertex, plant::plimplant_e);
+        auto block = boost::make_shared<plant::node_physical_t>(L"Block", nullptr, L"00B10C");
+        block->set_address(0x000100);
+        const vertex_handle_t block_vertex = document.add_vertex(block);
+        document.add_edge(plant_pad, block_vertex, 0, plant::attach_color_e);
+        doc::node_init_t init;
+        init.name = L"Gate";
+        init.identifier = L"0A1B2C";
+        // The panel as the palette makes it: through the registered type.
+        doc::device_type_factory_t factory = nullptr;
+        EXPECT_TRUE(doc::find_device_type(L"plate_plim_a", factory));
+        panel = factory ? factory()->create_node(document, init) : nullptr;
+        document.add_edge(own_pad(block_vertex, plant::plimplate_e), panel, 0, plant::attach_color_e);
+        node().set_address(panel_address);
+        const vertex_handle_t gorra =
+            document.add_vertex(boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
+        document.add_edge(graph.find_pad(panel, plant::module_gorra_e), gorra, 0, plant::attach_color_e);
+        add_user(L"Flat 1", L"101", 0x000201);
+        add_user(L"Flat 2", L"102", 0x000202);
+        document.end_transaction(document, true, false);
+    }
+    ~plim_end_to_end() override
+    {
+        emulator.stop();
+        net::set_prog_pool_sender(previous_sender);
+        std::filesystem::remove_all(folder);
+    }
+
+    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category)
+    {
+        const vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, 64));
+        document.add_edge(owner, pad, 0, plant::own_pad_color_e);
+        return pad;
+    }
+    void add_user(const std::wstring& name, const std::wstring& code, std::uint32_t address)
+    {
+        auto user = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
+        user->set_address(address);
+        user->call_code_ = code;
+        document.add_edge(document.plant_.find_pad(panel, plant::user_group_e), document.add_vertex(user), 0,
+                          plant::attach_color_e);
+    }
+    plant::node_plate_plim_t& node() { return dynamic_cast<plant::node_plate_plim_t&>(document.plant_.data(panel)); }
+
+    // The panel's values as its programming builds them.
+    std::vector<e2e_item_t> expected_items()
+    {
+        test::fake_helper_t helper(&document);
+        net::prog_pool_t pool;
+        node().write_programming_values(helper, panel, pool, 0);
+        std::vector<e2e_item_t> out;
+        for (const auto& value : pool.values_)
+            out.push_back(e2e_item_t{value.id(), bytes_t(value.begin(), value.end())});
+        return out;
+    }
+    // The item bytes of each pool packet the panel answered.
+    std::vector<std::size_t> packet_sizes()
+    {
+        std::vector<std::size_t> out;
+        std::ifstream in(values);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string kind, hex;
+            unsigned address = 0, count = 0;
+            if (words >> kind >> address >> count >> hex && kind == "packet" && address == (panel_address & 0xFFFF))
+                out.push_back(hex.size() / 2);
+        }
+        return out;
+    }
+
+    // "Program device" from the panel's menu; the user closes the dialog at its end. Answers
+    // the dialog's closing status text.
+    std::wstring program_device()
+    {
+        std::vector<plant::node_menu_item_t> items;
+        node().fill_context_menu(document, items, panel);
+        const auto entry = std::find_if(items.begin(), items.end(),
+                                        [](const plant::node_menu_item_t& item) { return item.caption == L"Program device"; });
+        EXPECT_NE(entry, items.end());
+        if (entry == items.end() || !entry->action)
+            return L"no menu entry";
+        std::wstring status;
+        env.on_modal([&](window_t& w) {
+            // The gateway's session has begun (the panel takes packets): the welcome time-out
+            // then ends the wait for further gateways.
+            ASSERT_TRUE(env.pump_until([&] { return emulator.stats().gateway.programming_frames > 0; },
+                                       std::chrono::seconds(30)));
+            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+                                       std::chrono::seconds(30)));
+            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
+                                       std::chrono::seconds(60)));
+            status = w.label_at(0).text();
+            if (!w.is_ended())
+                w.button(L"OK").click();
+        });
+        entry->action();
+        return status;
+    }
+
+    void start_emulator(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines)
+            ASSERT_EQ(emulator.command(line), "ok") << line;
+        ASSERT_EQ(emulator.command("record-values " + values.string()), "ok");
+        document.port = emulator.open_pty();
+    }
+
+    gui::headless::environment_t env;
+    test::restore_t<decltype(plant::node_services().context_menu)> menu{plant::node_services().context_menu};
+    test::restore_t<net::run_services_t> run_services{net::run_services()};
+    net::prog_pool_sender_t* previous_sender = net::install_prog_pool_sender();
+    builders_test::builders_registry_t registry;
+    e2e_plim_document_t document;
+    vertex_handle_t panel = nullptr;
+    emu::emulator_t emulator;
+    std::filesystem::path folder, values;
+};
+
+TEST_F(plim_end_to_end, a_refused_door_notification_ends_the_run_and_the_panel_stays_marked)
+{
+    start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32", "plim-refuse 76"});
+    const std::vector<e2e_item_t> expected = expected_items();
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const e2e_item_t& i) { return i.id == 36; }), 1)
+        << "the Gorra module's call list holds both users";
+
+    const std::wstring status = program_device();
+    EXPECT_NE(status.find(L"Door open notification disabling is not supported."), std::wstring::npos) << status;
+    EXPECT_NE(status.find(L"Gate"), std::wstring::npos) << status;
+    EXPECT_EQ(test::recorded_items<e2e_item_t>(values, panel_address), expected);
+    const auto sizes = packet_sizes();
+    EXPECT_GT(sizes.size(), 1u);
+    for (std::size_t size : sizes)
+        EXPECT_LE(size, 32u);
+    EXPECT_TRUE(node().edited_) << "still to be programmed";
+}
+
+TEST_F(plim_end_to_end, a_refused_fastel_message_ends_the_run_with_the_warning)
+{
+    auto fastel = boost::make_shared<plant::node_fastel_module_t>(L"Fastel", nullptr);
+    fastel->message_ = L"Welcome";
+    document.add_edge(document.plant_.find_pad(panel, plant::module_combo_e), document.add_vertex(fastel), 0,
+                      plant::attach_color_e);
+    document.end_transaction(document, true, false);
+    start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32", "plim-refuse 74"});
+    const std::wstring status = program_device();
+    EXPECT_NE(status.find(L"Warning: FASTEL message and language setting are not supported."), std::wstring::npos)
+        << status;
+    EXPECT_EQ(status.find(L"Door open notification"), std::wstring::npos) << status;
+    EXPECT_EQ(test::recorded_items<e2e_item_t>(values, panel_address), expected_items());
+}
+
+} // namespace plim_end_to_end_test
