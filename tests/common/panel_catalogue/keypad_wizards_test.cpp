@@ -13,6 +13,7 @@
 
 #include "aspects/modules.hpp"
 #include "common/shell/user_folders_fixture.hpp"
+#include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/transaction.hpp"
@@ -41,7 +42,7 @@ inline constexpr wchar_t kw_user_key[] = L"user_marlo";
 // A keypad type: a keyboard node of the record's model with one key pad per cell (the model's
 // key type at the top-left cell of each key, degree 1; covers of degree 0) and a pad of the
 // chain category for the next module.
-template <const wchar_t* KEY, plant::category_t CHAIN>
+template <const wchar_t* KEY, plant::category_t CHAIN, std::uint32_t CHAIN_DEGREE = 1>
 class kw_keypad_type_t : public doc::device_type_info_t {
 public:
     static doc::device_type_info_t* instance()
@@ -64,7 +65,7 @@ public:
                     key ? 1 : 0);
                 document.add_edge(v, document.add_vertex(pad), 0, plant::own_pad_color_e);
             }
-        document.add_edge(v, document.add_vertex(boost::make_shared<plant::pad_t>(CHAIN, 1)), 0,
+        document.add_edge(v, document.add_vertex(boost::make_shared<plant::pad_t>(CHAIN, CHAIN_DEGREE)), 0,
                           plant::own_pad_color_e);
         return v;
     }
@@ -295,6 +296,27 @@ TEST_F(keypad_wizard_test, a_chain_started_deep_grows_at_most_one_past_the_limit
          next = modules_on(next[0], plant::module_glm8_e))
         ++length;
     EXPECT_EQ(length, 13u);
+}
+
+TEST_F(keypad_wizard_test, a_full_pad_ends_the_run_and_leaves_nothing)
+{
+    // Keypads whose chain pad takes nothing: the second module cannot be linked.
+    using closed_t = kw_keypad_type_t<ti::keyboard, plant::module_buttons_e, 0>;
+    auto& registry = doc::device_type_registry();
+    registry.insert(registry.begin(), {ti::keyboard, &closed_t::instance});
+    user(L"Flat 1");
+    const std::size_t edges = graph().num_edges();
+    env_->on_modal([](window_t& w) {
+        ASSERT_TRUE(w.combo_at(0).pick(L"2"));
+        w.button(L"Ok").click();
+    });
+    std::unique_ptr<doc::build_wizard_t> wizard(gui::make_keyboard_wizard(ti::keyboard));
+    doc::dragndrop_handler_add_t handler(&document_, closed_t::instance(), plant::make_mask({plant::module_buttons_e}));
+    ASSERT_TRUE(wizard->run(document_));
+    EXPECT_THROW(wizard->build(document_, panel_, handler), doc::exception_connect_t);
+    EXPECT_EQ(graph().num_edges(), edges);
+    EXPECT_TRUE(modules_on(panel_, plant::module_buttons_e).empty());
+    EXPECT_TRUE(document_.get_undo_list().empty());
 }
 
 TEST_F(keypad_wizard_test, counts_of_sixteen_or_none_and_refused_parents_build_nothing)
