@@ -90,8 +90,7 @@ void node_modular_display_t::properties_t::update_standby_controls()
     const bool standby = standby_box_.widget && standby_box_->is_checked();
     show_slot(dimmer_label_, standby);
     show_slot(dimmer_combo_, standby);
-    if (container_)
-        container_->factory().set_client_size(container_->compute_layout());
+    gui::relayout_container(container_);
 }
 
 void node_modular_display_t::properties_t::show(node_modular_display_t& node, doc::document_t& document,

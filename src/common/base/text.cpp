@@ -187,10 +187,28 @@ std::wstring to_upper_ascii(const std::wstring& text)
     return out;
 }
 
-std::wstring strip_leading_zeros(const std::wstring& text)
+namespace {
+
+template <class Text>
+Text strip_zeros(const Text& text, zeros_only_e zeros)
 {
-    const std::size_t first = text.find_first_not_of(L'0');
-    return first == std::wstring::npos ? text : text.substr(first);
+    using char_t = typename Text::value_type;
+    const std::size_t first = text.find_first_not_of(char_t('0'));
+    if (first != Text::npos)
+        return text.substr(first);
+    return zeros == zeros_only_e::keep_e ? text : Text();
+}
+
+} // namespace
+
+std::wstring strip_leading_zeros(const std::wstring& text, zeros_only_e zeros)
+{
+    return strip_zeros(text, zeros);
+}
+
+std::string strip_leading_zeros(const std::string& text, zeros_only_e zeros)
+{
+    return strip_zeros(text, zeros);
 }
 
 } // namespace stdext

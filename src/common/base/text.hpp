@@ -99,9 +99,12 @@ int compare_natural_nocase(const std::wstring& a, const std::wstring& b);
 namespace stdext {
 // A copy with a-z turned into A-Z and every other character unchanged.
 std::wstring to_upper_ascii(const std::wstring& text);
-// The text from its first character that is not '0'; a text of zeros only, and the empty
-// text, come back unchanged ("0012" -> "12", "000" -> "000").
-std::wstring strip_leading_zeros(const std::wstring& text);
+// What strip_leading_zeros gives for a text of zeros only.
+enum class zeros_only_e { keep_e, empty_e };
+// The text from its first character that is not '0' ("0012" -> "12"). A text of zeros only
+// comes back unchanged ("000") with keep_e, empty with empty_e; the empty text stays empty.
+std::wstring strip_leading_zeros(const std::wstring& text, zeros_only_e zeros = zeros_only_e::keep_e);
+std::string strip_leading_zeros(const std::string& text, zeros_only_e zeros = zeros_only_e::keep_e);
 } // namespace stdext
 
 // ---- system ------------------------------------------------------------------

@@ -35,15 +35,17 @@ std::wstring next_number_text(std::wstring digits)
     return L"1" + digits;
 }
 
-// Whether `text` is one or more decimal digits whose value fits in 32 bits.
+// The decimal number `text` starts with (read up to its first character that is not a digit);
+// false when it does not start with a digit or the number does not fit in 32 bits.
 bool parse_count(const std::wstring& text, std::uint32_t& value)
 {
-    if (text.empty())
+    // The digits from the first character on: "2 panels" and "12x" read as 2 and 12.
+    if (text.empty() || text[0] < L'0' || text[0] > L'9')
         return false;
     std::uint64_t result = 0;
     for (wchar_t c : text) {
         if (c < L'0' || c > L'9')
-            return false;
+            break;
         result = result * 10 + static_cast<std::uint64_t>(c - L'0');
         if (result > std::numeric_limits<std::uint32_t>::max())
             return false;

@@ -158,8 +158,8 @@ public:
     void build_devices(doc::document_t& document, void* parent, doc::build_source_t& handler);
 
     // The count the user chose: the selected entry's number; without a selection the
-    // typed text as a decimal number, where 0 and a text that is not a number count as
-    // the largest 32-bit value.
+    // decimal number the typed text starts with ("2 panels" is 2), where 0 and a text that
+    // does not start with a digit count as the largest 32-bit value.
     std::uint32_t chosen_count();
     int max_count() const { return max_count_; }
     combo_slot_t& count() { return count_; }

@@ -465,4 +465,9 @@ prog_value_t make_prog_value_short_codes(std::uint16_t id, const plant::short_co
     return prog_value_t(id, bytes.data(), bytes.size());
 }
 
+void add_short_code_value(prog_pool_t& pool, const plant::short_code_t& entry)
+{
+    pool.push_back(make_prog_value_short_codes(36, entry));
+}
+
 } // namespace net

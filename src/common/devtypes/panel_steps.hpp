@@ -190,5 +190,7 @@ namespace net {
 // low byte first), the name (UTF-8, at most 31 bytes, then 0), the code (UTF-8, at most 16
 // bytes, then 0).
 prog_value_t make_prog_value_short_codes(std::uint16_t id, const plant::short_code_t& entry);
+// Appends value 36 of the entry to the pool (a user entry of a bus panel's call list).
+void add_short_code_value(prog_pool_t& pool, const plant::short_code_t& entry);
 
 } // namespace net

@@ -43,6 +43,19 @@ geo::point_t<int> container_t::compute_layout()
     return formatter.extent();
 }
 
+void hide_row(object_t* label, object_t* editor)
+{
+    for (object_t* object : {label, editor})
+        if (auto* visible = query<aspect_visible_t>(object))
+            visible->show(false);
+}
+
+void relayout_container(container_t* container)
+{
+    if (container)
+        container->factory().set_client_size(container->compute_layout());
+}
+
 int container_t::show()
 {
     const geo::point_t<int> size = compute_layout();

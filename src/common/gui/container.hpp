@@ -119,6 +119,17 @@ private:
     std::unordered_map<const object_t*, std::size_t> index_;
 };
 
+// Hides one row of a page: its label and its editor (a null one is skipped).
+void hide_row(object_t* label, object_t* editor);
+template <class L, class E>
+void hide_row(widget_slot_t<L>& label, widget_slot_t<E>& editor)
+{
+    hide_row(label.widget, editor.widget);
+}
+// Lays the container out again and sizes its window to the result (a scrolled window takes
+// it as its virtual size); nothing without a container.
+void relayout_container(container_t* container);
+
 inline container_t& operator<<(container_t& c, manipulator_t m) { return c.add_manipulator(m); }
 inline container_t& operator<<(container_t& c, const details::format_property_t<int>& p) { return c.add_property(p); }
 inline container_t& operator<<(container_t& c, const details::format_property_t<geo::point_t<int>>& p)

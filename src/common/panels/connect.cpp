@@ -60,11 +60,11 @@ void add_code_input_pad(doc::document_t& document, vertex_handle_t panel, vertex
 void attach_module_combo_pad(doc::document_t& document, vertex_handle_t panel, vertex_handle_t module)
 {
     add_code_input_pad(document, panel, module);
-    if (!document.plant_.find_pad(panel, user_visible_e)) {
-        const vertex_handle_t pad =
-            document.add_vertex(boost::make_shared<pad_t>(user_visible_e, connect_visible_users));
-        document.add_edge(panel, pad, 0, own_pad_color_e, nullptr);
-    }
+    // A panel that already has its visible-users pad keeps it and its links as they are.
+    if (document.plant_.find_pad(panel, user_visible_e))
+        return;
+    const vertex_handle_t pad = document.add_vertex(boost::make_shared<pad_t>(user_visible_e, connect_visible_users));
+    document.add_edge(panel, pad, 0, own_pad_color_e, nullptr);
     connect_to_ancestor(document, panel, panel, category_mask_t(user_visible_e));
 }
 

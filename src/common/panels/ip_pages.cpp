@@ -151,8 +151,7 @@ void node_plate_ip_t::properties_t::update_ip_address_row()
 void node_plate_ip_t::properties_t::on_addressing_mode_changed()
 {
     update_ip_address_row();
-    if (ip_container_)
-        ip_container_->factory().set_client_size(ip_container_->compute_layout());
+    gui::relayout_container(ip_container_);
 }
 
 template <class Direction>

@@ -70,10 +70,18 @@ void node_plate_ip_t::on_inserted(doc::document_t& document, vertex_handle_t ver
     std::wstring account = format_address();
     if (account.empty())
         return;
+    if (const sip_account_reservation_t& reserve = sip_account_reservation())
+        account = reserve(document, account, vertex);
     using command_t = doc::command_value_update_t<node_plate_ip_t, std::wstring>;
     document.run_command(std::make_shared<command_t>(
         vertex, [](node_plate_ip_t& node, std::wstring value) { return node.set_account(std::move(value)); },
         std::move(account)));
+}
+
+sip_account_reservation_t& sip_account_reservation()
+{
+    static sip_account_reservation_t reservation;
+    return reservation;
 }
 
 std::wstring node_plate_ip_t::format_address() const

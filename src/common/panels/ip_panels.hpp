@@ -8,6 +8,7 @@
 // v5 "make_backup_" "forw_time_", v4 "color_" "intensity_", v5 "aux_broadcast_",
 // v6 "language_". The two variants store only "node_plate_ip_t" (version 0).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -40,8 +41,8 @@ public:
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
     // slot 18: the identifier, the account and the master flag are cleared.
     void clear_identifier() override;
-    // slot 20: a panel without account takes its automatic name through one undoable
-    // value update.
+    // slot 20: a panel without account takes its automatic name, made unique by
+    // sip_account_reservation(), through one undoable value update.
     void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     // slot 25: account_ when set, else the automatic SIP user name of the address.
     std::wstring format_address() const override;
@@ -120,6 +121,13 @@ public:
 };
 
 inline constexpr unsigned node_plate_ip_variant_version = 0;
+
+// Makes the SIP account proposed for a newly inserted IP panel unique among the plant's
+// accounts (document, proposal, the panel's vertex -> the account to store). The IP-devices
+// layer installs its account reservation here at start-up. Empty: the proposal is kept.
+using sip_account_reservation_t =
+    std::function<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
+sip_account_reservation_t& sip_account_reservation();
 
 void register_ip_panel_export_keys();
 

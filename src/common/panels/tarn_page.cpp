@@ -45,13 +45,6 @@ bool slot_visible(const gui::widget_slot_t<W>& slot)
     return widget && widget->is_visible();
 }
 
-template <class Label, class Control>
-void hide_row(Label& label, Control& control)
-{
-    show_slot(label, false);
-    show_slot(control, false);
-}
-
 // An unsigned field through a choice list (see exchange_choice).
 void exchange_unsigned(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::uint32_t& field)
 {
@@ -107,8 +100,8 @@ void node_plate_tarn_t::properties_t::transfer(Direction direction, node_plate_t
 
     const std::wstring key = node.get_type_name();
     if (is_corvane_key(key)) {
-        hide_row(alarm_time_label_, alarm_time_combo_);
-        hide_row(alarm_type_label_, alarm_type_combo_);
+        gui::hide_row(alarm_time_label_, alarm_time_combo_);
+        gui::hide_row(alarm_type_label_, alarm_type_combo_);
     } else {
         exchange_unsigned(applying, alarm_time_combo_,
                           gui::combo_handler_int_t(tarn_alarm_times, tarn_alarm_time_max, tarn_alarm_time_min),
@@ -119,7 +112,7 @@ void node_plate_tarn_t::properties_t::transfer(Direction direction, node_plate_t
     if (key == L"plate_tarn_av")
         exchange_unsigned(applying, osd_combo_, gui::combo_handler_t(tarn_osd_states), node.osd_enabled_);
     else
-        hide_row(osd_label_, osd_combo_);
+        gui::hide_row(osd_label_, osd_combo_);
 
     const plant_t& plant = document.plant_;
     if (get_root_address(plant) != tarn_shortcodes_disabled && tarn_has_code_modules(plant, vertex) &&
@@ -129,7 +122,7 @@ void node_plate_tarn_t::properties_t::transfer(Direction direction, node_plate_t
         else
             shortcode_choice_show(node, document, shortcode_combo_.widget);
     } else {
-        hide_row(shortcode_label_, shortcode_combo_);
+        gui::hide_row(shortcode_label_, shortcode_combo_);
     }
 
     plate_tones_properties_t::transfer(direction, node.tunes_enabled_, full_call_rings);

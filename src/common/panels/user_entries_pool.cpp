@@ -6,7 +6,7 @@ namespace plant {
 
 void pool_entry_collector_t::add_short_code(const short_code_t& entry, vertex_handle_t)
 {
-    pool_.push_back(net::make_prog_value_short_codes(short_code_id, entry));
+    net::add_short_code_value(pool_, entry);
 }
 
 void pool_entry_collector_t::add_badge_record(const node_entry_t& record, vertex_handle_t)

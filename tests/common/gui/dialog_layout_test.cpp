@@ -233,6 +233,32 @@ TEST_F(container_test, measured_widgets_get_what_they_need_and_the_window_holds_
     }
 }
 
+TEST_F(container_test, a_hidden_row_gives_its_place_to_the_next_once_the_container_is_laid_out_again)
+{
+    gui::label_slot_t first_label(L"First"), second_label(L"Second");
+    gui::edit_slot_t first_edit, second_edit;
+    container << gui::skip_empty_rows << first_label << first_edit << gui::newline << second_label << second_edit
+              << gui::newline;
+    gui::relayout_container(&container);
+    const geo::point_t<int> both = window->get_client_size();
+    const rect_t<int> second_before = second_edit->get_rect();
+
+    gui::hide_row(first_label, first_edit);
+    EXPECT_FALSE(gui::headless::fake_of(first_label.widget).visible());
+    EXPECT_FALSE(gui::headless::fake_of(first_edit.widget).visible());
+    EXPECT_TRUE(gui::headless::fake_of(second_edit.widget).visible());
+    gui::relayout_container(&container);
+    EXPECT_LT(window->get_client_size().y, both.y);
+    EXPECT_LT(second_edit->get_rect().y, second_before.y);
+    EXPECT_EQ(second_edit->get_rect().y, first_edit->get_rect().y);
+
+    // Neither helper needs its objects.
+    gui::label_slot_t never_made;
+    gui::hide_row(never_made, second_edit);
+    gui::relayout_container(nullptr);
+    EXPECT_FALSE(gui::headless::fake_of(second_edit.widget).visible());
+}
+
 TEST_F(container_test, null_object_is_refused)
 {
     try {

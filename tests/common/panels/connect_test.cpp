@@ -291,12 +291,15 @@ TEST(attach_module_combo_pad, gives_the_panel_a_visible_users_pad_linked_upwards
                                                           {plant::user_visible_e, 1024}}));
     EXPECT_EQ(p.links(panel), std::vector<std::wstring>{L"39:Block"});
 
-    // A panel that has the pad keeps it and gets no second one.
+    // A panel that has the pad keeps it, gets no second one and is not linked again.
     auto other = p.panel(L"Other", block, {plant::user_visible_e});
     plant::attach_module_combo_pad(p.document, other, p.build.node(L"Fastel 2", nullptr));
     EXPECT_EQ(connect_own_pads(p.plant, other),
               (std::vector<std::pair<int, std::uint32_t>>{{plant::user_visible_e, 64}}));
-    EXPECT_EQ(p.links(other), std::vector<std::wstring>{L"39:Block"});
+    EXPECT_TRUE(p.links(other).empty());
+    // Nor is a panel whose pad the first module made.
+    plant::attach_module_combo_pad(p.document, panel, p.build.node(L"Fastel 3", nullptr));
+    EXPECT_EQ(p.links(panel), std::vector<std::wstring>{L"39:Block"});
 }
 
 } // namespace connect_test

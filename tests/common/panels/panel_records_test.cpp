@@ -719,6 +719,39 @@ TEST(panel_records, ip_account_is_set_once_on_insertion_undone_with_it_and_clear
     EXPECT_EQ(inserted->set_account(L"y"), L"x");
 }
 
+TEST(panel_records, ip_account_of_an_inserted_panel_goes_through_the_installed_reservation)
+{
+    gui::headless::environment_t env;
+    records_services_t services;
+    std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+    doc::document_t& doc = *document;
+    std::vector<std::wstring> proposals;
+    std::vector<vertex_handle_t> asked;
+    test::restore_t reservation(plant::sip_account_reservation(),
+                                [&](doc::document_t& d, const std::wstring& proposal, vertex_handle_t v) {
+                                    EXPECT_EQ(&d, &doc);
+                                    asked.push_back(v);
+                                    proposals.push_back(proposal);
+                                    return std::wstring(L"00800050006");
+                                });
+
+    auto panel = boost::make_shared<node_plate_ip_t>(L"IP", nullptr, L"1A2B3C");
+    panel->address_ = 0xE00005;
+    const vertex_handle_t vertex = doc.add_vertex(panel);
+    doc.end_transaction(doc, true, false);
+    panel->on_inserted(doc, vertex);
+    doc.end_transaction(doc, true, false);
+    EXPECT_EQ(proposals, std::vector<std::wstring>{L"00800000005"});
+    EXPECT_EQ(asked, std::vector<vertex_handle_t>{vertex});
+    EXPECT_EQ(dynamic_cast<node_plate_ip_t&>(doc.plant_.data(vertex)).account_, L"00800050006");
+
+    // A panel with an account is not asked about.
+    dynamic_cast<node_plate_ip_t&>(doc.plant_.data(vertex)).on_inserted(doc, vertex);
+    EXPECT_EQ(proposals.size(), 1u);
+    doc.undo(doc);
+    EXPECT_TRUE(dynamic_cast<node_plate_ip_t&>(doc.plant_.data(vertex)).account_.empty());
+}
+
 TEST(panel_records, new_vrel_panels_take_the_configured_language_only_where_the_resources_offer_it)
 {
     test::restore_t saved(panel_language_services());
