@@ -38,6 +38,15 @@ bool call_key_first_link(const plant_t& plant, vertex_handle_t vertex, edge_hand
     return true;
 }
 
+// A cover (key types 3, 4, 5 and 15: the covered cells of a larger key, or a cover placed in
+// the key grid) calls nobody, whatever its capacity: a new keypad's covers keep capacity 1
+// until its grid is edited.
+bool is_cover_key(const pad_plate_key_t& key)
+{
+    const std::int32_t type = key.get_type();
+    return type == 3 || type == 4 || type == 5 || type == 15;
+}
+
 void call_key_trace(const plant_t& plant, const char* what, vertex_handle_t vertex)
 {
     debug_line_t line;
@@ -71,7 +80,7 @@ module_keys_t find_module_keys(const plant_t& plant, vertex_handle_t module, ver
             edge_handle_t link;
             if (call_key_first_link(plant, k, link) && plant.far_end(link) == user)
                 found.users_key = k;
-        } else if (!found.first_free && key->degree() != 0) {
+        } else if (!found.first_free && key->degree() != 0 && !is_cover_key(*key)) {
             found.first_free = k;
         }
     }

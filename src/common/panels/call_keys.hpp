@@ -7,8 +7,9 @@
 // further modules of the same category chain behind the first, each on a pad of that
 // category owned by the module before it. Keys are searched category by category in
 // ascending order, along each chain from the panel, each module's keys in the order of its
-// own pads. A key is free when nothing is attached to it and its capacity is not 0; it
-// belongs to a user when its first attachment leads to that user.
+// own pads. A key is free when nothing is attached to it, its capacity is not 0 and it is
+// no cover (key types 3, 4, 5, 15); it belongs to a user when its first attachment leads to
+// that user.
 //
 // Every change is an undoable command in the document's open transaction; the caller ends
 // the transaction.

@@ -13,6 +13,7 @@
 
 #include "aspects/modules.hpp"
 #include "common/shell/user_folders_fixture.hpp"
+#include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/transaction.hpp"
@@ -26,6 +27,7 @@
 #include "shell/config.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
+#include "types_fixture.hpp"
 #include "views/unit_links.hpp"
 
 namespace keypad_wizards_tests {
@@ -41,7 +43,7 @@ inline constexpr wchar_t kw_user_key[] = L"user_marlo";
 // A keypad type: a keyboard node of the record's model with one key pad per cell (the model's
 // key type at the top-left cell of each key, degree 1; covers of degree 0) and a pad of the
 // chain category for the next module.
-template <const wchar_t* KEY, plant::category_t CHAIN>
+template <const wchar_t* KEY, plant::category_t CHAIN, std::uint32_t CHAIN_DEGREE = 1>
 class kw_keypad_type_t : public doc::device_type_info_t {
 public:
     static doc::device_type_info_t* instance()
@@ -64,7 +66,7 @@ public:
                     key ? 1 : 0);
                 document.add_edge(v, document.add_vertex(pad), 0, plant::own_pad_color_e);
             }
-        document.add_edge(v, document.add_vertex(boost::make_shared<plant::pad_t>(CHAIN, 1)), 0,
+        document.add_edge(v, document.add_vertex(boost::make_shared<plant::pad_t>(CHAIN, CHAIN_DEGREE)), 0,
                           plant::own_pad_color_e);
         return v;
     }
@@ -297,6 +299,27 @@ TEST_F(keypad_wizard_test, a_chain_started_deep_grows_at_most_one_past_the_limit
     EXPECT_EQ(length, 13u);
 }
 
+TEST_F(keypad_wizard_test, a_full_pad_ends_the_run_and_leaves_nothing)
+{
+    // Keypads whose chain pad takes nothing: the second module cannot be linked.
+    using closed_t = kw_keypad_type_t<ti::keyboard, plant::module_buttons_e, 0>;
+    auto& registry = doc::device_type_registry();
+    registry.insert(registry.begin(), {ti::keyboard, &closed_t::instance});
+    user(L"Flat 1");
+    const std::size_t edges = graph().num_edges();
+    env_->on_modal([](window_t& w) {
+        ASSERT_TRUE(w.combo_at(0).pick(L"2"));
+        w.button(L"Ok").click();
+    });
+    std::unique_ptr<doc::build_wizard_t> wizard(gui::make_keyboard_wizard(ti::keyboard));
+    doc::dragndrop_handler_add_t handler(&document_, closed_t::instance(), plant::make_mask({plant::module_buttons_e}));
+    ASSERT_TRUE(wizard->run(document_));
+    EXPECT_THROW(wizard->build(document_, panel_, handler), doc::exception_connect_t);
+    EXPECT_EQ(graph().num_edges(), edges);
+    EXPECT_TRUE(modules_on(panel_, plant::module_buttons_e).empty());
+    EXPECT_TRUE(document_.get_undo_list().empty());
+}
+
 TEST_F(keypad_wizard_test, counts_of_sixteen_or_none_and_refused_parents_build_nothing)
 {
     std::vector<std::wstring> shown;
@@ -350,6 +373,74 @@ TEST_F(keypad_wizard_test, users_left_without_a_key_are_told_until_switched_off)
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(env_->pending_scripts(), 0u);
     EXPECT_EQ(cfg::get_config()->disabled_msgs, std::vector<std::wstring>{L"plate_users_disabled"});
+}
+
+// Through the registered types: the "keyboard" type's drop handler and wizard add keypads
+// behind a Plim panel's built-in keypad, and the panel's users fill the built-in keys first.
+TEST(keypad_wizard_catalogue_test, keypads_dropped_on_a_panel_chain_behind_its_built_in_keypad)
+{
+    types_test::plant_builder_t fx;
+    doc::node_init_t* record = gui::keyboard_creation_record(ti::keyboard);
+    test::restore_t<doc::node_init_t> saved_record(*record);
+    std::vector<std::wstring> shown;
+    test::restore_t hook(plant::unit_link_services().optional_message,
+                         [&](const std::wstring& key, const std::wstring&) { shown.push_back(key); });
+    environment_t env;
+    doc::node_init_t init;
+    init.name = L"Gate";
+    const vertex_handle_t panel = doc::registered_device_type(L"plate_plim_a").create_node(fx.document, init);
+    fx.document.end_transaction(fx.document, true, false);
+    const vertex_handle_t group = fx.graph().find_pad(panel, plant::user_group_e);
+    std::vector<vertex_handle_t> users;
+    for (int i = 1; i <= 10; ++i) {
+        users.push_back(fx.graph().add_vertex(
+            boost::make_shared<plant::node_user_marlo_t>(L"Flat " + std::to_wstring(i), test::keyed_type<kw_user_key>())));
+        fx.attach(group, users.back());
+    }
+    const auto chained = [&](vertex_handle_t v) {
+        const std::vector<vertex_handle_t> next =
+            plant::get_child_nodes(fx.graph(), v, plant::make_mask({plant::module_buttons_e}));
+        return next.empty() ? nullptr : next.front();
+    };
+    const vertex_handle_t built_in = chained(panel);
+    ASSERT_NE(built_in, nullptr);
+
+    doc::device_type_info_t& type = doc::registered_device_type(ti::keyboard);
+    std::unique_ptr<doc::dragndrop_handler_t> handler(type.make_dragndrop_handler(fx.document));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->accepts(panel), 0) << "the panel's keypad pad holds its built-in keypad";
+    ASSERT_EQ(handler->accepts(built_in), plant::module_buttons_e);
+    std::unique_ptr<doc::build_wizard_t> wizard(type.make_build_wizard());
+    ASSERT_NE(dynamic_cast<gui::dialog_keyboard_wizard_t*>(wizard.get()), nullptr);
+    env.on_modal([](window_t& w) {
+        ASSERT_TRUE(w.combo_at(0).pick(L"3"));
+        ASSERT_TRUE(w.combo_after(L"Model:").pick(L"10 buttons"));
+        w.button(L"Ok").click();
+    });
+    {
+        doc::transaction_t action(fx.document);
+        ASSERT_TRUE(wizard->run(fx.document));
+        wizard->build(fx.document, built_in, *handler);
+    }
+    std::vector<vertex_handle_t> chain;
+    for (vertex_handle_t v = chained(built_in); v; v = chained(v))
+        chain.push_back(v);
+    ASSERT_EQ(chain.size(), 3u);
+    for (vertex_handle_t v : chain)
+        EXPECT_EQ(dynamic_cast<plant::node_keyboard_t&>(fx.graph().data(v)).model_, 2);
+    // Eight users on the built-in keys, the next two on the first new keypad's wide keys.
+    const auto key_owner = [&](vertex_handle_t user) -> std::pair<vertex_handle_t, std::uint32_t> {
+        for (auto [it, end] = fx.graph().incident_edges(user); it != end; ++it)
+            if (auto* key = dynamic_cast<plant::pad_plate_key_t*>(&fx.graph().data(fx.graph().far_end(*it))))
+                return {fx.graph().get_pad_owner(fx.graph().far_end(*it)), key->number_};
+        return {nullptr, 0};
+    };
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(key_owner(users[i]).first, built_in) << i;
+    EXPECT_EQ(key_owner(users[8]), std::make_pair(chain[0], 0u));
+    EXPECT_EQ(key_owner(users[9]), std::make_pair(chain[0], 2u));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(fx.document.get_undo_list().size(), 2u) << "the panel, then the run";
 }
 
 } // namespace keypad_wizards_tests

@@ -157,6 +157,19 @@ const assign_case_t assign_cases[] = {
      true,
      {L"-", L"U"},
      true},
+    {"covers_are_never_chosen",
+     [](call_keys_plant_t& p) {
+         p.module(p.plate, plant::module_buttons_e, {1, 1, 1, 1, 1, 1});
+         // A double key over its three covered cells, a wide cover, then a single key.
+         const int types[] = {2, 3, 3, 3, 4, 0};
+         for (std::size_t i = 0; i < std::size(types); ++i)
+             dynamic_cast<plant::pad_plate_key_t&>(p.plant.data(p.keys[i])).type_ = plant::pad_plate_key_t::type_e(types[i]);
+         p.build.attach(p.user(L"X"), p.keys[0]);
+         return p.user(L"U");
+     },
+     true,
+     {L"X", L"-", L"-", L"-", L"-", L"U"},
+     true},
     {"only_capacity_zero_keys",
      [](call_keys_plant_t& p) {
          p.module(p.plate, plant::module_buttons_e, {0});
