@@ -11,11 +11,13 @@
 #include "devtypes/aspect_io_use.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
+#include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/memory_writes.hpp"
 #include "panel_catalogue/panel_checks.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/prefix_values.hpp"
+#include "panel_catalogue/text_translation.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/panel_languages.hpp"
 #include "panels/panel_modules.hpp"
@@ -48,15 +50,6 @@ const node_root_t* find_root(const plant_t& plant)
     return vertex ? dynamic_cast<const node_root_t*>(&plant.data(vertex)) : nullptr;
 }
 
-// The user entries of mode 1 and the code prefixes they use (empty without a root).
-text_pair_list_t used_prefixes(const plant_t& plant, vertex_handle_t vertex, const node_root_t* root)
-{
-    if (!root)
-        return {};
-    std::vector<short_code_t> entries;
-    collect_plate_user_entries(plant, vertex, 1, entries);
-    return select_used_prefixes(*root, entries);
-}
 
 // Items 16 (call data, after 16400) or 67 (buttons data, after 16451) of the panel's cells.
 void add_button_cells(const plant_t& plant, vertex_handle_t vertex, std::uint16_t id, net::prog_pool_t& pool)
@@ -199,7 +192,7 @@ bool add_plim_call_values(node_plate_plim_t& panel, net::programming_helper_t& h
     const plant_t& plant = helper.get_plant();
     const std::wstring key = panel.get_type_name();
     const node_root_t* root = find_root(plant);
-    const text_pair_list_t prefixes = used_prefixes(plant, vertex, root);
+    const text_pair_list_t prefixes = panel_used_prefixes(plant, vertex, root);
 
     if (key != L"plate-kelvane")
         add_button_cells(plant, vertex, plim_button_cell_id, pool);
@@ -214,8 +207,10 @@ bool add_plim_call_values(node_plate_plim_t& panel, net::programming_helper_t& h
             mode = 1;
         const vertex_list_t combo = get_child_nodes(plant, vertex, mask_of({module_combo_e}));
         if (!combo.empty()) {
-            if (const auto* fastel = dynamic_cast<const node_fastel_module_t*>(&plant.data(combo.front())))
+            if (const auto* fastel = dynamic_cast<const node_fastel_module_t*>(&plant.data(combo.front()))) {
                 fastel->add_plim_values(pool);
+                program_text_translation_pool(plant, combo.front(), pool);
+            }
             mode = 0;
         } else if (has_nodes_at(plant, vertex, {module_dy_e})) {
             mode = 0;
@@ -254,12 +249,25 @@ bool add_vrel_call_values(node_plate_vrel_t& panel, net::programming_helper_t& h
     return call_list;
 }
 
+text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t vertex, const node_root_t* root)
+{
+    if (!root)
+        return {};
+    std::vector<short_code_t> entries;
+    collect_plate_user_entries(plant, vertex, 1, entries);
+    return select_used_prefixes(*root, entries);
+}
+
 void install_plim_programming()
 {
     plim_programming_steps_t& steps = plim_programming_steps();
     steps.write_programming_values = add_common_values;
     steps.write_module_values = add_plim_call_values;
     steps.write_vrel_module_values = add_vrel_call_values;
+    // A keypad's prefix choice offers the prefixes its panel's user entries use.
+    gui::details::grid_used_prefixes() = [](const plant_t& plant, vertex_handle_t panel) {
+        return panel_used_prefixes(plant, panel, find_root(plant));
+    };
 }
 
 } // namespace plant

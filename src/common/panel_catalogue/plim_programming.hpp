@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/nodes.hpp"
+#include "core/root_node.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
 
@@ -75,6 +76,10 @@ void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool);
 
 // The bus address of the node linked at the panel's pad of that category; 0 when none.
 std::uint32_t linked_address(const plant_t& plant, vertex_handle_t panel, category_t category);
+
+// The code prefixes of the root that the panel's user entries (mode 1) use; empty
+// without a root.
+text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t panel, const node_root_t* root);
 
 // Fills plim_programming_steps() (slots 37 and 39 of the Plim family).
 void install_plim_programming();

@@ -12,6 +12,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/plim_programming.hpp"
+#include "panels/translation_node.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/panel_modules.hpp"
 #include "panels/panel_nodes.hpp"
@@ -338,9 +339,21 @@ TEST_F(plim_fixture, call_list_modes_follow_the_modules_and_the_panel_type)
     attach(panel, plant::module_gorra_e, boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
     auto fastel = boost::make_shared<plant::node_fastel_module_t>(L"Fastel", nullptr);
     fastel->message_ = L"AB";
-    attach(panel, plant::module_combo_e, fastel);
+    const vertex_handle_t fastel_vertex = attach(panel, plant::module_combo_e, fastel);
+    auto translation = boost::make_shared<plant::node_translation_t>(L"Text", nullptr);
+    translation->translation_ = {L"Ring", L"Door"};
+    attach(fastel_vertex, plant::fastel_transl_e, translation);
     auto pool = values(panel);
     ASSERT_NE(find_item(pool, 74), nullptr);
+    // The Fastel module's translation follows its own values.
+    const auto position = [&](std::uint16_t id) {
+        const auto at = std::find_if(pool.values_.begin(), pool.values_.end(),
+                                     [id](const net::prog_value_t& value) { return value.id() == id; });
+        return at - pool.values_.begin();
+    };
+    EXPECT_EQ(count_items(pool, 78), 2u);
+    EXPECT_LT(position(74), position(plant::clear_list(78)));
+    EXPECT_LT(position(plant::clear_list(78)), position(78));
     std::vector<std::uint32_t> addresses;
     for (const auto& value : pool.values_)
         if (value.id() == plant::plim_call_list_id)
