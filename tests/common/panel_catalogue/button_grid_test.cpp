@@ -13,8 +13,10 @@
 #include "common/aspects/modular_page_fixture.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/button_grid.hpp"
+#include "panel_catalogue/plim_programming.hpp"
 #include "panels/panel_nodes.hpp"
 #include "support/plant_text.hpp"
+#include "support/restore.hpp"
 
 using gui::details::plate_button_collection_t;
 using gui::headless::fake_button_t;
@@ -323,6 +325,8 @@ TEST(button_grid, key_functions_of_an_ip_keypad_are_written_on_apply_and_link_th
         {L"Alphanumeric", L"SHOP", plant::key_call_string_e, L"SHOP"},
         {L"Code Prefix", L"A", plant::key_code_prefix_e, L"A"},
     };
+    // Every prefix of the root is offered without the filter of the panel's used prefixes.
+    test::restore_t no_filter(gui::details::grid_used_prefixes(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(to_utf8(c.choice));
         grid_env_t e(plant::keypad_model_additional, grid_types(8, modular_single_e), L"Zefra/Kit plant");
@@ -345,6 +349,34 @@ TEST(button_grid, key_functions_of_an_ip_keypad_are_written_on_apply_and_link_th
         e.fx.document.undo(e.fx.document);
         EXPECT_EQ(e.plant_text(), before);
     }
+}
+
+TEST(button_grid, the_prefix_choice_offers_only_the_prefixes_the_panel_uses)
+{
+    test::restore_t saved(gui::details::grid_used_prefixes());
+    // The filter as the program installs it: no user entry of the panel uses a prefix.
+    plant::install_plim_programming();
+    {
+        grid_env_t e(plant::keypad_model_additional, grid_types(8, modular_single_e), L"Zefra/Kit plant");
+        e.fx.root_node().prefixes_ = {{L"A", L"12"}, {L"B", L"34"}};
+        window_t& w = e.open_keypad();
+        ASSERT_TRUE(w.combo_after(L"Buttons Configuration:").pick(L"Code Prefix"));
+        ASSERT_TRUE(e.button(2).click());
+        EXPECT_TRUE(e.popup().entry_texts().empty());
+    }
+    // The pop-up shows what the filter answers for the keypad's panel, by first text.
+    plant::vertex_handle_t asked = nullptr;
+    gui::details::grid_used_prefixes() = [&asked](const plant::plant_t&, plant::vertex_handle_t panel) {
+        asked = panel;
+        return plant::text_pair_list_t{{L"B", L"34"}};
+    };
+    grid_env_t e(plant::keypad_model_additional, grid_types(8, modular_single_e), L"Zefra/Kit plant");
+    e.fx.root_node().prefixes_ = {{L"A", L"12"}, {L"B", L"34"}};
+    window_t& w = e.open_keypad();
+    ASSERT_TRUE(w.combo_after(L"Buttons Configuration:").pick(L"Code Prefix"));
+    ASSERT_TRUE(e.button(2).click());
+    EXPECT_EQ(e.popup().entry_texts(), (std::vector<std::wstring>{L"B"}));
+    EXPECT_EQ(asked, e.plate);
 }
 
 TEST(button_grid, the_function_pop_up_opens_only_on_keys_with_selection_on)
