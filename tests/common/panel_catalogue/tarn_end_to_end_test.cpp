@@ -23,6 +23,7 @@
 #include "programming/programming_modes.hpp"
 #include "programming/reply_queue.hpp"
 #include "programming/tarn_transfer.hpp"
+#include "common/programming/skipping_clock.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -51,28 +52,6 @@ public:
         return net::make_device_protocol(std::wstring(port.begin(), port.end()));
     }
     std::string port;
-};
-
-// Pauses take no time; a wait for a reply waits for real, but not longer than 1.5 s (the
-// emulator answers at once or never).
-class tarn_e2e_clock_t : public net::details::programming_clock_t {
-public:
-    std::uint64_t now_ms() override { return now_.load(); }
-    void sleep_ms(std::uint32_t ms) override { now_ += ms; }
-    bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, std::uint64_t deadline_ms,
-                    const std::function<bool()>& ready) override
-    {
-        const std::uint64_t now = now_.load();
-        const std::uint64_t length = deadline_ms > now ? deadline_ms - now : 0;
-        const auto real = length <= 1000 ? std::chrono::milliseconds(20) : std::chrono::milliseconds(1500);
-        const bool answered = ready() || (length > 0 && condition.wait_for(lock, real, ready));
-        if (!answered && deadline_ms > now_.load())
-            now_.store(deadline_ms);
-        return answered;
-    }
-
-private:
-    std::atomic<std::uint64_t> now_{0};
 };
 
 struct tarn_e2e_t {
@@ -135,7 +114,7 @@ struct tarn_e2e_t {
     gui::headless::environment_t env;
     decltype(net::run_services().run_default) previous_run = net::run_services().run_default;
     std::filesystem::path folder, values;
-    tarn_e2e_clock_t clock;
+    test::skipping_clock_t clock{std::chrono::milliseconds(1500)};
 };
 
 // A Tarn plant with "Door" (c1a0b2c3 at 0x000105, made by its registered type with its

@@ -21,6 +21,7 @@
 #include "programming/signatures.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
+#include "common/programming/skipping_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,29 +123,6 @@ public:
         job.add_parameter(31, 0x0102);
         return job.send(helper, 4);
     }
-};
-
-// The clock of a run over the emulator: pauses take no time; a wait of at most a second (a
-// drain of stale replies) gives up after a few real milliseconds; longer waits are for
-// replies and wait for them for real.
-class run_clock_t : public net::details::programming_clock_t {
-public:
-    std::uint64_t now_ms() override { return now_.load(); }
-    void sleep_ms(std::uint32_t ms) override { now_ += ms; }
-    bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, std::uint64_t deadline_ms,
-                    const std::function<bool()>& ready) override
-    {
-        const std::uint64_t now = now_.load();
-        const std::uint64_t length = deadline_ms > now ? deadline_ms - now : 0;
-        const auto real = length <= 1000 ? std::chrono::milliseconds(20) : std::chrono::milliseconds(10000);
-        const bool answered = ready() || (length > 0 && condition.wait_for(lock, real, ready));
-        if (!answered && deadline_ms > now_.load())
-            now_.store(deadline_ms);
-        return answered;
-    }
-
-private:
-    std::atomic<std::uint64_t> now_{0};
 };
 
 class plim_pty_document_t : public doc::document_plim_t {
@@ -305,7 +283,7 @@ struct signature_run : ::testing::TestWithParam<plant_case_t> {
     test::test_type_t plim_type{L"e2e-plim-device", doc::system_kind_plim};
     test::test_type_t tarn_type{L"e2e-tarn-device", doc::system_kind_tarn};
     run_journal_t journal;
-    run_clock_t clock;
+    test::skipping_clock_t clock{std::chrono::milliseconds(10000)};
     std::unique_ptr<doc::document_t> document;
     plant::vertex_handle_t gateway = nullptr, door = nullptr, hall = nullptr;
     std::shared_ptr<net::update_handler_background_t> handler;
