@@ -75,9 +75,14 @@ void add_access_codes(const plant_t& plant, vertex_handle_t vertex, net::prog_po
         hook(plant, vertex, pool);
 }
 
-// The tradesman window of a Vrel panel: the week of the first node at its category-55 pad
-// when that is a tradesman, else one window closed on every day.
-void add_tradesman_window(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)
+bool has_digit(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+} // namespace
+
+void program_tradesman_window(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t vertex)
 {
     const vertex_list_t nodes = get_child_nodes(plant, vertex, mask_of({tradesman_e}));
     if (!nodes.empty())
@@ -87,13 +92,6 @@ void add_tradesman_window(const plant_t& plant, vertex_handle_t vertex, net::pro
         }
     pool.push_back(net::make_prog_value_5bytes(plim_tradesman_id, net::bytes5_t{0x7F, 0, 0, 0, 0}));
 }
-
-bool has_digit(const std::wstring& text)
-{
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-}
-
-} // namespace
 
 std::uint32_t linked_address(const plant_t& plant, vertex_handle_t panel, category_t category)
 {
@@ -243,7 +241,7 @@ bool add_vrel_call_values(node_plate_vrel_t& panel, net::programming_helper_t& h
     // A Vrel panel keeps its access-control users itself: none is sent.
     pool.remove_items(plim_access_user_id);
     add_access_codes(plant, vertex, pool);
-    add_tradesman_window(plant, vertex, pool);
+    program_tradesman_window(pool, plant, vertex);
     add_root_prefix_values(pool, plant);
     add_button_cells(plant, vertex, plim_buttons_data_id, pool);
     return call_list;

@@ -77,6 +77,10 @@ void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool);
 // The bus address of the node linked at the panel's pad of that category; 0 when none.
 std::uint32_t linked_address(const plant_t& plant, vertex_handle_t panel, category_t category);
 
+// The tradesman window of a Vrel panel: the week values of the first node at its
+// category-55 pad when that is a tradesman, else one item 66 closed on every day.
+void program_tradesman_window(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t panel);
+
 // The code prefixes of the root that the panel's user entries (mode 1) use; empty
 // without a root.
 text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t panel, const node_root_t* root);
