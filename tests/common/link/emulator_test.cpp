@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
 #include <cerrno>
@@ -501,6 +502,18 @@ struct values_file_t {
                 out.push_back(line);
         return out;
     }
+    // The lines once there are at least `count` of them, or after two seconds: an item the
+    // device answers nothing to is written just after it was received.
+    std::vector<std::string> lines_when(std::size_t count) const
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::vector<std::string> out = lines();
+        while (out.size() < count && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            out = lines();
+        }
+        return out;
+    }
     std::filesystem::path folder, path;
 };
 
@@ -747,7 +760,7 @@ TEST_P(emulator_test, TarnPanelRecordsItsParameterCommandsWithTheirGapsAndItsRel
     EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19}));
     host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
     emulator->wait_received(8);
-    const auto lines = values.lines();
+    const auto lines = values.lines_when(4);
     ASSERT_EQ(lines.size(), 4u);
     const std::regex command_line("tarn-command 0xC1A0B2C3 (.*) ([0-9]+)");
     std::smatch match;
