@@ -5,9 +5,12 @@
 // the catalogue works before a later layer installs anything.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "core/device_type.hpp"
+#include "programming/plate_features.hpp"
 
 namespace doc {
 class document_t;
@@ -42,6 +45,22 @@ struct catalogue_services_t {
     std::function<bool(doc::document_t& document)> check_duplicated_addresses;
     // Whether a node is a call server. Fall-back: no node is one.
     std::function<bool(const node_t& node)> is_call_server;
+    // The network address (identifier, dotted IPv4 text) of a call server node.
+    // Fall-back: its aspect_ip_t address, else empty.
+    std::function<std::string(const node_t& server)> call_server_address;
+
+    // The call-server database script of a master IP panel ("ServerPlant.sql"): plant,
+    // stream, options, the panel's vertex, tolerant flag. Refuses with a document error.
+    // Fall-back: the document error "Call-server database not available".
+    std::function<void(const plant_t& plant, std::ostream& out, const plate_info_t::features_t& options,
+                       vertex_handle_t vertex, bool flag)>
+        write_server_database;
+    // A 0x4040 header and one value per aux entry below the vertex. Fall-back: nothing.
+    std::function<void(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)> add_aux_table_packets;
+    // 0x403B, 0x403A and the values of every input/output module. Fall-back: nothing.
+    std::function<void(const plant_t& plant, net::prog_pool_t& pool)> add_io_module_packets;
+    // A 0x403C header and one value 60 per distinct relay-event rule. Fall-back: nothing.
+    std::function<void(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)> add_event_rule_packets;
 };
 
 // The process-wide hooks (installed at start-up, before any document opens).

@@ -1,5 +1,7 @@
 #include "panels/ip_panels.hpp"
 
+#include <stdexcept>
+
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
@@ -83,6 +85,20 @@ sip_account_reservation_t& sip_account_reservation()
 {
     static sip_account_reservation_t reservation;
     return reservation;
+}
+
+ip_panel_programming_t& ip_panel_programming()
+{
+    static ip_panel_programming_t programming;
+    return programming;
+}
+
+bool node_plate_ip_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    const ip_panel_programming_t& step = ip_panel_programming();
+    if (!step)
+        throw std::logic_error("IP panel programming is not installed");
+    return step(*this, helper, vertex);
 }
 
 std::wstring node_plate_ip_t::format_address() const

@@ -9,6 +9,8 @@
 // v6 "language_". The two variants store only "node_plate_ip_t" (version 0).
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,7 +20,16 @@
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
 #include "panels/panel_nodes.hpp"
+#include "programming/plate_features.hpp"
 #include "views/aspect_ip.hpp"
+
+namespace net {
+class packet_t;
+} // namespace net
+
+namespace vfs {
+class file_system_write_t;
+} // namespace vfs
 
 namespace plant {
 
@@ -67,6 +78,36 @@ public:
     virtual std::uint32_t get_tone_mode_0() const;
     virtual std::uint32_t get_tone_mode_1() const;
     virtual std::uint32_t get_tone_mode_2() const;
+
+    // slot 39 of the IP panels: the feature checks, the file set, the two pools and the
+    // upload, through ip_panel_programming() (the catalogue installs it). Answers true;
+    // refusals and failures are thrown. Without the step installed: std::logic_error.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+
+    // ---- the panel's configuration file set (defined by the panel catalogue) -------------
+    // A writer fills the stream with one file's text for the panel at `vertex`, with the
+    // panel's device information read once by the run; false leaves the file out of the set.
+    // A refusal is thrown as a document error.
+    using file_writer_t = bool (node_plate_ip_t::*)(std::ostream& out, net::programming_helper_t& helper,
+                                                     const plate_info_t::device_info_t& info, vertex_handle_t vertex);
+    bool write_sipconf_sql(std::ostream& out, net::programming_helper_t& helper, const plate_info_t::device_info_t& info,
+                           vertex_handle_t vertex);
+    bool write_plant_sql(std::ostream& out, net::programming_helper_t& helper, const plate_info_t::device_info_t& info,
+                         vertex_handle_t vertex);
+    bool write_lpcconf_json(std::ostream& out, net::programming_helper_t& helper, const plate_info_t::device_info_t& info,
+                            vertex_handle_t vertex);
+    bool write_zefraconf_sql(std::ostream& out, net::programming_helper_t& helper,
+                             const plate_info_t::device_info_t& info, vertex_handle_t vertex);
+    bool write_server_plant_sql(std::ostream& out, net::programming_helper_t& helper,
+                                const plate_info_t::device_info_t& info, vertex_handle_t vertex);
+    bool write_system_sql(std::ostream& out, net::programming_helper_t& helper, const plate_info_t::device_info_t& info,
+                          vertex_handle_t vertex);
+    bool write_local_event_rules_sql(std::ostream& out, net::programming_helper_t& helper,
+                                     const plate_info_t::device_info_t& info, vertex_handle_t vertex);
+    // Writes every file of the set, in table order, into a pax tar archive compressed with
+    // bzip2 into `packet`; the finished archive writer is handed back in `archive`.
+    void build_config_files(std::unique_ptr<vfs::file_system_write_t>& archive, net::programming_helper_t& helper,
+                            vertex_handle_t vertex, net::packet_t& packet, const plate_info_t::device_info_t& info);
 
     // Exchanges the account name; returns the previous one.
     std::wstring set_account(std::wstring account);
@@ -150,6 +191,11 @@ inline constexpr unsigned node_plate_ip_variant_version = 0;
 using sip_account_reservation_t =
     std::function<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
 sip_account_reservation_t& sip_account_reservation();
+
+// The IP panels' programming step (node_plate_ip_t::program); the panel catalogue installs it.
+using ip_panel_programming_t =
+    std::function<bool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)>;
+ip_panel_programming_t& ip_panel_programming();
 
 void register_ip_panel_export_keys();
 

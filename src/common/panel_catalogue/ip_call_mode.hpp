@@ -1,0 +1,40 @@
+#pragma once
+// What the IP-panel files ask of the plant around a panel: the root's plant-wide call
+// settings, the call server above the panel and its feature list, the master panel's
+// features, and the addresses the programming may connect to or name local files after.
+#include <string>
+
+#include "core/nodes.hpp"
+#include "programming/plate_features.hpp"
+
+namespace net {
+class programming_helper_t;
+} // namespace net
+
+namespace plant {
+
+class plant_t;
+class node_plate_ip_t;
+
+// The root's enable_transfert_call_mode_; false without a root node.
+bool is_transfert_call_mode_enabled(const plant_t& plant);
+// The root's enable_app_remote_cmd_configurations_; false without a root node.
+bool is_app_remote_cmd_configurations_enabled(const plant_t& plant);
+
+// The panel's ip_ as UTF-8 when it is empty or a dotted IPv4 address; otherwise throws the
+// document error that names the panel and the field. Called before any connection and before
+// any local file is named after the address.
+std::string checked_panel_address(const node_plate_ip_t& panel);
+
+// The feature list of the call server at `server_vertex`, read over an SFTP session with the
+// service user and the server's plant password (host key checked). Connection failures and a
+// refused password are thrown; a list that cannot be read gives the cleared record.
+plate_info_t::features_t read_server_features(net::programming_helper_t& helper, vertex_handle_t server_vertex);
+
+// Whether the plant around the panel offers call mode, tried in this order: the panel is the
+// master; the call server above the panel lists "<callmode/>"; the master IP panel's device
+// information has callmode. False when the plant has neither a server above the panel nor a
+// master panel. (The root's transfer flag is the caller's test.)
+bool plant_offers_call_mode(net::programming_helper_t& helper, const node_plate_ip_t& panel, vertex_handle_t vertex);
+
+} // namespace plant
