@@ -201,15 +201,17 @@ bool is_group_at_level(const std::wstring& key, std::int32_t level)
 
 bool is_search_contact(const std::wstring& key) { return key == L"user-ip" || key == L"user-kestro" || key == L"user_marlo"; }
 
-// The walks follow the plant tree; `path` holds the vertices being descended so that a
-// malformed plant whose tree pads loop back is not walked round for ever.
+// The walks follow the plant tree; `path` holds the vertices being descended, so that in a
+// malformed plant whose tree pads loop back a vertex above is neither met again nor walked
+// round for ever.
 void walk_groups(const plant_t& plant, const category_mask_t& mask, vertex_handle_t vertex, std::int32_t level,
                  std::vector<homepage_search_group_row_t>& groups,
                  std::vector<homepage_search_group_contact_row_t>& contacts, std::set<vertex_handle_t>& path)
 {
-    if (!path.insert(vertex).second)
-        return;
+    path.insert(vertex);
     for (vertex_handle_t child : get_child_nodes(plant, vertex, mask)) {
+        if (path.count(child) != 0)
+            continue;
         if (is_group_at_level(get_type_key(plant, child), level)) {
             const auto id = static_cast<std::int32_t>(plant.get_vertex_id(child));
             if (collect_search_group_contacts(plant, mask, child, contacts, id, 0) != 0)
@@ -224,9 +226,10 @@ std::int32_t walk_group_contacts(const plant_t& plant, const category_mask_t& ma
                                  std::vector<homepage_search_group_contact_row_t>& contacts, std::int32_t group_id,
                                  std::int32_t count, std::set<vertex_handle_t>& path)
 {
-    if (!path.insert(vertex).second)
-        return count;
+    path.insert(vertex);
     for (vertex_handle_t child : get_child_nodes(plant, vertex, mask)) {
+        if (path.count(child) != 0)
+            continue;
         const std::wstring key = get_type_key(plant, child);
         if (key == area_key)
             continue;
