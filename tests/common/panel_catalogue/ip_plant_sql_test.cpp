@@ -3,6 +3,7 @@
 // with the call mode and the time-outs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_sql.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
@@ -248,6 +250,19 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
     ASSERT_EQ(data.extensions.size(), 3u);
     EXPECT_EQ(data.extensions[0].shortNumber, "11");
     EXPECT_TRUE(data.modules.empty()) << "no key of the panel's keypad calls anyone";
+
+    // A key that calls a user puts its cells into the modules map, and the map alone.
+    std::vector<plant::pad_plate_key_t*> keys;
+    plant::collect_linked_key_pads(fx.graph(), v, keys);
+    ASSERT_FALSE(keys.empty());
+    keys.front()->address_ = 0x000101;
+    net::panel_sql::plant_data_t keyed(fx.graph(), panel(v));
+    keyed.collect_call_key_users(v);
+    ASSERT_FALSE(keyed.modules.empty());
+    for (const auto& [position, address] : keyed.modules)
+        EXPECT_EQ(address, 0x000101u) << position;
+    EXPECT_EQ(keyed.contacts.size(), 3u);
+    EXPECT_EQ(keyed.keypad_buttons.size(), 3u);
 }
 
 // ---- the file --------------------------------------------------------------------------------
@@ -374,6 +389,45 @@ TEST_F(plant_sql_fixture, the_last_line_holds_the_call_mode_and_the_timeouts)
         // The next case's plant has no master panel but its own.
         panel(v).master_ = 0;
     }
+}
+
+TEST_F(plant_sql_fixture, a_kelvane_panel_empties_and_fills_its_home_page_tables_in_order)
+{
+    const vertex_handle_t v = kelvane_panel();
+    panel(v).language_ = 8; // no file code: "en"
+    panel(v).shortcode_size_ = 0;
+    const vertex_handle_t flat = user(v, L"Flat", 0x000105, L"5");
+    member(flat, plant::badge_group_e, L"Family");
+    const std::string text = plant_sql(v, panel_info(true, false));
+
+    const std::vector<std::string> order = {"contact",
+                                            "extension",
+                                            "keypad_button",
+                                            "contact_member",
+                                            "homepage_layout",
+                                            "homepage_functions",
+                                            "homepage_search_button_layout",
+                                            "homepage_search_group",
+                                            "homepage_search_group_contact",
+                                            "language"};
+    std::vector<std::string> deletes, inserts;
+    for (const std::string& table : statement_tables(text))
+        (table.front() == '-' ? deletes : inserts).push_back(table);
+    std::vector<std::string> expected_deletes;
+    for (const std::string& table : order)
+        expected_deletes.push_back("-" + table);
+    expected_deletes.push_back("-shortnumber");
+    EXPECT_EQ(deletes, expected_deletes);
+    // Every INSERT after the DELETEs, table after table in the same order, short numbers last.
+    EXPECT_LT(text.rfind("DELETE FROM "), text.find("INSERT INTO "));
+    std::vector<std::size_t> ranks;
+    for (const std::string& table : inserts)
+        ranks.push_back(table == "shortnumber" ? order.size()
+                                               : std::size_t(std::find(order.begin(), order.end(), table) - order.begin()));
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << text;
+    EXPECT_EQ(values_of(text, "contact_member").size(), 1u);
+    EXPECT_EQ(values_of(text, "language"), (std::vector<std::string>{" VALUES (1, 'en') ;"}));
+    EXPECT_TRUE(values_of(text, "shortnumber").empty()) << "size 0: the table is emptied, no rows";
 }
 
 } // namespace plant_sql_test
