@@ -106,14 +106,14 @@ struct plant_sql_fixture : ::testing::Test {
         fx.attach(own_pad(owner, category), v);
         return v;
     }
-    // A Marlo user on the owner's user pad (category 16).
+    // A Marlo user on the owner's user pad (category 16), or on another pad.
     vertex_handle_t user(vertex_handle_t owner, const std::wstring& name, std::uint32_t address,
-                         const std::wstring& code = L"")
+                         const std::wstring& code = L"", plant::category_t category = plant::user_group_e)
     {
         auto data = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
         data->set_address(address);
         data->call_code_ = code;
-        return hang(owner, plant::user_group_e, data);
+        return hang(owner, category, data);
     }
     vertex_handle_t device(vertex_handle_t owner, plant::category_t category, const std::wstring& name,
                            std::uint32_t address)
@@ -230,11 +230,11 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
 {
     const vertex_handle_t v = ip_panel();
     const vertex_handle_t block = hang(v, plant::user_group_e, boost::make_shared<plant::node_named_t>(L"Block", nullptr));
-    const vertex_handle_t a = user(block, L"A", 0x000101, L"11");
-    const vertex_handle_t b = user(block, L"B", 0x000102, L"12");
-    const vertex_handle_t c = user(v, L"C", 0x000103);
+    const vertex_handle_t a = user(block, L"A", 0x000101, L"11", plant::area_e);
     // A node that is no Marlo user is walked through, not added.
-    device(block, plant::user_group_e, L"Door", 0x000104);
+    const vertex_handle_t door = device(block, plant::area_e, L"Door", 0x000104);
+    const vertex_handle_t b = user(door, L"B", 0x000102, L"12", plant::area_e);
+    const vertex_handle_t c = user(v, L"C", 0x000103);
 
     net::panel_sql::plant_data_t data(fx.graph(), panel(v));
     data.collect_call_key_users(v);
@@ -255,7 +255,9 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
     std::vector<plant::pad_plate_key_t*> keys;
     plant::collect_linked_key_pads(fx.graph(), v, keys);
     ASSERT_FALSE(keys.empty());
-    keys.front()->address_ = 0x000101;
+    for (const auto& [vertex_id, key] : fx.graph().id_index())
+        if (&fx.graph().data(key) == keys.front())
+            fx.attach(key, a);
     net::panel_sql::plant_data_t keyed(fx.graph(), panel(v));
     keyed.collect_call_key_users(v);
     ASSERT_FALSE(keyed.modules.empty());
@@ -270,6 +272,7 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
 TEST_F(plant_sql_fixture, a_panel_without_users_gives_its_own_rows_and_the_timeouts)
 {
     const vertex_handle_t v = ip_panel(L"Gate");
+    panel(v).set_address(0xE00002); // entrance panels: contact type 1
     const std::string n = std::to_string(id(v));
     EXPECT_EQ(plant_sql(v, panel_info(false, false)),
               "DELETE FROM contact;\n---\n"
@@ -277,9 +280,9 @@ TEST_F(plant_sql_fixture, a_panel_without_users_gives_its_own_rows_and_the_timeo
               "DELETE FROM keypad_button;\n---\n"
               "INSERT INTO \ncontact (id, description, type )\n VALUES (" +
                   n +
-                  ", 'Gate', 0) ;\n---\n"
+                  ", 'Gate', 1) ;\n---\n"
                   "INSERT INTO \nextension (id, type, description, sipAccount, quorL3Address, shortNumber, contact_id "
-                  ")\n select 1, 0, 'Gate', 'S', '00000000', NULL, c.id from contact c where c.id = " +
+                  ")\n select 1, 0, 'Gate', 'S', '00E00002', NULL, c.id from contact c where c.id = " +
                   n +
                   " ;\n---\n"
                   "update setting_pilka_timeout set ringing_timeout=30, conversation_timeout=60;");
