@@ -12,6 +12,7 @@
 
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
+#include "builders_fixture.hpp"
 #include "core/categories.hpp"
 #include "core/root_node.hpp"
 #include "panel_catalogue/ip_home_page.hpp"
@@ -19,6 +20,7 @@
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panels/ip_panels.hpp"
+#include "programming/fake_helper.hpp"
 #include "support/keyed_type.hpp"
 #include "support/plant_text.hpp"
 
@@ -417,3 +419,67 @@ TEST(ip_search_groups, tree_pads_looping_back_end_the_walk)
 }
 
 } // namespace
+
+// ---- the home page in "Plant.sql" ------------------------------------------------------------
+
+namespace home_page_file {
+
+using namespace builders_test;
+
+// The value line of every INSERT statement of one table, in file order.
+std::vector<std::string> insert_values(const std::string& text, const std::string& table)
+{
+    std::vector<std::string> out;
+    const std::string head = "INSERT INTO \n" + table + " (";
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        const std::size_t line = text.find('\n', text.find('\n', at) + 1) + 1;
+        out.push_back(text.substr(line, text.find('\n', line) - line));
+    }
+    return out;
+}
+
+// A Kelvane panel as the palette builds it (its virtual keyboard with six untouched keys)
+// below a root.
+struct kelvane_file_t {
+    kelvane_file_t()
+    {
+        root = fx.document.add_vertex(boost::make_shared<plant::node_root_t>());
+        const vertex_handle_t pad = fx.document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplant_e, 64));
+        fx.document.add_edge(root, pad, 0, plant::own_pad_color_e);
+        panel = plant::build_kelvane_panel(fx.document, panel_type_t<ti::plate_kelvane, ip_kind>::instance(),
+                                           fx.record(L"Touch"));
+        fx.attach(pad, panel);
+        fx.commit();
+        node().account_ = L"K";
+    }
+    plant::node_plate_ip_t& node() { return dynamic_cast<plant::node_plate_ip_t&>(fx.graph().data(panel)); }
+    std::string plant_sql()
+    {
+        plant::plate_info_t::device_info_t info;
+        info.read_failed = false;
+        test::fake_helper_t helper(&fx.document);
+        std::ostringstream out;
+        EXPECT_TRUE(node().write_plant_sql(out, helper, info, panel));
+        return out.str();
+    }
+
+    builders_fixture_t fx;
+    vertex_handle_t root = nullptr;
+    vertex_handle_t panel = nullptr;
+};
+
+TEST(ip_home_page_file, untouched_keyboard_gives_its_default_screens_and_leaves_the_plant_as_it_is)
+{
+    kelvane_file_t plant;
+    const std::wstring before = test::plant_text_but_id_counter(plant.fx.graph());
+    const std::string first = plant.plant_sql();
+    EXPECT_EQ(insert_values(first, "homepage_layout"), (strings_t{" VALUES ('1-3') ;"}));
+    EXPECT_EQ(insert_values(first, "homepage_functions"),
+              (strings_t{" VALUES (1, 0, NULL) ;", " VALUES (3, 6, NULL) ;", " VALUES (4, 5, NULL) ;",
+                         " VALUES (5, 4, NULL) ;"}));
+    EXPECT_EQ(insert_values(first, "language"), (strings_t{" VALUES (1, 'en') ;"}));
+    EXPECT_EQ(test::plant_text_but_id_counter(plant.fx.graph()), before);
+    EXPECT_EQ(plant.plant_sql(), first);
+}
+
+} // namespace home_page_file
