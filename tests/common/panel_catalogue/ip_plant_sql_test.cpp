@@ -3,6 +3,7 @@
 // with the call mode and the time-outs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_sql.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
@@ -104,14 +106,14 @@ struct plant_sql_fixture : ::testing::Test {
         fx.attach(own_pad(owner, category), v);
         return v;
     }
-    // A Marlo user on the owner's user pad (category 16).
+    // A Marlo user on the owner's user pad (category 16), or on another pad.
     vertex_handle_t user(vertex_handle_t owner, const std::wstring& name, std::uint32_t address,
-                         const std::wstring& code = L"")
+                         const std::wstring& code = L"", plant::category_t category = plant::user_group_e)
     {
         auto data = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
         data->set_address(address);
         data->call_code_ = code;
-        return hang(owner, plant::user_group_e, data);
+        return hang(owner, category, data);
     }
     vertex_handle_t device(vertex_handle_t owner, plant::category_t category, const std::wstring& name,
                            std::uint32_t address)
@@ -228,11 +230,11 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
 {
     const vertex_handle_t v = ip_panel();
     const vertex_handle_t block = hang(v, plant::user_group_e, boost::make_shared<plant::node_named_t>(L"Block", nullptr));
-    const vertex_handle_t a = user(block, L"A", 0x000101, L"11");
-    const vertex_handle_t b = user(block, L"B", 0x000102, L"12");
-    const vertex_handle_t c = user(v, L"C", 0x000103);
+    const vertex_handle_t a = user(block, L"A", 0x000101, L"11", plant::area_e);
     // A node that is no Marlo user is walked through, not added.
-    device(block, plant::user_group_e, L"Door", 0x000104);
+    const vertex_handle_t door = device(block, plant::area_e, L"Door", 0x000104);
+    const vertex_handle_t b = user(door, L"B", 0x000102, L"12", plant::area_e);
+    const vertex_handle_t c = user(v, L"C", 0x000103);
 
     net::panel_sql::plant_data_t data(fx.graph(), panel(v));
     data.collect_call_key_users(v);
@@ -248,6 +250,21 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
     ASSERT_EQ(data.extensions.size(), 3u);
     EXPECT_EQ(data.extensions[0].shortNumber, "11");
     EXPECT_TRUE(data.modules.empty()) << "no key of the panel's keypad calls anyone";
+
+    // A key that calls a user puts its cells into the modules map, and the map alone.
+    std::vector<plant::pad_plate_key_t*> keys;
+    plant::collect_linked_key_pads(fx.graph(), v, keys);
+    ASSERT_FALSE(keys.empty());
+    for (const auto& [vertex_id, key] : fx.graph().id_index())
+        if (&fx.graph().data(key) == keys.front())
+            fx.attach(key, a);
+    net::panel_sql::plant_data_t keyed(fx.graph(), panel(v));
+    keyed.collect_call_key_users(v);
+    ASSERT_FALSE(keyed.modules.empty());
+    for (const auto& [position, address] : keyed.modules)
+        EXPECT_EQ(address, 0x000101u) << position;
+    EXPECT_EQ(keyed.contacts.size(), 3u);
+    EXPECT_EQ(keyed.keypad_buttons.size(), 3u);
 }
 
 // ---- the file --------------------------------------------------------------------------------
@@ -255,6 +272,7 @@ TEST_F(plant_sql_fixture, call_key_users_are_the_walked_marlo_users_with_buttons
 TEST_F(plant_sql_fixture, a_panel_without_users_gives_its_own_rows_and_the_timeouts)
 {
     const vertex_handle_t v = ip_panel(L"Gate");
+    panel(v).set_address(0xE00002); // entrance panels: contact type 1
     const std::string n = std::to_string(id(v));
     EXPECT_EQ(plant_sql(v, panel_info(false, false)),
               "DELETE FROM contact;\n---\n"
@@ -262,9 +280,9 @@ TEST_F(plant_sql_fixture, a_panel_without_users_gives_its_own_rows_and_the_timeo
               "DELETE FROM keypad_button;\n---\n"
               "INSERT INTO \ncontact (id, description, type )\n VALUES (" +
                   n +
-                  ", 'Gate', 0) ;\n---\n"
+                  ", 'Gate', 1) ;\n---\n"
                   "INSERT INTO \nextension (id, type, description, sipAccount, quorL3Address, shortNumber, contact_id "
-                  ")\n select 1, 0, 'Gate', 'S', '00000000', NULL, c.id from contact c where c.id = " +
+                  ")\n select 1, 0, 'Gate', 'S', '00E00002', NULL, c.id from contact c where c.id = " +
                   n +
                   " ;\n---\n"
                   "update setting_pilka_timeout set ringing_timeout=30, conversation_timeout=60;");
@@ -374,6 +392,45 @@ TEST_F(plant_sql_fixture, the_last_line_holds_the_call_mode_and_the_timeouts)
         // The next case's plant has no master panel but its own.
         panel(v).master_ = 0;
     }
+}
+
+TEST_F(plant_sql_fixture, a_kelvane_panel_empties_and_fills_its_home_page_tables_in_order)
+{
+    const vertex_handle_t v = kelvane_panel();
+    panel(v).language_ = 8; // no file code: "en"
+    panel(v).shortcode_size_ = 0;
+    const vertex_handle_t flat = user(v, L"Flat", 0x000105, L"5");
+    member(flat, plant::badge_group_e, L"Family");
+    const std::string text = plant_sql(v, panel_info(true, false));
+
+    const std::vector<std::string> order = {"contact",
+                                            "extension",
+                                            "keypad_button",
+                                            "contact_member",
+                                            "homepage_layout",
+                                            "homepage_functions",
+                                            "homepage_search_button_layout",
+                                            "homepage_search_group",
+                                            "homepage_search_group_contact",
+                                            "language"};
+    std::vector<std::string> deletes, inserts;
+    for (const std::string& table : statement_tables(text))
+        (table.front() == '-' ? deletes : inserts).push_back(table);
+    std::vector<std::string> expected_deletes;
+    for (const std::string& table : order)
+        expected_deletes.push_back("-" + table);
+    expected_deletes.push_back("-shortnumber");
+    EXPECT_EQ(deletes, expected_deletes);
+    // Every INSERT after the DELETEs, table after table in the same order, short numbers last.
+    EXPECT_LT(text.rfind("DELETE FROM "), text.find("INSERT INTO "));
+    std::vector<std::size_t> ranks;
+    for (const std::string& table : inserts)
+        ranks.push_back(table == "shortnumber" ? order.size()
+                                               : std::size_t(std::find(order.begin(), order.end(), table) - order.begin()));
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << text;
+    EXPECT_EQ(values_of(text, "contact_member").size(), 1u);
+    EXPECT_EQ(values_of(text, "language"), (std::vector<std::string>{" VALUES (1, 'en') ;"}));
+    EXPECT_TRUE(values_of(text, "shortnumber").empty()) << "size 0: the table is emptied, no rows";
 }
 
 } // namespace plant_sql_test
