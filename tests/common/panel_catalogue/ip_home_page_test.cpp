@@ -482,4 +482,32 @@ TEST(ip_home_page_file, untouched_keyboard_gives_its_default_screens_and_leaves_
     EXPECT_EQ(plant.plant_sql(), first);
 }
 
+TEST(ip_home_page_file, call_keys_open_the_extensions_of_the_users_with_their_address)
+{
+    kelvane_file_t plant;
+    auto add_user = [&](const std::wstring& name, std::uint32_t address) {
+        auto user = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
+        user->set_address(address);
+        plant.fx.attach(plant.fx.graph().find_pad(plant.panel, plant::user_group_e), plant.fx.document.add_vertex(user));
+    };
+    add_user(L"Flat 1", 0x000105);
+    add_user(L"Flat 2", 0x000106);
+    add_user(L"Flat 1 bis", 0x000105);
+    vertex_handle_t keyboard = nullptr;
+    for (vertex_handle_t child : plant::get_child_nodes(plant.fx.graph(), plant.panel, plant::tree_categories()))
+        if (auto* node = dynamic_cast<plant::node_keyboard_t*>(&plant.fx.graph().data(child)); node && node->model_ == 11)
+            keyboard = child;
+    ASSERT_NE(keyboard, nullptr);
+    for (auto [it, end] = plant.fx.graph().incident_edges(keyboard); it != end; ++it)
+        if (auto* key = dynamic_cast<plant::pad_plate_key_t*>(&plant.fx.graph().data(plant.fx.graph().far_end(*it)));
+            key && key->number_ == 5)
+            key->address_ = 0x000105;
+    const std::string text = plant.plant_sql();
+    ASSERT_EQ(insert_values(text, "keypad_button").size(), 3u) << text;
+    const strings_t functions = insert_values(text, "homepage_functions");
+    ASSERT_EQ(functions.size(), 5u) << text;
+    EXPECT_EQ(functions[3], " VALUES (5, 4, 'Flat 1', '1') ;");
+    EXPECT_EQ(functions[4], " VALUES (5, 4, 'Flat 1 bis', '3') ;");
+}
+
 } // namespace home_page_file
