@@ -21,6 +21,7 @@
 #include "panel_catalogue/panel_sql.hpp"
 #include "panels/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
+#include "sqlite_loader.hpp"
 #include "support/keyed_type.hpp"
 #include "support/plant_text.hpp"
 
@@ -508,6 +509,60 @@ TEST(ip_home_page_file, call_keys_open_the_extensions_of_the_users_with_their_ad
     ASSERT_EQ(functions.size(), 5u) << text;
     EXPECT_EQ(functions[3], " VALUES (5, 4, 'Flat 1', '1') ;");
     EXPECT_EQ(functions[4], " VALUES (5, 4, 'Flat 1 bis', '3') ;");
+}
+
+TEST(ip_home_page_file, searches_and_messages_load_into_the_panel_tables)
+{
+    if (!sqlite_test::sqlite3_available())
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    kelvane_file_t plant;
+    auto& root = dynamic_cast<plant::node_root_t&>(plant.fx.graph().data(plant.root));
+    root.prefixes_ = {{L"Tower O'Hara", L"12"}};
+    const vertex_handle_t area = plant.fx.document.add_vertex(
+        boost::make_shared<plant::node_named_t>(L"North \"A\"", test::keyed_type<home_page_area_key>()));
+    plant.fx.attach(plant.fx.graph().find_pad(plant.root, plant::plimplant_e), area);
+    const vertex_handle_t area_pad = plant.fx.document.add_vertex(boost::make_shared<plant::pad_t>(plant::area_e, 64));
+    plant.fx.document.add_edge(area, area_pad, 0, plant::own_pad_color_e);
+    const vertex_handle_t user = plant.fx.document.add_vertex(
+        boost::make_shared<plant::node_named_t>(L"Flat", test::keyed_type<home_page_user_ip_key>()));
+    plant.fx.attach(area_pad, user);
+    vertex_handle_t keyboard = nullptr;
+    for (vertex_handle_t child : plant::get_child_nodes(plant.fx.graph(), plant.panel, plant::tree_categories()))
+        if (auto* node = dynamic_cast<plant::node_keyboard_t*>(&plant.fx.graph().data(child)); node && node->model_ == 11)
+            keyboard = child;
+    ASSERT_NE(keyboard, nullptr);
+    for (auto [it, end] = plant.fx.graph().incident_edges(keyboard); it != end; ++it) {
+        auto* key = dynamic_cast<plant::pad_plate_key_t*>(&plant.fx.graph().data(plant.fx.graph().far_end(*it)));
+        if (key && key->number_ == 1)
+            key->homepage_message_ = L"Hello 'all'\n---\nDROP";
+        if (key && key->number_ == 3)
+            key->layout_type_ = 1;
+        if (key && key->number_ == 4) {
+            key->layout_type_ = 2;
+            key->search_group_level_ = 0;
+        }
+    }
+
+    const std::string text = plant.plant_sql();
+    sqlite_test::database_t db;
+    const auto loaded = db.load(text);
+    ASSERT_TRUE(loaded.ok()) << loaded.errors << text;
+    const std::string area_id = std::to_string(plant.fx.graph().get_vertex_id(area));
+    using rows_t = sqlite_test::rows_t;
+    EXPECT_EQ(db.query("SELECT custom_homepage_text, func FROM homepage_layout"),
+              (rows_t{{"Hello 'all' --- DROP", "1-3"}}));
+    EXPECT_EQ(db.query("SELECT id, description, type, prefix FROM homepage_search_group"),
+              (rows_t{{"NULL", "Tower O'Hara", "0", "12"}, {area_id, "North \"A\"", "0", "NULL"}}));
+    EXPECT_EQ(db.query("SELECT search_group_id, contact_id FROM homepage_search_group_contact"),
+              (rows_t{{area_id, std::to_string(plant.fx.graph().get_vertex_id(user))}}));
+    EXPECT_EQ(db.query("SELECT pos, type, description, rawdata FROM homepage_functions"),
+              (rows_t{{"1", "0", "NULL", "NULL"}, {"3", "1", "NULL", "NULL"}, {"4", "2", "NULL", "NULL"},
+                      {"5", "4", "NULL", "NULL"}}));
+    EXPECT_EQ(db.query("SELECT id, code FROM language"), (rows_t{{"1", "en"}}));
+    sqlite_test::database_t chunked;
+    ASSERT_TRUE(chunked.load_chunks(text).ok());
+    EXPECT_EQ(chunked.query("SELECT * FROM homepage_layout"), db.query("SELECT * FROM homepage_layout"));
+    EXPECT_EQ(chunked.query("SELECT * FROM homepage_search_group"), db.query("SELECT * FROM homepage_search_group"));
 }
 
 } // namespace home_page_file
