@@ -23,6 +23,8 @@
 //     code, the entry number as 32 bits, low byte first);
 //   - the call-server database of "ServerPlant.sql": one SQL comment line, so a master's file
 //     is not refused.
+//   - the Kelvane's built-in "plate-mod-kb" module (the modular panels' layer): a keypad of the
+//     model its creation record gives, built like the catalogue's keypads;
 // The aux-table, I/O-module and event-rule hooks are left as the test found them.
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
+#include "panel_catalogue/accessory_builders.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/install.hpp"
 #include "panels/install.hpp"
@@ -114,6 +117,40 @@ public:
     }
 };
 
+// The stand-in of the Kelvane's "plate-mod-kb" module type.
+class ip_plant_kb_module_type_t : public doc::device_type_info_t {
+public:
+    static doc::device_type_info_t* instance()
+    {
+        static ip_plant_kb_module_type_t type;
+        return &type;
+    }
+    std::wstring get_type_key() const override { return L"plate-mod-kb"; }
+    vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        return plant::build_keypad(document, *this, init, plant::module_kb_e);
+    }
+};
+
+// Puts the stand-in types in front of the registry while it lives; restores the registry.
+class ip_plant_registry_t {
+public:
+    ip_plant_registry_t() : saved_(doc::device_type_registry())
+    {
+        plant::install_aspects();
+        plant::install_panels();
+        plant::install_panel_catalogue();
+        auto& registry = doc::device_type_registry();
+        registry.insert(registry.begin(), doc::device_type_entry_t{L"plate-mod-kb", &ip_plant_kb_module_type_t::instance});
+    }
+    ~ip_plant_registry_t() { doc::device_type_registry() = saved_; }
+    ip_plant_registry_t(const ip_plant_registry_t&) = delete;
+    ip_plant_registry_t& operator=(const ip_plant_registry_t&) = delete;
+
+private:
+    std::vector<doc::device_type_entry_t> saved_;
+};
+
 // The stand-in of the access codes below a panel (see the file comment).
 inline void ip_plant_access_codes(const plant::plant_t& plant, vertex_handle_t panel, net::prog_pool_t& pool)
 {
@@ -138,10 +175,6 @@ inline void ip_plant_access_codes(const plant::plant_t& plant, vertex_handle_t p
 struct ip_plant_fixture_t {
     ip_plant_fixture_t()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-
         root = document.add_vertex(boost::make_shared<plant::node_root_t>(ip_plant_title, nullptr, L""));
         panels_pad = pad(root, plant::ipplant_e, 64);
 
@@ -276,6 +309,7 @@ struct ip_plant_fixture_t {
         return hang(badge, graph().find_pad(panel_vertex, plant::badge_reader_e));
     }
 
+    ip_plant_registry_t registry;
     test::restore_t<decltype(plant::catalogue_services().add_access_code_packets)> access_codes{
         plant::catalogue_services().add_access_code_packets, &ip_plant_access_codes};
     test::restore_t<decltype(plant::catalogue_services().write_server_database)> server_database{
