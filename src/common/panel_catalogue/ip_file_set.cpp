@@ -8,19 +8,15 @@
 // missing.
 #include "panel_catalogue/ip_file_set.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <exception>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/safe_file.hpp"
 #include "devtypes/packet.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/support_ops.hpp"
@@ -31,22 +27,18 @@ namespace plant {
 
 namespace {
 
-// Writes the bytes into a new or emptied file at `path`, mode 0600 whatever the file had.
+// Writes the bytes as the whole file at `path`, mode 0600 whatever the file had; false when
+// the file cannot be written.
 bool write_private_file(const std::string& path, const std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    try {
+        stdext::file_replacement_t file(path, stdext::file_replacement_t::mode_e::private_e);
+        file.write(bytes.data(), bytes.size());
+        file.commit();
+        return true;
+    } catch (const std::exception&) {
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && ok;
 }
 
 } // namespace

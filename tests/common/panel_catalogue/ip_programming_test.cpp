@@ -321,6 +321,7 @@ TEST_F(ip_programming, unreadable_features_skip_the_standard_pool_but_not_the_up
     const std::string error = run(ip_av, helper);
     EXPECT_EQ(feature_reads, 1) << "the features were asked for";
     ASSERT_EQ(log.pools.size(), 1u) << "no standard programming";
+    EXPECT_EQ(helper.posted, 0) << "call mode counts as there: no parallel-calls warning";
     EXPECT_NE(error, "") << "the upload was tried (and has no device to reach)";
 }
 
