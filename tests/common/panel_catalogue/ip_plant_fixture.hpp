@@ -10,7 +10,8 @@
 //     0x000101) and "Flat 2" (code "102", 0x000102); "Flat 1" owns an IP-receiver pad holding
 //     the IP receiver "Flat 1 phone" (0xE60001) and the multi-user "Flat 1 family". On the
 //     panel's badge-reader pad: the badge "Badge A" (RFID 04A1B2C3, entry 1) and the keypad
-//     code "Code B" (1234, entry 2).
+//     code "Code B" (1234, entry 2). "Flat 4" (code "104", 0xD20001) has an address outside
+//     every address category; it owns an IP-receiver pad holding "Flat 4 phone" (0xE60004).
 //   Side gate (plate_ip_av, 0xE00001) calls "Block B": user "Flat 3" (code "103", 0x000103).
 //
 // The device information of both panels is put in the document's cache (no SSH needed):
@@ -195,6 +196,10 @@ struct ip_plant_fixture_t {
         auto family = boost::make_shared<plant::node_pilka_multi_user_t>(L"Flat 1 family", nullptr, L"");
         family->id_ = 7;
         hang(family, receivers);
+        flat_4 = add_user(block_a, L"Flat 4", L"104", 0xD20001);
+        auto phone_4 = boost::make_shared<plant::node_addressable_t>(L"Flat 4 phone", nullptr);
+        phone_4->set_address(0xE60004);
+        hang(phone_4, pad(flat_4, plant::receiver_ip_e, 16));
         flat_3 = add_user(block_b, L"Flat 3", L"103", 0x000103);
 
         add_access_entry(kelvane, L"Badge A", 1, L"04A1B2C3", L"");
@@ -328,6 +333,7 @@ struct ip_plant_fixture_t {
     vertex_handle_t flat_1 = nullptr;
     vertex_handle_t flat_2 = nullptr;
     vertex_handle_t flat_3 = nullptr;
+    vertex_handle_t flat_4 = nullptr;
 };
 
 } // namespace ip_plant_test

@@ -248,7 +248,7 @@ TEST_F(ip_programming, the_standard_pool_of_each_kind_of_panel)
     };
     net::prog_pool_t root_users;
     plant::collect_marlo_user_entries(root_users, graph(), root);
-    ASSERT_EQ(count_of(root_users.values_, 36), 3u) << "the three users of the plant";
+    ASSERT_EQ(count_of(root_users.values_, 36), 4u) << "the four users of the plant";
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         log = ip_pool_log_t();
