@@ -18,7 +18,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
-#include "common/aspects/linked_fixture.hpp"
+#include "common/base/trace_capture.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "core/document.hpp"
@@ -166,7 +166,7 @@ TEST_F(ip_upload_test, sends_the_archive_and_the_version_then_leaves_a_backup_wi
     shell_test::write_bytes(server_->backup_folder() + "/other_2024-05-10_12-30.quor-zefra", "other plant");
     std::vector<std::string> lines;
     {
-        linked_test::trace_capture_t trace;
+        test::trace_capture_t trace;
         upload();
         lines = trace.lines();
     }
@@ -234,7 +234,7 @@ TEST_F(ip_upload_test, the_backup_follows_make_backup_and_the_plant_name)
         test::restore_t level(opt::log_level.value, c.log_level);
         std::vector<std::string> lines;
         {
-            linked_test::trace_capture_t trace;
+            test::trace_capture_t trace;
             upload();
             lines = trace.lines();
         }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "common/aspects/linked_fixture.hpp"
+#include "common/base/trace_capture.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
@@ -218,7 +218,7 @@ TEST_F(prune_test, traces_every_listed_name_above_log_level_0)
         session.put_backups(plus(nine_backups, {"sz.txt", "a.txt"}));
         std::vector<std::string> processing;
         {
-            linked_test::trace_capture_t trace;
+            test::trace_capture_t trace;
             net::prune_server_backups(session, "s");
             for (const auto& line : trace.lines())
                 if (line.rfind("Processing ", 0) == 0)
@@ -276,7 +276,7 @@ TEST_F(save_backup_test, the_copy_stays_private_while_tracing_and_the_stem_walks
     memory_session_t session;
     session.put_backups(plus(nine_backups, with_extension({"s_2024-05-10_12-31"})));
     {
-        linked_test::trace_capture_t trace;
+        test::trace_capture_t trace;
         net::save_backup_to_server(*document_, "192.168.1.10", session, local_time(2024, 5, 10, 12, 31));
     }
     EXPECT_EQ(session.sent, std::vector<std::string>{"/home/lumozefra/backup/s_2024-05-10_12-31.quor-zefra"});
