@@ -341,6 +341,29 @@ TEST_F(ip_upload_test, failures_end_the_upload_with_the_sessions_message)
     }
 }
 
+TEST_F(ip_upload_test, an_unknown_host_key_is_asked_for_once_with_its_fingerprint)
+{
+    panel().make_backup_ = false;
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        std::filesystem::remove(ssh2::default_known_hosts_path());
+        std::vector<std::string> asked;
+        test::installed_t prompt(ssh2::set_host_key_prompt, ssh2::host_key_prompt_t([&](const ssh2::host_key_t& key) {
+                                     asked.push_back(key.fingerprint);
+                                     return accept;
+                                 }));
+        if (accept) {
+            upload();
+            upload(); // the key is known now
+        } else {
+            EXPECT_THROW(upload(), ssh2::error_t);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{server_->host_key_fingerprint()});
+        EXPECT_EQ(exists_on_device("progdata.bz2"), accept);
+        EXPECT_EQ(exists_on_device("version.ini"), accept);
+    }
+}
+
 TEST_F(ip_upload_test, an_address_that_is_not_ipv4_ends_the_run_before_any_connection)
 {
     for (const wchar_t* address : {L"../../x", L"1.2.3"}) {
