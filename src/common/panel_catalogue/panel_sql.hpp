@@ -159,6 +159,21 @@ struct shortnumber_row_t {
 // The table name of each row record.
 template <class Row>
 const char* table_name();
+template <> const char* table_name<auth_info_x_row_t>();
+template <> const char* table_name<codes_row_t>();
+template <> const char* table_name<contact_member_row_t>();
+template <> const char* table_name<contact_row_t>();
+template <> const char* table_name<event_rules_row_t>();
+template <> const char* table_name<extension_row_t>();
+template <> const char* table_name<homepage_functions_row_t>();
+template <> const char* table_name<homepage_layout_row_t>();
+template <> const char* table_name<homepage_search_button_layout_row_t>();
+template <> const char* table_name<homepage_search_group_contact_row_t>();
+template <> const char* table_name<homepage_search_group_row_t>();
+template <> const char* table_name<keypad_button_row_t>();
+template <> const char* table_name<language_row_t>();
+template <> const char* table_name<proxy_x_row_t>();
+template <> const char* table_name<shortnumber_row_t>();
 
 // "DELETE FROM <table>;\n" and the separator of the flag; empty when enabled is false.
 template <class Row>
@@ -193,6 +208,23 @@ private:
     std::string name_ = table_name<Row>();
     options_t options_;
 };
+
+// Defined, with delete_statement, for the fifteen row records only.
+extern template class table_t<auth_info_x_row_t>;
+extern template class table_t<codes_row_t>;
+extern template class table_t<contact_member_row_t>;
+extern template class table_t<contact_row_t>;
+extern template class table_t<event_rules_row_t>;
+extern template class table_t<extension_row_t>;
+extern template class table_t<homepage_functions_row_t>;
+extern template class table_t<homepage_layout_row_t>;
+extern template class table_t<homepage_search_button_layout_row_t>;
+extern template class table_t<homepage_search_group_contact_row_t>;
+extern template class table_t<homepage_search_group_row_t>;
+extern template class table_t<keypad_button_row_t>;
+extern template class table_t<language_row_t>;
+extern template class table_t<proxy_x_row_t>;
+extern template class table_t<shortnumber_row_t>;
 
 template <class Row>
 std::ostream& operator<<(std::ostream& out, const table_t<Row>& table)

@@ -57,5 +57,6 @@ private:
 
 } // namespace net
 
-// Digits 0-9 and A-F, at least `min_digits` digits and at least one; base 2 to 16.
+// Digits 0-9 and A-F, at least `min_digits` digits and at least one; base 2 to 16
+// (std::invalid_argument otherwise).
 std::string format_unsigned(std::uint32_t value, unsigned min_digits = 1, unsigned base = 10);
