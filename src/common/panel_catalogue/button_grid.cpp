@@ -252,23 +252,9 @@ void plate_button_collection_t::show(doc::document_t& document, plant::vertex_ha
                 continue;
             key->layout_config_ = grid_layout_config(key->type_);
             if (key->layout_type_ == -1) {
-                switch (k) {
-                case 1:
-                    key->layout_type_ = 0;
+                key->layout_type_ = default_layout_type(static_cast<int>(k));
+                if (k == 1)
                     selection.search_type = 0;
-                    break;
-                case 3:
-                    key->layout_type_ = 6;
-                    break;
-                case 4:
-                    key->layout_type_ = 5;
-                    break;
-                case 5:
-                    key->layout_type_ = 4;
-                    break;
-                default:
-                    break;
-                }
             }
             if (k == 1)
                 selection.homepage_message = key->homepage_message_;

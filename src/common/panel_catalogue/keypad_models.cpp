@@ -230,6 +230,22 @@ int layout_type_choice_value(int index)
     return layout_choices[index].value;
 }
 
+int default_layout_type(int position)
+{
+    switch (position) {
+    case 1:
+        return 0;
+    case 3:
+        return 6;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
 } // namespace gui::details
 
 namespace plant {

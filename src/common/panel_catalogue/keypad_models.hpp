@@ -161,6 +161,10 @@ std::wstring layout_type_caption(int value);
 // (0, 6, 5, 4; -1 outside). Contacts stands for the search type chosen on the keypad page.
 std::wstring layout_type_choice(int index);
 int layout_type_choice_value(int index);
+// The screen a virtual-keyboard key shows until one is chosen, by the key's position on the
+// keyboard: "Contacts" (0) at 1, "Access" (6) at 3, "Keypad" (5) at 4, "Call" (4) at 5;
+// -1 (none) at every other position.
+int default_layout_type(int position);
 
 } // namespace gui::details
 

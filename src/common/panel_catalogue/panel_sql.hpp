@@ -251,7 +251,8 @@ public:
 
     std::int32_t button_counter = 0;
     std::int32_t extension_counter = 0;
-    std::map<std::int32_t, vertex_handle_t> modules;
+    // Button position -> the call address of its cell (the non-zero cells only).
+    std::map<std::int32_t, std::uint32_t> modules;
     std::vector<keypad_button_row_t> keypad_buttons;
     std::vector<extension_row_t> extensions;
     std::vector<shortnumber_row_t> short_numbers;
