@@ -198,6 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
         ip_refusal_case_t{"an_incomplete_address",
                           [](ip_plant_test::ip_plant_fixture_t& fx) { fx.panel(fx.kelvane).ip_ = L"1.2.3"; },
                           "Entrance"},
+        ip_refusal_case_t{"short_numbers_without_the_multiple_short_number_feature",
+                          [](ip_plant_test::ip_plant_fixture_t& fx) {
+                              auto info = fx.kelvane_info();
+                              info.multishortnumber = false;
+                              fx.set_features(fx.kelvane, info);
+                              fx.panel(fx.kelvane).shortcode_size_ = 3;
+                          },
+                          "Cannot program short code: plate not up to date."},
         ip_refusal_case_t{"the_masters_call_server_file_refused",
                           [](ip_plant_test::ip_plant_fixture_t&) {
                               plant::catalogue_services().write_server_database = nullptr;
