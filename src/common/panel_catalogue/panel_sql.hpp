@@ -22,6 +22,10 @@ class node_plate_ip_t;
 struct short_code_t;
 } // namespace plant
 
+namespace net {
+class prog_pool_t;
+} // namespace net
+
 namespace net::panel_sql {
 
 using vertex_handle_t = plant::vertex_handle_t;
@@ -236,6 +240,18 @@ std::ostream& operator<<(std::ostream& out, const table_t<Row>& table)
 std::string to_decimal(std::int32_t value);
 // The text without its leading '0' characters ("000" gives the empty text).
 std::string strip_leading_zeros(const std::string& text);
+
+// The Kelvane panel's own access checks from its programming pool, walked in order: value 24
+// sets the current relay byte (its last byte; -1 before any), value 25 adds an event rule
+// (event byte 0, group bytes 1-4, mask bytes 5-8, low byte first; the current relay byte),
+// value 36 an access code: flags byte 0, the entry number in bytes 1-4 when bit 0 is set
+// (otherwise the previous entry's number), then the entry's text. A badge (bits 3 and 2) is
+// hashed with its text padded with "0" to 16 characters, a keypad code (bit 2, bits 3 and 1
+// clear) without the "R" in front of it; texts are cut at a zero byte (a keypad code also at
+// an "R") and at 16 bytes, with A-Z lowered. The code is the MD5 digest in lower-case
+// hexadecimal; a code already listed is not added again. Short values are skipped.
+void collect_local_codes(const net::prog_pool_t& pool, std::vector<codes_row_t>& codes,
+                         std::vector<event_rules_row_t>& event_rules);
 
 // The rows of one panel's "Plant.sql" (and of its "LocalEventRules.sql"), gathered while the
 // plant is walked. Lives for one writer call.

@@ -99,13 +99,5 @@ std::string format_unsigned(std::uint32_t value, unsigned min_digits, unsigned b
 {
     if (base < 2 || base > 16)
         throw std::invalid_argument("format_unsigned: base " + std::to_string(base));
-    static const char digits[] = "0123456789ABCDEF";
-    std::string reversed;
-    do {
-        reversed += digits[value % base];
-        value /= base;
-    } while (value != 0);
-    while (reversed.size() < min_digits)
-        reversed += '0';
-    return std::string(reversed.rbegin(), reversed.rend());
+    return to_utf8(format_number(value, base, static_cast<int>(min_digits)));
 }
