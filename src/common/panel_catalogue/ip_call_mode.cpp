@@ -87,18 +87,22 @@ std::string checked_panel_address(const node_plate_ip_t& panel)
     return call_mode_checked_address(panel.get_name(), panel.ip_);
 }
 
+std::string call_server_address(const node_t& server)
+{
+    if (const auto& hook = catalogue_services().call_server_address)
+        return hook(server);
+    if (const auto* ip = dynamic_cast<const aspect_ip_t*>(&server))
+        return ip->get_ip_address();
+    return {};
+}
+
 plate_info_t::features_t read_server_features(net::programming_helper_t& helper, vertex_handle_t server_vertex)
 {
     doc::document_t& document = helper.get_document();
     const plant_t& plant = document.plant_;
     const auto& server = dynamic_cast<const node_t&>(plant.data(server_vertex));
 
-    std::string address;
-    if (const auto& hook = catalogue_services().call_server_address)
-        address = hook(server);
-    else if (const auto* ip = dynamic_cast<const aspect_ip_t*>(&server))
-        address = ip->get_ip_address();
-    const std::string host = call_mode_checked_address(server.get_name(), from_utf8(address));
+    const std::string host = call_mode_checked_address(server.get_name(), from_utf8(call_server_address(server)));
     if (host.empty())
         doc::throw_document_exception(format_t(translate(L"%1: the field \"%2\" is empty")) % server.get_name() %
                                       translate(L"IP address"));

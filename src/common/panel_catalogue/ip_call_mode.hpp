@@ -26,6 +26,11 @@ bool is_app_remote_cmd_configurations_enabled(const plant_t& plant);
 // any local file is named after the address.
 std::string checked_panel_address(const node_plate_ip_t& panel);
 
+// The network address of a call server node as UTF-8 (its identifier): the hook
+// catalogue_services().call_server_address when installed, else its aspect_ip_t address,
+// else empty. Not checked.
+std::string call_server_address(const node_t& server);
+
 // The feature list of the call server at `server_vertex`, read over an SFTP session with the
 // service user and the server's plant password (host key checked). Connection failures and a
 // refused password are thrown; a list that cannot be read gives the cleared record.
