@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "common/core/doc_fixture.hpp"
+#include "common/panel_catalogue/ip_sshd_fixture.hpp"
+#include "common/panel_catalogue/sqlite_loader.hpp"
 #include "builders_fixture.hpp"
 #include "core/commands.hpp"
 #include "core/root_node.hpp"
@@ -20,6 +23,7 @@
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
+#include "shell/encryption.hpp"
 
 namespace plant_sql_test {
 
@@ -431,6 +435,115 @@ TEST_F(plant_sql_fixture, a_kelvane_panel_empties_and_fills_its_home_page_tables
     EXPECT_EQ(values_of(text, "contact_member").size(), 1u);
     EXPECT_EQ(values_of(text, "language"), (std::vector<std::string>{" VALUES (1, 'en') ;"}));
     EXPECT_TRUE(values_of(text, "shortnumber").empty()) << "size 0: the table is emptied, no rows";
+}
+
+// ---- loaded into SQLite ---------------------------------------------------------------------------
+
+TEST_F(plant_sql_fixture, the_file_loads_into_sqlite_whole_and_chunk_by_chunk)
+{
+    if (!sqlite_test::sqlite3_available())
+        GTEST_SKIP() << "sqlite3 is not installed";
+    const vertex_handle_t v = kelvane_panel(L"Touch");
+    panel(v).set_address(0xE00003);
+    panel(v).shortcode_size_ = 2;
+    const std::wstring awkward = L"O'Brien \\ \"x\"\n---\nDELETE FROM contact; \U0001F600";
+    const vertex_handle_t obrien = user(v, awkward, 0xD20005, L"0012"); // outside every category
+    member(obrien, plant::badge_group_e, L"Family");
+    device(obrien, plant::receiver_ip_e, L"Phone", 0xD20010);
+    user(v, L"Hall", 0xD20001, L"7");
+    const std::string text = plant_sql(v, panel_info(true, true));
+
+    sqlite_test::database_t db;
+    const auto loaded = db.load(text);
+    ASSERT_TRUE(loaded.ok()) << loaded.errors << "\n" << text;
+    const std::string oid = std::to_string(id(obrien)), pid = std::to_string(id(v));
+    EXPECT_EQ(db.count("contact"), 3u);
+    EXPECT_EQ(db.value("SELECT description FROM contact WHERE id = " + oid + ";"),
+              "O'Brien \\\\ \"x\" --- DELETE FROM contact; \xF0\x9F\x98\x80")
+        << "one row, the backslash doubled, the line breaks blanks";
+    EXPECT_EQ(db.value("SELECT type FROM contact WHERE id = " + pid + ";"), "1");
+    EXPECT_EQ(db.query("SELECT id, type, shortNumber FROM extension ORDER BY id;"),
+              (sqlite_test::rows_t{{"1", "0", "0012"}, {"3", "4294967295", "NULL"}, {"4", "0", "7"}, {"5", "0", "NULL"}}));
+    EXPECT_EQ(db.value("SELECT typeof(type) FROM extension WHERE id = 3;"), "integer");
+    EXPECT_EQ(db.query("SELECT id, contact_id FROM contact_member;"), (sqlite_test::rows_t{{"2", oid}}));
+    EXPECT_EQ(db.query("SELECT num, extension_id FROM shortnumber;"),
+              (sqlite_test::rows_t{{"0012", "1"}, {"12", "1"}}))
+        << "\"7\" is shorter than the size";
+    EXPECT_EQ(db.query("SELECT id, number, extension_id FROM keypad_button ORDER BY id;"),
+              (sqlite_test::rows_t{{"1", std::to_string(0xD20005), "1"}, {"2", std::to_string(0xD20001), "4"}}));
+    EXPECT_EQ(db.query("SELECT code FROM language;"), (sqlite_test::rows_t{{"en"}}));
+    EXPECT_EQ(db.query("SELECT id, callmode FROM setting_call_mode;"), (sqlite_test::rows_t{{"1", "0"}}));
+    EXPECT_EQ(db.query("SELECT ringing_timeout, conversation_timeout FROM setting_pilka_timeout;"),
+              (sqlite_test::rows_t{{"30", "60"}}));
+
+    sqlite_test::database_t chunked;
+    const auto chunks = chunked.load_chunks(text);
+    ASSERT_TRUE(chunks.ok()) << chunks.errors;
+    EXPECT_EQ(chunked.tables(), db.tables());
+
+    // Loaded twice, the DELETEs make the second load give the same tables.
+    ASSERT_TRUE(db.load(text).ok());
+    EXPECT_EQ(chunked.tables(), db.tables());
+}
+
+// ---- below a call server ----------------------------------------------------------------------
+
+class plant_sql_server : public ip_sshd_test::ip_sshd_fixture_t {
+protected:
+    void SetUp() override
+    {
+        ip_sshd_fixture_t::SetUp();
+        if (IsSkipped())
+            return;
+        plant::catalogue_services().is_call_server = [](const plant::node_t& node) {
+            return node.get_name() == L"Server";
+        };
+        plant::catalogue_services().call_server_address = [](const plant::node_t&) { return std::string("127.0.0.1"); };
+        auto root_node = boost::make_shared<plant::node_root_t>();
+        root_node->enable_transfert_call_mode_ = true;
+        const vertex_handle_t root = b.plant.add_vertex(root_node);
+        const vertex_handle_t top = b.pad(root, plant::ipplant_e);
+        server = b.plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Server", nullptr));
+        b.attach(server, top);
+        panel = b.plant.add_vertex(boost::make_shared<plant::node_plate_ip_t>(L"Gate", nullptr, L""));
+        b.attach(panel, b.pad(server, plant::block_ip_e));
+    }
+
+    std::string plant_sql()
+    {
+        test::fake_helper_t helper(&document);
+        std::ostringstream out;
+        plant::plate_info_t::device_info_t info = panel_info(false, true);
+        dynamic_cast<plant::node_plate_ip_t&>(b.plant.data(panel)).write_plant_sql(out, helper, info, panel);
+        return out.str();
+    }
+
+    test::test_document_t document;
+    test::doc_builder_t b{document};
+    vertex_handle_t server = nullptr, panel = nullptr;
+};
+
+TEST_F(plant_sql_server, the_servers_feature_list_gives_the_call_mode)
+{
+    const std::string timeouts = "update setting_pilka_timeout set ringing_timeout=30, conversation_timeout=60;";
+    // The server's plant password logs in.
+    document.store_cache_data(L"Server", vfs::encrypt_text(from_utf8(server_->password())), false);
+    write_features("<features><callmode/></features>");
+    EXPECT_TRUE(plant_sql().ends_with("---\nupdate setting_call_mode set callmode = 1 where id = 1;" + timeouts));
+    write_features("<features><sqlite3/></features>");
+    EXPECT_TRUE(plant_sql().ends_with("---\nupdate setting_call_mode set callmode = 0 where id = 1;" + timeouts));
+}
+
+TEST_F(plant_sql_server, a_refused_server_password_ends_the_file)
+{
+    write_features("<features><callmode/></features>");
+    document.store_cache_data(L"Server", vfs::encrypt_text(L"not-the-password"), false);
+    try {
+        plant_sql();
+        ADD_FAILURE() << "no error";
+    } catch (const ssh2::session_t::pass_fail_exception_t& e) {
+        EXPECT_STREQ(e.what(), "password check failed");
+    }
 }
 
 } // namespace plant_sql_test
