@@ -12,6 +12,7 @@
 
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
+#include "builders_fixture.hpp"
 #include "core/categories.hpp"
 #include "core/root_node.hpp"
 #include "panel_catalogue/ip_home_page.hpp"
@@ -19,6 +20,8 @@
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panels/ip_panels.hpp"
+#include "programming/fake_helper.hpp"
+#include "sqlite_loader.hpp"
 #include "support/keyed_type.hpp"
 #include "support/plant_text.hpp"
 
@@ -417,3 +420,149 @@ TEST(ip_search_groups, tree_pads_looping_back_end_the_walk)
 }
 
 } // namespace
+
+// ---- the home page in "Plant.sql" ------------------------------------------------------------
+
+namespace home_page_file {
+
+using namespace builders_test;
+
+// The value line of every INSERT statement of one table, in file order.
+std::vector<std::string> insert_values(const std::string& text, const std::string& table)
+{
+    std::vector<std::string> out;
+    const std::string head = "INSERT INTO \n" + table + " (";
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        const std::size_t line = text.find('\n', text.find('\n', at) + 1) + 1;
+        out.push_back(text.substr(line, text.find('\n', line) - line));
+    }
+    return out;
+}
+
+// A Kelvane panel as the palette builds it (its virtual keyboard with six untouched keys)
+// below a root.
+struct kelvane_file_t {
+    kelvane_file_t()
+    {
+        root = fx.document.add_vertex(boost::make_shared<plant::node_root_t>());
+        const vertex_handle_t pad = fx.document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplant_e, 64));
+        fx.document.add_edge(root, pad, 0, plant::own_pad_color_e);
+        panel = plant::build_kelvane_panel(fx.document, panel_type_t<ti::plate_kelvane, ip_kind>::instance(),
+                                           fx.record(L"Touch"));
+        fx.attach(pad, panel);
+        fx.commit();
+        node().account_ = L"K";
+    }
+    plant::node_plate_ip_t& node() { return dynamic_cast<plant::node_plate_ip_t&>(fx.graph().data(panel)); }
+    std::string plant_sql()
+    {
+        plant::plate_info_t::device_info_t info;
+        info.read_failed = false;
+        test::fake_helper_t helper(&fx.document);
+        std::ostringstream out;
+        EXPECT_TRUE(node().write_plant_sql(out, helper, info, panel));
+        return out.str();
+    }
+
+    builders_fixture_t fx;
+    vertex_handle_t root = nullptr;
+    vertex_handle_t panel = nullptr;
+};
+
+TEST(ip_home_page_file, untouched_keyboard_gives_its_default_screens_and_leaves_the_plant_as_it_is)
+{
+    kelvane_file_t plant;
+    const std::wstring before = test::plant_text_but_id_counter(plant.fx.graph());
+    const std::string first = plant.plant_sql();
+    EXPECT_EQ(insert_values(first, "homepage_layout"), (strings_t{" VALUES ('1-3') ;"}));
+    EXPECT_EQ(insert_values(first, "homepage_functions"),
+              (strings_t{" VALUES (1, 0, NULL) ;", " VALUES (3, 6, NULL) ;", " VALUES (4, 5, NULL) ;",
+                         " VALUES (5, 4, NULL) ;"}));
+    EXPECT_EQ(insert_values(first, "language"), (strings_t{" VALUES (1, 'en') ;"}));
+    EXPECT_EQ(test::plant_text_but_id_counter(plant.fx.graph()), before);
+    EXPECT_EQ(plant.plant_sql(), first);
+}
+
+TEST(ip_home_page_file, call_keys_open_the_extensions_of_the_users_with_their_address)
+{
+    kelvane_file_t plant;
+    auto add_user = [&](const std::wstring& name, std::uint32_t address) {
+        auto user = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
+        user->set_address(address);
+        plant.fx.attach(plant.fx.graph().find_pad(plant.panel, plant::user_group_e), plant.fx.document.add_vertex(user));
+    };
+    add_user(L"Flat 1", 0x000105);
+    add_user(L"Flat 2", 0x000106);
+    add_user(L"Flat 1 bis", 0x000105);
+    vertex_handle_t keyboard = nullptr;
+    for (vertex_handle_t child : plant::get_child_nodes(plant.fx.graph(), plant.panel, plant::tree_categories()))
+        if (auto* node = dynamic_cast<plant::node_keyboard_t*>(&plant.fx.graph().data(child)); node && node->model_ == 11)
+            keyboard = child;
+    ASSERT_NE(keyboard, nullptr);
+    for (auto [it, end] = plant.fx.graph().incident_edges(keyboard); it != end; ++it)
+        if (auto* key = dynamic_cast<plant::pad_plate_key_t*>(&plant.fx.graph().data(plant.fx.graph().far_end(*it)));
+            key && key->number_ == 5)
+            key->address_ = 0x000105;
+    const std::string text = plant.plant_sql();
+    ASSERT_EQ(insert_values(text, "keypad_button").size(), 3u) << text;
+    const strings_t functions = insert_values(text, "homepage_functions");
+    ASSERT_EQ(functions.size(), 5u) << text;
+    EXPECT_EQ(functions[3], " VALUES (5, 4, 'Flat 1', '1') ;");
+    EXPECT_EQ(functions[4], " VALUES (5, 4, 'Flat 1 bis', '3') ;");
+}
+
+TEST(ip_home_page_file, searches_and_messages_load_into_the_panel_tables)
+{
+    if (!sqlite_test::sqlite3_available())
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    kelvane_file_t plant;
+    auto& root = dynamic_cast<plant::node_root_t&>(plant.fx.graph().data(plant.root));
+    root.prefixes_ = {{L"Tower O'Hara", L"12"}};
+    const vertex_handle_t area = plant.fx.document.add_vertex(
+        boost::make_shared<plant::node_named_t>(L"North \"A\"", test::keyed_type<home_page_area_key>()));
+    plant.fx.attach(plant.fx.graph().find_pad(plant.root, plant::plimplant_e), area);
+    const vertex_handle_t area_pad = plant.fx.document.add_vertex(boost::make_shared<plant::pad_t>(plant::area_e, 64));
+    plant.fx.document.add_edge(area, area_pad, 0, plant::own_pad_color_e);
+    const vertex_handle_t user = plant.fx.document.add_vertex(
+        boost::make_shared<plant::node_named_t>(L"Flat", test::keyed_type<home_page_user_ip_key>()));
+    plant.fx.attach(area_pad, user);
+    vertex_handle_t keyboard = nullptr;
+    for (vertex_handle_t child : plant::get_child_nodes(plant.fx.graph(), plant.panel, plant::tree_categories()))
+        if (auto* node = dynamic_cast<plant::node_keyboard_t*>(&plant.fx.graph().data(child)); node && node->model_ == 11)
+            keyboard = child;
+    ASSERT_NE(keyboard, nullptr);
+    for (auto [it, end] = plant.fx.graph().incident_edges(keyboard); it != end; ++it) {
+        auto* key = dynamic_cast<plant::pad_plate_key_t*>(&plant.fx.graph().data(plant.fx.graph().far_end(*it)));
+        if (key && key->number_ == 1)
+            key->homepage_message_ = L"Hello 'all'\n---\nDROP";
+        if (key && key->number_ == 3)
+            key->layout_type_ = 1;
+        if (key && key->number_ == 4) {
+            key->layout_type_ = 2;
+            key->search_group_level_ = 0;
+        }
+    }
+
+    const std::string text = plant.plant_sql();
+    sqlite_test::database_t db;
+    const auto loaded = db.load(text);
+    ASSERT_TRUE(loaded.ok()) << loaded.errors << text;
+    const std::string area_id = std::to_string(plant.fx.graph().get_vertex_id(area));
+    using rows_t = sqlite_test::rows_t;
+    EXPECT_EQ(db.query("SELECT custom_homepage_text, func FROM homepage_layout"),
+              (rows_t{{"Hello 'all' --- DROP", "1-3"}}));
+    EXPECT_EQ(db.query("SELECT id, description, type, prefix FROM homepage_search_group"),
+              (rows_t{{"NULL", "Tower O'Hara", "0", "12"}, {area_id, "North \"A\"", "0", "NULL"}}));
+    EXPECT_EQ(db.query("SELECT search_group_id, contact_id FROM homepage_search_group_contact"),
+              (rows_t{{area_id, std::to_string(plant.fx.graph().get_vertex_id(user))}}));
+    EXPECT_EQ(db.query("SELECT pos, type, description, rawdata FROM homepage_functions"),
+              (rows_t{{"1", "0", "NULL", "NULL"}, {"3", "1", "NULL", "NULL"}, {"4", "2", "NULL", "NULL"},
+                      {"5", "4", "NULL", "NULL"}}));
+    EXPECT_EQ(db.query("SELECT id, code FROM language"), (rows_t{{"1", "en"}}));
+    sqlite_test::database_t chunked;
+    ASSERT_TRUE(chunked.load_chunks(text).ok());
+    EXPECT_EQ(chunked.query("SELECT * FROM homepage_layout"), db.query("SELECT * FROM homepage_layout"));
+    EXPECT_EQ(chunked.query("SELECT * FROM homepage_search_group"), db.query("SELECT * FROM homepage_search_group"));
+}
+
+} // namespace home_page_file
