@@ -24,8 +24,9 @@
 //     code, the entry number as 32 bits, low byte first);
 //   - the call-server database of "ServerPlant.sql": one SQL comment line, so a master's file
 //     is not refused.
-//   - the Kelvane's built-in "plate-mod-kb" module (the modular panels' layer): a keypad of the
-//     model its creation record gives, built like the catalogue's keypads;
+//   - the Kelvane's built-in "plate-mod-kb" module (the modular panels' layer): a plain named
+//     node, as the catalogue's own builder tests make it (the panel's virtual keyboard is its
+//     "Layout" keypad of model 11);
 // The aux-table, I/O-module and event-rule hooks are left as the test found them.
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,6 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panel_catalogue/accessory_builders.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/install.hpp"
 #include "panels/install.hpp"
@@ -129,7 +129,7 @@ public:
     std::wstring get_type_key() const override { return L"plate-mod-kb"; }
     vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
     {
-        return plant::build_keypad(document, *this, init, plant::module_kb_e);
+        return document.add_vertex(boost::make_shared<plant::node_named_t>(init.name, this));
     }
 };
 

@@ -21,6 +21,7 @@
 #include "ip_plant_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/ip_programming.hpp"
+#include "panel_catalogue/panel_walks.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "shell/folders.hpp"
@@ -206,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                               fx.panel(fx.kelvane).shortcode_size_ = 3;
                           },
                           "Cannot program short code: plate not up to date."},
+        ip_refusal_case_t{"a_key_function_without_the_alphanumeric_codes_feature",
+                          [](ip_plant_test::ip_plant_fixture_t& fx) {
+                              auto info = fx.kelvane_info();
+                              info.alphanumericcodes = false;
+                              fx.set_features(fx.kelvane, info);
+                              std::vector<plant::pad_plate_key_t*> keys;
+                              plant::collect_linked_key_pads(fx.graph(), fx.kelvane, keys);
+                              const auto key = std::find_if(keys.begin(), keys.end(),
+                                                            [](plant::pad_plate_key_t* k) { return k != nullptr; });
+                              ASSERT_NE(key, keys.end());
+                              (*key)->key_button_func_ = 1;
+                          },
+                          "Cannot program buttons configuration: plate not up to date."},
         ip_refusal_case_t{"the_masters_call_server_file_refused",
                           [](ip_plant_test::ip_plant_fixture_t&) {
                               plant::catalogue_services().write_server_database = nullptr;
