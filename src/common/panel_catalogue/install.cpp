@@ -3,6 +3,7 @@
 #include "core/document_file.hpp"
 #include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/ip_programming.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/panel_types.hpp"
@@ -29,6 +30,8 @@ void install_panel_catalogue()
     install_plim_programming();
     // Tarn panels: their programming over the Tarn bus.
     install_tarn_programming();
+    // IP, Kelvane and modular IP panels: the file set, the pools and the upload.
+    install_ip_programming();
     // Panel, keypad and reader menus.
     install_panel_menus();
     // Device types: the 31 registrations of the catalogue.

@@ -87,7 +87,11 @@ void collect_local_codes(const prog_pool_t& pool, std::vector<codes_row_t>& code
                 text_start = 5;
             }
             const bool badge = (flags & 0x0C) == 0x0C;
-            const bool keypad = (flags & 0x04) && !(flags & 0x08) && !(flags & 0x02);
+            // A keypad code carries the "R" in front of its text. The panel's call entries of the
+            // short form share its flags (5) but not the "R": without that test the call codes of
+            // the panel's users, less their first digit, would become door codes of the panel.
+            const bool keypad = (flags & 0x04) && !(flags & 0x08) && !(flags & 0x02) &&
+                                text_start < value.length() && bytes[text_start] == 'R';
             if (!badge && !keypad)
                 break;
             std::string input;

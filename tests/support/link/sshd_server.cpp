@@ -61,16 +61,40 @@ std::string first_two_words(const std::string& line)
     return a + " " + b;
 }
 
-bool port_answers(int port)
+bool port_answers(int port, const char* address = "127.0.0.1")
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address, &addr.sin_addr);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok;
+}
+
+std::string random_password()
+{
+    std::random_device random;
+    std::ostringstream pw;
+    for (int i = 0; i < 4; ++i)
+        pw << std::hex << random();
+    return pw.str();
+}
+
+// "<features><a/><b/></features>"
+std::string features_text(const std::vector<std::string>& features)
+{
+    std::string text = "<features>";
+    for (const auto& f : features)
+        text += "<" + f + "/>";
+    return text + "</features>\n";
+}
+
+void write_world_readable(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(path.c_str(), 0644);
 }
 
 } // namespace
@@ -163,18 +187,17 @@ bool sshd_server_t::launch(std::string& why_not)
     }
     folder_ = folder;
     ::chmod(folder, 0755);
-    home_ = folder_ + "/home";
     std::filesystem::create_directories(scratch());
+    std::filesystem::create_directories(call_server_home());
 
-    std::random_device random;
-    std::ostringstream pw;
-    for (int i = 0; i < 4; ++i)
-        pw << std::hex << random();
-    password_ = pw.str();
+    password_ = random_password();
     user_ = "lzssh" + std::to_string(::getpid());
+    home_ = "/home/" + user_;
     {
         account_lock_t lock;
         run_program({"/usr/sbin/userdel", "-f", user_}); // a leftover of a killed run
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
         if (run_program({"/usr/sbin/useradd", "-M", "-d", home_, "-s", "/bin/sh", user_}) != 0 ||
             run_program({"/usr/sbin/chpasswd"}, user_ + ":" + password_ + "\n") != 0) {
             why_not = "cannot create the test account " + user_;
@@ -183,8 +206,11 @@ bool sshd_server_t::launch(std::string& why_not)
     }
     account_made_ = true;
     const passwd* entry = ::getpwnam(user_.c_str());
+    std::filesystem::create_directories("/home");
     ::mkdir(home_.c_str(), 0755);
-    if (!entry || ::chown(home_.c_str(), entry->pw_uid, entry->pw_gid) != 0) {
+    ::mkdir(backup_folder().c_str(), 0755);
+    if (!entry || ::chown(home_.c_str(), entry->pw_uid, entry->pw_gid) != 0 ||
+        ::chown(backup_folder().c_str(), entry->pw_uid, entry->pw_gid) != 0) {
         why_not = "cannot give the test account its home folder";
         return false;
     }
@@ -196,63 +222,143 @@ bool sshd_server_t::launch(std::string& why_not)
 
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = free_loopback_port();
-        const std::string config = folder_ + "/sshd_config";
-        {
-            std::ofstream out(config);
-            out << "Port " << port_ << "\n"
-                << "ListenAddress 127.0.0.1\n"
-                << "HostKey " << folder_ << "/host_key\n"
-                << "PidFile none\n"
-                << "UsePAM no\n"
-                << "PasswordAuthentication yes\n"
-                << "KbdInteractiveAuthentication no\n"
-                << "PubkeyAuthentication no\n"
-                << "PermitRootLogin no\n"
-                << "AllowUsers " << user_ << "\n"
-                << "StrictModes no\n"
-                << "MaxStartups 50\n"
-                << "Subsystem sftp internal-sftp\n";
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int log = ::open((folder_ + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (log >= 0)
-                ::dup2(log, 2);
-            ::execl(sshd_path, sshd_path, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                break; // exited: port taken or a bad config; try again
-            }
-            if (port_answers(port_))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
+        if (run_daemon())
+            return true;
     }
-    why_not = "sshd did not start; see " + folder_ + "/sshd.log:\n" + read_file(folder_ + "/sshd.log");
+    why_not = "sshd did not start; see " + folder_ + "/sshd.log:\n" + log_text();
     return false;
 }
 
-sshd_server_t::~sshd_server_t()
+bool sshd_server_t::run_daemon()
+{
+    const std::string config = folder_ + "/sshd_config";
+    {
+        std::ofstream out(config);
+        out << "Port " << port_ << "\n"
+            << "ListenAddress 127.0.0.1\n"
+            << "ListenAddress " << call_server_address << "\n"
+            << "HostKey " << folder_ << "/host_key\n"
+            << "PidFile none\n"
+            << "UsePAM no\n"
+            << "PasswordAuthentication yes\n"
+            << "KbdInteractiveAuthentication no\n"
+            << "PubkeyAuthentication no\n"
+            << "PermitRootLogin no\n"
+            << "AllowUsers " << user_ << "\n"
+            << "StrictModes no\n"
+            << "MaxStartups 50\n"
+            << "Subsystem sftp internal-sftp\n"
+            // The call server: SFTP only, starting in its own folder.
+            << "Match LocalAddress " << call_server_address << "\n"
+            << "    ForceCommand internal-sftp -d " << call_server_home() << "\n";
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        int log = ::open((folder_ + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0)
+            ::dup2(log, 2);
+        ::execl(sshd_path, sshd_path, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false; // exited: port taken or a bad config
+        }
+        if (port_answers(port_) && port_answers(port_, call_server_address))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stop();
+    return false;
+}
+
+void sshd_server_t::stop()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
+}
+
+bool sshd_server_t::restart()
+{
+    stop();
+    // The port may be held for a moment by the connections just closed.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (run_daemon())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string sshd_server_t::log_text() const
+{
+    return read_file(folder_ + "/sshd.log");
+}
+
+void sshd_server_t::write_features(const std::vector<std::string>& features) const
+{
+    write_world_readable(home_ + "/features.xml", features_text(features));
+}
+
+void sshd_server_t::remove_features() const
+{
+    std::error_code ec;
+    std::filesystem::remove(home_ + "/features.xml", ec);
+}
+
+void sshd_server_t::write_call_server_features(const std::vector<std::string>& features) const
+{
+    write_world_readable(call_server_home() + "/features.xml", features_text(features));
+}
+
+void sshd_server_t::refuse_password(bool on)
+{
+    const std::string password = on ? random_password() + "x" : password_;
+    account_lock_t lock;
+    run_program({"/usr/sbin/chpasswd"}, user_ + ":" + password + "\n");
+}
+
+void sshd_server_t::set_home_writable(bool writable)
+{
+    if (writable) {
+        if (const passwd* entry = ::getpwnam(user_.c_str()))
+            if (::chown(home_.c_str(), entry->pw_uid, entry->pw_gid) != 0) {
+                // the next copy into the home shows it
+            }
+        ::chmod(home_.c_str(), 0755);
+    } else {
+        if (::chown(home_.c_str(), 0, 0) != 0) {
+            // the next copy into the home shows it
+        }
+        ::chmod(home_.c_str(), 0555);
+    }
+}
+
+bool sshd_server_t::regenerate_host_key()
+{
+    std::error_code ec;
+    std::filesystem::remove(folder_ + "/host_key", ec);
+    std::filesystem::remove(folder_ + "/host_key.pub", ec);
+    if (run_program({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", folder_ + "/host_key"}) != 0)
+        return false;
+    return restart();
+}
+
+sshd_server_t::~sshd_server_t()
+{
+    stop();
+    std::error_code ec;
     if (account_made_) {
         account_lock_t lock;
         run_program({"/usr/sbin/userdel", "-f", user_});
+        std::filesystem::remove_all(home_, ec);
     }
-    std::error_code ec;
     if (!folder_.empty())
         std::filesystem::remove_all(folder_, ec);
 }

@@ -1,8 +1,13 @@
 #pragma once
 // OpenSSH's sshd started on 127.0.0.1 for tests: its own config file and ed25519 host key in
 // a temporary folder, `Subsystem sftp internal-sftp`, and a test account with a random
-// password whose home folder lies in that temporary folder. Creating the account needs
-// root; `start` explains why it could not run otherwise, and the test skips with that text.
+// password whose home folder is "/home/" + the account's name, as on the devices (the
+// backup folder "backup" in it is made too). Creating the account needs root; `start`
+// explains why it could not run otherwise, and the test skips with that text.
+//
+// The same server answers on 127.0.0.2 (`call_server_address`) as a second device, a call
+// server: same port, account and host key, but its SFTP sessions start in a folder of its
+// own, so relative names (its "features.xml") are not the first device's.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +37,40 @@ public:
     // The public line of a new ed25519 key that the server does not have.
     std::string other_key_line() const;
 
+    // ---- the devices' files ----
+    // The backup folder in the home ("backup", owned by the account).
+    std::string backup_folder() const { return home_ + "/backup"; }
+    // Writes "features.xml" into the home, naming each feature as an empty element
+    // ("serverless" gives "<serverless/>"), or removes it.
+    void write_features(const std::vector<std::string>& features) const;
+    void remove_features() const;
+
+    // The second device (a call server) and its files.
+    static constexpr const char* call_server_address = "127.0.0.2";
+    // The folder where its SFTP sessions start.
+    std::string call_server_home() const { return folder_ + "/call_server"; }
+    void write_call_server_features(const std::vector<std::string>& features) const;
+
+    // ---- switches ----
+    // On: the account's password becomes another random one, so `password()` is refused;
+    // off: `password()` again.
+    void refuse_password(bool on);
+    // Off: the home belongs to root and has no write bits, so nothing new can be copied
+    // into it (files already there stay); on: the account's again.
+    void set_home_writable(bool writable);
+    // A new host key (the server restarts on the same port); `host_key_line` gives the
+    // new one. False when the server did not come back (see the log).
+    bool regenerate_host_key();
+    // Stops the server (nothing listens on the port) and starts it again on the same port.
+    void stop();
+    bool restart();
+
 private:
     sshd_server_t() = default;
     bool launch(std::string& why_not);
+    // Writes the config for `port_` and starts sshd; true once both addresses answer.
+    bool run_daemon();
+    std::string log_text() const;
 
     std::string folder_;
     std::string home_;

@@ -1,0 +1,138 @@
+#include "panel_catalogue/ip_programming.hpp"
+
+#include <memory>
+#include <string>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/plant.hpp"
+#include "devtypes/packet.hpp"
+#include "devtypes/prog_value.hpp"
+#include "devtypes/programming_helper.hpp"
+#include "devtypes/user_entries.hpp"
+#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/ip_call_mode.hpp"
+#include "panel_catalogue/ip_upload.hpp"
+#include "panels/ip_panels.hpp"
+#include "programming/plate_features.hpp"
+#include "programming/prog_feedback_long.hpp"
+#include "shell/archive_writers.hpp"
+#include "shell/options.hpp"
+#include "views/user_merge.hpp"
+
+namespace plant {
+
+namespace {
+
+bool is_ip_panel_key(const std::wstring& key)
+{
+    return key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane" || key == L"plate_ip_a" ||
+           key == L"plate_ip_av";
+}
+
+void send_ip_pool(net::prog_pool_t& pool, net::programming_helper_t& helper, const std::wstring& caption)
+{
+    net::prog_feedback_long_t feedback(helper, caption, pool.values_.size());
+    pool.send(helper, ip_panel_packet_bytes, &feedback);
+}
+
+// Value 63, the aux table and value 76.
+void send_first_pool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    net::prog_pool_t pool;
+    if (is_ip_panel_key(panel.get_type_name())) {
+        pool.push_back(net::make_prog_value_u8(ip_aux_broadcast_id, panel.aux_broadcast_ ? 1 : 0));
+        if (const auto& hook = catalogue_services().add_aux_table_packets)
+            hook(helper.get_plant(), vertex, pool);
+        pool.push_back(net::make_prog_value_u8(ip_door_notify_id, static_cast<std::uint8_t>(panel.notify_ & 0xFF)));
+    }
+    send_ip_pool(pool, helper, panel.get_name());
+}
+
+void add_event_rules(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)
+{
+    if (const auto& hook = catalogue_services().add_event_rule_packets)
+        hook(plant, vertex, pool);
+}
+
+void add_io_modules(const plant_t& plant, net::prog_pool_t& pool)
+{
+    if (const auto& hook = catalogue_services().add_io_module_packets)
+        hook(plant, pool);
+}
+
+// The standard programming: users, call entries and the rules of the panel and, on a
+// serverless master, of the whole plant.
+void send_standard_pool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
+                        const plate_info_t::device_info_t& info)
+{
+    {
+        debug_line_t line;
+        line.put_ascii("Starting standard programming ");
+        line.put_string(panel.get_name().c_str());
+        line.put_ascii(" (");
+        line.put_string(panel.ip_.c_str());
+        line.put_ascii(")");
+    }
+    const plant_t& plant = helper.get_plant();
+    const bool serverless_master = info.serverless && panel.master_ != 0;
+    net::prog_pool_t pool;
+    pool.push_back(net::prog_value_t(ip_standard_open_id));
+    pool.push_back(net::prog_value_t(ip_standard_begin_id));
+    add_event_rules(plant, vertex, pool);
+
+    vertex_handle_t start = vertex;
+    merge_output_t web_users;
+    if (serverless_master) {
+        add_io_modules(plant, pool);
+        if (!opt::ac_merge.get())
+            merge_web_users(web_users, plant, helper, panel.get_name());
+        if (const vertex_handle_t root = find_root_node(plant)) {
+            collect_marlo_user_entries(pool, plant, root);
+            start = root;
+        }
+    }
+    add_event_rules(plant, vertex, pool);
+    add_io_modules(plant, pool);
+    collect_device_entries(pool, plant, start, panel.master_ != 0);
+    collect_aux_entries(pool, plant, vertex);
+    if (serverless_master)
+        write_web_user_records(web_users, pool);
+    send_ip_pool(pool, helper, panel.get_name());
+}
+
+} // namespace
+
+bool program_ip_panel(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    // ip_ names the host and the local files: nothing connects before it is known to be an
+    // address.
+    checked_panel_address(panel);
+    const plate_info_t::device_info_t info = plate_info_t::get_features(helper.get_document(), vertex);
+    if (panel.master_ != 0 && !info.serverless)
+        throw doc::document_exception_simple_t(
+            translate(L"Plate does not support serverless functionality: plate not up to date."));
+    if (panel.master_ != 0 && info.master && !info.videoconf)
+        throw doc::document_exception_simple_t(
+            translate(L"Plate does not support kestro devices: plate not up to date."));
+
+    net::packet_t archive_packet(ip_archive_packet_capacity);
+    std::unique_ptr<vfs::file_system_write_t> archive;
+    panel.build_config_files(archive, helper, vertex, archive_packet, info);
+
+    send_first_pool(panel, helper, vertex);
+    if (!opt::std_prog.get() && !info.read_failed)
+        send_standard_pool(panel, helper, vertex, info);
+
+    if (helper.is_physical() && !opt::sftp_send.get())
+        upload_ip_panel_files(helper, panel, vertex, archive_packet, info);
+    return true;
+}
+
+void install_ip_programming()
+{
+    ip_panel_programming() = program_ip_panel;
+}
+
+} // namespace plant

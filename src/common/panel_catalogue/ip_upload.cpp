@@ -1,0 +1,120 @@
+#include "panel_catalogue/ip_upload.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/safe_file.hpp"
+#include "devtypes/packet.hpp"
+#include "devtypes/programming_helper.hpp"
+#include "link/ssh_session.hpp"
+#include "panel_catalogue/ip_call_mode.hpp"
+#include "panel_catalogue/server_backup.hpp"
+#include "panels/ip_panels.hpp"
+#include "programming/plant_password.hpp"
+#include "shell/folders.hpp"
+#include "shell/options.hpp"
+#include "shell/settings.hpp"
+
+namespace plant {
+
+namespace {
+
+void trace_upload(const char* text)
+{
+    debug_line_t line;
+    line.put_ascii(text);
+    line.end_line();
+}
+
+// A message box shown on the GUI thread; the worker goes on at once.
+void post_warning(net::programming_helper_t& helper, std::wstring text)
+{
+    helper.post_to_gui([text = std::move(text)] {
+        msg_box_t box(mb_ok_e);
+        box << text;
+    });
+}
+
+// The service password in the clear, wiped when it goes.
+struct upload_secret_t {
+    std::string text;
+    ~upload_secret_t()
+    {
+        volatile char* p = text.data();
+        for (std::size_t i = 0; i < text.size(); ++i)
+            p[i] = 0;
+    }
+};
+
+// Writes the program version into the local file (private to the user) and gives the path.
+std::wstring write_local_version_file(const std::string& address)
+{
+    const std::wstring path =
+        vfs::get_common_config_folder() + L"/lumozefra-version" + from_utf8(address) + L".ini";
+    try {
+        stdext::file_replacement_t file(to_utf8(path), stdext::file_replacement_t::mode_e::private_e);
+        file.write(ip_program_version, std::strlen(ip_program_version));
+        file.commit();
+    } catch (const std::exception&) {
+        throw doc::custom_exception(format_t(translate(L"Cannot write file %1")) % path);
+    }
+    return path;
+}
+
+} // namespace
+
+void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& panel, vertex_handle_t vertex,
+                           const net::packet_t& archive, const plate_info_t::device_info_t& info)
+{
+    (void)vertex;
+    const plant_t& plant = helper.get_plant();
+    // The address becomes a host name and part of a local file name: checked first.
+    const std::string address = checked_panel_address(panel);
+    const std::wstring shown_address = from_utf8(address);
+
+    if (!info.callmode && is_transfert_call_mode_enabled(plant))
+        post_warning(helper, translate_string(L"Parallel calls mode not availables") + L". IP:" + shown_address);
+    if (info.serverless && panel.is_master() != 0 && !info.appremotecmds &&
+        is_app_remote_cmd_configurations_enabled(plant))
+        post_warning(helper,
+                     translate_string(L"App remote commands configuration mode not available") + L". IP:" + shown_address);
+
+    std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_scp();
+    trace_upload("Initializing sftp session");
+    {
+        upload_secret_t password{to_utf8(net::details::get_service_password())};
+        session->connect(address, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
+                         ssh2::session_t::default_timeout);
+    }
+
+    trace_upload("Starting data delivery");
+    {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(archive.data()), archive.size()));
+        session->send_file(in, "progdata.bz2");
+    }
+    trace_upload("Data delivery done.");
+
+    const std::wstring version_path = write_local_version_file(address);
+    {
+        std::ifstream in(to_utf8(version_path), std::ios::binary);
+        if (!in)
+            throw doc::custom_exception(format_t(translate(L"Cannot read file %1")) % version_path);
+        session->send_file(in, "version.ini");
+    }
+
+    if (panel.make_backup_) {
+        const bool traced = get_log_level() > 0;
+        if (traced)
+            trace_upload("Upload done, saving backup");
+        net::save_backup_to_server(helper.get_document(), address, *session);
+        if (traced)
+            trace_upload("Backup handling done");
+    }
+}
+
+} // namespace plant

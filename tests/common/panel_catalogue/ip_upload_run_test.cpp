@@ -1,0 +1,178 @@
+// The upload of an IP panel inside a programming run driven by the program dialog (headless):
+// the warnings are shown on the GUI thread while the run goes on, and a failed upload ends the
+// panel's programming with the session's message, the panel still marked for programming.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "common/programming/run_fixture.hpp"
+#include "common/shell/user_folders_fixture.hpp"
+#include "core/categories.hpp"
+#include "core/plant.hpp"
+#include "core/root_node.hpp"
+#include "devtypes/packet.hpp"
+#include "gui/headless_factory.hpp"
+#include "link/ssh_session.hpp"
+#include "link/sshd_server.hpp"
+#include "panel_catalogue/ip_upload.hpp"
+#include "panels/install.hpp"
+#include "panels/ip_panels.hpp"
+#include "programming/program_dialog.hpp"
+#include "programming/programming_modes.hpp"
+#include "shell/settings.hpp"
+#include "support/restore.hpp"
+
+namespace ip_upload_run_test {
+
+using gui::headless::widget_kind_e;
+using gui::headless::window_t;
+using net::details::gateway_job_t;
+using net::details::programming_default_t;
+using net::details::programming_options_t;
+using plant::vertex_handle_t;
+
+class ip_upload_run_test : public test::sshd_suite_t<shell_test::user_folders_fixture> {
+protected:
+    void SetUp() override
+    {
+        user_folders_fixture::SetUp();
+        if (!server_)
+            GTEST_SKIP() << why_not_;
+        plant::install_panels();
+        cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
+        cfg::set_device_secret(L"console-password", from_utf8(server_->password()));
+        cfg::set_device_setting(L"console-port", std::to_wstring(server_->port()));
+        const std::string known_hosts = ssh2::default_known_hosts_path();
+        std::filesystem::create_directories(std::filesystem::path(known_hosts).parent_path());
+        shell_test::write_bytes(known_hosts,
+                                "[127.0.0.1]:" + std::to_string(server_->port()) + " " + server_->host_key_line() + "\n");
+        std::error_code ec;
+        for (const char* name : {"progdata.bz2", "version.ini"})
+            std::filesystem::remove(server_->home() + "/" + name, ec);
+
+        gateway_ = fx_.add(L"Gateway", run_test::act_e::ok_e, false);
+        auto node = boost::make_shared<plant::node_plate_kelvane_t>(L"Gate", &kelvane_type_, L"00C0FFEE");
+        node->ip_ = L"127.0.0.1";
+        node->master_ = 1;
+        node->make_backup_ = false;
+        node->edited_ = true;
+        panel_ = fx_.document.plant_.add_vertex(node);
+        // The rest of the run is another part's: here the step is the upload alone, with the
+        // features of a serverless master that lacks call mode and app remote commands.
+        hook_ = std::make_unique<test::restore_t<plant::ip_panel_programming_t>>(
+            plant::ip_panel_programming(),
+            [this](plant::node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex) {
+                plant::plate_info_t::device_info_t info;
+                info.read_failed = false;
+                info.serverless = true;
+                info.callmode = false;
+                info.appremotecmds = false;
+                const net::packet_t archive(archive_bytes_.data(), static_cast<std::uint32_t>(archive_bytes_.size()));
+                plant::upload_ip_panel_files(helper, panel, vertex, archive, info);
+                return true;
+            });
+    }
+
+    void TearDown() override
+    {
+        hook_.reset();
+        if (server_) {
+            server_->refuse_password(false);
+            server_->set_home_writable(true);
+        }
+        user_folders_fixture::TearDown();
+    }
+
+    // Runs the program dialog over the panel; the status line at its end.
+    std::wstring run_programming()
+    {
+        net::program_dialog_t dialog(fx_.document, nullptr, &mode_, {gateway_job_t{gateway_, {panel_}, gateway_}});
+        std::wstring status;
+        env_.on_modal([&](window_t& w) {
+            ASSERT_TRUE(pump_until([&] { return dialog.device_results().size() == 1; }));
+            ASSERT_TRUE(pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); }));
+            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            ASSERT_TRUE(pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }));
+            status = w.label_at(0).text();
+            if (!w.is_ended())
+                w.button(L"OK").click();
+        });
+        dialog.show_modal();
+        return status;
+    }
+
+    bool pump_until(const std::function<bool()>& done) { return env_.pump_until(done, std::chrono::seconds(30)); }
+    bool on_device(const char* name) const { return std::filesystem::exists(server_->home() + "/" + name); }
+    bool edited() { return fx_.edited(panel_); }
+
+    gui::headless::environment_t env_;
+    run_test::plant_t<> fx_;
+    test::test_type_t kelvane_type_{L"plate-kelvane", 1};
+    programming_default_t mode_{programming_options_t{}};
+    vertex_handle_t gateway_ = nullptr;
+    vertex_handle_t panel_ = nullptr;
+    std::string archive_bytes_ = std::string(3000, '\x5a');
+    std::unique_ptr<test::restore_t<plant::ip_panel_programming_t>> hook_;
+};
+
+TEST_F(ip_upload_run_test, the_warnings_are_shown_on_the_gui_thread_and_the_panel_is_programmed)
+{
+    auto root = boost::make_shared<plant::node_root_t>(L"Plant", nullptr, L"");
+    root->enable_transfert_call_mode_ = true;
+    root->enable_app_remote_cmd_configurations_ = true;
+    const vertex_handle_t root_vertex = fx_.document.plant_.add_vertex(root);
+    plant::add_own_pad(fx_.document.plant_, root_vertex, boost::make_shared<plant::pad_t>(plant::ipplant_e, 1));
+    ASSERT_EQ(plant::find_root_node(fx_.document.plant_), root_vertex);
+
+    const std::thread::id gui_thread = std::this_thread::get_id();
+    std::vector<bool> on_gui_thread;
+    test::installed_t boxes(gui::set_message_box_hook, gui::message_box_hook_t([&](int, const std::wstring&, const std::wstring&) {
+                                on_gui_thread.push_back(std::this_thread::get_id() == gui_thread);
+                                return int(mb_result_ok_e);
+                            }));
+
+    const std::wstring status = run_programming();
+    EXPECT_EQ(status, L"Programming done successfully.");
+    EXPECT_FALSE(edited());
+    EXPECT_TRUE(on_device("progdata.bz2"));
+    EXPECT_TRUE(on_device("version.ini"));
+    EXPECT_EQ(on_gui_thread, (std::vector<bool>{true, true}));
+}
+
+TEST_F(ip_upload_run_test, a_failed_upload_ends_the_panels_programming_and_leaves_it_marked)
+{
+    struct failure_case_t {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        const wchar_t* message;
+    };
+    const failure_case_t cases[] = {
+        {"refused password", [&] { server_->refuse_password(true); }, [&] { server_->refuse_password(false); },
+         L"password check failed"},
+        {"unwritable home", [&] { server_->set_home_writable(false); }, [&] { server_->set_home_writable(true); },
+         L"Unable to send file with SCP"},
+        {"server stopped", [&] { server_->stop(); }, [&] { ASSERT_TRUE(server_->restart()); }, L"failed to connect!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const std::wstring status = run_programming();
+        c.undo();
+        EXPECT_NE(status.find(L"Gate"), std::wstring::npos) << to_utf8(status);
+        EXPECT_NE(status.find(c.message), std::wstring::npos) << to_utf8(status);
+        EXPECT_TRUE(edited()) << "still marked for programming";
+        EXPECT_FALSE(on_device("version.ini"));
+    }
+}
+
+} // namespace ip_upload_run_test
