@@ -297,18 +297,32 @@ public:
     // ("integer:5", "text:Hall", "null:"), for comparing whole databases.
     std::map<std::string, rows_t> tables() const
     {
-        std::map<std::string, rows_t> out;
-        for (const auto& name : query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;")) {
-            const auto columns = query("SELECT name FROM pragma_table_info('" + name.front() + "');");
-            std::string select;
-            for (const auto& column : columns) {
-                if (!select.empty())
-                    select += ", ";
-                const std::string c = "\"" + column.front() + "\"";
-                select += "typeof(" + c + ") || ':' || coalesce(" + c + ", '')";
+        // Two runs of sqlite3: the columns of every table, then one SELECT per table, each
+        // after a marker row naming its table.
+        std::map<std::string, std::vector<std::string>> columns;
+        for (const auto& row : query("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p"
+                                     " WHERE m.type = 'table' ORDER BY m.name, p.cid;"))
+            columns[row.at(0)].push_back(row.at(1));
+        std::string script;
+        for (const auto& [table, names] : columns) {
+            script += "SELECT char(2), '" + table + "';\nSELECT ";
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::string c = "\"" + names[i] + "\"";
+                script += (i ? ", " : "") + std::string("typeof(") + c + ") || ':' || coalesce(" + c + ", '')";
             }
-            const auto rows = query("SELECT " + select + " FROM \"" + name.front() + "\" ORDER BY rowid;");
-            out[name.front()] = rows;
+            script += " FROM \"" + table + "\" ORDER BY rowid;\n";
+        }
+        std::map<std::string, rows_t> out;
+        if (script.empty())
+            return out;
+        std::string current;
+        for (auto& row : query(script)) {
+            if (row.size() == 2 && row[0] == "\x02") {
+                current = row[1];
+                out[current];
+            } else {
+                out[current].push_back(std::move(row));
+            }
         }
         return out;
     }
