@@ -8,6 +8,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_entries.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/ip_settings_files.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/sql_insert.hpp"
 #include "panels/ip_panels.hpp"
@@ -41,13 +42,30 @@ constexpr std::uint16_t lpcconf_ids[] = {2,  6,  7,  8,  9,  16, 24, 25, 26, 28,
 constexpr std::uint16_t lpcconf_button_cells_id = 16400;
 constexpr std::uint16_t lpcconf_display_id = 80;
 
-bool lpcconf_written(std::uint16_t id, bool kelvane)
+} // namespace
+
+bool is_lpcconf_value(std::uint16_t id, bool kelvane)
 {
     return std::find(std::begin(lpcconf_ids), std::end(lpcconf_ids), id) != std::end(lpcconf_ids) ||
            (kelvane && id == lpcconf_button_cells_id);
 }
 
-} // namespace
+void write_lpcconf_values(std::ostream& out, const net::prog_pool_t& pool, bool kelvane)
+{
+    out << "{";
+    const char* separator = "\n";
+    for (std::size_t position = 0; position < pool.values_.size(); ++position) {
+        const net::prog_value_t& value = pool.values_[position];
+        if (!is_lpcconf_value(value.id(), kelvane))
+            continue;
+        out << separator << '"' << value.id() << '.' << position << "\":[";
+        for (std::size_t i = 0; i < value.length(); ++i)
+            out << (i ? "," : "") << static_cast<unsigned>(value.data()[i]);
+        out << "]";
+        separator = ",\n";
+    }
+    out << "}\n";
+}
 
 bool node_plate_ip_t::write_lpcconf_json(std::ostream& out, net::programming_helper_t& helper,
                                          const plate_info_t::device_info_t& info, vertex_handle_t vertex)
@@ -72,20 +90,7 @@ bool node_plate_ip_t::write_lpcconf_json(std::ostream& out, net::programming_hel
         add_access_codes(plant, vertex, pool);
     add_mifare_settings(pool, plant, true);
 
-    const bool kelvane = type == L"plate-kelvane";
-    out << "{";
-    const char* separator = "\n";
-    for (std::size_t position = 0; position < pool.values_.size(); ++position) {
-        const net::prog_value_t& value = pool.values_[position];
-        if (!lpcconf_written(value.id(), kelvane))
-            continue;
-        out << separator << '"' << value.id() << '.' << position << "\":[";
-        for (std::size_t i = 0; i < value.length(); ++i)
-            out << (i ? "," : "") << static_cast<unsigned>(value.data()[i]);
-        out << "]";
-        separator = ",\n";
-    }
-    out << "}\n";
+    write_lpcconf_values(out, pool, type == L"plate-kelvane");
     return true;
 }
 
