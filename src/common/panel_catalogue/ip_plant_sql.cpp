@@ -32,21 +32,21 @@ struct contact_types_t {
 };
 
 constexpr std::array<contact_types_t, plant::addresses::address_category_count + 1> contact_types = {{
-    {0, 1},  // 0 Plim
-    {3, -1}, // 1
-    {4, 2},  // 2
-    {5, 1},  // 3
-    {0, 1},  // 4
-    {0, 1},  // 5
-    {0, 1},  // 6
-    {7, -1}, // 7
-    {6, -1}, // 8
-    {6, -1}, // 9
-    {0, -1}, // 10
-    {0, 1},  // 11
-    {0, 1},  // 12
-    {1, -1}, // 13
-    {0, -1}, // none
+    {0, 1},   // 0 Tarn
+    {3, -1},  // 1 Porters
+    {4, 2},   // 2 Porters group
+    {5, 1},   // 3 Ip Unit
+    {0, 1},   // 4 Ip receivers
+    {0, 1},   // 5 Ip devices
+    {0, 1},   // 6 Generic SIP
+    {7, -1},  // 7 Sip Ata
+    {6, -1},  // 8 Sip GW
+    {6, -1},  // 9 Sip GW Ext
+    {0, -1},  // 10 Server
+    {0, 1},   // 11 App
+    {0, 1},   // 12 GW Master Ice
+    {1, -1},  // 13 Plate IP
+    {0, -1},  // outside every category
 }};
 
 contact_types_t types_of(std::uint32_t address)
