@@ -4,6 +4,7 @@
 // named node, and the panel types carry only a key and a system kind (the tests call the
 // builders directly). The types are put in front of the registry for the life of the
 // fixture and the registry is restored afterwards.
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -152,6 +153,24 @@ struct builders_fixture_t {
         return parent;
     }
     void attach(vertex_handle_t pad, vertex_handle_t node) { document.add_edge(pad, node, 0, plant::attach_color_e); }
+    // The owner's pad of the category, made (with that degree) when the owner has none.
+    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category, std::uint32_t degree = 64)
+    {
+        vertex_handle_t pad = graph().find_pad(owner, category);
+        if (!pad) {
+            pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, degree));
+            document.add_edge(owner, pad, 0, plant::own_pad_color_e);
+        }
+        return pad;
+    }
+    // Adds the node and attaches it at the owner's pad of the category.
+    vertex_handle_t hang(vertex_handle_t owner, plant::category_t category, boost::shared_ptr<plant::vertex_data_t> node,
+                         std::uint32_t degree = 64)
+    {
+        const vertex_handle_t v = document.add_vertex(std::move(node));
+        attach(own_pad(owner, category, degree), v);
+        return v;
+    }
     void commit() { document.end_transaction(document, true, true); }
 
     // The vertex's own pads in edge order, "category:degree" each, and the modules on them

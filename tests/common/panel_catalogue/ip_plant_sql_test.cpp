@@ -95,20 +95,10 @@ struct plant_sql_fixture : ::testing::Test {
     plant::node_plate_ip_t& panel(vertex_handle_t v) { return dynamic_cast<plant::node_plate_ip_t&>(fx.graph().data(v)); }
     std::uint32_t id(vertex_handle_t v) { return fx.graph().get_vertex_id(v); }
 
-    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category)
-    {
-        vertex_handle_t pad = fx.graph().find_pad(owner, category);
-        if (!pad) {
-            pad = fx.document.add_vertex(boost::make_shared<plant::pad_t>(category, 64));
-            fx.document.add_edge(owner, pad, 0, plant::own_pad_color_e);
-        }
-        return pad;
-    }
+    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category) { return fx.own_pad(owner, category); }
     vertex_handle_t hang(vertex_handle_t owner, plant::category_t category, boost::shared_ptr<plant::vertex_data_t> node)
     {
-        const vertex_handle_t v = fx.document.add_vertex(std::move(node));
-        fx.attach(own_pad(owner, category), v);
-        return v;
+        return fx.hang(owner, category, std::move(node));
     }
     // A Marlo user on the owner's user pad (category 16), or on another pad.
     vertex_handle_t user(vertex_handle_t owner, const std::wstring& name, std::uint32_t address,

@@ -66,20 +66,10 @@ struct settings_plant_t {
     settings_plant_t& operator=(const settings_plant_t&) = delete;
 
     plant::node_root_t& root() { return dynamic_cast<plant::node_root_t&>(fx.graph().data(root_)); }
-    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category)
-    {
-        vertex_handle_t pad = fx.graph().find_pad(owner, category);
-        if (!pad) {
-            pad = fx.document.add_vertex(boost::make_shared<plant::pad_t>(category, 64));
-            fx.document.add_edge(owner, pad, 0, plant::own_pad_color_e);
-        }
-        return pad;
-    }
+    vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category) { return fx.own_pad(owner, category); }
     vertex_handle_t hang(vertex_handle_t owner, plant::category_t category, boost::shared_ptr<plant::vertex_data_t> node)
     {
-        const vertex_handle_t v = fx.document.add_vertex(std::move(node));
-        fx.attach(own_pad(owner, category), v);
-        return v;
+        return fx.hang(owner, category, std::move(node));
     }
     // A panel of that type below `above` (the root by default), not master, account "S".
     template <const wchar_t* KEY>
