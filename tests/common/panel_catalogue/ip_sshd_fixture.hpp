@@ -33,9 +33,7 @@ protected:
         user_folders_fixture::SetUp();
         if (!server_)
             GTEST_SKIP() << why_not_;
-        cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
-        cfg::set_device_secret(L"console-password", from_utf8(server_->password()));
-        cfg::set_device_setting(L"console-port", std::to_wstring(server_->port()));
+        test::use_as_service_account(*server_);
         trust_server();
         remove_features();
     }
@@ -50,13 +48,7 @@ protected:
     }
 
     // The known-hosts file holds `key_line` (by default the server's own key) for the server.
-    void trust_server(const std::string& key_line = {})
-    {
-        const std::filesystem::path path = ssh2::default_known_hosts_path();
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "[127.0.0.1]:" << server_->port() << " "
-                            << (key_line.empty() ? server_->host_key_line() : key_line) << "\n";
-    }
+    void trust_server(const std::string& key_line = {}) { test::trust_host_key(*server_, key_line); }
     // As if the device had been given a new host key since the user last connected.
     void trust_other_key() { trust_server(server_->other_key_line()); }
     void forget_server() { std::filesystem::remove(ssh2::default_known_hosts_path()); }

@@ -51,13 +51,8 @@ protected:
         user_folders_fixture::SetUp();
         if (!server_)
             GTEST_SKIP() << why_not_;
-        cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
-        cfg::set_device_secret(L"console-password", from_utf8(server_->password()));
-        cfg::set_device_setting(L"console-port", std::to_wstring(server_->port()));
-        const std::string known_hosts = ssh2::default_known_hosts_path();
-        std::filesystem::create_directories(std::filesystem::path(known_hosts).parent_path());
-        shell_test::write_bytes(known_hosts,
-                                "[127.0.0.1]:" + std::to_string(server_->port()) + " " + server_->host_key_line() + "\n");
+        test::use_as_service_account(*server_);
+        test::trust_host_key(*server_);
         std::error_code ec;
         for (const char* name : {"progdata.bz2", "version.ini"})
             std::filesystem::remove(server_->home() + "/" + name, ec);

@@ -84,9 +84,7 @@ protected:
         if (!server_)
             GTEST_SKIP() << why_not_;
         plant::install_panels();
-        cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
-        cfg::set_device_secret(L"console-password", from_utf8(server_->password()));
-        cfg::set_device_setting(L"console-port", std::to_wstring(server_->port()));
+        test::use_as_service_account(*server_);
         trust_server();
         std::error_code ec;
         for (const char* name : {"progdata.bz2", "version.ini"})
@@ -116,10 +114,7 @@ protected:
 
     void trust_server()
     {
-        const std::string known_hosts = ssh2::default_known_hosts_path();
-        std::filesystem::create_directories(std::filesystem::path(known_hosts).parent_path());
-        shell_test::write_bytes(known_hosts,
-                                "[127.0.0.1]:" + std::to_string(server_->port()) + " " + server_->host_key_line() + "\n");
+        test::trust_host_key(*server_);
     }
 
     plant::node_plate_ip_t& panel() { return dynamic_cast<plant::node_plate_ip_t&>(document_->plant_.data(panel_vertex_)); }

@@ -317,10 +317,7 @@ protected:
         if (!server_)
             GTEST_SKIP() << why_not_;
         cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
-        const std::string known_hosts = ssh2::default_known_hosts_path();
-        std::filesystem::create_directories(std::filesystem::path(known_hosts).parent_path());
-        shell_test::write_bytes(known_hosts,
-                                "[127.0.0.1]:" + std::to_string(server_->port()) + " " + server_->host_key_line() + "\n");
+        test::trust_host_key(*server_);
         for (const auto& entry : std::filesystem::directory_iterator(server_->backup_folder()))
             std::filesystem::remove(entry.path());
     }

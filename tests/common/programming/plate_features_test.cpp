@@ -117,9 +117,7 @@ protected:
         user_folders_fixture::SetUp();
         if (!server_)
             GTEST_SKIP() << why_not_;
-        cfg::set_device_setting(L"console-user", from_utf8(server_->user()));
-        cfg::set_device_secret(L"console-password", from_utf8(server_->password()));
-        cfg::set_device_setting(L"console-port", std::to_wstring(server_->port()));
+        test::use_as_service_account(*server_);
         trust_server();
         remove_list();
         previous_hook_ = plate_info_t::set_address_hook([this](const doc::document_t&, plant::vertex_handle_t v) {
@@ -139,12 +137,7 @@ protected:
         user_folders_fixture::TearDown();
     }
 
-    void trust_server()
-    {
-        const std::filesystem::path path = ssh2::default_known_hosts_path();
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "[127.0.0.1]:" << server_->port() << " " << server_->host_key_line() << "\n";
-    }
+    void trust_server() { test::trust_host_key(*server_); }
 
     std::string list_path() const { return server_->home() + "/features.xml"; }
     void write_list(const std::string& text) { std::ofstream(list_path(), std::ios::binary) << text; }

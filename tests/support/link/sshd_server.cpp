@@ -20,6 +20,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/text.hpp"
+#include "link/ssh_session.hpp"
+#include "shell/settings.hpp"
+
 namespace test {
 
 namespace {
@@ -385,6 +389,21 @@ std::string sshd_server_t::other_key_line() const
     std::filesystem::remove(path + ".pub");
     run_program({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path});
     return first_two_words(read_file(path + ".pub"));
+}
+
+void use_as_service_account(const sshd_server_t& server)
+{
+    cfg::set_device_setting(L"console-user", from_utf8(server.user()));
+    cfg::set_device_secret(L"console-password", from_utf8(server.password()));
+    cfg::set_device_setting(L"console-port", std::to_wstring(server.port()));
+}
+
+void trust_host_key(const sshd_server_t& server, const std::string& key_line)
+{
+    const std::filesystem::path path = ssh2::default_known_hosts_path();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "[127.0.0.1]:" << server.port() << " "
+                        << (key_line.empty() ? server.host_key_line() : key_line) << "\n";
 }
 
 } // namespace test

@@ -104,6 +104,12 @@ protected:
     static inline std::string why_not_;
 };
 
+// Points the devices' service-account settings ("console-user", "console-password",
+// "console-port") at the server's test account.
+void use_as_service_account(const sshd_server_t& server);
+// Makes the server's host key (or `key_line`) the only entry of the user's known-hosts file.
+void trust_host_key(const sshd_server_t& server, const std::string& key_line = {});
+
 // A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0 and closed).
 int free_loopback_port();
 
