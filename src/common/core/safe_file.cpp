@@ -56,6 +56,13 @@ void sync_folder(const std::string& folder)
 
 } // namespace
 
+void replace_file_contents(const std::string& path, const std::string& bytes, file_replacement_t::mode_e mode)
+{
+    file_replacement_t file(path, mode);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+}
+
 std::string final_link_target(const std::string& path)
 {
     std::string current = path;

@@ -70,6 +70,11 @@ private:
     bool committed_ = false;
 };
 
+// Replaces the whole file at `path` by `bytes` through a file_replacement_t. Throws
+// std::runtime_error with the reason; the target is then untouched.
+void replace_file_contents(const std::string& path, const std::string& bytes,
+                           file_replacement_t::mode_e mode = file_replacement_t::mode_e::keep_e);
+
 // The path a chain of symbolic links ends at (the path itself when it is no link or does
 // not exist). Throws std::runtime_error after too many links.
 std::string final_link_target(const std::string& path);

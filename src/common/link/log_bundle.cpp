@@ -193,9 +193,7 @@ void write_log_bundle(doc::document_t& document, const std::vector<void*>& faile
             throw std::runtime_error("Cannot write the bundle");
     }
     const std::string bytes = read_whole_file(archive);
-    stdext::file_replacement_t file(to_utf8(target), stdext::file_replacement_t::mode_e::private_e);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
+    stdext::replace_file_contents(to_utf8(target), bytes, stdext::file_replacement_t::mode_e::private_e);
 }
 
 bool is_log_bundle(const std::wstring& path)

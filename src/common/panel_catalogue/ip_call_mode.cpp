@@ -1,5 +1,6 @@
 #include "panel_catalogue/ip_call_mode.hpp"
 
+#include "base/secret.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
@@ -57,17 +58,6 @@ std::string call_mode_checked_address(const std::wstring& node_name, const std::
     return to_utf8(text);
 }
 
-// A clear text wiped when it goes out of scope.
-struct call_mode_secret_t {
-    std::string text;
-    ~call_mode_secret_t()
-    {
-        volatile char* p = text.data();
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p[i] = 0;
-    }
-};
-
 } // namespace
 
 bool is_transfert_call_mode_enabled(const plant_t& plant)
@@ -109,7 +99,7 @@ plate_info_t::features_t read_server_features(net::programming_helper_t& helper,
 
     auto session = ssh2::session_t::make_sftp();
     {
-        call_mode_secret_t password{net::get_plant_password(document, server_vertex, true)};
+        stdext::wiped_string_t password{net::get_plant_password(document, server_vertex, true)};
         session->connect(host, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
                          ssh2::session_t::default_timeout);
     }

@@ -25,24 +25,6 @@
 
 namespace plant {
 
-namespace {
-
-// Writes the bytes as the whole file at `path`, mode 0600 whatever the file had; false when
-// the file cannot be written.
-bool write_private_file(const std::string& path, const std::string& bytes)
-{
-    try {
-        stdext::file_replacement_t file(path, stdext::file_replacement_t::mode_e::private_e);
-        file.write(bytes.data(), bytes.size());
-        file.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 const std::array<ip_plate_file_t, 7>& ip_plate_files()
 {
     static const std::array<ip_plate_file_t, 7> files{{
@@ -83,8 +65,12 @@ void node_plate_ip_t::build_config_files(std::unique_ptr<vfs::file_system_write_
             throw doc::document_exception_simple_t((format_t(translate(L"Cannot write file %1")) % file.name).str());
         if (local_copies) {
             const std::wstring path = get_local_file_path(file.name);
-            if (!write_private_file(to_utf8(path), content))
+            try {
+                // Mode 0600 whatever the file had: the copies hold access and badge codes.
+                stdext::replace_file_contents(to_utf8(path), content, stdext::file_replacement_t::mode_e::private_e);
+            } catch (const std::exception&) {
                 throw doc::document_exception_simple_t((format_t(translate(L"Cannot write file %1")) % path).str());
+            }
         }
     }
     if (!archive->finish())

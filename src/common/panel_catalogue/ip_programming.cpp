@@ -25,12 +25,6 @@ namespace plant {
 
 namespace {
 
-bool is_ip_panel_key(const std::wstring& key)
-{
-    return key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane" || key == L"plate_ip_a" ||
-           key == L"plate_ip_av";
-}
-
 void send_ip_pool(net::prog_pool_t& pool, net::programming_helper_t& helper, const std::wstring& caption)
 {
     net::prog_feedback_long_t feedback(helper, caption, pool.values_.size());
@@ -41,7 +35,7 @@ void send_ip_pool(net::prog_pool_t& pool, net::programming_helper_t& helper, con
 void send_first_pool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)
 {
     net::prog_pool_t pool;
-    if (is_ip_panel_key(panel.get_type_name())) {
+    if (is_ip_panel_type(panel.get_type_name())) {
         pool.push_back(net::make_prog_value_u8(ip_aux_broadcast_id, panel.aux_broadcast_ ? 1 : 0));
         if (const auto& hook = catalogue_services().add_aux_table_packets)
             hook(helper.get_plant(), vertex, pool);

@@ -23,18 +23,6 @@ namespace plant {
 
 namespace {
 
-// The types whose panels hold the modular display settings (value 80) and whose tone modes are
-// written.
-bool settings_is_modular_type(const std::wstring& type)
-{
-    return type == L"plate-modip-a" || type == L"plate-modip-av" || type == L"plate-kelvane";
-}
-
-bool settings_has_tone_modes(const std::wstring& type)
-{
-    return settings_is_modular_type(type) || type == L"plate_ip_a" || type == L"plate_ip_av";
-}
-
 // The programming values the panel reads from "LPCconf.json"; 16400 (the button-cell list)
 // only on the Kelvane panel.
 constexpr std::uint16_t lpcconf_ids[] = {2,  6,  7,  8,  9,  16, 24, 25, 26, 28, 35, 36, 48, 49, 52,
@@ -84,7 +72,7 @@ bool node_plate_ip_t::write_lpcconf_json(std::ostream& out, net::programming_hel
     write_ip_programming_values(helper, vertex, pool, 0);
     program_chain(helper, vertex, pool);
     const std::wstring type = get_type_name();
-    if (settings_is_modular_type(type))
+    if (is_modular_ip_panel_type(type))
         pool.push_back(net::make_prog_value_u8(lpcconf_display_id, static_cast<std::uint8_t>((intensity_ << 1) | color_)));
     if (const auto& add_access_codes = catalogue_services().add_access_code_packets)
         add_access_codes(plant, vertex, pool);
@@ -131,7 +119,7 @@ bool node_plate_ip_t::write_server_plant_sql(std::ostream& out, net::programming
 bool node_plate_ip_t::write_system_sql(std::ostream& out, net::programming_helper_t&,
                                        const plate_info_t::device_info_t& info, vertex_handle_t)
 {
-    if (!info.tones_io_rele || !settings_has_tone_modes(get_type_name()))
+    if (!info.tones_io_rele || !is_ip_panel_type(get_type_name()))
         return true;
     const std::uint32_t modes[] = {get_tone_mode_0(), get_tone_mode_1(), get_tone_mode_2()};
     for (int type = 0; type < 3; ++type)

@@ -1,11 +1,11 @@
 #include "panel_catalogue/ip_upload.hpp"
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "base/msg_box.hpp"
+#include "base/secret.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/safe_file.hpp"
@@ -40,26 +40,13 @@ void post_warning(net::programming_helper_t& helper, std::wstring text)
     });
 }
 
-// The service password in the clear, wiped when it goes.
-struct upload_secret_t {
-    std::string text;
-    ~upload_secret_t()
-    {
-        volatile char* p = text.data();
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p[i] = 0;
-    }
-};
-
 // Writes the program version into the local file (private to the user) and gives the path.
 std::wstring write_local_version_file(const std::string& address)
 {
     const std::wstring path =
         vfs::get_common_config_folder() + L"/lumozefra-version" + from_utf8(address) + L".ini";
     try {
-        stdext::file_replacement_t file(to_utf8(path), stdext::file_replacement_t::mode_e::private_e);
-        file.write(ip_program_version, std::strlen(ip_program_version));
-        file.commit();
+        stdext::replace_file_contents(to_utf8(path), ip_program_version, stdext::file_replacement_t::mode_e::private_e);
     } catch (const std::exception&) {
         throw doc::custom_exception(format_t(translate(L"Cannot write file %1")) % path);
     }
@@ -87,7 +74,7 @@ void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& p
     std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_scp();
     trace_upload("Initializing sftp session");
     {
-        upload_secret_t password{to_utf8(net::details::get_service_password())};
+        stdext::wiped_string_t password{to_utf8(net::details::get_service_password())};
         session->connect(address, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
                          ssh2::session_t::default_timeout);
     }

@@ -87,6 +87,16 @@ sip_account_reservation_t& sip_account_reservation()
     return reservation;
 }
 
+bool is_modular_ip_panel_type(const std::wstring& key)
+{
+    return key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane";
+}
+
+bool is_ip_panel_type(const std::wstring& key)
+{
+    return is_modular_ip_panel_type(key) || key == L"plate_ip_a" || key == L"plate_ip_av";
+}
+
 ip_panel_programming_t& ip_panel_programming()
 {
     static ip_panel_programming_t programming;
@@ -113,8 +123,7 @@ std::string node_plate_ip_t::get_ip_address() const { return to_utf8(ip_); }
 void node_plate_ip_t::write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                                   net::prog_pool_t& pool, std::uint32_t osd)
 {
-    const std::wstring key = get_type_name();
-    if (key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane") {
+    if (is_modular_ip_panel_type(get_type_name())) {
         const plant_t& plant = helper.get_plant();
         for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories())) {
             const std::wstring child_key = doc::vertex_type_key(&plant.data(child));

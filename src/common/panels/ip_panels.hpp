@@ -192,6 +192,13 @@ using sip_account_reservation_t =
     std::function<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
 sip_account_reservation_t& sip_account_reservation();
 
+// The device-type keys of the five IP panels ("plate_ip_a", "plate_ip_av", "plate-kelvane",
+// "plate-modip-a", "plate-modip-av").
+bool is_ip_panel_type(const std::wstring& key);
+// The Kelvane and modular IP panels among them: the panels with display and push-button
+// modules (module languages, the display value 80).
+bool is_modular_ip_panel_type(const std::wstring& key);
+
 // The IP panels' programming step (node_plate_ip_t::program); the panel catalogue installs it.
 using ip_panel_programming_t =
     std::function<bool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)>;

@@ -1,5 +1,6 @@
 #include "programming/plate_features.hpp"
 
+#include "base/secret.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
@@ -167,17 +168,6 @@ std::string features_device_address(const doc::document_t& document, vertex_hand
     return hook ? hook(document, vertex) : std::string();
 }
 
-// A clear text wiped when it goes out of scope.
-struct features_secret_t {
-    std::string text;
-    ~features_secret_t()
-    {
-        volatile char* p = text.data();
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p[i] = 0;
-    }
-};
-
 // Reads the short record of the device over a new session; a record with `read_failed` set
 // when the device has no address, cannot be reached or has no readable list.
 plate_info_t::device_info_t read_device_info(const doc::document_t& document, vertex_handle_t vertex)
@@ -188,7 +178,7 @@ plate_info_t::device_info_t read_device_info(const doc::document_t& document, ve
         return info;
     auto session = ssh2::session_t::make_sftp();
     try {
-        features_secret_t password{to_utf8(net::details::get_service_password())};
+        stdext::wiped_string_t password{to_utf8(net::details::get_service_password())};
         session->connect(host, cfg::get_service_port(), to_utf8(cfg::get_service_user()),
                          password.text, ssh2::session_t::default_timeout);
     } catch (const ssh2::session_t::pass_fail_exception_t&) {

@@ -109,9 +109,7 @@ void set_device_setting(const std::wstring& key, const std::wstring& value)
     std::string text;
     for (const std::string& l : lines)
         text += l + "\n";
-    stdext::file_replacement_t file(path, stdext::file_replacement_t::mode_e::private_e);
-    file.write(text.data(), text.size());
-    file.commit();
+    stdext::replace_file_contents(path, text, stdext::file_replacement_t::mode_e::private_e);
 }
 
 std::wstring get_device_secret(const std::wstring& key, const std::wstring& default_value)

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "base/msg_box.hpp"
+#include "base/secret.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
@@ -22,15 +23,7 @@ namespace gui {
 
 namespace {
 
-// Overwrites a clear password before its memory is released.
-template <class S>
-void wipe(S& text)
-{
-    volatile auto* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
-}
+using stdext::wipe;
 
 // The list entry that changes the device's state and is confirmed first.
 bool needs_confirmation(const console_command_t& command)
