@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # build.sh DIR [cmake options...]: configures and builds the project in DIR
-# (only the targets named in $LZ_BUILD_TARGETS when it is set).
+# (only the targets named in $LZ_BUILD_TARGETS when it is set; $LZ_JOBS parallel jobs, default all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -10,4 +10,4 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Configured every time, so options given here replace what an earlier run cached.
 cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" ${LZ_BUILD_TARGETS:+--target $LZ_BUILD_TARGETS}
+cmake --build "$dir" --parallel "${LZ_JOBS:-$(nproc)}" ${LZ_BUILD_TARGETS:+--target $LZ_BUILD_TARGETS}
