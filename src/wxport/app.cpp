@@ -30,6 +30,7 @@
 #include "gui/key_state.hpp"
 #include "link/device_stacks.hpp"
 #include "link/port_changes.hpp"
+#include "link/serial_port.hpp"
 #include "programming/device_services.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/pool_sender.hpp"
@@ -144,6 +145,16 @@ void install_application_services()
     // SSH sessions: a device key seen for the first time is shown to the user, who decides.
     gui::install_host_key_prompt();
     doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };
+    // The ports the configuration dialog offers, as the device link finds them.
+    gui::set_serial_port_lister([] {
+        std::vector<net::serial_port_entry_t> found;
+        net::serial_port_t::list_ports(found);
+        std::vector<gui::serial_port_entry_t> ports;
+        for (net::serial_port_entry_t& port : found)
+            ports.push_back({std::move(port.port_name), std::move(port.friendly_name)});
+        return ports;
+    });
+    gui::set_serial_port_probe([](const std::wstring& port) { return net::serial_port_t::port_exists(port); });
     // The serial device stack a document connects through (framing, reader thread, tracer).
     doc::family_services().make_device_protocol = [](const std::wstring& port) { return net::make_device_protocol(port); };
 

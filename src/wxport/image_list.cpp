@@ -1,5 +1,10 @@
 #include "image_list.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -42,6 +47,46 @@ std::vector<std::uint8_t> coverage_of(const wxImage& image)
     const std::size_t pixels = static_cast<std::size_t>(image.GetWidth()) * image.GetHeight();
     return image_math::coverage(image.GetData(), image.HasAlpha() ? image.GetAlpha() : nullptr, pixels,
                                 image.HasMask(), image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue());
+}
+
+// The picture of a file at a list size, decoded once per process: every tree and list of
+// the program draws from the same few files. A file written again (another time or size
+// on disk) is read again.
+wxImage load_picture(const std::wstring& path, bool png, int size)
+{
+    struct key_t {
+        std::wstring path;
+        int size;
+        std::int64_t stamp;
+        std::uintmax_t bytes;
+        bool operator<(const key_t& other) const
+        {
+            return std::tie(path, size, stamp, bytes) < std::tie(other.path, other.size, other.stamp, other.bytes);
+        }
+    };
+    std::error_code ec;
+    const std::filesystem::path file(to_wx(path).utf8_string());
+    const auto stamp = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+    const std::uintmax_t bytes = ec ? 0 : std::filesystem::file_size(file, ec);
+    const key_t key{path, size, ec ? 0 : static_cast<std::int64_t>(stamp), bytes};
+    static std::mutex mutex;
+    static std::map<key_t, wxImage> cache;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = cache.find(key); it != cache.end())
+            return it->second.Copy();
+    }
+    wxLogNull quiet;
+    wxImage image;
+    const bool loaded = png ? image.LoadFile(to_wx(path), wxBITMAP_TYPE_PNG)
+                            : image.LoadFile(to_wx(path), wxBITMAP_TYPE_ICO, icon_index(size));
+    if (!loaded || !image.IsOk())
+        return wxImage();
+    if (image.GetWidth() != size || image.GetHeight() != size)
+        image.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+    std::lock_guard<std::mutex> lock(mutex);
+    cache[key] = image.Copy();
+    return image;
 }
 
 } // namespace
@@ -89,15 +134,9 @@ int wx_image_list_t::add(const std::wstring& name)
     if (!vfs::file_exists(path))
         return -1;
     ++loads_;
-    wxLogNull quiet;
-    wxImage image;
-    const bool png = name.find(L".png") != std::wstring::npos;
-    const bool loaded = png ? image.LoadFile(to_wx(path), wxBITMAP_TYPE_PNG)
-                            : image.LoadFile(to_wx(path), wxBITMAP_TYPE_ICO, icon_index(size_));
-    if (!loaded || !image.IsOk())
+    const wxImage image = load_picture(path, name.find(L".png") != std::wstring::npos, size_);
+    if (!image.IsOk())
         return -1;
-    if (image.GetWidth() != size_ || image.GetHeight() != size_)
-        image.Rescale(size_, size_, wxIMAGE_QUALITY_HIGH);
     return append(image, name);
 }
 

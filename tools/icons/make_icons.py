@@ -10,7 +10,9 @@ Written:
   Graphics/<name>.png        32 px, the general picture folder (scaled to the icon size)
   Graphics/logo.png          64 px, About and Hints
   Graphics/lock.png          32 px, start-up password
-  icons/<name>.ico           16, 24 and 32 px in one file (icon resources and image lists)
+  icons/<name>.ico           16, 24 and 32 px in one file (icon resources)
+  Graphics/<icon>.ico        the device icons (16, 24, 32 px) the trees and the palette show,
+                             their "master-<icon>.ico" variants and the state overlays
   icons/appicon.png          48 px, the frame icon; icons/appicon-<n>.png for n in 16..256
 """
 import math
@@ -289,6 +291,293 @@ ICONS = {
 }
 
 
+
+# ---- device icons: one drawing per family, one table row per icon ------------------------
+#
+# Every device type names an icon file ("plate.ico"); the trees compose the state variants
+# ("U-", "E-", "D-") at run time from the overlays below, and load "master-<icon>" as a file
+# of its own. A device icon is (family, options): the family draws the shape every member
+# shares, the options tell the members apart (colours and a small sign). Adding a type's
+# icon is one row of DEVICE_ICONS.
+
+TEAL = hex_colour('1f8a8a')
+PURPLE = hex_colour('7a4fb0')
+DARK_RED = hex_colour('8a2a2a')
+NAVY = hex_colour('1f3f70')
+GOLD = hex_colour('f0b400')
+
+
+def sign(kind, colour=WHITE):
+    """A small sign drawn in the lower right corner (x 10..15.5, y 10..15.5)."""
+    if kind is None:
+        return []
+    if kind == 'ip':  # network arcs
+        return network_arcs(10.8, 15.0, ORANGE, (2.4, 4.3), 1.2, 0, 90)
+    disc = [circle(12.8, 12.8, 2.9, DARK), circle(12.8, 12.8, 2.3, colour)]
+    ink = DARK if colour in (WHITE, YELLOW, LIGHT) else WHITE
+    if kind == 'plus':
+        return disc + [rect(11.3, 12.35, 14.3, 13.25, ink), rect(12.35, 11.3, 13.25, 14.3, ink)]
+    if kind == 'question':
+        return disc + [ring(12.8, 12.0, 0.9, 0.7, ink, 330, 200), rect(12.45, 12.7, 13.15, 13.6, ink),
+                       circle(12.8, 14.4, 0.4, ink)]
+    if kind == 'phone':
+        return disc + [ring(12.8, 13.2, 1.4, 0.8, ink, 0, 180), rect(11.0, 12.9, 12.0, 13.9, ink),
+                       rect(13.6, 12.9, 14.6, 13.9, ink)]
+    if kind == 'dot':
+        return disc + [circle(12.8, 12.8, 1.0, ink)]
+    if kind == 'wifi':
+        return disc + [circle(12.8, 14.0, 0.5, ink), ring(12.8, 14.0, 1.4, 0.6, ink, 45, 135),
+                       ring(12.8, 14.0, 2.3, 0.6, ink, 45, 135)]
+    if kind == 'star':
+        return disc + [star(12.8, 12.9, 1.9, 0.8, ink)]
+    if kind == 'lines':
+        return disc + [rect(11.5, 11.7 + 1.1 * i, 14.1, 12.2 + 1.1 * i, ink) for i in range(3)]
+    if kind == 'arrow':
+        return disc + arrow_right(11.0, 14.6, 12.8, ink, 1.0)
+    raise ValueError(kind)
+
+
+def star(cx, cy, r, inner, colour):
+    points = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        d = r if i % 2 == 0 else inner
+        points.append((cx + d * math.cos(a), cy + d * math.sin(a)))
+    return polygon(points, colour)
+
+
+def fam_panel(body=DARK, face=GREY, video=False, keys=3, grid=False, display=False, mark=None):
+    """Entrance panels: a tall plate; a lens for video panels, speaker, buttons or keypad."""
+    shapes = [rect(3.5, 0.5, 12.5, 15.5, body, 1.8), rect(4.8, 1.8, 11.2, 14.2, face, 1.0)]
+    if video:
+        shapes += [circle(8, 3.6, 1.4, DARK), circle(8, 3.6, 0.6, LIGHT_BLUE)]
+    shapes += [rect(6.2, 5.6 if video else 3.0, 9.8, 6.2 if video else 3.6, DARK, 0.3),
+               rect(6.2, 6.8 if video else 4.3, 9.8, 7.4 if video else 4.9, DARK, 0.3)]
+    top = 8.4
+    if display:
+        shapes += [rect(5.6, top - 0.6, 10.4, top + 1.6, NAVY, 0.3)]
+        top += 2.6
+    if grid:
+        shapes += [rect(5.7 + 1.7 * c, top + 1.4 * r, 6.9 + 1.7 * c, top + 0.9 + 1.4 * r, LIGHT, 0.2)
+                   for r in range(3) for c in range(3) if top + 0.9 + 1.4 * r < 14]
+    else:
+        shapes += [rect(6, top + 2.0 * i, 10, top + 1.2 + 2.0 * i, LIGHT, 0.5) for i in range(keys)
+                   if top + 1.2 + 2.0 * i < 14.2]
+    return shapes + sign(mark)
+
+
+def fam_receiver(body=LIGHT, screen=None, handset=True, mark=None, colour=DARK):
+    """Receivers: a wall unit, with a screen for video receivers and a handset when it has one."""
+    left = 4.2 if handset else 1.5
+    shapes = [rect(left, 1.5, 15, 14.5, colour, 1.4), rect(left + 1.0, 2.5, 14, 13.5, body, 0.9)]
+    if screen:
+        shapes += [rect(left + 1.8, 3.4, 13.2, 9.6, DARK, 0.5), rect(left + 2.4, 4.0, 12.6, 9.0, screen, 0.3)]
+        shapes += [circle(left + 2.6 + 1.6 * i, 11.6, 0.7, GREY) for i in range(4) if left + 2.6 + 1.6 * i < 13.5]
+    else:
+        shapes += [circle((left + 15) / 2, 6.2, 2.3, GREY), circle((left + 15) / 2, 6.2, 1.0, DARK)]
+        shapes += [rect(left + 2.4, 10.2, 13, 11.0, GREY, 0.3), rect(left + 2.4, 11.8, 13, 12.6, GREY, 0.3)]
+    if handset:
+        shapes += [rect(0.8, 2.0, 4.0, 14.0, colour, 1.5), rect(1.4, 3.6, 3.4, 12.4, GREY, 0.9)]
+    return shapes + sign(mark)
+
+
+def fam_user(colour=BLUE, count=1, mark=None):
+    """Users: a head and shoulders; more than one for groups."""
+    shapes = []
+    if count > 1:
+        shapes += [circle(11.2, 4.2, 2.4, hex_colour('9ab6d4')),
+                   rect(7.6, 7.6, 15.2, 13.5, hex_colour('9ab6d4'), 3.0)]
+    x = 6.8 if count > 1 else 8
+    shapes += [circle(x, 5.0, 3.0, colour), rect(x - 5.2, 9.0, x + 5.2, 15.5, colour, 3.4)]
+    return shapes + sign(mark)
+
+
+def fam_badge(colour=BLUE, count=1, mark=None):
+    """Users' keys: a card with its chip; a stack for groups."""
+    shapes = []
+    if count > 1:
+        shapes += [rect(3.5, 1.5, 15.5, 10.5, hex_colour('9ab6d4'), 1.2)]
+    shapes += [rect(0.5, 4.5, 12.5, 13.5, colour, 1.2), rect(2.0, 6.5, 5.2, 9.3, YELLOW, 0.5),
+               rect(2.0, 11.0, 10.5, 11.8, WHITE)]
+    return shapes + sign(mark)
+
+
+def fam_block(colour=BROWN, roof=DARK_RED, floors=3, mark=None):
+    """Blocks and plants: a building with its windows."""
+    shapes = [polygon([(1.5, 6.0), (8, 0.8), (14.5, 6.0)], roof), rect(2.8, 5.6, 13.2, 15.5, colour)]
+    for r in range(floors):
+        y = 7.0 + 2.4 * r
+        shapes += [rect(4.2 + 3.0 * c, y, 5.8 + 3.0 * c, y + 1.4, LIGHT) for c in range(3)]
+    shapes += [rect(7.0, 13.6, 9.0, 15.5, DARK)]
+    return shapes + sign(mark)
+
+
+def fam_module(colour=GREY, face=LIGHT, glyph=None, mark=None):
+    """Modules: a DIN-rail module with its terminals and a sign on its front."""
+    shapes = [rect(1.0, 7.2, 15.0, 8.8, GREY), rect(3.0, 1.0, 13.0, 15.0, DARK, 1.0),
+              rect(3.8, 1.8, 12.2, 14.2, colour, 0.7)]
+    shapes += [circle(5.2 + 1.9 * i, 3.0, 0.6, DARK) for i in range(4)] + \
+              [circle(5.2 + 1.9 * i, 13.0, 0.6, DARK) for i in range(4)]
+    shapes += [rect(5.0, 4.6, 11.0, 11.4, face, 0.6)]
+    if glyph == 'relay':
+        shapes += polyline([(6.0, 10.0), (7.3, 10.0), (9.6, 7.2)], 0.8, DARK) + \
+                  [rect(9.4, 9.6, 10.2, 10.4, DARK), circle(7.3, 10.0, 0.6, DARK)]
+    elif glyph == 'door':
+        shapes += [rect(6.3, 5.4, 9.7, 10.9, BROWN, 0.2), circle(9.0, 8.2, 0.4, YELLOW)]
+    elif glyph == 'dooropen':
+        shapes += [rect(6.3, 5.4, 9.7, 10.9, DARK), polygon([(6.3, 5.4), (8.9, 6.2), (8.9, 11.4), (6.3, 10.9)], BROWN)]
+    elif glyph == 'light':
+        shapes += [circle(8, 8, 2.2, GREEN), circle(8, 8, 1.0, hex_colour('b8f0c0'))]
+    elif glyph == 'aux':
+        shapes += [ring(8, 8, 2.0, 0.8, DARK), rect(7.6, 5.4, 8.4, 8.0, DARK)]
+    elif glyph == 'input':
+        shapes += arrow_right(5.6, 10.4, 8, BLUE, 1.4)
+    elif glyph == 'camera':
+        shapes += [rect(5.6, 6.8, 9.6, 9.8, DARK, 0.4), polygon([(9.6, 7.6), (10.6, 6.8), (10.6, 9.8), (9.6, 9.0)], DARK)]
+    elif glyph == 'bolt':
+        shapes += [polygon([(8.6, 5.0), (6.2, 8.4), (7.9, 8.4), (7.2, 11.0), (9.8, 7.4), (8.1, 7.4)], ORANGE)]
+    elif glyph == 'key':
+        shapes += [ring(6.8, 8, 1.3, 0.8, DARK), rect(7.9, 7.6, 10.6, 8.4, DARK), rect(9.6, 8.2, 10.2, 9.4, DARK)]
+    return shapes + sign(mark)
+
+
+def fam_camera(body=DARK, lens=LIGHT_BLUE, mark=None):
+    """Cameras: a body with its lens on a bracket."""
+    return [rect(1.0, 4.0, 11.5, 10.5, body, 1.2), polygon([(11.5, 5.5), (15.2, 3.6), (15.2, 10.9), (11.5, 9.0)], body),
+            circle(4.0, 7.2, 1.8, lens), circle(4.0, 7.2, 0.8, DARK), rect(5.5, 10.5, 7.0, 13.5, GREY),
+            rect(3.0, 13.5, 9.5, 15.0, GREY, 0.5)] + sign(mark)
+
+
+def fam_server(colour=DARK, mark=None):
+    """Servers and gateways: a rack of units."""
+    return ([rect(2.5, 0.8 + 4.8 * i, 13.5, 4.4 + 4.8 * i, colour, 0.9) for i in range(3)] +
+            [circle(4.6, 2.6 + 4.8 * i, 0.7, GREEN) for i in range(3)] +
+            [rect(6.5, 2.1 + 4.8 * i, 11.8, 3.1 + 4.8 * i, LIGHT) for i in range(3)] + sign(mark))
+
+
+BELL = [ring(8, 7.5, 4.0, 1.6, YELLOW, 0, 180), rect(3.2, 7.3, 12.8, 12.0, YELLOW),
+        rect(1.8, 11.5, 14.2, 13.0, YELLOW, 0.6), circle(8, 14.0, 1.4, BROWN), rect(4.0, 7.0, 12.0, 11.5, YELLOW)]
+INDEX = [rect(2.0, 1.0, 14.0, 15.0, GREY, 1.0), rect(3.0, 2.0, 13.0, 14.0, WHITE, 0.6)] + \
+        [rect(4.2, 3.4 + 2.4 * i, 5.6, 4.6 + 2.4 * i, BLUE) for i in range(5)] + \
+        [rect(6.6, 3.6 + 2.4 * i, 11.8, 4.4 + 2.4 * i, GREY) for i in range(5)]
+FOLDER = [rect(1.0, 3.0, 7.0, 6.0, hex_colour('c8962a'), 0.8), rect(1.0, 4.6, 15.0, 14.0, hex_colour('e6b44a'), 1.0)]
+NOTE = [polygon([(2.5, 1.0), (10.5, 1.0), (13.5, 4.0), (13.5, 15.0), (2.5, 15.0)], YELLOW)] + \
+       [rect(4.2, 5.0 + 2.2 * i, 11.8, 5.8 + 2.2 * i, BROWN) for i in range(4)]
+AND = [rect(1.0, 1.5, 15.0, 14.5, TEAL, 2.0), ring(6.0, 8.0, 2.6, 1.2, WHITE), ring(10.0, 8.0, 2.6, 1.2, WHITE)]
+TRANSLATIONS = [rect(0.8, 1.5, 10.5, 9.0, BLUE, 1.5), polygon([(3.0, 8.5), (5.5, 8.5), (2.5, 11.5)], BLUE),
+                rect(5.5, 6.5, 15.2, 13.5, GREEN, 1.5), polygon([(12.0, 13.0), (14.0, 13.0), (14.5, 15.5)], GREEN),
+                rect(3.0, 4.0, 8.3, 4.9, WHITE), rect(3.0, 5.8, 7.0, 6.7, WHITE),
+                rect(7.8, 9.0, 13.0, 9.9, WHITE), rect(7.8, 10.8, 12.0, 11.7, WHITE)]
+TRADESMAN = [rect(6.6, 4.0, 9.4, 15.5, BROWN, 0.8), ring(8, 4.0, 3.0, 1.6, GREY, 120, 60),
+             circle(8, 13.6, 0.7, DARK)]
+UNKNOWN = [rect(2.0, 2.0, 14.0, 14.0, GREY, 1.5), ring(8, 6.4, 2.3, 1.5, WHITE, 320, 200),
+           rect(7.25, 7.6, 8.75, 10.0, WHITE), circle(8, 12.0, 0.9, WHITE)]
+DEFAULT = [rect(2.0, 2.0, 14.0, 14.0, GREY, 1.5), rect(3.5, 3.5, 12.5, 12.5, LIGHT, 0.8)]
+
+# name -> drawing (16-unit grid). Names are the icon files without ".ico".
+DEVICE_ICONS = {
+    # Panels (entrance panels, their modules and accessories)
+    'plate': fam_panel(NAVY, LIGHT_BLUE, video=True),
+    'platea': fam_panel(NAVY, LIGHT_BLUE),
+    'hxt': fam_panel(DARK, GREY, keys=2),
+    'hxvt': fam_panel(DARK, GREY, video=True, keys=2),
+    'corvane': fam_panel(GREEN, hex_colour('a8d8b0'), video=True, keys=2),
+    'corvanea': fam_panel(GREEN, hex_colour('a8d8b0'), keys=2),
+    'wwk': fam_panel(DARK_RED, hex_colour('e0b0a8'), keys=2),
+    'wwrk': fam_panel(DARK_RED, hex_colour('e0b0a8'), video=True, keys=2),
+    'plateadd': fam_panel(GREY, LIGHT, keys=4, mark='plus'),
+    'rfid': fam_panel(TEAL, hex_colour('a8dcdc'), keys=0) + [ring(8, 9.5, r, 0.8, WHITE, 30, 150)
+                                                              for r in (1.2, 2.6, 4.0)],
+    'gorra': fam_panel(TEAL, hex_colour('a8dcdc'), grid=True),
+    'combo': fam_panel(PURPLE, hex_colour('cdb8e6'), display=True, grid=True),
+    'accessories': fam_panel(GREY, LIGHT, keys=0) + [circle(8, 9.5, 2.8, DARK), circle(8, 9.5, 1.2, LIGHT)],
+    'plateactive': fam_module(LIGHT_BLUE, LIGHT, 'light'),
+    'translations': TRANSLATIONS,
+    'tradesman': TRADESMAN,
+    'wenliip': fam_panel(NAVY, LIGHT_BLUE, video=True, display=True, keys=1, mark='ip'),
+    'vocal': fam_panel(PURPLE, hex_colour('cdb8e6'), keys=1, mark='dot'),
+    'display': fam_panel(NAVY, LIGHT, display=True, keys=2),
+    'codeinput': fam_panel(ORANGE, hex_colour('f3c48b'), grid=True),
+    # Receivers (monitors, telephones, switchboards)
+    'sorvi': fam_receiver(WHITE, LIGHT_BLUE),
+    'morrin': fam_receiver(LIGHT, hex_colour('9ad0a0')),
+    'tazowenli': fam_receiver(WHITE, LIGHT_BLUE, handset=False),
+    'yr301': fam_receiver(LIGHT, hex_colour('f3c48b')),
+    'drassa': fam_receiver(WHITE, hex_colour('cdb8e6'), handset=False),
+    'drassaxl': fam_receiver(WHITE, hex_colour('cdb8e6'), handset=False, mark='plus'),
+    'voskav': fam_receiver(LIGHT, hex_colour('9ad0a0'), handset=False, mark='wifi'),
+    'wr300': fam_receiver(LIGHT, None),
+    'yq300': fam_receiver(LIGHT, hex_colour('f3c48b'), handset=False),
+    'umbrin': fam_receiver(WHITE, None, handset=False),
+    'ub300': fam_receiver(hex_colour('f3c48b'), None),
+    'pesk': fam_receiver(WHITE, LIGHT_BLUE, mark='ip'),
+    'belto': fam_receiver(LIGHT, None, handset=False, mark='dot'),
+    'KESTRO': fam_receiver(WHITE, LIGHT_BLUE, handset=False, mark='ip'),
+    'telephone': fam_receiver(LIGHT, None, mark='phone'),
+    'porter': fam_receiver(LIGHT, LIGHT_BLUE, mark='star'),
+    'porters': fam_receiver(LIGHT, LIGHT_BLUE, mark='lines'),
+    # Users and their keys
+    'user': fam_user(BLUE),
+    'users': fam_user(BLUE, 2),
+    'userip': fam_user(BLUE, mark='ip'),
+    'usersip': fam_user(BLUE, 2, mark='ip'),
+    'usersext': fam_user(TEAL, 2, mark='arrow'),
+    'sipext': fam_user(TEAL, mark='phone'),
+    'newname': fam_user(GREY, mark='plus'),
+    'badge': fam_badge(BLUE),
+    'badgegroup': fam_badge(BLUE, 2),
+    # Blocks, plants and their groups
+    'plant': fam_block(BROWN, DARK_RED, 3),
+    'and': AND,
+    'folder': FOLDER,
+    'note': NOTE,
+    # Modules (DIN rail and panel modules)
+    'moduledin': fam_module(GREY, LIGHT),
+    'relay': fam_module(GREY, LIGHT, 'relay'),
+    'relayevent': fam_module(GREY, LIGHT, 'relay', mark='star'),
+    'doorstatus': fam_module(GREY, LIGHT, 'door'),
+    'opendoor': fam_module(GREY, LIGHT, 'dooropen'),
+    'dooropen': fam_module(GREY, LIGHT, 'dooropen'),
+    'aux2': fam_module(GREY, LIGHT, 'aux'),
+    'input': fam_module(GREY, LIGHT, 'input'),
+    'ios': fam_module(GREY, LIGHT, 'bolt'),
+    'lock': fam_module(ORANGE, LIGHT, 'key'),
+    # Cameras
+    'camera': fam_camera(),
+    # Servers and gateways
+    'server': fam_server(),
+    'srvlocal': fam_server(NAVY),
+    'sipgw': fam_server(TEAL, mark='phone'),
+    # Pads and the rest
+    'bell': BELL,
+    'index': INDEX,
+    'unknown': UNKNOWN,
+    'default': DEFAULT,
+}
+
+# Pictures laid over a device icon by the trees (only their corner is drawn).
+OVERLAYS = {
+    'unassigned': [circle(12.5, 12.5, 3.4, WHITE), circle(12.5, 12.5, 2.8, RED), rect(10.9, 12.0, 14.1, 13.0, WHITE)],
+    'edited': [polygon([(9.0, 15.4), (9.4, 13.0), (14.0, 8.4), (16.0, 10.4), (11.4, 15.0)], WHITE),
+               polygon([(9.8, 14.6), (10.0, 13.3), (14.0, 9.3), (15.1, 10.4), (11.1, 14.4)], ORANGE),
+               polygon([(9.8, 14.6), (10.0, 13.3), (11.1, 14.4)], DARK)],
+    'disable': [circle(12.5, 12.5, 3.4, WHITE), ring(12.5, 12.5, 2.3, 1.1, GREY),
+                line(10.9, 14.1, 14.1, 10.9, 1.1, GREY)],
+    'delete': [line(9.8, 9.8, 15.2, 15.2, 2.6, WHITE), line(9.8, 15.2, 15.2, 9.8, 2.6, WHITE),
+               line(10.2, 10.2, 14.8, 14.8, 1.5, RED), line(10.2, 14.8, 14.8, 10.2, 1.5, RED)],
+    'nodrop': [ring(8, 8, 6.0, 2.2, RED), line(3.8, 12.2, 12.2, 3.8, 2.2, RED)],
+}
+
+# The "master-" variant of every device icon: the icon with a crown on its upper left corner.
+MASTER_MARK = [polygon([(0.3, 5.2), (0.3, 1.2), (2.0, 2.8), (3.2, 0.4), (4.4, 2.8), (6.1, 1.2), (6.1, 5.2)], DARK),
+               polygon([(0.9, 4.6), (0.9, 2.6), (2.2, 3.8), (3.2, 1.8), (4.2, 3.8), (5.5, 2.6), (5.5, 4.6)], GOLD)]
+
+
+def icon_file(shapes):
+    return ico_bytes([(s, render(shapes, s)) for s in (16, 24, 32)])
+
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
@@ -310,6 +599,11 @@ def main():
     for name, shapes in list(ICONS.items()) + [('appicon', APP)]:
         write(os.path.join(icons, name + '.ico'), ico_bytes([(s, render(shapes, s)) for s in (16, 24, 32)]))
     write(os.path.join(icons, 'appicon.png'), png_bytes(render(APP, 48), 48))
+    for name, shapes in DEVICE_ICONS.items():
+        write(os.path.join(graphics, name + '.ico'), icon_file(shapes))
+        write(os.path.join(graphics, 'master-' + name + '.ico'), icon_file(list(shapes) + MASTER_MARK))
+    for name, shapes in OVERLAYS.items():
+        write(os.path.join(graphics, name + '.ico'), icon_file(shapes))
     for size in (16, 24, 32, 48, 64, 128, 256):
         write(os.path.join(icons, 'appicon-%d.png' % size), png_bytes(render(APP, size), size))
     return 0

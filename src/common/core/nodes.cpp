@@ -486,7 +486,7 @@ boost::shared_ptr<pad_address_t> pad_address_t::promote() const
 
 std::wstring make_marked_icon_name(const std::wstring& base, const wchar_t* marker)
 {
-    return base + L"_" + marker;
+    return std::wstring(marker) + L"-" + base;
 }
 
 bool assign_call_keys_of_linked_plates(doc::document_t& document, vertex_handle_t user)

@@ -519,8 +519,8 @@ void serialize_node_gsm_items(Archive& ar, node_gsm_items_t& items, const unsign
 
 // ---- helpers of the device framework ------------------------------------------------------
 
-// The name of a node image with a state marker ("U" unassigned, "E" edited): the base name,
-// "_" and the marker, as the views register their composite images.
+// The name of a node image with a state marker ("U" unassigned, "E" edited): the marker,
+// "-" and the base name, as the views register their composite images.
 std::wstring make_marked_icon_name(const std::wstring& base, const wchar_t* marker);
 
 // node_services().call_keys_of_linked_plates for the user vertex (true when none is

@@ -7,33 +7,34 @@
 
 namespace net {
 
-serial_port_watch_t::serial_port_watch_t(std::filesystem::path sysfs_root) : sysfs_root_(std::move(sysfs_root)) {}
+serial_port_watch_t::serial_port_watch_t(std::filesystem::path root) : root_(std::move(root)) {}
 
 namespace {
 
-std::vector<std::wstring> present_ports(const std::filesystem::path& sysfs_root)
+std::vector<std::wstring> present_ports(const std::filesystem::path& root)
 {
     std::vector<serial_port_entry_t> ports;
-    serial_port_t::list_ports(ports, sysfs_root);
+    serial_port_t::list_ports(ports, root);
     std::vector<std::wstring> names;
     for (const serial_port_entry_t& port : ports)
-        names.push_back(port.port_name);
+        if (port.port_name.rfind(L"/dev/serial/", 0) != 0)
+            names.push_back(port.port_name);
     return names;
 }
 
 serial_port_watch_t& process_watch()
 {
-    static serial_port_watch_t watch;
+    static serial_port_watch_t watch(serial_port_t::device_root());
     return watch;
 }
 
 } // namespace
 
-void serial_port_watch_t::prime() { known_ = present_ports(sysfs_root_); }
+void serial_port_watch_t::prime() { known_ = present_ports(root_); }
 
 std::wstring serial_port_watch_t::describe_changes()
 {
-    std::vector<std::wstring> present = present_ports(sysfs_root_);
+    std::vector<std::wstring> present = present_ports(root_);
 
     auto holds = [](const std::vector<std::wstring>& names, const std::wstring& name) {
         return std::find(names.begin(), names.end(), name) != names.end();

@@ -7,10 +7,11 @@
 
 namespace net {
 
-// The ports seen at the last change, and the sysfs tree the ports are listed from.
+// The ports seen at the last change, and the root of the tree the ports are listed from.
+// The /dev/serial/by-id names are other names of ports listed already: they are not reported.
 class serial_port_watch_t {
 public:
-    explicit serial_port_watch_t(std::filesystem::path sysfs_root = "/sys");
+    explicit serial_port_watch_t(std::filesystem::path root = "/");
 
     // Lists the ports present now (serial_port_t::list_ports) and compares them with the
     // ports kept: one translated line "Connected %1" per port that appeared, then one line
@@ -25,11 +26,11 @@ public:
     const std::vector<std::wstring>& known_ports() const { return known_; }
 
 private:
-    std::filesystem::path sysfs_root_;
+    std::filesystem::path root_;
     std::vector<std::wstring> known_;
 };
 
-// describe_changes of the process-wide watch over "/sys" (GUI thread).
+// describe_changes of the process-wide watch over serial_port_t::device_root (GUI thread).
 std::wstring describe_serial_port_changes();
 // prime of the process-wide watch (start-up, GUI thread).
 void prime_serial_port_changes();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cwctype>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -91,17 +93,73 @@ std::wstring friendly_name_of(const fs::path& device, const std::string& tty)
     return name + L" (" + from_utf8(tty) + L")";
 }
 
-// ttyS2 before ttyS10: the trailing numbers compare as numbers.
+// Natural order: runs of digits compare as numbers, so ttyS2 comes before ttyS10.
 bool port_name_less(const std::wstring& a, const std::wstring& b)
 {
-    auto split = [](const std::wstring& s) {
-        std::size_t i = s.size();
-        while (i > 0 && iswdigit(s[i - 1]))
-            --i;
-        const std::size_t digits = s.size() - i;
-        return std::make_tuple(s.substr(0, i), digits == 0 || digits > 9 ? 0ul : std::stoul(s.substr(i)), s);
-    };
-    return split(a) < split(b);
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (iswdigit(a[i]) && iswdigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && iswdigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && iswdigit(b[ej]))
+                ++ej;
+            // Leading zeros aside, the longer run is the larger number.
+            std::size_t zi = i, zj = j;
+            while (zi + 1 < ei && a[zi] == L'0')
+                ++zi;
+            while (zj + 1 < ej && b[zj] == L'0')
+                ++zj;
+            if (ei - zi != ej - zj)
+                return ei - zi < ej - zj;
+            const int order = a.compare(zi, ei - zi, b, zj, ej - zj);
+            if (order != 0)
+                return order < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+// "ttyUSB0" for the prefix "ttyUSB": the prefix and a number.
+bool is_numbered(const std::string& name, const std::string& prefix)
+{
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The sysfs entry of a tty says a device stands behind it; UART slots of the 8250 driver
+// with no chip behind them (type 0) do not count.
+bool sysfs_backed(const fs::path& entry)
+{
+    std::error_code ec;
+    if (!fs::exists(entry / "device", ec))
+        return false; // virtual terminals, pseudo-terminals, the console
+    return !(fs::exists(entry / "type", ec) && read_line_of(entry / "type") == "0");
+}
+
+// The path under `root` that an absolute device path names.
+fs::path under_root(const fs::path& root, const fs::path& path)
+{
+    return root / path.relative_path();
+}
+
+// Adds the entry unless a port of that name is listed already.
+void add_port(std::vector<serial_port_entry_t>& list, std::wstring name, std::wstring friendly)
+{
+    for (const serial_port_entry_t& port : list)
+        if (port.port_name == name)
+            return;
+    list.push_back({std::move(name), std::move(friendly)});
 }
 
 } // namespace
@@ -146,27 +204,72 @@ std::wstring serial_port_t::choose_port(const std::wstring& port_name, bool exac
     return port_name;
 }
 
-std::size_t serial_port_t::list_ports(std::vector<serial_port_entry_t>& list)
+std::filesystem::path serial_port_t::device_root()
 {
-    return list_ports(list, "/sys");
+    // Only for trying the program against a device tree of one's own (an emulated adapter).
+    const char* root = std::getenv("LZ_DEVICE_ROOT");
+    return root && root[0] == '/' ? fs::path(root) : fs::path("/");
 }
 
-std::size_t serial_port_t::list_ports(std::vector<serial_port_entry_t>& list, const fs::path& sysfs_root)
+std::size_t serial_port_t::list_ports(std::vector<serial_port_entry_t>& list)
+{
+    return list_ports(list, device_root());
+}
+
+std::size_t serial_port_t::list_ports(std::vector<serial_port_entry_t>& list, const fs::path& root)
 {
     list.clear();
+    const fs::path tty_class = root / "sys/class/tty";
+    const fs::path dev = root / "dev";
     std::error_code ec;
-    for (fs::directory_iterator it(sysfs_root / "class" / "tty", ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path device = it->path() / "device";
-        std::error_code dev_ec;
-        if (!fs::exists(device, dev_ec))
-            continue; // virtual terminals, pseudo-terminals, the console
-        if (fs::exists(it->path() / "type", dev_ec) && read_line_of(it->path() / "type") == "0")
-            continue; // a UART slot with no chip behind it (the 8250 driver's placeholders)
+    // The kernel's view: every tty with a device behind it.
+    for (fs::directory_iterator it(tty_class, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!sysfs_backed(it->path()))
+            continue;
         const std::string tty = it->path().filename().string();
-        list.push_back({L"/dev/" + from_utf8(tty), friendly_name_of(device, tty)});
+        add_port(list, L"/dev/" + from_utf8(tty), friendly_name_of(it->path() / "device", tty));
+    }
+    // The device nodes of USB adapters and modems, and the on-board ports that answer
+    // (a chip stands behind the slot).
+    ec.clear();
+    for (fs::directory_iterator it(dev, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string tty = it->path().filename().string();
+        const bool usb = is_numbered(tty, "ttyUSB") || is_numbered(tty, "ttyACM");
+        if (!usb && !(is_numbered(tty, "ttyS") && sysfs_backed(tty_class / tty)))
+            continue;
+        add_port(list, L"/dev/" + from_utf8(tty), std::wstring(translate(L"Serial port")) + L" (" + from_utf8(tty) + L")");
+    }
+    // The names udev gives adapters after their maker, model and serial number: they stay
+    // the same whichever USB socket the adapter is plugged into.
+    ec.clear();
+    const fs::path by_id = dev / "serial/by-id";
+    for (fs::directory_iterator it(by_id, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code link_ec;
+        const fs::path target = fs::read_symlink(it->path(), link_ec);
+        if (link_ec)
+            continue;
+        const fs::path resolved =
+            target.is_absolute() ? under_root(root, target) : (by_id / target).lexically_normal();
+        if (!fs::exists(resolved, link_ec))
+            continue; // the adapter went, the link is stale
+        const std::string name = it->path().filename().string();
+        add_port(list, L"/dev/serial/by-id/" + from_utf8(name),
+                 from_utf8(name) + L" (" + from_utf8(resolved.filename().string()) + L")");
     }
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return port_name_less(a.port_name, b.port_name); });
     return list.size();
+}
+
+bool serial_port_t::port_exists(const std::wstring& port_name)
+{
+    return port_exists(port_name, device_root());
+}
+
+bool serial_port_t::port_exists(const std::wstring& port_name, const fs::path& root)
+{
+    const fs::path path(to_utf8(port_name));
+    std::error_code ec;
+    return !port_name.empty() && fs::exists(path.is_absolute() ? under_root(root, path) : path, ec);
 }
 
 unsigned serial_port_t::speed_of_code(int speed_code)

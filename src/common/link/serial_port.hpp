@@ -34,12 +34,22 @@ public:
     static std::wstring choose_port(const std::wstring& port_name, bool exact,
                                     const std::vector<serial_port_entry_t>& ports);
 
-    // Clears `list`, fills it with the serial ports present (sorted by port name) and
-    // returns the count. Ports come from <sysfs_root>/class/tty; only entries backed by a
-    // device count, and UART slots with no chip behind them (type 0) are left out.
+    // The root the overloads without one look under: "/", or the absolute path in the
+    // environment variable LZ_DEVICE_ROOT (a device tree of one's own, for trials).
+    static std::filesystem::path device_root();
+    // Clears `list`, fills it with the serial ports present and returns the count, in
+    // natural order of the port names (ttyS2 before ttyS10). `root` is the file system's
+    // root ("/"; tests give a tree of their own): the ports are the ttys of
+    // <root>/sys/class/tty backed by a device (UART slots with no chip behind them, type 0,
+    // left out), the nodes <root>/dev/ttyUSB* and ttyACM*, the /dev/ttyS* whose slot holds
+    // a chip, and the links of <root>/dev/serial/by-id whose target exists (named by the
+    // link's path, their friendly name the link's name and the target's).
     static std::size_t list_ports(std::vector<serial_port_entry_t>& list);
-    static std::size_t list_ports(std::vector<serial_port_entry_t>& list,
-                                  const std::filesystem::path& sysfs_root);
+    static std::size_t list_ports(std::vector<serial_port_entry_t>& list, const std::filesystem::path& root);
+    // Whether a port path (a pty too) names something present now; absolute paths are
+    // looked up under `root`.
+    static bool port_exists(const std::wstring& port_name);
+    static bool port_exists(const std::wstring& port_name, const std::filesystem::path& root);
 
     // Speed codes: 0 115200, 1 57600, 2 38400, 3 19200, 5 4800, 6 2400, 7 1200 bit/s,
     // any other 9600.

@@ -50,9 +50,9 @@ std::wstring node_plate_ip_t::get_icon(const plant_t* plant, vertex_handle_t ver
     if (master_ != 0)
         icon = L"master-" + icon;
     if (identifier_.empty())
-        return icon + L"_U";
+        return make_marked_icon_name(icon, L"U");
     if (edited_)
-        return icon + L"_E";
+        return make_marked_icon_name(icon, L"E");
     return icon;
 }
 

@@ -46,8 +46,8 @@ public:
     node_plate_ip_t(const node_plate_ip_t& other);
     ~node_plate_ip_t() override;
 
-    // slot 7: "master-" before the type's icon for a master, then the state marker ("U"
-    // without identifier, else "E" when edited).
+    // slot 7: "master-" before the type's icon for a master, then the state marker in
+    // front ("U-" without identifier, else "E-" when edited).
     std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;

@@ -25,6 +25,22 @@ serial_port_lister_t& port_lister() {
     return lister;
 }
 
+serial_port_probe_t& port_probe() {
+    static serial_port_probe_t probe;
+    return probe;
+}
+
+// The program's own language: the texts as written in the code.
+const wchar_t own_language[] = L"en";
+
+std::wstring trimmed(const std::wstring& text) {
+    const std::size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos)
+        return std::wstring();
+    const std::size_t last = text.find_last_not_of(L" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
 // The choices of the icon-size and text-size combos.
 void fill_size_combo(combo_t& combo, int value) {
     combo.clear();
@@ -76,6 +92,20 @@ std::vector<serial_port_entry_t> list_serial_port_entries() {
     return lister ? lister() : std::vector<serial_port_entry_t>();
 }
 
+serial_port_probe_t set_serial_port_probe(serial_port_probe_t probe) {
+    std::lock_guard<std::mutex> lock(lister_mutex());
+    return std::exchange(port_probe(), std::move(probe));
+}
+
+bool serial_port_exists(const std::wstring& port) {
+    serial_port_probe_t probe;
+    {
+        std::lock_guard<std::mutex> lock(lister_mutex());
+        probe = port_probe();
+    }
+    return probe && probe(port);
+}
+
 // ---- dialog_config_t -------------------------------------------------------------------------
 
 dialog_config_t::dialog_config_t(widget_factory_t* parent, std::wstring locale_folder)
@@ -99,7 +129,11 @@ void dialog_config_t::build(widget_factory_t& factory) {
 
     c << width(216);
     c << translate(L"Language") << language_ << newline;
-    c << translate(L"Serial port") << port_ << newline;
+    // Any path may be typed: a pty, a port the list does not know.
+    c << translate(L"Serial port");
+    port_.widget = factory.make_combo(false);
+    c.add(port_.widget);
+    c << newline;
     c << translate(L"Icon size") << icon_size_ << newline;
     c << translate(L"Text size") << text_size_ << newline;
     c << translate(L"Show optional messages") << show_messages_ << newline;
@@ -134,11 +168,27 @@ void dialog_config_t::build(widget_factory_t& factory) {
     });
 
     ports_ = list_serial_port_entries();
+    const std::wstring configured = cfg::get_config()->port;
+    const bool listed = std::any_of(ports_.begin(), ports_.end(),
+                                    [&](const serial_port_entry_t& port) { return port.name == configured; });
+    if (!configured.empty() && !listed) {
+        // Kept in the list so the user sees what is set, and whether it is there.
+        const std::wstring label = serial_port_exists(configured)
+                                       ? configured
+                                       : configured + L" (" + translate(L"not connected") + L")";
+        ports_.insert(ports_.begin(), serial_port_entry_t{configured, label});
+    }
+
     languages_.clear();
     const std::wstring folder =
         locale_folder_.empty() ? vfs::get_program_file_path(L"locale") : locale_folder_;
     vfs::list_locale_folders(folder, L"default.mo", languages_);
     std::sort(languages_.begin(), languages_.end());
+    // The program's own language first; a catalogue folder of that name adds nothing.
+    languages_.erase(std::remove_if(languages_.begin(), languages_.end(),
+                                    [](const auto& entry) { return entry.first == own_language; }),
+                     languages_.end());
+    languages_.insert(languages_.begin(), {own_language, get_language_description(own_language)});
 
     show_values();
 }
@@ -201,6 +251,8 @@ bool dialog_config_t::accept() {
             config->language = languages_[static_cast<std::size_t>(index)].first;
         if (const int index = selected_in(port_.widget, ports_.size()); index >= 0)
             config->port = ports_[static_cast<std::size_t>(index)].name;
+        else if (const std::wstring typed = trimmed(port_->get_text()); !typed.empty())
+            config->port = typed;
         if (remove_password_->is_checked())
             config->password.clear();
         else if (!password.empty())

@@ -6,6 +6,10 @@
 // start empty and empty fields keep it unchanged; the "Remove the start-up password" box
 // (offered while one is stored) removes it.
 //
+// The serial port is picked from the ports present or typed as a path (a pty of the device
+// emulator); the configured port is always listed, marked when it is absent now. The
+// languages are the program's own (English) and every translation in the locale folder.
+//
 //   gui::dialog_config_t dialog(main_factory);
 //   dialog.show_modal();   // 1 after OK, 0 after Cancel
 #include <functional>
@@ -29,6 +33,11 @@ struct serial_port_entry_t {
 using serial_port_lister_t = std::function<std::vector<serial_port_entry_t>()>;
 serial_port_lister_t set_serial_port_lister(serial_port_lister_t lister);
 std::vector<serial_port_entry_t> list_serial_port_entries();
+// Whether a port path (one the lister does not list, such as a pty) exists now; installed
+// with the lister. Without one every port counts as absent. Returns the previous probe.
+using serial_port_probe_t = std::function<bool(const std::wstring& port)>;
+serial_port_probe_t set_serial_port_probe(serial_port_probe_t probe);
+bool serial_port_exists(const std::wstring& port);
 
 class dialog_config_t : public dialog_base_t {
 public:
@@ -42,6 +51,7 @@ public:
     // stored, dialog open, a message shown) when an entry was refused.
     bool accept();
 
+    // The ports offered: the configured one first when the lister does not list it.
     const std::vector<serial_port_entry_t>& ports() const { return ports_; }
     const std::vector<std::pair<std::wstring, std::wstring>>& languages() const { return languages_; }
 

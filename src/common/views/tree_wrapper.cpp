@@ -14,8 +14,9 @@ namespace {
 
 using vertex_value_t = tree_value_data_t<void*>;
 
-constexpr wchar_t marker_separator = L'_';
+constexpr wchar_t marker_separator = L'-';
 
+// The state markers a name may start with; "master" is part of the picture's own name.
 bool is_state_marker(const std::wstring& marker) { return marker == L"U" || marker == L"E" || marker == L"D"; }
 
 } // namespace
@@ -35,29 +36,21 @@ vertex_handle_t find_item_value(tree_item_t* item)
 
 std::wstring make_icon_name(const std::wstring& base, const std::wstring& state)
 {
-    // Markers may stack ("x_master" then "U"); the base word itself never holds one.
-    LZ_ASSERT(!base.empty() && base.front() != marker_separator);
-    LZ_ASSERT(state.find(marker_separator) == std::wstring::npos);
-    return base + marker_separator + state;
+    // Markers stack in front ("master-x", then "U-master-x"); the base never holds a "_".
+    LZ_ASSERT(!base.empty() && base.find(L'_') == std::wstring::npos);
+    LZ_ASSERT(!state.empty() && state.find(marker_separator) == std::wstring::npos);
+    return state + marker_separator + base;
 }
 
 std::wstring icon_base_name(const std::wstring& name)
 {
-    const std::size_t first = name.find(marker_separator);
-    if (first == std::wstring::npos)
-        return name;
-    std::wstring base = name.substr(0, first);
-    std::size_t start = first + 1;
+    std::size_t start = 0;
     for (;;) {
         const std::size_t next = name.find(marker_separator, start);
-        const std::wstring marker = name.substr(start, next == std::wstring::npos ? std::wstring::npos : next - start);
-        if (!is_state_marker(marker))
-            base += marker_separator + marker;
-        if (next == std::wstring::npos)
-            break;
+        if (next == std::wstring::npos || !is_state_marker(name.substr(start, next - start)))
+            return name.substr(start);
         start = next + 1;
     }
-    return base;
 }
 
 // ---- view_tree_wrapper_base_t -----------------------------------------------------------------

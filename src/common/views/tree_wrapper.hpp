@@ -7,10 +7,11 @@
 // refreshed or is expanded. Nothing here sorts: siblings come in the walker's order, and a
 // refresh keeps existing items where they are and appends new ones after them.
 //
-// Image names. A node's image name may carry state markers after the base name, each
-// joined by "_": "U" (a physical device without identifier), "E" (edited), "D" (disabled
+// Image names. A node's image name may carry state markers in front of the base name, each
+// followed by "-": "U" (a physical device without identifier), "E" (edited), "D" (disabled
 // or unlinked) and "master" (an IP plate or receiver set as master). Markers stack: a
-// master device without identifier shows "<icon>_master_U".
+// master device without identifier shows "U-master-<icon>". "master-<icon>" is a picture
+// file of its own; the U, E and D images are composed from the plain one and an overlay.
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -44,10 +45,10 @@ vertex_handle_t get_item_value(tree_item_t* item);
 // The vertex of an item, null for a null item or one without a vertex value.
 vertex_handle_t find_item_value(tree_item_t* item);
 
-// The base name followed by "_" and the state. The base name must not contain "_".
+// The state, "-" and the base name. The base name must not contain "_".
 std::wstring make_icon_name(const std::wstring& base, const std::wstring& state);
-// The image name without its state markers ("U", "E", "D"); a "master" marker stays.
-// A name without markers is returned whole.
+// The image name without its leading state markers ("U-", "E-", "D-"); a "master-" marker
+// stays. A name without markers is returned whole.
 std::wstring icon_base_name(const std::wstring& name);
 
 class view_tree_wrapper_base_t {

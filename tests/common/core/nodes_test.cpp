@@ -124,9 +124,9 @@ TEST(NodesTest, Icons)
         bool edited;
         const wchar_t* icon;
     } cases[] = {
-        {panel_type(), L"", true, L"panel.ico_U"},  {panel_type(), L"", false, L"panel.ico_U"},
-        {panel_type(), L"12", true, L"panel.ico_E"}, {panel_type(), L"12", false, L"panel.ico"},
-        {gsm_type(), L"", true, L"gsm.ico_E"},      {gsm_type(), L"", false, L"gsm.ico"},
+        {panel_type(), L"", true, L"U-panel.ico"},  {panel_type(), L"", false, L"U-panel.ico"},
+        {panel_type(), L"12", true, L"E-panel.ico"}, {panel_type(), L"12", false, L"panel.ico"},
+        {gsm_type(), L"", true, L"E-gsm.ico"},      {gsm_type(), L"", false, L"gsm.ico"},
     };
     for (const auto& c : cases) {
         node_physical_t device(L"d", c.type, c.identifier);

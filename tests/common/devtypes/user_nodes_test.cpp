@@ -70,7 +70,7 @@ TEST(user_node_badge, identifier_and_icon_follow_the_three_codes)
         {"only the ir code", L"", L"AB", L"  AB", L"badge.ico"},
         {"only the manual code", L"5678\t", L"", L" 5678 ", L"badge.ico"},
         {"every code", L"\t5678", L"9", L"5678  9", L"badge.ico"},
-        {"no code", L"", L"", L"", L"badge.ico_U"},
+        {"no code", L"", L"", L"", L"U-badge.ico"},
     };
     for (const badge_case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +83,7 @@ TEST(user_node_badge, identifier_and_icon_follow_the_three_codes)
         badge.clear_identifier();
         EXPECT_EQ(badge.get_identifier(), L"");
         EXPECT_TRUE(badge.rfid_.empty() && badge.manual_.empty() && badge.ircode_.empty());
-        EXPECT_EQ(badge.get_icon(nullptr, nullptr), L"badge.ico_U");
+        EXPECT_EQ(badge.get_icon(nullptr, nullptr), L"U-badge.ico");
     }
 }
 

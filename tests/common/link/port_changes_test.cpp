@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <unistd.h>
 
@@ -10,24 +11,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sysfs tree whose tty entries are added and removed as adapters come and go.
+// A device tree whose sysfs tty entries are added and removed as adapters come and go.
 class sysfs_t {
 public:
     sysfs_t() : root_(fs::path(::testing::TempDir()) / ("port_changes_" + std::to_string(::getpid())))
     {
         fs::remove_all(root_);
-        fs::create_directories(root_ / "class/tty");
+        fs::create_directories(root_ / "sys/class/tty");
     }
     ~sysfs_t() { fs::remove_all(root_); }
 
     void plug(const std::string& tty)
     {
-        const fs::path device = root_ / "devices/usb" / tty;
+        const fs::path device = root_ / "sys/devices/usb" / tty;
         fs::create_directories(device);
-        fs::create_directories(root_ / "class/tty" / tty);
-        fs::create_directory_symlink(device, root_ / "class/tty" / tty / "device");
+        fs::create_directories(root_ / "sys/class/tty" / tty);
+        fs::create_directory_symlink(device, root_ / "sys/class/tty" / tty / "device");
+        // udev's node and its by-id name, which is no port of its own.
+        fs::create_directories(root_ / "dev/serial/by-id");
+        std::ofstream(root_ / "dev" / tty).put('\n');
+        fs::create_symlink("../../" + tty, root_ / "dev/serial/by-id" / ("usb-Maker_Adapter-" + tty));
     }
-    void unplug(const std::string& tty) { fs::remove_all(root_ / "class/tty" / tty); }
+    void unplug(const std::string& tty)
+    {
+        fs::remove_all(root_ / "sys/class/tty" / tty);
+        fs::remove(root_ / "dev" / tty);
+        fs::remove(root_ / "dev/serial/by-id" / ("usb-Maker_Adapter-" + tty));
+    }
     const fs::path& root() const { return root_; }
 
 private:

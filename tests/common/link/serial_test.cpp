@@ -1,6 +1,7 @@
 // The serial port over a pseudo-terminal pair: the test holds the master side and plays
 // the device; the port opens the slave side by its path.
 #include "support/packet_bytes.hpp"
+#include "base/text.hpp"
 #include "devtypes/packet.hpp"
 #include "link/serial_port.hpp"
 #include "link/serial_settings.hpp"
@@ -254,56 +255,76 @@ TEST(serial_port, OpeningFailuresNameThePortAndTheReason)
     fs::remove_all(dir);
 }
 
-// A sysfs tree as the kernel shows it: USB adapters, an on-board UART, an empty UART slot
-// of the 8250 driver and a virtual terminal.
-TEST(serial_port, ListsThePortsOfTheSysfsTree)
+// A device tree as the kernel and udev show it: USB adapters, an on-board UART, an empty
+// UART slot of the 8250 driver and a virtual terminal in sysfs; device nodes in /dev, one
+// of them (ttyUSB3) with no sysfs entry; udev's by-id links, one of them stale.
+TEST(serial_port, ListsThePortsOfTheDeviceTree)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("sysfs_" + std::to_string(::getpid()));
+    const fs::path root = fs::path(::testing::TempDir()) / ("devtree_" + std::to_string(::getpid()));
     fs::remove_all(root);
+    const fs::path sys = root / "sys";
     auto make_tty = [&](const std::string& name, const fs::path& device, const std::string& driver) {
-        fs::create_directories(root / "class/tty" / name);
+        fs::create_directories(sys / "class/tty" / name);
         if (device.empty())
             return;
         fs::create_directories(device);
-        fs::create_directory_symlink(device, root / "class/tty" / name / "device");
-        fs::create_directories(root / "bus/drivers" / driver);
-        fs::create_directory_symlink(root / "bus/drivers" / driver, device / "driver");
+        fs::create_directory_symlink(device, sys / "class/tty" / name / "device");
+        fs::create_directories(sys / "bus/drivers" / driver);
+        fs::create_directory_symlink(sys / "bus/drivers" / driver, device / "driver");
     };
-    const fs::path usb = root / "devices/pci0000:00/usb1/1-2";
+    const fs::path usb = sys / "devices/pci0000:00/usb1/1-2";
     make_tty("ttyUSB0", usb / "1-2:1.0/ttyUSB0", "ftdi_sio");
     std::ofstream(usb / "manufacturer") << "Quor\n";
     std::ofstream(usb / "product") << "Bus adapter\n";
-    make_tty("ttyACM10", root / "devices/pci0000:00/usb1/1-3/1-3:1.0", "cdc_acm");
-    make_tty("ttyACM2", root / "devices/pci0000:00/usb1/1-4/1-4:1.0", "cdc_acm");
-    std::ofstream(root / "devices/pci0000:00/usb1/1-4/product") << "Modem";
-    make_tty("ttyS0", root / "devices/pnp0/00:01/00:01:0/00:01:0.0", "port");
-    std::ofstream(root / "class/tty/ttyS0/type") << "4\n";
-    make_tty("ttyS1", root / "devices/platform/serial8250/serial8250:0/serial8250:0.1", "port");
-    std::ofstream(root / "class/tty/ttyS1/type") << "0\n";
+    make_tty("ttyACM10", sys / "devices/pci0000:00/usb1/1-3/1-3:1.0", "cdc_acm");
+    make_tty("ttyACM2", sys / "devices/pci0000:00/usb1/1-4/1-4:1.0", "cdc_acm");
+    std::ofstream(sys / "devices/pci0000:00/usb1/1-4/product") << "Modem";
+    make_tty("ttyS0", sys / "devices/pnp0/00:01/00:01:0/00:01:0.0", "port");
+    std::ofstream(sys / "class/tty/ttyS0/type") << "4\n";
+    make_tty("ttyS1", sys / "devices/platform/serial8250/serial8250:0/serial8250:0.1", "port");
+    std::ofstream(sys / "class/tty/ttyS1/type") << "0\n";
     make_tty("tty1", {}, "");
+    const fs::path dev = root / "dev";
+    fs::create_directories(dev / "serial/by-id");
+    fs::create_directories(dev / "pts");
+    for (const char* node : {"ttyUSB0", "ttyUSB3", "ttyACM2", "ttyACM10", "ttyS0", "ttyS1", "ttyS12", "tty1", "pts/4",
+                             "console", "ttyUSBfoo.lock"})
+        std::ofstream(dev / node) << "";
+    fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-Quor_Bus_adapter_A5-if00-port0");
+    fs::create_symlink("/dev/ttyUSB3", dev / "serial/by-id/usb-Maker_Cable_12-if00-port0");
+    fs::create_symlink("../../ttyUSB9", dev / "serial/by-id/usb-Gone_Cable_7-if00-port0");
 
     std::vector<net::serial_port_entry_t> ports = {{L"stale", L"stale"}};
-    ASSERT_EQ(net::serial_port_t::list_ports(ports, root), 4u);
     const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+        {L"/dev/serial/by-id/usb-Maker_Cable_12-if00-port0", L"usb-Maker_Cable_12-if00-port0 (ttyUSB3)"},
+        {L"/dev/serial/by-id/usb-Quor_Bus_adapter_A5-if00-port0", L"usb-Quor_Bus_adapter_A5-if00-port0 (ttyUSB0)"},
         {L"/dev/ttyACM2", L"Modem (ttyACM2)"},
         {L"/dev/ttyACM10", L"Serial port (ttyACM10)"},
         {L"/dev/ttyS0", L"Serial port (ttyS0)"},
         {L"/dev/ttyUSB0", L"Quor Bus adapter (ttyUSB0)"},
+        {L"/dev/ttyUSB3", L"Serial port (ttyUSB3)"},
     };
+    ASSERT_EQ(net::serial_port_t::list_ports(ports, root), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(ports[i].port_name, expected[i].first);
-        EXPECT_EQ(ports[i].friendly_name, expected[i].second);
+        EXPECT_EQ(ports[i].port_name, expected[i].first) << i;
+        EXPECT_EQ(ports[i].friendly_name, expected[i].second) << i;
     }
 
     struct row_t {
         bool exact;
         std::wstring chosen;
     };
-    for (const auto& row : {row_t{true, L"/dev/ttyS0"}, row_t{false, L"/dev/ttyUSB0"}})
+    for (const auto& row : {row_t{true, L"/dev/ttyS0"}, row_t{false, L"/dev/serial/by-id/usb-Quor_Bus_adapter_A5-if00-port0"}})
         EXPECT_EQ(net::serial_port_t::choose_port(L"/dev/ttyS0", row.exact, ports), row.chosen);
-    ports.pop_back();
+    ports.erase(ports.begin() + 1);
+    ports.erase(ports.begin() + 4);
     EXPECT_EQ(net::serial_port_t::choose_port(L"/dev/ttyS0", false, ports), L"/dev/ttyS0")
         << "no adapter of the brand: the configured port";
+
+    for (const auto& [name, present] : std::vector<std::pair<std::wstring, bool>>{
+             {L"/dev/ttyUSB3", true}, {L"/dev/pts/4", true}, {L"/dev/ttyUSB9", false}, {L"", false},
+             {L"/dev/serial/by-id/usb-Gone_Cable_7-if00-port0", false}})
+        EXPECT_EQ(net::serial_port_t::port_exists(name, root), present) << to_utf8(name);
 
     EXPECT_EQ(net::serial_port_t::list_ports(ports, root / "absent"), 0u);
     EXPECT_TRUE(ports.empty());

@@ -483,7 +483,7 @@ TEST(panel_records, tone_modes_of_the_ip_panel_follow_the_tone_bits)
     }
 }
 
-TEST(panel_records, ip_panel_icons_put_master_before_the_type_icon_and_keep_the_state_marker)
+TEST(panel_records, ip_panel_icons_put_master_before_the_type_icon_and_the_state_marker_before_both)
 {
     records_type_t type(L"plate_ip_a");
     struct icon_case_t {
@@ -495,9 +495,9 @@ TEST(panel_records, ip_panel_icons_put_master_before_the_type_icon_and_keep_the_
     const icon_case_t cases[] = {
         {1, L"1A2B3C", false, L"master-icon-plate_ip_a"},
         {0, L"1A2B3C", false, L"icon-plate_ip_a"},
-        {7, L"", false, L"master-icon-plate_ip_a_U"},
-        {1, L"1A2B3C", true, L"master-icon-plate_ip_a_E"},
-        {0, L"", true, L"icon-plate_ip_a_U"},
+        {7, L"", false, L"U-master-icon-plate_ip_a"},
+        {1, L"1A2B3C", true, L"E-master-icon-plate_ip_a"},
+        {0, L"", true, L"U-icon-plate_ip_a"},
     };
     for (const icon_case_t& c : cases) {
         node_plate_modular_ip_t panel(L"P", &type, c.identifier);

@@ -62,8 +62,9 @@ TEST_F(dialog_config_test, shows_the_stored_values_but_never_the_password) {
     });
     const int result = run([](window_t& w) {
         auto& language = w.combo_after(L"Language");
-        EXPECT_EQ(language.entry_texts().size(), 2u) << "CVS and folders without default.mo are left out";
-        EXPECT_EQ(language.get_selected_index(), 1); // "de", "it" sorted by folder name
+        EXPECT_EQ(language.entry_texts().size(), 3u) << "CVS and folders without default.mo are left out";
+        EXPECT_EQ(language.entry_texts().front(), L"English") << "the program's own language first";
+        EXPECT_EQ(language.get_selected_index(), 2); // then "de", "it" sorted by folder name
         auto& port = w.combo_after(L"Serial port");
         EXPECT_EQ(port.entry_texts(), (std::vector<std::wstring>{L"USB adapter 0", L"USB adapter 1"}));
         EXPECT_EQ(port.get_text(), L"USB adapter 1");
@@ -89,7 +90,7 @@ TEST_F(dialog_config_test, ok_stores_every_edited_field_into_the_configuration_f
         c.disabled_msgs = {L"cvs-import", L"plate_users_disabled"};
     });
     const int result = run([this](window_t& w) {
-        EXPECT_TRUE(w.combo_after(L"Language").pick(0));
+        EXPECT_TRUE(w.combo_after(L"Language").pick(1));
         EXPECT_TRUE(w.combo_after(L"Serial port").pick(L"USB adapter 0"));
         EXPECT_TRUE(w.combo_after(L"Icon size").pick(L"Large"));
         EXPECT_TRUE(w.combo_after(L"Text size").pick(L"Medium"));
@@ -123,7 +124,11 @@ TEST_F(dialog_config_test, values_not_offered_are_kept_and_unticked_messages_sta
     });
     EXPECT_EQ(run([](window_t& w) {
                   EXPECT_EQ(w.combo_after(L"Language").get_selected_index(), -1);
-                  EXPECT_EQ(w.combo_after(L"Serial port").get_selected_index(), -1);
+                  auto& port = w.combo_after(L"Serial port");
+                  EXPECT_EQ(port.entry_texts(), (std::vector<std::wstring>{L"/dev/ttyS7 (not connected)", L"USB adapter 0",
+                                                                          L"USB adapter 1"}))
+                      << "the configured port is shown, marked as absent";
+                  EXPECT_EQ(port.get_text(), L"/dev/ttyS7 (not connected)");
                   EXPECT_TRUE(w.combo_after(L"Text size").pick(L"Large"));
                   EXPECT_TRUE(w.button(L"Ok").click());
               }),
@@ -233,17 +238,59 @@ TEST_F(dialog_config_test, the_remove_box_clears_the_start_up_password) {
               0);
 }
 
-TEST_F(dialog_config_test, without_locale_folder_or_port_service_the_lists_are_empty) {
+TEST_F(dialog_config_test, without_translations_or_port_service_english_is_offered_and_no_port) {
     gui::set_serial_port_lister(nullptr);
     std::filesystem::remove_all(locale_);
     prepare_config([](cfg::config_data_t& c) { c.language = L"it"; });
     EXPECT_EQ(run([](window_t& w) {
-                  EXPECT_TRUE(w.combo_after(L"Language").entry_texts().empty());
+                  EXPECT_EQ(w.combo_after(L"Language").entry_texts(), std::vector<std::wstring>{L"English"});
+                  EXPECT_EQ(w.combo_after(L"Language").get_selected_index(), -1);
                   EXPECT_TRUE(w.combo_after(L"Serial port").entry_texts().empty());
                   w.button(L"Ok").click();
               }),
               1);
     EXPECT_EQ(config().language, L"it");
+}
+
+TEST_F(dialog_config_test, a_port_path_may_be_typed_and_the_configured_one_is_always_shown) {
+    auto previous_probe = gui::set_serial_port_probe([](const std::wstring& port) { return port == L"/dev/pts/7"; });
+    struct case_t {
+        const char* name;
+        std::wstring stored;
+        std::wstring first_entry; // empty: the lister's ports only
+        std::function<void(gui::headless::fake_combo_t&)> user;
+        std::wstring kept;
+    } cases[] = {
+        {"a pty typed by hand", L"/dev/ttyUSB1", L"", [](auto& port) { EXPECT_TRUE(port.type(L" /dev/pts/7\n")); },
+         L"/dev/pts/7"},
+        {"a configured pty present now", L"/dev/pts/7", L"/dev/pts/7", [](auto&) {}, L"/dev/pts/7"},
+        {"a configured port gone", L"/dev/ttyACM3", L"/dev/ttyACM3 (not connected)", [](auto&) {}, L"/dev/ttyACM3"},
+        {"a listed port picked instead", L"/dev/pts/7", L"/dev/pts/7", [](auto& port) { port.pick(2); },
+         L"/dev/ttyUSB1"},
+        {"the friendly name typed", L"", L"", [](auto& port) { port.type(L"USB adapter 0"); }, L"/dev/ttyUSB0"},
+        {"an emptied field keeps the port", L"/dev/ttyUSB1", L"", [](auto& port) { port.type(L"  "); },
+         L"/dev/ttyUSB1"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare_config([&](cfg::config_data_t& d) {
+            d = cfg::config_data_t();
+            d.port = c.stored;
+        });
+        EXPECT_EQ(run([&](window_t& w) {
+                      auto& port = w.combo_after(L"Serial port");
+                      EXPECT_FALSE(port.read_only());
+                      std::vector<std::wstring> entries{L"USB adapter 0", L"USB adapter 1"};
+                      if (!c.first_entry.empty())
+                          entries.insert(entries.begin(), c.first_entry);
+                      EXPECT_EQ(port.entry_texts(), entries);
+                      c.user(port);
+                      EXPECT_TRUE(w.button(L"Ok").click());
+                  }),
+                  1);
+        EXPECT_EQ(config_on_disk().port, c.kept);
+    }
+    gui::set_serial_port_probe(previous_probe);
 }
 
 } // namespace

@@ -152,16 +152,16 @@ TEST_F(palette_test, images_hold_the_state_variants_of_every_offered_type)
     };
     const case_t cases[] = {
         // Independent: plain and master only.
-        {L"a.ico", true}, {L"a.ico_master", true}, {L"a.ico_U", false}, {L"a.ico_E", false}, {L"a.ico_D", false},
+        {L"a.ico", true}, {L"master-a.ico", true}, {L"U-a.ico", false}, {L"E-a.ico", false}, {L"D-a.ico", false},
         // Plim: unassigned and edited, for the master image too.
-        {L"b.ico_U", true}, {L"b.ico_E", true}, {L"b.ico_master_U", true}, {L"b.ico_master_E", true},
-        {L"b.ico_D", false},
+        {L"U-b.ico", true}, {L"E-b.ico", true}, {L"U-master-b.ico", true}, {L"E-master-b.ico", true},
+        {L"D-b.ico", false},
         // An input/output point: disabled only.
-        {L"c.ico_D", true}, {L"c.ico_master_D", true}, {L"c.ico_U", false}, {L"c.ico_E", false},
+        {L"D-c.ico", true}, {L"D-master-c.ico", true}, {L"U-c.ico", false}, {L"E-c.ico", false},
         // Tarn and an input/output point: all three.
-        {L"d.ico_U", true}, {L"d.ico_E", true}, {L"d.ico_D", true}, {L"d.ico_master_D", true},
+        {L"U-d.ico", true}, {L"E-d.ico", true}, {L"D-d.ico", true}, {L"D-master-d.ico", true},
         // A code carrier has device states.
-        {L"e.ico_U", true}, {L"e.ico_E", true},
+        {L"U-e.ico", true}, {L"E-e.ico", true},
         {L"unassigned.ico", true}, {L"edited.ico", true}, {L"disable.ico", true}};
     for (const case_t& c : cases)
         EXPECT_EQ(images->find(c.name) != -1, c.present) << c.name;

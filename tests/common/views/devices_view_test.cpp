@@ -92,19 +92,19 @@ TEST_P(devices_view_family_test, shows_the_containment_tree_with_state_icons)
 
 const family_case_t family_cases[] = {
     {"gsm", "gsm.quor-zefra",
-     {L"GSM block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [default.ico_U]",
+     {L"GSM block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [U-default.ico]",
       L"      Relay [default.ico]"}},
     {"plim", "plim.quor-zefra",
-     {L"Zefra/Single block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [default.ico_U]",
+     {L"Zefra/Single block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [U-default.ico]",
       L"      Relay [default.ico]"}},
     {"plim_mb", "plim_mb.quor-zefra",
-     {L"Zefra/Multi block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [default.ico_U]",
+     {L"Zefra/Multi block Plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [U-default.ico]",
       L"      Relay [default.ico]"}},
     {"tarn", "tarn.quor-tarn",
-     {L"Plant Tarn [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [default.ico_U]",
+     {L"Plant Tarn [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [U-default.ico]",
       L"      Relay [default.ico]"}},
     {"sp_tarn", "sp_tarn.quor-tarn",
-     {L"Single plate Tarn plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [default.ico_U]",
+     {L"Single plate Tarn plant [default.ico]", L"  Block 1 [default.ico]", L"    Plate 1 [U-default.ico]",
       L"      Relay [default.ico]"}},
 };
 
@@ -120,12 +120,12 @@ TEST(devices_view_gsm_test, a_gsm_panel_without_identifier_shows_no_unassigned_s
     auto view = doc::view_tree_t::create(*document, host.notebook.get());
     view->wrapper().expand_to_depth(view->plant_tree()->get_first_child(nullptr), 6);
     EXPECT_EQ(views_test::dump(views_test::fake(view->plant_tree()), true),
-              (strings_t{L"GSM block Plant [default.ico]", L"  GSM 1 [platea.ico_E]", L"    Relay 1 []"}));
+              (strings_t{L"GSM block Plant [default.ico]", L"  GSM 1 [E-platea.ico]", L"    Relay 1 []"}));
     // The image list holds the panel's states.
     gui::image_list_t* images = views_test::fake(view->plant_tree()).image_list();
     ASSERT_NE(images, nullptr);
-    EXPECT_NE(images->find(L"platea.ico_E"), -1);
-    EXPECT_NE(images->find(L"platea.ico_U"), -1);
+    EXPECT_NE(images->find(L"E-platea.ico"), -1);
+    EXPECT_NE(images->find(L"U-platea.ico"), -1);
 }
 
 // ---- menu and shortcuts ------------------------------------------------------------------------
@@ -404,7 +404,7 @@ TEST_F(devices_view_page_test, a_background_change_flags_and_redecorates_the_dev
     EXPECT_EQ(tree().own(view->wrapper().find_item(device))->image_name_, L"default.ico");
     view->redecorate_vertex(document.plant_.get_vertex_id(device));
     EXPECT_TRUE(dynamic_cast<plant::node_physical_t&>(document.plant_.data(device)).edited_);
-    EXPECT_EQ(tree().own(view->wrapper().find_item(device))->image_name_, L"default.ico_E");
+    EXPECT_EQ(tree().own(view->wrapper().find_item(device))->image_name_, L"E-default.ico");
     view->redecorate_vertex(0xFFFFFF);  // gone: nothing
 }
 

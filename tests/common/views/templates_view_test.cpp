@@ -126,7 +126,7 @@ TEST_F(templates_view_test, shows_the_grouping_skeleton_with_plain_images)
                          L"  Block [default.ico]", L"    Carl [default.ico]", L"    Screen [default.ico]"}));
     // A physical node shows its image without the state marker.
     auto& physical = dynamic_cast<plant::node_physical_t&>(document.plant_.data(plate));
-    EXPECT_EQ(physical.get_icon(&document.plant_, plate), L"default.ico_U");
+    EXPECT_EQ(physical.get_icon(&document.plant_, plate), L"U-default.ico");
 }
 
 TEST_F(templates_view_test, selection_applies_the_open_page_once_and_keeps_it_for_the_same_node)

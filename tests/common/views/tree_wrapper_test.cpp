@@ -195,11 +195,12 @@ TEST(icon_name_test, markers_join_and_strip)
         std::wstring name;
         std::wstring base;
     };
-    EXPECT_EQ(gui::make_icon_name(L"user.ico", L"E"), L"user.ico_E");
-    EXPECT_EQ(gui::make_icon_name(gui::make_icon_name(L"plate-ip.ico", L"master"), L"U"), L"plate-ip.ico_master_U");
-    for (const case_t& c : {case_t{L"user.ico_E", L"user.ico"}, {L"plant.ico", L"plant.ico"},
-                            {L"plate-ip.ico_master_U", L"plate-ip.ico_master"}, {L"x.ico_D", L"x.ico"},
-                            {L"x.ico_master", L"x.ico_master"}})
+    EXPECT_EQ(gui::make_icon_name(L"user.ico", L"E"), L"E-user.ico");
+    EXPECT_EQ(gui::make_icon_name(gui::make_icon_name(L"plate.ico", L"master"), L"U"), L"U-master-plate.ico");
+    for (const case_t& c : {case_t{L"E-user.ico", L"user.ico"}, {L"plant.ico", L"plant.ico"},
+                            {L"U-master-plate.ico", L"master-plate.ico"}, {L"D-x.ico", L"x.ico"},
+                            {L"master-x.ico", L"master-x.ico"}, {L"D-U-x.ico", L"x.ico"},
+                            {L"Ux-x.ico", L"Ux-x.ico"}})
         EXPECT_EQ(gui::icon_base_name(c.name), c.base) << c.name;
 }
 
