@@ -538,9 +538,12 @@ void wx_splitter_factory_t::set_sash_position(int position)
                     weak->SetSashPosition(clamp_sash_position(size - second, size));
             });
         });
-        window->Bind(wxEVT_IDLE, [window, pending](wxIdleEvent& event) {
+        // Done once the splitter is shown, laid out and wide enough for the second side.
+        const wxSize made = made_size_;
+        window->Bind(wxEVT_IDLE, [window, pending, made, second, extent_of](wxIdleEvent& event) {
             event.Skip();
-            if (*pending && window->IsShownOnScreen())
+            const wxSize now = window->GetClientSize();
+            if (*pending && window->IsShownOnScreen() && now != made && extent_of(now) - second >= sash_side_strip)
                 *pending = false;
         });
         if (extent > 0)

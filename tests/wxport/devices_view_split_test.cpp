@@ -102,6 +102,17 @@ TEST_F(wx_devices_split, the_column_is_the_same_after_a_start_with_a_plant_and_a
         EXPECT_EQ(at_start.column, after_open.column);
         // The view's column: 444 pixels of the notebook's width (a few less of the page's).
         EXPECT_NEAR(after_open.column, 444, 12);
+
+        // The window system may still be placing the window while the plant opens: the
+        // notebook is between two sizes then, and gets its own once the frame lays it out.
+        wxWindow* notebook = dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->views_notebook())->get_window();
+        notebook->SetSize(187, notebook->GetSize().y);
+        ASSERT_TRUE(window_->open_file(from_utf8(plant_path)));
+        frame_->SendSizeEvent();
+        const split_t between = settled_split(*window_);
+        std::printf("opened while between sizes: splitter %d, column %d\n", between.width, between.column);
+        EXPECT_EQ(between.width, after_open.width);
+        EXPECT_EQ(between.column, after_open.column);
         window_->set_document(nullptr);
     }
 }
