@@ -1,5 +1,6 @@
 #include "wxport/app.hpp"
 
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -87,7 +88,28 @@ void disable_frame_command(widget_factory_t* frame, int id)
             tools->EnableTool(id, false);
 }
 
+bool usage_was_printed = false;
+
 } // namespace
+
+void print_usage(const std::wstring& usage)
+{
+    const std::string bytes = to_utf8(usage);
+    std::fputs(bytes.c_str(), stdout);
+    std::fflush(stdout);
+    usage_was_printed = true;
+}
+
+bool print_usage_when_asked(int argc, const char* const* argv)
+{
+    const cmd_line_result_t parsed = parse_command_line(argc, argv);
+    if (!parsed.help_requested)
+        return false;
+    print_usage(parsed.usage);
+    return true;
+}
+
+bool usage_printed() { return usage_was_printed; }
 
 void mark_process_start()
 {
@@ -182,6 +204,10 @@ void install_application_services()
     // "Set globally", "Find unsync." and the phone book of the open plant.
     gui::install_plant_tools();
     services.disable_command = disable_frame_command;
+    services.display_area = [] {
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        return geo::rect_t<int>(area.x, area.y, area.width, area.height);
+    };
 }
 
 bool load_interface_language(wxLocale& locale)
@@ -215,6 +241,10 @@ bool MyApp::OnInit()
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i].ToStdWstring());
     const cmd_line_result_t parsed = parse_command_line(arguments);
+    if (parsed.help_requested) {
+        gui::wx::print_usage(parsed.usage);
+        return false;
+    }
     if (!parsed.ok) {
         if (!parsed.error.empty())
             gui::wx::write_stderr(parsed.error);

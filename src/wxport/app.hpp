@@ -31,6 +31,14 @@ bool load_interface_language(wxLocale& locale);
 void mark_process_start();
 long long milliseconds_since_start();
 
+// When the command line asks for help (-h, --help), prints the usage on stdout and returns
+// true; the program then ends with 0. Needs no toolkit.
+bool print_usage_when_asked(int argc, const char* const* argv);
+// The usage was printed because the command line asked for it (also when only the toolkit's
+// own options, taken out by the toolkit, stood before the help switch).
+bool usage_printed();
+void print_usage(const std::wstring& usage);
+
 } // namespace gui::wx
 
 class MyApp : public wxApp {

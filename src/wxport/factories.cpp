@@ -347,8 +347,15 @@ int wx_factory_t::show()
         }
         return static_cast<wxDialog*>(window)->ShowModal();
     }
-    if (window)
-        window->Show(true);
+    if (!window)
+        return 1;
+    window->Show(true);
+    // The toolkit sizes the children of a window just shown only once the window system
+    // has placed it, some turns of the event loop later: they are laid out now to the size
+    // the window was given, so that views made right after showing (a plant opened from the
+    // command line) are laid out as those made later are.
+    if (dynamic_cast<wxFrame*>(window))
+        window->SendSizeEvent();
     return 1;
 }
 
@@ -456,7 +463,8 @@ widget_factory_t* wx_factory_frame_t::make_panel()
 // ---- wx_splitter_factory_t ----------------------------------------------------------------------
 
 wx_splitter_factory_t::wx_splitter_factory_t(wxSplitterWindow* window, bool horizontal, bool owns_window)
-    : window_(window), horizontal_(horizontal), owns_window_(owns_window)
+    : window_(window), horizontal_(horizontal), owns_window_(owns_window),
+      made_size_(window ? window->GetClientSize() : wxSize())
 {
 }
 
@@ -506,29 +514,43 @@ void wx_splitter_factory_t::set_sash_position(int position)
     wxSplitterWindow* window = window_.get();
     if (!window)
         return;
-    const wxSize client = window->GetClientSize();
-    const int extent = horizontal_ ? client.y : client.x;
-    if (position > extent) {
-        // Not laid out yet (a page just made has the toolkit's default size): the position is
-        // placed again once the splitter first grows, after its own size handling.
+    const bool horizontal = horizontal_;
+    const auto extent_of = [horizontal](const wxSize& size) { return horizontal ? size.y : size.x; };
+    const int extent = extent_of(window->GetClientSize());
+    if (!window->IsShownOnScreen() || position > extent || window->GetClientSize() == made_size_) {
+        // Not laid out yet (a page just made keeps the size it was made with until its parent
+        // lays it out, and the parent itself may still be between sizes while the window
+        // system places the window): the second side is to keep what the position leaves of
+        // the parent, so the sash is placed again at every size of the splitter until it is
+        // shown and the event loop comes to rest. The user's own moves come later.
+        const wxWindow* parent = window->GetParent();
+        const int parent_extent = parent ? extent_of(parent->GetClientSize()) : extent;
+        const int second = std::max(parent_extent - position, 0);
         auto pending = std::make_shared<bool>(true);
-        const bool horizontal = horizontal_;
-        window->Bind(wxEVT_SIZE, [window, position, horizontal, extent, pending](wxSizeEvent& event) {
+        window->Bind(wxEVT_SIZE, [window, second, pending, extent_of](wxSizeEvent& event) {
             event.Skip();
-            const int size = horizontal ? event.GetSize().y : event.GetSize().x;
-            if (!*pending || size <= extent)
+            if (!*pending)
                 return;
-            *pending = false;
+            const int size = extent_of(event.GetSize());
             wxWeakRef<wxSplitterWindow> weak(window);
-            window->CallAfter([weak, position, horizontal] {
-                if (!weak)
-                    return;
-                const wxSize now = weak->GetClientSize();
-                weak->SetSashPosition(clamp_sash_position(position, horizontal ? now.y : now.x));
+            window->CallAfter([weak, second, pending, extent_of, size] {
+                if (weak && *pending && extent_of(weak->GetClientSize()) == size)
+                    weak->SetSashPosition(clamp_sash_position(size - second, size));
             });
         });
+        // Done once the splitter is shown, laid out and wide enough for the second side.
+        const wxSize made = made_size_;
+        window->Bind(wxEVT_IDLE, [window, pending, made, second, extent_of](wxIdleEvent& event) {
+            event.Skip();
+            const wxSize now = window->GetClientSize();
+            if (*pending && window->IsShownOnScreen() && now != made && extent_of(now) - second >= sash_side_strip)
+                *pending = false;
+        });
+        if (extent > 0)
+            window->SetSashPosition(clamp_sash_position(std::max(extent - second, 0), extent));
+    } else {
+        window->SetSashPosition(clamp_sash_position(position, extent));
     }
-    window->SetSashPosition(clamp_sash_position(position, extent));
     window->Refresh();
 }
 

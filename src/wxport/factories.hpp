@@ -145,7 +145,9 @@ public:
     widget_factory_t* make_panel() override;
     // The outer size; the position stays.
     void set_client_size(const geo::point_t<int>& size) override;
-    // At most the client height (horizontal) or width.
+    // Within the client height (horizontal) or width, both sides in sight
+    // (clamp_sash_position). Before the splitter is laid out, the second side keeps what the
+    // position leaves of the parent's extent once it is.
     void set_sash_position(int position) override;
 
     wxSplitterWindow* splitter() const { return window_.get(); }
@@ -156,6 +158,8 @@ private:
     wxWeakRef<wxWindow> first_child_;
     bool horizontal_;
     bool owns_window_;
+    // The size the splitter was made with: while it has it, its parent has not laid it out.
+    wxSize made_size_;
 };
 
 class wx_notebook_factory_t : public wx_widget_factory_base_t {

@@ -8,5 +8,9 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 int main(int argc, char** argv)
 {
     gui::wx::mark_process_start();
-    return wxEntry(argc, argv);
+    // The usage is printed before the toolkit starts, so it needs no display.
+    if (gui::wx::print_usage_when_asked(argc, argv))
+        return 0;
+    const int code = wxEntry(argc, argv);
+    return gui::wx::usage_printed() ? 0 : code;
 }

@@ -27,6 +27,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "shell/file_system.hpp"
+#include "shell/folders.hpp"
 #include "shell/process.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/notify_window.hpp"
@@ -127,7 +128,13 @@ bool wx_file_dialogs_t::show_file_dialog(bool open, const std::wstring& title, c
     if (dialog.ShowModal() != wxID_OK)
         return false;
     chosen = dialog.GetPath().ToStdWstring();
-    return !chosen.empty();
+    if (chosen.empty())
+        return false;
+    // A name typed without extension takes the chosen type's, as the file would not show under
+    // that type's filter otherwise (the caller asks before an existing file is replaced).
+    if (!open && !filter.empty())
+        chosen = vfs::add_filter_extension(chosen, filter, dialog.GetFilterIndex());
+    return true;
 }
 
 bool wx_file_dialogs_t::show_folder_dialog(const std::wstring& message, const std::wstring& start_folder,

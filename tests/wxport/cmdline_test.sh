@@ -173,18 +173,37 @@ runs() { # name, arguments...
   fi
 }
 
+# The usage on stdout with exit 0, before the toolkit starts: also without a display. Every
+# option's line says what it does.
+usage() { # name, environment prefix...
+  local name=$1
+  shift
+  timeout 30 env "$@" "$exe" --help >"$work/out" 2>"$work/err"
+  local code=$? bare
+  bare=$(grep -cE -- '^  --[a-z0-9-]+=<str>[[:space:]]*$' "$work/out")
+  if [ "$code" -eq 0 ] && grep -qF -- "Usage:" "$work/out" && grep -qF -- "--test-prog=<str>" "$work/out" &&
+    [ "$bare" -eq 0 ] && [ ! -s "$work/err" ]; then
+    report "$name" ok "exit 0, $(grep -c -- '^  --' "$work/out") option lines"
+  else
+    report "$name" fail "exit $code, $bare options without a description, stderr: $(head -c 300 "$work/err")"
+  fi
+}
+
 runs   "no arguments"
 runs   "trace switch and typed options" -t --delay=2000 --tarn-delay=7 --text-docs=1
-runs   "device-plant with no matching plant type" --device-plant=NoSuchPlant
-runs   "test-prog without a plant file" --test-prog=Panel
-runs   "collect-logs without a plant file" --collect-logs=1
+usage  "help request"
+usage  "help request without a display" -u DISPLAY
 # An unattended programming run of a node that no gateway reaches ends by itself with 1.
 ends   "test-prog on a node no gateway reaches" 1 "No gateway to plant!" 20 "--test-prog=Zefra/Single block Plant" "$plant"
 # The unattended runs whose device side is not part of this version end by themselves.
-ends   "test-prog naming no node of the plant" 1 "test-prog:" 20 --test-prog=Nobody "$plant"
-ends   "collect-logs on a saved plant" 1 "collect-logs:" 20 --collect-logs=1 "$plant"
-ends   "device-plant naming a plant type" 1 "device-plant:" 20 --device-plant=Tarn
-refused "help request" 255 "--test-prog" --help
+ends   "test-prog naming no node of the plant" 1 "test-prog:" 5 --test-prog=Nobody "$plant"
+ends   "collect-logs on a saved plant" 1 "collect-logs:" 5 --collect-logs=1 "$plant"
+ends   "device-plant naming a plant type" 1 "device-plant:" 5 --device-plant=Tarn
+# An unattended run with nothing to work on says why and ends with 1.
+ends   "test-prog without a plant file" 1 "test-prog:" 5 --test-prog=Panel
+ends   "collect-logs without a plant file" 1 "collect-logs:" 5 --collect-logs=1
+ends   "device-plant with no matching plant type" 1 "device-plant:" 5 --device-plant=NoSuchPlant
+ends   "device-plant matched case-sensitively" 1 '"GSM block Plant"' 5 --device-plant=gsm
 refused "unknown option" 255 "Usage:" --no-such-option=1
 refused "unsigned option given -5" 255 "-5" --tarn-delay=-5
 refused "integer option given text" 255 "abc" --delay=abc

@@ -30,7 +30,12 @@
 #include "core/document.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/formatter.hpp"
+#include "common/programming/run_fixture.hpp"
+#include "link/device_stacks.hpp"
+#include "programming/program_dialog.hpp"
+#include "programming/programming_modes.hpp"
 #include "programming/programming_options_dialog.hpp"
+#include "programming/service_pin.hpp"
 #include "shell/dialog_config.hpp"
 #include "shell/options.hpp"
 #include "shell/dialog_general.hpp"
@@ -107,15 +112,19 @@ protected:
 
     // Runs `run` (which shows `dialog` modally). Once the dialog is on screen: checks it,
     // saves its screenshot and calls `close`. A watchdog ends a run that was not closed with 99.
+    // `ready`, when given, tells when the dialog shows what is to be checked (a run's result).
     int inspect(gui::dialog_base_t& dialog, const std::string& name, const std::function<int()>& run,
-                const std::function<void(gui::wx::wxMyDialog*)>& close)
+                const std::function<void(gui::wx::wxMyDialog*)>& close,
+                const std::function<bool()>& ready = std::function<bool()>())
     {
         wxTimer watchdog;
         watchdog.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) { dialog.end(99); });
-        watchdog.StartOnce(15000);
+        watchdog.StartOnce(25000);
         wxTheApp->CallAfter([&] {
             gui::wx::wxMyDialog* window = native_dialog(dialog);
             ASSERT_TRUE(wxtest::run_until([&] { return window->IsShownOnScreen() && window->IsModal(); }));
+            if (ready)
+                EXPECT_TRUE(wxtest::run_until(ready, 20000)) << name << " did not come to its result";
             wxtest::run_for(100);
             {
                 SCOPED_TRACE(name);
@@ -245,6 +254,62 @@ TEST_P(dialog_fit_test, label_setup)
     EXPECT_EQ(inspect(dialog, "label_setup", [&] { return dialog.show_modal(); },
                       [&](gui::wx::wxMyDialog*) { end_with(dialog, 0); }),
               0);
+}
+
+// A programming run's result: success with two devices (the window stays), and a failure
+// with "Save details" beside OK.
+TEST_P(dialog_fit_test, programming_result)
+{
+    using run_test::act_e;
+    for (const bool fails : {false, true}) {
+        run_test::plant_t<> fx;
+        net::details::programming_default_t mode{net::details::programming_options_t{}};
+        const auto gateway = fx.add(L"Gateway", act_e::ok_e, false);
+        const auto door = fx.add(L"Entrance panel, main door", act_e::ok_e);
+        const auto garage = fx.add(L"Entrance panel, garage door", fails ? act_e::throw_e : act_e::ok_e, true, 0, L"00B2");
+        net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                     {net::details::gateway_job_t{gateway, {door, garage}, gateway}});
+        const std::string name = fails ? "programming_failed" : "programming_done";
+        const int result = inspect(
+            dialog, name, [&] { return dialog.show_modal(); }, [&](gui::wx::wxMyDialog*) { end_with(dialog, 1); },
+            [&] {
+                // The run has ended when Cancel has become OK.
+                gui::wx::wxMyDialog* window = native_dialog(dialog);
+                if (!window)
+                    return false;
+                for (wxWindow* child : window->GetChildren())
+                    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "OK")
+                        return true;
+                return false;
+            });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(!dialog.failure_text().empty(), fails);
+        // The result is as tall as its text, not as the running status's room.
+        gui::wx::wxMyDialog* window = native_dialog(dialog);
+        ASSERT_NE(window, nullptr);
+        for (wxWindow* child : window->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown())
+                EXPECT_LE(text->GetSize().y, text->GetBestSize().y + text->GetCharHeight()) << describe(text);
+    }
+}
+
+// "Collect ID" without a serial port: the whole reason shows.
+class no_port_document_t : public doc::document_t {
+public:
+    std::shared_ptr<net::protocol_t> connect() override { return net::make_device_protocol(L""); }
+};
+
+TEST_P(dialog_fit_test, collect_id_without_a_port)
+{
+    no_port_document_t document;
+    auto node = boost::make_shared<plant::node_user_marlo_t>(L"Flat 1 - first floor, left", nullptr);
+    const auto vertex = document.plant_.add_vertex(node);
+    net::dialog_servicepin_t dialog(document, nullptr, node.get(), vertex);
+    EXPECT_EQ(inspect(dialog, "collect_id_no_port", [&] { return dialog.show_modal(); },
+                      [&](gui::wx::wxMyDialog*) { end_with(dialog, 0); },
+                      [&] { return dialog.button_label() == L"Close"; }),
+              0);
+    EXPECT_NE(dialog.status_text().find(L"Serial port"), std::wstring::npos) << dialog.status_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(font_sizes, dialog_fit_test, ::testing::Values(0, 1, 2),

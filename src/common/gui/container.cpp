@@ -1,5 +1,7 @@
 #include "gui/container.hpp"
 
+#include <unordered_set>
+
 #include "base/assert.hpp"
 
 namespace gui {
@@ -54,6 +56,30 @@ void relayout_container(container_t* container)
 {
     if (container)
         container->factory().set_client_size(container->compute_layout());
+}
+
+void fit_label_height(container_t& container, label_t& label)
+{
+    const geo::rect_t<int> rect = label.get_rect();
+    const geo::point_t<int> needed = label.get_best_size(rect.width);
+    if (needed.y <= 0 || needed.y == rect.height)
+        return;
+    const int delta = needed.y - rect.height;
+    const int bottom = rect.y + rect.height;
+    label.set_rect(geo::rect_t<int>(rect.x, rect.y, rect.width, needed.y));
+    std::unordered_set<const aspect_position_t*> moved{&label};  // a widget streamed twice moves once
+    for (const auto& object : container.objects()) {
+        auto* position = query<aspect_position_t>(object.get());
+        if (!position || !moved.insert(position).second)
+            continue;
+        geo::rect_t<int> below = position->get_rect();
+        if (below.y < bottom)
+            continue;
+        below.y += delta;
+        position->set_rect(below);
+    }
+    const geo::point_t<int> client = container.factory().get_client_size();
+    container.factory().set_client_size(geo::point_t<int>(client.x, client.y + delta));
 }
 
 int container_t::show()

@@ -129,6 +129,10 @@ void hide_row(widget_slot_t<L>& label, widget_slot_t<E>& editor)
 // Lays the container out again and sizes its window to the result (a scrolled window takes
 // it as its virtual size); nothing without a container.
 void relayout_container(container_t* container);
+// After a label's text changed: the label takes the height its text needs at its width, the
+// container's widgets below it move by the difference, and the window's client height
+// changes by as much. Nothing when the label's size is not measured.
+void fit_label_height(container_t& container, label_t& label);
 
 inline container_t& operator<<(container_t& c, manipulator_t m) { return c.add_manipulator(m); }
 inline container_t& operator<<(container_t& c, const details::format_property_t<int>& p) { return c.add_property(p); }

@@ -468,12 +468,13 @@ void program_dialog_t::on_all_done() {
         animation_->show(false);
     if (cancel_.widget)
         cancel_->set_text(translate(L"OK"));
-    if (!failure_text_.empty() && cancel_.widget && save_details_.widget) {
-        auto rect = cancel_->get_rect();
-        rect.x += rect.width * 4 / 3;
-        save_details_->set_rect(rect);
+    // The result in a window of its size: "Save details" beside OK inside the window, the
+    // status as tall as its text.
+    if (!failure_text_.empty() && save_details_.widget)
         save_details_->show(true);
-    }
+    gui::relayout_container(&container());
+    if (status_.widget)
+        gui::fit_label_height(container(), *status_.widget);
     if (store_signature)
         for (const auto& [vertex, signature] : signatures_)
             store_signature(*document_, vertex, signature);

@@ -16,6 +16,7 @@
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
 #include "programming/program_commands.hpp"
+#include "gui/container.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/encryption.hpp"
 #include "shell/folders.hpp"
@@ -220,8 +221,12 @@ void dialog_servicepin_t::connect_failed(bool identified)
         animation_->show(false);
     if (button_.widget)
         button_->set_text(translate(L"Close"));
-    if (status_.widget)
+    if (status_.widget) {
         status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+        // The reason may take more lines than the waiting text: the window grows to show it.
+        gui::relayout_container(&container());
+        gui::fit_label_height(container(), *status_.widget);
+    }
 }
 
 void dialog_servicepin_t::on_identified(std::uint32_t id)

@@ -120,8 +120,10 @@ void window_t::new_document(std::size_t type_index, bool reload)
     }
     if (made && !reload)
         made->set_new_document(true);
-    // The previous plant goes even when the factory made nothing.
+    // The previous plant goes even when the factory made nothing; so does what the status
+    // bar said of its file.
     replace_document(made);
+    post_status_message(std::wstring(), 1);
     if (!document_)
         return;
     create_document_views();

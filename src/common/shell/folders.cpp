@@ -208,11 +208,40 @@ void append_filter_pattern(std::wstring& filter, const std::wstring& extension)
 
 std::wstring make_file_filter(const std::wstring& description, const std::wstring& extension, bool last)
 {
-    std::wstring filter = description + L" " + translate(L"files") + L" ";
+    // A description that already says "files" ("Text files") does not get the word twice.
+    const std::wstring files = L" " + std::wstring(translate(L"files"));
+    std::wstring filter = description;
+    if (!description.ends_with(files))
+        filter += files;
     append_filter_pattern(filter, extension);
     if (!last)
         filter += L"|";
     return filter;
+}
+
+std::wstring add_filter_extension(const std::wstring& path, const std::wstring& filter, int index)
+{
+    const std::size_t name_start = path.find_last_of(L'/') == std::wstring::npos ? 0 : path.find_last_of(L'/') + 1;
+    const std::wstring name = path.substr(name_start);
+    // A name with an extension of its own keeps it ("g1.bak"); a leading dot is no extension.
+    if (name.empty() || name.find(L'.', 1) != std::wstring::npos || index < 0)
+        return path;
+    // The filter alternates descriptions and patterns: entry `index` has its pattern at field
+    // 2 * index + 1; of several patterns ("*.a;*.b") the first counts.
+    std::size_t begin = 0;
+    for (int field = 0; field < 2 * index + 1; ++field) {
+        begin = filter.find(L'|', begin);
+        if (begin == std::wstring::npos)
+            return path;
+        ++begin;
+    }
+    std::wstring pattern = filter.substr(begin, filter.find(L'|', begin) - begin);
+    pattern = pattern.substr(0, pattern.find(L';'));
+    // Only a plain "*.ext": "*", "*.*" or "a*.txt" say nothing the name could take.
+    if (pattern.size() < 3 || pattern.compare(0, 2, L"*.") != 0 ||
+        pattern.find_first_of(L"*?[", 2) != std::wstring::npos)
+        return path;
+    return path + pattern.substr(1);
 }
 
 std::wstring make_all_files_filter(const std::wstring& filter)

@@ -47,11 +47,16 @@ bool create_private_folder(const std::wstring& folder);
 
 // ---- filter texts ----------------------------------------------------------------------
 
-// description + " " + translate("files") + " " + " (*" + extension + ")|*" + extension,
-// followed by "|" unless `last`.
+// description + " " + translate("files") + " (*" + extension + ")|*" + extension, followed
+// by "|" unless `last`; the word "files" is left out when the description ends with it.
 std::wstring make_file_filter(const std::wstring& description, const std::wstring& extension, bool last);
 // Appends " (*" + extension + ")|*" + extension.
 void append_filter_pattern(std::wstring& filter, const std::wstring& extension);
+// The path a save dialog returns, given the extension of the filter entry `index` that the
+// user chose when its file name has none ("g1" with "Plant files (*.quor-zefra)|*.quor-zefra"
+// gives "g1.quor-zefra"); unchanged when the name has an extension or the entry's pattern is
+// not a plain "*.ext".
+std::wstring add_filter_extension(const std::wstring& path, const std::wstring& filter, int index);
 // The combined "All files" pair put in front of an Open dialog's filter, or empty when the
 // filter holds fewer than two pairs. Patterns holding "txt" or "xml" are left out.
 std::wstring make_all_files_filter(const std::wstring& filter);

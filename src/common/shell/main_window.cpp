@@ -13,6 +13,7 @@
 #include "core/plant_types.hpp"
 #include "gui/dialog.hpp"
 #include "gui/dispatch.hpp"
+#include "gui/port_formulas.hpp"
 #include "shell/config.hpp"
 #include "shell/options.hpp"
 
@@ -235,7 +236,12 @@ void window_t::build()
     built_ = true;
 
     // 1. Placement.
-    const geo::rect_t<int> position = cfg::get_config()->position;
+    // On the first start nothing is stored: the window opens at a size that shows the tool
+    // bar and the views.
+    geo::rect_t<int> position = cfg::get_config()->position;
+    if (position == cfg::config_data_t().position)
+        if (auto& display_area = main_window_services().display_area)
+            position = first_start_rect(display_area());
     frame_->set_rect(position);
     // 2. Tool bar.
     tool_bar_.reset(frame_->make_tool_bar());
@@ -345,15 +351,24 @@ unattended_run_e missing_unattended_run(bool document_open)
 {
     const main_window_services_t& services = main_window_services();
     // In the order the start-up runs them.
-    if (opt::collect_logs.value != 0 && document_open && !services.run_log_collection)
-        return unattended_collect_logs_e;
+    if (opt::collect_logs.value != 0) {
+        if (!document_open)
+            return unattended_collect_logs_without_plant_e;
+        if (!services.run_log_collection)
+            return unattended_collect_logs_e;
+    }
     const bool plant_made = doc::find_device_plant_type(opt::device_plant.value) != nullptr;
+    if (!opt::device_plant.value.empty() && !plant_made)
+        return unattended_device_plant_unknown_type_e;
     if (plant_made && !services.update_device_from_command_line)
         return unattended_device_plant_e;
     // "test-prog" programs a node of the opened plant, or of the one "device-plant" made.
-    if (!opt::test_prog.value.empty() && (document_open || plant_made) &&
-        !(services.find_node_by_name && services.program_node))
-        return unattended_test_prog_e;
+    if (!opt::test_prog.value.empty()) {
+        if (!document_open && !plant_made)
+            return unattended_test_prog_without_plant_e;
+        if (!(services.find_node_by_name && services.program_node))
+            return unattended_test_prog_e;
+    }
     return unattended_none_e;
 }
 
@@ -370,6 +385,23 @@ std::wstring unattended_run_refusal(unattended_run_e run)
     case unattended_test_prog_e:
         text = L"test-prog: device programming is not available in this version.";
         break;
+    case unattended_collect_logs_without_plant_e:
+        text = L"collect-logs: name the plant file whose gateways to collect the logs from.";
+        break;
+    case unattended_test_prog_without_plant_e:
+        text = L"test-prog: name the plant file that holds the node to program.";
+        break;
+    case unattended_device_plant_unknown_type_e: {
+        std::wstring titles;
+        for (const doc::document_type_t& type : doc::document_types()) {
+            if (!type.title)
+                continue;
+            titles += (titles.empty() ? L"\"" : L", \"") + std::wstring(type.title) + L"\"";
+        }
+        return format_t(translate(L"device-plant: no plant type's name contains \"%1\" (upper and lower case "
+                                  L"differ). The plant types are: %2."))
+               % opt::device_plant.value % titles;
+    }
     case unattended_none_e:
         return std::wstring();
     }

@@ -74,6 +74,8 @@ struct main_window_services_t {
 
     // Toolkit side: greys out the menu entry and the tool that run this command id.
     std::function<void(widget_factory_t* frame, int id)> disable_command;
+    // The work area of the primary display (the toolkit's), for the first start's placement.
+    std::function<geo::rect_t<int>()> display_area;
 };
 
 main_window_services_t& main_window_services();
@@ -88,19 +90,27 @@ int get_build_level();
 // "device-plant" makes).
 enum unattended_run_e {
     unattended_none_e,
+    // The run's subsystem is not installed.
     unattended_collect_logs_e,
     unattended_device_plant_e,
     unattended_test_prog_e,
+    // The run has nothing to work on: no plant file was opened for "collect-logs", no plant
+    // type's title contains the "device-plant" text, no plant is open for "test-prog".
+    unattended_collect_logs_without_plant_e,
+    unattended_device_plant_unknown_type_e,
+    unattended_test_prog_without_plant_e,
 };
 
 // The exit code of an unattended run that could not do its job.
 constexpr int unattended_refused_exit_code = 1;
 
-// The first run the command line asks for whose subsystem is not installed
-// (main_window_services()), in start-up order; unattended_none_e when every requested run
-// can start. `document_open`: a plant file named on the command line was opened.
+// The first run the command line asks for that cannot start, in start-up order: its
+// subsystem is not installed (main_window_services()) or it has nothing to work on;
+// unattended_none_e when every requested run can start. `document_open`: a plant file named
+// on the command line was opened.
 unattended_run_e missing_unattended_run(bool document_open);
-// Why the run cannot start (translated), for stderr; empty for unattended_none_e.
+// Why the run cannot start (translated), for stderr; empty for unattended_none_e. The
+// refusal of an unknown "device-plant" text lists the plant-type titles it is matched against.
 std::wstring unattended_run_refusal(unattended_run_e run);
 
 // ---- the main window ------------------------------------------------------------------------

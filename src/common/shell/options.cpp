@@ -106,42 +106,46 @@ template <> void cmd_line_param_t<std::wstring>::set_from_text(const std::wstrin
 // Defined in this one file so that their registration order is fixed; the order is the
 // order of the help text, reversed.
 namespace opt {
-cmd_line_param_t<int> save_glyphs(L"save-glyphs", 65536);
-cmd_line_param_t<std::wstring> debug_file(L"debug-file", L"");
-cmd_line_param_t<std::wstring> serdata(L"serdata", L"");
+cmd_line_param_t<int> save_glyphs(L"save-glyphs", 65536,
+                                 L"Also save the glyph of every character above this code as a .bmp file when a font is rendered");
+cmd_line_param_t<std::wstring> debug_file(L"debug-file", L"", L"Append the trace lines to this file");
+cmd_line_param_t<std::wstring> serdata(L"serdata", L"", L"Replay the serial data recorded in this file instead of opening a port");
 cmd_line_param_t<bool> com_strict(L"com-strict", false, L"Follow strictly the config and ignore Quor COMs");
 cmd_line_param_t<bool> pi_bug_fix(L"pi-bug-fix", false, L"Fixes some problems with plant made with version 3.1.4");
-cmd_line_param_t<int> delay(L"delay", 3000);
-cmd_line_param_t<int> dnl_test(L"dnl-test", 0);
+cmd_line_param_t<int> delay(L"delay", 3000, L"Delay in the programming of Plim and Tarn blocks");
+cmd_line_param_t<int> dnl_test(L"dnl-test", 0, L"Test mode of the device discovery");
 cmd_line_param_t<std::wstring> device_type(L"device-type", L"", L"Device type to update");
 cmd_line_param_t<std::wstring> device_file(L"device-file", L"", L"Device capsa file");
 cmd_line_param_t<std::wstring> device_id(L"device-id", L"", L"ID of the device");
-cmd_line_param_t<bool> text_docs(L"text-docs", false);
+cmd_line_param_t<bool> text_docs(L"text-docs", false, L"Offer text plant files (.txt) and .xml in the file dialogs");
 cmd_line_param_t<bool> sftp_send(L"sftp-send", false, L"Send the sql statements to the server");
 cmd_line_param_t<bool> std_prog(L"std-prog", false, L"Programs the modules on the server");
 cmd_line_param_t<bool> ac_merge(L"ac-merge", false, L"Does the merging of access control data");
-cmd_line_param_t<bool> fast_prog(L"fast-prog", false);
+cmd_line_param_t<bool> fast_prog(L"fast-prog", false, L"Fast programming of Ossel plants");
 cmd_line_param_t<bool> tolerant(L"tolerant", false, L"Do not require server up to date");
 cmd_line_param_t<int> collect_logs(L"collect-logs", 0, L"Start the log collection procedures from Ossels");
-cmd_line_param_t<std::wstring> device_plant(L"device-plant", L"");
+cmd_line_param_t<std::wstring> device_plant(
+    L"device-plant", L"",
+    L"Create a plant of the first type whose name contains this text and update one device (with device-type, device-file, device-id)");
 cmd_line_param_t<int> log_level(L"log-level", 0, L"Displays some extra logging info");
-cmd_line_param_t<std::wstring> test_prog(L"test-prog", L"");
+cmd_line_param_t<std::wstring> test_prog(L"test-prog", L"",
+                                         L"Program the node of this name in the plant file unattended, then exit with the result");
 cmd_line_param_t<bool> no_limit_conv(L"no-limit-conv", false, L"Remove max limit for conversation time");
 cmd_line_param_t<bool> enable_panelsmith(L"enable-panelsmith", false, L"Enable feature Panelsmith");
-cmd_line_param_t<int> wait_after_ms(L"wait-after-ms", 10);
-cmd_line_param_t<bool> debug_tarn(L"debug-tarn", false);
+cmd_line_param_t<int> wait_after_ms(L"wait-after-ms", 10, L"Wait in milliseconds after each Tarn-bus programming transfer");
+cmd_line_param_t<bool> debug_tarn(L"debug-tarn", false, L"Debug output of the Tarn-bus opening and programming transfers");
 cmd_line_param_t<int> send_delay(L"send-delay", 50,
                                  L"Small delay inserted before data delivery to avoid CAN bus overload");
 cmd_line_param_t<int> reply_timeout(L"reply-timeout", 120,
                                     L"Time in seconds the application waits for replies after the first");
-cmd_line_param_t<std::wstring> emulate(L"emulate", L"");
+cmd_line_param_t<std::wstring> emulate(L"emulate", L"", L"Replay this text file instead of opening a serial or TCP connection");
 cmd_line_param_t<unsigned int> tarn_delay(L"tarn-delay", 5u, L"Timeout for Tarn programming");
 cmd_line_param_t<std::wstring> test_dev(L"test-dev", L"", L"Test device programming");
-cmd_line_param_t<int> fw_delay(L"fw-delay", 0);
-cmd_line_param_t<int> fw_block_size(L"fw-block-size", 64);
-cmd_line_param_t<bool> make_capsa(L"make-capsa", false);
-cmd_line_param_t<int> debug_level(L"debug-level", 0);
-cmd_line_param_t<int> gresk3_delay(L"gresk3-delay", 2500);
+cmd_line_param_t<int> fw_delay(L"fw-delay", 0, L"Delay in the firmware-update dialog");
+cmd_line_param_t<int> fw_block_size(L"fw-block-size", 64, L"Block size of firmware-update transfers");
+cmd_line_param_t<bool> make_capsa(L"make-capsa", false, L"Accept plain script files when sending resources and write debug files");
+cmd_line_param_t<int> debug_level(L"debug-level", 0, L"Show the debug menu entries and console fields when above 0");
+cmd_line_param_t<int> gresk3_delay(L"gresk3-delay", 2500, L"Delay in the programming of the Gresk3 Plim module");
 } // namespace opt
 
 int get_log_level() { return opt::log_level.value; }

@@ -146,7 +146,8 @@ void view_tree_t::build_panes(gui::widget_factory_t* parent)
     const int limit = bounds.width;
     if (limit > 0)
         sash = std::min(sash, limit);
-    if (sash > 0)
+    // A parent narrower than the column still gets a sash: the toolkit keeps it inside.
+    if (width > 0)
         outer_->set_sash_position(sash);
 }
 

@@ -18,13 +18,44 @@ namespace fs = std::filesystem;
 using shell_test::mode_of;
 using shell_test::write_bytes;
 
+TEST(file_filter_test, a_saved_name_without_extension_takes_the_chosen_entrys)
+{
+    const std::wstring filter = vfs::make_file_filter(L"Zefra plant", L".quor-zefra", false) +
+                                vfs::make_file_filter(L"Text", L".txt", false) + L"Any|*.*|Odd|a*.txt|Two|*.htm;*.html";
+    struct row_t {
+        const wchar_t* path;
+        int index;
+        const wchar_t* saved;
+    };
+    const row_t rows[] = {
+        {L"/home/u/g1", 0, L"/home/u/g1.quor-zefra"},
+        {L"/home/u/g1", 1, L"/home/u/g1.txt"},
+        {L"g1", 0, L"g1.quor-zefra"},
+        {L"/home/u/g1.bak", 0, L"/home/u/g1.bak"},       // an extension of its own
+        {L"/home/u/g1.quor-zefra", 0, L"/home/u/g1.quor-zefra"},
+        {L"/home/my.plants/g1", 0, L"/home/my.plants/g1.quor-zefra"},  // a dot in a folder
+        {L"/home/u/.g1", 0, L"/home/u/.g1.quor-zefra"},  // a leading dot
+        {L"/home/u/g1", 2, L"/home/u/g1"},               // "*.*"
+        {L"/home/u/g1", 3, L"/home/u/g1"},               // not a plain "*.ext"
+        {L"/home/u/g1", 4, L"/home/u/g1.htm"},           // the first of two patterns
+        {L"/home/u/g1", 5, L"/home/u/g1"},               // past the last entry
+        {L"/home/u/g1", -1, L"/home/u/g1"},
+        {L"/home/u/", 0, L"/home/u/"},
+    };
+    for (const row_t& row : rows)
+        EXPECT_EQ(vfs::add_filter_extension(row.path, filter, row.index), row.saved) << row.path << " " << row.index;
+}
+
 class folders_test : public shell_test::user_folders_fixture {};
 
 TEST(file_filter_test, single_filter_pairs)
 {
-    EXPECT_EQ(vfs::make_file_filter(L"Plant", L".quor-zefra", true), L"Plant files  (*.quor-zefra)|*.quor-zefra");
+    EXPECT_EQ(vfs::make_file_filter(L"Plant", L".quor-zefra", true), L"Plant files (*.quor-zefra)|*.quor-zefra");
     EXPECT_EQ(vfs::make_file_filter(L"Single plate Tarn plant", L".quor-tarn", false),
-              L"Single plate Tarn plant files  (*.quor-tarn)|*.quor-tarn|");
+              L"Single plate Tarn plant files (*.quor-tarn)|*.quor-tarn|");
+    // The addressing report's "Text files": the word once.
+    EXPECT_EQ(vfs::make_file_filter(L"Text files", L".html", true), L"Text files (*.html)|*.html");
+    EXPECT_EQ(vfs::make_file_filter(L"Profiles", L".txt", true), L"Profiles files (*.txt)|*.txt");
     std::wstring filter = L"Text";
     vfs::append_filter_pattern(filter, L".txt");
     EXPECT_EQ(filter, L"Text (*.txt)|*.txt");

@@ -321,12 +321,17 @@ TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_o
     window_.reset();
     opt::test_prog.value = L"Panel 1";
 
-    // Without a plant nothing is programmed.
+    // Without a plant nothing is programmed and the run ends by itself with 1.
     programmed.clear();
+    gui::set_exit_code(0);
+    testing::internal::CaptureStderr();
     start();
-    env_->pump();
+    env_->pump_until([&] { return frame_->is_closed(); });
+    const std::string no_plant_err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(programmed.empty());
-    EXPECT_FALSE(frame_->is_closed());
+    EXPECT_TRUE(frame_->is_closed());
+    EXPECT_EQ(gui::get_exit_code(), 1);
+    EXPECT_NE(no_plant_err.find("test-prog:"), std::string::npos) << no_plant_err;
 }
 
 TEST_F(main_window_fixture, device_plant_creates_the_first_type_whose_title_contains_the_text)
@@ -340,11 +345,26 @@ TEST_F(main_window_fixture, device_plant_creates_the_first_type_whose_title_cont
     EXPECT_EQ(updated, window_->get_document());
     window_.reset();
 
-    updated.reset();
-    opt::device_plant.value = L"No such plant";
-    start();
-    EXPECT_FALSE(window_->get_document());
-    EXPECT_FALSE(updated);
+    // No title contains the text (the match is case-sensitive): the run ends with 1 and says
+    // which titles there are.
+    for (const wchar_t* text : {L"No such plant", L"gsm"}) {
+        updated.reset();
+        opt::device_plant.value = text;
+        gui::set_exit_code(0);
+        testing::internal::CaptureStderr();
+        start();
+        env_->pump_until([&] { return frame_->is_closed(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(window_->get_document());
+        EXPECT_FALSE(updated);
+        EXPECT_TRUE(frame_->is_closed());
+        EXPECT_EQ(gui::get_exit_code(), 1);
+        EXPECT_NE(err.find(to_utf8(text)), std::string::npos) << err;
+        for (const doc::document_type_t& type : doc::document_types())
+            EXPECT_NE(err.find(to_utf8(type.title)), std::string::npos) << err;
+        EXPECT_TRUE(message_texts().empty());
+        window_.reset();
+    }
 }
 
 TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_why_and_ends_with_1)
@@ -370,9 +390,14 @@ TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_wh
         {"test-prog with a name no node has", 0, L"", L"Nobody", true, gui::unattended_test_prog_e},
         {"device-plant naming a type", 0, L"Tarn", L"", false, gui::unattended_device_plant_e},
         {"collect-logs before test-prog", 1, L"", L"Panel 1", true, gui::unattended_collect_logs_e},
-        {"collect-logs without a plant", 1, L"", L"", false, gui::unattended_none_e},
-        {"test-prog without a plant", 0, L"", L"Panel 1", false, gui::unattended_none_e},
-        {"device-plant naming no type", 0, L"No such plant", L"", false, gui::unattended_none_e},
+        // Nothing to work on ends the run as well, whatever is installed.
+        {"collect-logs without a plant", 1, L"", L"", false, gui::unattended_collect_logs_without_plant_e},
+        {"test-prog without a plant", 0, L"", L"Panel 1", false, gui::unattended_test_prog_without_plant_e},
+        {"device-plant naming no type", 0, L"No such plant", L"", false, gui::unattended_device_plant_unknown_type_e},
+        {"device-plant matched case-sensitively", 0, L"gsm", L"", false, gui::unattended_device_plant_unknown_type_e},
+        {"test-prog on no plant after an unknown type", 0, L"gsm", L"P", false,
+         gui::unattended_device_plant_unknown_type_e},
+        {"nothing unattended", 0, L"", L"", false, gui::unattended_none_e},
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.name);

@@ -74,11 +74,13 @@ TEST_F(options_test, table_lists_input_file_trace_and_34_options_newest_first)
         EXPECT_EQ(entry.long_name, registered[registered_count - 1 - i]);
         EXPECT_EQ(entry.value_type, cmd_line_val_text_e);
         EXPECT_TRUE(entry.short_name.empty());
+        // One line that says what the option does.
+        EXPECT_FALSE(entry.description.empty()) << entry.long_name;
+        EXPECT_EQ(entry.description.find('\n'), std::string::npos) << entry.long_name;
     }
     for (std::size_t i = 2 + registered_count; i < table.size(); ++i)
         EXPECT_EQ(table[i].kind, cmd_line_end_e) << i;
     EXPECT_EQ(table[2 + registered_count - 1 - 3].description, "Follow strictly the config and ignore Quor COMs");
-    EXPECT_EQ(table[2].description, "") << "gresk3-delay has no description";
 }
 
 TEST_F(options_test, defaults_of_every_option)

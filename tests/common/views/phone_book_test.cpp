@@ -176,7 +176,7 @@ TEST_F(phone_book_file_test, cancelled_dialog_writes_nothing)
     test::message_recorder_t boxes;
     gui::export_phone_book(p_.plant);
     ASSERT_EQ(dialogs_->asked.size(), 1u);
-    EXPECT_EQ(dialogs_->asked[0], L"Phone_book|Text files  (*.txt)|*.txt|Html files  (*.html)|*.html");
+    EXPECT_EQ(dialogs_->asked[0], L"Phone_book|Text files (*.txt)|*.txt|Html files (*.html)|*.html");
     EXPECT_TRUE(files().empty());
     EXPECT_TRUE(boxes.texts.empty());
 }
