@@ -86,4 +86,54 @@ void BM_FrameDecodeNoisyPieces(benchmark::State& state)
 }
 BENCHMARK(BM_FrameDecodeNoisyPieces)->Arg(1)->Arg(16)->Arg(256);
 
+// One megabyte that a noisy or hostile peer might send, beside one megabyte of random bytes:
+// runs of n escaped start bytes behind a start byte, each run ending in a bad escape (kind 1) or
+// in an end byte where the checksum belongs (kind 2). Every escaped start byte may begin a frame
+// of its own, so these runs are the decoder's worst case; random bytes (kind 0) are its usual one.
+std::vector<std::uint8_t> hostile_megabyte(int kind, std::size_t n)
+{
+    constexpr std::size_t size = 1 << 20;
+    if (kind == 0)
+        return random_payload(size);
+    std::vector<std::uint8_t> b;
+    b.reserve(size + 2 * n + 3);
+    while (b.size() < size) {
+        b.push_back(net::framing::start_byte);
+        for (std::size_t i = 0; i < n; ++i) {
+            b.push_back(net::framing::escape_byte);
+            b.push_back(net::framing::start_byte);
+        }
+        if (kind == 1) {
+            b.push_back(net::framing::escape_byte);
+            b.push_back(0x41);
+        } else {
+            b.push_back(net::framing::end_byte);
+            b.push_back(net::framing::end_byte);
+        }
+    }
+    b.resize(size);
+    return b;
+}
+
+void BM_FrameDecodeHostileMegabyte(benchmark::State& state)
+{
+    const auto stream = hostile_megabyte(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    std::size_t frames = 0;
+    net::frame_decoder_t decoder([&](net::packet_t&) { ++frames; });
+    for (auto _ : state) {
+        decoder.feed(stream.data(), stream.size());
+        decoder.reset();
+    }
+    benchmark::DoNotOptimize(frames);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_FrameDecodeHostileMegabyte)
+    ->ArgNames({"kind", "run"})
+    ->Args({0, 0})
+    ->Args({1, 1000})
+    ->Args({1, 8000})
+    ->Args({2, 1000})
+    ->Args({2, 8000})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 wxDataFormat format_named(const std::string& format) { return wxDataFormat(wxString(from_utf8(format))); }
 } // namespace
 
-wxMyTextData::wxMyTextData(const std::string& format, std::string data)
-    : wxDataObjectSimple(format_named(format)), data_(std::move(data))
+wxMyTextData::wxMyTextData(const std::string& format, std::string data, std::size_t max_bytes)
+    : wxDataObjectSimple(format_named(format)), data_(std::move(data)), max_bytes_(max_bytes)
 {
 }
 
@@ -28,7 +28,8 @@ bool wxMyTextData::GetDataHere(void* buffer) const
 
 bool wxMyTextData::SetData(size_t length, const void* buffer)
 {
-    if (length == 0 || !buffer)
+    too_large_ = length > max_bytes_;
+    if (length == 0 || !buffer || too_large_)
         data_.clear();
     else
         data_.assign(static_cast<const char*>(buffer), length);
@@ -44,12 +45,14 @@ bool clipboard_set_text(const std::string& format, const std::string& text)
     return true;
 }
 
-std::string wx_clipboard_get_text(const std::string& format)
+std::string wx_clipboard_get_text(const std::string& format, std::size_t max_bytes, bool* too_large)
 {
+    if (too_large)
+        *too_large = false;
     if (!wxTheClipboard->Open())
         return std::string();
     std::string result;
-    wxMyTextData data(format);
+    wxMyTextData data(format, std::string(), max_bytes);
     if (wxTheClipboard->IsSupported(data.GetFormat())) {
         // Zero bytes offered under the format come back from GTK as a failed read, which the
         // toolkit reports as a programming error; here it simply is empty data.
@@ -58,6 +61,8 @@ std::string wx_clipboard_get_text(const std::string& format)
         wxSetAssertHandler(previous);
         if (read)
             result = data.data();
+        if (too_large)
+            *too_large = data.too_large();
     }
     wxTheClipboard->Close();
     return result;
@@ -70,7 +75,10 @@ namespace {
 class wx_clipboard_t : public clipboard_port_t {
 public:
     bool has_format(const std::string& format) override { return clipboard_has_data(format); }
-    std::string get_text(const std::string& format) override { return wx_clipboard_get_text(format); }
+    std::string get_text(const std::string& format, std::size_t max_bytes, bool* too_large) override
+    {
+        return wx_clipboard_get_text(format, max_bytes, too_large);
+    }
     bool put_text(const std::string& format, const std::string& text) override
     {
         return clipboard_set_text(format, text);

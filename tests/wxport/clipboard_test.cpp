@@ -31,6 +31,25 @@ TEST(clipboard, other_formats_and_empty_data_read_as_empty)
     EXPECT_EQ(gui::wx_clipboard_get_text("lumozefra-plant-test"), "");
 }
 
+TEST(clipboard, more_bytes_than_allowed_are_not_taken)
+{
+    const std::string format = "lumozefra-plant-test";
+    ASSERT_TRUE(gui::clipboard_set_text(format, "abcd"));
+    for (const std::size_t allowed : {std::size_t{3}, std::size_t{4}}) {
+        bool too_large = allowed == 4;
+        const std::string back = gui::wx_clipboard_get_text(format, allowed, &too_large);
+        EXPECT_EQ(too_large, allowed < 4) << allowed;
+        EXPECT_EQ(back, allowed < 4 ? "" : "abcd") << allowed;
+    }
+    gui::wxMyTextData received(format, std::string(), 3);
+    EXPECT_TRUE(received.SetData(4, "abcd"));
+    EXPECT_TRUE(received.too_large());
+    EXPECT_EQ(received.data(), "");
+    EXPECT_TRUE(received.SetData(3, "abc"));
+    EXPECT_FALSE(received.too_large());
+    EXPECT_EQ(received.data(), "abc");
+}
+
 TEST(clipboard, data_object_copies_exactly_its_bytes)
 {
     const std::string bytes("a\0b", 3);

@@ -38,13 +38,15 @@ bool read_identifier_key(const std::wstring& identifier, std::uint32_t& out)
         out = std::uint32_t(value);
         return true;
     }
+    // A key holds four parts; a fifth would push the first out of it.
     std::uint64_t part = 0;
     bool digits = false;
+    int parts = 0;
     for (std::size_t i = 0; i <= identifier.size(); ++i) {
         if (i == identifier.size() || identifier[i] == L'.') {
-            if (!digits || part > 255)
+            if (!digits || part > 255 || ++parts > 4)
                 return false;
-            value = (value * 256 + part) & 0xFFFFFFFFu;
+            value = value * 256 + part;
             part = 0;
             digits = false;
         } else if (identifier[i] >= L'0' && identifier[i] <= L'9') {

@@ -39,8 +39,9 @@ namespace plant::addresses {
 // address (get_bus_address).
 std::uint32_t get_node_address(const plant_t& plant, vertex_handle_t vertex);
 
-// The number an identifier reads as: without "." hexadecimal, with dots dotted decimal
-// (each part decimal, combined as value * 256 + part). False for an empty or malformed text.
+// The number an identifier reads as: without "." hexadecimal (at most 8 digits), with dots
+// dotted decimal (at most 4 parts, each decimal 0-255, combined as value * 256 + part). False
+// for an empty or malformed text, or one holding more than 32 bits.
 bool read_identifier_key(const std::wstring& identifier, std::uint32_t& out);
 
 // The first vertex, in vertex order, whose non-empty identifier reads as the key; null

@@ -334,6 +334,22 @@ long long load_progress_t::operator()(int)
 
 // ---- the roads -----------------------------------------------------------------------------------
 
+namespace {
+
+// A save that was killed leaves its hidden temporary beside the plant; opening the plant
+// clears them away (a live writer keeps its own locked, and it stays). A failure here costs
+// nothing but the stale files.
+void remove_stale_save_temporaries(const std::wstring& path) noexcept
+{
+    try {
+        stdext::remove_stale_temporaries(stdext::final_link_target(plant::native_path(path)));
+    } catch (const std::exception& e) {
+        trace_failure(L"Cannot remove the temporaries of ", path, e.what());
+    }
+}
+
+} // namespace
+
 std::unique_ptr<document_t> open_document_file(const std::wstring& path)
 {
     try {
@@ -362,6 +378,7 @@ std::unique_ptr<document_t> open_document_file(const std::wstring& path)
 
         document = finish_loaded_document(std::move(document));
         document->file_ = path;
+        remove_stale_save_temporaries(path);
         return document;
     } catch (const std::exception& e) {
         trace_failure(L"Cannot load file ", path, e.what());

@@ -38,6 +38,27 @@ std::uint16_t reply_code(const packet_t& reply)
 
 namespace details {
 
+// Whether the stream ends as a whole bzip2 stream does: the end-of-stream marker (48 bits,
+// 0x177245385090), the combined checksum (32 bits), then fewer than 8 bits of padding. A
+// stream cut short ends with other bits (the odds of a cut matching them are 8 in 2^48).
+bool ends_like_a_bzip2_stream(const std::uint8_t* stream, std::uint32_t length)
+{
+    constexpr std::uint64_t end_marker = 0x177245385090u;
+    constexpr std::uint32_t tail_bytes = 11; // 80 bits of marker and checksum, padding
+    if (length < 4 + 10) // the stream header, marker and checksum at the least
+        return false;
+    const std::uint8_t* const tail = stream + length - tail_bytes;
+    const auto bit = [tail](std::uint32_t i) -> std::uint64_t { return (tail[i / 8] >> (7 - i % 8)) & 1u; };
+    for (std::uint32_t padding = 0; padding < 8; ++padding) {
+        std::uint64_t marker = 0;
+        for (std::uint32_t i = 8 - padding; i < 8 - padding + 48; ++i)
+            marker = marker << 1 | bit(i);
+        if (marker == end_marker)
+            return true;
+    }
+    return false;
+}
+
 inflate_result_e inflate_backup(const std::uint8_t* stream, std::uint32_t length, std::vector<std::uint8_t>& out)
 {
     for (const std::uint64_t multiplier : {12u, 24u, 48u, 96u}) {
@@ -58,7 +79,9 @@ inflate_result_e inflate_backup(const std::uint8_t* stream, std::uint32_t length
         return inflate_result_e::ok;
     }
     out.clear();
-    return inflate_result_e::too_large;
+    // Bzip2 gives its output block by block; a stream cut short in a later block fills every
+    // buffer with its first blocks, yet it is damaged rather than too large.
+    return ends_like_a_bzip2_stream(stream, length) ? inflate_result_e::too_large : inflate_result_e::invalid;
 }
 
 } // namespace details

@@ -25,10 +25,12 @@ bool clipboard_has_format(const std::string& format)
     return port && port->has_format(format);
 }
 
-std::string clipboard_get_text(const std::string& format)
+std::string clipboard_get_text(const std::string& format, std::size_t max_bytes, bool* too_large)
 {
+    if (too_large)
+        *too_large = false;
     auto port = port_hook().get();
-    return port ? port->get_text(format) : std::string();
+    return port ? port->get_text(format, max_bytes, too_large) : std::string();
 }
 
 bool clipboard_put_text(const std::string& format, const std::string& text)

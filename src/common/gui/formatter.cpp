@@ -125,8 +125,10 @@ void formatter_t::set_skip_empty_rows() { skip_empty_rows_ = true; }
 
 void formatter_t::fill_width()
 {
+    // In pixels: a round trip through layout units would lose pixels at any scale but 1:1,
+    // and the margin is a pixel value already.
     auto& c = current();
-    c.width = dialog_units_to_pixels(pixels_to_dialog_units(max_x_) - 2 * c.margin);
+    c.width = max_x_ - 2 * c.margin;
 }
 
 void formatter_t::advance(int dx, int dy)

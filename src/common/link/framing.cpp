@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 #include <utility>
 
@@ -79,9 +78,7 @@ frame_decoder_t::frame_decoder_t(frame_handler_t on_frame, std::uint32_t max_pay
 
 void frame_decoder_t::reset() noexcept
 {
-    state_ = state_e::hunt;
-    raw_.clear();
-    payload_.clear();
+    drop();
 }
 
 frame_decoder_t::stats_t frame_decoder_t::stats() const noexcept
@@ -110,134 +107,228 @@ void frame_decoder_t::feed(const std::uint8_t* bytes, std::size_t count)
             if (p == end)
                 break;
         } else if (state_ == state_e::payload) {
-            // Take the run of ordinary payload bytes up to the next framing byte in one go.
-            const std::size_t room = max_payload_ > payload_.size() ? max_payload_ - payload_.size() : 0;
-            const std::uint8_t* const limit =
-                p + std::min<std::size_t>(static_cast<std::size_t>(end - p), room);
-            const std::uint8_t* run = p;
-            std::uint8_t sum = sum_;
-            while (run != limit && !framing_needs_escape(*run))
-                sum = static_cast<std::uint8_t>(sum + *run++);
-            if (run != p) {
-                const auto n = static_cast<std::uint32_t>(run - p);
-                payload_.append_bytes(p, n);
-                raw_.insert(raw_.end(), p, run);
-                sum_ = sum;
-                p = run;
-                continue;
-            }
+            p = take_payload(p, end);
+            if (p == end)
+                break;
         }
-        const std::uint8_t byte = *p++;
-        const step_e result = step(byte, true);
-        if (result != step_e::ok)
-            recover(result, byte, true);
+        step(*p++);
     }
 }
 
-frame_decoder_t::step_e frame_decoder_t::step(std::uint8_t byte, bool fresh)
+void frame_decoder_t::make_room(std::size_t bytes)
+{
+    const std::size_t payload_need = std::size_t{length_} + bytes;
+    if (payload_.size() < payload_need)
+        payload_.resize(std::max(payload_need, 2 * payload_.size()));
+    const std::size_t hidden_need = hidden_count_ + bytes;
+    if (hidden_.size() < hidden_need)
+        hidden_.resize(std::max(hidden_need, 2 * hidden_.size()));
+}
+
+const std::uint8_t* frame_decoder_t::take_payload(const std::uint8_t* p, const std::uint8_t* const end)
+{
+    // Ordinary bytes in runs and whole escape pairs in one loop, up to the payload limit; any
+    // other framing byte, an escape pair cut by the end of the piece and the limit itself go
+    // through step(). The loop keeps everything in locals: its byte stores could otherwise
+    // make the compiler read the members again after each of them.
+    const std::uint32_t size = payload_size();
+    const std::size_t room = std::min<std::size_t>(max_payload_ > size ? max_payload_ - size : 0,
+                                                   static_cast<std::size_t>(end - p));
+    if (room == 0)
+        return p;
+    make_room(room);
+    std::uint8_t* const first = payload_.data();
+    std::uint8_t* out = first + length_;
+    std::uint8_t* const out_end = out + room;
+    std::uint32_t* hidden = hidden_.data() + hidden_count_;
+    std::uint8_t sum = sum_;
+    const std::uint8_t* const last = end - 1; // an escape pair begins before it
+    while (p != end && out != out_end) {
+        if (!framing_needs_escape(*p)) {
+            const std::uint8_t* const limit =
+                p + std::min(static_cast<std::size_t>(end - p), static_cast<std::size_t>(out_end - out));
+            const std::uint8_t* run = p;
+            while (run != limit && !framing_needs_escape(*run))
+                sum = static_cast<std::uint8_t>(sum + *run++);
+            const auto n = static_cast<std::size_t>(run - p);
+            std::memcpy(out, p, n);
+            out += n;
+            p = run;
+            continue;
+        }
+        // Escape pairs; an escaped start byte, the bulk of hostile input, is told by one compare.
+        while (p < last && out != out_end) {
+            if (p[0] == framing::escape_byte && p[1] == framing::start_byte) {
+                *out++ = framing::start_byte;
+                *hidden++ = static_cast<std::uint32_t>(out - first);
+            } else if (p[0] == framing::escape_byte && framing_needs_escape(p[1])) {
+                *out++ = p[1];
+            } else {
+                break;
+            }
+            sum = static_cast<std::uint8_t>(sum + p[1]);
+            p += 2;
+        }
+        if (p == end || out == out_end || framing_needs_escape(*p))
+            break;
+    }
+    length_ = static_cast<std::uint32_t>(out - first);
+    hidden_count_ = static_cast<std::size_t>(hidden - hidden_.data());
+    sum_ = sum;
+    return p;
+}
+
+void frame_decoder_t::step(std::uint8_t byte)
 {
     switch (state_) {
     case state_e::hunt:
-        if (byte == framing::start_byte) {
-            state_ = state_e::payload;
-            counted_ = fresh;
-            sum_ = 0;
-            payload_.clear();
-            raw_.clear();
-            raw_.push_back(byte);
-        } else if (fresh) {
+        if (byte == framing::start_byte)
+            begin_frame(true);
+        else
             bump(skipped_bytes_);
-        }
-        return step_e::ok;
+        return;
 
     case state_e::payload:
-        if (byte == framing::start_byte)
-            return give_up(broken_frames_, step_e::restart);
-        raw_.push_back(byte);
-        if (byte == framing::escape_byte) {
+        if (byte == framing::start_byte) {
+            // Every hidden frame breaks here too; the start byte begins the next one.
+            break_frame();
+            begin_frame(true);
+        } else if (byte == framing::escape_byte) {
             state_ = state_e::payload_escape;
-            return step_e::ok;
-        }
-        if (byte == framing::end_byte) {
+        } else if (byte == framing::end_byte) {
             state_ = state_e::checksum;
-            return step_e::ok;
+        } else {
+            add_payload(byte, false);
         }
-        return add_payload(byte);
+        return;
 
     case state_e::payload_escape:
-        raw_.push_back(byte);
         if (!framing_needs_escape(byte))
-            return give_up(broken_frames_, step_e::failed);
+            return break_frame();
         state_ = state_e::payload;
-        return add_payload(byte);
+        return add_payload(byte, true);
 
     case state_e::checksum:
-        if (byte == framing::start_byte)
-            return give_up(broken_frames_, step_e::restart);
-        raw_.push_back(byte);
-        if (byte == framing::escape_byte) {
+        if (byte == framing::start_byte) {
+            break_frame();
+            begin_frame(true);
+        } else if (byte == framing::escape_byte) {
             state_ = state_e::checksum_escape;
-            return step_e::ok;
+        } else if (byte == framing::end_byte) {
+            break_frame();
+        } else {
+            finish(byte, false);
         }
-        if (byte == framing::end_byte)
-            return give_up(broken_frames_, step_e::failed);
-        return finish(byte);
+        return;
 
     case state_e::checksum_escape:
-        raw_.push_back(byte);
         if (!framing_needs_escape(byte))
-            return give_up(broken_frames_, step_e::failed);
-        return finish(byte);
+            return break_frame();
+        return finish(byte, true);
     }
-    return step_e::ok;
 }
 
-frame_decoder_t::step_e frame_decoder_t::add_payload(std::uint8_t byte)
+void frame_decoder_t::begin_frame(bool counted) noexcept
 {
-    if (payload_.size() >= max_payload_)
-        return give_up(broken_frames_, step_e::failed);
-    payload_.push_back(byte);
+    drop();
+    state_ = state_e::payload;
+    counted_ = counted;
+}
+
+void frame_decoder_t::add_payload(std::uint8_t byte, bool escaped)
+{
+    const bool hidden_start = escaped && byte == framing::start_byte;
+    const bool too_long = payload_size() >= max_payload_;
+    if (too_long) {
+        if (counted_)
+            bump(broken_frames_);
+        if (next_hidden_ == hidden_count_ && !hidden_start)
+            return drop();
+    }
+    make_room(1);
+    payload_[length_++] = byte;
     sum_ = static_cast<std::uint8_t>(sum_ + byte);
-    return step_e::ok;
-}
-
-frame_decoder_t::step_e frame_decoder_t::finish(std::uint8_t checksum)
-{
-    if (checksum != sum_)
-        return give_up(bad_checksums_, step_e::failed);
-    // The decoder is hunting again before the handler runs, so a handler that throws
-    // leaves it consistent.
-    state_ = state_e::hunt;
-    raw_.clear();
-    bump(frames_);
-    payload_.set_serial(next_packet_serial());
-    on_frame_(payload_);
-    return step_e::ok;
-}
-
-void frame_decoder_t::recover(step_e result, std::uint8_t byte, bool fresh)
-{
-    // Bytes still to decode, each with whether it came from the caller (fresh) or from a
-    // dropped frame (rescanned).
-    std::deque<std::pair<std::uint8_t, bool>> work;
-    auto drop = [&](step_e r, std::uint8_t b, bool f) {
-        // The byte that restarted the frame comes after that frame's own bytes.
-        if (r == step_e::restart)
-            work.emplace_front(b, f);
-        for (std::size_t i = raw_.size(); i > 1; --i)
-            work.emplace_front(raw_[i - 1], false);
-        state_ = state_e::hunt;
-        raw_.clear();
-        payload_.clear();
-    };
-    drop(result, byte, fresh);
-    while (!work.empty()) {
-        const auto [b, f] = work.front();
-        work.pop_front();
-        const step_e r = step(b, f);
-        if (r != step_e::ok)
-            drop(r, b, f);
+    if (hidden_start)
+        hidden_[hidden_count_++] = length_;
+    if (too_long) {
+        // The first frame hidden in this one is shorter and goes on with this byte.
+        const std::uint32_t next = hidden_[next_hidden_++];
+        base_sum_ = static_cast<std::uint8_t>(base_sum_ + sum_of(base_, next));
+        base_ = next;
+        counted_ = false;
+        if (base_ > max_payload_)
+            compact();
     }
+}
+
+void frame_decoder_t::compact() noexcept
+{
+    // Keeps the bytes held to about twice the payload limit, at a cost spread over the more
+    // than max_payload_ bytes that came since the last compaction.
+    std::memmove(payload_.data(), payload_.data() + base_, length_ - base_);
+    length_ -= base_;
+    std::size_t kept = 0;
+    for (std::size_t i = next_hidden_; i < hidden_count_; ++i)
+        hidden_[kept++] = hidden_[i] - base_;
+    hidden_count_ = kept;
+    next_hidden_ = 0;
+    sum_ = static_cast<std::uint8_t>(sum_ - base_sum_);
+    base_ = 0;
+    base_sum_ = 0;
+}
+
+std::uint8_t frame_decoder_t::sum_of(std::uint32_t from, std::uint32_t to) const noexcept
+{
+    return framing_checksum(payload_.data() + from, to - from);
+}
+
+void frame_decoder_t::finish(std::uint8_t checksum, bool escaped)
+{
+    if (static_cast<std::uint8_t>(sum_ - base_sum_) == checksum)
+        return deliver(base_);
+    if (counted_)
+        bump(bad_checksums_);
+    // The frames hidden in this one end here as well, each with the sum of its own payload.
+    std::uint32_t at = base_;
+    std::uint8_t before = base_sum_; // sum of payload_[0, at)
+    for (std::size_t i = next_hidden_; i < hidden_count_; ++i) {
+        before = static_cast<std::uint8_t>(before + sum_of(at, hidden_[i]));
+        at = hidden_[i];
+        if (static_cast<std::uint8_t>(sum_ - before) == checksum)
+            return deliver(at);
+    }
+    // An escaped start byte in the checksum's place begins a frame of its own.
+    if (escaped && checksum == framing::start_byte)
+        return begin_frame(false);
+    drop();
+}
+
+void frame_decoder_t::deliver(std::uint32_t from)
+{
+    packet_t frame(payload_.data() + from, length_ - from); // a fresh serial
+    // The decoder is hunting again before the handler runs, so a handler that throws leaves it
+    // consistent.
+    drop();
+    bump(frames_);
+    on_frame_(frame);
+}
+
+void frame_decoder_t::break_frame() noexcept
+{
+    if (counted_)
+        bump(broken_frames_);
+    drop();
+}
+
+void frame_decoder_t::drop() noexcept
+{
+    state_ = state_e::hunt;
+    length_ = 0;
+    base_ = 0;
+    sum_ = 0;
+    base_sum_ = 0;
+    hidden_count_ = 0;
+    next_hidden_ = 0;
 }
 
 } // namespace net

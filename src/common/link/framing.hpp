@@ -18,11 +18,18 @@
 // - An unescaped 0x83 where the checksum belongs breaks the frame.
 // - A payload longer than the decoder's limit breaks the frame.
 // - A frame whose checksum differs is dropped.
-// Whenever a frame is dropped or broken, the decoder goes back and hunts again from the byte
-// after that frame's start byte, so a start byte hidden inside the bad frame (noise ending in
-// 0x1B just before a good frame, a frame cut short and followed by the next one) is found again
-// and the good frame behind it is recovered. The bytes of a dropped frame are scanned again for
-// each start byte hidden in them, so the payload limit also bounds the work per byte.
+// Whenever a frame is dropped or broken, the frames that begin at a start byte hidden inside it
+// (written escaped, so the bad frame took it as a payload byte or as its checksum) are tried in
+// turn, as if the decoder hunted again from the byte after the bad frame's start byte: noise
+// ending in 0x1B just before a good frame, or a frame cut short and followed by the next one,
+// loses no good frame.
+//
+// Such a hidden frame reads every byte after its start byte exactly as the frame around it
+// does, so it breaks at the same byte, unless the outer frame was dropped for its checksum
+// (the hidden frame has a sum of its own) or for its length (the hidden frame is shorter and
+// goes on). The decoder therefore reads each byte once: it remembers where each hidden start
+// byte lies in the payload and the running sum there, and settles all of them when the frame
+// ends. The work is linear in the input whatever the bytes are.
 #include "devtypes/packet.hpp"
 
 #include <atomic>
@@ -74,8 +81,8 @@ public:
     // Payloads above this many bytes break their frame unless the decoder is given another limit.
     static constexpr std::uint32_t default_max_payload = 16 * 1024;
 
-    // Counts since construction. Frames found again while rescanning the bytes of a dropped
-    // frame are delivered as usual, but when they fail they are not counted a second time.
+    // Counts since construction. Frames hidden in a dropped frame are delivered as usual, but
+    // when they fail they are not counted a second time.
     struct stats_t {
         std::uint64_t frames = 0;        // good frames delivered
         std::uint64_t bad_checksums = 0; // frames dropped because the checksum differed
@@ -100,36 +107,43 @@ public:
 
 private:
     enum class state_e : std::uint8_t { hunt, payload, payload_escape, checksum, checksum_escape };
-    // What one byte did to the frame being decoded.
-    enum class step_e : std::uint8_t {
-        ok,      // consumed
-        failed,  // the frame is dropped; the byte belongs to it
-        restart, // the frame is dropped; the byte (a start byte) does not belong to it
-    };
 
-    step_e step(std::uint8_t byte, bool fresh);
-    step_e add_payload(std::uint8_t byte);
-    step_e finish(std::uint8_t checksum);
-    void recover(step_e result, std::uint8_t byte, bool fresh);
+    const std::uint8_t* take_payload(const std::uint8_t* p, const std::uint8_t* end);
+    void step(std::uint8_t byte);
+    void begin_frame(bool counted) noexcept;
+    void add_payload(std::uint8_t byte, bool escaped);
+    void finish(std::uint8_t checksum, bool escaped);
+    void deliver(std::uint32_t from);
+    void break_frame() noexcept;
+    void drop() noexcept;
+    void compact() noexcept;
+    // The sum of payload_[from, to).
+    std::uint8_t sum_of(std::uint32_t from, std::uint32_t to) const noexcept;
+    // Room in payload_ for `bytes` more payload bytes, and in hidden_ for as many start bytes.
+    void make_room(std::size_t bytes);
+    std::uint32_t payload_size() const noexcept { return length_ - base_; }
     void bump(std::atomic<std::uint64_t>& counter, std::uint64_t n = 1) noexcept
     {
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-    }
-    // Drops the frame being decoded, counting it under `reason` unless it was rescanned.
-    step_e give_up(std::atomic<std::uint64_t>& reason, step_e result) noexcept
-    {
-        if (counted_)
-            bump(reason);
-        return result;
     }
 
     frame_handler_t on_frame_;
     std::uint32_t max_payload_;
     state_e state_ = state_e::hunt;
-    bool counted_ = true;           // the frame began at a byte fed in, not at a rescanned one
-    std::uint8_t sum_ = 0;          // running checksum of payload_
-    packet_t payload_;              // unescaped payload of the frame being decoded
-    std::vector<std::uint8_t> raw_; // its bytes as received, from the start byte on
+    bool counted_ = true; // the frame began at a start byte found while hunting, not a hidden one
+    // The payload of the frame being decoded is payload_[base_, length_); the bytes before
+    // base_ belong to the frame it was hidden in, which was dropped for its length. The
+    // vectors are only ever grown: their sizes are capacities, the counts say what is used.
+    std::vector<std::uint8_t> payload_;
+    std::uint32_t length_ = 0;
+    std::uint32_t base_ = 0;
+    std::uint8_t sum_ = 0;      // sum of payload_[0, length_)
+    std::uint8_t base_sum_ = 0; // sum of payload_[0, base_)
+    // Where the frames begin that start bytes met escaped in the payload would begin (just
+    // after those bytes), in order.
+    std::vector<std::uint32_t> hidden_;
+    std::size_t hidden_count_ = 0;
+    std::size_t next_hidden_ = 0; // the first of them after base_
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::uint64_t> bad_checksums_{0};
     std::atomic<std::uint64_t> broken_frames_{0};

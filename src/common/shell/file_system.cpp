@@ -153,6 +153,11 @@ std::wstring archive_too_large_message()
     return translate(L"Archive content too large");
 }
 
+std::wstring too_many_entries_message()
+{
+    return translate(L"Archive holds too many entries");
+}
+
 enum class read_result_e { archive_e, not_archive_e, refused_e };
 
 // Checks one entry before its data is read: name and stated size. Adds the size to
@@ -226,6 +231,11 @@ read_result_e read_zip(const std::string& path, archive_entries_t& out, std::wst
     std::uint64_t total = 0;
     int rc = unzGoToFirstFile(zip);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        // The count the archive states may lie: the entries themselves are counted.
+        if (listed.size() >= limits.max_entry_count) {
+            error = too_many_entries_message();
+            return read_result_e::refused_e;
+        }
         unz_file_info64 info;
         std::string raw;
         if (!zip_current_entry(zip, info, raw)) {
@@ -315,21 +325,25 @@ read_result_e read_tar(archive* a, tar_kind_e kind, archive_entries_t& out, std:
     const archive_limits_t limits = get_archive_limits();
     archive_entries_t entries;
     std::uint64_t total = 0;
-    bool first = true;
+    std::uint64_t headers = 0;
     for (;;) {
         archive_entry* entry = nullptr;
         const int rc = archive_read_next_header(a, &entry);
         if (rc == ARCHIVE_EOF)
             break;
-        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) { // a damaged header gives ARCHIVE_RETRY
-            if (first)
-                return read_result_e::not_archive_e;
+        const bool first = headers++ == 0;
+        if (first && kind == tar_kind_e::bzip2_e && archive_filter_code(a, 0) != ARCHIVE_FILTER_BZIP2)
+            return read_result_e::not_archive_e;
+        // The reader recognised a tar when it was opened, so a header it cannot take, the first
+        // included (a damaged one, a pax header of megabytes), is damage.
+        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) {
             error = damaged_message(std::wstring());
             return read_result_e::refused_e;
         }
-        if (first && kind == tar_kind_e::bzip2_e && archive_filter_code(a, 0) != ARCHIVE_FILTER_BZIP2)
-            return read_result_e::not_archive_e;
-        first = false;
+        if (headers > limits.max_entry_count) {
+            error = too_many_entries_message();
+            return read_result_e::refused_e;
+        }
 
         const char* pathname = archive_entry_pathname(entry);
         const std::string raw = pathname ? pathname : "";
@@ -731,6 +745,11 @@ bool zip_reader_t::open(const std::string& path)
     handle_ = zip;
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+        close();
+        return false;
+    }
+    if (global.number_entry > get_archive_limits().max_entry_count) {
+        error_ = too_many_entries_message();
         close();
         return false;
     }

@@ -93,8 +93,8 @@ std::unique_ptr<file_system_t> make_file_system_std(const std::wstring& root);
 
 // The archive at `path` as a file system; a path that is not read as an archive (a
 // ".txt" script, a missing file, a file of another kind) gives the folder file system
-// over get_folder(path). A refused archive (hostile entry names, entries too large or
-// damaged) gives an empty file_system_imp_t that carries the reason.
+// over get_folder(path). A refused archive (hostile entry names, entries too large, too
+// many or damaged) gives an empty file_system_imp_t that carries the reason.
 std::unique_ptr<file_system_t> open_file_system(const std::wstring& path);
 
 // ---- archive readers -----------------------------------------------------------
@@ -110,6 +110,9 @@ struct archive_limits_t {
     // compressed tar, the decompressed stream read so far); for zip_reader_t the sum of
     // the entries it extracted since it was opened.
     std::uint64_t max_total_size = std::uint64_t(100) << 20;
+    // The most entries one archive may hold (folders, links and the like included): each
+    // costs memory and work even when empty. An archive with more is refused whole.
+    std::uint64_t max_entry_count = 65536;
 };
 // Sets the process-wide limits; returns the previous ones.
 archive_limits_t set_archive_limits(const archive_limits_t& limits);
@@ -150,7 +153,8 @@ public:
     zip_reader_t& operator=(const zip_reader_t&) = delete;
 
     // Opens the archive (UTF-8 path) and lists its entries. False when it is not a zip
-    // archive, or when an entry name is not safe (then error() tells which).
+    // archive, or when an entry name is not safe or the archive holds more entries than
+    // the cap (then error() tells which).
     bool open(const std::string& path);
     void close();
     bool is_open() const { return handle_ != nullptr; }

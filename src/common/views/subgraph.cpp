@@ -86,6 +86,11 @@ void trace(const std::wstring& text)
     line.put_string(text.c_str());
 }
 
+std::string oversized_text_reason()
+{
+    return "the clipboard text is larger than " + std::to_string(max_subgraph_text_bytes) + " bytes";
+}
+
 } // namespace
 
 // ---- identity ----------------------------------------------------------------------------------
@@ -438,8 +443,7 @@ void subgraph_t::from_text(const std::string& text)
 {
     clear();
     if (text.size() > max_subgraph_text_bytes)
-        throw std::runtime_error("the clipboard text is larger than " + std::to_string(max_subgraph_text_bytes) +
-                                 " bytes");
+        throw std::runtime_error(oversized_text_reason());
     prepare_archives();
     std::wistringstream in(from_utf8(text));
     plant::pass_narrow_bytes(in);
@@ -526,7 +530,16 @@ bool get_from_clipboard(subgraph_t& subgraph, std::wstring* error)
         error->clear();
     if (!gui::clipboard_has_format(subgraph_clipboard_format))
         return false;
-    const std::string text = gui::clipboard_get_text(subgraph_clipboard_format);
+    // The size is checked before the bytes are taken: a huge clipboard is never copied.
+    bool too_large = false;
+    const std::string text = gui::clipboard_get_text(subgraph_clipboard_format, max_subgraph_text_bytes, &too_large);
+    if (too_large) {
+        const std::wstring what = from_utf8(oversized_text_reason());
+        trace(L"clipboard_t::get exception: " + what);
+        if (error)
+            *error = what;
+        return false;
+    }
     if (text.empty())
         return false;
     try {

@@ -132,9 +132,24 @@ TEST(AddressServices, IdentifierKeys)
         bool ok;
         std::uint32_t value;
     };
-    const row_t rows[] = {{L"A0B0C", true, 0x0A0B0C}, {L"a0b0c", true, 0x0A0B0C}, {L"10.11.12", true, 0x0A0B0C},
-                          {L"1.2.3", true, 0x010203},  {L"", false, 0},           {L"1..2", false, 0},
-                          {L"1.256", false, 0},        {L"XYZ", false, 0},        {L"12.", false, 0}};
+    const row_t rows[] = {{L"A0B0C", true, 0x0A0B0C},
+                          {L"a0b0c", true, 0x0A0B0C},
+                          {L"10.11.12", true, 0x0A0B0C},
+                          {L"1.2.3", true, 0x010203},
+                          {L"", false, 0},
+                          {L"1..2", false, 0},
+                          {L"1.256", false, 0},
+                          {L"XYZ", false, 0},
+                          {L"12.", false, 0},
+                          // As many digits or parts as the key holds, and one more.
+                          {L"FFFFFFFF", true, 0xFFFFFFFF},
+                          {L"00000001", true, 1},
+                          {L"1FFFFFFFF", false, 0},
+                          {L"000000001", false, 0},
+                          {L"255.255.255.255", true, 0xFFFFFFFF},
+                          {L"0.0.0.1", true, 1},
+                          {L"1.2.3.4.5", false, 0},
+                          {L"0.0.0.0.1", false, 0}};
     for (const row_t& row : rows) {
         std::uint32_t value = 0;
         EXPECT_EQ(read_identifier_key(row.text, value), row.ok) << std::wstring(row.text).size();
@@ -157,6 +172,12 @@ protected:
 
 TEST_F(AddressServicesDoc, FindVertexByKeyTakesTheFirstInVertexOrder)
 {
+    // Identifiers one digit or part longer than a key are no key: nothing is found by them.
+    add_device(L"102030405", 4);
+    add_device(L"1.2.3.4.5", 5);
+    EXPECT_EQ(find_vertex_by_key(document.plant_, 0x02030405), nullptr);
+    EXPECT_EQ(find_vertex_by_key(document.plant_, 0x10203040), nullptr);
+    EXPECT_EQ(find_vertex_by_key(document.plant_, 0x01020304), nullptr);
     add_device(L"FFFF", 1);
     plant::vertex_handle_t hex = add_device(L"A0B0C", 2);
     plant::vertex_handle_t dotted = add_device(L"10.11.12", 3);

@@ -27,6 +27,7 @@
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
 #include "core/export_key.hpp"
+#include "core/safe_file.hpp"
 #include "doc_fixture.hpp"
 #include "file_test_util.hpp"
 #include "plant_generator.hpp"
@@ -577,7 +578,7 @@ std::wstring save_error(const std::wstring& path, const std::string& reason)
     return L"Cannot save file " + path + L".\n" + from_utf8(reason);
 }
 
-TEST(document_file, a_killed_save_leaves_nothing_after_the_next_save)
+TEST(document_file, a_killed_save_leaves_nothing_after_the_next_open_or_save)
 {
     test::temp_folder_t folder;
     const std::wstring path = folder.wpath("plant.quor-zefra");
@@ -586,7 +587,7 @@ TEST(document_file, a_killed_save_leaves_nothing_after_the_next_save)
     const std::string saved = test::read_bytes(folder.path("plant.quor-zefra"));
     document->plant_.clear();
     test::generate_plant(document->plant_, 3000, 5);
-    for (int kill = 0; kill < 2; ++kill) {
+    const auto kill_a_save = [&] {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -604,11 +605,30 @@ TEST(document_file, a_killed_save_leaves_nothing_after_the_next_save)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-    }
+    };
+    for (int kill = 0; kill < 2; ++kill)
+        kill_a_save();
     // The plant and the second kill's temporary (the second save removed the first's).
     ASSERT_EQ(files_in(folder.folder()).size(), 2u);
     EXPECT_EQ(test::read_bytes(folder.path("plant.quor-zefra")), saved);
 
+    {
+        // Opening the plant removes the stale temporary, but not the one a live writer holds.
+        auto live = std::make_unique<stdext::file_replacement_t>(folder.path("plant.quor-zefra"));
+        kill_a_save();
+        ASSERT_EQ(files_in(folder.folder()).size(), 3u);
+        test::message_recorder_t boxes;
+        auto opened = doc::open_document_file(path);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(files_in(folder.folder()),
+                  (std::vector<std::string>{std::filesystem::path(live->temporary()).filename().string(),
+                                            "plant.quor-zefra"}));
+    }
+    EXPECT_EQ(files_in(folder.folder()), std::vector<std::string>{"plant.quor-zefra"});
+
+    kill_a_save();
+    ASSERT_EQ(files_in(folder.folder()).size(), 2u);
     test::message_recorder_t boxes;
     ASSERT_TRUE(doc::save_document_as(*document, path));
     EXPECT_TRUE(boxes.texts.empty());

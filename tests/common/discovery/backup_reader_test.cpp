@@ -17,6 +17,7 @@
 #include <bzlib.h>
 
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,22 @@ TEST(backup_inflate, a_plant_survives_the_image_and_the_outputs_are_bounded)
     EXPECT_EQ(net::details::inflate_backup(bomb.data(), static_cast<std::uint32_t>(bomb.size()), out),
               net::details::inflate_result_e::too_large);
     EXPECT_TRUE(out.empty());
+    // A stream of many blocks cut short: its first blocks alone overflow every buffer, but it
+    // is damaged, not too large. Cuts inside the end marker and checksum count as well.
+    bytes_t text;
+    for (int i = 0; i < 20000; ++i)
+        for (const char c : std::string("<vertex_data_t><name>Panel</name><id>0</id></vertex_data_t>\n"))
+            text.insert(text.end(), {static_cast<std::uint8_t>(c), 0});
+    const bytes_t blocks = bzip2(text, 2);
+    ASSERT_EQ(net::details::inflate_backup(blocks.data(), static_cast<std::uint32_t>(blocks.size()), out),
+              net::details::inflate_result_e::too_large);
+    for (const std::size_t cut : {blocks.size() / 4, blocks.size() / 2, blocks.size() - 11, blocks.size() - 6,
+                                  blocks.size() - 1}) {
+        EXPECT_EQ(net::details::inflate_backup(blocks.data(), static_cast<std::uint32_t>(cut), out),
+                  net::details::inflate_result_e::invalid)
+            << "cut to " << cut << " of " << blocks.size();
+        EXPECT_TRUE(out.empty());
+    }
     const bytes_t within = bzip2(bytes_t(60000, 7), 2);
     EXPECT_EQ(net::details::inflate_backup(within.data(), static_cast<std::uint32_t>(within.size()), out),
               net::details::inflate_result_e::ok);
@@ -124,6 +141,28 @@ TEST(backup_inflate, a_plant_survives_the_image_and_the_outputs_are_bounded)
     bytes_t damaged = image_of(bytes_of(stream_form)); // not bzip2 at all
     EXPECT_EQ(net::details::inflate_backup(damaged.data() + 8, static_cast<std::uint32_t>(damaged.size() - 8), out),
               net::details::inflate_result_e::invalid);
+}
+
+TEST(backup_inflate, a_whole_stream_is_told_from_one_cut_short_at_every_padding)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    // Streams of many lengths: their bit counts end at every place in a byte.
+    for (std::size_t n = 1; n <= 48; ++n) {
+        bytes_t input(n * 7);
+        for (auto& b : input)
+            b = static_cast<std::uint8_t>(byte(rng));
+        const bytes_t stream = bzip2(input, 1);
+        EXPECT_TRUE(net::details::ends_like_a_bzip2_stream(stream.data(), static_cast<std::uint32_t>(stream.size())))
+            << n;
+        for (std::uint32_t cut = 1; cut <= 11; ++cut)
+            EXPECT_FALSE(net::details::ends_like_a_bzip2_stream(stream.data(),
+                                                                static_cast<std::uint32_t>(stream.size() - cut)))
+                << n << " cut by " << cut;
+        bytes_t longer = stream;
+        longer.push_back(0);
+        EXPECT_FALSE(net::details::ends_like_a_bzip2_stream(longer.data(), static_cast<std::uint32_t>(longer.size())));
+    }
 }
 
 // The dialog with every text it was given, in order.

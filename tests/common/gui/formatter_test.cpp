@@ -160,13 +160,34 @@ TEST(formatter, alignment_modes_refer_to_the_widest_row_so_far)
 
 TEST(formatter, full_width_spans_the_widest_row_less_both_margins)
 {
-    environment_t env;
-    gui::formatter_t f;
-    f.place();
-    f.place();
-    f.new_row();
-    f.fill_width();
-    EXPECT_EQ(f.current().width, 318 - 20);
+    // The widest row, its margins and the control below it, in pixels, at every scale: the
+    // full-width control ends exactly one margin left of the widest row's end.
+    struct row_t {
+        int font_size;
+        int margin_units; // 0: the initial margin of 10 pixels
+        int max_x;
+    };
+    for (const row_t row : {row_t{0, 0, 318}, row_t{1, 0, 354}, row_t{2, 0, 390}, row_t{1, 7, 345},
+                            row_t{2, 7, 384}}) {
+        SCOPED_TRACE(testing::Message() << "font size " << row.font_size << ", margin " << row.margin_units);
+        environment_t env;
+        env.set_font_size(row.font_size);
+        gui::formatter_t f;
+        if (row.margin_units != 0) {
+            f.set_margin(row.margin_units);
+            f.new_row(); // the cursor one margin from the left
+        }
+        const int margin = f.current().margin;
+        f.place();
+        f.place();
+        f.new_row();
+        ASSERT_EQ(f.max_x(), row.max_x);
+        gui::full_width(f);
+        EXPECT_EQ(f.current().width, row.max_x - 2 * margin);
+        const geo::rect_t<int> rect = f.place();
+        EXPECT_EQ(rect.x, margin);
+        EXPECT_EQ(rect.x + rect.width + margin, row.max_x);
+    }
 }
 
 TEST(formatter, contexts_push_and_pop)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -255,6 +257,191 @@ TEST(FrameDecoder, RandomNoiseBetweenFramesLosesNoFrame)
                 ++found;
         EXPECT_EQ(found, sent.size());
         EXPECT_LT(d.frames.size(), sent.size() + sent.size() / 10);
+    }
+}
+
+// The decoding rules read literally, on the whole stream: after a dropped frame, hunt again
+// from the byte after its start byte. Slow on some inputs, but plainly what the rules say.
+struct reference_result_t {
+    std::vector<bytes_t> frames;
+    net::frame_decoder_t::stats_t stats;
+    bool in_frame = false;
+};
+
+reference_result_t reference_decode(const bytes_t& s, std::size_t max_payload)
+{
+    reference_result_t r;
+    const auto special = [](std::uint8_t b) { return b == 0x1B || b == 0x82 || b == 0x83; };
+    std::size_t seen = 0; // bytes before this one were read before and are not counted again
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        if (s[pos] != 0x82) {
+            if (pos >= seen)
+                ++r.stats.skipped_bytes;
+            seen = std::max(seen, pos + 1);
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        const bool counted = start >= seen;
+        enum class state_e { payload, escape, checksum, checksum_escape } state = state_e::payload;
+        enum class end_e { open, good, bad_sum, broken, restart } how = end_e::open;
+        bytes_t payload;
+        std::uint8_t sum = 0;
+        const auto add = [&](std::uint8_t b) {
+            if (payload.size() >= max_payload)
+                return false;
+            payload.push_back(b);
+            sum = static_cast<std::uint8_t>(sum + b);
+            return true;
+        };
+        const auto check = [&](std::uint8_t b) { return b == sum ? end_e::good : end_e::bad_sum; };
+        std::size_t i = start + 1;
+        for (; i < s.size() && how == end_e::open; ++i) {
+            const std::uint8_t b = s[i];
+            switch (state) {
+            case state_e::payload:
+                if (b == 0x82)
+                    how = end_e::restart;
+                else if (b == 0x1B)
+                    state = state_e::escape;
+                else if (b == 0x83)
+                    state = state_e::checksum;
+                else if (!add(b))
+                    how = end_e::broken;
+                break;
+            case state_e::escape:
+                if (!special(b) || !add(b))
+                    how = end_e::broken;
+                state = state_e::payload;
+                break;
+            case state_e::checksum:
+                if (b == 0x82)
+                    how = end_e::restart;
+                else if (b == 0x1B)
+                    state = state_e::checksum_escape;
+                else
+                    how = b == 0x83 ? end_e::broken : check(b);
+                break;
+            case state_e::checksum_escape:
+                how = special(b) ? check(b) : end_e::broken;
+                break;
+            }
+        }
+        if (how == end_e::open) {
+            r.in_frame = true;
+            break;
+        }
+        if (how == end_e::restart)
+            --i; // the start byte that broke the frame is read again, as the next frame's
+        seen = std::max(seen, i);
+        if (how == end_e::good) {
+            r.frames.push_back(payload);
+            ++r.stats.frames;
+            pos = i;
+            continue;
+        }
+        if (counted)
+            ++(how == end_e::bad_sum ? r.stats.bad_checksums : r.stats.broken_frames);
+        pos = start + 1;
+    }
+    return r;
+}
+
+// Streams built from the pieces that trouble a decoder: lone and escaped framing bytes, bad
+// escapes, good frames, frames whose checksum matches only a frame hidden in them.
+bytes_t hostile_stream(std::mt19937& rng, std::size_t pieces)
+{
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<std::size_t> length(0, 12);
+    bytes_t out;
+    const auto put = [&](std::initializer_list<std::uint8_t> b) { out.insert(out.end(), b); };
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::uint8_t any = random_bytes(rng, 1)[0];
+        switch (kind(rng)) {
+        case 0: put({0x82}); break;
+        case 1:
+        case 2: put({0x1B, 0x82}); break;
+        case 3: put({0x1B, any}); break;
+        case 4: put({0x83}); break;
+        case 5: put({0x83, any}); break;
+        case 6: put({0x1B, 0x83}); break;
+        case 7: put({any}); break;
+        default: {
+            const bytes_t wire = wire_of(nasty_bytes(rng, length(rng)));
+            out.insert(out.end(), wire.begin(), wire.end());
+        }
+        }
+    }
+    return out;
+}
+
+TEST(FrameDecoder, FindsTheSameFramesAsHuntingAgainAfterEachDroppedFrame)
+{
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<std::size_t> piece(1, 40);
+    for (const std::uint32_t max_payload : {0u, 1u, 3u, 8u, 64u, net::frame_decoder_t::default_max_payload}) {
+        for (int round = 0; round < 300; ++round) {
+            const bytes_t stream = round % 3 == 0 ? nasty_bytes(rng, 300)
+                                   : round % 3 == 1 ? random_bytes(rng, 300)
+                                                    : hostile_stream(rng, 120);
+            SCOPED_TRACE(testing::Message() << "limit " << max_payload << ", round " << round);
+            const reference_result_t expected = reference_decode(stream, max_payload);
+            collector_t d(max_payload);
+            for (std::size_t i = 0; i < stream.size();) {
+                const std::size_t n = std::min(stream.size() - i, piece(rng));
+                d.feed(stream, i, i + n);
+                i += n;
+            }
+            ASSERT_EQ(d.frames, expected.frames);
+            const auto stats = d.decoder.stats();
+            EXPECT_EQ(stats.frames, expected.stats.frames);
+            EXPECT_EQ(stats.bad_checksums, expected.stats.bad_checksums);
+            EXPECT_EQ(stats.broken_frames, expected.stats.broken_frames);
+            EXPECT_EQ(stats.skipped_bytes, expected.stats.skipped_bytes);
+            EXPECT_EQ(d.decoder.in_frame(), expected.in_frame);
+        }
+    }
+}
+
+// Start bytes hidden in long runs of escaped start bytes, ended in each way a frame can end.
+TEST(FrameDecoder, LongRunsOfHiddenStartBytesEndLikeTheRules)
+{
+    const bytes_t good = wire_of({0x10, 0x20});
+    const auto run = [](std::size_t n, std::initializer_list<std::uint8_t> tail) {
+        bytes_t b{0x82};
+        for (std::size_t i = 0; i < n; ++i) {
+            b.push_back(0x1B);
+            b.push_back(0x82);
+        }
+        b.insert(b.end(), tail);
+        return b;
+    };
+    // 0x82 * 3 = 0x86: the frame hidden after the first three payload bytes matches 0x82 * k.
+    const std::vector<bytes_t> streams = {
+        run(500, {0x1B, 0x41}),             // bad escape
+        run(500, {0x83, 0x83}),             // end byte as checksum
+        run(500, {0x82}),                   // restart
+        run(500, {0x83, 0x05}),             // every sum is even: no frame matches
+        run(500, {0x41, 0x83, 0x1B, 0x82}), // every sum is odd, then a frame begins at the checksum
+        run(5, {0x83, static_cast<std::uint8_t>(3 * 0x82)}), // the frame hidden after two bytes
+        run(300, {}),                       // over the limit: a hidden frame goes on
+    };
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+        for (const std::uint32_t max_payload : {256u, 16u}) {
+            SCOPED_TRACE(testing::Message() << "stream " << k << ", limit " << max_payload);
+            bytes_t stream = streams[k];
+            stream.insert(stream.end(), good.begin(), good.end());
+            const reference_result_t expected = reference_decode(stream, max_payload);
+            collector_t d(max_payload);
+            d.feed(stream);
+            EXPECT_EQ(d.frames, expected.frames);
+            EXPECT_EQ(d.frames.back(), (bytes_t{0x10, 0x20}));
+            const auto stats = d.decoder.stats();
+            EXPECT_EQ(stats.bad_checksums, expected.stats.bad_checksums);
+            EXPECT_EQ(stats.broken_frames, expected.stats.broken_frames);
+            EXPECT_EQ(stats.skipped_bytes, expected.stats.skipped_bytes);
+        }
     }
 }
 

@@ -279,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Root
 //   Block (block_plim, 4C1234)
 //     Door (Tarn, 12345678)
+//     Long (Tarn, 122334455)
 //   GSM (plate-gsm, 4C5678)
 //     Keypad (Tarn, 0A0B0C0D)
 //   Direct (Tarn, 11223344)
@@ -289,6 +290,8 @@ struct tarn_route_plant_t {
         const auto block = build.device(L"Block", &block_type, L"4C1234");
         build.attach(block, build.pad(root, plant::category_t(1)));
         build.attach(build.device(L"Door", &tarn_type, L"12345678"), build.pad(block, plant::category_t(1)));
+        // One digit more than an identifier holds: no identifier at all.
+        build.attach(build.device(L"Long", &tarn_type, L"122334455"), build.pad(block, plant::category_t(1)));
         const auto gsm = build.device(L"GSM", &gsm_type, L"4C5678");
         build.attach(gsm, build.pad(root, plant::category_t(1)));
         build.attach(build.device(L"Keypad", &tarn_type, L"0A0B0C0D"), build.pad(gsm, plant::category_t(1)));
@@ -336,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(table, tarn_route,
                                            tarn_route_case_t{"the_block_with_a_family_byte", 0x0A4C1234, 0x4C1234},
                                            tarn_route_case_t{"behind_the_gsm_plate", 0x0A0B0C0D, -1},
                                            tarn_route_case_t{"on_the_bus_itself", 0x11223344, -1},
-                                           tarn_route_case_t{"not_in_the_plant", 0x55667788, -1}),
+                                           tarn_route_case_t{"not_in_the_plant", 0x55667788, -1},
+                                           tarn_route_case_t{"nine_digits_name_no_device", 0x22334455, -1},
+                                           tarn_route_case_t{"nor_their_top_eight", 0x12233445, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(tarn_route, the_tarn_protocol_lets_up_only_tarn_bus_payloads)

@@ -64,6 +64,12 @@ TEST_P(pool_packing, items_are_packed_and_each_packet_waits_for_its_reply)
     pool.send(helper, GetParam().max_bytes);
     EXPECT_EQ(packets_and_waits(), GetParam().expected);
     EXPECT_EQ(pool.values_.size(), GetParam().items.size()) << "the pool is not emptied";
+    // Only an item larger than the maximum by itself makes a larger packet.
+    for (const auto& packet : helper.sent)
+        if (packet.size() > GetParam().max_bytes) {
+            ASSERT_GE(packet.size(), 3u);
+            EXPECT_EQ(packet.size(), 3u + packet[2]) << "a packet over the maximum holds one item";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         packing_case_t{"a_value_that_would_overflow_starts_a_new_packet",
                        {{5, 20}, {6, 20}, {7, 20}}, 48, {"5,6@2100", "7@2050"}},
         packing_case_t{"a_packet_filled_exactly_to_the_maximum", {{5, 21}, {6, 21}}, 48, {"5,6@2100"}},
+        packing_case_t{"three_items_fill_the_maximum", {{5, 13}, {6, 13}, {7, 13}, {8, 0}}, 48,
+                       {"5,6,7@2150", "8@2050"}},
+        packing_case_t{"one_item_fills_the_maximum", {{5, 45}, {6, 0}}, 48, {"5@2050", "6@2050"}},
+        packing_case_t{"one_byte_over_the_maximum", {{5, 21}, {6, 22}}, 48, {"5@2050", "6@2050"}},
+        packing_case_t{"two_bytes_over_the_maximum", {{5, 21}, {6, 23}}, 48, {"5@2050", "6@2050"}},
+        packing_case_t{"three_bytes_over_the_maximum", {{5, 21}, {6, 24}}, 48, {"5@2050", "6@2050"}},
+        packing_case_t{"an_item_without_data_one_byte_over", {{5, 45}, {6, 0}, {7, 0}}, 50,
+                       {"5@2050", "6,7@2100"}},
         packing_case_t{"a_value_longer_than_the_maximum_still_goes_alone", {{5, 1}, {6, 60}, {7, 1}}, 48,
                        {"5@2050", "6@2050", "7@2050"}},
         packing_case_t{"ids_30_32_73_close_their_packet", {{5, 0}, {30, 0}, {6, 0}, {32, 0}, {73, 0}},

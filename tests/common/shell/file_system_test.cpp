@@ -497,6 +497,24 @@ TEST_F(file_system_test, tar_damage_and_wrong_kinds)
         ASSERT_TRUE(writer->add_data(L"a.txt", "a"));
         ASSERT_TRUE(writer->finish());
     }
+    // A pax header naming the entry with 10 MiB, beyond what the reader takes.
+    std::string huge_pax;
+    {
+        const std::string record_tail = " path=" + std::string(10 << 20, 'n') + "\n";
+        std::size_t length = record_tail.size() + 1; // the record's length counts its own digits
+        while (std::to_string(length).size() + record_tail.size() != length)
+            ++length;
+        std::string record = std::to_string(length) + record_tail;
+        std::string header = tar_header("PaxHeaders/n", record.size());
+        header[156] = 'x';
+        std::memset(header.data() + 148, ' ', 8);
+        unsigned sum = 0;
+        for (const unsigned char c : header)
+            sum += c;
+        std::snprintf(header.data() + 148, 8, "%06o", sum);
+        record.resize((record.size() + 511) / 512 * 512, '\0');
+        huge_pax = header + record + tar_header("n", 1) + "n" + std::string(511 + 1024, '\0');
+    }
     struct case_t {
         const char* name;
         std::string bytes;
@@ -506,6 +524,7 @@ TEST_F(file_system_test, tar_damage_and_wrong_kinds)
     };
     const case_t cases[] = {
         {"cut_in_data.tar", tar.substr(0, 1500), false, L"Archive entry damaged: a.txt", 0},
+        {"huge_pax_name.tar", huge_pax, false, L"Archive entry damaged: ", 0},
         {"no_end.tar", tar.substr(0, 512 * 7), true, L"", 2},
         {"bad_second.tar", tar.substr(0, 512 * 5) + std::string(512, 'x') + tar.substr(512 * 6), false,
          L"Archive entry damaged: ", 0},
@@ -527,5 +546,64 @@ TEST_F(file_system_test, tar_damage_and_wrong_kinds)
     std::wstring error = L"untouched";
     EXPECT_FALSE(vfs::read_tar_bz2_bytes(tar, entries, &error));
     EXPECT_EQ(error, L"");
+    // A tar.bz2 of several compressed blocks cut short after its first block is damaged.
+    std::vector<std::uint8_t> blocks;
+    {
+        auto writer = vfs::make_mem_writer(blocks);
+        ASSERT_TRUE(writer->add_data(L"a.bin", noise(300000, 1)));
+        ASSERT_TRUE(writer->add_data(L"b.bin", noise(300000, 2)));
+        ASSERT_TRUE(writer->finish());
+    }
+    const std::string whole(blocks.begin(), blocks.end());
+    ASSERT_TRUE(vfs::read_tar_bz2_bytes(whole, entries, &error));
+    for (const std::size_t cut : {whole.size() * 3 / 4, whole.size() - 1}) {
+        error = L"untouched";
+        EXPECT_FALSE(vfs::read_tar_bz2_bytes(whole.substr(0, cut), entries, &error)) << cut;
+        EXPECT_EQ(error.rfind(L"Archive entry damaged: ", 0), 0u) << cut << ": " << to_utf8(error);
+    }
     EXPECT_FALSE(vfs::read_tar_bz2_entries(wpath("absent.tar.bz2"), entries, &error));
+}
+
+// The number of entries is capped like their sizes: an archive with one entry more than the cap
+// is refused whole, by every reader; folders count as entries.
+TEST_F(file_system_test, entry_count_is_capped)
+{
+    const vfs::archive_limits_t previous = vfs::set_archive_limits({1 << 20, 1 << 20, 4});
+    for (const std::size_t count : {std::size_t{4}, std::size_t{5}}) {
+        SCOPED_TRACE(testing::Message() << count << " entries");
+        const bool fits = count <= 4;
+        std::vector<std::pair<std::wstring, std::string>> files{{L"dir/", ""}};
+        for (std::size_t i = 1; i < count; ++i)
+            files.emplace_back(L"dir/" + std::to_wstring(i), "x");
+        make_zip("many.zip", files);
+        files.erase(files.begin());
+        files.emplace_back(L"last", "x");
+        make_tar("many.tar", files);
+        std::vector<std::uint8_t> packet;
+        {
+            auto writer = vfs::make_mem_writer(packet);
+            for (const auto& [name, content] : files)
+                ASSERT_TRUE(writer->add_data(name, content));
+            ASSERT_TRUE(writer->finish());
+        }
+        const std::wstring refusal = fits ? L"" : L"Archive holds too many entries";
+        for (const char* name : {"many.zip", "many.tar"}) {
+            vfs::archive_entries_t entries;
+            std::wstring error = L"untouched";
+            EXPECT_EQ(vfs::read_archive_entries(wpath(name), entries, &error), fits) << name;
+            EXPECT_EQ(error, refusal) << name;
+            EXPECT_EQ(entries.size(), fits ? count : 0) << name;
+        }
+        vfs::archive_entries_t entries;
+        std::wstring error = L"untouched";
+        EXPECT_EQ(vfs::read_tar_bz2_bytes(std::string(packet.begin(), packet.end()), entries, &error), fits);
+        EXPECT_EQ(error, refusal);
+        vfs::zip_reader_t reader;
+        EXPECT_EQ(reader.open(path("many.zip")), fits);
+        EXPECT_EQ(reader.error(), refusal);
+        const std::string target = path(fits ? "out_fits" : "out_refused");
+        EXPECT_EQ(vfs::extract_archive(wpath("many.zip"), wide(target), &error), fits);
+        EXPECT_EQ(fs::exists(target + "/dir/1"), fits);
+    }
+    vfs::set_archive_limits(previous);
 }

@@ -195,6 +195,39 @@ TEST_F(subgraph_test, hostile_clipboard_texts_are_refused_and_change_nothing)
     EXPECT_TRUE(plant::get_from_clipboard(read));
 }
 
+// The clipboard in memory, remembering how many bytes it was last allowed to hand out.
+struct capped_clipboard_t : gui::memory_clipboard_t {
+    std::string get_text(const std::string& format, std::size_t max_bytes, bool* too_large) override
+    {
+        allowed = max_bytes;
+        return memory_clipboard_t::get_text(format, max_bytes, too_large);
+    }
+    std::size_t allowed = 0;
+};
+
+TEST_F(subgraph_test, a_paste_takes_no_more_than_the_cap_from_the_clipboard)
+{
+    const auto capped = std::make_shared<capped_clipboard_t>();
+    const auto previous = gui::set_clipboard_port(capped);
+    const std::string valid = [&] {
+        view_t view(source.document);
+        plant::subgraph_t copy;
+        copy.build(source.plant(), view.walker, block_a);
+        return copy.to_text();
+    }();
+    for (const std::size_t size : {plant::max_subgraph_text_bytes, plant::max_subgraph_text_bytes + 1}) {
+        SCOPED_TRACE(size);
+        capped->put_text(plant::subgraph_clipboard_format, valid + std::string(size - valid.size(), ' '));
+        plant::subgraph_t read;
+        std::wstring error;
+        const bool fits = size <= plant::max_subgraph_text_bytes;
+        EXPECT_EQ(plant::get_from_clipboard(read, &error), fits) << to_utf8(error);
+        EXPECT_EQ(capped->allowed, plant::max_subgraph_text_bytes);
+        EXPECT_EQ(error, fits ? L"" : L"the clipboard text is larger than 33554432 bytes");
+    }
+    gui::set_clipboard_port(previous);
+}
+
 TEST_F(subgraph_test, structural_faults_of_a_readable_archive_are_refused)
 {
     view_t view(source.document);
