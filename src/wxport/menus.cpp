@@ -126,6 +126,7 @@ int wx_menu_item_t::append_item(const std::wstring& label, callback_t action, co
         AppendSeparator();
         return 0;
     }
+    const bool enabled = static_cast<bool>(action);
     int id = 0;
     if (const std::shared_ptr<handler_owner_t> handle = handlers_.lock()) {
         if (my_event_handling_t* owner = handle->owner) {
@@ -139,6 +140,7 @@ int wx_menu_item_t::append_item(const std::wstring& label, callback_t action, co
     if (bitmap.IsOk())
         item->SetBitmap(bitmap);
     Append(item);
+    item->Enable(enabled);
     return id;
 }
 

@@ -87,14 +87,17 @@ void node_gsm_t::fill_context_menu(doc::document_t& document, std::vector<node_m
                                    vertex_handle_t vertex)
 {
     node_plate_t::fill_context_menu(document, items, vertex);
-    doc::document_t* target = &document;
-    node_menu_item_t item{translate(L"Firmware update"),
-                          [target, vertex] {
-                              if (auto& update = node_firmware_update())
-                                  update(*target, vertex);
-                          },
-                          L"firmware.png"};
-    items.push_back(item);
+    // The firmware layer's update; no action (the entry shows disabled) while it is not
+    // installed.
+    std::function<void()> update;
+    if (node_firmware_update()) {
+        doc::document_t* target = &document;
+        update = [target, vertex] {
+            if (auto& hook = node_firmware_update())
+                hook(*target, vertex);
+        };
+    }
+    items.push_back(node_menu_item_t{translate(L"Firmware update"), std::move(update), L"firmware.png"});
 }
 
 bool operator==(const node_gsm_t& a, const node_gsm_t& b)

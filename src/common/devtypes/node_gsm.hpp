@@ -99,7 +99,7 @@ inline constexpr unsigned node_gsm_version = 2;
 inline constexpr std::uint32_t gsm_packet_bytes = 48;
 
 // The firmware update of a node, run by the panel's "Firmware update" entry (installed by
-// the firmware layer; nothing happens without it).
+// the firmware layer; without it the entry shows disabled).
 std::function<void(doc::document_t& document, vertex_handle_t vertex)>& node_firmware_update();
 
 } // namespace plant

@@ -85,6 +85,12 @@ public:
     virtual doc::document_t& get_document() const = 0;
     // Appends one line to the programming log shown to the user.
     virtual void log_line(const std::wstring& text) = 0;
+    // The device's programming leaves `what` ("Access codes") out: the program has no writer
+    // for it in this version. A run lists left_out_text(what) for the device and does not
+    // count the device as programmed; a helper without a run logs the line.
+    virtual void note_left_out(const std::wstring& what) { log_line(left_out_text(what)); }
+    // "<what> not programmed: not available in this version" (translated).
+    static std::wstring left_out_text(const std::wstring& what);
 
     // An output packet bound to this helper: flush() sends it and then waits `pause_ms`.
     packet_out_proxy_t make_packet_out(std::uint32_t pause_ms);

@@ -26,7 +26,8 @@ public:
     // function runs through the window's handler list.
     virtual void popup() {}
     // Appends an item and returns its command id. An empty label with an empty action
-    // appends a separator and returns 0. `image` is looked up as "Graphics/menu/" + image,
+    // appends a separator and returns 0; a label with an empty action appends an entry that
+    // is shown disabled (a command whose service the program does not have). `image` is looked up as "Graphics/menu/" + image,
     // then "Graphics/" + image (scaled to the configured icon size); empty: no image. The
     // label may carry an accelerator text after a tab ("Open\tCtrl+O").
     virtual int add_item(const std::wstring& label, callback_t action, const std::wstring& image) { return 0; }

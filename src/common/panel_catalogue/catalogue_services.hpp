@@ -66,4 +66,11 @@ struct catalogue_services_t {
 // The process-wide hooks (installed at start-up, before any document opens).
 catalogue_services_t& catalogue_services();
 
+// Whether add_access_code_packets would write something for the panel: a node on its
+// code-input pad, or on the code-input or badge-input pad of one of its modules.
+bool has_access_entries(const plant_t& plant, vertex_handle_t panel);
+// Adds the panel's access codes to the pool; without the writer, a panel that has access
+// entries notes "Access codes" as left out on the helper.
+void add_access_codes(net::programming_helper_t& helper, vertex_handle_t panel, net::prog_pool_t& pool);
+
 } // namespace plant

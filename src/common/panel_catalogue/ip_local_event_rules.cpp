@@ -139,8 +139,7 @@ bool node_plate_ip_t::write_local_event_rules_sql(std::ostream& out, net::progra
     net::prog_pool_t pool;
     write_ip_programming_values(helper, vertex, pool, 0);
     program_chain(helper, vertex, pool);
-    if (const auto& add_access_codes = catalogue_services().add_access_code_packets)
-        add_access_codes(plant, vertex, pool);
+    add_access_codes(helper, vertex, pool);
     ps::collect_local_codes(pool, data.codes, data.event_rules);
 
     out << ps::delete_statement<ps::codes_row_t>(options.sqlite3_)

@@ -74,8 +74,7 @@ bool node_plate_ip_t::write_lpcconf_json(std::ostream& out, net::programming_hel
     const std::wstring type = get_type_name();
     if (is_modular_ip_panel_type(type))
         pool.push_back(net::make_prog_value_u8(lpcconf_display_id, static_cast<std::uint8_t>((intensity_ << 1) | color_)));
-    if (const auto& add_access_codes = catalogue_services().add_access_code_packets)
-        add_access_codes(plant, vertex, pool);
+    add_access_codes(helper, vertex, pool);
     add_mifare_settings(pool, plant, true);
 
     write_lpcconf_values(out, pool, type == L"plate-kelvane");

@@ -19,6 +19,7 @@
 #include "panels/panel_nodes.hpp"
 #include "programming/device_clock.hpp"
 #include "programming/device_version.hpp"
+#include "programming/program_commands.hpp"
 #include "shell/main_window.hpp"
 #include "views/remote_console.hpp"
 
@@ -92,17 +93,18 @@ void append_plate_entries(node_plate_t& panel, doc::document_t& document, std::v
         const plant_t* graph = &plant;
         items.push_back(entry(L"Print labels", [graph, id] { prn::print_labels(*graph, id, true); }, L"printer.png"));
     }
-    // The call-server client is not part of the program yet.
     if (!panel.is_tarn_plate() && offers_ossel)
-        items.push_back(entry(L"SIP Call...", nullptr, L"sipcall.png"));
+        items.push_back(
+            entry(L"SIP Call...", net::bind_node_service(net::run_services().launch_sip_call, document, id), L"sipcall.png"));
 
     if (dynamic_cast<node_plate_vrel_t*>(&panel))
         items.push_back(entry(L"Set date/time", on_vertex(document, id, &net::set_device_clock), L"clock.png"));
 
     if (dynamic_cast<node_plate_ip_t*>(&panel)) {
-        // Sending a resource archive is not part of the program yet.
         if (is_one_of(key, {L"plate_ip_av", L"plate-modip-av", L"plate-kelvane"}))
-            items.push_back(entry(L"Take the capsa", nullptr, L"capsa.png"));
+            items.push_back(entry(L"Take the capsa",
+                                  net::bind_node_service(net::run_services().send_resource_archive, document, id),
+                                  L"capsa.png"));
         doc::document_t* target = &document;
         items.push_back(entry(
             L"Console", [target, id] { gui::open_remote_console(shared_document(*target), id); }, L"console.png"));
@@ -122,9 +124,10 @@ void append_keypad_entries(const node_keyboard_t& keypad, doc::document_t& docum
         const plant_t* graph = &plant;
         items.push_back(entry(L"Print labels", [graph, id] { prn::print_labels(*graph, id, false); }, L"printer.png"));
     }
-    // The modular version reading is not part of the program yet.
     if (below_modular_panel(plant, vertex))
-        items.push_back(entry(L"Firmware version", nullptr, L"fwversion.png"));
+        items.push_back(entry(L"Firmware version",
+                              net::bind_node_service(net::run_services().show_modular_version, document, id),
+                              L"fwversion.png"));
 }
 
 void append_reader_entries(const node_rfid_reader_t& reader, doc::document_t& document,
@@ -133,23 +136,23 @@ void append_reader_entries(const node_rfid_reader_t& reader, doc::document_t& do
     const std::wstring key = type_key_of(reader);
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
     if (is_one_of(key, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-na", L"plate-mod-rfid", L"plate-mod-bf"})) {
-        // Below a modular Zefra or GSM panel the modular reading (not part of the program
-        // yet), elsewhere the Tarn reading.
-        std::function<void()> action;
-        if (!below_modular_panel(document.plant_, vertex))
-            action = on_vertex(document, id, &net::show_tarn_version);
+        // Below a modular Zefra or GSM panel the modular reading, elsewhere the Tarn reading.
+        std::function<void()> action = below_modular_panel(document.plant_, vertex)
+                                           ? net::bind_node_service(net::run_services().show_modular_version, document, id)
+                                           : on_vertex(document, id, &net::show_tarn_version);
         items.push_back(entry(L"Firmware version", std::move(action), L"fwversion.png"));
     }
     if (key == L"plate-mod-rfid" || key == L"plate-mod-dy") {
-        doc::document_t* target = &document;
-        items.push_back(entry(
-            L"Firmware update",
-            [target, id] {
-                const vertex_handle_t at = target->plant_.find_vertex(id);
-                if (auto& update = node_firmware_update(); update && at)
-                    update(*target, at);
-            },
-            L"firmware.png"));
+        // The firmware layer's update; no action while it is not installed.
+        std::function<void()> update;
+        if (node_firmware_update()) {
+            doc::document_t* target = &document;
+            update = [target, id] {
+                if (const vertex_handle_t at = target->plant_.find_vertex(id))
+                    node_firmware_update()(*target, at);
+            };
+        }
+        items.push_back(entry(L"Firmware update", std::move(update), L"firmware.png"));
     }
 }
 

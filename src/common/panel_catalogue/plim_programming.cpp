@@ -69,12 +69,6 @@ void add_key_list(const plant_t& plant, vertex_handle_t vertex, const text_pair_
     write_key_list_values(pool, std::vector<const pad_plate_key_t*>(pads.begin(), pads.end()), prefixes);
 }
 
-void add_access_codes(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)
-{
-    if (const auto& hook = catalogue_services().add_access_code_packets)
-        hook(plant, vertex, pool);
-}
-
 bool has_digit(const std::wstring& text)
 {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
@@ -112,7 +106,7 @@ std::uint32_t osd_window_end(const std::wstring& type_key)
     return end;
 }
 
-void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool)
+void add_osd_name_image(const node_plate_plim_t& panel, net::programming_helper_t& helper, net::prog_pool_t& pool)
 {
     const doc::device_type_info_t* type = panel.get_device_type_info();
     if (type && type->get_system_kind().test(doc::kind_tarn_e))
@@ -125,6 +119,8 @@ void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool)
     std::vector<std::uint8_t> image;
     if (const auto& make_image = catalogue_services().make_osd_text_image)
         make_image(image, panel.get_name());
+    else
+        helper.note_left_out(translate(L"On-screen name"));
     net::push_memory_write_commands(pool, std::string(image.begin(), image.end()), start);
 }
 
@@ -174,7 +170,7 @@ void add_common_values(node_plate_plim_t& panel, net::programming_helper_t& help
     pool.push_back(net::make_prog_value_u16(plim_alarm_time_id, static_cast<std::uint16_t>(panel.alarm_time_)));
     pool.push_back(net::make_prog_value_u8(plim_tones_id, static_cast<std::uint8_t>(~panel.tunes_enabled_)));
     if (osd)
-        add_osd_name_image(panel, pool);
+        add_osd_name_image(panel, helper, pool);
     const bool call_list = panel.write_module_values(helper, vertex, pool);
     const auto* io_use = dynamic_cast<const AbstractStandByLidraClass*>(&panel);
     const bool standby = io_use && io_use->get_standby();
@@ -215,11 +211,13 @@ bool add_plim_call_values(node_plate_plim_t& panel, net::programming_helper_t& h
         }
         if (const auto& display_modules = catalogue_services().program_display_modules)
             display_modules(helper, vertex, pool);
+        else if (has_nodes_at(plant, vertex, {module_dy_e}))
+            helper.note_left_out(translate(L"Display modules"));
         if (mode != 3) {
             call_list = program_user_entries(panel, helper, vertex, mode, pool);
             collect_plate_user_entries(plant, vertex, 2, pool);
         }
-        add_access_codes(plant, vertex, pool);
+        add_access_codes(helper, vertex, pool);
     }
     if (mode == 3)
         pool.push_back(net::prog_value_t(clear_list(plim_call_list_id)));
@@ -240,7 +238,7 @@ bool add_vrel_call_values(node_plate_vrel_t& panel, net::programming_helper_t& h
         collect_plate_user_entries(plant, vertex, 2, pool);
     // A Vrel panel keeps its access-control users itself: none is sent.
     pool.remove_items(plim_access_user_id);
-    add_access_codes(plant, vertex, pool);
+    add_access_codes(helper, vertex, pool);
     program_tradesman_window(pool, plant, vertex);
     add_root_prefix_values(pool, plant);
     add_button_cells(plant, vertex, plim_buttons_data_id, pool);

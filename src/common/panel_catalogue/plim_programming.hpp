@@ -71,8 +71,9 @@ bool program_user_entries(const node_plate_plim_t& panel, net::programming_helpe
 // The end of the memory window that holds a panel's on-screen-display name image.
 std::uint32_t osd_window_end(const std::wstring& type_key);
 // 16430 {end - 8192, end}, then the name image (catalogue_services().make_osd_text_image)
-// as memory writes from end - 8192. Nothing for a Tarn-kind device type.
-void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool);
+// as memory writes from end - 8192 (without the compiler an empty image, and the helper
+// notes "On-screen name" as left out). Nothing for a Tarn-kind device type.
+void add_osd_name_image(const node_plate_plim_t& panel, net::programming_helper_t& helper, net::prog_pool_t& pool);
 
 // The bus address of the node linked at the panel's pad of that category; 0 when none.
 std::uint32_t linked_address(const plant_t& plant, vertex_handle_t panel, category_t category);

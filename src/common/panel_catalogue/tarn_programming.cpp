@@ -155,6 +155,8 @@ void add_tarn_panel_words(net::programming_helper_t& helper, vertex_handle_t ver
     }
     if (const auto& write_access_codes = catalogue_services().write_access_codes_tarn)
         write_access_codes(plant, vertex, job, 0);
+    else if (has_access_entries(plant, vertex))
+        helper.note_left_out(translate(L"Access codes"));
 }
 
 bool program_tarn_panel(node_plate_tarn_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)

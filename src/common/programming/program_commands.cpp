@@ -61,7 +61,8 @@ void report(const std::wstring& text)
 bool prepare(doc::document_t& document)
 {
     document.refresh_views(0);
-    return check_duplicated_addresses(document);
+    // A run without the check goes on: the check belongs to the call server's programming.
+    return check_duplicated_addresses(document) != duplicate_check_e::duplicates_e;
 }
 
 bool run_default(doc::document_t& document, const details::programming_options_t& options,
@@ -162,10 +163,12 @@ run_services_t& run_services()
     return services;
 }
 
-bool check_duplicated_addresses(doc::document_t& document)
+duplicate_check_e check_duplicated_addresses(doc::document_t& document)
 {
     auto& check = run_services().check_duplicated_addresses;
-    return check ? check(document) : true;
+    if (!check)
+        return duplicate_check_e::not_checked_e;
+    return check(document) ? duplicate_check_e::no_duplicates_e : duplicate_check_e::duplicates_e;
 }
 
 bool program_plant(doc::document_t& document)
@@ -253,10 +256,7 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
     if (level != plant::menu_level_e::physical_e)
         return;
     // A handler that is not installed leaves its entry without an action.
-    auto bound = [target, id](const std::function<void(doc::document_t&, std::uint32_t)>& handler) {
-        return handler ? std::function<void()>([handler, target, id] { handler(*target, id); })
-                       : std::function<void()>();
-    };
+    auto bound = [&document, id](const node_service_t& handler) { return bind_node_service(handler, document, id); };
     if (key != L"plate-kelvane")
         items.push_back(plant::node_menu_item_t{translate(L"Collect ID"), bound(run_services().collect_service_pin),
                                                 L"label.png"});
@@ -275,16 +275,18 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
                                                 bound(run_services().show_device_version), L"fwversion.png"});
 }
 
+std::function<void()> bind_node_service(const node_service_t& service, doc::document_t& document,
+                                        std::uint32_t node_id)
+{
+    if (!service)
+        return {};
+    doc::document_t* target = &document;
+    return [service, target, node_id] { service(*target, node_id); };
+}
+
 bool offers_program_device(const plant::node_named_t& node)
 {
     return !node.get_identifier().empty() || node.get_type_name() == L"plate-gsm";
-}
-
-void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items)
-{
-    doc::document_t* target = &document;
-    items.push_back(plant::node_menu_item_t{translate(L"Set plant password"),
-                                            [target] { set_plant_password(*target, 0); }, L"lock.png"});
 }
 
 // ---- installation --------------------------------------------------------------------------

@@ -40,9 +40,10 @@ bool program_node(doc::document_t& document, std::uint32_t node_id, bool subplan
 // (id 0: every block that holds the plant password). True when the program dialog ran.
 bool set_plant_password(doc::document_t& document, std::uint32_t node_id);
 
-// The duplicated-address check of the call-server programming: true when the run may go
-// on (a conflict shows its own message). Answers true while no check is installed.
-bool check_duplicated_addresses(doc::document_t& document);
+// The duplicated-address check of the call-server programming (a conflict shows its own
+// message). Without an installed check the answer is not_checked_e, never "no duplicates".
+enum class duplicate_check_e { no_duplicates_e, duplicates_e, not_checked_e };
+duplicate_check_e check_duplicated_addresses(doc::document_t& document);
 
 namespace details {
 
@@ -93,7 +94,21 @@ struct run_services_t {
     // "Firmware version" of a device (its vertex id). While none is installed the menu entry
     // has no action.
     std::function<void(doc::document_t& document, std::uint32_t node_id)> show_device_version;
+    // "Firmware version" of a module of a modular Zefra or GSM panel (the firmware layer).
+    std::function<void(doc::document_t& document, std::uint32_t node_id)> show_modular_version;
+    // "SIP Call..." of an entrance panel or a SIP user: the network probe (the call-server
+    // services).
+    std::function<void(doc::document_t& document, std::uint32_t node_id)> launch_sip_call;
+    // "Take the capsa": sends the panel's resource archive (the panel customisation).
+    std::function<void(doc::document_t& document, std::uint32_t node_id)> send_resource_archive;
 };
+
+// A device-menu service run on the node with that vertex id.
+using node_service_t = std::function<void(doc::document_t& document, std::uint32_t node_id)>;
+// The action of a menu entry bound to the service and the node; empty (the entry shows
+// disabled) while the service is not installed.
+std::function<void()> bind_node_service(const node_service_t& service, doc::document_t& document,
+                                        std::uint32_t node_id);
 
 // The process-wide services (GUI thread).
 run_services_t& run_services();
@@ -110,8 +125,6 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
 // Whether a physical device's menu offers "Program device": it has an identifier, or it is
 // a GSM panel (its own gateway, found without one).
 bool offers_program_device(const plant::node_named_t& node);
-// Appends "Set plant password" to the devices view's menu.
-void append_plant_menu_entries(doc::document_t& document, std::vector<plant::node_menu_item_t>& items);
 
 // Fills run_services() with the program dialog and the plant-password prompts.
 void install_program_dialog();

@@ -171,6 +171,13 @@ void program_dialog_t::add_detail(const std::wstring& text) {
         [this, text] { details::append_summary_line(warning_text_, details::warning_header(), text); });
 }
 
+void program_dialog_t::add_left_out(const std::wstring& text) {
+    post_to_gui([this, text] {
+        incomplete_ = true;
+        details::append_summary_line(warning_text_, details::warning_header(), text);
+    });
+}
+
 void program_dialog_t::add_message(const std::wstring& text) {
     post_to_gui(
         [this, text] { details::append_summary_line(failure_text_, details::failure_header(), text); });
@@ -507,11 +514,11 @@ void program_dialog_t::on_all_done() {
                 trace_line(L"Cannot save the trace: ", from_utf8(error.what()));
             }
         }
-        gui::exit_application(failure_text_.empty() ? 0 : 1);
+        gui::exit_application(failure_text_.empty() && !incomplete_ ? 0 : 1);
         end(1);
         return;
     }
-    if (failure_text_.empty() && listed_device_count() == 1)
+    if (failure_text_.empty() && !incomplete_ && listed_device_count() == 1)
         end(1);
 }
 

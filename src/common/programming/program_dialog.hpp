@@ -68,6 +68,9 @@ public:
     void set_status(const std::wstring& text) override;
     // A warning line.
     void add_detail(const std::wstring& text) override;
+    // A warning line about data left out: the run ends as incomplete (the dialog stays, an
+    // unattended run ends with 1).
+    void add_left_out(const std::wstring& text) override;
     // A failure line.
     virtual void add_message(const std::wstring& text);
     void add_message(const std::wstring& text, vertex_t vertex) override;
@@ -102,6 +105,8 @@ public:
     // ---- what the run shows and keeps (GUI thread) ----
     const std::wstring& failure_text() const { return failure_text_; }
     const std::wstring& warning_text() const { return warning_text_; }
+    // Some device's programming left data out (GUI thread).
+    bool incomplete() const { return incomplete_; }
     const std::vector<details::device_result_t>& device_results() const { return results_; }
     const std::vector<vertex_t>& failed_devices() const { return failed_; }
     // The number of devices the jobs list (1 for "Program device", 0 for whole plants).
@@ -142,6 +147,7 @@ private:
     gui::bitmap_t* animation_ = nullptr;
     std::wstring failure_text_;
     std::wstring warning_text_;
+    bool incomplete_ = false;
     std::vector<details::device_result_t> results_;
     // The signatures taken so far (GUI thread), stored at the end of the run.
     std::vector<std::pair<vertex_t, details::signature_t>> signatures_;

@@ -78,6 +78,9 @@ public:
     virtual void add_detail(const std::wstring& text) = 0;
     // A failure line; the vertex (may be null) joins the failed devices.
     virtual void add_message(const std::wstring& text, vertex_t vertex) = 0;
+    // A line naming data the device's programming left out (no writer in this version): the
+    // run is not a full success. Here a warning line.
+    virtual void add_left_out(const std::wstring& text) { add_detail(text); }
     // A device finished: takes the host's lock, then device_done_unlocked.
     virtual void device_done(const device_result_t& result) = 0;
     // The same with the host's lock already held by the caller.

@@ -88,6 +88,16 @@ public:
     }
     programming_options_t get_link_settings() const override { return *host.session->mode().get_options(); }
     void cancel() override { cancel_replies(); }
+    // Kept for the device's result, each text once (the session's thread).
+    void note_left_out(const std::wstring& what) override
+    {
+        if (std::find(left_out_.begin(), left_out_.end(), what) == left_out_.end())
+            left_out_.push_back(what);
+    }
+    const std::vector<std::wstring>& left_out() const { return left_out_; }
+
+private:
+    std::vector<std::wstring> left_out_;
 };
 
 std::uint32_t read_le32(const std::uint8_t* p) {
@@ -403,6 +413,7 @@ void session_imp_t::program_device(vertex_t vertex) {
         set_status(node->get_name());
     bool counted = false;
     bool failed = false;
+    bool incomplete = false;
     try {
         counted = mode_->can_program(*document_, start_, vertex);
         // The recorder sits right under the helper: it sees the packets the program
@@ -421,17 +432,25 @@ void session_imp_t::program_device(vertex_t vertex) {
             add_message(device_text(vertex, translate(L"Programming failed")), vertex);
             failed = true;
         }
+        // Data the program cannot write yet is listed; the device is not counted as
+        // programmed and keeps its signature, so it stays among the devices to program.
+        for (const std::wstring& what : helper->left_out()) {
+            const std::wstring text = device_text(vertex, programming_helper_t::left_out_text(what));
+            trace_note(text);
+            host_->add_left_out(text);
+        }
+        incomplete = !helper->left_out().empty();
         // The operation has ended (normally or with a warning): what it sent is the device's
         // new signature. A device whose state the run does not record (the password run) keeps
         // its own.
-        if (counted)
+        if (counted && !incomplete)
             post_signature(vertex, recorder->get_signature());
     } catch (const std::exception& error) {
         add_message(device_text(vertex, from_utf8(error.what())), vertex);
         failed = true;
     }
     if (counted)
-        host_->device_done({vertex, static_cast<std::uint8_t>(failed ? 0 : 1)});
+        host_->device_done({vertex, static_cast<std::uint8_t>(failed || incomplete ? 0 : 1)});
     if (failed && mode_->get_options()->ignore_errors_ == 0)
         clear(); // the session's remaining devices are not programmed
 }

@@ -39,17 +39,17 @@ void append_user_menu_entries(node_named_t& node, menu_level_e level, doc::docum
     if (level == menu_level_e::named_e) {
         if (dynamic_cast<node_badge_user_t*>(&node) || dynamic_cast<node_pilka_multi_user_t*>(&node)) {
             // The collection of the programming services; no action while none is installed.
-            const auto& collect = net::run_services().collect_service_pin;
             items.push_back(user_menu_item(
-                L"Collect code",
-                collect ? std::function<void()>([collect, target, id] { collect(*target, id); }) : nullptr,
+                L"Collect code", net::bind_node_service(net::run_services().collect_service_pin, document, id),
                 L"label.png"));
         } else if (dynamic_cast<node_user_marlo_t*>(&node)) {
-            // The network probe is not part of the program yet.
             if (document.get_system_title() != translate(L"GSM block Plant"))
                 items.push_back(user_menu_item(L"Tarn Call...", [target, id] { call_user(*target, id); }, L"call.png"));
+            // The network probe of the call-server services.
             if (doc::document_offers_block_ossel(document))
-                items.push_back(user_menu_item(L"SIP Call...", {}, L"sipcall.png"));
+                items.push_back(user_menu_item(
+                    L"SIP Call...", net::bind_node_service(net::run_services().launch_sip_call, document, id),
+                    L"sipcall.png"));
         }
     } else if (level == menu_level_e::physical_e && dynamic_cast<node_camera_selector_t*>(&node)) {
         // Added whatever the base added: a Plim selector lists "Firmware version" twice.

@@ -24,14 +24,14 @@ menu_entry_t entry(const wchar_t* label, const wchar_t* icon, std::function<void
     menu_entry_t e;
     e.label = translate(label);
     e.icon = icon;
-    e.action = action ? std::move(action) : [] {};
+    e.action = std::move(action);
     return e;
 }
 
 std::function<void()> bind(const std::function<void(vertex_handle_t)>& action, vertex_handle_t vertex)
 {
     if (!action)
-        return [] {};
+        return {};
     return [action, vertex] { action(vertex); };
 }
 
@@ -146,7 +146,7 @@ std::vector<menu_entry_t> build_devices_menu(document_t& document, vertex_handle
                     if (!item.caption.empty()) {
                         e.label = item.caption;
                         e.icon = item.image;
-                        e.action = item.action ? item.action : [] {};
+                        e.action = item.action;
                     }
                     menu.push_back(std::move(e));
                 }

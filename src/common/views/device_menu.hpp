@@ -33,10 +33,12 @@ struct menu_entry_t {
     std::function<void(gui::menu_item_t* submenu)> fill;
 
     bool is_separator() const { return label.empty() && !action && !submenu; }
+    // An entry without action (its service is not in the program) is shown disabled.
+    bool enabled() const { return submenu || static_cast<bool>(action); }
 };
 
 // What the menu's entries call; every action takes the clicked vertex. An action left empty
-// makes an entry that does nothing.
+// makes an entry that is shown disabled.
 struct devices_menu_actions_t {
     std::function<void(vertex_handle_t)> cut;
     std::function<void(vertex_handle_t)> copy;
@@ -57,15 +59,13 @@ struct devices_menu_actions_t {
     std::function<void()> check_integrity;
 };
 
-// The entries of the menu that belong to other tools; an empty member makes its entry do
-// nothing.
+// The entries of the menu that belong to other tools; an empty member shows its entry
+// disabled. (The duplicated-address check is the programming layer's run service.)
 struct devices_menu_services_t {
     // Sets the find settings to search by status (not programmed devices).
     std::function<void()> set_find_mode_status;
     // The "Set globally" dialog for the vertex.
     std::function<void(document_t& document, vertex_handle_t vertex)> set_globally;
-    // The duplicated-address check of the plant.
-    std::function<void(document_t& document)> check_duplicated_addresses;
 };
 devices_menu_services_t& devices_menu_services();
 

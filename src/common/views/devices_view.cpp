@@ -203,6 +203,10 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
         };
     };
     document_t& document = document_;
+    // An entry whose service the program does not have is shown disabled.
+    auto bound = [&document](const std::function<void(document_t&)>& service) {
+        return service ? gui::callback_t([service, &document] { service(document); }) : gui::callback_t();
+    };
     const int undo = add(L"Undo\tCtrl+Z", L"undo.png", [&document] { document.undo(document); });
     const int redo = add(L"Redo\tCtrl+Y", L"redo.png", [&document] { document.redo(document); });
     separator();
@@ -212,10 +216,7 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     const int erase = add(L"Delete\tCtrl+DEL", L"delete.png", on_selected(&view_tree_t::delete_item));
     if (get_debug_level() > 0) {
         separator();
-        add(L"Rinse", L"rinse.png", [&document] {
-            if (auto& rinse = devices_view_services().rinse)
-                rinse(document);
-        });
+        add(L"Rinse", L"rinse.png", bound(devices_view_services().rinse));
     }
     separator();
     const int expand = add(L"Expand\tCtrl++", L"expand.png", [this] {
@@ -229,21 +230,14 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     const int find = add(L"Find\tCtrl+F", L"find.png", [this] { open_find(); });
     const bool bus_plant = is_device_type_allowed(document_, L"block_plim") || is_device_type_allowed(document_, L"block_tarn");
     const bool ossel_plant = document_offers_block_ossel(document_);
-    if (bus_plant && !ossel_plant && devices_view_services().set_plant_password) {
+    if (bus_plant && !ossel_plant) {
         separator();
-        add(L"Set plant password", L"lock.png", [&document] {
-            if (auto& set_password = devices_view_services().set_plant_password)
-                set_password(document);
-        });
+        add(L"Set plant password", L"lock.png", bound(devices_view_services().set_plant_password));
     }
     accelerators_.reset(outer_ ? outer_->make_accelerator() : nullptr);
     int logs = 0;
-    if (ossel_plant && devices_view_services().collect_logs) {
-        logs = add(L"Collect logs\tCtrl+L", L"", [&document] {
-            if (auto& collect = devices_view_services().collect_logs)
-                collect(document);
-        });
-    }
+    if (ossel_plant)
+        logs = add(L"Collect logs\tCtrl+L", L"", bound(devices_view_services().collect_logs));
     if (!accelerators_)
         return;
     if (logs)

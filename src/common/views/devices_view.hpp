@@ -40,9 +40,10 @@ namespace doc {
 class document_t;
 class dragndrop_handler_t;
 class property_page_t;
+struct menu_entry_t;
 
 // The menu entries of the devices view that belong to other subsystems. An empty member
-// leaves its entry out of the menu.
+// shows its entry disabled.
 struct devices_view_services_t {
     // "Set plant password" (Plim and Tarn plants).
     std::function<void(document_t& document)> set_plant_password;
@@ -129,6 +130,9 @@ public:
     // The drop of the current drag source onto the item.
     void connect_to_item(gui::tree_item_t* item);
     void show_context_menu(gui::tree_item_t* item);
+    // The entries of the item's context menu (without a Control key held); an entry whose
+    // service is missing has no action and shows disabled.
+    std::vector<doc::menu_entry_t> context_menu(gui::tree_item_t* item);
 
     // ---- the search (devices_view_find.cpp) ----
     // The next item after `item` that the Find dialog's settings match, selected; null

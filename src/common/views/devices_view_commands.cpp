@@ -14,6 +14,7 @@
 #include "gui/key_state.hpp"
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
+#include "programming/program_commands.hpp"
 #include "views/device_commands.hpp"
 #include "views/device_menu.hpp"
 
@@ -103,7 +104,6 @@ void view_tree_t::show_context_menu(gui::tree_item_t* item)
         return;
     if (gui::tree_t* tree = plant_tree())
         tree->select_item(item);
-    const vertex_handle_t vertex = gui::find_item_value(item);
     std::unique_ptr<gui::menu_item_t> popup(outer_->make_menu(std::wstring()));
     if (!popup)
         return;
@@ -112,6 +112,16 @@ void view_tree_t::show_context_menu(gui::tree_item_t* item)
         popup->popup();
         return;
     }
+    doc::fill_menu(*popup, context_menu(item));
+    popup->popup();
+}
+
+std::vector<menu_entry_t> view_tree_t::context_menu(gui::tree_item_t* item)
+{
+    const vertex_handle_t vertex = gui::find_item_value(item);
+    // An entry whose service the program does not have keeps an empty action: it is shown
+    // disabled, and enabled by the service's installation alone (the menu is built anew on
+    // every right click).
     devices_menu_actions_t actions;
     actions.cut = [this, item](vertex_handle_t) { cut_item(item); };
     actions.copy = [this, item](vertex_handle_t) { copy_item(item); };
@@ -119,27 +129,22 @@ void view_tree_t::show_context_menu(gui::tree_item_t* item)
     actions.erase = [this, item](vertex_handle_t) { delete_item(item); };
     actions.expand = [this, item](vertex_handle_t) { wrapper_->expand_to_depth(item, 6); };
     actions.collapse = [this, item](vertex_handle_t) { wrapper_->collapse_recursive(item); };
-    actions.find_unsync = [this, item](vertex_handle_t) {
-        if (auto& set_mode = devices_menu_services().set_find_mode_status)
+    if (auto& set_mode = devices_menu_services().set_find_mode_status)
+        actions.find_unsync = [this, item, set_mode](vertex_handle_t) {
             set_mode();
-        find_next(item);
-    };
+            find_next(item);
+        };
     actions.fill_add_menu = [this, item](vertex_handle_t, gui::menu_item_t* submenu) { build_add_menu(item, submenu); };
-    actions.set_globally = [this](vertex_handle_t v) {
-        if (auto& set_globally = devices_menu_services().set_globally)
-            set_globally(document_, v);
-    };
+    if (auto& set_globally = devices_menu_services().set_globally)
+        actions.set_globally = [this, set_globally](vertex_handle_t v) { set_globally(document_, v); };
     document_t& document = document_;
     actions.address_reports = [&document] { plant::addresses::write_address_reports(document); };
-    actions.check_duplicated_addresses = [&document] {
-        if (auto& check = devices_menu_services().check_duplicated_addresses)
-            check(document);
-    };
+    if (auto& check = net::run_services().check_duplicated_addresses)
+        actions.check_duplicated_addresses = [&document, check] { check(document); };
     actions.address_tree = [&document] { plant::addresses::dump_address_tree(document.plant_); };
     actions.remove_orphans = [&document] { plant::addresses::remove_orphan_pads(document); };
     actions.check_integrity = [&document] { plant::addresses::check_address_structure(document); };
-    doc::fill_menu(*popup, build_devices_menu(document_, vertex, actions, get_debug_level(), false));
-    popup->popup();
+    return build_devices_menu(document_, vertex, actions, get_debug_level(), false);
 }
 
 } // namespace doc

@@ -9,6 +9,8 @@
 
 #include "aspects/modular_panels.hpp"
 #include "core/node_services.hpp"
+#include "devtypes/node_gsm.hpp"
+#include "support/restore.hpp"
 #include "labels_fixture.hpp"
 #include "panel_catalogue/labels.hpp"
 #include "types_fixture.hpp"
@@ -192,7 +194,9 @@ TEST_F(panel_menus_test, keypad_and_reader_entries)
         std::vector<bool> acts;
     };
     // Below a modular Zefra or GSM panel the version reading is the modular one (not part of
-    // the program: no action); elsewhere the Tarn reading.
+    // the program: no action); elsewhere the Tarn reading. "Firmware update" acts once the
+    // firmware layer's hook is there.
+    test::restore_t update(plant::node_firmware_update(), [](doc::document_t&, vertex_handle_t) {});
     const reader_case_t readers[] = {
         {"rfid below modular Zefra", zefra, L"plate-mod-rfid", {L"Firmware version", L"Firmware update"}, {false, true}},
         {"rfid below modular Tarn", modular_tarn, L"plate-mod-rfid", {L"Firmware version", L"Firmware update"},

@@ -18,7 +18,9 @@
 #include "core/document_plim.hpp"
 #include "core/node_services.hpp"
 #include "core/root_node.hpp"
+#include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
+#include "panel_catalogue/catalogue_services.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
 #include "link/device_stacks.hpp"
@@ -160,6 +162,7 @@ struct plim_end_to_end : ::testing::Test {
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(60)));
             status = w.label_at(0).text();
+            closed_itself = w.is_ended();
             if (!w.is_ended())
                 w.button(L"OK").click();
         });
@@ -182,6 +185,8 @@ struct plim_end_to_end : ::testing::Test {
     builders_test::builders_registry_t registry;
     e2e_plim_document_t document;
     vertex_handle_t panel = nullptr;
+    // The last run's dialog closed without the user.
+    bool closed_itself = false;
     emu::emulator_t emulator;
     std::filesystem::path folder, values;
 };
@@ -217,6 +222,32 @@ TEST_F(plim_end_to_end, a_refused_fastel_message_ends_the_run_with_the_warning)
         << status;
     EXPECT_EQ(status.find(L"Door open notification"), std::wstring::npos) << status;
     EXPECT_EQ(test::recorded_items<e2e_item_t>(values, panel_address), expected_items());
+}
+
+TEST_F(plim_end_to_end, access_codes_without_their_writer_are_listed_as_left_out_and_the_panel_stays_marked)
+{
+    // A keypad code on the panel: the access-code writer of the input/output layer would send it.
+    test::restore_t access(plant::catalogue_services().add_access_code_packets, nullptr);
+    vertex_handle_t codes = document.plant_.find_pad(panel, plant::code_input_e);
+    if (!codes)
+        codes = own_pad(panel, plant::code_input_e);
+    auto code = boost::make_shared<plant::node_input_code_t>(L"Code 1", nullptr);
+    code->code_ = L"1234";
+    document.add_edge(codes, document.add_vertex(code), 0, plant::attach_color_e);
+    document.end_transaction(document, true, false);
+    start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32"});
+
+    const std::wstring status = program_device();
+    EXPECT_NE(status.find(L"Warning:"), std::wstring::npos) << status;
+    EXPECT_NE(status.find(L"Gate 0A1B2C - Access codes not programmed: not available in this version"),
+              std::wstring::npos)
+        << status;
+    EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << status;
+    EXPECT_FALSE(closed_itself) << "the dialog waits for the user to read it";
+    // Everything else went to the panel; the panel is still to be programmed.
+    EXPECT_EQ(test::recorded_items<e2e_item_t>(values, panel_address), expected_items());
+    EXPECT_TRUE(node().edited_) << "still to be programmed";
+
 }
 
 } // namespace plim_end_to_end_test

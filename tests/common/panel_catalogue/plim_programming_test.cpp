@@ -2,6 +2,10 @@
 // byte, and how their pools leave: in packets of at most 32 bytes of items, in pool order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "devtypes/io_nodes.hpp"
+
 #include <any>
 #include <string>
 #include <vector>
@@ -186,6 +190,66 @@ struct plim_fixture : ::testing::Test {
     net::prog_pool_sender_t* previous_sender;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
 };
+
+// ---- data left out for want of a later writer ---------------------------------------------------
+
+TEST_F(plim_fixture, a_missing_writer_is_noted_only_where_the_panel_has_its_data)
+{
+    plant::catalogue_services() = plant::catalogue_services_t();
+    struct case_t {
+        const char* name;
+        std::function<vertex_handle_t()> build;
+        std::uint32_t osd;
+        std::vector<std::wstring> left_out;
+    };
+    const case_t cases[] = {
+        {"plain audio panel", [&] { return plim_panel<ti::plate_plim_a>(); }, 0, {}},
+        {"keypad module without codes",
+         [&] {
+             const vertex_handle_t panel = plim_panel<ti::plate_plim_a>();
+             attach(panel, plant::module_gorra_e, boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
+             return panel;
+         },
+         0, {}},
+        {"keypad code on the panel",
+         [&] {
+             const vertex_handle_t panel = plim_panel<ti::plate_plim_a>();
+             attach(panel, plant::module_gorra_e, boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
+             attach(panel, plant::code_input_e, boost::make_shared<plant::node_input_code_t>(L"Code", nullptr));
+             return panel;
+         },
+         0, {L"Access codes"}},
+        {"badge on a keypad module",
+         [&] {
+             const vertex_handle_t panel = plim_panel<ti::plate_plim_a>();
+             const vertex_handle_t gorra =
+                 attach(panel, plant::module_gorra_e, boost::make_shared<plant::node_gorra_module_t>(L"Gorra", nullptr));
+             attach(gorra, plant::rfid_input_e, boost::make_shared<plant::node_input_code_t>(L"Badge", nullptr));
+             return panel;
+         },
+         0, {L"Access codes"}},
+        {"video panel with its on-screen name", [&] { return plim_panel<ti::plate_plim_av, 1>(L"Gate", false); }, 1,
+         {L"On-screen name"}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vertex_handle_t panel = c.build();
+        test::fake_helper_t helper(&fx.document);
+        net::prog_pool_t pool;
+        plim(panel).write_programming_values(helper, panel, pool, c.osd);
+        EXPECT_EQ(helper.left_out, c.left_out);
+    }
+    // With the writers installed nothing is left out.
+    plant::catalogue_services().add_access_code_packets = [](const plant::plant_t&, vertex_handle_t, net::prog_pool_t&) {};
+    plant::catalogue_services().make_osd_text_image = [](std::vector<std::uint8_t>&, const std::wstring&) {};
+    for (const case_t& c : cases) {
+        const vertex_handle_t panel = c.build();
+        test::fake_helper_t helper(&fx.document);
+        net::prog_pool_t pool;
+        plim(panel).write_programming_values(helper, panel, pool, c.osd);
+        EXPECT_TRUE(helper.left_out.empty()) << c.name;
+    }
+}
 
 // ---- golden bytes --------------------------------------------------------------------------
 

@@ -241,7 +241,11 @@ TEST_F(menu_test, entries_run_their_action_on_the_clicked_vertex_and_control_sho
     auto menu = doc::build_devices_menu(plant.document, plant.build.root, actions, 0, false);
     menu[0].action();
     menu[2].action();
-    menu[1].action();  // copy has no action installed: nothing
+    // Copy has no action installed: the entry is there, shown disabled.
+    EXPECT_EQ(menu[1].label, L"Copy");
+    EXPECT_FALSE(menu[1].action);
+    EXPECT_FALSE(menu[1].enabled());
+    EXPECT_TRUE(menu[0].enabled());
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, vertex_handle_t>>{{"cut", plant.build.root},
                                                                              {"paste", plant.build.root}}));
     auto add = std::find_if(menu.begin(), menu.end(), [](const auto& e) { return e.submenu; });

@@ -228,6 +228,36 @@ const menu_case_t menu_cases[] = {
 INSTANTIATE_TEST_SUITE_P(plants, devices_view_menu_test, ::testing::ValuesIn(menu_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without the other subsystems' services the entries stay where the families put them,
+// disabled; installing a service alone enables its entry at the next activation.
+TEST_F(devices_view_menu_test, entries_without_their_service_show_disabled)
+{
+    for (const menu_case_t* c : {&menu_cases[0], &menu_cases[2]}) {
+        SCOPED_TRACE(c->name);
+        doc::devices_view_services() = doc::devices_view_services_t();
+        host_t host;
+        test::test_document_t document;
+        document.table_ = c->table;
+        views_test::plant_builder_t(document).node(L"devroot", L"root", nullptr);
+        auto view = doc::view_tree_t::create(document, host.notebook.get());
+        view->activate(host.menu.get());
+        EXPECT_EQ(host.edit().labels(), c->labels);
+        const std::wstring label = c == &menu_cases[0] ? L"Set plant password" : L"Collect logs";
+        const auto* entry = host.edit().find_entry(label);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->enabled);
+        EXPECT_FALSE(host.edit().choose(label));
+        doc::devices_view_services().set_plant_password = [this](doc::document_t&) { ++passwords_; };
+        doc::devices_view_services().collect_logs = [this](doc::document_t&) { ++logs_; };
+        view->activate(host.menu.get());
+        EXPECT_TRUE(host.edit().find_entry(label)->enabled);
+        EXPECT_TRUE(host.edit().choose(label));
+        view->activate(nullptr);
+    }
+    EXPECT_EQ(passwords_, 1);
+    EXPECT_EQ(logs_, 1);
+}
+
 TEST(devices_view_frame_test, panes_page_and_activation)
 {
     host_t host;

@@ -942,6 +942,7 @@ int fake_menu_t::add_item(const std::wstring& label, callback_t action, const st
     entry_t entry;
     entry.label = label;
     entry.image = image;
+    entry.enabled = label.empty() || static_cast<bool>(action);
     if (!label.empty() || action)
         entry.id = owner() ? owner()->add_handler(std::move(action)) : 0;
     entries_.push_back(std::move(entry));
@@ -979,10 +980,23 @@ int fake_menu_t::id_of(const std::wstring& label) const
     return 0;
 }
 
+const fake_menu_t::entry_t* fake_menu_t::find_entry(const std::wstring& label) const
+{
+    for (const entry_t& entry : entries_) {
+        if (entry.submenu) {
+            if (const entry_t* found = entry.submenu->find_entry(label))
+                return found;
+        } else if (entry.id != 0 && without_accelerator(entry.label) == label) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 bool fake_menu_t::choose(const std::wstring& label)
 {
-    const int id = id_of(label);
-    return id != 0 && owner() && owner()->command(id);
+    const entry_t* entry = find_entry(label);
+    return entry && entry->enabled && owner() && owner()->command(entry->id);
 }
 
 menu_item_t* fake_menu_bar_t::add_menu(const std::wstring& title)

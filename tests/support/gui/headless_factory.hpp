@@ -566,6 +566,7 @@ public:
         std::wstring label;  // as given, accelerator text included
         std::wstring image;
         int id = 0;  // 0 for separators and submenus
+        bool enabled = true;  // false for an item without action
         std::unique_ptr<fake_menu_t> submenu;
     };
     const std::wstring& title() const { return title_; }
@@ -575,8 +576,10 @@ public:
     // The command id of the item with this label (text before a tab), searched in this menu
     // and its submenus; 0 when none.
     int id_of(const std::wstring& label) const;
+    // The item with this label, searched as id_of does; null when none.
+    const entry_t* find_entry(const std::wstring& label) const;
     // The user chooses that item: its function runs through the window's handler list.
-    // False when there is no such item or the window has gone.
+    // False when there is no such item, it is disabled or the window has gone.
     bool choose(const std::wstring& label);
     int popups() const { return popups_; }
 

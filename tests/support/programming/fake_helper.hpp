@@ -51,6 +51,7 @@ public:
     const plant::plant_t& get_plant() const override;
     doc::document_t& get_document() const override;
     void log_line(const std::wstring& text) override { lines.push_back(text); }
+    void note_left_out(const std::wstring& what) override { left_out.push_back(what); }
 
     virtual_clock_t& clock() noexcept { return clock_; }
 
@@ -61,6 +62,8 @@ public:
     std::vector<bytes_t> sent;
     std::vector<std::wstring> lines;
     std::vector<std::wstring> statuses;
+    // What the programming left out for want of a writer, in order.
+    std::vector<std::wstring> left_out;
 
 private:
     void note(const std::string& event);
