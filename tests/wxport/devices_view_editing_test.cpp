@@ -263,8 +263,10 @@ TEST_F(wx_devices_editing, enter_in_an_add_dialog_adds_as_ok_does_and_cancel_cha
     auto* palette_tree = dynamic_cast<gui::wx::wx_tree_t*>(view_->palette());
     ASSERT_NE(palette_tree, nullptr);
     const wxTreeItemId root = tree_->GetRootItem();
-    tree_->SelectItem(root);
-    wxtest::run_for(30);
+    // The root's page is open, as when the user right-clicks the root for "Add" (the
+    // control shows the only item selected without telling, so the view is told here).
+    view_->on_selection_changed(plant_tree->item_of(root));
+    ASSERT_NE(view_->page(), nullptr);
     // The palette's GSM panel, which the plant's root takes.
     wxTreeItemId gsm;
     wxTreeCtrl* palette = palette_tree->native();
