@@ -7,6 +7,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cwctype>
 
 #include "base/text.hpp"
 #include "gui/port_formulas.hpp"
@@ -109,10 +110,28 @@ void wx_menu_item_t::clear()
     free_ids();
 }
 
+namespace {
+wxPoint& keyboard_popup_position()
+{
+    static wxPoint position = wxDefaultPosition;
+    return position;
+}
+} // namespace
+
+void set_keyboard_popup_position(const wxPoint& screen) { keyboard_popup_position() = screen; }
+wxPoint get_keyboard_popup_position() { return keyboard_popup_position(); }
+
 void wx_menu_item_t::popup()
 {
-    if (wxWindow* window = window_.get())
+    wxWindow* window = window_.get();
+    if (!window)
+        return;
+    const wxPoint at = keyboard_popup_position();
+    keyboard_popup_position() = wxDefaultPosition;
+    if (at == wxDefaultPosition)
         window->PopupMenu(this);
+    else
+        window->PopupMenu(this, window->ScreenToClient(at));
 }
 
 int wx_menu_item_t::add_item(const std::wstring& label, callback_t action, const std::wstring& image)
@@ -163,18 +182,35 @@ wx_menu_bar_t::wx_menu_bar_t(wxFrame* frame) : frame_(frame), bar_(new wxMenuBar
     frame_->SetMenuBar(bar_);
 }
 
+std::wstring with_mnemonic(const std::wstring& title, std::wstring& taken)
+{
+    const std::size_t marked = title.find(L'&');
+    if (marked != std::wstring::npos && marked + 1 < title.size()) {
+        taken += static_cast<wchar_t>(std::towlower(title[marked + 1]));
+        return title;
+    }
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const wchar_t letter = static_cast<wchar_t>(std::towlower(title[i]));
+        if (!std::iswalnum(title[i]) || taken.find(letter) != std::wstring::npos)
+            continue;
+        taken += letter;
+        return title.substr(0, i) + L"&" + title.substr(i);
+    }
+    return title;
+}
+
 menu_item_t* wx_menu_bar_t::add_menu(const std::wstring& title)
 {
     my_event_handling_t* handling = find_event_handling(frame_);
     auto* menu = new wx_menu_item_t(frame_, handling ? handling->handler_ref() : handler_ref_t(), title);
-    bar_->Append(menu, wxString(title));
+    bar_->Append(menu, wxString(with_mnemonic(title, mnemonics_)));
     return menu;
 }
 
 void wx_menu_bar_t::append_menu(menu_item_t* menu)
 {
     if (auto* native = dynamic_cast<wx_menu_item_t*>(menu))
-        bar_->Append(native, wxString(native->title()));
+        bar_->Append(native, wxString(with_mnemonic(native->title(), mnemonics_)));
 }
 
 // ---- wx_tool_bar_t ----------------------------------------------------------------------------
@@ -281,7 +317,19 @@ wx_accelerator_t::wx_accelerator_t(wxWindow* window) : window_(window) {}
 void wx_accelerator_t::add(int modifier, int key, int id)
 {
     static const int flags[4] = {wxACCEL_NORMAL, wxACCEL_SHIFT, wxACCEL_CTRL, wxACCEL_ALT};
-    entries_.emplace_back(accelerator_flag(modifier, flags), accelerator_key(key, WXK_DELETE), to_toolkit_id(id));
+    const int flag = accelerator_flag(modifier, flags);
+    const int command = to_toolkit_id(id);
+    entries_.emplace_back(flag, accelerator_key(key, WXK_DELETE), command);
+    // "+" and "-" as the keyboard gives them: on X11 the key down of Shift+"=" reports "="
+    // with Shift, and the keypad has keys of its own. Without these the tree would take
+    // Ctrl++ as its own "+" (one level open).
+    if (key == '+') {
+        entries_.emplace_back(flag | wxACCEL_SHIFT, '=', command);
+        entries_.emplace_back(flag | wxACCEL_SHIFT, '+', command);
+        entries_.emplace_back(flag, WXK_NUMPAD_ADD, command);
+    } else if (key == '-') {
+        entries_.emplace_back(flag, WXK_NUMPAD_SUBTRACT, command);
+    }
 }
 
 void wx_accelerator_t::apply()

@@ -66,6 +66,8 @@ public:
 private:
     wxFrame* frame_;
     wxMenuBar* bar_;
+    // The mnemonic letters of the titles so far.
+    std::wstring mnemonics_;
 };
 
 class wx_tool_bar_t : public tool_bar_t {
@@ -101,6 +103,15 @@ private:
     int icon_width_ = 0;
     int icon_height_ = 0;
 };
+
+// Where the next popup menu opens (screen coordinates) when a key, not the mouse, opened
+// it; wxDefaultPosition (the default) opens popups at the mouse.
+void set_keyboard_popup_position(const wxPoint& screen);
+wxPoint get_keyboard_popup_position();
+
+// A menu title with a mnemonic: the first letter of the title that no title in `taken`
+// uses yet gets the "&" (a title that has one keeps it). The letter is added to `taken`.
+std::wstring with_mnemonic(const std::wstring& title, std::wstring& taken);
 
 class wx_accelerator_t : public accelerator_t {
 public:

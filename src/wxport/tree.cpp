@@ -5,6 +5,7 @@
 
 #include <wx/colour.h>
 
+#include "menus.hpp"
 #include "widgets.hpp"
 
 namespace gui::wx {
@@ -91,6 +92,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyTreeCtrl, wxTreeCtrl);
 
 wxBEGIN_EVENT_TABLE(MyTreeCtrl, wxTreeCtrl)
     EVT_RIGHT_DOWN(MyTreeCtrl::on_right_down)
+    EVT_KEY_DOWN(MyTreeCtrl::on_key_down)
     EVT_LEFT_DOWN(MyTreeCtrl::on_left_down)
     EVT_TREE_BEGIN_DRAG(tree_id, MyTreeCtrl::on_begin_drag)
     EVT_TREE_END_DRAG(tree_id, MyTreeCtrl::on_end_drag)
@@ -183,6 +185,39 @@ void MyTreeCtrl::on_right_down(wxMouseEvent& event)
     int flags = 0;
     const wxTreeItemId id = HitTest(event.GetPosition(), flags);
     call(right_click_, this, id);
+}
+
+bool MyTreeCtrl::handle_key(int key_code, int modifiers)
+{
+    const bool menu_key = (key_code == WXK_MENU || key_code == WXK_WINDOWS_MENU) && modifiers == wxMOD_NONE;
+    const bool shift_f10 = key_code == WXK_F10 && modifiers == wxMOD_SHIFT;
+    const bool delete_key = (key_code == WXK_DELETE || key_code == WXK_NUMPAD_DELETE) && modifiers == wxMOD_NONE;
+    if (!menu_key && !shift_f10 && !delete_key)
+        return false;
+    const wxTreeItemId selected = GetSelection();
+    if (!selected.IsOk())
+        return menu_key || shift_f10;
+    if (delete_key) {
+        if (!delete_key_)
+            return false;
+        call(delete_key_, this, selected);
+        return true;
+    }
+    // The menu opens below the selected item, as a click on it would open it there.
+    wxRect bounds;
+    if (!IsVisible(selected))
+        EnsureVisible(selected);
+    wxPoint at = GetBoundingRect(selected, bounds, true) ? bounds.GetBottomLeft() : wxPoint(0, 0);
+    set_keyboard_popup_position(ClientToScreen(at));
+    call(right_click_, this, selected);
+    set_keyboard_popup_position(wxDefaultPosition);
+    return true;
+}
+
+void MyTreeCtrl::on_key_down(wxKeyEvent& event)
+{
+    if (!handle_key(event.GetKeyCode(), event.GetModifiers()))
+        event.Skip();
 }
 
 void MyTreeCtrl::on_begin_drag(wxTreeEvent& event) { begin_drag(event.GetItem()); }
@@ -405,6 +440,7 @@ void wx_tree_t::set_selection_callback(tree_item_callback_t callback) { native()
 void wx_tree_t::set_expand_callback(tree_item_callback_t callback) { native()->expanded_.swap(callback); }
 
 void wx_tree_t::set_right_click_callback(tree_item_callback_t callback) { native()->right_click_.swap(callback); }
+void wx_tree_t::set_delete_key_callback(tree_item_callback_t callback) { native()->delete_key_.swap(callback); }
 
 // The drop target reads the control's current drop and accept callbacks, so a later call
 // updates what it delivers to.

@@ -96,6 +96,7 @@ public:
 
     tree_item_callback_t selection_;
     tree_item_callback_t right_click_;
+    tree_item_callback_t delete_key_;
     tree_item_callback_t expanded_;
     tree_item_callback_t begin_drag_;
     tree_item_callback_t drop_;
@@ -115,9 +116,12 @@ public:
     // Calls an item callback with a toolkit item (see the tree contract); true when the
     // callback ran with a valid item.
     static bool call(const tree_item_callback_t& callback, MyTreeCtrl* tree, const wxTreeItemId& id);
+    // A key pressed in the tree: true when it was the tree's own (context menu or delete).
+    bool handle_key(int key_code, int modifiers);
 
 private:
     void on_right_down(wxMouseEvent& event);
+    void on_key_down(wxKeyEvent& event);
     void on_left_down(wxMouseEvent& event);
     void on_begin_drag(wxTreeEvent& event);
     void on_end_drag(wxTreeEvent& event);
@@ -164,6 +168,7 @@ public:
     void set_selection_callback(tree_item_callback_t callback) override;
     void set_expand_callback(tree_item_callback_t callback) override;
     void set_right_click_callback(tree_item_callback_t callback) override;
+    void set_delete_key_callback(tree_item_callback_t callback) override;
     void set_drag_callbacks(tree_item_callback_t begin, tree_item_callback_t drop,
                             tree_accept_callback_t accept) override;
 

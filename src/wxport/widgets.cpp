@@ -79,6 +79,11 @@ public:
             set_callback(std::move(on_click));
     }
     wxMyButton* native() override { return control(); }
+    void make_default() override
+    {
+        if (wxMyButton* button = control())
+            button->SetDefault();
+    }
 };
 
 class wx_checkbox_t : public checkbox_t,

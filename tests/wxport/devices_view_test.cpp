@@ -96,15 +96,7 @@ TEST_F(wx_devices_view, an_opened_plant_shows_its_tree_and_palette)
 }
 
 // The Edit menu's commands as the user gives them (their accelerators run the same ids).
-void choose_edit(wxFrame* frame, const char* label)
-{
-    const int id = frame->GetMenuBar()->FindMenuItem("Edit", label);
-    ASSERT_NE(id, wxNOT_FOUND) << label;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::run_for(50);
-}
+void choose_edit(wxFrame* frame, const char* label) { wxtest::choose_edit_entry(frame, label); }
 
 TEST_F(wx_devices_view, copy_delete_and_undo_from_the_edit_menu)
 {

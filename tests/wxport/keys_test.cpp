@@ -23,6 +23,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/menus.hpp"
+#include "wxport/tree.hpp"
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"
@@ -295,6 +296,177 @@ TEST(dialog_keys, real_esc_and_enter_keys_reach_the_dialog)
         EXPECT_EQ(result, gui::closed_result);
         EXPECT_EQ(dialog.ok_presses, 0);
     }
+}
+
+// ---- menu titles and the keys of trees ----
+
+TEST(menu_keys, menu_titles_get_distinct_mnemonics)
+{
+    struct case_t {
+        std::vector<std::wstring> titles;
+        std::vector<std::wstring> shown;
+    } cases[] = {
+        {{L"File", L"Edit", L"Device", L"Help"}, {L"&File", L"&Edit", L"&Device", L"&Help"}},
+        {{L"File", L"Find", L"Format"}, {L"&File", L"F&ind", L"F&ormat"}},
+        {{L"&Tools", L"Tabs", L"T"}, {L"&Tools", L"T&abs", L"T"}},
+        {{L"1 Open", L"Edit"}, {L"&1 Open", L"&Edit"}},
+    };
+    for (const case_t& c : cases) {
+        std::wstring taken;
+        std::vector<std::wstring> shown;
+        for (const std::wstring& title : c.titles)
+            shown.push_back(gui::wx::with_mnemonic(title, taken));
+        EXPECT_EQ(shown, c.shown);
+    }
+    // The menu bar shows them; the titles the program looks menus up by stay as they were.
+    std::unique_ptr<gui::widget_factory_t> frame(gui::wx::make_frame_factory(nullptr));
+    auto* top = dynamic_cast<wxFrame*>(keys_window_of(*frame));
+    {
+        std::unique_ptr<gui::menu_bar_t> bar(frame->make_menu_bar());
+        bar->add_menu(L"File");
+        bar->add_menu(L"Edit");
+        EXPECT_EQ(top->GetMenuBar()->GetMenuLabel(0), "&File");
+        EXPECT_EQ(top->GetMenuBar()->GetMenuLabel(1), "&Edit");
+        EXPECT_EQ(top->GetMenuBar()->FindMenu("Edit"), 1);
+    }
+    top->Close(true);
+    wxtest::run_for(50);
+}
+
+TEST(menu_keys, plus_and_minus_accelerators_take_the_keys_that_type_them)
+{
+    std::unique_ptr<gui::widget_factory_t> frame(gui::wx::make_frame_factory(nullptr));
+    auto* top = keys_window_of(*frame);
+    {
+        std::unique_ptr<gui::accelerator_t> keys(frame->make_accelerator());
+        keys->add(2, '+', gui::first_command_id);
+        keys->add(2, '-', gui::first_command_id + 1);
+        keys->add(2, 'Z', gui::first_command_id + 2);
+        const auto& entries = static_cast<gui::wx::wx_accelerator_t*>(keys.get())->entries();
+        auto command_of = [&](int flags, int key) {
+            for (const wxAcceleratorEntry& entry : entries)
+                if (entry.GetFlags() == flags && entry.GetKeyCode() == key)
+                    return gui::wx::from_toolkit_id(entry.GetCommand()) - gui::first_command_id;
+            return -1;
+        };
+        EXPECT_EQ(command_of(wxACCEL_CTRL, '+'), 0);
+        EXPECT_EQ(command_of(wxACCEL_CTRL | wxACCEL_SHIFT, '='), 0);
+        EXPECT_EQ(command_of(wxACCEL_CTRL | wxACCEL_SHIFT, '+'), 0);
+        EXPECT_EQ(command_of(wxACCEL_CTRL, WXK_NUMPAD_ADD), 0);
+        EXPECT_EQ(command_of(wxACCEL_CTRL, '-'), 1);
+        EXPECT_EQ(command_of(wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT), 1);
+        EXPECT_EQ(command_of(wxACCEL_CTRL, 'Z'), 2);
+        EXPECT_EQ(entries.size(), 7u);
+    }
+    top->Close(true);
+    wxtest::run_for(50);
+}
+
+// A tree beside an edit field, with its callbacks recording what they got.
+class tree_keys_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame_.reset(gui::wx::make_frame_factory(nullptr));
+        top_ = dynamic_cast<wxFrame*>(keys_window_of(*frame_));
+        tree_.reset(frame_->make_tree());
+        native_ = dynamic_cast<gui::wx::wx_tree_t*>(tree_.get())->native();
+        native_->SetSize(0, 0, 200, 200);
+        text_ = new wxTextCtrl(top_, wxID_ANY, "abc", wxPoint(210, 10), wxSize(150, 30));
+        root_ = tree_->add_item(nullptr, nullptr);
+        tree_->set_item_text(root_, L"Root");
+        child_ = tree_->add_item(root_, nullptr);
+        tree_->set_item_text(child_, L"Child");
+        tree_->expand_item(root_, true);
+        tree_->set_right_click_callback([this](gui::tree_item_t* item) {
+            menu_items_.push_back(item);
+            popup_at_.push_back(gui::wx::get_keyboard_popup_position());
+        });
+        tree_->set_delete_key_callback([this](gui::tree_item_t* item) { deleted_.push_back(item); });
+    }
+    void TearDown() override
+    {
+        tree_.reset();
+        top_->Close(true);
+        wxtest::run_for(50);
+    }
+
+    std::unique_ptr<gui::widget_factory_t> frame_;
+    wxFrame* top_ = nullptr;
+    std::unique_ptr<gui::tree_t> tree_;
+    gui::wx::MyTreeCtrl* native_ = nullptr;
+    wxTextCtrl* text_ = nullptr;
+    gui::tree_item_t* root_ = nullptr;
+    gui::tree_item_t* child_ = nullptr;
+    std::vector<gui::tree_item_t*> menu_items_;
+    std::vector<wxPoint> popup_at_;
+    std::vector<gui::tree_item_t*> deleted_;
+};
+
+TEST_F(tree_keys_test, context_menu_and_delete_keys_act_on_the_selection)
+{
+    tree_->select_item(child_);
+    struct case_t {
+        const char* name;
+        int key;
+        int modifiers;
+        bool used;
+        int menus;
+        int deletes;
+    } cases[] = {
+        {"menu key", WXK_MENU, wxMOD_NONE, true, 1, 0},
+        {"shift+f10", WXK_F10, wxMOD_SHIFT, true, 1, 0},
+        {"f10 alone is the toolkit's", WXK_F10, wxMOD_NONE, false, 0, 0},
+        {"delete", WXK_DELETE, wxMOD_NONE, true, 0, 1},
+        {"keypad delete", WXK_NUMPAD_DELETE, wxMOD_NONE, true, 0, 1},
+        {"ctrl+delete is the menu's accelerator", WXK_DELETE, wxMOD_CONTROL, false, 0, 0},
+        {"other keys pass", 'A', wxMOD_NONE, false, 0, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu_items_.clear();
+        popup_at_.clear();
+        deleted_.clear();
+        EXPECT_EQ(native_->handle_key(c.key, c.modifiers), c.used);
+        ASSERT_EQ(static_cast<int>(menu_items_.size()), c.menus);
+        ASSERT_EQ(static_cast<int>(deleted_.size()), c.deletes);
+        if (c.menus) {
+            EXPECT_EQ(menu_items_[0], child_);
+            // The menu opens at the item, not at the mouse.
+            wxRect bounds;
+            ASSERT_TRUE(native_->GetBoundingRect(dynamic_cast<gui::wx::wx_tree_t*>(tree_.get())->id_of(child_), bounds, true));
+            EXPECT_EQ(popup_at_[0], native_->ClientToScreen(bounds.GetBottomLeft()));
+            EXPECT_EQ(gui::wx::get_keyboard_popup_position(), wxDefaultPosition);
+        }
+        if (c.deletes)
+            EXPECT_EQ(deleted_[0], child_);
+    }
+}
+
+TEST_F(tree_keys_test, real_keys_reach_the_tree_and_delete_stays_in_an_edit_field)
+{
+    top_->SetSize(40, 40, 400, 300);
+    top_->Show();
+    top_->Raise();
+    ASSERT_TRUE(wxtest::run_until([&] { return top_->IsShownOnScreen(); }));
+    tree_->select_item(child_);
+    native_->SetFocus();
+    wxtest::run_for(100);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DELETE);
+    if (!wxtest::run_until([&] { return !deleted_.empty(); }, 1000))
+        GTEST_SKIP() << "synthetic keys do not reach the window on this display";
+    EXPECT_EQ(deleted_.back(), child_);
+    keys.Char(WXK_F10, wxMOD_SHIFT);
+    EXPECT_TRUE(wxtest::run_until([&] { return !menu_items_.empty(); }, 1000));
+    deleted_.clear();
+    text_->SetFocus();
+    text_->SetInsertionPoint(0);
+    wxtest::run_for(100);
+    keys.Char(WXK_DELETE);
+    wxtest::run_for(100);
+    EXPECT_TRUE(deleted_.empty());
+    EXPECT_EQ(text_->GetValue(), "bc");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <memory>
 
@@ -16,6 +17,17 @@
 #include "wx_test_support.hpp"
 
 namespace wxtest {
+
+// An Edit-menu command as the user gives it (its accelerator runs the same id).
+inline void choose_edit_entry(wxFrame* frame, const char* label)
+{
+    const int id = frame->GetMenuBar()->FindMenuItem("Edit", label);
+    ASSERT_NE(id, wxNOT_FOUND) << label;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+    wxtest::run_for(50);
+}
 
 class main_window_test : public ::testing::Test {
 protected:

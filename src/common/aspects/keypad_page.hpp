@@ -137,6 +137,8 @@ class keypad_dialog_t : public property_node_t<node_keyboard_t> {
 public:
     using property_node_t<node_keyboard_t>::property_node_t;
     void build(gui::widget_factory_t& factory) override;
+    // The button grid stages its edits outside the page's widgets: always applied.
+    bool touched() override { return true; }
 };
 
 } // namespace plant

@@ -202,6 +202,8 @@ void dialog_wizard_t::build(widget_factory_t& factory)
     container_ << size(78, 28) << cancel_ << mode(2) << ok_ << newline;
     cancel_->set_callback([this] { end(0); });
     ok_->set_callback([this] { on_ok(); });
+    // Cancel comes first in the row, yet Enter means "Ok".
+    ok_->make_default();
 }
 
 void dialog_wizard_t::create_controls(widget_factory_t&) {}

@@ -13,6 +13,7 @@
 #include "devtypes/field_binding.hpp"
 #include "devtypes/template_page.hpp"
 #include "devtypes/validation.hpp"
+#include "gui/aspects.hpp"
 
 namespace doc {
 
@@ -21,6 +22,23 @@ namespace doc {
 property_page_t::~property_page_t() = default;
 void property_page_t::show(document_t&, vertex_handle_t) {}
 void property_page_t::apply() {}
+bool property_page_t::shows(const plant::vertex_data_t&) const { return false; }
+bool property_page_t::touched() { return true; }
+
+std::vector<std::wstring> widget_values(const gui::container_t& container)
+{
+    std::vector<std::wstring> values;
+    for (const auto& object : container.objects()) {
+        gui::object_t* widget = object.get();
+        if (auto* list = dynamic_cast<gui::aspect_textlist_t*>(widget))
+            values.push_back(L"#" + std::to_wstring(list->get_selected_index()));
+        if (auto* check = dynamic_cast<gui::aspect_checkbox_t*>(widget))
+            values.push_back(check->is_checked() ? L"1" : L"0");
+        if (auto* text = dynamic_cast<gui::aspect_text_t*>(widget))
+            values.push_back(text->get_text());
+    }
+    return values;
+}
 
 namespace {
 

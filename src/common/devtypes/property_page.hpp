@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -42,7 +43,19 @@ public:
     virtual ~property_page_t();
     virtual void show(document_t& document, vertex_handle_t vertex);
     virtual void apply();
+    // Whether the page still shows `data`, the node now on its vertex, with the values it
+    // was shown with. False once a command (an undo, a redo, a tool) replaced or changed the
+    // node: applying the page then would write its old values back, so its owner shows it
+    // again. False here.
+    virtual bool shows(const plant::vertex_data_t& data) const;
+    // Whether the user changed anything on the page since it was shown; an untouched page
+    // is not applied. True here.
+    virtual bool touched();
 };
+
+// What the user can change in the container's widgets (texts, check marks, choices), to
+// tell whether a page was touched.
+std::vector<std::wstring> widget_values(const gui::container_t& container);
 
 // Removes the vertex and everything below it in the plant tree, children first, through
 // the document's undoable commands.
@@ -222,7 +235,10 @@ public:
         // The rows that follow other controls, once more on the shown page.
         this->update_controls();
         after_show();
+        shown_values_ = doc::widget_values(container_);
     }
+
+    bool touched() override { return doc::widget_values(container_) != shown_values_; }
 
     // Loads the rows and the node's values. A part with a `prepare` (node) step runs it
     // before its rows are laid out.
@@ -233,6 +249,14 @@ public:
             part_t::prepare(*node_);
         this->add_controls(container_, *document_);
         part_t::show(*node_, *document_, vertex_);
+        shown_.reset(node_->clone());
+    }
+
+    bool shows(const vertex_data_t& data) const override
+    {
+        const auto* current = dynamic_cast<const Node*>(&data);
+        const auto* shown = dynamic_cast<const Node*>(shown_.get());
+        return current == node_ && shown && page_equal(*current, *shown);
     }
 
     void apply() override
@@ -261,6 +285,9 @@ protected:
     Node* node_;
     doc::document_t* document_ = nullptr;
     vertex_handle_t vertex_ = nullptr;
+    // The node's values as the page showed them, and its widgets' values then.
+    boost::shared_ptr<vertex_data_t> shown_;
+    std::vector<std::wstring> shown_values_;
 };
 
 } // namespace plant

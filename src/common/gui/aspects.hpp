@@ -221,7 +221,12 @@ class button_t : public object_t,
                  public virtual aspect_focus_t,
                  public virtual aspect_visible_t,
                  public virtual aspect_callback_t,
-                 public virtual aspect_position_t {};
+                 public virtual aspect_position_t {
+public:
+    // Makes this the default button of its dialog: Enter presses it. Without a call the
+    // dialog's first button is its default.
+    virtual void make_default() {}
+};
 
 class checkbox_t : public object_t,
                    public virtual aspect_text_t,
@@ -341,8 +346,11 @@ public:
     virtual tree_item_t* get_next_sibling(tree_item_t* item) { return nullptr; }
     virtual void set_selection_callback(tree_item_callback_t callback) {}
     virtual void set_expand_callback(tree_item_callback_t callback) {}
-    // Called with the item under the mouse, null over empty space.
+    // Called with the item under the mouse, null over empty space; also with the selected
+    // item when the context-menu keys (Menu, Shift+F10) are pressed in the tree.
     virtual void set_right_click_callback(tree_item_callback_t callback) {}
+    // Called with the selected item when the Delete key is pressed in the tree itself.
+    virtual void set_delete_key_callback(tree_item_callback_t callback) {}
     // begin: a drag starts at an item; drop: a drag of this tree ends on an item (once);
     // accept: whether the item under the mouse would take the drop.
     virtual void set_drag_callbacks(tree_item_callback_t begin, tree_item_callback_t drop,

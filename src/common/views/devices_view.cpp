@@ -51,6 +51,19 @@ void show_error(const std::wstring& text)
     box << text;
 }
 
+// Sets the flag for its scope.
+class page_applying_guard_t {
+public:
+    explicit page_applying_guard_t(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~page_applying_guard_t() { flag_ = previous_; }
+    page_applying_guard_t(const page_applying_guard_t&) = delete;
+    page_applying_guard_t& operator=(const page_applying_guard_t&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
 } // namespace
 
 devices_view_services_t& devices_view_services()
@@ -135,6 +148,12 @@ void view_tree_t::build_panes(gui::widget_factory_t* parent)
     if (tree) {
         tree->set_selection_callback([this](gui::tree_item_t* item) { on_selection_changed(item); });
         tree->set_right_click_callback([this](gui::tree_item_t* item) { show_context_menu(item); });
+        // Delete in the tree deletes as the menu's Ctrl+Delete does; the key stays the edit
+        // field's own while the property page has the focus.
+        tree->set_delete_key_callback([this](gui::tree_item_t* item) {
+            if (item)
+                delete_item(item);
+        });
         tree->set_drag_callbacks(nullptr, [this](gui::tree_item_t* item) { connect_to_item(item); },
                                  [this](gui::tree_item_t* item) { return can_drop(item); });
         tree->set_expand_callback([this](gui::tree_item_t* item) { wrapper_->refresh_item(item, 1); });
@@ -165,7 +184,11 @@ void view_tree_t::activate(void* menu)
         fill_menu(target);
 }
 
-void view_tree_t::refresh(const touched_list_t& touched) { wrapper_->apply_changes(touched); }
+void view_tree_t::refresh(const touched_list_t& touched)
+{
+    wrapper_->apply_changes(touched);
+    resync_page();
+}
 
 void view_tree_t::notify(int code)
 {
@@ -207,8 +230,8 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     auto bound = [&document](const std::function<void(document_t&)>& service) {
         return service ? gui::callback_t([service, &document] { service(document); }) : gui::callback_t();
     };
-    const int undo = add(L"Undo\tCtrl+Z", L"undo.png", [&document] { document.undo(document); });
-    const int redo = add(L"Redo\tCtrl+Y", L"redo.png", [&document] { document.redo(document); });
+    const int undo = add(L"Undo\tCtrl+Z", L"undo.png", [this] { this->undo(); });
+    const int redo = add(L"Redo\tCtrl+Y", L"redo.png", [this] { this->redo(); });
     separator();
     const int cut = add(L"Cut\tCtrl+X", L"cut.png", on_selected(&view_tree_t::cut_item));
     const int copy = add(L"Copy\tCtrl+C", L"copy.png", on_selected(&view_tree_t::copy_item));
@@ -269,8 +292,12 @@ void view_tree_t::on_selection_changed(gui::tree_item_t* item)
         return;
     if (page_ && page_vertex_ && plant.contains(page_vertex_)) {
         try {
-            page_->apply();
-            document_.end_transaction(document_, true, true);
+            apply_page();
+            {
+                // The page goes now: the refresh of the commit must not show it again.
+                page_applying_guard_t guard(applying_page_);
+                document_.end_transaction(document_, true, true);
+            }
             page_.reset();
         } catch (const document_keep_editing_t& refused) {
             // The page keeps the entered values and its node.
@@ -293,6 +320,80 @@ void view_tree_t::on_selection_changed(gui::tree_item_t* item)
         page_->show(document_, vertex);
         page_vertex_ = vertex;
     }
+}
+
+void view_tree_t::apply_page()
+{
+    // A page the user did not touch writes nothing: its values are the node's.
+    if (!page_ || !page_vertex_ || !document_.plant_.contains(page_vertex_) || !page_->touched())
+        return;
+    page_applying_guard_t guard(applying_page_);
+    page_->apply();
+}
+
+bool view_tree_t::commit_page()
+{
+    if (!page_ || !page_vertex_ || !document_.plant_.contains(page_vertex_))
+        return true;
+    try {
+        apply_page();
+        document_.end_transaction(document_, true, true);
+    } catch (const document_keep_editing_t& refused) {
+        show_error(from_utf8(refused.what()));
+        return false;
+    } catch (const document_exception_t& error) {
+        // As when the selection moves: the page's changes are dropped, the command goes on.
+        show_error(error.message(document_));
+    } catch (const std::exception& error) {
+        document_.end_transaction(document_, false, true);
+        show_error(from_utf8(error.what()));
+    }
+    // Committing put a copy of the node on the vertex: the page is shown from it.
+    resync_page();
+    return true;
+}
+
+void view_tree_t::resync_page()
+{
+    if (applying_page_ || !page_ || !page_vertex_)
+        return;
+    const plant::plant_t& plant = document_.plant_;
+    if (!plant.contains(page_vertex_)) {
+        // Its node left the plant (an undone addition, a deletion): nothing to apply.
+        page_.reset();
+        page_vertex_ = nullptr;
+        shown_data_.reset();
+        return;
+    }
+    boost::shared_ptr<plant::vertex_data_t> data = plant.get_vertex_data(page_vertex_);
+    if (data && page_->shows(*data))
+        return;
+    const vertex_handle_t vertex = page_vertex_;
+    shown_data_ = data;
+    page_.reset();
+    page_vertex_ = nullptr;
+    auto* node = dynamic_cast<plant::node_t*>(data.get());
+    page_.reset(node && properties_ ? node->create_property_dialog(*properties_) : nullptr);
+    if (page_) {
+        page_->show(document_, vertex);
+        page_vertex_ = vertex;
+    }
+}
+
+void view_tree_t::undo() { step(true); }
+void view_tree_t::redo() { step(false); }
+
+void view_tree_t::step(bool undo)
+{
+    if (!commit_page())
+        return;
+    if (undo)
+        document_.undo(document_);
+    else
+        document_.redo(document_);
+    // The refresh of the step showed the page again when the step changed its node; a step
+    // that failed halfway is covered too.
+    resync_page();
 }
 
 bool view_tree_t::can_drop(gui::tree_item_t* item)

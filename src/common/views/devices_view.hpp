@@ -97,6 +97,14 @@ public:
     // The selection moved: marks the palette, commits the open property page and opens the
     // page of the new node.
     void on_selection_changed(gui::tree_item_t* item);
+    // Undo and redo as the view's menu and keys give them: the open page's edits are
+    // committed first (one step of their own, so undo takes them back), then the document
+    // steps; the page then shows the document's values.
+    void undo();
+    void redo();
+    // Applies the open page into the open transaction (the commands that change the plant
+    // do this first); nothing when no page is open or its node left the plant.
+    void apply_page();
     // Whether the current drag may drop onto the item.
     bool can_drop(gui::tree_item_t* item);
     // A device changed in the background (the update handler's device-changed callback, GUI
@@ -151,6 +159,14 @@ public:
 private:
     void build_panes(gui::widget_factory_t* parent);
     void fill_menu(gui::menu_item_t* menu);
+    // Applies the open page into the document as one step; false when a value was refused
+    // (the page stays open with what the user entered). Any other error is shown and the
+    // page's changes are dropped, as when the selection moves.
+    bool commit_page();
+    // After the plant changed: a page whose node left the plant closes unapplied, a page
+    // whose node was replaced or changed by a command is shown again from the node.
+    void resync_page();
+    void step(bool undo);
 
     document_t& document_;
     std::unique_ptr<gui::widget_factory_t> outer_;
@@ -164,6 +180,8 @@ private:
     vertex_handle_t page_vertex_ = nullptr;
     boost::shared_ptr<plant::vertex_data_t> shown_data_;
     std::unique_ptr<property_page_t> page_;
+    // Set while the page applies itself: the refreshes that apply causes leave it alone.
+    bool applying_page_ = false;
     std::unique_ptr<gui::timer_t> timer_;
     gui::tree_item_t* drag_item_ = nullptr;
     dragndrop_handler_t* drag_handler_ = nullptr;

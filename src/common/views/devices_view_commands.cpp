@@ -33,11 +33,7 @@ devices_view_context_t make_context(view_tree_t& view)
         return top ? gui::find_item_value(top) == vertex : vertex == plant::find_root_node(view.document().plant_);
     };
     context.select_none = [&view] { view.on_selection_changed(nullptr); };
-    context.apply_property_page = [&view] {
-        const plant::plant_t& plant = view.document().plant_;
-        if (view.page() && view.page_vertex() && plant.contains(view.page_vertex()))
-            view.page()->apply();
-    };
+    context.apply_property_page = [&view] { view.apply_page(); };
     context.reset_highlighting = [&view] { view.reset_highlighting(); };
     context.expand = [&view](vertex_handle_t vertex) {
         gui::tree_t* tree = view.plant_tree();

@@ -229,8 +229,10 @@ void process_recursive(doc::document_t& document, plant::vertex_handle_t vertex,
 
 void apply_block_number(doc::document_t& document, plant::vertex_handle_t vertex, const parameter_list_t& parameters)
 {
-    // Users met before any block are numbered from the start too, after the start text.
-    recursive_block_processor_number_t processor(parameter(parameters, 0), parse_start(parameter(parameters, 0)));
+    // Users met before any block (the walk starts on a sub-block, an area or a users
+    // folder) carry the name of the node the tool was opened on, numbered from the start.
+    recursive_block_processor_number_t processor(document.plant_.data(vertex).get_name(),
+                                                 parse_start(parameter(parameters, 0)));
     process_recursive(document, vertex, processor);
 }
 
