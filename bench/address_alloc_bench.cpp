@@ -1,5 +1,6 @@
-// Address allocation: full allocation of generated plants, a re-run on an allocated plant,
-// one device added to a full pad at several depths, and the free-block search alone.
+// Address allocation: full allocation of generated plants (built as an installer builds them,
+// the addresses not handed out yet), a re-run on an allocated plant, one device added to a
+// full pad at several depths, and the free-block search alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "common/addressing/address_plant_generator.hpp"
 #include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
+#include "users/real_plant.hpp"
 
 namespace {
 
@@ -37,18 +39,25 @@ struct fixture_t {
     plant::tree_walk_categories_t walker{plant::tree_categories()};
 };
 
+void allocate_all(test::real_plant_t& made)
+{
+    doc::transaction_t transaction(*made.document);
+    plant::addresses::allocate_addresses(*made.document, plant::tree_walk_categories_t(plant::tree_categories()),
+                                         made.root);
+}
+
 void BM_FullAllocation(benchmark::State& state)
 {
     std::size_t commands = 0, records = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fixture = std::make_unique<fixture_t>(std::size_t(state.range(0)));
+        auto made = std::make_unique<test::real_plant_t>(test::make_real_plant(std::size_t(state.range(0)), 5, false));
         state.ResumeTiming();
-        fixture->allocate(fixture->builder.root);
+        allocate_all(*made);
         state.PauseTiming();
         commands = plant::addresses::last_allocation_stats().changes;
         records = plant::addresses::last_allocation_stats().records;
-        fixture.reset();
+        made.reset();
         state.ResumeTiming();
     }
     state.counters["commands"] = double(commands);
@@ -60,13 +69,13 @@ BENCHMARK(BM_FullAllocation)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Un
 
 void BM_Rerun(benchmark::State& state)
 {
-    fixture_t fixture(std::size_t(state.range(0)));
-    fixture.allocate(fixture.builder.root);
+    test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 5);
     for (auto _ : state)
-        fixture.allocate(fixture.builder.root);
+        allocate_all(made);
     state.counters["commands"] = double(plant::addresses::last_allocation_stats().changes);
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Rerun)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rerun)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
 // A 10k plant, and below the root a chain of blocks `depth` deep whose last block's pad of
 // single addresses is full: one more device there grows it, and the growth climbs.

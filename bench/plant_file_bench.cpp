@@ -1,9 +1,10 @@
 // The XML writer of plant files is checked against the library's XML archive on each plant
 // before it is timed (this program registers its classes as the program does).
 //
-// Saving and loading plant files of generated plants (1k, 10k, 50k and 200k vertices) in the XML
-// and the text archive, in MB/s of file bytes; and expat's xmlwf on the same XML file as a
-// reference for what merely parsing that much XML costs.
+// Saving and loading plant files of generated plants (1k, 10k, 50k and 200k devices, built as
+// an installer builds them, so plants the program opens) in the XML and the text archive, in
+// MB/s of file bytes; and expat's xmlwf on the same XML file as a reference for what merely
+// parsing that much XML costs.
 //
 //   build/<dir>/bench/plant_file_bench --benchmark_filter=.
 #include <spawn.h>
@@ -19,12 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/common/core/plant_generator.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
-#include "core/document_gsm.hpp"
 #include "core/plant_archive_io.hpp"
+#include "users/real_plant.hpp"
 
 extern char** environ;
 
@@ -54,30 +54,26 @@ const std::string& bench_folder()
 }
 
 // One generated document per size, kept for the whole run.
-doc::document_t& document_of(std::size_t vertices)
+doc::document_t& document_of(std::size_t devices)
 {
     static std::map<std::size_t, std::unique_ptr<doc::document_t>> documents;
-    auto& slot = documents[vertices];
-    if (!slot) {
-        slot.reset(doc::document_gsm_t::create(false));
-        slot->set_new_document(true);
-        slot->plant_.clear();
-        test::generate_plant(slot->plant_, vertices, 42);
-    }
+    auto& slot = documents[devices];
+    if (!slot)
+        slot = test::make_real_plant(devices, 42).document;
     return *slot;
 }
 
-std::string file_of(std::size_t vertices, bool text)
+std::string file_of(std::size_t devices, bool text)
 {
-    return bench_folder() + "/plant-" + std::to_string(vertices) + (text ? ".txt" : ".quor-zefra");
+    return bench_folder() + "/plant-" + std::to_string(devices) + (text ? ".txt" : ".quor-zefra");
 }
 
 // The file of that size and kind, written once.
-std::string written_file(std::size_t vertices, bool text)
+std::string written_file(std::size_t devices, bool text)
 {
-    const std::string path = file_of(vertices, text);
+    const std::string path = file_of(devices, text);
     if (!std::filesystem::exists(path))
-        doc::save_document_file(document_of(vertices), from_utf8(path));
+        doc::save_document_file(document_of(devices), from_utf8(path));
     return path;
 }
 
@@ -108,13 +104,13 @@ std::wstring xml_characters(doc::document_t& document, bool library)
 
 void save(benchmark::State& state, bool text)
 {
-    const auto vertices = static_cast<std::size_t>(state.range(0));
-    doc::document_t& document = document_of(vertices);
+    const auto devices = static_cast<std::size_t>(state.range(0));
+    doc::document_t& document = document_of(devices);
     if (!text && xml_characters(document, false) != xml_characters(document, true)) {
         state.SkipWithError("the XML writer's output differs from the library's");
         return;
     }
-    const std::string path = file_of(vertices, text) + ".saved" + (text ? ".txt" : "");
+    const std::string path = file_of(devices, text) + ".saved" + (text ? ".txt" : "");
     for (auto _ : state)
         doc::save_document_file(document, from_utf8(path));
     report_size(state, path);

@@ -373,8 +373,13 @@ void wx_tree_t::expand_item(tree_item_t* item, bool expand)
 void wx_tree_t::set_item_text(tree_item_t* item, const std::wstring& text)
 {
     const wxTreeItemId id = id_of(item);
-    if (id.IsOk())
-        native()->SetItemText(id, to_wx(text));
+    if (!id.IsOk())
+        return;
+    // An unchanged text costs the control no new layout and no redraw (a refresh of the
+    // tree sets every item's text again).
+    const wxString value = to_wx(text);
+    if (native()->GetItemText(id) != value)
+        native()->SetItemText(id, value);
 }
 
 bool wx_tree_t::take_drag_flag() { return std::exchange(native()->drag_flag_, false); }
@@ -435,6 +440,25 @@ tree_item_t* wx_tree_t::get_next_sibling(tree_item_t* item)
     return id.IsOk() ? item_of(native()->GetNextSibling(id)) : nullptr;
 }
 
+std::vector<tree_item_t*> wx_tree_t::get_children(tree_item_t* item)
+{
+    std::vector<tree_item_t*> children;
+    MyTreeCtrl* control = native();
+    if (!item) {
+        if (tree_item_t* root = item_of(control->GetRootItem()))
+            children.push_back(root);
+        return children;
+    }
+    const wxTreeItemId id = id_of(item);
+    if (!id.IsOk())
+        return children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = control->GetFirstChild(id, cookie); child.IsOk(); child = control->GetNextChild(id, cookie))
+        if (tree_item_t* found = item_of(child))
+            children.push_back(found);
+    return children;
+}
+
 void wx_tree_t::set_selection_callback(tree_item_callback_t callback) { native()->selection_.swap(callback); }
 
 void wx_tree_t::set_expand_callback(tree_item_callback_t callback) { native()->expanded_.swap(callback); }
@@ -468,7 +492,8 @@ bool wx_tree_t::to_native_item(tree_item_t* item, wxTreeItemId& native_item)
 
 void wx_tree_t::apply_item_image(const wxTreeItemId& native_item, int index)
 {
-    native()->SetItemImage(native_item, index, wxTreeItemIcon_Normal);
+    if (native()->GetItemImage(native_item, wxTreeItemIcon_Normal) != index)
+        native()->SetItemImage(native_item, index, wxTreeItemIcon_Normal);
 }
 
 tree_t* make_tree(wxWindow* parent) { return new wx_tree_t(parent, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT); }

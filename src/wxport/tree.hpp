@@ -165,6 +165,8 @@ public:
     void set_state_image_list(image_list_t* list) override;
     tree_item_t* get_first_child(tree_item_t* item) override;
     tree_item_t* get_next_sibling(tree_item_t* item) override;
+    // Through the control's child cookie (its next-sibling step searches the parent's list).
+    std::vector<tree_item_t*> get_children(tree_item_t* item) override;
     void set_selection_callback(tree_item_callback_t callback) override;
     void set_expand_callback(tree_item_callback_t callback) override;
     void set_right_click_callback(tree_item_callback_t callback) override;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -90,6 +91,17 @@ TEST_F(wx_tree_test, items_data_and_walk)
     EXPECT_EQ(a_->get_next_sibling(first_), second_);
     EXPECT_EQ(a_->get_next_sibling(second_), nullptr);
     EXPECT_EQ(a_->get_first_child(first_), nullptr);
+    // The children in one list, as the first-child and next-sibling steps give them.
+    EXPECT_EQ(a_->get_children(nullptr), std::vector<tree_item_t*>{root_});
+    EXPECT_EQ(a_->get_children(root_), (std::vector<tree_item_t*>{first_, second_}));
+    EXPECT_TRUE(a_->get_children(first_).empty());
+    EXPECT_TRUE(a_->get_children(target_).empty());  // an item of another tree
+    // Setting the text it has already leaves the item as it is.
+    a_->set_item_text(first_, L"first");
+    EXPECT_EQ(a_->get_item_text(first_), L"first");
+    a_->set_item_text(first_, L"first!");
+    EXPECT_EQ(a_->get_item_text(first_), L"first!");
+    a_->set_item_text(first_, L"first");
     EXPECT_EQ(a_->get_item_text(first_), L"first");
     EXPECT_EQ(a_->get_item_text(nullptr), L"");
     EXPECT_EQ(a_->get_item_text(target_), L"");  // an item of another tree

@@ -1,6 +1,7 @@
 #include "core/plant.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "base/msg_box.hpp"
@@ -443,8 +444,24 @@ vertex_handle_t find_child_node(const plant_t& plant, vertex_handle_t node, cons
 
 vertex_handle_t find_root_node(const plant_t& plant)
 {
-    for (category_t category : {server_sip_e, ipplant_e, plimplant_e, tarnplant_e, tarnplates_e})
-        if (vertex_handle_t pad = plant.find_pad(nullptr, category))
+    // One pass over the vertices keeps the first pad of each category, in the graph's
+    // order; a pad of the first category ends it. (A pass per category walked the whole
+    // graph once for every category a plant type lacks.)
+    static constexpr category_t order[] = {server_sip_e, ipplant_e, plimplant_e, tarnplant_e, tarnplates_e};
+    vertex_handle_t first[std::size(order)] = {};
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end && !first[0]; ++it) {
+        const vertex_data_t& data = plant.data(*it);
+        if (data.type() != pad_e)
+            continue;
+        for (std::size_t i = 0; i < std::size(order); ++i)
+            if (data.category() == order[i]) {
+                if (!first[i])
+                    first[i] = *it;
+                break;
+            }
+    }
+    for (vertex_handle_t pad : first)
+        if (pad)
             return plant.get_pad_owner(pad);
     return nullptr;
 }

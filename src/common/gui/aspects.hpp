@@ -344,6 +344,16 @@ public:
     // With null: the root item.
     virtual tree_item_t* get_first_child(tree_item_t* item) { return nullptr; }
     virtual tree_item_t* get_next_sibling(tree_item_t* item) { return nullptr; }
+    // The children of the item in order (with null: the root item); here through
+    // get_first_child and get_next_sibling. A toolkit whose next-sibling step searches the
+    // parent's list overrides it, so that listing k children costs k steps, not k*k.
+    virtual std::vector<tree_item_t*> get_children(tree_item_t* item)
+    {
+        std::vector<tree_item_t*> children;
+        for (tree_item_t* child = get_first_child(item); child; child = get_next_sibling(child))
+            children.push_back(child);
+        return children;
+    }
     virtual void set_selection_callback(tree_item_callback_t callback) {}
     virtual void set_expand_callback(tree_item_callback_t callback) {}
     // Called with the item under the mouse, null over empty space; also with the selected

@@ -55,7 +55,7 @@ void add_icon_states(gui::image_list_t& list, const std::wstring& icon, const sy
 // Every palette item, children before their parent.
 void collect_palette(gui::tree_t& tree, gui::tree_item_t* item, std::vector<gui::tree_item_t*>& out)
 {
-    for (gui::tree_item_t* child = tree.get_first_child(item); child; child = tree.get_next_sibling(child)) {
+    for (gui::tree_item_t* child : tree.get_children(item)) {
         collect_palette(tree, child, out);
         out.push_back(child);
     }

@@ -39,7 +39,7 @@ bool& last_drag_state()
 // Every item below `item` (the top level for null), children before their parent.
 void collect_items(gui::tree_t& tree, gui::tree_item_t* item, std::vector<gui::tree_item_t*>& out)
 {
-    for (gui::tree_item_t* child = tree.get_first_child(item); child; child = tree.get_next_sibling(child)) {
+    for (gui::tree_item_t* child : tree.get_children(item)) {
         collect_items(tree, child, out);
         out.push_back(child);
     }

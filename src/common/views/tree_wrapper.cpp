@@ -157,12 +157,7 @@ tree_item_t* view_tree_wrapper_t::reveal_item(vertex_handle_t vertex)
 
 std::vector<tree_item_t*> view_tree_wrapper_t::child_items(tree_item_t* item) const
 {
-    std::vector<tree_item_t*> children;
-    if (!tree_)
-        return children;
-    for (tree_item_t* child = tree_->get_first_child(item); child; child = tree_->get_next_sibling(child))
-        children.push_back(child);
-    return children;
+    return tree_ ? tree_->get_children(item) : std::vector<tree_item_t*>();
 }
 
 void view_tree_wrapper_t::refresh_item(tree_item_t* item, int depth)
@@ -302,14 +297,8 @@ void view_tree_wrapper_t::redecorate(tree_item_t* item)
     if (!tree_)
         return;
     const plant::plant_t& plant = document_.plant_;
-    // The top level: the first top item and its siblings.
-    std::vector<tree_item_t*> children;
-    if (item)
-        children = child_items(item);
-    else
-        for (tree_item_t* top = tree_->get_first_child(nullptr); top; top = tree_->get_next_sibling(top))
-            children.push_back(top);
-    for (tree_item_t* child : children) {
+    // With null, the top level: the first top item and its siblings.
+    for (tree_item_t* child : tree_->get_children(item)) {
         decorate_item(child, plant, get_item_value(child));
         redecorate(child);
     }

@@ -53,12 +53,7 @@ data_tree_wrapper_t::~data_tree_wrapper_t()
 
 std::vector<tree_item_t*> data_tree_wrapper_t::child_items(tree_item_t* item) const
 {
-    std::vector<tree_item_t*> children;
-    if (!tree_)
-        return children;
-    for (tree_item_t* child = tree_->get_first_child(item); child; child = tree_->get_next_sibling(child))
-        children.push_back(child);
-    return children;
+    return tree_ ? tree_->get_children(item) : std::vector<tree_item_t*>();
 }
 
 void data_tree_wrapper_t::set_tree(tree_t* tree)

@@ -281,6 +281,9 @@ TEST(PlantQueriesTest, RootSearchPriority)
         {{ipplant_e, plimplant_e}, 0},
         {{tarnplates_e, module_rfid_e}, 0},
         {{callprog_e}, -1},
+        // The first pad of the category that wins, wherever the others lie.
+        {{tarnplant_e, plimplant_e, tarnplates_e, plimplant_e}, 1},
+        {{tarnplant_e, server_sip_e, server_sip_e, ipplant_e}, 1},
     };
     for (const auto& c : cases) {
         plant_builder_t b;

@@ -1,6 +1,8 @@
 // The headless widget factory's own behaviour, as later dialog tests rely on it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/assert.hpp"
 #include "gui/container.hpp"
 #include "gui/headless_factory.hpp"
@@ -145,6 +147,9 @@ TEST(headless_tree, items_navigation_and_deletion_free_their_data)
     EXPECT_EQ(tree->get_next_sibling(a), b);
     EXPECT_EQ(tree->get_next_sibling(b), nullptr);
     EXPECT_EQ(tree->get_next_sibling(root), nullptr);
+    EXPECT_EQ(tree->get_children(nullptr), std::vector<gui::tree_item_t*>{root});
+    EXPECT_EQ(tree->get_children(root), (std::vector<gui::tree_item_t*>{a, b}));
+    EXPECT_EQ(tree->get_children(a), std::vector<gui::tree_item_t*>{a1});
 
     tree->set_item_text(a, L"alpha");
     EXPECT_EQ(tree->get_item_text(a), L"alpha");
@@ -162,6 +167,7 @@ TEST(headless_tree, items_navigation_and_deletion_free_their_data)
     EXPECT_EQ(other->get_item_text(foreign), L"x");
     gui::tree_item_t* c = tree->add_item(foreign, nullptr);  // foreign parent: under the root
     EXPECT_EQ(tree->get_next_sibling(b), c);
+    EXPECT_TRUE(tree->get_children(foreign).empty());
 
     // Replacing data deletes the old; the same pointer again keeps it.
     auto* same = new tag_t(5, &gone);

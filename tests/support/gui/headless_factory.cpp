@@ -772,6 +772,19 @@ tree_item_t* fake_tree_t::get_next_sibling(tree_item_t* item)
     return (it == siblings.end() || ++it == siblings.end()) ? nullptr : it->get();
 }
 
+std::vector<tree_item_t*> fake_tree_t::get_children(tree_item_t* item)
+{
+    std::vector<tree_item_t*> children;
+    if (!item) {
+        if (root_)
+            children.push_back(root_.get());
+    } else if (fake_tree_item_t* i = own(item)) {
+        for (const auto& child : i->children_)
+            children.push_back(child.get());
+    }
+    return children;
+}
+
 void fake_tree_t::set_drag_callbacks(tree_item_callback_t begin, tree_item_callback_t drop, tree_accept_callback_t accept)
 {
     if (drop)

@@ -471,6 +471,7 @@ public:
     void set_state_image_list(image_list_t* list) override;
     tree_item_t* get_first_child(tree_item_t* item) override;
     tree_item_t* get_next_sibling(tree_item_t* item) override;
+    std::vector<tree_item_t*> get_children(tree_item_t* item) override;
     void set_selection_callback(tree_item_callback_t callback) override { selection_.swap(callback); }
     void set_expand_callback(tree_item_callback_t callback) override { expanded_.swap(callback); }
     void set_right_click_callback(tree_item_callback_t callback) override { right_click_.swap(callback); }
