@@ -419,11 +419,6 @@ std::unique_ptr<document_t> open_document_file(const std::wstring& path)
 
         document = finish_loaded_document(std::move(document));
         document->file_ = path;
-        // Nothing the file holds goes unseen: what no view shows is named once here.
-        if (const std::wstring notice = loaded_plant_notice(document->plant_); !notice.empty()) {
-            trace_failure(L"Plant file notice ", path, to_utf8(notice));
-            msg_box_t(mb_ok_e) << notice;
-        }
         return document;
     } catch (const std::exception& e) {
         trace_failure(L"Cannot load file ", path, e.what());
