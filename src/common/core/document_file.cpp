@@ -212,7 +212,9 @@ std::wstring loaded_plant_notice(const plant::plant_t& plant)
         if (!joined.count(vertex))
             unplaced.push_back(node->get_name());
         device_type_factory_t factory = nullptr;
-        if (knows_types && !find_device_type(node->type_name_, factory))
+        // A node without a key (the records some panels keep as nodes of their own) has no
+        // type to know.
+        if (knows_types && !node->type_name_.empty() && !find_device_type(node->type_name_, factory))
             unknown_types.push_back(node->get_name() + L" (\"" + node->type_name_ + L"\")");
     });
     std::wstring text;

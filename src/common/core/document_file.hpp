@@ -113,7 +113,7 @@ void save_document_file(document_t& document, const std::wstring& path);
 
 // What the user is told after opening a plant file, empty when all is plain: the named
 // nodes not connected to the plant's root (no view shows them) and, when the program
-// knows its device types, the nodes whose type key it does not know. Both are kept as
+// knows its device types, the nodes whose (non-empty) type key it does not know. Both are kept as
 // read and saved unchanged. The main window shows it after opening a file.
 std::wstring loaded_plant_notice(const plant::plant_t& plant);
 

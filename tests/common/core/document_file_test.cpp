@@ -477,6 +477,8 @@ TEST(document_file, the_load_notice_names_what_no_view_shows)
     b.attach(b.node(L"Camera", &panel_type), b.pad(selector, plant::plimcamera_in_e));
     const plant::vertex_handle_t later = b.node(L"Later", &panel_type);
     b.attach(later, tree);
+    // A record kept as a node without a type key is no device of an unknown type.
+    b.attach(b.node(L"Relay record", nullptr), group, 1);
     dynamic_cast<plant::node_named_t&>(document.plant_.data(later)).type_name_ = L"panel_of_2030";
     const std::wstring unplaced = L"These devices of the plant are not connected to its root, so no view shows them:\n"
                                   L"  Selector\n  Camera\n";
