@@ -189,6 +189,45 @@ usage() { # name, environment prefix...
   fi
 }
 
+# A plant path that names no regular file (a FIFO no one writes, a link to an endless device):
+# the program neither waits nor reads without end. The load-error message (written to the
+# trace too) comes while the program starts (the wait here only guards against a hang), and
+# the program then waits for the user to close the message, its memory where a start leaves it.
+refused_plant() { # name, path
+  local name=$1 path=$2
+  local start=$(date +%s%N)
+  "$exe" --trace "$path" >"$work/out" 2>"$work/err" &
+  local pid=$! i ms="" rss="" shown=""
+  for i in $(seq 1 200); do
+    # The main window is shown before the plant is opened.
+    if [ -z "$shown" ] && [ "$have_x_tools" = yes ] && [ -n "$(main_window_id)" ]; then
+      shown=$(date +%s%N)
+    fi
+    if grep -q "Cannot load file .*not a regular file" "$work/err"; then
+      ms=$(( ($(date +%s%N) - ${shown:-$start}) / 1000000 ))
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rss=$(awk '/VmHWM/ { print $2 }' /proc/"$pid"/status 2>/dev/null)
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  if [ -z "$ms" ]; then
+    report "$name" fail "no load-error message within 10 s: $(head -c 300 "$work/err")"
+  elif [ -z "$rss" ] || [ "$rss" -gt 1048576 ]; then
+    report "$name" fail "peak memory ${rss:-unknown} kB"
+  else
+    local since="the start"
+    [ -n "$shown" ] && since="the main window appeared"
+    report "$name" ok "refused $ms ms after $since, peak memory $rss kB"
+  fi
+}
+mkfifo "$work/fifo.quor-zefra"
+ln -s /dev/zero "$work/zero.quor-zefra"
+refused_plant "a FIFO named as the plant" "$work/fifo.quor-zefra"
+refused_plant "a link to /dev/zero named as the plant" "$work/zero.quor-zefra"
+
 runs   "no arguments"
 runs   "trace switch and typed options" -t --delay=2000 --tarn-delay=7 --text-docs=1
 usage  "help request"

@@ -6,6 +6,9 @@
 #include <wx/notebook.h>
 #include <wx/treectrl.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,12 @@
 #include "wx_test_support.hpp"
 
 namespace {
+
+std::string wxtest_read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 wxTreeCtrl* native_tree(gui::tree_t* tree)
 {
@@ -141,6 +150,45 @@ TEST_F(wx_devices_view, copy_delete_and_undo_from_the_edit_menu)
     document.reset();
     window_->set_document(nullptr);
     wxtest::run_for(20);
+}
+
+// The reference file of the user records holds its devices unattached to the root, where no
+// view can place them: the plant opens whole, and the user is told once which devices no view
+// shows (and, for a type key this version does not know, which key), rather than losing them
+// unseen at the next save.
+TEST_F(wx_devices_view, a_plant_names_the_devices_no_view_shows_when_opened)
+{
+    const std::string golden =
+        wxtest_read(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/users.quor-zefra");
+    ASSERT_NE(golden.find("<type_name_>camerasel<"), std::string::npos);
+    const std::string path = ::testing::TempDir() + "users_unknown_key.quor-zefra";
+    std::string changed = golden;
+    changed.replace(changed.find("<type_name_>camerasel<"), 22, "<type_name_>camerasUl<");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << changed;
+    }
+    for (const std::string& file : {std::string(LZ_SOURCE_DIR) + "/tests/data/plants/users.quor-zefra", path}) {
+        SCOPED_TRACE(file);
+        wxtest::clear_messages();
+        ASSERT_TRUE(window_->open_file(from_utf8(file)));
+        auto document = window_->get_document();
+        ASSERT_NE(document, nullptr);
+        EXPECT_GE(document->plant_.num_vertices(), 18u);
+        const auto messages = wxtest::messages();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::wstring& notice = messages[0].text;
+        EXPECT_EQ(notice.rfind(L"These devices of the plant are not connected to its root, so no view shows them:\n"
+                               L"  Door \u00e8\n  Badge 1\n  Code user\n  Phone user\n  IP camera\n  Hall \U0001F600\n"
+                               L"  Flat 1\n  CS\n  Camera 1\n",
+                               0),
+                  0u)
+            << to_utf8(notice);
+        const std::wstring unknown = L"These devices are of types this version does not know:\n  CS (\"camerasUl\")\n";
+        EXPECT_EQ(notice.find(unknown) != std::wstring::npos, file == path) << to_utf8(notice);
+        EXPECT_EQ(notice.substr(notice.rfind(L'\n') + 1), L"They are kept, and saved as they are.");
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -18,4 +18,12 @@ public:
     explicit archive_content_error_t(const std::string& text) : std::runtime_error(text) {}
 };
 
+// A text that an XML plant file cannot carry (a control character that XML 1.0 forbids).
+// The text is UTF-8 and names the text, its control characters written as "\xNN".
+class forbidden_text_error_t : public std::runtime_error {
+public:
+    explicit forbidden_text_error_t(const std::string& text) : std::runtime_error(text) {}
+};
+[[noreturn]] void throw_forbidden_text(const std::wstring& text);
+
 } // namespace plant

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant_archive_io.hpp"
 #include "core/plant_types.hpp"
@@ -168,12 +170,68 @@ std::unique_ptr<document_t> finish_loaded_document(std::unique_ptr<document_t> d
     return document;
 }
 
-// ---- safe replacement of a file --------------------------------------------------------------------
+// ---- what a loaded plant holds ------------------------------------------------------------------
 
-std::string errno_text(const std::string& what, int error)
+// The names of the nodes listed, at most ten, then how many more.
+std::wstring listed_names(const std::vector<std::wstring>& names)
 {
-    return what + ": " + std::strerror(error);
+    std::wstring text;
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i)
+        text += L"\n  " + names[i];
+    if (names.size() > 10)
+        text += L"\n  " + (format_t(translate(L"and %1 more")) % (names.size() - 10)).str();
+    return text;
 }
+
+} // namespace
+
+std::wstring loaded_plant_notice(const plant::plant_t& plant)
+{
+    // Every vertex joined to the root through any chain of edges has its place in the plant.
+    std::set<vertex_handle_t> joined;
+    if (vertex_handle_t root = plant::find_root_node(plant)) {
+        std::vector<vertex_handle_t> pending{root};
+        joined.insert(root);
+        while (!pending.empty()) {
+            const vertex_handle_t vertex = pending.back();
+            pending.pop_back();
+            for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it)
+                if (joined.insert(plant.far_end(*it)).second)
+                    pending.push_back(plant.far_end(*it));
+        }
+    }
+    // Nodes whose key names no device type of this program behave as the type "unknown"
+    // (when the program has it); files of a later version may hold such nodes.
+    device_type_factory_t unknown = nullptr;
+    const bool knows_types = find_device_type(L"unknown", unknown);
+    std::vector<std::wstring> unplaced, unknown_types;
+    plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
+        const auto* node = dynamic_cast<const plant::node_named_t*>(&plant.data(vertex));
+        if (!node)
+            return;
+        if (!joined.count(vertex))
+            unplaced.push_back(node->get_name());
+        device_type_factory_t factory = nullptr;
+        // A node without a key (the records some panels keep as nodes of their own) has no
+        // type to know.
+        if (knows_types && !node->type_name_.empty() && !find_device_type(node->type_name_, factory))
+            unknown_types.push_back(node->get_name() + L" (\"" + node->type_name_ + L"\")");
+    });
+    std::wstring text;
+    if (!unplaced.empty())
+        text += translate(L"These devices of the plant are not connected to its root, so no view shows them:") +
+                listed_names(unplaced) + L"\n";
+    if (!unknown_types.empty())
+        text += translate(L"These devices are of types this version does not know:") + listed_names(unknown_types) +
+                L"\n";
+    if (!text.empty())
+        text += translate(L"They are kept, and saved as they are.");
+    return text;
+}
+
+namespace {
+
+// ---- safe replacement of a file --------------------------------------------------------------------
 
 // Writes the document to `path` through a temporary file that replaces it only when
 // everything was written (core/safe_file.hpp: links, read-only targets, stale temporaries).
@@ -204,9 +262,10 @@ public:
     std::unique_ptr<document_t> load(const std::wstring& path) override
     {
         error_text_.clear();
-        std::unique_ptr<std::wistream> in = plant::open_archive_input(path, kind_);
+        std::string refusal;
+        std::unique_ptr<std::wistream> in = plant::open_archive_input(path, kind_, &refusal);
         if (!in)
-            throw std::runtime_error(errno_text("cannot open " + plant::native_path(path), errno));
+            throw std::runtime_error("cannot open " + plant::native_path(path) + ": " + refusal);
         std::error_code size_error;
         const std::uint64_t size = std::filesystem::file_size(plant::native_path(path), size_error);
         std::wistream* stream = in.get();

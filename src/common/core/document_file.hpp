@@ -111,6 +111,12 @@ bool save_document(document_t& document);
 // std::runtime_error with the reason on failure; the previous file is then intact.
 void save_document_file(document_t& document, const std::wstring& path);
 
+// What the user is told after opening a plant file, empty when all is plain: the named
+// nodes not connected to the plant's root (no view shows them) and, when the program
+// knows its device types, the nodes whose (non-empty) type key it does not know. Both are kept as
+// read and saved unchanged. The main window shows it after opening a file.
+std::wstring loaded_plant_notice(const plant::plant_t& plant);
+
 // Installs save_document_as and save_document as the document's save operations (done at
 // start-up by this file; callable again after a test replaced them).
 void install_document_file_services();

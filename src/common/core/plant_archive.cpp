@@ -14,6 +14,7 @@
 
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
+#include "core/input_file.hpp"
 #include "core/plant.hpp"
 #include "core/plant_archive_io.hpp"
 #include "core/progress_hook.hpp"
@@ -124,26 +125,22 @@ std::string native_path(const std::wstring& path)
     return to_utf8(path);
 }
 
-std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind)
+std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind, std::string* error)
 {
-    const std::string name = native_path(path);
+    stdext::input_file_t file(native_path(path), max_plant_file_bytes);
+    if (!file) {
+        if (error)
+            *error = file.error();
+        return nullptr;
+    }
     bool utf16 = false;
     if (kind == archive_kind_e::text_e) {
         // A text archive begins with the digits of its signature length, so a zero second
         // byte means 16-bit units.
-        std::ifstream probe(name, std::ios::binary);
-        if (!probe)
-            return nullptr;
         char head[2] = {1, 1};
-        probe.read(head, 2);
-        utf16 = probe.gcount() == 2 && head[1] == 0;
+        utf16 = file.read_at(0, head, 2) == 2 && head[1] == 0;
     }
-    auto in = std::make_unique<std::wifstream>();
-    in->imbue(utf16 ? utf16le_locale() : strict_utf8_locale());
-    in->open(name, std::ios::in | std::ios::binary);
-    if (!in->is_open())
-        return nullptr;
-    return in;
+    return file.release_wide_stream(utf16 ? utf16le_locale() : strict_utf8_locale());
 }
 
 std::unique_ptr<std::wostream> open_archive_output(const std::wstring& path, archive_kind_e)

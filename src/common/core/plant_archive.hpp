@@ -37,9 +37,15 @@ archive_kind_e archive_kind_for_path(const std::wstring& path);
 // The file's bytes as an 8-bit path for the standard streams (UTF-8).
 std::string native_path(const std::wstring& path);
 
+// No plant file comes near this size; a larger one is refused before it is read.
+inline constexpr std::uint64_t max_plant_file_bytes = std::uint64_t(1) << 30;
+
 // A stream on the file for reading an archive of that kind: the text archive is UTF-8, or
-// UTF-16LE when the second byte of the file is zero. Null when the file cannot be opened.
-std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind);
+// UTF-16LE when the second byte of the file is zero. Only a regular file (also behind a
+// link) of at most max_plant_file_bytes is opened, and the open never waits (a FIFO). Null
+// when the file is refused, with the reason in `error` (when given).
+std::unique_ptr<std::wistream> open_archive_input(const std::wstring& path, archive_kind_e kind,
+                                                  std::string* error = nullptr);
 // A stream writing the file (replacing it) for an archive of that kind (UTF-8 on disk).
 // Null when the file cannot be created.
 std::unique_ptr<std::wostream> open_archive_output(const std::wstring& path, archive_kind_e kind);

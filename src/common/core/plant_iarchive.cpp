@@ -19,6 +19,9 @@
 #include <boost/archive/impl/xml_wiarchive_impl.ipp>
 #include <boost/serialization/void_cast.hpp>
 
+#include "base/control_chars.hpp"
+#include "base/text.hpp"
+
 namespace boost::archive {
 template class detail::archive_serializer_map<plant::plant_xml_iarchive_t>;
 template class basic_xml_iarchive<plant::plant_xml_iarchive_t>;
@@ -489,8 +492,18 @@ void plant_xml_iarchive_t::load(std::wstring& s)
         if (is_eof(c))
             refuse("the input ends inside a text");
         in.sbumpc();
-        s.push_back(c == L'&' ? read_reference(in) : static_cast<wchar_t>(c));
+        const wchar_t read = c == L'&' ? read_reference(in) : static_cast<wchar_t>(c);
+        if (is_forbidden_control(read))
+            refuse("a control character in a text");
+        s.push_back(read);
     }
+}
+
+void plant_xml_iarchive_t::load(std::string& s)
+{
+    xml_wiarchive_impl::load(s);
+    if (has_forbidden_control(s))
+        refuse("a control character in a text");
 }
 
 template <class T>

@@ -238,6 +238,8 @@ public:
     // Wide strings and integers are read straight from the stream buffer too: an
     // unsigned item refuses a sign, every integer refuses a value outside its type.
     using checked_iarchive_t::load;
+    // Texts refuse the control characters that XML 1.0 forbids (base/text.hpp).
+    void load(std::string& s);
     void load(std::wstring& s);
     void load(short& t);
     void load(unsigned short& t);

@@ -8,6 +8,10 @@
 #include <boost/archive/impl/basic_xml_oarchive.ipp>
 #include <boost/archive/impl/xml_woarchive_impl.ipp>
 
+#include "base/control_chars.hpp"
+#include "base/text.hpp"
+#include "core/archive_errors.hpp"
+
 namespace boost::archive {
 template class detail::archive_serializer_map<plant::plant_xml_oarchive_t>;
 template class basic_xml_oarchive<plant::plant_xml_oarchive_t>;
@@ -25,6 +29,15 @@ bool is_plain(wchar_t c)
 }
 
 } // namespace
+
+void throw_forbidden_text(const std::wstring& text)
+{
+    std::wstring shown;
+    for (wchar_t c : text)
+        shown += is_forbidden_control(c) ? format_text(L"\\x%02X", static_cast<unsigned>(c)) : std::wstring(1, c);
+    throw forbidden_text_error_t(to_utf8(translate(L"A text holds a control character that a plant file cannot hold:")) +
+                                 " \"" + to_utf8(shown) + "\"");
+}
 
 plant_xml_oarchive_t::plant_xml_oarchive_t(std::wostream& os, unsigned int flags) : xml_woarchive_impl(os, flags) {}
 
@@ -80,8 +93,17 @@ void plant_xml_oarchive_t::save(const char* s)
     xml_woarchive_impl::save(s);
 }
 
+void plant_xml_oarchive_t::save(const std::string& s)
+{
+    if (has_forbidden_control(s))
+        throw_forbidden_text(from_utf8(s));
+    xml_woarchive_impl::save(s);
+}
+
 void plant_xml_oarchive_t::save(const std::wstring& s)
 {
+    if (has_forbidden_control(s))
+        throw_forbidden_text(s);
     for (wchar_t c : s) {
         if (c == L'&' || c == L'<' || c == L'>' || c == L'"' || c == L'\'') {
             xml_woarchive_impl::save(s);

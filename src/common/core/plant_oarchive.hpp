@@ -27,6 +27,9 @@ public:
 
     using xml_woarchive_impl::save;
     void save(const char* s);
+    // A text holding a control character that XML 1.0 forbids is refused (throws
+    // forbidden_text_error_t): no such character goes into an XML file.
+    void save(const std::string& s);
     void save(const std::wstring& s);
     void save(short t);
     void save(unsigned short t);

@@ -125,30 +125,6 @@ std::size_t remove_stale_temporaries(const std::string& target)
     return removed;
 }
 
-bool read_capped_regular_file(int fd, std::size_t limit, std::string& bytes)
-{
-    bytes.clear();
-    struct stat state {};
-    if (::fstat(fd, &state) != 0 || !S_ISREG(state.st_mode) || static_cast<std::uint64_t>(state.st_size) > limit)
-        return false;
-    // One byte more than allowed tells a file that has grown since it was measured.
-    bytes.resize(limit + 1);
-    std::size_t used = 0;
-    bool ok = true;
-    while (used < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        used += static_cast<std::size_t>(n);
-    }
-    bytes.resize(used);
-    return ok && used <= limit;
-}
-
 // ---- the replacement --------------------------------------------------------------------------
 
 file_replacement_t::file_replacement_t(const std::string& path, mode_e mode) : mode_(mode)

@@ -85,12 +85,6 @@ bool is_temporary_name_of(const std::string& name, const std::string& target_nam
 // Removes the temporaries beside `target` that no live writer holds; returns how many.
 std::size_t remove_stale_temporaries(const std::string& target);
 
-// Reads the whole of the open file `fd` into `bytes` when it is a regular file of at most
-// `limit` bytes; false for anything else (a FIFO, device or folder, a larger file, one that
-// grows past the limit while read, a read error). The file's bytes are never copied: all
-// that was read is in `bytes` afterwards, so a caller can wipe a secret.
-bool read_capped_regular_file(int fd, std::size_t limit, std::string& bytes);
-
 // A wide stream buffer that writes UTF-8 (as the archives' own facet encodes it) into a
 // file replacement; a failure stops the stream and stays in the replacement's error.
 class utf8_file_wstreambuf_t : public std::wstreambuf {

@@ -1,6 +1,7 @@
 #include "devtypes/field_binding.hpp"
 
 #include "base/msg_box.hpp"
+#include "base/control_chars.hpp"
 #include "base/text.hpp"
 #include "gui/aspects.hpp"
 
@@ -43,7 +44,10 @@ namespace {
 template <class Validator, class Store>
 bool commit_checked(const std::wstring& caption, const Validator& validator, const std::wstring& text, Store store)
 {
-    const std::wstring error = validator(text);
+    // No name or code holds a control character that a plant file cannot carry (a tab or
+    // a line end is a character of the text).
+    const std::wstring error =
+        has_forbidden_control(text) ? std::wstring(translate(L"must not contain control characters")) : validator(text);
     if (!error.empty()) {
         details::report_refused_value(caption, error);
         return false;

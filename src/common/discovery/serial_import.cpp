@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
+#include "core/input_file.hpp"
 #include "core/transaction.hpp"
 #include "discovery/found_devices.hpp"
 #include "gui/decoders.hpp"
@@ -307,20 +309,17 @@ void import_serial_numbers(doc::document_t& document)
         return;
 
     serial_file_t file;
-    const std::filesystem::path file_path(to_utf8(path));
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file_path, error);
-    std::ifstream stream(file_path, std::ios::binary);
-    if (error || !stream) {
-        msg_box_t(mb_ok_e | mb_error_e) << translate(L"Cannot open file ") << path;
+    // Any size is taken here, so that a file too large is told as such (and never read).
+    stdext::input_file_t input(to_utf8(path), std::numeric_limits<std::uint64_t>::max());
+    std::string bytes;
+    if (!input || (input.size() <= serial_file_max_bytes && !input.read_all(bytes))) {
+        msg_box_t(mb_ok_e | mb_error_e) << translate(L"Cannot open file ") << path << L": " << from_utf8(input.error());
         return;
     }
-    if (size > serial_file_max_bytes) {
+    if (input.size() > serial_file_max_bytes)
         file.too_large = true;  // refused before it is read
-    } else {
-        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    else
         file = parse_serial_file(bytes, encoding);
-    }
 
     serial_import_report_t report;
     try {

@@ -4,7 +4,9 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/input_file.hpp"
 #include "core/pad_value.hpp"
+#include "core/plant_archive.hpp"
 #include "core/plant_types.hpp"
 #include "core/safe_file.hpp"
 #include "link/trace_text.hpp"
@@ -198,9 +200,10 @@ void write_log_bundle(doc::document_t& document, const std::vector<void*>& faile
 
 bool is_log_bundle(const std::wstring& path)
 {
-    std::ifstream in(to_utf8(path), std::ios::binary);
+    // Any plant file the user opens passes here first: a FIFO or device is no bundle.
+    stdext::input_file_t file(to_utf8(path), plant::max_plant_file_bytes);
     char magic[4] = {};
-    return in.read(magic, 4) && std::string(magic, 4) == std::string("PK\x03\x04", 4);
+    return file.read_at(0, magic, 4) == 4 && std::string(magic, 4) == std::string("PK\x03\x04", 4);
 }
 
 std::unique_ptr<doc::document_t> open_log_bundle(const std::wstring& path)

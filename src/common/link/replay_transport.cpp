@@ -1,6 +1,7 @@
 #include "link/replay_transport.hpp"
 
 #include "base/text.hpp"
+#include "core/input_file.hpp"
 #include "link/framing.hpp"
 
 #include <cctype>
@@ -126,17 +127,11 @@ replay_script_t replay_script_t::parse(std::istream& in, const std::string& sour
 replay_script_t replay_script_t::load(const std::filesystem::path& path)
 {
     const std::string name = path.string();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        throw link_error_t(to_utf8(translate(L"Cannot read the replay file")) + " " + name + ": " + ec.message());
-    if (size > max_file_size)
-        throw link_error_t(to_utf8(translate(L"Cannot read the replay file")) + " " + name + ": larger than "
-                           + std::to_string(max_file_size >> 20) + " MiB");
-    std::ifstream in(path, std::ios::binary);
+    stdext::input_file_t file(name, max_file_size);
+    std::unique_ptr<std::istream> in = file.release_stream();
     if (!in)
-        throw link_error_t(to_utf8(translate(L"Cannot read the replay file")) + " " + name);
-    return parse(in, name);
+        throw link_error_t(to_utf8(translate(L"Cannot read the replay file")) + " " + name + ": " + file.error());
+    return parse(*in, name);
 }
 
 replay_transport_t::replay_transport_t(replay_script_t script, std::string name)

@@ -18,6 +18,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "base/text.hpp"
+#include "core/input_file.hpp"
 #include "core/plant_iarchive.hpp"
 #include "core/safe_file.hpp"
 #include "shell/folders.hpp"
@@ -133,12 +134,7 @@ details::write_hook_t& write_hook_slot()
 // a folder, a FIFO or device, also behind a link, or larger). Never waits for a writer.
 bool read_small_regular_file(const std::string& path, std::size_t limit, std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = stdext::read_capped_regular_file(fd, limit, bytes);
-    ::close(fd);
-    return ok;
+    return stdext::read_input_file(path, limit, bytes);
 }
 
 } // namespace

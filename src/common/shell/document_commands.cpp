@@ -1,5 +1,6 @@
 #include "shell/document_commands.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -156,6 +157,16 @@ bool window_t::open_file(const std::wstring& path)
     std::unique_ptr<doc::document_t> opened = doc::open_document_file(path);
     if (!opened)
         return false;  // the reader has told the user why
+    // Nothing the file holds goes unseen: what no view shows is named once here (on stderr
+    // in an unattended run, where no one would close a message box).
+    if (const std::wstring notice = doc::loaded_plant_notice(opened->plant_); !notice.empty()) {
+        if (opt::test_prog.value.empty() && opt::collect_logs.value == 0) {
+            msg_box_t(mb_ok_e) << notice;
+        } else {
+            std::fprintf(stderr, "%s\n", to_utf8(notice).c_str());
+            std::fflush(stderr);
+        }
+    }
     set_document(document_ptr_t(opened.release()));
     cfg::add_recent_entry(cfg::recent_files_e, path);
     update_recent_menu();

@@ -1,6 +1,7 @@
 #include "shell/encryption.hpp"
 
 #include "base/text.hpp"
+#include "core/input_file.hpp"
 #include "core/safe_file.hpp"
 #include "shell/folders.hpp"
 
@@ -213,15 +214,14 @@ key_file_result_e load_encryption_key(const std::wstring& key_file)
     const std::string path = to_utf8(key_file);
     // A link is refused, whatever it points at (the key must come from the user's own
     // file); a FIFO or device in its place is refused without waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? key_file_result_e::absent_e : key_file_result_e::invalid_e;
+    stdext::input_file_t file(path, key_file_limit, stdext::input_file_t::links_e::refuse_e);
+    if (!file)
+        return file.error_number() == ENOENT ? key_file_result_e::absent_e : key_file_result_e::invalid_e;
     std::string text;
-    const bool ok = stdext::read_capped_regular_file(fd, key_file_limit, text);
+    const bool ok = file.read_all(text);
     struct stat st;
-    if (ok && ::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
-        ::fchmod(fd, S_IRUSR | S_IWUSR); // a secret-bearing file stays private
-    ::close(fd);
+    if (ok && ::fstat(file.fd(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::fchmod(file.fd(), S_IRUSR | S_IWUSR); // a secret-bearing file stays private
     std::optional<cipher_key_t> key = ok ? parse_key_text(text) : std::nullopt;
     wipe(text.data(), text.size());
     if (!key)

@@ -2,6 +2,7 @@
 
 #include "base/assert.hpp"
 #include "base/text.hpp"
+#include "core/input_file.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -60,6 +62,9 @@ archive_limits_t& limits_store()
 // Reading chunk: entries are appended as their bytes arrive, so a stated size that
 // the data does not back never makes a large allocation.
 constexpr std::size_t chunk_size = 64 * 1024;
+
+// The files of a folder the program reads (project resources) stay far below this.
+constexpr std::uint64_t resource_file_limit = std::uint64_t(1) << 30;
 
 bool ascii_equal_ignore_case(const std::wstring& a, const std::wstring& b)
 {
@@ -521,15 +526,10 @@ std::string file_system_std_t::read_file(const std::wstring& name)
     const auto path = resolve_inside(root_, name);
     if (!path)
         raise_document_error(format_t(translate(L"File name refused: %1")) % name);
-    std::ifstream in(*path, std::ios::binary);
-    std::error_code ec;
-    if (!in || fs::is_directory(*path, ec))
+    std::string content;
+    if (!stdext::read_input_file(path->string(), resource_file_limit, content))
         raise_document_error(not_opened_message(name));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        raise_document_error(not_opened_message(name));
-    return std::move(content).str();
+    return content;
 }
 
 bool file_system_std_t::exists(const std::wstring& name)
@@ -550,7 +550,8 @@ bool read_archive_entries(const std::wstring& path, archive_entries_t& out, std:
 {
     std::wstring reason;
     const std::string narrow = to_utf8(path);
-    if (!std::ifstream(narrow, std::ios::binary))
+    // A FIFO or device is no archive, and opening it must not wait for a writer.
+    if (!stdext::input_file_t(narrow, std::numeric_limits<std::uint64_t>::max()))
         return finish_read(read_result_e::not_archive_e, reason, error);
     const std::wstring lower = to_lower_ascii(path);
     read_result_e result;

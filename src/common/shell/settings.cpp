@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "base/text.hpp"
+#include "core/input_file.hpp"
 #include "core/safe_file.hpp"
 #include "shell/config.hpp"
 #include "shell/encryption.hpp"
@@ -25,13 +27,10 @@ std::mutex settings_mutex;
 std::vector<std::string> read_lines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    std::string bytes;
+    if (!stdext::read_input_file(path, settings_file_limit, bytes))
         return lines;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > settings_file_limit)
-        return lines;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

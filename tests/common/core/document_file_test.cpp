@@ -2,6 +2,7 @@
 // messages, progress, safe saving, damaged and truncated files, and the stream form.
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +277,17 @@ TEST(document_file, hand_damaged_files_end_in_the_load_error_message)
         {"start tag of another item", replace_first(golden, "<degree_>1</degree_>", "<degreX_>1</degree_>"), invalid},
         {"unknown entity in a text", replace_first(golden, "<item>7.1.0</item>", "<item>7.1.0&bogus;</item>"), invalid},
         {"unknown attribute", replace_first(golden, "<doc-gw class_id=", "<doc-gw colour=\"1\" class_id="), invalid},
+        // XML 1.0 has no form for control characters other than tab and line ends.
+        {"raw NUL in a name",
+         replace_first(golden, "<name_>GSM block Plant</name_>", std::string("<name_>GSM\0block</name_>", 24)), invalid},
+        {"raw control character in a type key",
+         replace_first(golden, "<type_name_>devroot</type_name_>", "<type_name_>dev\x01root</type_name_>"), invalid},
+        {"escape character in a version text", replace_first(golden, "<item>7.1.0</item>", "<item>7.1\x1B.0</item>"),
+         invalid},
+        {"reference to a control character", replace_first(golden, "<name_>GSM block Plant</name_>", "<name_>GSM&#1;</name_>"),
+         invalid},
+        {"reference to a control character in hex",
+         replace_first(golden, "<name_>GSM block Plant</name_>", "<name_>GSM&#x1f;</name_>"), invalid},
         {"not an archive", std::string("hello"), invalid},
         {"empty file", std::string(), invalid},
     };
@@ -331,6 +343,12 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>"), ".quor-zefra"},
         {"pointer to an object of another class",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_0\"></px>"), ".quor-zefra"},
+        // The root node (_1, class 11) is a vertex's data too, read through a pointer of the
+        // same static type: only its class tells it from a pad.
+        {"pointer to an already read node of another vertex class",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_1\"></px>"), ".quor-zefra"},
+        {"pointer of the node's own class to the node already read",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"11\" object_id_reference=\"_1\"></px>"), ".quor-zefra"},
         {"two vertices holding one pad",
          replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_3\"></px>"), ".quor-zefra"},
         {"class name beyond ASCII",
@@ -370,6 +388,105 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
             }
         }
     }
+}
+
+// Whatever a plant path names, the open never waits and never reads without end: a FIFO
+// without a writer, a device behind a link and a folder are refused with the reason.
+TEST(document_file, only_regular_files_are_read_as_plants)
+{
+    test::temp_folder_t folder;
+    ASSERT_EQ(::mkfifo(folder.path("fifo.quor-zefra").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.path("fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", folder.path("zero.quor-zefra").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", folder.path("zero.txt").c_str()), 0);
+    std::filesystem::create_directory(folder.path("folder.quor-zefra"));
+    for (const char* name : {"fifo.quor-zefra", "fifo.txt", "zero.quor-zefra", "zero.txt", "folder.quor-zefra"}) {
+        const std::wstring path = folder.wpath(name);
+        test::message_recorder_t boxes;
+        EXPECT_EQ(doc::open_document_file(path), nullptr) << name;
+        ASSERT_EQ(boxes.texts.size(), 1u) << name;
+        EXPECT_EQ(boxes.texts[0], load_error(path, "cannot open " + folder.path(name) + ": not a regular file")) << name;
+    }
+    // A link to a plant file is read as the file.
+    test::write_bytes(folder.path("gsm.quor-zefra"), test::read_bytes(golden_path("gsm.quor-zefra")));
+    ASSERT_EQ(::symlink(folder.path("gsm.quor-zefra").c_str(), folder.path("link.quor-zefra").c_str()), 0);
+    EXPECT_NE(doc::open_document_file(folder.wpath("link.quor-zefra")), nullptr);
+}
+
+// Names and codes hold no control characters in an XML plant file (XML 1.0 has no form for
+// them); a text plant file carries them, and saving such a plant as XML is refused with the
+// text named, leaving the file untouched.
+TEST(document_file, control_characters_stay_out_of_xml_plant_files)
+{
+    test::temp_folder_t folder;
+    std::unique_ptr<doc::document_t> document = new_document(families[0]);
+    auto* root = dynamic_cast<plant::node_named_t*>(&document->plant_.data(plant::find_root_node(document->plant_)));
+    ASSERT_NE(root, nullptr);
+    const std::wstring name(L"a\0b\x1F c\td\ne\r", 11);
+    root->name_ = name;
+
+    doc::save_document_file(*document, folder.wpath("plant.txt"));
+    {
+        test::message_recorder_t boxes(mb_result_yes_e);
+        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(folder.wpath("plant.txt"));
+        ASSERT_NE(loaded, nullptr) << (boxes.texts.empty() ? "" : to_utf8(boxes.texts.back()));
+        EXPECT_EQ(loaded->plant_.data(plant::find_root_node(loaded->plant_)).get_name(), name);
+    }
+
+    test::write_bytes(folder.path("plant.quor-zefra"), "previous");
+    try {
+        doc::save_document_file(*document, folder.wpath("plant.quor-zefra"));
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "A text holds a control character that a plant file cannot hold: "
+                                         "\"a\\x00b\\x1F c\td\ne\r\"");
+    }
+    EXPECT_EQ(test::read_bytes(folder.path("plant.quor-zefra")), "previous");
+
+    // Tab and line ends are XML characters: a plant with them is written and read back.
+    root->name_ = L"c\td\ne";
+    doc::save_document_file(*document, folder.wpath("plant.quor-zefra"));
+    test::message_recorder_t boxes(mb_result_yes_e);
+    std::unique_ptr<doc::document_t> loaded = doc::open_document_file(folder.wpath("plant.quor-zefra"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plant_.data(plant::find_root_node(loaded->plant_)).get_name(), L"c\td\ne");
+}
+
+// What no view shows is named after a load: nodes not joined to the root through any edge,
+// and (when the program has its fall-back type "unknown") nodes whose type key it does not
+// know. Nodes joined through other links than the containment tree have their place.
+TEST(document_file, the_load_notice_names_what_no_view_shows)
+{
+    test::test_type_t root_type{L"devroot", 0}, panel_type{L"panel", 0};
+    auto& registry = doc::device_type_registry();
+    const std::size_t registered = registry.size();
+    for (const wchar_t* key : {L"devroot", L"panel", L"unknown"})
+        registry.push_back({key, nullptr});
+    test::test_document_t document;
+    test::doc_builder_t b(document);
+    const plant::vertex_handle_t root = b.node(L"Plant", &root_type);
+    const plant::vertex_handle_t tree = b.pad(root, plant::plimplant_e);
+    const plant::vertex_handle_t panel = b.node(L"Panel", &panel_type);
+    b.attach(panel, tree);
+    // A user on the panel's call group: no part of the containment tree, but joined.
+    const plant::vertex_handle_t group = b.pad(panel, plant::category_t(3));
+    b.attach(b.node(L"User", &panel_type), group, 1);
+    EXPECT_EQ(doc::loaded_plant_notice(document.plant_), L"");
+
+    // A camera and its selector, joined to each other only, and a node of a later version.
+    const plant::vertex_handle_t selector = b.node(L"Selector", &panel_type);
+    b.attach(b.node(L"Camera", &panel_type), b.pad(selector, plant::plimcamera_in_e));
+    const plant::vertex_handle_t later = b.node(L"Later", &panel_type);
+    b.attach(later, tree);
+    // A record kept as a node without a type key is no device of an unknown type.
+    b.attach(b.node(L"Relay record", nullptr), group, 1);
+    dynamic_cast<plant::node_named_t&>(document.plant_.data(later)).type_name_ = L"panel_of_2030";
+    const std::wstring unplaced = L"These devices of the plant are not connected to its root, so no view shows them:\n"
+                                  L"  Selector\n  Camera\n";
+    const std::wstring kept = L"They are kept, and saved as they are.";
+    EXPECT_EQ(doc::loaded_plant_notice(document.plant_),
+              unplaced + L"These devices are of types this version does not know:\n  Later (\"panel_of_2030\")\n" + kept);
+    registry.resize(registered);
 }
 
 TEST(document_file, missing_file_gives_its_own_message)

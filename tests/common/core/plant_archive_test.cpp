@@ -151,9 +151,9 @@ TEST(plant_archive, xml_writer_writes_the_bytes_of_the_library_archive_and_reads
 {
     plant::plant_t plant;
     test::generate_plant(plant, 2000, 11);
-    // Texts that XML escapes, control characters, characters beyond ASCII and outside the
-    // basic plane; integers at the ends of their types.
-    auto node = boost::make_shared<plant::node_root_t>(L"a&b<c>d\"e'f \u00e9\U0001F600\x01\t&amp;", nullptr, L"");
+    // Texts that XML escapes, the control characters XML carries (tab and line ends),
+    // characters beyond ASCII and outside the basic plane; integers at the ends of their types.
+    auto node = boost::make_shared<plant::node_root_t>(L"a&b<c>d\"e'f \u00e9\U0001F600\t\n\r&amp;", nullptr, L"");
     node->type_name_ = L"it's";
     node->size_ = std::numeric_limits<std::int32_t>::min();
     const auto node_vertex = plant.add_vertex(node);

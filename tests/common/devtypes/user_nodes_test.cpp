@@ -583,6 +583,52 @@ TEST(user_node_files, a_plant_with_every_class_is_written_as_stored_and_read_bac
     }
 }
 
+// A node whose type key this program does not know (a damaged byte, a file of a later
+// version) is kept with its whole record and written back as read: the plant saved from the
+// changed file is the plant saved from the golden one with that key changed, in both kinds.
+TEST(user_node_files, a_node_of_an_unknown_type_key_is_kept_and_saved_unchanged)
+{
+    gui::headless::environment_t env;
+    user_nodes_key_t key;
+    test::temp_folder_t temp;
+    const struct {
+        const char* file;
+        std::string from, to;
+    } cases[] = {
+        {"users.txt", "9 camerasel ", "9 camerasUl "},
+        {"users.txt", "7 devroot ", "7 devroo{ "},
+        {"users.quor-zefra", "<type_name_>camerasel<", "<type_name_>camerasUl<"},
+        {"users.quor-zefra", "<type_name_>devroot<", "<type_name_>devroo{<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string golden = test::read_bytes(to_utf8(user_nodes_golden(c.file)));
+        const auto at = golden.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string changed = golden;
+        changed.replace(at, c.from.size(), c.to);
+
+        // Each file read and saved under the same path, so that the stored paths agree.
+        const std::string path = temp.path(c.file);
+        auto resave = [&](const std::string& bytes) {
+            test::write_bytes(path, bytes);
+            std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(path));
+            EXPECT_TRUE(loaded);
+            if (loaded)
+                doc::save_document_file(*loaded, from_utf8(path));
+            return loaded ? test::read_bytes(path) : std::string();
+        };
+        std::string expected = resave(golden);
+        const std::string saved = resave(changed);
+        ASSERT_FALSE(saved.empty());
+        const auto expected_at = expected.find(c.from);
+        ASSERT_NE(expected_at, std::string::npos);
+        expected.replace(expected_at, c.from.size(), c.to);
+        EXPECT_EQ(saved, expected);
+        EXPECT_EQ(resave(saved), saved);
+    }
+}
+
 TEST(user_node_files, each_class_writes_its_base_element_then_its_own_in_order)
 {
     gui::headless::environment_t env;

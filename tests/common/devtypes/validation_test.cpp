@@ -359,6 +359,28 @@ TEST_F(FieldBindingTest, StringAndCharacterFields)
                                                      L"Phone require a country prefix \"+XX XXXXXXXX\""}));
 }
 
+// A plant file cannot hold a control character (other than tab and line ends) in a name or
+// code: every text field refuses it before its own check, whatever that would say.
+TEST_F(FieldBindingTest, TextFieldsRefuseControlCharacters)
+{
+    label_->set_text(L"Code");
+    std::wstring code = L"12";
+    auto free = doc::make_string_field_binding(&code, label_, doc::char_validator_t{{0, 20}, doc::char_free_e});
+    for (const std::wstring& text : {std::wstring(L"1\0" L"2", 3), std::wstring(L"1\x01"), std::wstring(L"\x1F"),
+                                     std::wstring(L"\x1B[0m")}) {
+        env_.clear_messages();
+        type(text);
+        EXPECT_FALSE(doc::commit_string_field(free, edit_));
+        EXPECT_EQ(messages(), std::vector<std::wstring>{L"Code must not contain control characters"});
+        EXPECT_EQ(code, L"12");
+    }
+    env_.clear_messages();
+    type(L"1\t2");
+    EXPECT_TRUE(doc::commit_string_field(free, edit_));
+    EXPECT_EQ(code, L"1\t2");
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST(WidgetText, CopiesTheTextUnchecked)
 {
     gui::headless::environment_t env;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "answering_file_dialogs.hpp"
@@ -284,8 +286,17 @@ TEST_F(serial_import_entry_fixture_t, AsksMessageFileAndEncodingThenReports)
     dialogs->answer = from_utf8(root_ + "/missing.csv");
     answer_dialogs(L"UTF-8");
     plant::import_serial_numbers(document);
-    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot open file " + dialogs->answer});
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot open file " + dialogs->answer +
+                                                         L": No such file or directory"});
     EXPECT_EQ(detached_devices(), std::vector<std::wstring>{L"imp_block|Block|00AB21"});
+
+    // A FIFO no one writes to: refused at once, never waited on.
+    env_->clear_messages();
+    ASSERT_EQ(::mkfifo((root_ + "/fifo.csv").c_str(), 0600), 0);
+    dialogs->answer = from_utf8(root_ + "/fifo.csv");
+    answer_dialogs(L"UTF-8");
+    plant::import_serial_numbers(document);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot open file " + dialogs->answer + L": not a regular file"});
 
     // The message switched off for good: the file dialog comes first.
     cfg::get_config()->disabled_msgs = {L"cvs-import"};

@@ -1,6 +1,8 @@
 // The File commands of the main window without a display: a plant of every registered type
 // made through File > New, saved, opened again with the same caption; the save question;
 // Recent; a damaged file; the Open dialog's filter and folder; closing.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -243,6 +245,35 @@ TEST_F(document_commands, a_dropped_file_opens_after_the_save_question)
     env_->pump_until([&] { return window_->get_document() && window_->get_document()->file_ == path; });
     EXPECT_EQ(window_->get_document()->file_, path);
     EXPECT_EQ(message_texts().size(), 1u);
+}
+
+// Open and Recent never wait on what a path names: a FIFO without a writer and a link to
+// /dev/zero are refused with the reason, and the current plant stays.
+TEST_F(document_commands, a_fifo_or_device_named_as_the_plant_is_refused_at_once)
+{
+    start();
+    window_->new_document(0, false);
+    auto current = window_->get_document();
+    const std::wstring fifo = temp_path("fifo.quor-zefra");
+    const std::wstring zero = temp_path("zero.quor-zefra");
+    ASSERT_EQ(::mkfifo(to_utf8(fifo).c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", to_utf8(zero));
+    for (const std::wstring& path : {fifo, zero, fifo}) {
+        env_->clear_messages();
+        if (path == zero) {
+            dialogs_->answers.push_back(path);
+            ASSERT_TRUE(pick(L"File", L"Open\tCtrl+O"));
+        } else {
+            window_->open_recent(path);
+        }
+        EXPECT_EQ(window_->get_document(), current);
+        ASSERT_EQ(message_texts().size(), 1u);
+        EXPECT_EQ(message_texts()[0],
+                  L"Cannot load file " + path + L".\ncannot open " + path + L": not a regular file");
+    }
+    dialogs_->answers.push_back(fifo);
+    ASSERT_TRUE(pick(L"File", L"Open\tCtrl+O"));
+    EXPECT_EQ(window_->get_document(), current);
 }
 
 TEST_F(document_commands, the_file_named_on_the_command_line_opens_at_start)
