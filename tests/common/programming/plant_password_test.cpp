@@ -45,7 +45,7 @@ struct form_case_t {
 
 class password_form : public ::testing::TestWithParam<form_case_t> {};
 
-TEST_P(password_form, is_twelve_bytes_cut_at_a_whole_character)
+TEST_P(password_form, is_the_first_twelve_bytes_padded_with_ff)
 {
     EXPECT_EQ(net::details::password_to_bytes(GetParam().password, GetParam().raw), GetParam().bytes);
 }
@@ -56,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                       form_case_t{"long", L"abcdefghijklmno", false, "abcdefghijkl"},
                       form_case_t{"exact", L"abcdefghijkl", false, "abcdefghijkl"},
                       form_case_t{"empty", L"", false, ff(12)},
-                      form_case_t{"two_byte_character_at_the_cut", L"abcdefghijk\u00e9", false, "abcdefghijk" + ff(1)},
+                      form_case_t{"two_byte_character_at_the_cut", L"abcdefghijk\u00e9", false, "abcdefghijk\xC3"},
                       form_case_t{"two_byte_character_fits", L"abcdefghij\u00e9", false, "abcdefghij\xC3\xA9"},
                       form_case_t{"character_outside_the_basic_plane", L"abcdefghi\U0001F600", false,
-                                  "abcdefghi" + ff(3)},
+                                  "abcdefghi\xF0\x9F\x98"},
+                      form_case_t{"short_with_characters_outside_the_basic_plane", L"\U0001F600\u00e9", false,
+                                  "\xF0\x9F\x98\x80\xC3\xA9" + ff(6)},
                       form_case_t{"raw_short", L"abcde", true, "abcde"},
                       form_case_t{"raw_long", L"abcdefghijklmno", true, "abcdefghijklmno"},
                       form_case_t{"raw_multibyte", L"\u00e9\U0001F600", true, "\xC3\xA9\xF0\x9F\x98\x80"}),
