@@ -292,6 +292,8 @@ std::optional<std::uint32_t> session_imp_t::expected_identifier() const {
     const auto* type = node->get_device_type_info();
     if (type != nullptr && type->get_system_kind().test(doc::kind_tarn_e))
         return std::nullopt; // the link's own interface answers; the bus selects the device
+    if (dynamic_cast<const doc::document_plim_base_t*>(document_) != nullptr)
+        return std::nullopt; // the bus interface answers; each device's address assignment names it
     std::uint32_t value = 0;
     if (!parse_identifier(node->get_identifier(), value))
         return std::nullopt; // not a bus identifier (an address of another kind)

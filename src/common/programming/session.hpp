@@ -185,7 +185,8 @@ public:
     // identification, a reply of another kind, a broken link).
     std::wstring welcome_failure() const;
     // The identifier the gateway must answer the identification with: that of the gateway's
-    // node when it is a device reached directly (not over the Tarn bus) and has one.
+    // node when it is the device at the end of the link (not a Tarn-bus device, nor a gateway
+    // of a Plim plant, where the bus interface answers) and has a bus identifier.
     std::optional<std::uint32_t> expected_identifier() const;
     // The first step after the welcome: the address of every device behind a Plim gateway,
     // then one programming command per device.

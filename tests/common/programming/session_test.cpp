@@ -180,7 +180,7 @@ TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one
 // answers the identification with another identifier (or the same in another family) is not
 // programmed. A node without identifier (first set-up) takes what answers; a Tarn-bus node is
 // selected on the bus, behind the link's own interface; an announcement is a welcome, no
-// identification.
+// identification. (In a Plim plant the bus interface answers: plim_end_to_end_test.)
 struct identity_case_t {
     const char* name;
     const wchar_t* identifier;
