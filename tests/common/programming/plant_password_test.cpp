@@ -376,16 +376,25 @@ public:
     std::weak_ptr<net::protocol_t> tracer;
 };
 
+// A helper whose link is traced and ends at the bus end above.
+struct traced_bus_t {
+    explicit traced_bus_t(doc::document_t& document) : host{document}
+    {
+        auto* end = new bus_end_t;
+        end->tracer = tracer;
+        tracer->set_lower(end);
+    }
+    std::shared_ptr<net::protocol_t> tracer = net::make_tracer("tarn test");
+    test::virtual_clock_t clock;
+    trace_host_t host;
+    net::programming_helper_imp_t<trace_host_t> helper{host, tracer, clock};
+};
+
 TEST_F(set_pass_fixture, the_trace_of_a_tarn_password_shows_no_password_byte)
 {
     const auto finder = net::install_programming_secret_finder();
-    auto tracer = net::make_tracer("tarn test");
-    auto* end = new bus_end_t;
-    end->tracer = tracer;
-    tracer->set_lower(end);
-    test::virtual_clock_t clock;
-    trace_host_t host{*fx.document};
-    net::programming_helper_imp_t<trace_host_t> helper(host, tracer, clock);
+    traced_bus_t bus(*fx.document);
+    auto& helper = bus.helper;
 
     const auto after = net::trace_log().last_sequence();
     net::details::set_tarn_password(helper, *fx.document, L"1A2B3C", vfs::encrypt_text(L"zq!Wy7"));
@@ -400,6 +409,23 @@ TEST_F(set_pass_fixture, the_trace_of_a_tarn_password_shows_no_password_byte)
     for (const auto& r : net::trace_log().records_after(after))
         for (std::size_t i = 0; i + 1 < r.bytes.size(); ++i)
             EXPECT_FALSE(r.bytes[i] == 'z' && r.bytes[i + 1] == 'q');
+}
+
+// An identifier that is no hexadecimal number would select another device on the bus: the
+// device's run stops before anything is sent.
+TEST_F(set_pass_fixture, a_tarn_identifier_that_is_no_number_sends_nothing)
+{
+    traced_bus_t bus(*fx.document);
+    auto& helper = bus.helper;
+
+    const auto after = net::trace_log().last_sequence();
+    try {
+        net::details::set_tarn_password(helper, *fx.document, L"1A2B3Z", vfs::encrypt_text(L"zq!Wy7"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Identifier \"1A2B3Z\" is not a hexadecimal number");
+    }
+    EXPECT_TRUE(net::trace_log().records_after(after).empty());
 }
 
 TEST(trace_secrets, mark_the_password_in_every_form_it_travels)
