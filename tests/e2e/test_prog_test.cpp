@@ -118,10 +118,12 @@ struct test_prog_run : ::testing::Test {
     }
 
     // Starts the emulator with `options` and writes the program's configuration naming its port.
-    void start_emulator(std::vector<std::string> options)
+    // The panel is its own gateway: it answers with the identifier the plant knows it by, or
+    // with `identifier` when one is given.
+    void start_emulator(std::vector<std::string> options, const std::string& identifier = std::string())
     {
-        // The panel is its own gateway: it answers with the identifier the plant knows it by.
-        options.insert(options.end(), {"--gateway", "--id", panel_identifier, "--record-values", values.string()});
+        options.insert(options.end(), {"--gateway", "--id", identifier.empty() ? panel_identifier : identifier,
+                                       "--record-values", values.string()});
         emulator = test::emulator_process_t::start(test::emulator_process_t::mode_e::pty, options);
         env_scope_t config_home("XDG_CONFIG_HOME", (folder / "config").string());
         env_scope_t home("HOME", (folder / "home").string());
@@ -169,7 +171,8 @@ struct test_prog_run : ::testing::Test {
             ADD_FAILURE() << "cannot start " << LZ_PROGRAM << ": " << std::strerror(spawned);
             return -1;
         }
-        const auto until = clock_type::now() + run_bound;
+        const auto started = clock_type::now();
+        const auto until = started + run_bound;
         int status = 0;
         while (::waitpid(pid, &status, WNOHANG) == 0) {
             if (clock_type::now() >= until) {
@@ -180,11 +183,13 @@ struct test_prog_run : ::testing::Test {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        run_time = std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - started);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     fs::path folder, plant, values;
     std::string panel_identifier = "0";
+    std::chrono::milliseconds run_time{0}; // of the last run_program
     std::unique_ptr<test::emulator_process_t> emulator;
 };
 
@@ -221,11 +226,75 @@ TEST_F(test_prog_run, a_panel_that_falls_silent_mid_run_ends_it_with_1)
 // "diagnostic.txt" holds the panel's part of the trace: the exchange, and the run's failure.
 TEST_F(test_prog_run, the_trace_of_a_failed_run_lands_in_diagnostic_txt)
 {
+    panel_values(); // the emulator answers with the panel's identifier
     start_emulator({"--silent-after", "2"});
     EXPECT_EQ(run_program(), 1);
     const std::string trace = read_text(folder / "diagnostic.txt");
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;
     EXPECT_NE(trace.find("No reply"), std::string::npos) << trace;
+}
+
+// A device that answers the identification with another identifier than the plant's panel, or
+// with the same one in another family, is another device: nothing is programmed on it and the
+// run fails, naming both identifiers.
+TEST_F(test_prog_run, a_device_with_another_identifier_is_not_programmed)
+{
+    panel_values();
+    ASSERT_EQ(panel_identifier, "0x00AB12");
+    const std::string stored = read_text(plant);
+    for (const char* identifier : {"0x0000AB13", "0xB000AB12"}) {
+        SCOPED_TRACE(identifier);
+        start_emulator({}, identifier);
+        EXPECT_EQ(run_program(), 1);
+        std::cerr << "run with the device " << identifier << ": " << run_time.count() << " ms\n";
+        EXPECT_TRUE(recorded_items(values, 0).empty()) << read_text(values);
+        EXPECT_EQ(read_text(plant), stored);
+        const std::string expected = "GSM 1 00AB12 - You are connected to the wrong device (ID "
+                                     + std::string(identifier + 2) + " instead of 00AB12)";
+        const std::string stderr_text = read_text(folder / "stderr.txt");
+        EXPECT_NE(stderr_text.find("test-prog: Programming failed on:\ntest-prog: " + expected), std::string::npos)
+            << stderr_text;
+        EXPECT_NE(read_text(folder / "diagnostic.txt").find(expected), std::string::npos);
+        emulator->stop();
+        emulator.reset();
+    }
+}
+
+// A device that never identifies itself ends the run with the reason, on the error output and
+// in "diagnostic.txt".
+TEST_F(test_prog_run, a_device_that_never_identifies_itself_fails_the_run_with_the_reason)
+{
+    struct case_t {
+        const char* what;
+        std::vector<std::string> faults;
+        std::string reason;
+    };
+    const std::string timeout = "Cannot establish a connection. (time-out waiting for the welcome of 00AB12";
+    const case_t cases[] = {
+        {"silent", {"--silent"}, timeout + ")"},
+        {"bad checksums only", {"--bad-checksum"}, timeout + "; frames with bad checksums seen ("},
+        {"random bytes", {"--garbage", "--bad-checksum", "--seed", "7"}, "; unreadable bytes received ("},
+        {"a wrong identification reply", {"--rule", "0001", "->", "000301"},
+         timeout + "; unexpected reply to the identification request: 00 03 01)"},
+    };
+    panel_values();
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_emulator(c.faults);
+        EXPECT_EQ(run_program(), 1);
+        std::cerr << c.what << ": " << run_time.count() << " ms\n";
+        const std::string stderr_text = read_text(folder / "stderr.txt");
+        EXPECT_NE(stderr_text.find("test-prog: Programming failed on:\ntest-prog: GSM 1 00AB12 - " + timeout),
+                  std::string::npos)
+            << stderr_text;
+        EXPECT_NE(stderr_text.find(c.reason), std::string::npos) << stderr_text;
+        const std::string trace = read_text(folder / "diagnostic.txt");
+        EXPECT_NE(trace.find(timeout), std::string::npos) << trace;
+        EXPECT_NE(trace.find(c.reason), std::string::npos) << trace;
+        EXPECT_TRUE(recorded_items(values, 0).empty());
+        emulator->stop();
+        emulator.reset();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -402,6 +403,21 @@ vertex_handle_t find_gsm_user_ancestor(const plant_t& plant, vertex_handle_t ver
     return nullptr;
 }
 
+// A number typed into a node's field, read as the devices' records always read it: leading
+// blanks and a sign taken, trailing text ignored. A text that does not start with a number, or
+// one outside the 32-bit range, stops the node's programming with a message that names the
+// node, the field and the text.
+int field_number(const vertex_data_t& node, const wchar_t* field, const std::wstring& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (const std::logic_error&) {
+        const std::wstring message =
+            format_t(translate(L"%1: %2 \"%3\" is not a number")) % node.get_name() % translate(field) % text;
+        throw std::runtime_error(to_utf8(message));
+    }
+}
+
 } // namespace
 
 std::optional<net::prog_value_t> make_phone_user_value(const plant_t& plant, vertex_handle_t user)
@@ -415,7 +431,7 @@ std::optional<net::prog_value_t> make_phone_user_value(const plant_t& plant, ver
         address = marlo->get_bus_address(plant, parent);
     }
     std::string bytes(1, static_cast<char>(user_flags(phone.open_door_, phone.aux_)));
-    bytes += static_cast<char>(std::stoi(phone.order_) & 0xFF);
+    bytes += static_cast<char>(field_number(phone, L"Order", phone.order_) & 0xFF);
     append_le16(bytes, address);
     append_low_bytes(bytes, phone.phone_);
     bytes += '\0';
@@ -426,7 +442,7 @@ net::prog_value_t make_code_user_value(const node_gsm_code_user_t& user)
 {
     std::string bytes(1, '\0');
     bytes += static_cast<char>(user_flags(user.open_door_, user.aux_));
-    append_le16(bytes, static_cast<std::uint32_t>(std::stoi(user.group_)));
+    append_le16(bytes, static_cast<std::uint32_t>(field_number(user, L"Group", user.group_)));
     append_low_bytes(bytes, user.code_);
     return make_value(code_user_id, bytes);
 }

@@ -174,7 +174,8 @@ class node_gsm_code_user_t;
 // number's UTF-16 units, 0. Empty when that ancestor is not a Marlo user; address 0 when
 // there is no such ancestor. An order that is not a decimal number (leading blanks and a
 // sign accepted, trailing text ignored) or lies outside the 32-bit range raises
-// std::invalid_argument or std::out_of_range.
+// std::runtime_error naming the user, the field and the text ("User 1: Order "abc" is not a
+// number").
 std::optional<net::prog_value_t> make_phone_user_value(const plant_t& plant, vertex_handle_t user);
 // Value 86 of a code user: 0, flags, the group (decimal, 16-bit; same conversion), the low
 // bytes of the code's UTF-16 units.

@@ -9,12 +9,14 @@
 #include "core/plant.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "programming/session.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "shell/dialog_password.hpp"
 #include "shell/encryption.hpp"
 #include "shell/settings.hpp"
 
+#include <algorithm>
 #include <cwchar>
 #include <mutex>
 #include <stdexcept>
@@ -72,9 +74,15 @@ bool is_service_account_type(const std::wstring& key)
     return key == L"server_sip" || key == L"brakka-loc" || key == L"brakka-sip";
 }
 
+// The identifier the Tarn bus selects a device by; a text that is none would select another
+// device, so it stops the device's run.
 std::uint32_t identifier_value(const std::wstring& identifier)
 {
-    return static_cast<std::uint32_t>(std::wcstoul(identifier.c_str(), nullptr, 16));
+    std::uint32_t value = 0;
+    if (!parse_identifier(identifier, value))
+        throw std::runtime_error(
+            to_utf8(format_t(translate(L"Identifier \"%1\" is not a hexadecimal number")) % identifier));
+    return value;
 }
 
 bool is_tarn_device(const plant::vertex_data_t& data)
@@ -110,8 +118,10 @@ std::string password_to_bytes(const std::wstring& password, bool raw)
 {
     if (raw)
         return to_utf8(password);
-    // Cut at the last whole character that fits, never inside one.
-    std::string bytes = to_utf8_truncated(password, password_bytes);
+    // The devices take the first 12 bytes of the UTF-8 form, even when the cut falls inside a
+    // character: a password set on a device was cut the same way, so it must be sent so.
+    wiped_t<std::string> utf8{to_utf8(password)};
+    std::string bytes(utf8.text, 0, std::min<std::size_t>(utf8.text.size(), password_bytes));
     bytes.resize(password_bytes, static_cast<char>(0xFF));
     return bytes;
 }

@@ -65,7 +65,8 @@ std::wstring get_service_password();
 // and its default (the service password for call servers and brakka gateways, else empty).
 std::wstring plant_password_key(const plant::plant_t& plant, vertex_t vertex, std::wstring& default_password);
 
-// The device form of a password (12 bytes), or with `raw` its UTF-8 text as it is.
+// The device form of a password: the first 12 bytes of its UTF-8 text (a cut may fall inside a
+// character), padded with 0xFF; or with `raw` its UTF-8 text as it is.
 std::string password_to_bytes(const std::wstring& password, bool raw);
 
 // The password of a node (or of the plant) from the document's cache, else the node's

@@ -23,6 +23,7 @@
 #include "shell/options.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -45,6 +46,21 @@ void trace_line(const wchar_t* text, const std::wstring& tail = std::wstring()) 
     line.put_string(text);
     line.put_string(tail.c_str());
     line.end_line();
+}
+
+// An unattended run has no one to read the dialog: its result line and its first failure go to
+// the error output.
+void report_unattended_result(const std::wstring& status) {
+    std::wstring report = L"test-prog: " + status.substr(0, status.find(L'\n'));
+    const auto first = status.find(L'\n');
+    if (first != std::wstring::npos) {
+        const auto next = status.find(L'\n', first + 1);
+        std::wstring line = status.substr(first + 1, next == std::wstring::npos ? std::wstring::npos : next - first - 1);
+        line.erase(0, line.find_first_not_of(L" \t"));
+        report += L"\ntest-prog: " + line;
+    }
+    std::fprintf(stderr, "%s\n", to_utf8(report).c_str());
+    std::fflush(stderr);
 }
 
 bool is_gsm_panel(const doc::document_t& document, vertex_t vertex) {
@@ -399,11 +415,16 @@ void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>&
         return; // the stand-in stays: the run goes on after the prompt
     }
     if (!waiting.empty()) {
+        // One failure per gateway that never identified itself, with what its link saw.
         for (const auto& other : waiting) {
             trace_line(L"Welcome timeout for ", other->address_text());
+            auto* real = dynamic_cast<session_imp_t*>(other.get());
+            const std::wstring text = append_error_detail(
+                real != nullptr ? real->welcome_failure() : translate(L"Cannot establish a connection."));
             other->cancel();
+            session_imp_t::trace_note(text);
+            add_message(text, real != nullptr ? real->job().gateway_ : nullptr);
         }
-        add_message(append_error_detail(translate(L"Cannot establish a connection.")), nullptr);
     }
     on_session_done(session);
 }
@@ -514,6 +535,7 @@ void program_dialog_t::on_all_done() {
                 trace_line(L"Cannot save the trace: ", from_utf8(error.what()));
             }
         }
+        report_unattended_result(failure_text_.empty() ? status : failure_text_);
         gui::exit_application(failure_text_.empty() && !incomplete_ ? 0 : 1);
         end(1);
         return;

@@ -11,6 +11,7 @@
 #include "core/signature.hpp"
 #include "link/error_detail.hpp"
 #include "link/protocol_chainer.hpp"
+#include "link/protocol_framed.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/trace_log.hpp"
 #include "link/wire.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <stdexcept>
 
@@ -241,11 +243,11 @@ bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, 
     else
         name_ = std::wstring(translate(L"Session")) + L" " + address_text();
     try {
-        stack_ = connector_ ? connector_(*document_, gateway) : document_->connect();
-        if (!stack_)
+        link_ = connector_ ? connector_(*document_, gateway) : document_->connect();
+        if (!link_)
             throw std::runtime_error(to_utf8(translate(L"Cannot establish a connection.")));
         multiplexer_ = make_multiplexer();
-        stack_ = make_chainer(multiplexer_, stack_);
+        stack_ = make_chainer(multiplexer_, link_);
         service_ = multiplexer_->branch(wire::selector_service);
         service_->set_upper(std::make_unique<service_channel_t>(this));
         stopwatch_ = std::make_unique<stopwatch_t>();
@@ -259,10 +261,8 @@ bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, 
 }
 
 void session_imp_t::on_service(const std::vector<std::uint8_t>& message) {
-    if (message.size() < 5)
-        return;
-    const std::uint8_t kind = message[0];
-    if (kind == wire::service_answer || kind == wire::service_announce) {
+    const std::uint8_t kind = message.empty() ? 0 : message[0];
+    if (message.size() >= 5 && (kind == wire::service_answer || kind == wire::service_announce)) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (welcome_seen_)
@@ -270,22 +270,116 @@ void session_imp_t::on_service(const std::vector<std::uint8_t>& message) {
             welcome_seen_ = true;
         }
         const std::uint32_t value = read_le32(&message[1]);
+        const bool answered = kind == wire::service_answer;
         std::weak_ptr<session_t> weak = weak_from_this();
-        add_function([weak, value] {
+        add_function([weak, value, answered] {
             if (auto self = std::static_pointer_cast<session_imp_t>(weak.lock()))
-                self->on_welcome(value);
+                self->on_welcome(value, answered);
         });
     } else if (kind == wire::service_assigned && message.size() >= wire::assign_message_size - 1) {
         assigned_.push(packet_t(message.data(), static_cast<std::uint32_t>(message.size())));
+    } else if (kind != wire::service_pin && kind != wire::service_assigned) {
+        // Neither a welcome nor a message the session waits for: kept to tell why the welcome
+        // did not come.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (odd_reply_.empty() && !welcome_seen_) {
+            odd_reply_ = "00";
+            char hex[4];
+            for (std::size_t i = 0; i < message.size() && i < 16; ++i) {
+                std::snprintf(hex, sizeof hex, " %02X", message[i]);
+                odd_reply_ += hex;
+            }
+            if (message.size() > 16)
+                odd_reply_ += " ...";
+        }
     }
 }
 
-void session_imp_t::on_welcome(std::uint32_t value) {
+std::optional<std::uint32_t> session_imp_t::expected_identifier() const {
+    const auto* node = physical_node(*document_, gateway_);
+    if (node == nullptr || node->get_identifier().empty())
+        return std::nullopt; // first set-up: the device that answers is taken
+    const auto* type = node->get_device_type_info();
+    if (type != nullptr && type->get_system_kind().test(doc::kind_tarn_e))
+        return std::nullopt; // the link's own interface answers; the bus selects the device
+    if (dynamic_cast<const doc::document_plim_base_t*>(document_) != nullptr)
+        return std::nullopt; // the bus interface answers; each device's address assignment names it
+    std::uint32_t value = 0;
+    if (!parse_identifier(node->get_identifier(), value))
+        return std::nullopt; // not a bus identifier (an address of another kind)
+    return value;
+}
+
+namespace {
+
+// The framing layer at the bottom of a device stack, or null.
+class framed_finder_t : public visitor_t {
+public:
+    bool goes_up() const override { return false; }
+    void visit(protocol_t& layer) override {
+        if (auto* framed = dynamic_cast<protocol_framed_t*>(&layer); framed && !found)
+            found = framed;
+    }
+    protocol_framed_t* found = nullptr;
+};
+
+} // namespace
+
+std::wstring session_imp_t::welcome_failure() const {
+    const auto* node = physical_node(*document_, gateway_);
+    std::wstring who = name_;
+    if (node != nullptr && !node->get_identifier().empty())
+        who = node->get_identifier();
+    std::wstring reason = format_t(translate(L"time-out waiting for the welcome of %1")) % who;
+    auto add = [&reason](const std::wstring& part) { reason += L"; " + part; };
+    std::string odd;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        odd = odd_reply_;
+    }
+    if (link_) {
+        framed_finder_t finder;
+        link_->accept(finder);
+        if (finder.found != nullptr) {
+            const auto stats = finder.found->stats();
+            if (stats.bad_checksums != 0)
+                add(format_t(translate(L"frames with bad checksums seen (%1)")) % std::to_wstring(stats.bad_checksums));
+            if (stats.skipped_bytes != 0 || stats.broken_frames != 0)
+                add(format_t(translate(L"unreadable bytes received (%1 outside frames, %2 broken frames)")) %
+                    std::to_wstring(stats.skipped_bytes) % std::to_wstring(stats.broken_frames));
+            if (stats.frames != 0 && odd.empty())
+                add(format_t(translate(L"%1 frames received, none of them a welcome")) % std::to_wstring(stats.frames));
+            const std::string failure = finder.found->failure();
+            if (!failure.empty())
+                add(format_t(translate(L"the link failed: %1")) % from_utf8(failure));
+        }
+    }
+    if (!odd.empty())
+        add(format_t(translate(L"unexpected reply to the identification request: %1")) % from_utf8(odd));
+    const std::wstring text = std::wstring(translate(L"Cannot establish a connection.")) + L" (" + reason + L")";
+    return node != nullptr ? device_text(gateway_, text) : name_ + L" - " + text;
+}
+
+void session_imp_t::on_welcome(std::uint32_t value, bool answered) {
     welcome_value_ = value;
     const std::uint8_t code = static_cast<std::uint8_t>(value >> 24);
     if (code != wire::plain_device_code && code != wire::tl01_device_code && !password_.empty()) {
         add_message(translate(L"Programming allowed only from TL01 device"), nullptr);
         // Nothing is queued: the session ends here instead of holding the run open.
+        cancel();
+        return;
+    }
+    // The device that answered must be the one the plant knows at this place: another
+    // identifier (or another family, whose bits are part of it) is another device, which
+    // the plant's values are not meant for. Nothing is programmed through it.
+    if (const auto expected = expected_identifier(); answered && expected && *expected != value) {
+        const auto* node = physical_node(*document_, gateway_);
+        const std::wstring text =
+            format_t(translate(L"You are connected to the wrong device (ID %1 instead of %2)")) %
+            format_number(value, 16, 8) % node->get_identifier();
+        add_message(device_text(gateway_, text), gateway_);
+        if (std::find(devices_.begin(), devices_.end(), gateway_) != devices_.end())
+            host_->device_done({gateway_, 0});
         cancel();
         return;
     }

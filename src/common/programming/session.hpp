@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -174,8 +175,19 @@ public:
     bool start(vertex_t gateway, const std::vector<vertex_t>& nodes, vertex_t start) override;
 
     void register_cancellable(std::weak_ptr<cancellable_t> cancellable);
-    // The welcome handler, as a command of the session's queue.
-    void on_welcome(std::uint32_t value);
+    // The welcome handler, as a command of the session's queue. `answered` tells that the
+    // value came as the answer to the identification request (the device's identifier), not
+    // as an announcement.
+    void on_welcome(std::uint32_t value, bool answered = true);
+    // The failure of a session that waited for the welcome in vain: the gateway, "Cannot
+    // establish a connection." and why: the time-out with the gateway's identifier, then what
+    // the link saw (frames with bad checksums, unreadable bytes, frames that were no
+    // identification, a reply of another kind, a broken link).
+    std::wstring welcome_failure() const;
+    // The identifier the gateway must answer the identification with: that of the gateway's
+    // node when it is the device at the end of the link (not a Tarn-bus device, nor a gateway
+    // of a Plim plant, where the bus interface answers) and has a bus identifier.
+    std::optional<std::uint32_t> expected_identifier() const;
     // The first step after the welcome: the address of every device behind a Plim gateway,
     // then one programming command per device.
     void assign_addresses(std::uint32_t value, const token_ptr_t& token);
@@ -238,8 +250,10 @@ private:
     vertex_t gateway_ = nullptr;
     vertex_t start_ = nullptr;
     std::vector<vertex_t> devices_;
+    std::shared_ptr<protocol_t> link_; // the document's stack, under the session's layers
     std::shared_ptr<protocol_t> stack_;
     std::shared_ptr<protocol_multiplexer_t> multiplexer_;
+    std::string odd_reply_; // guarded by mutex_: the first service reply that was no welcome (hex)
     std::shared_ptr<protocol_t> service_;
     reply_queue_t assigned_;
 

@@ -1,6 +1,9 @@
 #include "views/device_menu.hpp"
 
+#include <algorithm>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -55,19 +58,40 @@ void trace_line(const std::string& text)
     line.put_ascii(text.c_str());
 }
 
-void dump_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex, int depth, std::set<vertex_handle_t>& seen)
+// What the graph dumps share for the life of the program: the vertices the hierarchy dump has
+// written since the list was last emptied, and its depth. "Log node" empties the list; the
+// hierarchy dump empties it on reaching depth 2, so a vertex met again in another branch below
+// that depth is written again.
+struct dump_state_t {
+    std::mutex mutex;
+    std::vector<vertex_handle_t> visited;
+    int depth = 0;
+};
+
+dump_state_t& dump_state()
 {
-    if (!vertex || !seen.insert(vertex).second)
+    static dump_state_t state;
+    return state;
+}
+
+void dump_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex, dump_state_t& state)
+{
+    if (!vertex || std::find(state.visited.begin(), state.visited.end(), vertex) != state.visited.end())
         return;
+    state.visited.push_back(vertex);
+    if (state.depth == 2)
+        state.visited.clear();
     std::string line;
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < state.depth; ++i)
         line += "->";
     trace_line(line + "Node " + describe_vertex(plant, vertex));
     plant::vertex_list_t next;
     for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it)
         next.push_back(plant.far_end(*it));
+    ++state.depth;
     for (vertex_handle_t far : next)
-        dump_hierarchy(plant, far, depth + 1, seen);
+        dump_hierarchy(plant, far, state);
+    --state.depth;
 }
 
 } // namespace
@@ -176,6 +200,11 @@ void fill_menu(gui::menu_item_t& menu, const std::vector<menu_entry_t>& entries)
 
 void log_node(const plant::plant_t& plant, vertex_handle_t vertex)
 {
+    {
+        auto& state = dump_state();
+        std::lock_guard lock(state.mutex);
+        state.visited.clear();
+    }
     if (!vertex)
         return;
     trace_line("Node " + describe_vertex(plant, vertex));
@@ -185,8 +214,9 @@ void log_node(const plant::plant_t& plant, vertex_handle_t vertex)
 
 void log_node_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex)
 {
-    std::set<vertex_handle_t> seen;
-    dump_hierarchy(plant, vertex, 0, seen);
+    auto& state = dump_state();
+    std::lock_guard lock(state.mutex);
+    dump_hierarchy(plant, vertex, state);
 }
 
 } // namespace doc

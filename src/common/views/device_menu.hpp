@@ -87,7 +87,9 @@ void fill_menu(gui::menu_item_t& menu, const std::vector<menu_entry_t>& entries)
 
 // "Node <vertex>" and one line per edge: a tab, the colour's name, " -> " and the far end.
 void log_node(const plant::plant_t& plant, vertex_handle_t vertex);
-// Every vertex reachable from the vertex, once each, indented by its depth.
+// "Node <vertex>" indented by "->" per level, then the same for the far end of every edge. A
+// vertex already in the dumps' visited list (kept between calls, emptied by log_node and
+// whenever the dump reaches depth 2) is not written again, so the dump ends on a cyclic graph.
 void log_node_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex);
 
 } // namespace doc

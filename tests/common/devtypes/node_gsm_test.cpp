@@ -567,7 +567,12 @@ TEST(gsm_plant_programming, a_user_number_that_is_not_a_number_stops_the_program
     add_phone(fx, nullptr, L"+39", L"first", false, false);
     sender_scope_t scope;
     helper_t helper(*fx.document);
-    EXPECT_THROW(fx.node().program(helper, fx.panel), std::invalid_argument);
+    try {
+        fx.node().program(helper, fx.panel);
+        ADD_FAILURE() << "programmed with an order of \"first\"";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Phone +39: Order \"first\" is not a number");
+    }
     EXPECT_TRUE(scope.sender.sent.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "common/core/plant_fixture.hpp"
+#include "base/text.hpp"
 #include "core/plant.hpp"
 #include "core/plant_archive.hpp"
 #include "devtypes/io_nodes.hpp"
@@ -452,10 +453,17 @@ TEST(GsmUserRecords, TelephoneUser)
             EXPECT_EQ(bytes_t(value->begin(), value->end()), *c.expected) << c.what;
         }
     }
-    gsm_users_t u;
-    EXPECT_THROW(make_phone_user_value(u.b.plant, u.phone(nullptr, L"abc", L"", false, false)), std::invalid_argument);
-    EXPECT_THROW(make_phone_user_value(u.b.plant, u.phone(nullptr, L"99999999999", L"", false, false)),
-                 std::out_of_range);
+    // An order that is no number names the user, the field and the text.
+    for (const wchar_t* order : {L"abc", L"99999999999", L""}) {
+        gsm_users_t u;
+        const vertex_handle_t phone = u.phone(nullptr, order, L"", false, false);
+        try {
+            make_phone_user_value(u.b.plant, phone);
+            ADD_FAILURE() << "no error for an order of " << to_utf8(order);
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Phone: Order \"" + to_utf8(order) + "\" is not a number");
+        }
+    }
 }
 
 TEST(GsmUserRecords, CodeUser)
@@ -482,8 +490,13 @@ TEST(GsmUserRecords, CodeUser)
         EXPECT_EQ(bytes_t(value.begin(), value.end()), c.expected) << c.group;
     }
     node_gsm_code_user_t bad(L"Code", nullptr);
-    bad.group_ = L"";
-    EXPECT_THROW(make_code_user_value(bad), std::invalid_argument);
+    bad.group_ = L"x1";
+    try {
+        make_code_user_value(bad);
+        ADD_FAILURE() << "no error for a group of x1";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Code: Group \"x1\" is not a number");
+    }
 }
 
 TEST(GsmUserRecords, EveryUserOfThePlantInVertexOrder)

@@ -45,7 +45,7 @@ struct form_case_t {
 
 class password_form : public ::testing::TestWithParam<form_case_t> {};
 
-TEST_P(password_form, is_twelve_bytes_cut_at_a_whole_character)
+TEST_P(password_form, is_the_first_twelve_bytes_padded_with_ff)
 {
     EXPECT_EQ(net::details::password_to_bytes(GetParam().password, GetParam().raw), GetParam().bytes);
 }
@@ -56,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                       form_case_t{"long", L"abcdefghijklmno", false, "abcdefghijkl"},
                       form_case_t{"exact", L"abcdefghijkl", false, "abcdefghijkl"},
                       form_case_t{"empty", L"", false, ff(12)},
-                      form_case_t{"two_byte_character_at_the_cut", L"abcdefghijk\u00e9", false, "abcdefghijk" + ff(1)},
+                      form_case_t{"two_byte_character_at_the_cut", L"abcdefghijk\u00e9", false, "abcdefghijk\xC3"},
                       form_case_t{"two_byte_character_fits", L"abcdefghij\u00e9", false, "abcdefghij\xC3\xA9"},
                       form_case_t{"character_outside_the_basic_plane", L"abcdefghi\U0001F600", false,
-                                  "abcdefghi" + ff(3)},
+                                  "abcdefghi\xF0\x9F\x98"},
+                      form_case_t{"short_with_characters_outside_the_basic_plane", L"\U0001F600\u00e9", false,
+                                  "\xF0\x9F\x98\x80\xC3\xA9" + ff(6)},
                       form_case_t{"raw_short", L"abcde", true, "abcde"},
                       form_case_t{"raw_long", L"abcdefghijklmno", true, "abcdefghijklmno"},
                       form_case_t{"raw_multibyte", L"\u00e9\U0001F600", true, "\xC3\xA9\xF0\x9F\x98\x80"}),
@@ -374,16 +376,25 @@ public:
     std::weak_ptr<net::protocol_t> tracer;
 };
 
+// A helper whose link is traced and ends at the bus end above.
+struct traced_bus_t {
+    explicit traced_bus_t(doc::document_t& document) : host{document}
+    {
+        auto* end = new bus_end_t;
+        end->tracer = tracer;
+        tracer->set_lower(end);
+    }
+    std::shared_ptr<net::protocol_t> tracer = net::make_tracer("tarn test");
+    test::virtual_clock_t clock;
+    trace_host_t host;
+    net::programming_helper_imp_t<trace_host_t> helper{host, tracer, clock};
+};
+
 TEST_F(set_pass_fixture, the_trace_of_a_tarn_password_shows_no_password_byte)
 {
     const auto finder = net::install_programming_secret_finder();
-    auto tracer = net::make_tracer("tarn test");
-    auto* end = new bus_end_t;
-    end->tracer = tracer;
-    tracer->set_lower(end);
-    test::virtual_clock_t clock;
-    trace_host_t host{*fx.document};
-    net::programming_helper_imp_t<trace_host_t> helper(host, tracer, clock);
+    traced_bus_t bus(*fx.document);
+    auto& helper = bus.helper;
 
     const auto after = net::trace_log().last_sequence();
     net::details::set_tarn_password(helper, *fx.document, L"1A2B3C", vfs::encrypt_text(L"zq!Wy7"));
@@ -398,6 +409,23 @@ TEST_F(set_pass_fixture, the_trace_of_a_tarn_password_shows_no_password_byte)
     for (const auto& r : net::trace_log().records_after(after))
         for (std::size_t i = 0; i + 1 < r.bytes.size(); ++i)
             EXPECT_FALSE(r.bytes[i] == 'z' && r.bytes[i + 1] == 'q');
+}
+
+// An identifier that is no hexadecimal number would select another device on the bus: the
+// device's run stops before anything is sent.
+TEST_F(set_pass_fixture, a_tarn_identifier_that_is_no_number_sends_nothing)
+{
+    traced_bus_t bus(*fx.document);
+    auto& helper = bus.helper;
+
+    const auto after = net::trace_log().last_sequence();
+    try {
+        net::details::set_tarn_password(helper, *fx.document, L"1A2B3Z", vfs::encrypt_text(L"zq!Wy7"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Identifier \"1A2B3Z\" is not a hexadecimal number");
+    }
+    EXPECT_TRUE(net::trace_log().records_after(after).empty());
 }
 
 TEST(trace_secrets, mark_the_password_in_every_form_it_travels)

@@ -225,8 +225,8 @@ TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connectio
         status = w.label_at(0).text();
         w.button(L"OK").click();
     });
-    EXPECT_EQ(status.rfind(L"Programming failed on:\n  Cannot establish a connection.", 0), 0u)
-        << to_utf8(status);
+    EXPECT_EQ(status, L"Programming failed on:\n  Gateway  - Cannot establish a connection. (time-out waiting for the "
+                      L"welcome of Gateway)");
     EXPECT_TRUE(fx.journal.copy().empty());
     EXPECT_TRUE(fx.edited(device));
 }

@@ -176,6 +176,73 @@ TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one
     EXPECT_EQ(fx.journal.copy().size(), 1u);
 }
 
+// The gateway's node names the device the plant expects at the end of the link: one that
+// answers the identification with another identifier (or the same in another family) is not
+// programmed. A node without identifier (first set-up) takes what answers; a Tarn-bus node is
+// selected on the bus, behind the link's own interface; an announcement is a welcome, no
+// identification. (In a Plim plant the bus interface answers: plim_end_to_end_test.)
+struct identity_case_t {
+    const char* name;
+    const wchar_t* identifier;
+    bool tarn;
+    bool announced;
+    std::uint32_t answer;
+    const wchar_t* failure; // null: programmed
+};
+
+class identity_check : public session_run, public ::testing::WithParamInterface<identity_case_t> {};
+
+TEST_P(identity_check, only_the_device_the_plant_names_is_programmed) {
+    const auto& c = GetParam();
+    test::test_type_t tarn_type{L"tarn", 1u << doc::kind_tarn_e};
+    auto node = boost::make_shared<scripted_node_t>(L"Gate", c.tarn ? &tarn_type : &fx.type, c.identifier, act_e::ok_e,
+                                                    true, &fx.journal);
+    node->edited_ = true;
+    gateway = fx.document.plant_.add_vertex(node);
+    auto behind = fx.add(L"Behind", act_e::ok_e, true, 5);
+    if (c.announced)
+        fx.document.gateway->welcome.reset();
+    else
+        fx.document.gateway->welcome = c.answer;
+    auto session = open({gateway, behind});
+    if (c.announced) {
+        const bytes_t announce{0,
+                               net::wire::service_announce,
+                               std::uint8_t(c.answer),
+                               std::uint8_t(c.answer >> 8),
+                               std::uint8_t(c.answer >> 16),
+                               std::uint8_t(c.answer >> 24)};
+        fx.document.gateway->receive(net::packet_t(announce.data(), 6));
+    }
+    ASSERT_TRUE(host.wait_done(1));
+    if (c.failure == nullptr) {
+        EXPECT_TRUE(host.failures.empty());
+        EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"Gate", L"Behind"}));
+        return;
+    }
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{c.failure});
+    EXPECT_EQ(host.failed, std::vector<plant::vertex_handle_t>{gateway});
+    EXPECT_TRUE(fx.journal.copy().empty()) << "nothing is programmed through another device";
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_EQ(host.results[0].vertex, gateway);
+    EXPECT_EQ(host.results[0].ok, 0);
+    for (const auto& sent : fx.document.gateway->sent_copy())
+        EXPECT_EQ(sent[0], net::wire::selector_service) << "only the identification went out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, identity_check,
+    ::testing::Values(
+        identity_case_t{"same_identifier", L"00AB12", false, false, 0x0000AB12, nullptr},
+        identity_case_t{"another_identifier", L"00AB12", false, false, 0x0000AB13,
+                        L"Gate 00AB12 - You are connected to the wrong device (ID 0000AB13 instead of 00AB12)"},
+        identity_case_t{"another_family", L"00ab12", false, false, 0xB000AB12,
+                        L"Gate 00ab12 - You are connected to the wrong device (ID B000AB12 instead of 00ab12)"},
+        identity_case_t{"first_set_up", L"", false, false, 0x0000AB13, nullptr},
+        identity_case_t{"tarn_bus_device", L"C1A0B2C3", true, false, 0x00000001, nullptr},
+        identity_case_t{"announcement", L"00AB12", false, true, 0xB0000001, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- end token, pending counts, cancel ----
 
 TEST_F(session_run, the_end_token_counts_the_queued_work_and_closes_the_session_once) {

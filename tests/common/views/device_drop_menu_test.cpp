@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "addressing/allocation.hpp"
 
@@ -254,6 +257,66 @@ TEST_F(menu_test, entries_run_their_action_on_the_clicked_vertex_and_control_sho
 
     EXPECT_EQ(labels(doc::build_devices_menu(plant.document, plant.build.root, actions, 1, true)),
               (std::vector<std::wstring>{L"Device"}));
+}
+
+// The graph dumps write to the debug trace; their state (the visited list) is the program's.
+struct graph_dump_test : ::testing::Test {
+    graph_dump_test()
+    {
+        char folder_template[] = "/tmp/graph_dump_XXXXXX";
+        folder = ::mkdtemp(folder_template);
+        set_debug_file((folder / "trace.txt").string());
+        set_trace_enabled(true);
+        // A diamond: R - A, R - B, A - C, B - C.
+        for (const wchar_t* name : {L"R", L"A", L"B", L"C"})
+            v[name] = graph.add_vertex(boost::make_shared<plant::node_named_t>(name, nullptr));
+        for (auto [from, to] : {std::pair{L"R", L"A"}, {L"R", L"B"}, {L"A", L"C"}, {L"B", L"C"}})
+            graph.add_edge(v[from], v[to], 0, plant::attach_color_e);
+        doc::log_node(graph, nullptr); // a known start: the visited list empty
+    }
+    ~graph_dump_test() override
+    {
+        set_trace_enabled(was_on);
+        set_debug_file("");
+        std::filesystem::remove_all(folder);
+    }
+    // The trace lines written since the last call, each without the vertex's id and address.
+    std::vector<std::string> lines()
+    {
+        std::ifstream in(folder / "trace.txt");
+        std::vector<std::string> out;
+        std::size_t index = 0;
+        for (std::string line; std::getline(in, line); ++index)
+            if (index >= seen)
+                out.push_back(std::regex_replace(line, std::regex("\\([0-9]+-0x[0-9a-f]+\\)"), ""));
+        seen = index;
+        return out;
+    }
+
+    const bool was_on = is_trace_enabled();
+    std::filesystem::path folder;
+    plant::plant_t graph;
+    std::map<std::wstring, vertex_handle_t> v;
+    std::size_t seen = 0;
+};
+
+TEST_F(graph_dump_test, the_hierarchy_empties_its_visited_list_at_depth_2_and_keeps_it_between_dumps)
+{
+    // R and A are listed; C, met at depth 2, empties the list, so A, R and B are written once
+    // more below it; B is in the list again when R's second edge reaches it.
+    const std::vector<std::string> full = {"Node R",          "->Node A",           "->->Node C",
+                                           "->->->Node A",    "->->->->Node R",     "->->->->->Node B",
+                                           "->->->->->->Node C"};
+    doc::log_node_hierarchy(graph, v[L"R"]);
+    EXPECT_EQ(lines(), full);
+    // The list still holds what the first dump visited after its last emptying, R among them.
+    doc::log_node_hierarchy(graph, v[L"R"]);
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+    // "Log node" empties it.
+    doc::log_node(graph, v[L"C"]);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Node C", "\tgreen -> A", "\tgreen -> B"}));
+    doc::log_node_hierarchy(graph, v[L"R"]);
+    EXPECT_EQ(lines(), full);
 }
 
 } // namespace
