@@ -294,6 +294,18 @@ std::vector<std::wstring> reference_plants()
     return out;
 }
 
+// Opens a reference plant. Some hold devices no view shows (loose ones, or of types a later
+// step registers): the notice naming them is the only message the open may give.
+bool open_reference_plant(gui::window_t& window, const std::wstring& path)
+{
+    const bool opened = window.open_file(path);
+    for (const wxtest::message_t& message : wxtest::messages())
+        EXPECT_NE(message.text.find(L"They are kept, and saved as they are."), std::wstring::npos)
+            << to_utf8(message.text);
+    wxtest::clear_messages();
+    return opened;
+}
+
 std::string narrow(const std::set<std::wstring>& keys)
 {
     std::string text;
@@ -311,7 +323,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         if (i < types.size())
             window_->new_document(i, false);
         else
-            EXPECT_TRUE(window_->open_file(files[i - types.size()])) << to_utf8(files[i - types.size()]);
+            EXPECT_TRUE(open_reference_plant(*window_, files[i - types.size()])) << to_utf8(files[i - types.size()]);
         auto document = window_->get_document();
         ASSERT_NE(document, nullptr);
         fill_with_every_type(*document);
@@ -382,7 +394,7 @@ void for_each_plant(gui::window_t& window, F&& function)
         if (i < types.size())
             window.new_document(i, false);
         else
-            EXPECT_TRUE(window.open_file(files[i - types.size()]));
+            EXPECT_TRUE(open_reference_plant(window, files[i - types.size()]));
         auto document = window.get_document();
         ASSERT_NE(document, nullptr);
         fill_with_every_type(*document);

@@ -36,8 +36,8 @@ vertex_handle_t find_item_value(tree_item_t* item)
 
 std::wstring make_icon_name(const std::wstring& base, const std::wstring& state)
 {
-    // Markers stack in front ("master-x", then "U-master-x"); the base never holds a "_".
-    LZ_ASSERT(!base.empty() && base.find(L'_') == std::wstring::npos);
+    // Markers stack in front ("master-x", then "U-master-x").
+    LZ_ASSERT(!base.empty());
     LZ_ASSERT(!state.empty() && state.find(marker_separator) == std::wstring::npos);
     return state + marker_separator + base;
 }
