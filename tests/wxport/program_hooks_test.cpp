@@ -75,7 +75,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::node_services().call_keys_of_linked_plates, 0),
         LZ_HOOK(doc::view_services().make_tree_view, 0),
         LZ_HOOK(doc::view_services().make_users_view, 0),
-        LZ_HOOK(doc::view_services().status_message, -1),
+        LZ_HOOK(doc::view_services().status_message, 0),
         LZ_HOOK(doc::family_services().configured_port, 0),
         LZ_HOOK(doc::family_services().make_device_protocol, 0),
         LZ_HOOK(doc::family_services().rebuild_gsm_plant, 0),

@@ -303,9 +303,16 @@ void plate_tones_properties_t::transfer(doc::apply_direction_t, std::uint32_t& t
     // After the feedback type: with a push-button module the box decides bit 3.
     if (vocal_module_ && tone_boxes_[vocal_tone].widget)
         put_box(vocal_tone, tone_boxes_[vocal_tone]);
-    if (call_ring_combo_.widget)
-        put_tune_bits(tunes, call_ring_bits,
-                      static_cast<std::uint32_t>(gui::combo_handler_t(call_rings).get_value(call_ring_combo_.widget)));
+    if (call_ring_combo_.widget) {
+        // A stored ring value the list lacks leaves the combo without a choice; the refusal
+        // names the row and that value so the installer knows what to pick.
+        int ring = 0;
+        if (!gui::get_chosen_value(*call_ring_combo_.widget, ring))
+            doc::throw_document_exception(translate(L"Select one item from the drop-down menu") + std::wstring(L"\n\"") +
+                                          translate(L"Call ring") + L"\": " + translate(L"stored value") +
+                                          L" " + format_number(get_tune_bits(tunes, call_ring_bits), 10));
+        put_tune_bits(tunes, call_ring_bits, static_cast<std::uint32_t>(ring));
+    }
 }
 
 void program_tunes(std::uint32_t tunes, net::prog_pool_t& pool)

@@ -11,11 +11,13 @@
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "core/plant_types.hpp"
+#include "core/view.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
+#include "shell/status_msg.hpp"
 
 namespace gui {
 
@@ -57,6 +59,9 @@ void install_document_services()
         doc::family_services().read_plant_backup = [](doc::document_t&) -> doc::document_t* {
             throw doc::document_exception_simple_t(reload_unavailable_text());
         };
+    // The document's status texts (one space when the active view changes) go to the first
+    // field of the status bar and the trace.
+    doc::view_services().status_message = [](const std::wstring& text) { status_msg_t() << text; };
     doc::install_document_file_services();
 }
 

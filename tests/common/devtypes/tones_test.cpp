@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "core/commands.hpp"
 #include "plate_rows_fixture.hpp"
 
@@ -78,18 +79,44 @@ INSTANTIATE_TEST_SUITE_P(
                           gsm_rings},
         tones_show_case_t{"gsm_silent", L"plate-gsm", 0x35, true, {false, true, false}, L"Silent", gsm_rings},
         tones_show_case_t{"ring_value_1_matches_nothing", L"", 0x10, true, {true, true, true}, L"", full_rings},
+        tones_show_case_t{"gsm_reference_plant_ring_value_1", L"plate-gsm", 0x17, true, {false, false, false}, L"",
+                          gsm_rings},
         tones_show_case_t{"busy_off_only", L"", 0x02, true, {true, false, true}, L"Fully enabled", full_rings}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(tones_apply, a_call_ring_without_selection_refuses_the_apply)
+TEST(tones_apply, a_stored_ring_value_off_the_list_refuses_the_apply_naming_the_row_until_one_is_picked)
 {
-    tones_fixture_t f(plate_rows_test::gsm_title, L"");
-    f.node().tunes_ = 0x10;
-    auto& w = f.open();
-    ASSERT_TRUE(w.checkbox(L"Busy").set_by_user(false));
-    EXPECT_THROW(f.page->apply(), doc::document_exception_simple_t);
-    EXPECT_EQ(f.node().tunes_, 0x10u);
-    EXPECT_EQ(f.undo_steps(), 0u);
+    // 0x17 is the tone word of the GSM panel in the reference GSM plant.
+    struct ring_case_t {
+        const wchar_t* key;
+        std::uint32_t tunes;
+        const wchar_t* stored;
+        std::uint32_t silent_result;
+    };
+    for (const ring_case_t& c : {ring_case_t{L"", 0x10, L"1", 0x32}, ring_case_t{L"plate-gsm", 0x17, L"1", 0x35},
+                                 ring_case_t{L"plate-gsm", 0x20, L"2", 0x32}}) {
+        tones_fixture_t f(plate_rows_test::gsm_title, c.key);
+        f.node().tunes_ = c.tunes;
+        auto& w = f.open();
+        // Busy flipped: the edit the refusal holds back.
+        ASSERT_TRUE(w.checkbox(L"Busy").set_by_user((c.tunes & 0x02) != 0));
+        ASSERT_TRUE(w.label(L"Call ring").visible());
+        try {
+            f.page->apply();
+            ADD_FAILURE() << "applied with no call ring chosen, tunes " << c.tunes;
+        } catch (const doc::document_exception_simple_t& e) {
+            EXPECT_EQ(from_utf8(e.what()),
+                      std::wstring(L"Select one item from the drop-down menu\n\"Call ring\": stored value ") + c.stored);
+        }
+        EXPECT_EQ(f.node().tunes_, c.tunes);
+        EXPECT_EQ(f.undo_steps(), 0u);
+
+        // Picking a ring lets the same page apply, with the other edit.
+        ASSERT_TRUE(w.combo_after(L"Call ring").pick(L"Silent"));
+        f.page->apply();
+        EXPECT_EQ(f.node().tunes_, c.silent_result);
+        EXPECT_EQ(f.undo_steps(), 1u);
+    }
 }
 
 TEST(tones_apply, unchecking_a_tone_sets_its_bit_and_keeps_the_bits_the_editor_does_not_own)

@@ -364,3 +364,16 @@ TEST_F(document_commands, reload_from_keeps_the_open_plant_when_the_reload_canno
 }
 
 } // namespace
+
+TEST_F(document_commands, the_documents_status_texts_go_to_the_first_status_field)
+{
+    start();
+    window_->new_document(0, false);
+    gui::post_status_message(L"Connected", 0);
+    env_->pump();
+    ASSERT_TRUE(doc::view_services().status_message);
+    // What a document writes when its active view changes: the field is cleared.
+    doc::view_services().status_message(L" ");
+    env_->pump();
+    EXPECT_EQ(frame_->status_bar->texts[0], L" ");
+}
