@@ -240,6 +240,9 @@ ends   "collect-logs on a saved plant" 1 "collect-logs:" 5 --collect-logs=1 "$pl
 ends   "device-plant naming a plant type" 1 "device-plant:" 5 --device-plant=Tarn
 # An unattended run with nothing to work on says why and ends with 1.
 ends   "test-prog without a plant file" 1 "test-prog:" 5 --test-prog=Panel
+printf 'not a plant' >"$work/damaged.quor-zefra"
+ends   "test-prog on a file that is no plant" 1 "Cannot load file" 5 --test-prog=Panel "$work/damaged.quor-zefra"
+ends   "collect-logs on a file that is no plant" 1 "Cannot load file" 5 --collect-logs=1 "$work/damaged.quor-zefra"
 ends   "collect-logs without a plant file" 1 "collect-logs:" 5 --collect-logs=1
 ends   "device-plant with no matching plant type" 1 "device-plant:" 5 --device-plant=NoSuchPlant
 ends   "device-plant matched case-sensitively" 1 '"GSM block Plant"' 5 --device-plant=gsm

@@ -426,8 +426,20 @@ std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& 
     window->show();
 
     main_window_services_t& services = main_window_services();
-    if (!file.empty())
+    if (!file.empty()) {
+        // An unattended run has no one to close the loader's messages (a damaged file, a file
+        // that is not a plant): without the toolkit's boxes they go to stderr.
+        struct boxes_to_stderr_t {
+            bool on = !opt::test_prog.value.empty() || opt::collect_logs.value != 0;
+            message_box_hook_t shown = on ? set_message_box_hook(nullptr) : message_box_hook_t();
+            ~boxes_to_stderr_t()
+            {
+                if (on)
+                    set_message_box_hook(std::move(shown));
+            }
+        } unattended_boxes;
         window->open_file(file);
+    }
 
     // An unattended run whose subsystem is missing cannot do its job: it says why and the
     // program ends with a failure code instead of waiting for a user who is not there.
