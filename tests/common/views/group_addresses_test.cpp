@@ -169,6 +169,18 @@ vertex_handle_t members_of_one_group(group_plant_t& p, int count)
     return g;
 }
 
+// A group N nested in a wider group W, and two devices P1 and P2 linked to W.
+struct nested_t {
+    vertex_handle_t wide, narrow, p1, p2;
+    explicit nested_t(group_plant_t& p)
+        : wide(p.group(L"W", 0x10000, 12)), narrow(p.group(L"N", 0x10100)), p1(p.device(L"P1", 0x10101)),
+          p2(p.device(L"P2", 0x10102))
+    {
+        p.link(p1, wide);
+        p.link(p2, wide);
+    }
+};
+
 std::string slots(std::uint32_t first, int count)
 {
     std::string out;
@@ -196,40 +208,30 @@ const group_case_t group_cases[] = {
     {"a nested group with the wider group's addresses in the same order is not written",
      plant::selfact_e,
      [](group_plant_t& p) {
-         vertex_handle_t wide = p.group(L"W", 0x10000, 12);
-         vertex_handle_t narrow = p.group(L"N", 0x10100);
-         vertex_handle_t p1 = p.device(L"P1", 0x10101), p2 = p.device(L"P2", 0x10102);
-         p.link(p1, wide);
-         p.link(p2, wide);
-         p.link(p1, narrow);
-         return narrow;
+         nested_t n(p);
+         p.link(n.p1, n.narrow);
+         return n.narrow;
      },
      {"00010100/FFFFFF00 N: P1 P2", "00010000/FFFFF000 W: P1 P2"},
      {"16401", "00010000/FFFFF000: 00010101 00010102 +14"}},
     {"a nested group whose order differs is written (inherited members follow the own order)",
      plant::selfact_e,
      [](group_plant_t& p) {
-         vertex_handle_t wide = p.group(L"W", 0x10000, 12);
-         vertex_handle_t narrow = p.group(L"N", 0x10100);
-         vertex_handle_t p1 = p.device(L"P1", 0x10101), p2 = p.device(L"P2", 0x10102);
-         p.link(p1, wide);
-         p.link(p2, wide);
-         p.link(p2, narrow, plant::attach_color_e, -10);
-         return narrow;
+         nested_t n(p);
+         p.link(n.p2, n.narrow, plant::attach_color_e, -10);
+         return n.narrow;
      },
      {"00010100/FFFFFF00 N: P2 P1", "00010000/FFFFF000 W: P1 P2"},
      {"16401", "00010100/FFFFFF00: 00010102 00010101 +14", "00010000/FFFFF000: 00010101 00010102 +14"}},
     {"a nested group with another address is written",
      plant::selfact_e,
      [](group_plant_t& p) {
-         vertex_handle_t wide = p.group(L"W", 0x10000, 12);
-         vertex_handle_t narrow = p.group(L"N", 0x10100);
-         p.link(p.device(L"P1", 0x10101), wide);
-         p.link(p.device(L"P3", 0x10103), narrow);
-         return narrow;
+         nested_t n(p);
+         p.link(p.device(L"P3", 0x10103), n.narrow);
+         return n.narrow;
      },
-     {"00010100/FFFFFF00 N: P1 P3", "00010000/FFFFF000 W: P1"},
-     {"16401", "00010100/FFFFFF00: 00010101 00010103 +14", "00010000/FFFFF000: 00010101 +15"}},
+     {"00010100/FFFFFF00 N: P1 P2 P3", "00010000/FFFFF000 W: P1 P2"},
+     {"16401", "00010100/FFFFFF00: 00010101 00010102 00010103 +13", "00010000/FFFFF000: 00010101 00010102 +14"}},
     {"a device linked with colours 0 and 1 is listed once as an exclusion and left out of the table; "
      "the last group drops its exclusions",
      plant::selfact_e,
