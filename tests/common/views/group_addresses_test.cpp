@@ -195,6 +195,15 @@ const group_case_t group_cases[] = {
      [](group_plant_t& p) { return p.group(L"D", 0x10000); },
      {"00010000/FFFFFF00 D:"},
      {"16401", "00010000/FFFFFF00: +16"}},
+    {"a linked vertex that reserves nothing in the category forms no group",
+     plant::selfact_e,
+     [](group_plant_t& p) {
+         const std::uint32_t elsewhere = plant::addresses::get_category_start(3) + 0x10;
+         p.link(p.device(L"P1", 0x10101), p.addressable(L"X", L"block-ip", elsewhere, p.root_pad));
+         return p.group(L"D", 0x10000);
+     },
+     {"00010000/FFFFFF00 D:"},
+     {"16401", "00010000/FFFFFF00: +16"}},
     {"16 members fill one value; the key of 256 addresses ends in FFFFFF00",
      plant::selfact_e,
      [](group_plant_t& p) { return members_of_one_group(p, 16); },
