@@ -15,6 +15,14 @@ constexpr int text_row_width = 192;
 constexpr int text_row_height = 34;
 constexpr int manual_label_width = 288;
 constexpr int manual_label_height = 43;
+// A separator takes the height of its row: a thin one, not a bar as tall as a text row.
+constexpr int separator_height = 2;
+
+void add_thin_separator(gui::container_t& container)
+{
+    container << gui::height(separator_height);
+    gui::add_separator_line(container);
+}
 
 void add_text_rows(gui::container_t& container, std::span<const translation_text_row_t> rows,
                    std::vector<gui::edit_slot_t>::iterator& edit)
@@ -36,9 +44,9 @@ void node_translation_t::properties_t::add_controls(gui::container_t& container,
     text_edits_.assign(tables.first.size() + tables.second.size(), gui::edit_slot_t());
     auto edit = text_edits_.begin();
     container << gui::push_context;
-    gui::add_separator_line(container);
+    add_thin_separator(container);
     add_text_rows(container, tables.first, edit);
-    gui::add_separator_line(container);
+    add_thin_separator(container);
     // The label is the device's own wording and stays in English.
     container << gui::width(manual_label_width) << gui::height(manual_label_height)
               << L"Available only for manual configuration" << gui::newline;

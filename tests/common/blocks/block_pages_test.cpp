@@ -430,6 +430,7 @@ TEST(block_page_door, a_change_is_two_edge_commands_none_is_one_and_the_same_cho
 {
     block_page_t p(plant_kind_e::plim);
     p.fx.set_door(p.fx.p1);
+    const std::wstring before = test::plant_text_but_id_counter(p.fx.plant());
     auto& w = p.open();
     EXPECT_EQ(p.chosen(L"Default door"), L"P1");
 
@@ -438,6 +439,10 @@ TEST(block_page_door, a_change_is_two_edge_commands_none_is_one_and_the_same_cho
     EXPECT_EQ(p.fx.door_names(), widgets{L"P2"});
     EXPECT_EQ(p.fx.last_step_commands<doc::command_edge_t>(), 2u);
     EXPECT_EQ(p.fx.undo_steps(), 1u);
+    p.fx.document.undo(p.fx.document);
+    EXPECT_EQ(test::plant_text_but_id_counter(p.fx.plant()), before);
+    p.fx.document.redo(p.fx.document);
+    EXPECT_EQ(p.fx.door_names(), widgets{L"P2"});
 
     ASSERT_TRUE(w.combo_after(L"Default door").pick(L"<None>"));
     p.page->apply();
