@@ -147,6 +147,8 @@ struct block_plant_t {
     template <class Command>
     std::size_t last_step_commands()
     {
+        if (document.get_undo_list().empty())
+            return 0;
         const auto* step = dynamic_cast<const doc::command_seq_t*>(document.get_undo_list().back().get());
         if (!step)
             return dynamic_cast<const Command*>(document.get_undo_list().back().get()) ? 1 : 0;
