@@ -9,6 +9,8 @@
 #include <wx/scrolwin.h>
 
 #include <cstdio>
+#include <functional>
+#include <type_traits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,13 +18,16 @@
 #include <boost/make_shared.hpp>
 
 #include "blocks/block_pages.hpp"
+#include "blocks/block_types.hpp"
 #include "blocks/translation_page.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "panels/default_texts.hpp"
 #include "panels/panel_nodes.hpp"
+#include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wx_test_support.hpp"
 
@@ -36,11 +41,15 @@ struct named_type_t : doc::device_type_info_t {
     std::wstring key_, name_;
 };
 
-named_type_t plim_block_type{L"block_plim", L"Block Zefra"};
-named_type_t tarn_block_type{L"block_tarn", L"Block Zefra"};
 named_type_t plim_panel_type{L"plate_plim_av", L"Plim panel"};
 named_type_t tarn_panel_type{L"plate_tarn_av", L"Tarn panel"};
-named_type_t translation_type{L"text_transl", L"Translation"};
+
+// The types as the program registers them.
+doc::device_type_info_t& program_type(const std::wstring& key)
+{
+    gui::wx::install_application_services();
+    return doc::registered_device_type(key);
+}
 
 class wx_block_document_t : public doc::document_t {
 public:
@@ -63,7 +72,8 @@ struct wx_plant_t {
     explicit wx_plant_t(bool ossel) : document(ossel)
     {
         root = graph().add_vertex(boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Test plant")));
-        root_pad = pad(root, plant::plimplant_e, 16);
+        plim_pad = pad(root, plant::plimplant_e, 16);
+        tarn_pad = pad(root, plant::tarnplant_e, 16);
     }
     plant::plant_t& graph() { return document.plant_; }
     plant::vertex_handle_t pad(plant::vertex_handle_t owner, plant::category_t category, std::uint32_t degree)
@@ -78,15 +88,26 @@ struct wx_plant_t {
         graph().add_edge(at, v, 0, plant::attach_color_e);
         return v;
     }
-    // A block on the root with two panels below it, the first one its default door.
-    plant::vertex_handle_t block_with_panels(boost::shared_ptr<plant::node_block_t> block, bool tarn)
+    // A block made by its registered type on the root, with two panels on its panel pad, the
+    // first one its default door.
+    template <class Block>
+    plant::vertex_handle_t block_with_panels(const std::function<void(Block&)>& set_up)
     {
-        block->identifier_ = tarn ? L"B0ABCDEF" : L"0A1B2C";
-        block->ring_time_ = 45;
-        block->aux1_ = {0, 3};
-        const plant::vertex_handle_t b = hang(root_pad, block);
-        const plant::vertex_handle_t door = pad(b, plant::door_unlock_e, 1);
-        const plant::vertex_handle_t panels = pad(b, plant::plimplates_e, 8);
+        constexpr bool tarn = std::is_same_v<Block, plant::node_blocktarn_t>;
+        doc::node_init_t init;
+        init.name = tarn ? L"Block Tarn" : L"Block Zefra";
+        init.identifier = tarn ? L"B0ABCDEF" : L"0A1B2C";
+        // The block types themselves: this program's tests register a stand-in under
+        // "block_plim" for the backup reader.
+        doc::device_type_info_t* type = tarn ? doc::device_type_block_tarn::get_instance()
+                                             : doc::device_type_block_plim_t::get_instance();
+        const plant::vertex_handle_t b = type->create_node(document, init);
+        document.attach_to_pad(root, b, tarn ? plant::tarnplant_e : plant::plimplant_e);
+        auto& block = dynamic_cast<Block&>(graph().data(b));
+        block.ring_time_ = 45;
+        block.aux1_ = {0, 3};
+        set_up(block);
+        const plant::vertex_handle_t panels = graph().find_pad(b, tarn ? plant::tarnplate_e : plant::plimplate_e);
         plant::vertex_handle_t first = nullptr;
         for (const wchar_t* name : {L"Entrance A", L"Entrance B"}) {
             boost::shared_ptr<plant::vertex_data_t> panel;
@@ -98,13 +119,15 @@ struct wx_plant_t {
             if (!first)
                 first = v;
         }
-        graph().add_edge(door, first, 0, plant::attach_color_e);
+        graph().add_edge(graph().find_pad(b, plant::door_unlock_e), first, 0, plant::attach_color_e);
+        document.end_transaction(document, true, false);
         return b;
     }
 
     wx_block_document_t document;
     plant::vertex_handle_t root = nullptr;
-    plant::vertex_handle_t root_pad = nullptr;
+    plant::vertex_handle_t plim_pad = nullptr;
+    plant::vertex_handle_t tarn_pad = nullptr;
 };
 
 // Shows the vertex's page in a scrolled area of a frame, checks its shown controls, saves a
@@ -163,16 +186,13 @@ TEST(wx_block_pages, plim_block_in_a_plain_and_an_ossel_plant)
 {
     {
         wx_plant_t p(false);
-        const auto block = p.block_with_panels(
-            boost::make_shared<plant::node_blockplim_t>(L"Block Zefra", &plim_block_type, L""), false);
+        const auto block = p.block_with_panels<plant::node_blockplim_t>([](auto&) {});
         // Identifier (editable), default door, AUX1 mode, AUX2 mode.
         EXPECT_EQ(show_page(p.document, block, "pages/block_plim"),
                   (std::vector<std::wstring>{L"0A1B2C", L"Entrance A", L"On video enabled", L"Always (24h)"}));
     }
     wx_plant_t p(true);
-    auto node = boost::make_shared<plant::node_blockplim_t>(L"Block Zefra", &plim_block_type, L"");
-    node->ossel_type_ = 2;
-    const auto block = p.block_with_panels(node, false);
+    const auto block = p.block_with_panels<plant::node_blockplim_t>([](auto& b) { b.ossel_type_ = 2; });
     EXPECT_EQ(show_page(p.document, block, "pages/block_plim_ossel"),
               (std::vector<std::wstring>{L"0A1B2C", L"On video enabled", L"Always (24h)", L"Only audio/video"}));
 }
@@ -180,18 +200,15 @@ TEST(wx_block_pages, plim_block_in_a_plain_and_an_ossel_plant)
 TEST(wx_block_pages, tarn_block)
 {
     wx_plant_t p(false);
-    auto node = boost::make_shared<plant::node_blocktarn_t>(L"Block Zefra", &tarn_block_type, L"");
-    node->intercom_enabled_ = 1;
-    const auto block = p.block_with_panels(node, true);
+    const auto block = p.block_with_panels<plant::node_blocktarn_t>([](auto& b) { b.intercom_enabled_ = 1; });
     EXPECT_EQ(show_page(p.document, block, "pages/block_tarn"),
               (std::vector<std::wstring>{L"B0ABCDEF", L"Entrance A", L"On video enabled", L"Always (24h)", L"Enabled"}));
 }
 
 TEST(wx_block_pages, translation_with_the_fastel_set)
 {
-    plant::install_translation_page();
     wx_plant_t p(false);
-    auto node = boost::make_shared<plant::node_translation_t>(L"Texts", &translation_type);
+    auto node = boost::make_shared<plant::node_translation_t>(L"Texts", &program_type(L"text_transl"));
     plant::fill_default_texts(*node, nullptr, nullptr);
     const auto vertex = p.hang(p.pad(p.root, plant::fastel_transl_e, 1), node);
     show_page(p.document, vertex, "pages/translation_fastel", wxSize(560, 740));
