@@ -4,6 +4,7 @@
 #include "blocks/block_types.hpp"
 #include "blocks/template_node.hpp"
 #include "blocks/text_note.hpp"
+#include "blocks/translation_page.hpp"
 
 namespace plant {
 
@@ -13,6 +14,7 @@ void install_blocks()
     doc::register_block_device_types();
     register_template_node();
     register_text_note();
+    install_translation_page();
 }
 
 } // namespace plant
