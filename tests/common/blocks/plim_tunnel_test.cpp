@@ -10,8 +10,6 @@
 #include "core/device_type.hpp"
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
-#include "blocks/block_nodes.hpp"
-#include "common/core/doc_fixture.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "emulator_core.hpp"
@@ -39,17 +37,8 @@ struct tunnel_run_t : test::tarn_program_run_t {
     }
 };
 
-doc::device_type_info_t& plim_block_type()
-{
-    doc::device_type_factory_t factory = nullptr;
-    if (doc::find_device_type(L"block_plim", factory) && factory)
-        return *factory();
-    static test::test_type_t stand_in(L"block_plim", doc::system_kind_plim);
-    return stand_in;
-}
-
 // A plant whose root carries the Plim block "Block Zefra" (020001), and on the block's Tarn
-// pad the Tarn panel "Door" (c1a0b2c3 at 0x000105) with a Gorra module and one user "Flat 1" (code 102).
+// line pad the Tarn panel "Door" (c1a0b2c3 at 0x000105) with a Gorra module and one user "Flat 1" (code 102).
 struct tunnel_plant_t {
     tunnel_plant_t()
     {
@@ -59,10 +48,12 @@ struct tunnel_plant_t {
         const auto root_pad = plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 64));
         {
             doc::transaction_t action(document);
-            block = document.add_vertex(boost::make_shared<plant::node_blockplim_t>(L"Block Zefra", &plim_block_type(),
-                                                                                   L"020001"));
+            doc::node_init_t init;
+            init.name = L"Block Zefra";
+            init.identifier = L"020001";
+            block = doc::registered_device_type(L"block_plim").create_node(document, init);
             document.add_edge(root_pad, block, 0, plant::attach_color_e);
-            const auto block_pad = plant::add_own_pad(plant, block, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 3));
+            const auto block_pad = plant.find_pad(block, plant::tarnupline_e);
             panel = test::add_tarn_door_panel(document, block_pad);
         }
     }
