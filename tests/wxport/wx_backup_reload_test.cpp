@@ -12,11 +12,13 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -132,7 +134,38 @@ protected:
         return n;
     }
 
-    // File > "Reload from" > "TL08", as the user picks it; returns when the command has ended.
+    // File > "Reload from" > "TL08" with the user's part: every 100 ms `user` sees each modal
+    // dialog; a dialog still open after 30 s is ended. Returns when the command has ended.
+    void reload_as_user(const std::function<void(wxDialog*)>& on_dialog)
+    {
+        wxTimer user;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                    on_dialog(dialog);
+        });
+        user.Start(100);
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                    dialog->EndModal(99);
+        });
+        watchdog.StartOnce(30000);
+        choose_reload();
+        user.Stop();
+        watchdog.Stop();
+        wxtest::run_for(300);
+    }
+    // Opens every branch of the window's trees (for a picture of the plant).
+    static void expand_trees(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* tree = dynamic_cast<wxTreeCtrl*>(child))
+                tree->ExpandAll();
+            expand_trees(child);
+        }
+    }
     void choose_reload()
     {
         const gui::window_t::entry_t* reload = window_->find_entry(L"Reload from", L"TL08");
@@ -163,33 +196,16 @@ TEST_F(wx_backup_reload, reload_from_tl08_opens_the_programmed_plant)
     // closes by itself.
     std::string search_shot;
     std::vector<wxString> listed;
-    wxTimer user;
-    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxDialog*>(top);
-            wxButton* stop = dialog ? backup_wx_button(dialog, "Stop") : nullptr;
-            auto* list = dialog ? backup_wx_child<wxListCtrl>(dialog) : nullptr;
-            if (!stop || !list || !stop->IsEnabled() || list->GetItemCount() < 2 || !search_shot.empty())
-                continue;
-            for (long row = 0; row < list->GetItemCount(); ++row)
-                listed.push_back(list->GetItemText(row, 0) + " " + list->GetItemText(row, 1));
-            search_shot = wxtest::save_screenshot(dialog, "reload_search");
-            backup_wx_click(stop);
-        }
+    reload_as_user([&](wxDialog* dialog) {
+        wxButton* stop = backup_wx_button(dialog, "Stop");
+        auto* list = backup_wx_child<wxListCtrl>(dialog);
+        if (!stop || !list || !stop->IsEnabled() || list->GetItemCount() < 2 || !search_shot.empty())
+            return;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            listed.push_back(list->GetItemText(row, 0) + " " + list->GetItemText(row, 1));
+        search_shot = wxtest::save_screenshot(dialog, "reload_search");
+        backup_wx_click(stop);
     });
-    user.Start(100);
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(99);
-    });
-    watchdog.StartOnce(30000);
-
-    choose_reload();
-    user.Stop();
-    watchdog.Stop();
-    wxtest::run_for(300);
 
     EXPECT_EQ(listed.size(), 2u);
     const gui::document_ptr_t read = window_->get_document();
@@ -198,6 +214,8 @@ TEST_F(wx_backup_reload, reload_from_tl08_opens_the_programmed_plant)
     EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(original->plant_));
     EXPECT_TRUE(read->file_.empty());
     EXPECT_EQ(frame_->GetTitle(), wxString(L"Lumo/Zefra - " + read->get_system_title() + L" - unnamed"));
+    expand_trees(frame_);
+    wxtest::run_for(200);
     const std::string opened_shot = wxtest::save_screen_area(frame_->GetScreenRect(), "reload_opened");
     std::printf("screenshots: %s %s\n", search_shot.c_str(), opened_shot.c_str());
     EXPECT_FALSE(search_shot.empty());
@@ -270,40 +288,22 @@ TEST_F(wx_backup_reload, a_reload_that_reads_no_plant_keeps_the_open_plant_and_i
         std::wstring told;
         bool searched = false;
         std::string shot;
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* top : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxDialog*>(top);
-                if (!dialog || !dialog->IsModal())
-                    continue;
-                auto* list = backup_wx_child<wxListCtrl>(dialog);
-                wxButton* stop = backup_wx_button(dialog, "Stop");
-                if (list && stop && stop->IsEnabled() && list->GetItemCount() >= 2 && !searched) {
-                    searched = true;
-                    backup_wx_click(row.user == user_e::cancel_search ? backup_wx_button(dialog, "Cancel") : stop);
-                } else if (!list) {
-                    if (wxButton* close = backup_wx_button(dialog, "Close")) {
-                        for (wxWindow* child : dialog->GetChildren())
-                            if (auto* label = dynamic_cast<wxStaticText*>(child))
-                                told = label->GetLabel().ToStdWstring();
-                        shot = wxtest::save_screenshot(dialog, "reload_no_backup");
-                        backup_wx_click(close);
-                    }
+        reload_as_user([&](wxDialog* dialog) {
+            auto* list = backup_wx_child<wxListCtrl>(dialog);
+            wxButton* stop = backup_wx_button(dialog, "Stop");
+            if (list && stop && stop->IsEnabled() && list->GetItemCount() >= 2 && !searched) {
+                searched = true;
+                backup_wx_click(row.user == user_e::cancel_search ? backup_wx_button(dialog, "Cancel") : stop);
+            } else if (!list) {
+                if (wxButton* close = backup_wx_button(dialog, "Close")) {
+                    for (wxWindow* child : dialog->GetChildren())
+                        if (auto* label = dynamic_cast<wxStaticText*>(child))
+                            told = label->GetLabel().ToStdWstring();
+                    shot = wxtest::save_screenshot(dialog, "reload_no_backup");
+                    backup_wx_click(close);
                 }
             }
         });
-        user.Start(100);
-        wxTimer watchdog;
-        watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* top : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                    dialog->EndModal(99);
-        });
-        watchdog.StartOnce(30000);
-        choose_reload();
-        user.Stop();
-        watchdog.Stop();
-        wxtest::run_for(300);
 
         EXPECT_TRUE(searched);
         EXPECT_EQ(window_->get_document(), before);
@@ -315,6 +315,8 @@ TEST_F(wx_backup_reload, a_reload_that_reads_no_plant_keeps_the_open_plant_and_i
         if (!shot.empty())
             std::printf("screenshot: %s\n", shot.c_str());
     }
+    expand_trees(frame_);
+    wxtest::run_for(200);
     const std::string kept_shot = wxtest::save_screen_area(frame_->GetScreenRect(), "reload_kept");
     std::printf("screenshot: %s\n", kept_shot.c_str());
 }
