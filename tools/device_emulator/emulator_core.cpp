@@ -561,6 +561,8 @@ std::string emulator_t::command(std::string_view line)
     std::unique_lock lock(mutex_);
     if (auto tl08 = tl08_.command(line))
         return *tl08;
+    if (auto tunnel = plim_tunnel_.command(line))
+        return *tunnel;
     std::string error;
     const action_e action = apply_command(line, settings_, error);
     if (!error.empty())
@@ -835,6 +837,14 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
             handled = tl08_.answer(payload, settings_.identifier, replies);
         if (!handled && !settings_.silent)
             handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
+        if (!handled && !settings_.silent)
+            handled = plim_tunnel_.answer(
+                payload,
+                [this](const net::packet_t& request, std::vector<net::packet_t>& answers) {
+                    std::string bus_note;
+                    gateway_.answer(request, settings_.gateway, settings_.silent, answers, bus_note);
+                },
+                replies, note);
         if (!handled && settings_.gateway.on)
             handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;

@@ -96,6 +96,8 @@
 //                            refuses, the largest packet it takes (plim_panel.hpp)
 //
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
+// A Plim block relaying the gateway's Tarn bus: "plim-tunnel ..." (plim_tunnel.hpp;
+// emulator_t::command only).
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "bus_nodes.hpp"
@@ -103,6 +105,7 @@
 #include "device_model.hpp"
 #include "detection.hpp"
 #include "gateway.hpp"
+#include "plim_tunnel.hpp"
 #include "tl08_memory.hpp"
 
 #include <atomic>
@@ -253,6 +256,7 @@ private:
     clear_password_counters_t clear_password_; // guarded by mutex_
     gateway_t gateway_;                     // guarded by mutex_; its values file: serving thread
     tl08_memory_t tl08_;                    // guarded by mutex_
+    plim_tunnel_t plim_tunnel_;             // guarded by mutex_
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;
     settings_t settings_;                   // guarded by mutex_

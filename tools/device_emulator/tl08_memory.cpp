@@ -1,5 +1,7 @@
 #include "tl08_memory.hpp"
 
+#include "command_words.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -24,47 +26,18 @@ void put_le32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-std::optional<std::uint32_t> parse_number(std::string_view text)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> words_of(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t\r\n", at);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(line.find_first_of(" \t\r\n", start), line.size());
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
-}
-
 } // namespace
 
 tl08_memory_t::tl08_memory_t() : memory_(size, 0xFF) {}
 
 std::optional<std::string> tl08_memory_t::command(std::string_view line)
 {
-    const auto words = words_of(line);
+    const auto words = command_words(line);
     if (words.empty() || words[0] != "tl08")
         return std::nullopt;
     const std::string_view name = words.size() > 1 ? words[1] : std::string_view();
     const std::string_view value = words.size() == 3 ? words[2] : std::string_view();
-    const auto number = parse_number(value);
+    const auto number = command_number(value);
     const auto bad = [&] { return "error: bad value for \"tl08\": \"" + std::string(line) + "\""; };
     if (words.size() == 2 && (name == "on" || name == "off")) {
         on_ = name == "on";
