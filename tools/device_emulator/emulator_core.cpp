@@ -561,6 +561,8 @@ std::string emulator_t::command(std::string_view line)
     std::unique_lock lock(mutex_);
     if (auto tl08 = tl08_.command(line))
         return *tl08;
+    if (auto block = gateway_.plim_block().command(line))
+        return *block;
     std::string error;
     const action_e action = apply_command(line, settings_, error);
     if (!error.empty())
@@ -832,7 +834,7 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)
-            handled = tl08_.answer(payload, settings_.identifier, replies);
+            handled = tl08_.answer(payload, settings_.identifier, replies, &gateway_.plim_block());
         if (!handled && !settings_.silent)
             handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
         if (!handled && settings_.gateway.on)

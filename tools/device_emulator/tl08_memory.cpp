@@ -101,10 +101,13 @@ std::optional<std::string> tl08_memory_t::command(std::string_view line)
     return std::string("ok");
 }
 
-bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies)
+bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies,
+                           plim_block_t* block)
 {
     if (!on_)
         return false;
+    if (block && block->is_on() && block->silent())
+        return true;
     const std::uint8_t* p = payload.data();
     const std::size_t n = payload.size();
     // The layer-3 address query for this device.
@@ -121,13 +124,17 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     if (n < 1 + word_size + frame_header || p[0] != 0x01)
         return false;
     const std::uint8_t* frame = p + 1 + word_size;
-    const std::size_t length = std::min<std::size_t>(le32(frame + 2), n - 1 - word_size - frame_header);
+    const std::size_t length = n - 1 - word_size - frame_header;
+    // A frame whose header does not give its exact length is none (a device programming
+    // frame of the gateway route, say).
+    if (frame[1] != 0 || le32(frame + 2) != length)
+        return false;
     if (frame[0] == frame_open || frame[0] == frame_close)
         return true;
     if (frame[0] != frame_data)
         return false;
     std::vector<std::uint8_t> data;
-    if (!answer_data(frame + frame_header, length, data))
+    if (!answer_data(frame + frame_header, length, data, block))
         return true;
     std::vector<std::uint8_t> out(p, p + 1 + word_size);
     out.insert(out.end(), {frame_data, 0});
@@ -137,8 +144,15 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     return true;
 }
 
-bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply)
+bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply,
+                                plim_block_t* block)
 {
+    if (block && block->is_on() && length == 3 && data[2] == 0) {
+        if (auto answer = block->answer_request(le16(data))) {
+            reply = std::move(*answer);
+            return true;
+        }
+    }
     if (length >= 3 && le16(data) == identify_request) {
         if (!identify_code_)
             return false;
