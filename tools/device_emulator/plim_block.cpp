@@ -1,4 +1,5 @@
 #include "plim_block.hpp"
+#include "plim_panel.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -20,20 +21,6 @@ constexpr std::uint16_t door_id = 11;
 constexpr std::uint16_t aux1_id = 13;
 constexpr std::uint16_t aux2_id = 14;
 constexpr std::uint16_t table_ids[3] = {28, 29, 17};
-
-std::optional<std::uint32_t> block_number(std::string_view text)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::optional<std::vector<std::uint8_t>> block_hex(std::string_view text)
 {
@@ -90,7 +77,7 @@ std::optional<std::string> plim_block_t::command(std::string_view line)
     const std::string_view value = words.size() > 2 ? words[2] : std::string_view();
     const bool two = words.size() == 2;
     const bool three = words.size() == 3;
-    const auto number = three ? block_number(value) : std::nullopt;
+    const auto number = three ? plim_number(value) : std::nullopt;
     const auto on_off = [&](bool& flag) {
         if (!three || (value != "on" && value != "off"))
             return false;
@@ -98,8 +85,8 @@ std::optional<std::string> plim_block_t::command(std::string_view line)
         return true;
     };
     const auto aux = [&](aux_t& into) {
-        const auto mode = words.size() == 4 ? block_number(words[2]) : std::nullopt;
-        const auto time = words.size() == 4 ? block_number(words[3]) : std::nullopt;
+        const auto mode = words.size() == 4 ? plim_number(words[2]) : std::nullopt;
+        const auto time = words.size() == 4 ? plim_number(words[3]) : std::nullopt;
         if (!mode || !time || *mode > 0xFF || *time > 0xFFFF)
             return false;
         into = aux_t{static_cast<std::uint8_t>(*mode), static_cast<std::uint16_t>(*time)};
@@ -111,8 +98,8 @@ std::optional<std::string> plim_block_t::command(std::string_view line)
     } else if (two && name == "stats") {
         return "ok probes " + std::to_string(probes_) + " packets " + std::to_string(packets_) + " items "
                + std::to_string(items_) + " reads " + std::to_string(reads_);
-    } else if (two && block_number(name) && *block_number(name) <= 0xFFFF) {
-        address_ = static_cast<std::uint16_t>(*block_number(name));
+    } else if (two && plim_number(name) && *plim_number(name) <= 0xFFFF) {
+        address_ = static_cast<std::uint16_t>(*plim_number(name));
     } else if (name == "legacy" && three) {
         const auto bytes = value == "off" ? std::optional<bytes_t>(bytes_t{}) : block_hex(value);
         good = bytes.has_value();
