@@ -469,6 +469,11 @@ constexpr std::chrono::milliseconds cut_settle{10};
 emulator_t::emulator_t(settings_t settings, device_model_t model)
     : model_(std::move(model)), settings_(std::move(settings))
 {
+    // The block's backup, programmed behind the gateway, lands in the block's memory (both
+    // are used under mutex_).
+    gateway_.plim_block().memory = [this](const std::uint8_t* items, std::size_t count) {
+        tl08_.take_items(items, count);
+    };
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0)
         throw system_error("eventfd");

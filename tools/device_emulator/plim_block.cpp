@@ -171,6 +171,8 @@ std::optional<plim_block_t::bytes_t> plim_block_t::answer_request(std::uint16_t 
 plim_block_t::bytes_t plim_block_t::take_items(const std::uint8_t* items, std::size_t count)
 {
     ++packets_;
+    if (memory)
+        memory(items, count);
     bytes_t reply;
     for (std::size_t at = 0; at + item_header <= count; at += item_header + items[at + 2]) {
         ++items_;

@@ -10,7 +10,8 @@
 //                after a probe carries the item {45, 2, 73 00} (lift control refused).
 //                The block keeps what it takes: 7 ring time, 8 conversation time, 11 door
 //                address, 13 and 14 the aux records, and the records of the tables 28, 29
-//                and 17 (a probe starts new tables)
+//                and 17 (a probe starts new tables); the backup's erase and write items go to
+//                the block's memory (tl08_memory.hpp), which "Reload from" then reads
 // Read-back (a request item {code, 0} alone; on the gateway route or, with "tl08 on", inside
 // the application frames of the layer-3 route):
 //   07 80, 08 80        {code, 2, time (16 bits)}: ring time, conversation time
@@ -30,6 +31,7 @@
 //                                          the values the read-back answers
 //   plim-block stats                       "ok probes <n> packets <n> items <n> reads <n>"
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,8 @@ public:
     // Takes a pool packet's items (`count` bytes of whole items); returns the reply items
     // the acknowledgement carries (none: an empty item list).
     bytes_t take_items(const std::uint8_t* items, std::size_t count);
+    // Where the items of its pool packets go as well: the block's backup memory.
+    std::function<void(const std::uint8_t* items, std::size_t count)> memory;
 
     struct aux_t {
         std::uint8_t mode = 1;

@@ -106,14 +106,16 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
 {
     if (!on_)
         return false;
-    if (block && block->is_on() && block->silent())
-        return true;
+    // A silent block takes what is its own and answers none of it.
+    const bool silent = block && block->is_on() && block->silent();
     const std::uint8_t* p = payload.data();
     const std::size_t n = payload.size();
     // The layer-3 address query for this device.
     if (n == 13 && p[0] == 0x00 && p[5] == 0x10) {
         if ((p[6] | p[7] << 8 | p[8] << 16) != (identifier & 0xFFFFFF))
             return false;
+        if (silent)
+            return true;
         std::vector<std::uint8_t> out{0x00};
         put_le32(out, identifier);
         out.insert(out.end(), {0x08, 0, 0, 0});
@@ -129,7 +131,7 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     // frame of the gateway route, say).
     if (frame[1] != 0 || le32(frame + 2) != length)
         return false;
-    if (frame[0] == frame_open || frame[0] == frame_close)
+    if (silent || frame[0] == frame_open || frame[0] == frame_close)
         return true;
     if (frame[0] != frame_data)
         return false;
@@ -179,7 +181,13 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         return true;
     }
-    // Pool items {id, length, bytes}.
+    take_items(data, length);
+    reply.clear();
+    return true;
+}
+
+void tl08_memory_t::take_items(const std::uint8_t* data, std::size_t length)
+{
     for (std::size_t at = 0; at + 3 <= length;) {
         const std::uint16_t id = le16(data + at);
         const std::size_t item = std::min<std::size_t>(data[at + 2], length - at - 3);
@@ -201,8 +209,6 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         at += 3 + item;
     }
-    reply.clear();
-    return true;
 }
 
 } // namespace emu

@@ -65,6 +65,10 @@ public:
 
     const std::vector<std::uint8_t>& memory() const { return memory_; }
 
+    // Takes the erase and write items among pool items {id, length, bytes} (`length` bytes),
+    // whichever route they came by (the block's programming behind the gateway too).
+    void take_items(const std::uint8_t* data, std::size_t length);
+
 private:
     bool answer_data(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& reply,
                      plim_block_t* block);

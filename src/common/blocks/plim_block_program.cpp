@@ -18,6 +18,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -119,11 +120,29 @@ void store_read_settings(doc::document_t& document, std::uint32_t id, const read
     }
 }
 
+// Keeps what the read-back got: through the GUI thread when the node is the plant's, else in
+// the node (a copy the caller commits itself).
+void keep_read_settings(node_blockplim_t& node, net::programming_helper_t& helper, vertex_handle_t vertex,
+                        const read_settings_t& read)
+{
+    if (!read.any())
+        return;
+    const plant_t& plant = helper.get_plant();
+    if (vertex && plant.contains(vertex) && &plant.data(vertex) == &node) {
+        doc::document_t* document = &helper.get_document();
+        helper.post_to_gui([document, id = plant.get_vertex_id(vertex), read] { store_read_settings(*document, id, read); });
+    } else {
+        read.store(node);
+    }
+}
+
 // Reads table n (its start, then its entries until the device has none) and drops what it
-// reads. False when the device refused the start.
+// reads. False when the device refused the start or answered it with data; "No reply" when
+// it did not answer the start.
 bool read_table(net::prog_pool_step_t& step, std::uint16_t n)
 {
-    if (!step.request_no_reply(static_cast<std::uint16_t>(table_start_bits | n)))
+    net::packet_istream_t started;
+    if (!step.request_answered(static_cast<std::uint16_t>(table_start_bits | n), started) || !started.at_end())
         return false;
     try {
         for (std::uint32_t i = 0; i < max_table_entries; ++i) {
@@ -261,44 +280,44 @@ bool node_blockplim_t::after_programming(net::programming_helper_t& helper, vert
 {
     net::prog_pool_step_t step(helper);
     read_settings_t read;
-    const auto request_aux = [&](std::uint16_t id, std::optional<aux_mode_t>& into) {
+    // Each setting: false when the device refused it; a device that does not answer is "No
+    // reply".
+    const auto request = [&](std::uint16_t id, const std::function<void(net::packet_istream_t&)>& take) {
         net::packet_istream_t reply;
-        if (!step.request(static_cast<std::uint16_t>(read_bit | id), reply))
+        if (!step.request_answered(static_cast<std::uint16_t>(read_bit | id), reply))
             return false;
-        aux_mode_t aux;
-        reply.read_u8(aux.mode).read_u16(aux.time);
-        into = aux;
+        take(reply);
         return true;
     };
-    const auto request_u16 = [&](std::uint16_t id, std::optional<std::uint16_t>& into) {
-        std::uint16_t value = 0;
-        if (!step.request_u16(static_cast<std::uint16_t>(read_bit | id), value))
-            return false;
-        into = value;
-        return true;
+    const auto time_into = [](std::optional<std::uint16_t>& into) {
+        return [&into](net::packet_istream_t& reply) {
+            std::uint16_t value = 0;
+            reply.read_u16(value);
+            into = value;
+        };
     };
-    bool complete = request_u16(ids::ring_time, read.ring) && request_u16(ids::conversation_time, read.conversation)
-                    && request_aux(ids::aux1, read.aux1) && request_aux(ids::aux2, read.aux2);
-    if (complete) {
-        net::packet_istream_t reply;
-        complete = step.request(static_cast<std::uint16_t>(read_bit | ids::door), reply);
-        if (complete) {
-            std::uint32_t door = 0;
-            reply.read_u32(door);
-            read.door = door;
-        }
+    const auto aux_into = [](std::optional<aux_mode_t>& into) {
+        return [&into](net::packet_istream_t& reply) {
+            aux_mode_t aux;
+            reply.read_u8(aux.mode).read_u16(aux.time);
+            into = aux;
+        };
+    };
+    bool complete = false;
+    try {
+        complete = request(ids::ring_time, time_into(read.ring))
+                   && request(ids::conversation_time, time_into(read.conversation))
+                   && request(ids::aux1, aux_into(read.aux1)) && request(ids::aux2, aux_into(read.aux2))
+                   && request(ids::door, [&](net::packet_istream_t& reply) {
+                          std::uint32_t door = 0;
+                          reply.read_u32(door);
+                          read.door = door;
+                      });
+    } catch (...) {
+        keep_read_settings(*this, helper, vertex, read);
+        throw;
     }
-    // What was read is kept, as far as the device answered.
-    const plant_t& plant = helper.get_plant();
-    if (read.any()) {
-        if (vertex && plant.contains(vertex) && &plant.data(vertex) == this) {
-            doc::document_t* document = &helper.get_document();
-            helper.post_to_gui(
-                [document, id = plant.get_vertex_id(vertex), read] { store_read_settings(*document, id, read); });
-        } else {
-            read.store(*this);
-        }
-    }
+    keep_read_settings(*this, helper, vertex, read);
     if (!complete)
         return false;
     return read_table(step, ids::badge) && read_table(step, ids::badge_reader_group)

@@ -271,10 +271,39 @@ TEST_F(plim_block_ossel_fixture, an_ossel_plant_sends_no_password_and_no_self_ac
     EXPECT_TRUE(with_id(items, 0x402E).empty()) << "no backup in an Ossel plant";
 }
 
+// An area that offers a ring time of 20 s (kind 7).
+class timed_area_t : public plant::node_named_t {
+public:
+    using node_named_t::node_named_t;
+    void get_attribute(std::any& value, int attribute, const doc::document_t*) const override
+    {
+        if (attribute == 7)
+            value = std::int32_t(20);
+    }
+};
+
 TEST_F(plim_block_ossel_fixture, an_ossel_plant_sends_the_times_the_block_inherits)
 {
     node().ring_time_ = 45;
+    node().conversation_time_ = 90;
     // The block answers no time in an Ossel plant; without an ancestor that does, its own.
+    EXPECT_EQ(program(), "");
+    EXPECT_EQ(with_id(pool_items(), 7).front().hex(), "07 00 02 2D 00");
+    // An ancestor's ring time wins; the conversation time nobody offers stays the block's.
+    plant.replace_vertex_data(area, boost::make_shared<timed_area_t>(L"Area", &area_type));
+    new_run();
+    EXPECT_EQ(program(), "");
+    EXPECT_EQ(with_id(pool_items(), 7).front().hex(), "07 00 02 14 00");
+    EXPECT_EQ(with_id(pool_items(), 8).front().hex(), "08 00 02 5A 00");
+}
+
+TEST_F(plim_block_fixture, outside_an_ossel_plant_the_block_sends_its_own_times)
+{
+    node().ring_time_ = 45;
+    // A block above it answers its ring time (outside an Ossel plant blocks do).
+    auto outer = boost::make_shared<plant::node_blockplim_t>(L"Outer", &block_type, L"");
+    outer->ring_time_ = 20;
+    plant.replace_vertex_data(area, outer);
     EXPECT_EQ(program(), "");
     EXPECT_EQ(with_id(pool_items(), 7).front().hex(), "07 00 02 2D 00");
 }
