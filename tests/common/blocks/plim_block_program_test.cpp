@@ -372,6 +372,21 @@ TEST_F(plim_block_fixture, a_plant_too_large_for_the_backup_is_programmed_withou
     EXPECT_NE(helper->log.back().find(" wait 3000"), std::string::npos);
 }
 
+TEST_F(plim_block_fixture, a_badge_reader_group_over_255_bytes_is_refused_before_anything_is_sent)
+{
+    const vertex_handle_t hall = group(L"Hall", 0x100);
+    for (std::uint32_t i = 0; i < 60; ++i)
+        member(0x101 + i, hall, plant::badge_reader_e);
+    EXPECT_EQ(program(), "");
+    ASSERT_EQ(with_id(pool_items(), 29).size(), 1u);
+    EXPECT_EQ(with_id(pool_items(), 29).front().bytes.size(), 8u + 60 * 4 + 4);
+
+    member(0x101 + 60, hall, plant::badge_reader_e);
+    new_run();
+    EXPECT_NE(program().find("data bytes do not fit its 8-bit length field"), std::string::npos);
+    EXPECT_EQ(helper->sent.size(), 1u) << "only the probe";
+}
+
 // ---- badge-reader groups ----------------------------------------------------------------------
 
 TEST(plim_block_values, badge_reader_groups_have_eight_slots_at_least_and_their_name)
