@@ -1,6 +1,7 @@
 #pragma once
 // A Plim block (the bus block whose backup memory tl08_memory.hpp keeps) at one bus address
-// behind the emulated gateway (gateway.hpp), as its programming and read-back meet it.
+// behind the emulated gateway (gateway.hpp), as its programming and read-back meet it. A
+// block that is the plant's top device is the session's gateway itself: address 0.
 //
 // Programming (device programming frames to its address, items {id, length, bytes}):
 //   46 40 00     the probe of the panel table: answered with an empty item list (the block

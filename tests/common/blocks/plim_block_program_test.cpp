@@ -441,6 +441,16 @@ TEST(plim_block_values, pruning_drops_tarn_members_and_groups_a_wider_group_repe
     EXPECT_EQ(map.begin()->first.range.first, 0x120u);
     EXPECT_EQ(map.rbegin()->second.size(), 1u);
 
+    // Only the first wider group that contains it counts: a different one there keeps the
+    // group, though a wider one further on repeats it.
+    plant::group_address_map_t nested;
+    const plant::group_key_t middle{{0x100, 0xFFFFFF80}, nullptr};
+    nested[narrow] = {member(0x101)};
+    nested[middle] = {member(0x101), member(0x103)};
+    nested[wide] = {member(0x101)};
+    plant::prune_badge_reader_groups(nested);
+    EXPECT_EQ(nested.size(), 3u);
+
     // A colour difference keeps the narrower group.
     plant::group_address_map_t colours;
     colours[narrow] = {member(0x101, false, 1)};
