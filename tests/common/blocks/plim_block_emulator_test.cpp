@@ -4,6 +4,7 @@
 // route into the plant as one undo step. Also the emulator's block on its own.
 #include "plim_block_fixture.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <stdlib.h>
 
+#include "core/node_services.hpp"
 #include "core/plant_types.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
@@ -84,7 +86,7 @@ struct plim_block_emulated : plim_block_fixture {
         return items_of(fake.sent);
     }
 
-    // "Program device" on the block; the user closes the dialog at its end. Answers the
+    // "Program device" from the block's menu; the user closes the dialog at its end. Answers the
     // dialog's closing status text.
     std::wstring program_device()
     {
@@ -103,7 +105,15 @@ struct plim_block_emulated : plim_block_fixture {
             if (!w.is_ended())
                 w.button(L"OK").click();
         });
-        EXPECT_TRUE(net::program_node(document, plant.get_vertex_id(block), false));
+        std::vector<plant::node_menu_item_t> items;
+        node().fill_context_menu(document, items, block);
+        const auto entry = std::find_if(items.begin(), items.end(),
+                                        [](const plant::node_menu_item_t& item) { return item.caption == L"Program device"; });
+        if (entry == items.end() || !entry->action) {
+            ADD_FAILURE() << "no \"Program device\" on the block's menu";
+            return L"no menu entry";
+        }
+        entry->action();
         return status;
     }
 
@@ -130,6 +140,7 @@ struct plim_block_emulated : plim_block_fixture {
     }
 
     gui::headless::environment_t env;
+    test::restore_t<decltype(plant::node_services().context_menu)> menu{plant::node_services().context_menu};
     test::restore_t<doc::family_services_t> family{doc::family_services()};
     test::restore_t<net::run_services_t> run_services{net::run_services()};
     test::restore_t<int> delay{opt::delay.value, 10};
