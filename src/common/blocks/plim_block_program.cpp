@@ -18,6 +18,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -270,7 +271,7 @@ bool node_blockplim_t::program(net::programming_helper_t& helper, vertex_handle_
     pool.send(helper, block_packet_bytes, &feedback);
     helper.send(net::packet_t());
     check_lift_control(pool);
-    helper.wait(static_cast<std::uint32_t>(opt::delay.get()));
+    helper.wait(static_cast<std::uint32_t>(std::max(0, opt::delay.get())));
     if (!backup_stored)
         throw net::programming_warning_t(translate(L"Plant too large for the backup on the device; no backup stored"));
     return true;
