@@ -469,6 +469,11 @@ constexpr std::chrono::milliseconds cut_settle{10};
 emulator_t::emulator_t(settings_t settings, device_model_t model)
     : model_(std::move(model)), settings_(std::move(settings))
 {
+    // The block's backup, programmed behind the gateway, lands in the block's memory (both
+    // are used under mutex_).
+    gateway_.plim_block().memory = [this](const std::uint8_t* items, std::size_t count) {
+        tl08_.take_items(items, count);
+    };
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0)
         throw system_error("eventfd");
@@ -563,6 +568,8 @@ std::string emulator_t::command(std::string_view line)
         return *tl08;
     if (auto tunnel = plim_tunnel_.command(line))
         return *tunnel;
+    if (auto block = gateway_.plim_block().command(line))
+        return *block;
     std::string error;
     const action_e action = apply_command(line, settings_, error);
     if (!error.empty())
@@ -834,7 +841,7 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)
-            handled = tl08_.answer(payload, settings_.identifier, replies);
+            handled = tl08_.answer(payload, settings_.identifier, replies, &gateway_.plim_block());
         if (!handled && !settings_.silent)
             handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
         if (!handled && !settings_.silent)

@@ -137,6 +137,17 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
     const unsigned address = request[1] | (request[2] << 8);
     if (settings.silent_device == address)
         return true;
+    const bool block = plim_block_.is_at(static_cast<std::uint16_t>(address));
+    if (block && plim_block_.silent())
+        return true;
+    if (block && request.size() == 6 && request[5] == 0) {
+        if (auto reply = plim_block_.answer_request(static_cast<std::uint16_t>(request[3] | (request[4] << 8)))) {
+            ++counters_.readback_requests;
+            replies.emplace_back(request.data(), 3u);
+            replies.back().append_bytes(reply->data(), static_cast<std::uint32_t>(reply->size()));
+            return true;
+        }
+    }
     if (answer_factory_default(request, settings, replies))
         return true;
     if (answer_user_list(request, settings, replies, note) || answer_plim_readback(request, settings, replies))
@@ -176,6 +187,10 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         write_line(line);
     counters_.items += lines.size();
     replies.emplace_back(request.data(), 3u); // selector and address: an empty item list
+    if (block) {
+        const auto items = plim_block_.take_items(request.data() + 3, request.size() - 3);
+        replies.back().append_bytes(items.data(), static_cast<std::uint32_t>(items.size()));
+    }
     if (!panel.reply_items.empty())
         replies.back().append_bytes(panel.reply_items.data(), static_cast<std::uint32_t>(panel.reply_items.size()));
     return true;

@@ -31,6 +31,9 @@
 // data; [10 80 00] with the next list record (32 bits then 16 bits, low byte first), and with
 // nothing at all once the list has ended.
 //
+// A Plim block (plim_block.hpp) at its address answers its probe, pool packets and read-back
+// before anything else there; the items it takes are written like every device's.
+//
 // A Plim camera selector (or any other bus device) is a device address like the others: it
 // answers each pool packet and its items are recorded; "device-silent <address>" makes the
 // device at that address answer nothing while the others still answer.
@@ -50,6 +53,7 @@
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
+#include "plim_block.hpp"
 #include "plim_panel.hpp"
 #include "tarn_panel.hpp"
 
@@ -127,6 +131,8 @@ public:
     std::string open_values(const std::string& path);
 
     counters_t counters() const { return counters_; }
+    // The Plim block behind the gateway (plim_block.hpp).
+    plim_block_t& plim_block() { return plim_block_; }
 
 private:
     bool answer_assignment(const net::packet_t& request, std::vector<net::packet_t>& replies);
@@ -157,6 +163,7 @@ private:
     std::size_t users_cursor_ = 0;          // the next user record to send
     // The Plim record list read.
     std::size_t plim_cursor_ = 0;           // the next list record to send
+    plim_block_t plim_block_;
 };
 
 // The CRC-16/XMODEM of the bytes (polynomial 0x1021, initial value 0, no reflection).

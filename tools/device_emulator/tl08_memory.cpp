@@ -74,16 +74,21 @@ std::optional<std::string> tl08_memory_t::command(std::string_view line)
     return std::string("ok");
 }
 
-bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies)
+bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies,
+                           plim_block_t* block)
 {
     if (!on_)
         return false;
+    // A silent block takes what is its own and answers none of it.
+    const bool silent = block && block->is_on() && block->silent();
     const std::uint8_t* p = payload.data();
     const std::size_t n = payload.size();
     // The layer-3 address query for this device.
     if (n == 13 && p[0] == 0x00 && p[5] == 0x10) {
         if ((p[6] | p[7] << 8 | p[8] << 16) != (identifier & 0xFFFFFF))
             return false;
+        if (silent)
+            return true;
         std::vector<std::uint8_t> out{0x00};
         put_le32(out, identifier);
         out.insert(out.end(), {0x08, 0, 0, 0});
@@ -94,13 +99,17 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     if (n < 1 + word_size + frame_header || p[0] != 0x01)
         return false;
     const std::uint8_t* frame = p + 1 + word_size;
-    const std::size_t length = std::min<std::size_t>(le32(frame + 2), n - 1 - word_size - frame_header);
-    if (frame[0] == frame_open || frame[0] == frame_close)
+    const std::size_t length = n - 1 - word_size - frame_header;
+    // A frame whose header does not give its exact length is none (a device programming
+    // frame of the gateway route, say).
+    if (frame[1] != 0 || le32(frame + 2) != length)
+        return false;
+    if (silent || frame[0] == frame_open || frame[0] == frame_close)
         return true;
     if (frame[0] != frame_data)
         return false;
     std::vector<std::uint8_t> data;
-    if (!answer_data(frame + frame_header, length, data))
+    if (!answer_data(frame + frame_header, length, data, block))
         return true;
     std::vector<std::uint8_t> out(p, p + 1 + word_size);
     out.insert(out.end(), {frame_data, 0});
@@ -110,8 +119,15 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     return true;
 }
 
-bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply)
+bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply,
+                                plim_block_t* block)
 {
+    if (block && block->is_on() && length == 3 && data[2] == 0) {
+        if (auto answer = block->answer_request(le16(data))) {
+            reply = std::move(*answer);
+            return true;
+        }
+    }
     if (length >= 3 && le16(data) == identify_request) {
         if (!identify_code_)
             return false;
@@ -138,7 +154,13 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         return true;
     }
-    // Pool items {id, length, bytes}.
+    take_items(data, length);
+    reply.clear();
+    return true;
+}
+
+void tl08_memory_t::take_items(const std::uint8_t* data, std::size_t length)
+{
     for (std::size_t at = 0; at + 3 <= length;) {
         const std::uint16_t id = le16(data + at);
         const std::size_t item = std::min<std::size_t>(data[at + 2], length - at - 3);
@@ -160,8 +182,6 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         at += 3 + item;
     }
-    reply.clear();
-    return true;
 }
 
 } // namespace emu

@@ -21,6 +21,10 @@
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 
+namespace net {
+class prog_pool_t;
+} // namespace net
+
 namespace plant {
 
 // One auxiliary output of a block: mode 0 "On video enabled", 1 "Always (24h)", 3 "Panic
@@ -97,6 +101,13 @@ public:
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
     // slot 32: reads the block's settings back (blocks/plim_block_program.cpp).
     bool after_programming(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Parts of the programming (blocks/plim_block_program.cpp): the self-activation table, the
+    // panel table (extended or legacy), the badge-reader groups, and the refusal of lift
+    // control among the replies of the pool sent.
+    void add_selfact_groups(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool) const;
+    void add_plates(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool, bool extended) const;
+    void add_badge_reader_groups(const plant_t& plant, net::prog_pool_t& pool) const;
+    void check_lift_control(const net::prog_pool_t& pool) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
