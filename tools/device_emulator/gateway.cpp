@@ -204,13 +204,13 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
 {
     const std::uint8_t* bus = request.data() + 1;
     const std::size_t size = request.size() - 1;
-    const auto reply = [&](std::initializer_list<std::uint8_t> bytes) {
+    const auto reply_bytes = [&](const std::uint8_t* bytes, std::size_t count) {
         net::packet_t out;
         out.push_back(selector_tarn);
-        for (const std::uint8_t byte : bytes)
-            out.push_back(byte);
+        out.append_bytes(bytes, static_cast<std::uint32_t>(count));
         replies.push_back(std::move(out));
     };
+    const auto reply = [&](std::initializer_list<std::uint8_t> bytes) { reply_bytes(bytes.begin(), bytes.size()); };
     if (size == tarn_select_size && bus[0] == tarn_select) {
         const std::uint32_t identifier = (static_cast<std::uint32_t>(bus[1]) << 24) | (bus[2] << 16) | (bus[3] << 8) | bus[4];
         const bool present = settings.tarn == gateway_settings_t::tarn_e::any
@@ -218,6 +218,14 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         receiving_ = false;
         chunk_.clear();
         selected_.reset();
+        block_selected_ = false;
+        if (const auto answer = tarn_block_.select(settings.tarn_block, identifier)) {
+            selected_ = identifier;
+            block_selected_ = true;
+            tarn_panel_.selected(tarn_panel_t::clock_t::now());
+            reply_bytes(answer->data(), answer->size());
+            return;
+        }
         if (!present)
             return;
         selected_ = identifier;
@@ -237,6 +245,7 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (selected_)
             write_line(tarn_panel_.closed(*selected_));
         selected_.reset();
+        block_selected_ = false;
         receiving_ = false;
         chunk_.clear();
         return;
@@ -244,9 +253,15 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     if (!selected_)
         return; // a broadcast or data for nobody: the bus stays quiet
     if (!receiving_) {
+        std::vector<std::uint8_t> answer;
+        std::string line;
         if (sub == tarn_device_itself && code == tarn_start_code) {
             receiving_ = true;
             chunk_.clear();
+        } else if (block_selected_ && tarn_block_.command(settings.tarn_block, bus, answer, line)) {
+            write_line(line);
+            if (!answer.empty())
+                reply_bytes(answer.data(), answer.size());
         } else {
             write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));
         }
@@ -268,6 +283,9 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     if (accepted) {
         for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
             write_line("tarn " + hex_identifier(*selected_) + " " + hex_bytes(chunk_.data() + at, tarn_packet_size));
+        if (block_selected_)
+            for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
+                write_line(tarn_block_t::word_line(*selected_, chunk_.data() + at));
         ++counters_.chunks_accepted;
     } else {
         ++counters_.chunks_refused;
