@@ -18,6 +18,7 @@
 #include "panels/install.hpp"
 #include "panel_catalogue/install.hpp"
 #include "users/install.hpp"
+#include "blocks/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -144,6 +145,7 @@ void install_application_services()
     plant::install_panels(); // the panels layer: panel classes, their pages and hooks
     plant::install_panel_catalogue(); // the panel catalogue: panel and accessory types, menus, programming
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
+    plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
