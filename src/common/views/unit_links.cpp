@@ -1,7 +1,9 @@
 #include "views/unit_links.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <unordered_set>
 
 #include <boost/make_shared.hpp>
 
@@ -12,6 +14,8 @@
 #include "core/document.hpp"
 #include "core/transaction.hpp"
 #include "core/view.hpp"
+#include "devtypes/packet.hpp"
+#include "devtypes/prog_value.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/options.hpp"
 #include "shell/status_msg.hpp"
@@ -33,13 +37,6 @@ bool assign_unit_call_keys(doc::document_t& document, vertex_handle_t node, vert
     return hook ? hook(document, node, plate, assign, strategy) : true;
 }
 
-void collect_group_addresses(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t start)
-{
-    map.clear();
-    if (auto& hook = unit_link_services().collect_group_addresses)
-        hook(plant, category, map, start);
-}
-
 namespace {
 
 void put_hex8(debug_line_t& line, std::uint32_t value) { line.put_uint(value, 16, 8); }
@@ -51,18 +48,210 @@ void put_description(debug_line_t& line, const plant_t& plant, vertex_handle_t v
 
 } // namespace
 
-const std::vector<group_member_t>& selfact_list_t::chosen() const
+// ---- group addresses --------------------------------------------------------------------------
+
+bool same_group_addresses(const group_members_t& a, const group_members_t& b)
 {
-    static const std::vector<group_member_t> none;
-    return chosen_ == npos || chosen_ >= map_.size() ? none : map_[chosen_].members;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const group_member_t& x, const group_member_t& y) { return x.address == y.address; });
+}
+
+namespace {
+
+doc::system_kind_t system_kind_of(const plant_t& plant, vertex_handle_t vertex)
+{
+    const doc::device_type_info_t* type = vertex ? plant.data(vertex).get_device_type_info() : nullptr;
+    return type ? type->get_system_kind() : doc::system_kind_t(doc::kind_independent_e);
+}
+
+void put_wide(debug_line_t& line, const std::wstring& text) { line.put_string(text.c_str()); }
+
+} // namespace
+
+group_collector_t::group_collector_t(const plant_t& plant, category_t category, group_address_map_t& map,
+                                     std::uint32_t exemplar, int debug_level)
+    : plant_(plant), category_(category), map_(map), exemplar_(exemplar), debug_level_(debug_level)
+{
+}
+
+void group_collector_t::operator()(vertex_handle_t pad)
+{
+    const vertex_data_t& pad_data = plant_.data(pad);
+    if (pad_data.type() != pad_e || pad_data.category() != category_)
+        return;
+    vertex_handle_t owner = plant_.get_pad_owner(pad);
+    if (!owner || !find_parent_node(plant_, owner, tree_categories()))
+        return;
+    auto* addressable = dynamic_cast<const node_addressable_t*>(&plant_.data(owner));
+    if (!addressable)
+        return;
+    const std::uint32_t address = addressable->get_address();
+    doc::system_kind_t kind = system_kind_of(plant_, owner);
+    if (kind.test(doc::kind_independent_e)) {
+        kind = system_kind_of(plant_, find_parent_node(plant_, owner, tree_categories()));
+        // A camera of a Plim plate is activated with its plate; a device on a JW16e plate
+        // reads badges through it.
+        if ((category_ == selfact_e && is_attached_to_category(plant_, owner, plimplate_camera_e)) ||
+            (category_ == badge_reader_e && is_attached_to_category(plant_, owner, plate_jw16e_e)))
+            return;
+    }
+    const bool tarn = kind.test(doc::kind_tarn_e);
+
+    if (debug_level_ > 0) {
+        debug_line_t line;
+        line.put_ascii("Connections of ");
+        put_wide(line, plant_.data(owner).get_name());
+    }
+    for (auto [it, end] = plant_.incident_edges(pad); it != end; ++it) {
+        const graph_edge_t& info = plant_.graph()[*it];
+        if (info.color == own_pad_color_e)
+            continue;
+        vertex_handle_t target = plant_.far_end(*it);
+        if (!doc::is_linked_to_root(plant_, target, nullptr)) {
+            debug_line_t line;
+            line.put_ascii("Found device off plant: ");
+            put_wide(line, plant_.data(target).get_name());
+            line.put_ascii(" - ");
+            put_wide(line, plant_.data(target).get_identifier());
+            continue;
+        }
+        const addresses::addr_range_t range = addresses::get_reserved_range(plant_, target, exemplar_);
+        if (debug_level_ > 0) {
+            debug_line_t line;
+            line.put_ascii("   Group address of ");
+            put_description(line, plant_, target);
+            line.put_ascii(" is ");
+            put_hex8(line, range.first);
+            line.put_ascii(", ");
+            put_hex8(line, range.second);
+            line.put_ascii(" (exemplar = ");
+            put_hex8(line, exemplar_);
+            line.put_ascii(", ");
+            line.put_ascii(tarn ? "tarn" : "");
+            line.put_ascii(info.color == side_link_color_e ? "-" : "+");
+            line.put_ascii(")");
+        }
+        if (addresses::range_is_empty(range))
+            continue;
+        group_members_t& members = map_.try_emplace(group_key_t{range, target}).first->second;
+        members.push_back(group_member_t{owner, *it, info.extra, info.color, address, tarn});
+    }
+}
+
+void trim_last_group(group_address_map_t& map)
+{
+    if (map.empty())
+        return;
+    group_members_t& members = std::prev(map.end())->second;
+    std::erase_if(members, [](const group_member_t& m) { return m.color == side_link_color_e; });
+}
+
+void normalise_group_members(group_members_t& members, bool final_order)
+{
+    std::stable_sort(members.begin(), members.end(), [](const group_member_t& a, const group_member_t& b) {
+        return a.address != b.address ? a.address < b.address : a.color > b.color;
+    });
+    members.erase(std::unique(members.begin(), members.end(),
+                              [](const group_member_t& a, const group_member_t& b) { return a.address == b.address; }),
+                  members.end());
+    if (final_order)
+        std::stable_sort(members.begin(), members.end(), [](const group_member_t& a, const group_member_t& b) {
+            return a.tarn != b.tarn ? a.tarn : a.weight() < b.weight();
+        });
+}
+
+void inherit_group_members(group_address_map_t& map)
+{
+    for (auto& [key, members] : map)
+        normalise_group_members(members, false);
+    std::unordered_set<vertex_handle_t> owners;
+    for (auto a = map.begin(); a != map.end(); ++a) {
+        owners.clear();
+        for (const group_member_t& m : a->second)
+            owners.insert(m.vertex);
+        for (auto b = std::next(a); b != map.end(); ++b) {
+            if (!addresses::range_contains(b->first.range, a->first.range))
+                continue;
+            for (const group_member_t& m : b->second)
+                if (owners.insert(m.vertex).second)
+                    a->second.push_back(m);
+        }
+    }
+    for (auto& [key, members] : map)
+        normalise_group_members(members, true);
+}
+
+void collect_group_addresses(const plant_t& plant, category_t category, group_address_map_t& map,
+                             std::uint32_t exemplar)
+{
+    group_collector_t collect(plant, category, map, exemplar, opt::debug_level.value);
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it)
+        collect(*it);
+    trim_last_group(map);
+    inherit_group_members(map);
+}
+
+void add_own_group(const plant_t& plant, vertex_handle_t vertex, group_address_map_t& map)
+{
+    const addresses::addr_range_t range = addresses::get_reserved_range(plant, vertex, 0);
+    if (addresses::range_is_empty(range))
+        return;
+    map.insert_or_assign(group_key_t{range, vertex}, group_members_t());
+}
+
+void select_device_groups(const addresses::addr_range_t& device_range, const group_address_map_t& source,
+                          group_address_map_t& result)
+{
+    for (auto it = source.rbegin(); it != source.rend(); ++it) {
+        if (addresses::range_is_empty(addresses::range_overlap(it->first.range, device_range)))
+            continue;
+        group_members_t selected;
+        for (const group_member_t& m : it->second)
+            if (m.color == attach_color_e && !m.tarn)
+                selected.push_back(m);
+        const bool repeated = std::any_of(result.begin(), result.end(), [&](const auto& chosen) {
+            return addresses::range_contains(chosen.first.range, it->first.range) &&
+                   same_group_addresses(chosen.second, selected);
+        });
+        if (!repeated)
+            result.emplace(it->first, std::move(selected));
+    }
+}
+
+void add_group_address_table(const plant_t& plant, vertex_handle_t vertex, const group_address_map_t& source,
+                             net::prog_pool_t& pool)
+{
+    constexpr std::size_t slots = 16;
+    pool.push_back(net::prog_value_t(group_table_start_id));
+    group_address_map_t groups;
+    select_device_groups(addresses::get_reserved_range(plant, vertex, 0), source, groups);
+    net::packet_t packet;
+    for (const auto& [key, members] : groups) {
+        packet.renew();
+        net::write_group_key(packet, key);
+        std::size_t used = 0;
+        for (const group_member_t& m : members) {
+            if (used == slots) {
+                pool.push_back(net::prog_value_t(group_table_id, packet));
+                packet.renew();
+                net::write_group_key(packet, key);
+                used = 0;
+            }
+            net::packet_put_le32(packet, m.address);
+            ++used;
+        }
+        for (; used < slots; ++used)
+            net::packet_put_le32(packet, 0);
+        pool.push_back(net::prog_value_t(group_table_id, packet));
+    }
 }
 
 bool selfact_list_t::rebuild(const plant_t& plant, int debug_level)
 {
     const vertex_list_t before = members_;
-    map_.clear();
     members_.clear();
-    chosen_ = npos;
+    chosen_.clear();
+    has_chosen_ = false;
 
     // The address categories in which a group node may hold its range, in the order tried.
     static const unsigned categories[] = {0, 3, 4, 1, 6, 5, 11};
@@ -74,13 +263,15 @@ bool selfact_list_t::rebuild(const plant_t& plant, int debug_level)
         if (!addresses::range_is_empty(range))
             break;
     }
-    collect_group_addresses(plant, selfact_e, map_, start);
+    group_address_map_t map;
+    collect_group_addresses(plant, selfact_e, map, start);
 
-    for (std::size_t i = 0; i < map_.size(); ++i) {
-        if (!addresses::range_contains(map_[i].key, range))
+    for (const auto& [key, members] : map) {
+        if (!addresses::range_contains(key.range, range))
             continue;
-        chosen_ = i;
-        for (const group_member_t& member : map_[i].members)
+        chosen_ = members;
+        has_chosen_ = true;
+        for (const group_member_t& member : members)
             if (member.color == attach_color_e)
                 members_.push_back(member.vertex);
         if (debug_level > 0) {
@@ -96,12 +287,12 @@ bool selfact_list_t::rebuild(const plant_t& plant, int debug_level)
                 line.put_ascii(" - ");
                 put_hex8(line, range.second);
                 line.put_ascii(") valid for (");
-                put_hex8(line, map_[i].key.first);
+                put_hex8(line, key.range.first);
                 line.put_ascii(" - ");
-                put_hex8(line, map_[i].key.second);
+                put_hex8(line, key.range.second);
                 line.put_ascii(")");
             }
-            for (const group_member_t& member : map_[i].members) {
+            for (const group_member_t& member : members) {
                 debug_line_t line;
                 put_description(line, plant, member.vertex);
                 line.put_ascii(", addr = ");
@@ -118,6 +309,16 @@ bool selfact_list_t::rebuild(const plant_t& plant, int debug_level)
 }
 
 } // namespace plant
+
+namespace net {
+
+void write_group_key(packet_t& packet, const plant::group_key_t& key)
+{
+    packet_put_le32(packet, key.range.first);
+    packet_put_le32(packet, key.range.second);
+}
+
+} // namespace net
 
 namespace doc {
 
@@ -526,7 +727,7 @@ bool swap_activation_order(document_t& document, const plant::group_member_t& a,
                            << L"\n" << translate_string(L"Self activation order is inherited from Zefra block");
         return false;
     }
-    const std::int64_t d = b.weight() - a.weight();
+    const std::int64_t d = std::int64_t(b.weight()) - a.weight();
     remap_activation_link(document, group, a, static_cast<std::int32_t>(d));
     remap_activation_link(document, group, b, d == 0 ? -1 : static_cast<std::int32_t>(-d));
     return true;

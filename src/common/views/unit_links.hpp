@@ -14,6 +14,7 @@
 // user action that calls it ends the transaction (one action, one undo step).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,31 +28,117 @@ class document_t;
 class update_strategy_t;
 } // namespace doc
 
+namespace net {
+class packet_t;
+class prog_pool_t;
+} // namespace net
+
 namespace plant {
 
-// ---- the group-address map (filled by the blocks layer) ------------------------------------
+// ---- group addresses --------------------------------------------------------------------------
+//
+// A group is the address range a vertex reserves (its sub-tree's addresses), seen from the
+// devices whose pads of one link category are linked to that vertex. The map below holds
+// every group of the plant for one category; the walker of the unit view, the blocks,
+// gateways and the call server read it.
 
-// One device of a self-activation group.
+// A group's key: its range, and the vertex whose reserved range made the group (the first
+// one met; later vertices with an equal range join it). Only the range orders and finds.
+struct group_key_t {
+    addresses::addr_range_t range;
+    vertex_handle_t vertex = nullptr;
+
+    // By end ascending; of equal ends, the narrower range first.
+    friend bool operator<(const group_key_t& a, const group_key_t& b)
+    {
+        return addresses::range_order_less(a.range, b.range);
+    }
+};
+
+// One device of a group.
 struct group_member_t {
-    vertex_handle_t vertex = nullptr;  // the plate or camera
-    edge_handle_t link{};              // its pad's edge to the group node or an ancestor
+    vertex_handle_t vertex = nullptr;  // the device that owns the linked pad
+    edge_handle_t link{};              // the edge between that pad and the group's vertex
     std::int32_t extra = 0;            // the link's extra value: the installer's order offset
     std::int32_t color = 0;            // 0 link, 1 exclusion link
     std::uint32_t address = 0;         // the device's bus address
     bool tarn = false;                 // a device of the Tarn bus
 
-    std::int64_t weight() const { return std::int64_t(address) + extra; }
+    // The order key inside a group: address plus extra, as a signed 32-bit sum.
+    std::int32_t weight() const { return static_cast<std::int32_t>(address + static_cast<std::uint32_t>(extra)); }
+    // Same address and same colour.
+    friend bool operator==(const group_member_t& a, const group_member_t& b)
+    {
+        return a.address == b.address && a.color == b.color;
+    }
 };
 
-// A group: its address range and its members, Tarn members first, then the others, each
-// part by ascending weight.
-struct group_entry_t {
-    addresses::addr_range_t key;
-    std::vector<group_member_t> members;
+using group_members_t = std::vector<group_member_t>;
+
+// The programming values of a group-address table: the start marker, then one value per
+// (part of a) group.
+inline constexpr std::uint16_t group_table_start_id = 16401;
+inline constexpr std::uint16_t group_table_id = 17;
+
+// Every group of one link category, by range (see group_key_t).
+using group_address_map_t = std::map<group_key_t, group_members_t>;
+
+// Same length and the same address at every position (colours ignored).
+bool same_group_addresses(const group_members_t& a, const group_members_t& b);
+
+// The per-vertex step of the collection: a pad of the category whose owner is an
+// addressable device with a parent adds that device to the group of every vertex its
+// pad links (colour 0 or 1) that hangs from the plant's root. A device that does not
+// belong to a bus (kind bit 3) takes its parent's kind; such a device is left out when it
+// is attached to a camera pad of a Plim plate (category 21) or to a JW16e plate pad
+// (category 24). Linked vertices off the plant are skipped with a debug line.
+class group_collector_t {
+public:
+    // `exemplar` is an address of the address category whose reserved ranges form the
+    // groups; a debug level above 0 writes the connections found to the debug trace.
+    group_collector_t(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t exemplar,
+                      int debug_level);
+    void operator()(vertex_handle_t vertex);
+
+private:
+    const plant_t& plant_;
+    category_t category_;
+    group_address_map_t& map_;
+    std::uint32_t exemplar_;
+    int debug_level_;
 };
 
-// The groups of one link category, in map order.
-using group_address_map_t = std::vector<group_entry_t>;
+// The last group (greatest range) drops its exclusion (colour-1) members.
+void trim_last_group(group_address_map_t& map);
+// Sorts a member list by address (equal addresses: colour 1 first) and keeps one member
+// per address; with `final_order`, then Tarn members first, each part by weight.
+void normalise_group_members(group_members_t& members, bool final_order);
+// Each group takes the members of every wider group that contains it whose devices it does
+// not hold yet; the lists are normalised before and, in the final order, after.
+void inherit_group_members(group_address_map_t& map);
+
+// Adds to the map the groups formed through pads of the category, for the address
+// category of `exemplar` (blocks: 0), then trims, inherits and orders them. Entries the
+// map already holds stay (see add_own_group). The debug level is the "debug-level" option.
+void collect_group_addresses(const plant_t& plant, category_t category, group_address_map_t& map,
+                             std::uint32_t exemplar);
+
+// Sets the group of the vertex's own reserved range (exemplar 0) to an empty list, so that
+// the device's own range is a group even without members. Nothing when it reserves none.
+void add_own_group(const plant_t& plant, vertex_handle_t vertex, group_address_map_t& map);
+
+// The groups that concern a device whose reserved range is `device_range`: every group
+// whose range overlaps it, with its colour-0 members of the Plim bus (Tarn and exclusion
+// members left out). A group is left out when an already selected wider group that
+// contains it has the same member addresses (the source is walked from the widest).
+void select_device_groups(const addresses::addr_range_t& device_range, const group_address_map_t& source,
+                          group_address_map_t& result);
+
+// Appends the device's group-address table to the pool: an empty value 16401, then per
+// selected group values 17 of 72 bytes each (the key, then 16 member addresses, unused
+// slots zero; a group with more members repeats the key in further values).
+void add_group_address_table(const plant_t& plant, vertex_handle_t vertex, const group_address_map_t& source,
+                             net::prog_pool_t& pool);
 
 // Services of later layers that the unit view uses; installed at start-up (tests install
 // their own). An empty hook gives the fall-back named.
@@ -61,10 +148,6 @@ struct unit_link_services_t {
     std::function<bool(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
                        doc::update_strategy_t* strategy)>
         assign_call_keys;
-    // Fills the map of the link category for the address category that starts at `start`.
-    // Fall-back: an empty map.
-    std::function<void(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t start)>
-        collect_group_addresses;
     // Shows a message the user may switch off under `key`. Fall-back: the shell's
     // optional message dialog.
     std::function<void(const std::wstring& key, const std::wstring& text)> optional_message;
@@ -76,7 +159,6 @@ unit_link_services_t& unit_link_services();
 // assignment there).
 bool assign_unit_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
                            doc::update_strategy_t* strategy);
-void collect_group_addresses(const plant_t& plant, category_t category, group_address_map_t& map, std::uint32_t start);
 
 // ---- a group's self-activation list --------------------------------------------------------
 
@@ -94,18 +176,25 @@ public:
     // The members whose link is not an exclusion, in order.
     const vertex_list_t& members() const { return members_; }
     // Every member of the chosen group (none chosen: empty).
-    const std::vector<group_member_t>& chosen() const;
-    bool has_chosen() const { return chosen_ != npos; }
+    const group_members_t& chosen() const { return chosen_; }
+    bool has_chosen() const { return has_chosen_; }
 
 private:
-    static constexpr std::size_t npos = std::size_t(-1);
     vertex_handle_t group_;
     vertex_list_t members_;
-    group_address_map_t map_;
-    std::size_t chosen_ = npos;
+    group_members_t chosen_;
+    bool has_chosen_ = false;
 };
 
 } // namespace plant
+
+namespace net {
+
+// The key's range as the device tables hold it: the first address, then the second word,
+// each 4 bytes low byte first.
+void write_group_key(packet_t& packet, const plant::group_key_t& key);
+
+} // namespace net
 
 namespace doc {
 

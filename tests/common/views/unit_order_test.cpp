@@ -1,6 +1,10 @@
 // The self-activation list of a group node and the order commands on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "common/base/trace_capture.hpp"
 #include "common/views/unit_fixture.hpp"
 #include "addressing/address_bitmap.hpp"
 #include "core/address_ranges.hpp"
@@ -13,47 +17,18 @@ namespace {
 using plant::addresses::addr_range_t;
 using plant::addresses::get_category_start;
 
-// A group with activated plates: the map the blocks layer would give, made from the plant.
+// A group with activated plates. The root reserves the first 256 addresses of category 3,
+// the group its own address there, so that the root's range is a wider group after the
+// group's own.
 struct order_plant_t : unit_plant_t {
-    struct member_spec_t {
-        vertex_handle_t device;
-        vertex_handle_t linked_to;  // the group or an ancestor
-        std::uint32_t address;
-        std::int32_t extra;
-        int color;
-        bool tarn;
-    };
-    std::vector<member_spec_t> specs;
-    std::vector<std::uint32_t> starts;  // the starts the map was asked for
     vertex_handle_t group = nullptr;
 
     order_plant_t()
     {
         group = block_a;
         dynamic_cast<plant::node_addressable_t&>(plant.data(block_a)).address_ = get_category_start(3) + 0x10;
-        plant::unit_link_services().collect_group_addresses = [this](const plant::plant_t& pl, plant::category_t c,
-                                                                     plant::group_address_map_t& map,
-                                                                     std::uint32_t start) {
-            starts.push_back(start);
-            EXPECT_EQ(c, plant::selfact_e);
-            plant::group_entry_t outside{addr_range_t::from_size(get_category_start(0), 0x100), {}};
-            plant::group_entry_t chosen{addr_range_t::from_size(get_category_start(3), 0x100), {}};
-            for (const member_spec_t& spec : specs) {
-                plant::group_member_t member;
-                member.vertex = spec.device;
-                vertex_handle_t pad = pl.find_pad(spec.device, plant::selfact_e);
-                EXPECT_TRUE(plant::find_edge(pl, pad, spec.linked_to, member.link));
-                member.extra = pl.graph()[member.link].extra;
-                member.color = pl.graph()[member.link].color;
-                member.address = spec.address;
-                member.tarn = spec.tarn;
-                chosen.members.push_back(member);
-            }
-            map.push_back(outside);
-            map.push_back(chosen);
-            map.push_back(chosen);  // a second group that contains the range too: never chosen
-            map.back().members.clear();
-        };
+        auto root_range = boost::make_shared<plant::pad_address_t>(0, 8, 3);
+        plant.add_edge(root, plant.add_vertex(root_range), 0, plant::own_pad_color_e);
     }
 
     // A device with a self-activation pad linked to `to` (colour, extra).
@@ -61,10 +36,9 @@ struct order_plant_t : unit_plant_t {
                            bool tarn = false, vertex_handle_t to = nullptr)
     {
         vertex_handle_t device = plate_node(name, tarn ? tarn_plate_type : plate_type, root_pad);
+        dynamic_cast<plant::node_addressable_t&>(plant.data(device)).address_ = address;
         vertex_handle_t pad = build.pad(device, plant::selfact_e);
-        to = to ? to : group;
-        build.attach(to, pad, color, extra);
-        specs.push_back({device, to, address, extra, color, tarn});
+        build.attach(to ? to : group, pad, color, extra);
         return device;
     }
 
@@ -97,8 +71,8 @@ TEST(SelfActivationList, TakesTheFirstCategoryWithARangeAndTheFirstGroupThatHold
     plant::selfact_list_t list(p.group);
     EXPECT_TRUE(list.rebuild(p.plant, 1));
     EXPECT_EQ(list.members(), (plant::vertex_list_t{t1, p1, p3}));
-    EXPECT_EQ(list.chosen().size(), 4u);
-    EXPECT_EQ(p.starts, std::vector<std::uint32_t>{get_category_start(3)});
+    // The widest group (here the only one) keeps no exclusions.
+    EXPECT_EQ(list.chosen().size(), 3u);
     EXPECT_FALSE(list.rebuild(p.plant));
 
     // The walker of the unit tree lists the same members under the group.
@@ -129,9 +103,16 @@ TEST(SelfActivationList, ARangeInAnEarlierCategoryWinsOverALaterOne)
     p.build.attach(group_addresses, root_addresses);
     ASSERT_FALSE(plant::addresses::range_is_empty(
         plant::addresses::get_reserved_range(p.plant, p.group, get_category_start(4))));
+    vertex_handle_t p1 = p.member(L"P1", 100);
+    test::trace_capture_t trace;
     plant::selfact_list_t list(p.group);
-    list.rebuild(p.plant);
-    EXPECT_EQ(p.starts, std::vector<std::uint32_t>{get_category_start(3)});
+    list.rebuild(p.plant, 1);
+    EXPECT_EQ(list.members(), plant::vertex_list_t{p1});
+    const auto lines = trace.lines();
+    char own[40];
+    std::snprintf(own, sizeof own, "Addresses: (%08X - FFFFFFFF)", get_category_start(3) + 0x10);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(own); }))
+        << ::testing::PrintToString(lines);
 }
 
 TEST(SelfActivationOrder, SwapsSkipExcludedNeighboursAndExchangeWeights)
@@ -155,10 +136,10 @@ TEST(SelfActivationOrder, EqualWeightsStillSwap)
 {
     order_plant_t p;
     vertex_handle_t p1 = p.member(L"P1", 100);
-    vertex_handle_t p2 = p.member(L"P2", 100);
-    ASSERT_TRUE(p.move(p1, false));
-    EXPECT_EQ(p.extra_to(p1, p.group), 0);
-    EXPECT_EQ(p.extra_to(p2, p.group), -1);
+    vertex_handle_t p2 = p.member(L"P2", 99, 1);  // weight 100 too, listed first
+    ASSERT_TRUE(p.move(p2, false));
+    EXPECT_EQ(p.extra_to(p2, p.group), 1);
+    EXPECT_EQ(p.extra_to(p1, p.group), -1);
 }
 
 TEST(SelfActivationOrder, RefusalsChangeNothing)

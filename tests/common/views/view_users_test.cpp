@@ -209,16 +209,6 @@ TEST(UnitView, AGroupShowsItsSelfActivationList)
     dynamic_cast<plant::node_addressable_t&>(f.plant.data(f.block_a)).address_ =
         plant::addresses::get_category_start(0) + 0x10;
     f.link(f.selfact, f.block_a);
-    plant::unit_link_services().collect_group_addresses = [&f](const plant::plant_t& pl, plant::category_t,
-                                                                plant::group_address_map_t& map, std::uint32_t start) {
-        plant::group_entry_t entry{plant::addresses::addr_range_t::from_size(start, 0x100), {}};
-        plant::group_member_t member;
-        member.vertex = f.plate;
-        plant::find_edge(pl, f.selfact, f.block_a, member.link);
-        member.address = 7;
-        entry.members.push_back(member);
-        map.push_back(entry);
-    };
     f.select(f.block_a);
     ASSERT_TRUE(f.view->unit_tree_active());
     EXPECT_EQ(f.unit(), (strings_t{L"Block A", L"  Self activation", L"    Plate"}));
