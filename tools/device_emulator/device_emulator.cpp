@@ -30,7 +30,7 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
                               "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
                               "bus-nodes, tl08, plim-panel, plim-refuse, plim-packet-limit, tarn-block, tarn-block-mask,\n"
-                              "tarn-block-plate, tarn-block-reply (see emulator_core.hpp)\n";
+                              "tarn-block-plate, tarn-block-reply, tarn-block-repeat (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {

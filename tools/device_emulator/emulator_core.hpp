@@ -98,7 +98,7 @@
 // A Tarn block on the Tarn bus (tarn_block.hpp):
 //
 //   tarn-block <identifier> <address> | off, tarn-block-mask <n>,
-//   tarn-block-plate <position> <identifier>, tarn-block-reply <byte>
+//   tarn-block-plate <position> <identifier>, tarn-block-reply <byte>, tarn-block-repeat <n>
 //
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
 //

@@ -25,6 +25,7 @@ constexpr std::uint8_t tarn_broadcast = 0xFF;
 constexpr std::uint8_t tarn_select = 0xFE;
 constexpr std::uint8_t tarn_device_itself = 127;
 constexpr std::uint8_t tarn_stop_code = 5;
+constexpr std::uint8_t tarn_legacy_code = 17; // FF 00 00 11 00: plants with old units
 constexpr std::uint8_t tarn_start_code = 28;
 constexpr std::uint8_t tarn_end_code = 24;
 constexpr std::uint8_t tarn_ack_code = 25;
@@ -250,6 +251,8 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         chunk_.clear();
         return;
     }
+    if (bus[1] == 0 && bus[2] == 0 && bus[3] == tarn_legacy_code && bus[4] == 0)
+        return; // the old units' flag, also between the chunks of a job: nothing to take
     if (!selected_)
         return; // a broadcast or data for nobody: the bus stays quiet
     if (!receiving_) {
@@ -260,7 +263,7 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
             chunk_.clear();
         } else if (block_selected_ && tarn_block_.command(settings.tarn_block, bus, answer, line)) {
             write_line(line);
-            if (!answer.empty())
+            for (std::uint32_t i = 0; !answer.empty() && i < settings.tarn_block.repeat; ++i)
                 reply_bytes(answer.data(), answer.size());
         } else {
             write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));

@@ -17,7 +17,8 @@
 //                           FF + 4-byte packets, each closed by FF, CRC-16/XMODEM of the
 //                           chunk's packets (high byte first), 7F, 18, and acknowledged with
 //                           FF, password-failed flag, accepted flag, 7F, 19. A chunk whose
-//                           checksum does not match is refused.
+//                           checksum does not match is refused. The old units' flag
+//                           broadcast FF 00 00 11 00 is taken anywhere and changes nothing.
 //
 // The devices hold a user list (user records: flags, codes, key, group, name) that the host
 // reads with the requests [1C C0 00] (start: answered with an empty reply) and [1C 80 00]

@@ -52,6 +52,11 @@ bool apply_tarn_block_command(const std::vector<std::string_view>& words, tarn_b
         good = byte && *byte <= 0xFF;
         if (good)
             next.reply_byte = static_cast<std::uint8_t>(*byte);
+    } else if (name == "tarn-block-repeat") {
+        const auto repeat = words.size() == 2 ? parse_command_number(words[1]) : std::nullopt;
+        good = repeat && *repeat >= 1 && *repeat <= 5;
+        if (good)
+            next.repeat = *repeat;
     } else {
         return false;
     }

@@ -10,6 +10,8 @@
 //   tarn-block-plate <position> <identifier>  the panel identifier announced at position 0-2
 //   tarn-block-reply <byte>                   the first byte of its panel announcements
 //                                             (0x67 at start; another one on demand)
+//   tarn-block-repeat <n>                     each announcement goes n times (1 to 5; 1 at
+//                                             start), as old units send their answers
 //
 // Once selected, outside a job:
 //   panel query FF 00 00 7F 28    answered with the first byte and the identifier (32 bits,
@@ -43,9 +45,11 @@ struct tarn_block_settings_t {
     std::uint8_t mask = 0;
     std::array<std::uint32_t, positions> plates{};
     std::uint8_t reply_byte = announcement;
+    std::uint32_t repeat = 1;
 };
 
-// Applies a "tarn-block", "tarn-block-mask", "tarn-block-plate" or "tarn-block-reply" command
+// Applies a "tarn-block", "tarn-block-mask", "tarn-block-plate", "tarn-block-reply" or
+// "tarn-block-repeat" command
 // to `next`. False when `words[0]` names none of them; otherwise true, with `good` telling
 // whether the line was valid (`next` unchanged when not).
 bool apply_tarn_block_command(const std::vector<std::string_view>& words, tarn_block_settings_t& next, bool& good);
@@ -55,7 +59,8 @@ public:
     // The selection of `identifier`: the block's answer when it is the block, else none.
     std::optional<std::array<std::uint8_t, 5>> select(const tarn_block_settings_t& settings, std::uint32_t identifier);
     // A bus command of five bytes to the selected block outside a job: true when the block
-    // took it as its own (`reply` its answer, possibly empty; `line` its values-file line).
+    // took it as its own (`reply` its answer, possibly empty, to be sent settings.repeat
+    // times; `line` its values-file line).
     bool command(const tarn_block_settings_t& settings, const std::uint8_t* bus, std::vector<std::uint8_t>& reply,
                  std::string& line);
     // The values-file line of a data packet (4 bytes) of an accepted chunk.

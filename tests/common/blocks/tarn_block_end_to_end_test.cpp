@@ -24,7 +24,9 @@
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/tarn_transfer.hpp"
+#include "shell/config.hpp"
 #include "shell/encryption.hpp"
+#include "shell/settings.hpp"
 #include "common/programming/program_device_run.hpp"
 
 #include <boost/make_shared.hpp>
@@ -153,16 +155,24 @@ std::string word_line(const net::packet_t& packet)
     return text;
 }
 
-TEST(tarn_block_program_device, the_emulated_block_takes_the_golden_words)
+// Programs the plant's block with the emulated block set up by the lines, then the
+// emulator's decoded words must be the golden words.
+void expect_golden_words(const std::vector<std::string>& more_lines)
 {
     tarn_block_e2e_t run;
     const auto secrets = net::install_programming_secret_finder();
     emu::emulator_t emulator;
-    for (const std::string& line :
-         {std::string("gateway"), std::string("id 1"), std::string("tarn-device none"),
-          std::string("tarn-block 0xB0000001 0x0203"), std::string("tarn-block-mask 7"),
-          std::string("tarn-block-plate 0 0xC1A0B2C3"), std::string("tarn-block-plate 1 0xC4D5E6F7"),
-          std::string("tarn-block-plate 2 0x11223344"), "record-values " + run.values.string()})
+    std::vector<std::string> lines{"gateway",
+                                   "id 1",
+                                   "tarn-device none",
+                                   "tarn-block 0xB0000001 0x0203",
+                                   "tarn-block-mask 7",
+                                   "tarn-block-plate 0 0xC1A0B2C3",
+                                   "tarn-block-plate 1 0xC4D5E6F7",
+                                   "tarn-block-plate 2 0x11223344",
+                                   "record-values " + run.values.string()};
+    lines.insert(lines.end(), more_lines.begin(), more_lines.end());
+    for (const std::string& line : lines)
         ASSERT_EQ(emulator.command(line), "ok") << line;
     tarn_block_e2e_plant_t p;
     p.document.port = emulator.open_pty();
@@ -201,6 +211,21 @@ TEST(tarn_block_program_device, the_emulated_block_takes_the_golden_words)
         }
     }
     EXPECT_GE(masked, 3 + 4) << "the password words and the badge's code words went through the trace";
+}
+
+TEST(tarn_block_program_device, the_emulated_block_takes_the_golden_words)
+{
+    expect_golden_words({});
+}
+
+// Plants with old units: the block sends each announcement twice; the repeat is not taken
+// for the next position's answer.
+TEST(tarn_block_program_device, repeated_announcements_of_old_units_are_taken_once)
+{
+    const bool legacy = cfg::get_legacy_dusko();
+    cfg::get_config()->legacy_dusko = true;
+    expect_golden_words({"tarn-block-repeat 2"});
+    cfg::get_config()->legacy_dusko = legacy;
 }
 
 TEST(tarn_block_program_device, a_wrong_announcement_fails_before_the_job)

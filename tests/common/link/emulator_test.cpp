@@ -931,6 +931,8 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"tarn-block-plate 3 1", "bad value", nullptr},
         {"tarn-block-reply 0x66", "", [](const auto& s) { return s.gateway.tarn_block.reply_byte == 0x66; }},
         {"tarn-block-reply 256", "bad value", nullptr},
+        {"tarn-block-repeat 2", "", [](const auto& s) { return s.gateway.tarn_block.repeat == 2u; }},
+        {"tarn-block-repeat 0", "bad value", nullptr},
         {"plim-door-time 65535", "", [](const auto& s) { return s.gateway.plim_door_time == 65535u; }},
         {"plim-door-time 65536", "bad value", nullptr},
         {"plim-record 0x12345678 0xABCD", "", [](const auto& s) {
