@@ -193,6 +193,14 @@ TEST(tarn_block_program, handshake_waits_and_queries_as_the_bus_expects)
     p.node().open_and_read_plates(none);
     EXPECT_EQ(none.sent.size(), 2u);
     EXPECT_EQ(p.node().plate_ids_, (std::array<std::uint32_t, 3>{0, 0, 0}));
+
+    // In the programming the job follows the handshake after 200 ms.
+    scripted_block_t run(&p.document);
+    p.node().program(run, p.block);
+    const auto last_reply = std::find(run.log.rbegin(), run.log.rend(), "1360 reply 4096 got");
+    ASSERT_NE(last_reply, run.log.rend());
+    EXPECT_EQ(*std::prev(last_reply), "1360 wait 200");
+    EXPECT_EQ(*std::prev(last_reply, 2), "1560 send ff 00 08 7f 1c");
 }
 
 TEST(tarn_block_program, golden_words_of_a_plain_block)
@@ -275,8 +283,16 @@ TEST(tarn_block_program, self_activation_groups)
         const char* name;
         std::function<void(tarn_block_plant_t&)> setup;
         words_t groups;
+        std::uint8_t mask = 3;
     };
     const row_t rows[] = {
+        {"no positions announced: every member is code 3",
+         [](tarn_block_plant_t& p) {
+             p.link(p.panel0, plant::selfact_e, p.block);
+             p.link(p.panel1, plant::selfact_e, p.block);
+         },
+         {{0x0804, dev, 43}, {0x3300, dev, 44}},
+         0},
         {"members at positions 0 and 1",
          [](tarn_block_plant_t& p) {
              p.link(p.panel0, plant::selfact_e, p.block);
@@ -322,6 +338,7 @@ TEST(tarn_block_program, self_activation_groups)
         tarn_block_plant_t p;
         row.setup(p);
         scripted_block_t helper(&p.document);
+        helper.mask = row.mask;
         EXPECT_EQ(tail_after(p.program(helper), 6), row.groups);
     }
 }
