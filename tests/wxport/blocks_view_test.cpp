@@ -12,12 +12,14 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/text.hpp"
 #include "blocks/block_nodes.hpp"
+#include "blocks/block_types.hpp"
 #include "blocks/text_note.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
@@ -31,18 +33,27 @@
 
 namespace {
 
-wxTreeItemId blocks_find(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text, bool leaf = false)
+// The first item with the text, depth first, expanding on the way (as the user opens them).
+wxTreeItemId blocks_find(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
 {
-    if (item != tree->GetRootItem() || !leaf)
-        if (tree->GetItemText(item).ToStdWstring() == text && (!leaf || !tree->ItemHasChildren(item)))
-            return item;
+    if (tree->GetItemText(item).ToStdWstring() == text)
+        return item;
     if (tree->ItemHasChildren(item))
         tree->Expand(item);
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = blocks_find(tree, child, text, leaf); found.IsOk())
+        if (wxTreeItemId found = blocks_find(tree, child, text); found.IsOk())
             return found;
     return wxTreeItemId();
+}
+
+// The palette's entries, for a failure message.
+void blocks_texts(wxTreeCtrl* tree, const wxTreeItemId& item, std::string& out)
+{
+    out += tree->GetItemText(item).ToStdString() + "; ";
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        blocks_texts(tree, child, out);
 }
 
 wxDialog* blocks_modal_dialog()
@@ -90,6 +101,17 @@ void blocks_click_ok(wxDialog& dialog)
 
 class wx_blocks_view : public wxtest::main_window_test {
 protected:
+    void SetUp() override
+    {
+        // The program's block types first: this test program also registers a stand-in
+        // "block_plim" of its own (the backup test's).
+        auto& registry = doc::device_type_registry();
+        saved_registry_ = registry;
+        registry.insert(registry.begin(), {{doc::typeinfo::block_plim, &doc::device_type_block_plim_t::get_instance},
+                                           {doc::typeinfo::block_tarn, &doc::device_type_block_tarn::get_instance}});
+        std::filesystem::create_directories(wxtest::output_folder() + "/blocks");
+        wxtest::main_window_test::SetUp();
+    }
     void open(const char* plant_file)
     {
         frame_->SetSize(0, 0, 1000, 700);
@@ -109,8 +131,11 @@ protected:
     {
         wxTreeCtrl* palette = palette_tree_->native();
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId from = blocks_find(palette, palette->GetRootItem(), entry, true);
-        ASSERT_TRUE(from.IsOk()) << to_utf8(entry);
+        const wxTreeItemId from = blocks_find(palette, palette->GetRootItem(), entry);
+        std::string texts;
+        if (!from.IsOk())
+            blocks_texts(palette, palette->GetRootItem(), texts);
+        ASSERT_TRUE(from.IsOk()) << to_utf8(entry) << " in " << texts;
         const wxTreeItemId to = blocks_find(tree, tree->GetRootItem(), target);
         ASSERT_TRUE(to.IsOk()) << to_utf8(target);
         blocks_with_dialog([&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
@@ -140,7 +165,10 @@ protected:
             window_->set_document(nullptr);
         wxtest::run_for(20);
         wxtest::main_window_test::TearDown();
+        doc::device_type_registry() = saved_registry_;
     }
+
+    std::vector<doc::device_type_entry_t> saved_registry_;
 
     std::shared_ptr<doc::document_t> document_;
     doc::view_tree_t* view_ = nullptr;

@@ -72,21 +72,7 @@ namespace {
 const device_descriptor_t template_record{L"note.ico", L"Template", L"", nullptr, 0};
 } // namespace
 
-device_type_template_t::device_type_template_t() : type_helper_t(template_record) {}
-
-dragndrop_handler_t* device_type_template_t::make_dragndrop_handler(document_t& document)
-{
-    return new dragndrop_handler_always_t(&document, this);
-}
-
-vertex_handle_t device_type_template_t::create_node(document_t& document, const node_init_t& init)
-{
-    auto node = boost::make_shared<plant::node_template_t>(init.name, this);
-    node->add_attach_category(plant::ui_template_e);
-    return document.add_vertex(node);
-}
-
-update_strategy_t& device_type_template_t::get_update_strategy() const { return update_strategy_none_t::instance(); }
+device_type_template_t::device_type_template_t() : content_type_t(template_record) {}
 
 namespace {
 const device_type_registrar_t register_template(typeinfo::ui_template, &device_type_template_t::create_instance);

@@ -14,11 +14,16 @@
 //   update_strategy_none_t       both operations do nothing
 //   content_properties_t         the page part of both: the name part, "Content" alone on
 //                                its row, the content edit at full width and 144 high
+//   content_type_t               the type of both: the always drop rule, the strategy that
+//                                flags nothing, the node with its one attach category
 #include <string>
 
+#include <boost/make_shared.hpp>
 #include <boost/serialization/version.hpp>
 
+#include "core/build_wizard_fwd.hpp"
 #include "core/device_type.hpp"
+#include "core/document.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 #include "core/update_strategy.hpp"
@@ -54,16 +59,6 @@ public:
 private:
     document_t* document_;
     device_type_info_t* type_;
-};
-
-class device_type_template_t : public type_helper_t<device_type_template_t, typeinfo::ui_template> {
-public:
-    device_type_template_t();
-
-    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override;
-    // A template named from the record, empty content, attach category 76; linked to nothing.
-    vertex_handle_t create_node(document_t& document, const node_init_t& init) override;
-    update_strategy_t& get_update_strategy() const override;
 };
 
 } // namespace doc
@@ -119,5 +114,36 @@ public:
 void register_template_node();
 
 } // namespace plant
+
+namespace doc {
+
+// The type of a content node class Node: the always drop rule, the strategy that flags
+// nothing, and a node named from the record with an empty content, attach category
+// CATEGORY, linked to nothing.
+template <class DeviceType, const wchar_t* KEY, class Node, plant::category_t CATEGORY>
+class content_type_t : public type_helper_t<DeviceType, KEY> {
+public:
+    using type_helper_t<DeviceType, KEY>::type_helper_t;
+
+    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override
+    {
+        return new dragndrop_handler_always_t(&document, this);
+    }
+    vertex_handle_t create_node(document_t& document, const node_init_t& init) override
+    {
+        auto node = boost::make_shared<Node>(init.name, this);
+        node->add_attach_category(CATEGORY);
+        return document.add_vertex(node);
+    }
+    update_strategy_t& get_update_strategy() const override { return update_strategy_none_t::instance(); }
+};
+
+class device_type_template_t
+    : public content_type_t<device_type_template_t, typeinfo::ui_template, plant::node_template_t, plant::ui_template_e> {
+public:
+    device_type_template_t();
+};
+
+} // namespace doc
 
 LZ_EXPORT_KEY(plant::node_template_t, "node_template_t")

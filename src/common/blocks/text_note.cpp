@@ -23,21 +23,7 @@ namespace {
 const device_descriptor_t text_note_record{L"note.ico", L"Note", L"", nullptr, 0};
 } // namespace
 
-device_type_text_note_t::device_type_text_note_t() : type_helper_t(text_note_record) {}
-
-dragndrop_handler_t* device_type_text_note_t::make_dragndrop_handler(document_t& document)
-{
-    return new dragndrop_handler_always_t(&document, this);
-}
-
-vertex_handle_t device_type_text_note_t::create_node(document_t& document, const node_init_t& init)
-{
-    auto node = boost::make_shared<plant::node_text_note_t>(init.name, this);
-    node->add_attach_category(plant::text_note_e);
-    return document.add_vertex(node);
-}
-
-update_strategy_t& device_type_text_note_t::get_update_strategy() const { return update_strategy_none_t::instance(); }
+device_type_text_note_t::device_type_text_note_t() : content_type_t(text_note_record) {}
 
 namespace {
 const device_type_registrar_t register_text_note_type(typeinfo::text_note, &device_type_text_note_t::create_instance);

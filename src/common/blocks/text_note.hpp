@@ -8,20 +8,6 @@
 
 #include "blocks/template_node.hpp"
 
-namespace doc {
-
-class device_type_text_note_t : public type_helper_t<device_type_text_note_t, typeinfo::text_note> {
-public:
-    device_type_text_note_t();
-
-    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override;
-    // A note named from the record, empty content, attach category 42; linked to nothing.
-    vertex_handle_t create_node(document_t& document, const node_init_t& init) override;
-    update_strategy_t& get_update_strategy() const override;
-};
-
-} // namespace doc
-
 namespace plant {
 
 class node_text_note_t : public node_named_t {
@@ -58,5 +44,15 @@ public:
 void register_text_note();
 
 } // namespace plant
+
+namespace doc {
+
+class device_type_text_note_t
+    : public content_type_t<device_type_text_note_t, typeinfo::text_note, plant::node_text_note_t, plant::text_note_e> {
+public:
+    device_type_text_note_t();
+};
+
+} // namespace doc
 
 LZ_EXPORT_KEY(plant::node_text_note_t, "node_text_note_t")
