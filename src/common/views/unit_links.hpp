@@ -3,15 +3,18 @@
 // in its index (user_visible_e), lets in (badge_reader_e) and which devices a group
 // activates (selfact_e); the drop handler that connects a dragged node to the current
 // plate or camera, the link toggles, the users' own index pads, and the order of a
-// group's self-activation list.
+// group's self-activation list. The group addresses that these links form (the groups of
+// the self-activation and badge-reader tables that blocks, gateways and the call server
+// are programmed with) are collected here too, with the writer of those tables.
 //
 // A link is a colour-0 edge between a pad of the device and a vertex; it covers the
 // vertex's containment sub-tree. An exclusion link (colour 1) cuts a vertex and its
 // sub-tree out of a link inherited from an ancestor. Colour 2 (a node's own pads) is
 // never touched here.
 //
-// Every function here only pushes commands into the document's open transaction; the
-// user action that calls it ends the transaction (one action, one undo step).
+// Every function that changes the plant only pushes commands into the document's open
+// transaction; the user action that calls it ends the transaction (one action, one undo
+// step). The group-address functions only read the plant (any thread that may read it).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,9 +92,10 @@ bool same_group_addresses(const group_members_t& a, const group_members_t& b);
 // The per-vertex step of the collection: a pad of the category whose owner is an
 // addressable device with a parent adds that device to the group of every vertex its
 // pad links (colour 0 or 1) that hangs from the plant's root. A device that does not
-// belong to a bus (kind bit 3) takes its parent's kind; such a device is left out when it
-// is attached to a camera pad of a Plim plate (category 21) or to a JW16e plate pad
-// (category 24). Linked vertices off the plant are skipped with a debug line.
+// belong to a bus (kind bit 3) takes its parent's kind; such a device is left out of the
+// self-activation groups when it hangs on a Plim plate's camera pad, and out of the
+// badge-reader groups when it hangs on a JW16e plate pad. Linked vertices off the plant are
+// skipped with a line in the debug trace (whatever the debug level).
 class group_collector_t {
 public:
     // `exemplar` is an address of the address category whose reserved ranges form the
@@ -130,7 +134,7 @@ void add_own_group(const plant_t& plant, vertex_handle_t vertex, group_address_m
 // The groups that concern a device whose reserved range is `device_range`: every group
 // whose range overlaps it, with its colour-0 members of the Plim bus (Tarn and exclusion
 // members left out). A group is left out when an already selected wider group that
-// contains it has the same member addresses (the source is walked from the widest).
+// contains it has the same member addresses (the source is walked from its last group).
 void select_device_groups(const addresses::addr_range_t& device_range, const group_address_map_t& source,
                           group_address_map_t& result);
 
