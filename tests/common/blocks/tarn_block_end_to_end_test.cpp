@@ -27,7 +27,7 @@
 #include "shell/config.hpp"
 #include "shell/encryption.hpp"
 #include "shell/settings.hpp"
-#include "common/programming/program_device_run.hpp"
+#include "common/panel_catalogue/tarn_program_run.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -45,16 +45,8 @@ namespace {
 
 using plant::vertex_handle_t;
 
-class tarn_block_e2e_document_t : public doc::document_tarn_t {
-public:
-    std::shared_ptr<net::protocol_t> connect() override
-    {
-        return net::make_device_protocol(std::wstring(port.begin(), port.end()));
-    }
-    std::string port;
-};
 
-struct tarn_block_e2e_t : test::program_device_run_t {
+struct tarn_block_e2e_t : test::tarn_program_run_t {
     tarn_block_e2e_t()
     {
         plant::install_aspects();
@@ -142,7 +134,7 @@ struct tarn_block_e2e_plant_t {
         return p;
     }
 
-    tarn_block_e2e_document_t document;
+    test::tarn_pty_document_t document;
     vertex_handle_t block = nullptr, panel0 = nullptr, panel1 = nullptr, selector = nullptr, camera = nullptr;
     vertex_handle_t unit1 = nullptr;
 };

@@ -23,7 +23,7 @@
 #include "programming/programming_modes.hpp"
 #include "programming/reply_queue.hpp"
 #include "programming/tarn_transfer.hpp"
-#include "common/programming/program_device_run.hpp"
+#include "common/programming/skipping_clock.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -38,9 +38,12 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 
 namespace {
 
+using gui::headless::widget_kind_e;
+using gui::headless::window_t;
 
 class tarn_e2e_document_t : public doc::document_tarn_t {
 public:
@@ -51,13 +54,67 @@ public:
     std::string port;
 };
 
-struct tarn_e2e_t : test::program_device_run_t {
+struct tarn_e2e_t {
     tarn_e2e_t()
     {
+        char folder_template[] = "/tmp/tarn_end_to_end_XXXXXX";
+        folder = ::mkdtemp(folder_template);
+        values = folder / "values.txt";
         plant::install_aspects();
         plant::install_panels();
         plant::install_panel_catalogue();
     }
+    ~tarn_e2e_t()
+    {
+        net::run_services().run_default = previous_run;
+        std::filesystem::remove_all(folder);
+    }
+
+    // The lines of the values file that start with `prefix`.
+    std::vector<std::string> lines(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        std::ifstream in(values);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+
+    // "Program device" on the panel; once `reached` holds (the panel has had its session)
+    // the welcome time-out is fired, and the user closes the dialog at the end. The status
+    // text.
+    std::wstring program_device(doc::document_t& document, plant::vertex_handle_t panel,
+                                const std::function<bool()>& reached)
+    {
+        net::run_services().run_default = [this](doc::document_t& doc, gui::widget_factory_t*,
+                                                 const net::details::programming_options_t& options,
+                                                 const std::vector<net::details::gateway_job_t>& jobs) {
+            net::details::programming_default_t mode(options);
+            net::program_dialog_t dialog(doc, nullptr, &mode, jobs);
+            dialog.set_clock(clock);
+            dialog.show_modal();
+        };
+        std::wstring status;
+        env.on_modal([&](window_t& w) {
+            ASSERT_TRUE(env.pump_until(reached, std::chrono::seconds(30)));
+            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+                                       std::chrono::seconds(30)));
+            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
+                                       std::chrono::seconds(30)));
+            status = w.label_at(0).text();
+            if (!w.is_ended())
+                w.button(L"OK").click();
+        });
+        EXPECT_TRUE(net::program_node(document, document.plant_.get_vertex_id(panel), false));
+        return status;
+    }
+
+    gui::headless::environment_t env;
+    decltype(net::run_services().run_default) previous_run = net::run_services().run_default;
+    std::filesystem::path folder, values;
+    test::skipping_clock_t clock{std::chrono::milliseconds(1500)};
 };
 
 // A Tarn plant with "Door" (c1a0b2c3 at 0x000105, made by its registered type with its
