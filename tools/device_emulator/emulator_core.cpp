@@ -63,6 +63,15 @@ std::optional<std::uint32_t> parse_number(std::string_view text)
     return value;
 }
 
+} // namespace
+
+std::optional<std::uint32_t> parse_command_number(std::string_view text)
+{
+    return parse_number(text);
+}
+
+namespace {
+
 // A byte of noise that never takes part in the framing.
 std::uint8_t plain_noise_byte(std::mt19937& random)
 {
@@ -361,6 +370,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
     } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
         // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
+    } else if (apply_tarn_block_command(words, next.gateway.tarn_block, good)) {
+        // tarn-block, tarn-block-mask, tarn-block-plate, tarn-block-reply (tarn_block.hpp)
     } else if (name == "plim-door-time") {
         good = number.has_value() && *number <= 0xFFFF;
         if (good)

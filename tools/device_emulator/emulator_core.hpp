@@ -95,6 +95,11 @@
 //                            a Plim or Vrel panel taking pools at that address, the items it
 //                            refuses, the largest packet it takes (plim_panel.hpp)
 //
+// A Tarn block on the Tarn bus (tarn_block.hpp):
+//
+//   tarn-block <identifier> <address> | off, tarn-block-mask <n>,
+//   tarn-block-plate <position> <identifier>, tarn-block-reply <byte>, tarn-block-repeat <n>
+//
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
 // A Plim block relaying the gateway's Tarn bus: "plim-tunnel ..." (plim_tunnel.hpp;
 // emulator_t::command only).
@@ -164,6 +169,9 @@ struct settings_t {
 
 // What a command asks of the running links beyond a change of settings.
 enum class action_e { none, announce, cut_now, stats, record, record_values, service_pin, send };
+
+// A decimal or 0x-prefixed hexadecimal number of at most 32 bits, as the commands take it.
+std::optional<std::uint32_t> parse_command_number(std::string_view text);
 
 // Applies one command line to `settings`. Returns the action it asks for, or sets `error`
 // to a readable text (and leaves `settings` unchanged) when the line is not a command.

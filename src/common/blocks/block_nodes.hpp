@@ -23,6 +23,7 @@
 
 namespace net {
 class prog_pool_t;
+class tarn_programming_data_t;
 } // namespace net
 
 namespace plant {
@@ -148,6 +149,21 @@ public:
     // Opens the block on the Tarn bus and reads the identifiers of its panel positions into
     // plate_ids_ (blocks/tarn_block_program.cpp).
     void open_and_read_plates(net::programming_helper_t& helper);
+    // The steps of the programming (blocks/tarn_block_program.cpp). build_address_slots fills
+    // address_slots_ from the panels on the block's Tarn plate pad whose identifiers
+    // plate_ids_ holds (a camera selector "qmb01" enters its cameras instead).
+    void build_address_slots(const plant_t& plant, vertex_handle_t vertex);
+    // (panel index + 1) | (camera input << 2) for an address in address_slots_, else 3.
+    std::uint32_t slot_code(std::uint32_t address) const;
+    // The position of the door panel (the first node on the door-unlock pad) among
+    // plate_ids_; 5 when it has none.
+    std::uint8_t door_plate_index(const plant_t& plant, vertex_handle_t vertex) const;
+    // The self-activation groups inside the block's range as words 43 and 44.
+    void add_selfact_groups(const doc::document_t& document, vertex_handle_t vertex,
+                            net::tarn_programming_data_t& job) const;
+    // The badge-reader groups of the block's panels (words 11 and 38) and their badges;
+    // nothing without badges.
+    void add_badge_data(const plant_t& plant, vertex_handle_t vertex, net::tarn_programming_data_t& job) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
