@@ -89,19 +89,6 @@ std::uint8_t tarn_block_camera_input(std::uint32_t camera_address, std::uint32_t
     return static_cast<std::uint8_t>((camera_address - selector_address) & 0xFF);
 }
 
-// The badges below the vertex (its tree children, recursively), each badge user once.
-void tarn_block_collect_badges(const plant_t& plant, vertex_handle_t vertex, tarn_badge_set_t& badges)
-{
-    for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories())) {
-        const auto* badge = dynamic_cast<const node_badge_user_t*>(&plant.data(child));
-        if (badge && get_type_key(plant, child) == doc::typeinfo::badge_user)
-            badges.insert(make_badge_node_entry(plant, child, badge_codes_t{badge->rfid_, badge->manual_, badge->ircode_},
-                                                badge->get_name()));
-        else
-            tarn_block_collect_badges(plant, child, badges);
-    }
-}
-
 // The refusals of values the words cannot hold, before anything is sent.
 void check_tarn_block_values(const plant_t& plant, vertex_handle_t vertex, const node_blocktarn_t& block)
 {
@@ -130,21 +117,10 @@ void add_tarn_block_password(doc::document_t& document, net::tarn_programming_da
 {
     job.add_text(tarn_block_password_code, doc::document_offers_block_ossel(document)
                                                ? std::string(1, '\xFF')
-                                               : net::get_plant_password(document, nullptr, false));
+                                               : net::make_block_password_text(document, false));
 }
 
 } // namespace
-
-bool tarn_badge_less_t::operator()(const node_entry_t& a, const node_entry_t& b) const
-{
-    if (a.bus_address_ != b.bus_address_)
-        return a.bus_address_ < b.bus_address_;
-    if (a.rfid_code_ != b.rfid_code_)
-        return a.rfid_code_ < b.rfid_code_;
-    if (a.manual_code_ != b.manual_code_)
-        return a.manual_code_ < b.manual_code_;
-    return a.ir_code_ < b.ir_code_;
-}
 
 std::uint32_t get_address_pad_bits(const plant_t& plant, vertex_handle_t block)
 {
@@ -165,7 +141,7 @@ std::uint16_t make_tarn_block_mode_word(const aux_mode_t& aux1, const aux_mode_t
     return static_cast<std::uint16_t>((high << 8) | (pad_bits << 4) | (intercom << 3) | door_index);
 }
 
-void collect_tarn_badge_reader_groups(const plant_t& plant, vertex_handle_t block, tarn_badge_set_t& badges,
+void collect_tarn_badge_reader_groups(const plant_t& plant, vertex_handle_t block, badge_set_t& badges,
                                       group_address_map_t& map)
 {
     for (vertex_handle_t panel : tarn_block_linked(plant, block, tarnplate_e)) {
@@ -182,7 +158,7 @@ void collect_tarn_badge_reader_groups(const plant_t& plant, vertex_handle_t bloc
             map[key].push_back(
                 group_member_t{panel, *it, plant.graph()[*it].extra, color, plate->get_address(), false});
             if (color == attach_color_e)
-                tarn_block_collect_badges(plant, target, badges);
+                collect_badges(plant, target, badges);
         }
     }
     inherit_group_members(map);
@@ -307,7 +283,7 @@ void node_blocktarn_t::add_selfact_groups(const doc::document_t& document, verte
 void node_blocktarn_t::add_badge_data(const plant_t& plant, vertex_handle_t vertex,
                                       net::tarn_programming_data_t& job) const
 {
-    tarn_badge_set_t badges;
+    badge_set_t badges;
     group_address_map_t map;
     collect_tarn_badge_reader_groups(plant, vertex, badges, map);
     if (badges.empty())

@@ -23,6 +23,7 @@
 // Values the words cannot hold are refused before anything is sent: times above 255 s, an
 // address range of more than 2^15 addresses, a camera 4 or more addresses above its selector.
 #include "blocks/block_nodes.hpp"
+#include "blocks/plim_block_records.hpp"
 #include "core/plant.hpp"
 #include "devtypes/badge_entries.hpp"
 #include "views/unit_links.hpp"
@@ -48,13 +49,6 @@ inline constexpr std::uint8_t tarn_block_ossel_code = 67;
 inline constexpr std::uint8_t tarn_block_unknown_door = 5;
 inline constexpr std::uint32_t tarn_block_unknown_member = 3;
 
-// The badges below a set of vertices, each once: by address (of the nearest addressable node
-// above the badge), then RFID code, then the manual code when they differ, else the IR code.
-struct tarn_badge_less_t {
-    bool operator()(const node_entry_t& a, const node_entry_t& b) const;
-};
-using tarn_badge_set_t = std::set<node_entry_t, tarn_badge_less_t>;
-
 // The exponent of the largest of the block's own address pads (2^(bits per level + bits per
 // block) addresses); 0 when it has none.
 std::uint32_t get_address_pad_bits(const plant_t& plant, vertex_handle_t block);
@@ -63,7 +57,7 @@ std::uint32_t get_address_pad_bits(const plant_t& plant, vertex_handle_t block);
 // of a panel's badge-reader link (colour 0 or 1) is the group of its reserved range (an empty
 // range too), with the panel as member; the badges below the colour-0 targets go into
 // `badges`. The map then inherits its members (inherit_group_members).
-void collect_tarn_badge_reader_groups(const plant_t& plant, vertex_handle_t block, tarn_badge_set_t& badges,
+void collect_tarn_badge_reader_groups(const plant_t& plant, vertex_handle_t block, badge_set_t& badges,
                                       group_address_map_t& map);
 
 // Word 10: high byte (a1 << 4) | a2, where a = (mode != 0) << 3 | min(time, 7) for each
