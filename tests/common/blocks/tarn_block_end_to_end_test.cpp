@@ -28,6 +28,7 @@
 #include "shell/encryption.hpp"
 #include "shell/settings.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
+#include "common/shell/user_folders_fixture.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -205,14 +206,18 @@ void expect_golden_words(const std::vector<std::string>& more_lines)
     EXPECT_GE(masked, 3 + 4) << "the password words and the badge's code words went through the trace";
 }
 
-TEST(tarn_block_program_device, the_emulated_block_takes_the_golden_words)
+// The runs change the configuration ("legacy_dusko"), which is saved at once: each test has
+// its own user folders, so no other test process reads the changed file.
+class tarn_block_program_device : public shell_test::user_folders_fixture {};
+
+TEST_F(tarn_block_program_device, the_emulated_block_takes_the_golden_words)
 {
     expect_golden_words({});
 }
 
 // Plants with old units: the block sends each announcement twice; the repeat is not taken
 // for the next position's answer.
-TEST(tarn_block_program_device, repeated_announcements_of_old_units_are_taken_once)
+TEST_F(tarn_block_program_device, repeated_announcements_of_old_units_are_taken_once)
 {
     const bool legacy = cfg::get_legacy_dusko();
     cfg::get_config()->legacy_dusko = true;
@@ -220,7 +225,7 @@ TEST(tarn_block_program_device, repeated_announcements_of_old_units_are_taken_on
     cfg::get_config()->legacy_dusko = legacy;
 }
 
-TEST(tarn_block_program_device, a_wrong_announcement_fails_before_the_job)
+TEST_F(tarn_block_program_device, a_wrong_announcement_fails_before_the_job)
 {
     tarn_block_e2e_t run;
     emu::emulator_t emulator;
