@@ -1,8 +1,12 @@
-// The background update handler on generated plants of 1 000 and 10 000 signed devices:
-//  - commit: the GUI thread's share of a commit (candidate collection and the plant copy);
-//  - batch: a commit and every device check it starts, until the worker is idle.
-// Each device's program operation sends ten 24-byte packets and takes one recorded reply; every
-// device carries the signature of exactly that traffic, so no check flags anything.
+// The background update handler:
+//  - commit: the GUI thread's share of one commit (candidate collection and the plant copy) on
+//    the plants the other benchmarks use (tests/support/users/real_plant: built as an installer
+//    builds them), at 1 000 and 10 000 devices;
+//  - batch: a commit and every device check it starts, until the worker is idle. The generated
+//    plants hold no device of a checked family yet (GSM only), so the batch runs on plants of
+//    signed devices of their own: each device's program operation sends ten 24-byte packets and
+//    takes one recorded reply; every device carries the signature of exactly that traffic, so
+//    no check flags anything.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -19,6 +23,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "programming/background_update.hpp"
 #include "shell/md5.hpp"
+#include "users/real_plant.hpp"
 
 namespace {
 
@@ -115,10 +120,10 @@ std::shared_ptr<net::update_handler_background_t> make_handler()
 
 void BM_on_commit_gui_share(benchmark::State& state)
 {
-    signed_plant_t plant(static_cast<int>(state.range(0)));
+    test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
     auto handler = make_handler();
     for (auto _ : state) {
-        handler->on_commit(plant.document);
+        handler->on_commit(*made.document);
         state.PauseTiming();
         handler->cancel();
         handler->wait_idle();
