@@ -1,5 +1,5 @@
 // The background update handler:
-//  - commit: the GUI thread's share of one commit (candidate collection and the plant copy) on
+//  - commit: the GUI thread's share of the commit of one rename (what it hands to the worker) on
 //    the plants the other benchmarks use (tests/support/users/real_plant: built as an installer
 //    builds them), at 1 000 and 10 000 devices;
 //  - batch: a commit and every device check it starts, until the worker is idle. The generated
@@ -121,14 +121,26 @@ std::shared_ptr<net::update_handler_background_t> make_handler()
 void BM_on_commit_gui_share(benchmark::State& state)
 {
     test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
+    doc::document_t& document = *made.document;
     auto handler = make_handler();
+    // The first commit copies the whole plant; the figure is that of the commits after it.
+    handler->on_commit(document);
+    const plant::vertex_handle_t unit = made.units[made.units.size() / 2];
+    int round = 0;
     for (auto _ : state) {
-        handler->on_commit(*made.document);
+        // One rename, as a property page applies it, committed without telling the handler.
         state.PauseTiming();
         handler->cancel();
         handler->wait_idle();
+        boost::shared_ptr<plant::vertex_data_t> copy(document.plant_.data(unit).clone());
+        dynamic_cast<plant::node_named_t&>(*copy).name_ = L"Flat renamed " + std::to_wstring(++round);
+        document.update_vertex(unit, copy);
+        document.end_transaction(document, true, false);
         state.ResumeTiming();
+        handler->on_commit(document);
     }
+    handler->cancel();
+    handler->wait_idle();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_on_commit_gui_share)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
