@@ -216,7 +216,9 @@ protected:
     {
         root = build.node(L"devroot", L"root", nullptr);
         nodes.push_back(root);
-        for (int n = 0; n < 12; ++n)
+        // Large enough that a transaction's touched list stays short against the tree (a long
+        // one takes the whole pass).
+        for (int n = 0; n < 60; ++n)
             nodes.push_back(build.node(n % 3 ? L"area" : L"plate_plim", L"n" + std::to_wstring(n),
                                        nodes[random() % nodes.size()], n % 3 == 0));
         for (auto* wrapper : {&live, &whole}) {
@@ -225,7 +227,7 @@ protected:
             gui::view_tree_wrapper_t* held = wrapper->get();
             held->tree()->set_expand_callback([held](gui::tree_item_t* item) { held->refresh_item(item, 1); });
             held->add_item(nullptr, root, 1);
-            views_test::fake(held->tree()).expand_by_user(held->find_item(root));
+            held->expand_to_depth(held->find_item(root), 3);
         }
         probe->owner = this;
         document.add_view(probe);
