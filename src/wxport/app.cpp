@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -62,6 +63,8 @@ namespace gui::wx {
 
 namespace {
 
+bool gl_disabled_here = false;
+
 std::chrono::steady_clock::time_point process_start{};
 bool process_start_known = false;
 
@@ -110,6 +113,19 @@ bool print_usage_when_asked(int argc, const char* const* argv)
 }
 
 bool usage_printed() { return usage_was_printed; }
+
+void skip_gl_at_display_open()
+{
+    if (std::getenv("GDK_GL") == nullptr)
+        gl_disabled_here = ::setenv("GDK_GL", "disable", 0) == 0;
+}
+
+void restore_gl_environment()
+{
+    if (gl_disabled_here)
+        ::unsetenv("GDK_GL");
+    gl_disabled_here = false;
+}
 
 void mark_process_start()
 {
@@ -236,6 +252,8 @@ MyApp::~MyApp() { main_window_.reset(); }
 
 bool MyApp::OnInit()
 {
+    // The toolkit has opened the display by now.
+    gui::wx::restore_gl_environment();
     // 1. The command line (the toolkit's own parser is not used: the options are ours).
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)
