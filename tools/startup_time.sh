@@ -2,8 +2,9 @@
 # Start-up time of the program to its main window, as it prints it with --trace ("Start-up
 # time to the main window: N ms"): RUNS starts (default 7) on one private X server, each with a
 # fresh user folder, the program ended (by its process id) once the line appears. Prints each
-# figure, the median, and the load average before and after, so a figure taken on a busy
-# machine is recognised as such, and the processor time each start took up to that line.
+# figure with the processor time the start took and the phases the program traces, the
+# medians, and the load average before and after, so a figure taken on a busy machine is
+# recognised as such.
 # Usage: tools/startup_time.sh [program] [runs] [plant file]
 #   (default program build/ci/src/wxport/lumozefra; a plant file makes the start open it)
 set -u
@@ -48,11 +49,25 @@ for run in $(seq 1 "$runs"); do
   fi
   ms=$(echo "$line" | grep -o '[0-9]* ms' | grep -o '[0-9]*')
   cpu_ms=$((${ticks:-0} * 1000 / $(getconf CLK_TCK)))
-  echo "run $run: $ms ms (processor time $cpu_ms ms)"
+  phases=$(grep -o 'Start-up phases: .*' "$home/err" | head -n 1)
+  echo "run $run: $ms ms (processor time $cpu_ms ms); ${phases#Start-up phases: }"
+  echo "${phases#Start-up phases: }" >>"$work/phases"
   figures+=("$ms")
   cpu_figures+=("$cpu_ms")
 done
 median=$(printf '%s\n' "${figures[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
 cpu_median=$(printf '%s\n' "${cpu_figures[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
 echo "median of $runs: $median ms (processor time $cpu_median ms)"
+# The median of each phase over the runs (the trace names them in the same order each time).
+if [ -s "$work/phases" ]; then
+  fields=$(head -n 1 "$work/phases" | awk -F', ' '{ print NF }')
+  line=""
+  for i in $(seq 1 "$fields"); do
+    name=$(head -n 1 "$work/phases" | awk -F', ' -v i="$i" '{ sub(/ [0-9]+ ms$/, "", $i); print $i }')
+    value=$(awk -F', ' -v i="$i" '{ n = split($i, w, " "); print w[n - 1] }' "$work/phases" | sort -n |
+      awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    line="$line${line:+, }$name $value ms"
+  done
+  echo "median of each phase: $line"
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
