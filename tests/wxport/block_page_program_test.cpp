@@ -21,22 +21,9 @@
 #include "views/devices_view.hpp"
 #include "wxport/tree.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace wx_block_page_program {
-
-wxTreeItemId find_item(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
-{
-    if (tree->GetItemText(item).ToStdWstring() == text)
-        return item;
-    if (tree->ItemHasChildren(item))
-        tree->Expand(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = find_item(tree, child, text); found.IsOk())
-            return found;
-    return wxTreeItemId();
-}
 
 class wx_block_page_program : public wxtest::main_window_test {
 protected:
@@ -63,7 +50,7 @@ protected:
     plant::vertex_handle_t select(doc::view_tree_t& view, const std::wstring& text)
     {
         wxTreeCtrl* tree = dynamic_cast<gui::wx::wx_tree_t*>(view.plant_tree())->native();
-        const wxTreeItemId item = find_item(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         EXPECT_TRUE(item.IsOk()) << to_utf8(text);
         if (!item.IsOk())
             return nullptr;

@@ -29,23 +29,9 @@
 #include "wxport/tree.hpp"
 #include "wxport/windows.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
-
-// The first item with the text, depth first, expanding on the way (as the user opens them).
-wxTreeItemId blocks_find(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
-{
-    if (tree->GetItemText(item).ToStdWstring() == text)
-        return item;
-    if (tree->ItemHasChildren(item))
-        tree->Expand(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = blocks_find(tree, child, text); found.IsOk())
-            return found;
-    return wxTreeItemId();
-}
 
 // The palette's entries, for a failure message.
 void blocks_texts(wxTreeCtrl* tree, const wxTreeItemId& item, std::string& out)
@@ -54,38 +40,6 @@ void blocks_texts(wxTreeCtrl* tree, const wxTreeItemId& item, std::string& out)
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
         blocks_texts(tree, child, out);
-}
-
-wxDialog* blocks_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    wxtest::run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-// Runs `start`; when it brings up a dialog (a creation wizard), `act` runs on it once shown.
-void blocks_with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
-{
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(0);
-    });
-    watchdog.StartOnce(10000);
-    wxTheApp->CallAfter([&] {
-        if (wxDialog* dialog = blocks_modal_dialog()) {
-            wxtest::run_for(50);
-            act(*dialog);
-        }
-    });
-    start();
-    wxtest::run_for(50);
 }
 
 void blocks_click_ok(wxDialog& dialog)
@@ -131,20 +85,20 @@ protected:
     {
         wxTreeCtrl* palette = palette_tree_->native();
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId from = blocks_find(palette, palette->GetRootItem(), entry);
+        const wxTreeItemId from = wxtest::find_tree_item(palette, palette->GetRootItem(), entry);
         std::string texts;
         if (!from.IsOk())
             blocks_texts(palette, palette->GetRootItem(), texts);
         ASSERT_TRUE(from.IsOk()) << to_utf8(entry) << " in " << texts;
-        const wxTreeItemId to = blocks_find(tree, tree->GetRootItem(), target);
+        const wxTreeItemId to = wxtest::find_tree_item(tree, tree->GetRootItem(), target);
         ASSERT_TRUE(to.IsOk()) << to_utf8(target);
-        blocks_with_dialog([&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
+        wxtest::with_dialog([&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
                            blocks_click_ok);
     }
     plant::vertex_handle_t vertex_of(const std::wstring& text)
     {
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId item = blocks_find(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         if (!item.IsOk())
             return nullptr;
         return gui::find_item_value(dynamic_cast<gui::wx::wx_tree_item_t*>(tree->GetItemData(item)));
@@ -152,7 +106,7 @@ protected:
     void select(const std::wstring& text)
     {
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId item = blocks_find(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         ASSERT_TRUE(item.IsOk()) << to_utf8(text);
         tree->SelectItem(item);
         wxtest::run_for(80);

@@ -29,7 +29,7 @@
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -194,44 +194,6 @@ TEST_F(wx_devices_editing, a_command_that_renames_the_shown_node_shows_in_its_pa
 
 namespace {
 
-// The dialog in its modal run, once it is on screen (null when none came up).
-wxDialog* wait_for_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    wxtest::run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-// Runs `start`, which opens a modal dialog, and `act` on that dialog once it is shown. A
-// watchdog closes a dialog that `act` left open.
-void with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
-{
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(0);
-    });
-    watchdog.StartOnce(10000);
-    bool seen = false;
-    wxTheApp->CallAfter([&] {
-        wxDialog* dialog = wait_for_modal_dialog();
-        seen = dialog != nullptr;
-        if (!dialog)
-            return;
-        wxtest::run_for(50);
-        act(*dialog);
-    });
-    start();
-    wxtest::run_for(50);
-    EXPECT_TRUE(seen);
-}
-
 template <class Control>
 Control* first_control(wxWindow* window)
 {
@@ -287,20 +249,22 @@ TEST_F(wx_devices_editing, enter_in_an_add_dialog_adds_as_ok_does_and_cancel_cha
     ASSERT_TRUE(document_->is_saved());
 
     // Cancel (Esc): nothing added, nothing marked.
-    with_dialog([&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
-                [](wxDialog& dialog) { dynamic_cast<gui::wx::wxMyDialog&>(dialog).handle_key(WXK_ESCAPE, wxMOD_NONE); });
+    EXPECT_TRUE(wxtest::with_dialog(
+        [&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
+        [](wxDialog& dialog) { dynamic_cast<gui::wx::wxMyDialog&>(dialog).handle_key(WXK_ESCAPE, wxMOD_NONE); }));
     EXPECT_EQ(tree_->GetChildrenCount(root, false), children);
     EXPECT_TRUE(document_->is_saved());
     EXPECT_EQ(document_->get_undo_list().size(), steps);
 
     // Enter: Ok is the default button, the panel is added as one step.
-    with_dialog([&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
-                [](wxDialog& dialog) {
-                    auto* ok = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
-                    ASSERT_NE(ok, nullptr);
-                    EXPECT_EQ(ok->GetLabel(), "Ok");
-                    press_enter_in(dialog);
-                });
+    EXPECT_TRUE(wxtest::with_dialog(
+        [&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
+        [](wxDialog& dialog) {
+            auto* ok = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->GetLabel(), "Ok");
+            press_enter_in(dialog);
+        }));
     EXPECT_EQ(tree_->GetChildrenCount(root, false), children + 1);
     EXPECT_FALSE(document_->is_saved());
     EXPECT_EQ(document_->get_undo_list().size(), steps + 1);
