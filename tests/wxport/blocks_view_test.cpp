@@ -28,7 +28,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/windows.hpp"
-#include "main_window_fixture.hpp"
+#include "block_window_fixture.hpp"
 #include "wx_page_support.hpp"
 
 namespace {
@@ -53,18 +53,12 @@ void blocks_click_ok(wxDialog& dialog)
     ok->GetEventHandler()->ProcessEvent(click);
 }
 
-class wx_blocks_view : public wxtest::main_window_test {
+class wx_blocks_view : public wxtest::block_window_test {
 protected:
     void SetUp() override
     {
-        // The program's block types first: this test program also registers a stand-in
-        // "block_plim" of its own (the backup test's).
-        auto& registry = doc::device_type_registry();
-        saved_registry_ = registry;
-        registry.insert(registry.begin(), {{doc::typeinfo::block_plim, &doc::device_type_block_plim_t::get_instance},
-                                           {doc::typeinfo::block_tarn, &doc::device_type_block_tarn::get_instance}});
         std::filesystem::create_directories(wxtest::output_folder() + "/blocks");
-        wxtest::main_window_test::SetUp();
+        wxtest::block_window_test::SetUp();
     }
     void open(const char* plant_file)
     {
@@ -114,17 +108,9 @@ protected:
     void TearDown() override
     {
         view_ = nullptr;
-        document_.reset();
-        if (window_)
-            window_->set_document(nullptr);
-        wxtest::run_for(20);
-        wxtest::main_window_test::TearDown();
-        doc::device_type_registry() = saved_registry_;
+        wxtest::block_window_test::TearDown();
     }
 
-    std::vector<doc::device_type_entry_t> saved_registry_;
-
-    std::shared_ptr<doc::document_t> document_;
     doc::view_tree_t* view_ = nullptr;
     gui::wx::wx_tree_t* plant_tree_ = nullptr;
     gui::wx::wx_tree_t* palette_tree_ = nullptr;

@@ -76,6 +76,22 @@ inline bool with_dialog(const std::function<void()>& start, const std::function<
     return seen;
 }
 
+// Checks that every shown control of a page's panel lies inside the panel; `visit`, when
+// given, sees each shown control too.
+inline void expect_shown_controls_inside(wxWindow& panel, const std::function<void(wxWindow&)>& visit = {})
+{
+    const wxSize client = panel.GetClientSize();
+    for (wxWindow* control : panel.GetChildren()) {
+        if (!control->IsShown())
+            continue;
+        const wxRect r = control->GetRect();
+        EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
+        EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
+        if (visit)
+            visit(*control);
+    }
+}
+
 // How a property page is shown: the frame's title and size, and whether the page sits in a
 // scrolled area (as the devices view holds it) or straight in the frame.
 struct page_frame_t {
@@ -114,16 +130,8 @@ inline void show_property_page(doc::document_t& document, plant::vertex_handle_t
                     panel = child;
             EXPECT_NE(panel, nullptr);
             if (panel) {
+                expect_shown_controls_inside(*panel, visit);
                 const wxSize client = panel->GetClientSize();
-                for (wxWindow* control : panel->GetChildren()) {
-                    if (!control->IsShown())
-                        continue;
-                    const wxRect r = control->GetRect();
-                    EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-                    EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-                    if (visit)
-                        visit(*control);
-                }
                 std::filesystem::create_directories(std::filesystem::path(output_folder() + "/" + shot).parent_path());
                 const std::string path = save_screenshot(how.scrolled ? holder : panel, shot);
                 EXPECT_FALSE(path.empty());
