@@ -20,50 +20,23 @@
 #include "core/plant.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/tree.hpp"
-#include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "block_window_fixture.hpp"
+#include "wx_page_support.hpp"
 
 namespace wx_block_page_program {
 
-wxTreeItemId find_item(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
-{
-    if (tree->GetItemText(item).ToStdWstring() == text)
-        return item;
-    if (tree->ItemHasChildren(item))
-        tree->Expand(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = find_item(tree, child, text); found.IsOk())
-            return found;
-    return wxTreeItemId();
-}
-
-class wx_block_page_program : public wxtest::main_window_test {
+class wx_block_page_program : public wxtest::block_window_test {
 protected:
     void SetUp() override
     {
-        // The program's block types ahead of the backup test's stand-in "block_plim".
-        auto& registry = doc::device_type_registry();
-        saved_registry_ = registry;
-        registry.insert(registry.begin(), {{doc::typeinfo::block_plim, &doc::device_type_block_plim_t::get_instance},
-                                           {doc::typeinfo::block_tarn, &doc::device_type_block_tarn::get_instance}});
         std::filesystem::create_directories(wxtest::output_folder() + "/block_pages");
-        wxtest::main_window_test::SetUp();
-    }
-    void TearDown() override
-    {
-        document_.reset();
-        if (window_)
-            window_->set_document(nullptr);
-        wxtest::run_for(20);
-        wxtest::main_window_test::TearDown();
-        doc::device_type_registry() = saved_registry_;
+        wxtest::block_window_test::SetUp();
     }
     // Selects the devices-view item with the text; the vertex it shows.
     plant::vertex_handle_t select(doc::view_tree_t& view, const std::wstring& text)
     {
         wxTreeCtrl* tree = dynamic_cast<gui::wx::wx_tree_t*>(view.plant_tree())->native();
-        const wxTreeItemId item = find_item(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         EXPECT_TRUE(item.IsOk()) << to_utf8(text);
         if (!item.IsOk())
             return nullptr;
@@ -71,9 +44,6 @@ protected:
         wxtest::run_for(80);
         return gui::find_item_value(dynamic_cast<gui::wx::wx_tree_item_t*>(tree->GetItemData(item)));
     }
-
-    std::vector<doc::device_type_entry_t> saved_registry_;
-    std::shared_ptr<doc::document_t> document_;
 };
 
 TEST_F(wx_block_page_program, a_ring_time_typed_on_the_plim_block_page_is_one_undo_step)

@@ -29,7 +29,7 @@
 #include "panels/panel_nodes.hpp"
 #include "wxport/app.hpp"
 #include "wxport/factories.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace wx_block_pages {
 
@@ -137,48 +137,20 @@ std::vector<std::wstring> show_page(doc::document_t& document, plant::vertex_han
                                     wxSize size = wxSize(560, 560))
 {
     std::vector<std::wstring> combos;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Block page", wxDefaultPosition, size);
-    auto* area = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL, "area");
-    frame->Show();
-    {
-        gui::wx::wx_factory_t parent(area, gui::wx::window_kind_e::panel_e, false);
-        auto& node = dynamic_cast<plant::node_named_t&>(document.plant_.data(vertex));
-        std::unique_ptr<doc::property_page_t> page(node.create_property_dialog(parent));
-        EXPECT_TRUE(page);
-        if (page) {
-            page->show(document, vertex);
-            wxtest::run_for(200);
-            wxWindow* panel = nullptr;
-            for (wxWindow* child : area->GetChildren())
-                if (child->GetName() == "panel")
-                    panel = child;
-            EXPECT_NE(panel, nullptr);
-            if (panel) {
-                const wxSize client = panel->GetClientSize();
-                for (wxWindow* control : panel->GetChildren()) {
-                    if (!control->IsShown())
-                        continue;
-                    const wxRect r = control->GetRect();
-                    EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-                    EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-                    if (auto* combo = dynamic_cast<wxComboBox*>(control))
-                        combos.push_back(combo->GetValue().ToStdWstring());
-                }
-                std::filesystem::create_directories(wxtest::output_folder() + "/pages");
-                const std::string path = wxtest::save_screenshot(area, shot);
-                EXPECT_FALSE(path.empty());
-                std::printf("%s: page %dx%d, screenshot %s\n", shot.c_str(), client.x, client.y, path.c_str());
-                if (client.y > area->GetClientSize().y) {
-                    area->Scroll(0, client.y);
-                    wxtest::run_for(100);
-                    std::printf("screenshot %s\n", wxtest::save_screenshot(area, shot + "_end").c_str());
-                }
+    wxtest::show_property_page(
+        document, vertex, shot, {"Block page", size, true},
+        [&](wxWindow& control) {
+            if (auto* combo = dynamic_cast<wxComboBox*>(&control))
+                combos.push_back(combo->GetValue().ToStdWstring());
+        },
+        [&](wxWindow& holder, wxWindow& panel) {
+            const int height = panel.GetClientSize().y;
+            if (height > holder.GetClientSize().y) {
+                dynamic_cast<wxScrolledWindow&>(holder).Scroll(0, height);
+                wxtest::run_for(100);
+                std::printf("screenshot %s\n", wxtest::save_screenshot(&holder, shot + "_end").c_str());
             }
-            page.reset();
-        }
-    }
-    frame->Destroy();
-    wxtest::run_for(50);
+        });
     return combos;
 }
 

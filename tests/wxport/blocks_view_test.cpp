@@ -28,24 +28,10 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/windows.hpp"
-#include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "block_window_fixture.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
-
-// The first item with the text, depth first, expanding on the way (as the user opens them).
-wxTreeItemId blocks_find(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
-{
-    if (tree->GetItemText(item).ToStdWstring() == text)
-        return item;
-    if (tree->ItemHasChildren(item))
-        tree->Expand(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = blocks_find(tree, child, text); found.IsOk())
-            return found;
-    return wxTreeItemId();
-}
 
 // The palette's entries, for a failure message.
 void blocks_texts(wxTreeCtrl* tree, const wxTreeItemId& item, std::string& out)
@@ -54,38 +40,6 @@ void blocks_texts(wxTreeCtrl* tree, const wxTreeItemId& item, std::string& out)
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
         blocks_texts(tree, child, out);
-}
-
-wxDialog* blocks_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    wxtest::run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-// Runs `start`; when it brings up a dialog (a creation wizard), `act` runs on it once shown.
-void blocks_with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
-{
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(0);
-    });
-    watchdog.StartOnce(10000);
-    wxTheApp->CallAfter([&] {
-        if (wxDialog* dialog = blocks_modal_dialog()) {
-            wxtest::run_for(50);
-            act(*dialog);
-        }
-    });
-    start();
-    wxtest::run_for(50);
 }
 
 void blocks_click_ok(wxDialog& dialog)
@@ -99,18 +53,12 @@ void blocks_click_ok(wxDialog& dialog)
     ok->GetEventHandler()->ProcessEvent(click);
 }
 
-class wx_blocks_view : public wxtest::main_window_test {
+class wx_blocks_view : public wxtest::block_window_test {
 protected:
     void SetUp() override
     {
-        // The program's block types first: this test program also registers a stand-in
-        // "block_plim" of its own (the backup test's).
-        auto& registry = doc::device_type_registry();
-        saved_registry_ = registry;
-        registry.insert(registry.begin(), {{doc::typeinfo::block_plim, &doc::device_type_block_plim_t::get_instance},
-                                           {doc::typeinfo::block_tarn, &doc::device_type_block_tarn::get_instance}});
         std::filesystem::create_directories(wxtest::output_folder() + "/blocks");
-        wxtest::main_window_test::SetUp();
+        wxtest::block_window_test::SetUp();
     }
     void open(const char* plant_file)
     {
@@ -131,20 +79,20 @@ protected:
     {
         wxTreeCtrl* palette = palette_tree_->native();
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId from = blocks_find(palette, palette->GetRootItem(), entry);
+        const wxTreeItemId from = wxtest::find_tree_item(palette, palette->GetRootItem(), entry);
         std::string texts;
         if (!from.IsOk())
             blocks_texts(palette, palette->GetRootItem(), texts);
         ASSERT_TRUE(from.IsOk()) << to_utf8(entry) << " in " << texts;
-        const wxTreeItemId to = blocks_find(tree, tree->GetRootItem(), target);
+        const wxTreeItemId to = wxtest::find_tree_item(tree, tree->GetRootItem(), target);
         ASSERT_TRUE(to.IsOk()) << to_utf8(target);
-        blocks_with_dialog([&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
+        wxtest::with_dialog([&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
                            blocks_click_ok);
     }
     plant::vertex_handle_t vertex_of(const std::wstring& text)
     {
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId item = blocks_find(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         if (!item.IsOk())
             return nullptr;
         return gui::find_item_value(dynamic_cast<gui::wx::wx_tree_item_t*>(tree->GetItemData(item)));
@@ -152,7 +100,7 @@ protected:
     void select(const std::wstring& text)
     {
         wxTreeCtrl* tree = plant_tree_->native();
-        const wxTreeItemId item = blocks_find(tree, tree->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), text);
         ASSERT_TRUE(item.IsOk()) << to_utf8(text);
         tree->SelectItem(item);
         wxtest::run_for(80);
@@ -160,17 +108,9 @@ protected:
     void TearDown() override
     {
         view_ = nullptr;
-        document_.reset();
-        if (window_)
-            window_->set_document(nullptr);
-        wxtest::run_for(20);
-        wxtest::main_window_test::TearDown();
-        doc::device_type_registry() = saved_registry_;
+        wxtest::block_window_test::TearDown();
     }
 
-    std::vector<doc::device_type_entry_t> saved_registry_;
-
-    std::shared_ptr<doc::document_t> document_;
     doc::view_tree_t* view_ = nullptr;
     gui::wx::wx_tree_t* plant_tree_ = nullptr;
     gui::wx::wx_tree_t* palette_tree_ = nullptr;
