@@ -68,9 +68,7 @@ protected:
 
         // The program's start-up services; message boxes stay recorded and file dialogs
         // scripted, as nobody is there to answer them.
-        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
-        gui::wx::install_application_services();
-        gui::set_message_box_hook(recorder);
+        wxtest::install_program_services();
         dialogs_ = std::make_shared<scripted_file_dialogs_t>();
         previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
         wxtest::clear_messages();

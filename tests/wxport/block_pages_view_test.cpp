@@ -47,7 +47,7 @@ named_type_t tarn_panel_type{L"plate_tarn_av", L"Tarn panel"};
 // The types as the program registers them.
 doc::device_type_info_t& program_type(const std::wstring& key)
 {
-    gui::wx::install_application_services();
+    wxtest::install_program_services();
     return doc::registered_device_type(key);
 }
 

@@ -26,9 +26,7 @@ const std::wstring graphics = from_utf8(std::string(LZ_SOURCE_DIR) + "/resources
 std::map<std::wstring, std::set<std::wstring>> registered_icons()
 {
     // The program's start-up registers the device types of every layer.
-    auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
-    gui::wx::install_application_services();
-    gui::set_message_box_hook(recorder);
+    wxtest::install_program_services();
     std::map<std::wstring, std::set<std::wstring>> icons;
     for (const doc::device_type_entry_t& entry : doc::device_type_registry()) {
         doc::device_type_info_t* type = entry.factory_ ? entry.factory_() : nullptr;

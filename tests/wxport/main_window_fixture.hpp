@@ -34,9 +34,7 @@ protected:
     void SetUp() override
     {
         cfg::get_config()->recent_files.clear();
-        auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
-        gui::wx::install_application_services();
-        gui::set_message_box_hook(recorder);
+        wxtest::install_program_services();
         wxtest::clear_messages();
         window_ = gui::application_t::get_instance().create_main_window(L"");
         frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());

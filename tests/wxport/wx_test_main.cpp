@@ -25,6 +25,11 @@
 #include "wxport/factories.hpp"
 #include "wx_test_support.hpp"
 
+// From the program's application header, which also declares the program's own wxGetApp.
+namespace gui::wx {
+void install_application_services();
+}
+
 namespace {
 
 class test_app_t : public wxApp {
@@ -146,6 +151,13 @@ void clear_messages()
 {
     std::lock_guard<std::mutex> lock(messages_mutex);
     recorded.clear();
+}
+
+void install_program_services()
+{
+    auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
+    gui::wx::install_application_services();
+    gui::set_message_box_hook(recorder);
 }
 
 std::string program_folder()

@@ -40,6 +40,9 @@ struct message_t {
 };
 std::vector<message_t> messages();
 void clear_messages();
+// The program's start-up services (every layer's types and hooks), with this run's message
+// recorder kept: the services would otherwise show real boxes that nobody answers.
+void install_program_services();
 
 // The folder of the test program (where "Graphics/menu/..." images are looked up).
 std::string program_folder();
