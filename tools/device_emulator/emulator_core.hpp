@@ -91,11 +91,16 @@
 //   plim-door-time <n>       the door-open time the panels answer (0 to 65535; 2 at start)
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
 //   plim-records clear       empties the list
-//   plim-panel <address> plim|vrel | off, plim-refuse <id>... | clear, plim-packet-limit <n> | off
-//                            a Plim or Vrel panel taking pools at that address, the items it
-//                            refuses, the largest packet it takes (plim_panel.hpp)
+//   plim-panel <address> plim|vrel|pool | off, plim-refuse <id>... | clear,
+//   plim-packet-limit <n> | off [<address>]
+//                            pool devices recording every packet (Plim and Vrel panels, a
+//                            modular Zefra panel or CAN module) at their addresses, the items
+//                            they refuse, the largest packet they take (plim_panel.hpp)
 //
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
+//
+// A module answering the firmware-version request on the serial line: "module-version ...",
+// "module-version-fault ...", "module-version-release" (module_version.hpp).
 //
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "bus_nodes.hpp"
@@ -103,6 +108,7 @@
 #include "device_model.hpp"
 #include "detection.hpp"
 #include "gateway.hpp"
+#include "module_version.hpp"
 #include "tl08_memory.hpp"
 
 #include <atomic>
@@ -145,6 +151,7 @@ struct settings_t {
     gateway_settings_t gateway;
     detection_settings_t detection;
     bus_nodes_settings_t bus_nodes;
+    module_version_settings_t module_version;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {

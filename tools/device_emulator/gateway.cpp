@@ -28,6 +28,8 @@ constexpr std::uint8_t tarn_stop_code = 5;
 constexpr std::uint8_t tarn_start_code = 28;
 constexpr std::uint8_t tarn_end_code = 24;
 constexpr std::uint8_t tarn_ack_code = 25;
+// The data packet that closes a job: value 0, the device itself, code 11.
+constexpr std::uint8_t tarn_job_end[] = {0x00, 0x00, tarn_device_itself, 11};
 constexpr std::size_t tarn_command_size = 5;
 constexpr std::size_t tarn_select_size = 5;
 constexpr std::size_t tarn_chunk_packets = 8;
@@ -247,6 +249,7 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (sub == tarn_device_itself && code == tarn_start_code) {
             receiving_ = true;
             chunk_.clear();
+            write_line(tarn_panel_.job_started(*selected_));
         } else {
             write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));
         }
@@ -269,6 +272,9 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
             write_line("tarn " + hex_identifier(*selected_) + " " + hex_bytes(chunk_.data() + at, tarn_packet_size));
         ++counters_.chunks_accepted;
+        // The job is over: what follows are parameter commands again, or the next job.
+        if (std::equal(std::end(chunk_) - tarn_packet_size, std::end(chunk_), std::begin(tarn_job_end)))
+            receiving_ = false;
     } else {
         ++counters_.chunks_refused;
     }
