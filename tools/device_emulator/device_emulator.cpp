@@ -29,7 +29,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
                               "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
-                              "bus-nodes, tl08, plim-panel, plim-refuse, plim-packet-limit (see emulator_core.hpp)\n";
+                              "bus-nodes, tl08, plim-panel, plim-refuse, plim-packet-limit, module-version,\n"
+                              "module-version-fault, module-version-release (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {
