@@ -48,7 +48,8 @@
 //                            against its identifier's (clear_password.hpp); counted in "stats"
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
 //                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
-//                            device-silent; a silent factory default answers again)
+//                            device-silent, module-version-fault; a silent factory default
+//                            answers again)
 //   baud <n> | off           paces the wire at n bit/s, 10 bits a byte each way: a frame is
 //                            acted on once its bytes have had their wire time, and replies
 //                            leave one after another, each when its own bytes would have
