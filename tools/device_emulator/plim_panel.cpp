@@ -12,6 +12,19 @@ constexpr std::size_t plim_item_header = 3;
 constexpr std::uint8_t plim_unrecognized_item = 1;
 constexpr std::uint8_t vrel_error_item = 45;
 
+std::string plim_hex(const std::uint8_t* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<std::uint32_t> plim_number(std::string_view text)
 {
     int base = 10;
@@ -25,19 +38,6 @@ std::optional<std::uint32_t> plim_number(std::string_view text)
         return std::nullopt;
     return value;
 }
-
-std::string plim_hex(const std::uint8_t* bytes, std::size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-} // namespace
 
 const plim_panel_settings_t::device_t* plim_panel_settings_t::find(std::uint16_t address) const
 {

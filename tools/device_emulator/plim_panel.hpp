@@ -41,6 +41,9 @@ struct plim_panel_settings_t {
     device_t* find(std::uint16_t address);
 };
 
+// A decimal or 0x-prefixed hexadecimal number of at most 32 bits; none for any other text.
+std::optional<std::uint32_t> plim_number(std::string_view text);
+
 // Applies a "plim-panel", "plim-refuse" or "plim-packet-limit" command to `next`. False when
 // `words[0]` names none of them; otherwise true, with `good` telling whether the line was
 // valid (`next` unchanged when not).
