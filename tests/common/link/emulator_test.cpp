@@ -943,7 +943,7 @@ TEST_P(emulator_test, TarnBlockAnnouncesItsPanelsAndRecordsItsSessionAndWords)
         if (line.rfind("tarn ", 0) != 0)
             block_lines.push_back(line);
     EXPECT_EQ(block_lines, (std::vector<std::string>{
-                               "tarn-query 0xB0000001 0", "tarn-query 0xB0000001 2", "tarn-query 0xB0000001 -",
+                               "tarn-query 0xB0000001 0", "tarn-query 0xB0000001 2", "tarn-query 0xB0000001 -", "tarn-job 0xB0000001",
                                "tarn-word 0xB0000001 0203 127 4", "tarn-word 0xB0000001 1E3C 127 9",
                                "tarn-close 0xB0000001", "tarn-query 0xB0000001 0",
                                "tarn-session 0xB0000001 FF 02 03 7F 27", "tarn-close 0xB0000001"}));
