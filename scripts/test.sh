@@ -5,7 +5,8 @@
 #      its own, which hides a test that depends on what an earlier one left behind);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
 #   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link,
-#      the programming runs and the user merge (its worker and dialog threads);
+#      the programming runs, the user merge and the module version dialog (their worker and
+#      dialog threads);
 #   4. a one-pass smoke run of every benchmark and a 60 s fuzzing run of the plant file loader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,13 +37,17 @@ bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=addres
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
-echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge)"
-LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views" bash scripts/build.sh build/tsan \
+echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge, module version dialog)"
+LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_modular" bash scripts/build.sh build/tsan \
   -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
-  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views" -DLZ_BUILD_BENCH=OFF \
-  "-DLZ_TEST_FILES_views=user_entries|user_merge|merge_dialog|views_fixture"
+  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views;discovery;aspects;panels;panel_catalogue;modular" \
+  -DLZ_BUILD_BENCH=OFF \
+  "-DLZ_TEST_FILES_views=user_entries|user_merge|merge_dialog|views_fixture" \
+  "-DLZ_TEST_FILES_modular=module_version"
+# Of the modular panels, only the module firmware-version dialog (its worker, the link's reader
+# and the GUI thread, a reply arriving while the dialog closes) is built here.
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
-  ctest -L "^(base|gui|link|programming)$" --output-on-failure --parallel "$jobs" --timeout 600)
+  ctest -L "^(base|gui|link|programming|modular)$" --output-on-failure --parallel "$jobs" --timeout 600)
 # Of the views, only the user merge is built here (a programming worker, the GUI thread and the
 # emulated device).
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \

@@ -370,6 +370,10 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
     } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
         // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
+    } else if (bool release = false;
+               apply_module_version_command(words, next.module_version, next.to_send, release, good)) {
+        if (release)
+            action = action_e::send;
     } else if (apply_tarn_block_command(words, next.gateway.tarn_block, good)) {
         // tarn-block, tarn-block-mask, tarn-block-plate, tarn-block-reply (tarn_block.hpp)
     } else if (name == "plim-door-time") {
@@ -411,6 +415,7 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.gateway.tarn_refuse = 0;
         next.gateway.tarn_password_fail = false;
         next.gateway.silent_device.reset();
+        next.module_version.fault = module_version_settings_t::fault_e::none;
         if (next.gateway.factory_default == gateway_settings_t::factory_e::silent)
             next.gateway.factory_default = gateway_settings_t::factory_e::on;
     } else {
@@ -849,6 +854,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
                     settings_.rules.erase(rule);
             }
         }
+        if (!handled && !settings_.silent)
+            handled = answer_module_version(settings_.module_version, payload, replies);
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)

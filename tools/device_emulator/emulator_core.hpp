@@ -48,7 +48,8 @@
 //                            against its identifier's (clear_password.hpp); counted in "stats"
 //   normal                   clears every fault (silent, garbage, bad checksum, delay, cut,
 //                            silent-after, users-silent-after, tarn-refuse, tarn-password-fail,
-//                            device-silent; a silent factory default answers again)
+//                            device-silent, module-version-fault; a silent factory default
+//                            answers again)
 //   baud <n> | off           paces the wire at n bit/s, 10 bits a byte each way: a frame is
 //                            acted on once its bytes have had their wire time, and replies
 //                            leave one after another, each when its own bytes would have
@@ -91,9 +92,11 @@
 //   plim-door-time <n>       the door-open time the panels answer (0 to 65535; 2 at start)
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
 //   plim-records clear       empties the list
-//   plim-panel <address> plim|vrel | off, plim-refuse <id>... | clear, plim-packet-limit <n> | off
-//                            a Plim or Vrel panel taking pools at that address, the items it
-//                            refuses, the largest packet it takes (plim_panel.hpp)
+//   plim-panel <address> plim|vrel|pool | off, plim-refuse <id>... | clear,
+//   plim-packet-limit <n> | off [<address>]
+//                            pool devices recording every packet (Plim and Vrel panels, a
+//                            modular Zefra panel or CAN module) at their addresses, the items
+//                            they refuse, the largest packet they take (plim_panel.hpp)
 //
 // A Tarn block on the Tarn bus (tarn_block.hpp):
 //
@@ -104,12 +107,16 @@
 // A Plim block relaying the gateway's Tarn bus: "plim-tunnel ..." (plim_tunnel.hpp;
 // emulator_t::command only).
 //
+// A module answering the firmware-version request on the serial line: "module-version ...",
+// "module-version-fault ...", "module-version-release" (module_version.hpp).
+//
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "bus_nodes.hpp"
 #include "clear_password.hpp"
 #include "device_model.hpp"
 #include "detection.hpp"
 #include "gateway.hpp"
+#include "module_version.hpp"
 #include "plim_tunnel.hpp"
 #include "tl08_memory.hpp"
 
@@ -153,6 +160,7 @@ struct settings_t {
     gateway_settings_t gateway;
     detection_settings_t detection;
     bus_nodes_settings_t bus_nodes;
+    module_version_settings_t module_version;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {

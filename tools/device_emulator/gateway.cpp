@@ -29,6 +29,8 @@ constexpr std::uint8_t tarn_legacy_code = 17; // FF 00 00 11 00: plants with old
 constexpr std::uint8_t tarn_start_code = 28;
 constexpr std::uint8_t tarn_end_code = 24;
 constexpr std::uint8_t tarn_ack_code = 25;
+// The data packet that closes a job: value 0, the device itself, code 11.
+constexpr std::uint8_t tarn_job_end[] = {0x00, 0x00, tarn_device_itself, 11};
 constexpr std::size_t tarn_command_size = 5;
 constexpr std::size_t tarn_select_size = 5;
 constexpr std::size_t tarn_chunk_packets = 8;
@@ -276,6 +278,7 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (sub == tarn_device_itself && code == tarn_start_code) {
             receiving_ = true;
             chunk_.clear();
+            write_line(tarn_panel_.job_started(*selected_));
         } else if (block_selected_ && tarn_block_.command(settings.tarn_block, bus, answer, line)) {
             write_line(line);
             for (std::uint32_t i = 0; !answer.empty() && i < settings.tarn_block.repeat; ++i)
@@ -305,6 +308,9 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
             for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
                 write_line(tarn_block_t::word_line(*selected_, chunk_.data() + at));
         ++counters_.chunks_accepted;
+        // The job is over: what follows are parameter commands again, or the next job.
+        if (std::equal(std::end(chunk_) - tarn_packet_size, std::end(chunk_), std::begin(tarn_job_end)))
+            receiving_ = false;
     } else {
         ++counters_.chunks_refused;
     }

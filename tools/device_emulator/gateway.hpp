@@ -17,7 +17,9 @@
 //                           FF + 4-byte packets, each closed by FF, CRC-16/XMODEM of the
 //                           chunk's packets (high byte first), 7F, 18, and acknowledged with
 //                           FF, password-failed flag, accepted flag, 7F, 19. A chunk whose
-//                           checksum does not match is refused. The old units' flag
+//                           checksum does not match is refused. An accepted chunk ending
+//                           with the job's closing packet 00 00 7F 0B ends the job: the
+//                           device takes parameter commands again, or another job. The old units' flag
 //                           broadcast FF 00 00 11 00 is taken anywhere and changes nothing.
 //
 // The devices hold a user list (user records: flags, codes, key, group, name) that the host
@@ -47,6 +49,7 @@
 // What the devices take is written, when asked, to a values file, one line each:
 //   item <address> <id> <bytes in hex>      a value of a pool packet the device answered
 //   command <address> <command> <argument>  a factory-default command (all recorded)
+//   tarn-job <identifier>                   the start of data of a Tarn job (tarn_panel.hpp)
 //   tarn <identifier> <4 bytes in hex>      a data packet of an accepted Tarn chunk
 //   tarn-command <identifier> <5 bytes> <ms>   a parameter command of the selected Tarn
 //                                           panel outside a job (tarn_panel.hpp)
@@ -97,7 +100,7 @@ struct gateway_settings_t {
     std::optional<std::uint16_t> silent_device;
     // The factory-default exchange.
     factory_e factory_default = factory_e::off;
-    // A Plim or Vrel panel at one address (plim_panel.hpp).
+    // The pool devices that record their packets (plim_panel.hpp).
     plim_panel_settings_t plim_panel;
     // A Tarn block on the Tarn bus (tarn_block.hpp).
     tarn_block_settings_t tarn_block;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace emu {
 
@@ -38,8 +39,22 @@ std::optional<std::uint32_t> plim_number(std::string_view text)
     return value;
 }
 
+const plim_panel_settings_t::device_t* plim_panel_settings_t::find(std::uint16_t address) const
+{
+    for (const device_t& device : devices)
+        if (device.address == address)
+            return &device;
+    return nullptr;
+}
+
+plim_panel_settings_t::device_t* plim_panel_settings_t::find(std::uint16_t address)
+{
+    return const_cast<device_t*>(std::as_const(*this).find(address));
+}
+
 bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_panel_settings_t& next, bool& good)
 {
+    using family_e = plim_panel_settings_t::family_e;
     if (words.empty())
         return false;
     const std::string_view name = words[0];
@@ -47,14 +62,20 @@ bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_p
     good = false;
     if (name == "plim-panel") {
         if (off) {
-            next.address.reset();
+            next.devices.clear();
             good = true;
-        } else if (words.size() == 3 && (words[2] == "plim" || words[2] == "vrel")) {
+        } else if (words.size() == 3 && (words[2] == "plim" || words[2] == "vrel" || words[2] == "pool")) {
             const auto address = plim_number(words[1]);
             good = address && *address <= 0xFFFF;
             if (good) {
-                next.address = static_cast<std::uint16_t>(*address);
-                next.vrel = words[2] == "vrel";
+                const family_e family = words[2] == "plim" ? family_e::plim
+                                        : words[2] == "vrel" ? family_e::vrel
+                                                             : family_e::pool;
+                const auto at = static_cast<std::uint16_t>(*address);
+                if (auto* known = next.find(at))
+                    known->family = family;
+                else
+                    next.devices.push_back({at, family, std::nullopt});
             }
         }
     } else if (name == "plim-refuse") {
@@ -73,10 +94,24 @@ bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_p
             good = true;
         }
     } else if (name == "plim-packet-limit") {
-        const auto limit = words.size() == 2 && !off ? plim_number(words[1]) : std::nullopt;
-        good = off || (limit && *limit > 0);
-        if (good)
-            next.packet_limit = off ? 0 : *limit;
+        // plim-packet-limit <n> | off [<address>]
+        if (words.size() != 2 && words.size() != 3)
+            return true;
+        const bool no_limit = words[1] == "off";
+        const auto limit = no_limit ? std::nullopt : plim_number(words[1]);
+        if (!no_limit && !(limit && *limit > 0))
+            return true;
+        const std::uint32_t value = no_limit ? 0 : *limit;
+        if (words.size() == 2) {
+            next.packet_limit = value;
+            good = true;
+        } else {
+            const auto address = plim_number(words[2]);
+            auto* device = address && *address <= 0xFFFF ? next.find(static_cast<std::uint16_t>(*address)) : nullptr;
+            good = device != nullptr;
+            if (good)
+                device->packet_limit = value;
+        }
     } else {
         return false;
     }
@@ -87,22 +122,24 @@ plim_panel_answer_t answer_plim_panel(const plim_panel_settings_t& settings, std
                                       const std::uint8_t* items, std::size_t count)
 {
     plim_panel_answer_t answer;
-    if (settings.address != address)
+    const plim_panel_settings_t::device_t* device = settings.find(address);
+    if (!device)
         return answer;
     answer.mine = true;
-    if (settings.packet_limit && count > settings.packet_limit) {
+    const std::uint32_t limit = device->packet_limit.value_or(settings.packet_limit);
+    if (limit && count > limit) {
         answer.line = "oversize " + std::to_string(address) + " " + plim_hex(items, count);
         return answer;
     }
     answer.answered = true;
+    const bool vrel = device->family == plim_panel_settings_t::family_e::vrel;
     std::size_t item_count = 0;
     for (std::size_t at = 0; at + plim_item_header <= count; at += plim_item_header + items[at + 2]) {
         ++item_count;
         const std::uint16_t id = static_cast<std::uint16_t>(items[at] | items[at + 1] << 8);
         if (std::find(settings.refused.begin(), settings.refused.end(), id) == settings.refused.end())
             continue;
-        const std::uint8_t refusal[] = {settings.vrel ? vrel_error_item : plim_unrecognized_item, 0, 2,
-                                        items[at], items[at + 1]};
+        const std::uint8_t refusal[] = {vrel ? vrel_error_item : plim_unrecognized_item, 0, 2, items[at], items[at + 1]};
         answer.reply_items.insert(answer.reply_items.end(), std::begin(refusal), std::end(refusal));
     }
     answer.line = "packet " + std::to_string(address) + " " + std::to_string(item_count) + " " + plim_hex(items, count);

@@ -1,18 +1,22 @@
 #pragma once
-// A Plim or Vrel entrance panel behind the emulated gateway (gateway.hpp), at one bus address:
+// The pool devices behind the emulated gateway (gateway.hpp), each at its bus address: Plim
+// and Vrel entrance panels, and the devices programmed with pools of their own (a modular
+// Zefra panel, a CAN module):
 //
-//   plim-panel <address> plim|vrel | off   the panel and its family
-//   plim-refuse <id> [<id>...] | clear      items the panel refuses: a pool packet holding one
+//   plim-panel <address> plim|vrel|pool | off   adds the device at that address (or changes
+//                                           the family of the one there); off: none at all
+//   plim-refuse <id> [<id>...] | clear      items the devices refuse: a pool packet holding one
 //                                           is acknowledged with, per refused item, the item
 //                                           {1 (45 on a Vrel panel), 2, the refused id low
 //                                           byte first}; the other items are taken
-//   plim-packet-limit <n> | off             the most item bytes one pool packet may carry: a
+//   plim-packet-limit <n> | off [<address>] the most item bytes one pool packet may carry (on
+//                                           every device, or on the one at the address): a
 //                                           longer packet is taken by nobody and unanswered
 //
-// Every pool packet the panel answers is written to the values file as the line
+// Every pool packet a device answers is written to the values file as the line
 // "packet <address> <item count> <item bytes>" before its "item" lines, so a test sees where
-// each packet ended; a packet over the limit gives "oversize <address> <item bytes>" alone.
-// The panel's read-back after programming stays the gateway's.
+// each packet ended and its size (the item bytes); a packet over the limit gives
+// "oversize <address> <item bytes>" alone. A Plim panel's read-back stays the gateway's.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,10 +26,19 @@
 namespace emu {
 
 struct plim_panel_settings_t {
-    std::optional<std::uint16_t> address; // the panel's bus address; none: no panel
-    bool vrel = false;
+    enum class family_e { plim, vrel, pool };
+    struct device_t {
+        std::uint16_t address = 0;
+        family_e family = family_e::plim;
+        std::optional<std::uint32_t> packet_limit; // its own limit; none: the common one
+    };
+    std::vector<device_t> devices;        // in the order they were added
     std::vector<std::uint16_t> refused;   // item ids refused
     std::uint32_t packet_limit = 0;       // item bytes of one packet; 0: no limit
+
+    // The device at that address, or null.
+    const device_t* find(std::uint16_t address) const;
+    device_t* find(std::uint16_t address);
 };
 
 // A decimal or 0x-prefixed hexadecimal number of at most 32 bits; none for any other text.
@@ -36,10 +49,10 @@ std::optional<std::uint32_t> plim_number(std::string_view text);
 // valid (`next` unchanged when not).
 bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_panel_settings_t& next, bool& good);
 
-// What the panel does with a pool packet sent to `address` whose items are `items`
+// What the device at `address` does with a pool packet whose items are `items`
 // (`count` bytes, already checked to be whole items).
 struct plim_panel_answer_t {
-    bool mine = false;          // the packet is the panel's
+    bool mine = false;          // a device is at that address
     bool answered = false;      // it is acknowledged (false: over the limit)
     std::string line;           // the values-file line of the packet
     std::vector<std::uint8_t> reply_items; // the refusal items of the acknowledgement

@@ -30,6 +30,11 @@ std::string tarn_panel_t::command(std::uint32_t identifier, const std::uint8_t* 
     return line + ' ' + std::to_string(since);
 }
 
+std::string tarn_panel_t::job_started(std::uint32_t identifier)
+{
+    return "tarn-job " + tarn_identifier_text(identifier);
+}
+
 std::string tarn_panel_t::closed(std::uint32_t identifier)
 {
     last_.reset();

@@ -1,13 +1,19 @@
 #pragma once
-// A Tarn entrance panel on the gateway's Tarn bus, as far as its programming shows: once
-// selected it takes parameter commands FF, value (16 bits, high byte first), sub-address,
-// code outside its jobs (the job chunks are the gateway's), until the stop broadcast
-// FF 00 00 05 00 releases it. Each is written to the values file:
+// A Tarn entrance panel on the gateway's Tarn bus, as far as its programming shows (the
+// Tarn panels, and the modular Tarn, Pavro and lite panels with the jobs of their modules):
+// once selected it takes parameter commands FF, value (16 bits, high byte first),
+// sub-address (127 the panel itself, 126 its call-key runs), code outside its jobs, and
+// jobs, each from its start of data to the closing packet of its last chunk (the chunks are
+// the gateway's), until the stop broadcast FF 00 00 05 00 releases it. Each is written to
+// the values file:
 //   tarn-command <identifier> <5 bytes in hex> <ms>   a parameter command, with the
 //                                                     milliseconds since the selection or
 //                                                     the command before
+//   tarn-job <identifier>                             a job's start of data (its words are
+//                                                     the gateway's "tarn" lines)
 //   tarn-close <identifier>                           the stop broadcast that released it
-// A silent panel is the gateway's "tarn-device none" (or another identifier).
+// A silent panel is the gateway's "tarn-device none" (or another identifier); one that
+// refuses every chunk until the host gives up ("Too many errors") is "tarn-refuse <n>".
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,6 +32,8 @@ public:
     void selected(clock_t::time_point now) { last_ = now; }
     // A parameter command of the selected panel: its line for the values file.
     std::string command(std::uint32_t identifier, const std::uint8_t* bytes, clock_t::time_point now);
+    // A job's start of data: its line for the values file.
+    std::string job_started(std::uint32_t identifier);
     // The stop broadcast released the panel: its line for the values file.
     std::string closed(std::uint32_t identifier);
 

@@ -91,9 +91,9 @@ std::wstring from_utf16(const std::u16string& units);
 
 // ---- case ----------------------------------------------------------------------
 std::wstring to_lower_ascii(const std::wstring& text);
-// Natural order ignoring case: negative, 0 or positive. A digit sorts before any other
-// character, runs of decimal digits compare by their numeric value ("3" before "12";
-// leading zeros ignored), other characters by their upper-case form.
+// Natural order ignoring case and accents: negative, 0 or positive. Punctuation below "0",
+// then digit runs (the longer run greater, then by value: "3" < "12" < "012"), then every
+// other character by its collation rank (natural_order.cpp). A strict weak order.
 int compare_natural_nocase(const std::wstring& a, const std::wstring& b);
 
 namespace stdext {

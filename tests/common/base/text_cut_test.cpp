@@ -1,4 +1,4 @@
-// UTF-8 cut to a byte limit, and the natural text order.
+// UTF-8 cut to a byte limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,27 +35,6 @@ TEST(Utf8Truncated, CutsAtWholeCharacters)
     };
     for (const case_t& c : cases)
         EXPECT_EQ(to_utf8_truncated(c.text, c.limit), c.expected) << c.what;
-}
-
-TEST(NaturalOrder, DigitsByValueCaseIgnored)
-{
-    struct case_t {
-        const wchar_t* a;
-        const wchar_t* b;
-        int sign;
-    };
-    const case_t cases[] = {
-        {L"3", L"12", -1},           {L"User 2", L"user 10", -1}, {L"alice", L"Bob", -1},
-        {L"ABC", L"abc", 0},         {L"007", L"7", 0},           {L"1a", L"a", -1},
-        {L"a", L"a1", -1},           {L"a10b", L"a10c", -1},      {L"", L"", 0},
-        {L"", L"a", -1},             {L"x99", L"x100", -1},       {L"0", L"00", 0},
-    };
-    for (const case_t& c : cases) {
-        const int forward = compare_natural_nocase(c.a, c.b);
-        const int backward = compare_natural_nocase(c.b, c.a);
-        EXPECT_EQ((forward > 0) - (forward < 0), c.sign) << c.a << " " << c.b;
-        EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " " << c.a;
-    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
@@ -707,7 +708,10 @@ TEST_P(emulator_test, TarnDeviceAcknowledgesSoundChunksAndRefusesTheRest)
             send_chunk(*host, *chunk.packets, chunk.crc_error);
             EXPECT_EQ(host->next(), chunk.ack);
         }
-        EXPECT_EQ(values.lines().size(), c.values);
+        const auto recorded = values.lines();
+        EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),
+                                [](const std::string& l) { return l.rfind("tarn ", 0) == 0; }),
+                  static_cast<std::ptrdiff_t>(c.values));
     }
     // Recorded as the device took them.
     values_file_t values;
@@ -718,7 +722,7 @@ TEST_P(emulator_test, TarnDeviceAcknowledgesSoundChunksAndRefusesTheRest)
     host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});
     send_chunk(*host, three);
     EXPECT_EQ(host->next(), accepted);
-    EXPECT_EQ(values.lines(), (std::vector<std::string>{"tarn 0x01020304 00 05 7F 0B", "tarn 0x01020304 12 34 7F 0D",
+    EXPECT_EQ(values.lines(), (std::vector<std::string>{"tarn-job 0x01020304", "tarn 0x01020304 00 05 7F 0B", "tarn 0x01020304 12 34 7F 0D",
                                                         "tarn 0x01020304 FF 1B 01 2A"}));
 }
 
@@ -760,16 +764,147 @@ TEST_P(emulator_test, TarnPanelRecordsItsParameterCommandsWithTheirGapsAndItsRel
     EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19}));
     host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
     emulator->wait_received(8);
-    const auto lines = values.lines_when(4);
-    ASSERT_EQ(lines.size(), 4u);
+    const auto lines = values.lines_when(5);
+    ASSERT_EQ(lines.size(), 5u);
     const std::regex command_line("tarn-command 0xC1A0B2C3 (.*) ([0-9]+)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, command_line)) << lines[0];
     EXPECT_EQ(match[1], "FF 01 05 7F 05");
     ASSERT_TRUE(std::regex_match(lines[1], match, command_line)) << lines[1];
     EXPECT_EQ(match[1], "FF 00 00 7E 7F");
-    EXPECT_EQ(lines[2], "tarn 0xC1A0B2C3 00 09 7F 4B");
-    EXPECT_EQ(lines[3], "tarn-close 0xC1A0B2C3");
+    EXPECT_EQ(lines[2], "tarn-job 0xC1A0B2C3");
+    EXPECT_EQ(lines[3], "tarn 0xC1A0B2C3 00 09 7F 4B");
+    EXPECT_EQ(lines[4], "tarn-close 0xC1A0B2C3");
+}
+
+// A modular Tarn panel: its own parameter commands and call-key runs, the job of a module,
+// another command, its own job (one chunk refused on demand and sent again), the stop; the
+// lines in the order of the wire, each job's words once. A panel that refuses every chunk
+// leaves no words, only the job's start and the stop the host gives up with.
+TEST_P(emulator_test, ModularTarnPanelRecordsCommandsAndJobsInTheirOrder)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "tarn-device 0xCC000102", "record-values " + values.path.string()});
+    auto host = connect();
+    const bytes_t select{0x02, 0xFE, 0xCC, 0x00, 0x01, 0x02};
+    const bytes_t start_of_data{0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C};
+    const bytes_t accepted{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19}, refused{0x02, 0xFF, 0x00, 0x00, 0x7F, 0x19};
+    const bytes_t job_end{0x00, 0x00, 0x7F, 0x0B};
+    host->send({0x02, 0xFE, 0xCC, 0x00, 0x01, 0x03}); // another panel: no answer
+    host->send(select);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x01, 0x02, 0x05, 0x00}));
+    host->send({0x02, 0xFF, 0x01, 0x02, 0x7F, 0x05});
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x7E, 0x7F});
+    host->send(start_of_data); // the display module's job
+    send_chunk(*host, {{0x01, 0x00, 0x7F, 0x4C}, {0x41, 0x42, 0x7F, 0x4D}, job_end});
+    EXPECT_EQ(host->next(), accepted);
+    host->send({0x02, 0xFF, 0x00, 0x05, 0x7F, 0x4E}); // after the job: a command again
+    host->send(start_of_data);                       // the panel's job
+    expect_ok("tarn-refuse 1");
+    send_chunk(*host, {{0x02, 0x11, 0x7F, 0x44}, job_end});
+    EXPECT_EQ(host->next(), refused);
+    send_chunk(*host, {{0x02, 0x11, 0x7F, 0x44}, job_end});
+    EXPECT_EQ(host->next(), accepted);
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    std::vector<std::string> lines = values.lines_when(11);
+    for (std::string& line : lines) // the gaps of the commands vary
+        line = std::regex_replace(line, std::regex("^(tarn-command .*) [0-9]+$"), "$1");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "tarn-command 0xCC000102 FF 01 02 7F 05", "tarn-command 0xCC000102 FF 00 00 7E 7F",
+                         "tarn-job 0xCC000102", "tarn 0xCC000102 01 00 7F 4C", "tarn 0xCC000102 41 42 7F 4D",
+                         "tarn 0xCC000102 00 00 7F 0B", "tarn-command 0xCC000102 FF 00 05 7F 4E", "tarn-job 0xCC000102",
+                         "tarn 0xCC000102 02 11 7F 44", "tarn 0xCC000102 00 00 7F 0B", "tarn-close 0xCC000102"}));
+
+    // Every chunk refused: the host tries a few times, then stops the panel.
+    values_file_t refusing;
+    start({"gateway", "welcome off", "tarn-refuse 1000", "record-values " + refusing.path.string()});
+    host = connect();
+    host->send(select);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x01, 0x02, 0x05, 0x00}));
+    host->send(start_of_data);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        send_chunk(*host, {{0x02, 0x11, 0x7F, 0x44}, job_end});
+        EXPECT_EQ(host->next(), refused) << attempt;
+    }
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    emulator->wait_received(2 + 4 * 3 + 1);
+    EXPECT_EQ(refusing.lines_when(2), (std::vector<std::string>{"tarn-job 0xCC000102", "tarn-close 0xCC000102"}));
+}
+
+// Pool devices at their addresses, each with its packet limit: every packet they answer is
+// recorded with its items; one over the limit is answered by nobody; a device that is not
+// one of them records its items alone.
+TEST_P(emulator_test, PoolDevicesRecordEveryPacketWithinTheirLimits)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "plim-panel 0x21 pool", "plim-panel 0x22 pool", "plim-packet-limit 8",
+           "plim-packet-limit 5 0x21", "plim-refuse 0x4C", "record-values " + values.path.string()});
+    auto host = connect();
+    // The panel at 0x21: 5 item bytes taken, 6 too many (the common limit does not hold there).
+    host->send({0x01, 0x21, 0x00, 0x31, 0x00, 0x02, 0x01, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x21, 0x00}));
+    host->send({0x01, 0x21, 0x00, 0x31, 0x00, 0x03, 0x01, 0x00, 0x00});
+    // The module at 0x22 under the common limit, a refused item among two.
+    host->send({0x01, 0x22, 0x00, 0x4C, 0x00, 0x01, 0x07, 0x10, 0x40, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x22, 0x00, 0x01, 0x00, 0x02, 0x4C, 0x00}));
+    // Another device: items only.
+    host->send({0x01, 0x05, 0x00, 0x06, 0x00, 0x01, 0x02});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x05, 0x00}));
+    // The family changes in place: a refusal in the Vrel form.
+    expect_ok("plim-panel 0x22 vrel");
+    host->send({0x01, 0x22, 0x00, 0x4C, 0x00, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x22, 0x00, 0x2D, 0x00, 0x02, 0x4C, 0x00}));
+    EXPECT_EQ(values.lines_when(9), (std::vector<std::string>{
+                                         "packet 33 1 3100020100", "item 33 49 01 00",
+                                         "oversize 33 310003010000",
+                                         "packet 34 2 4c000107104000", "item 34 76 07", "item 34 16400",
+                                         "item 5 6 02",
+                                         "packet 34 1 4c0000", "item 34 76"}));
+}
+
+TEST_P(emulator_test, ModuleAnswersTheVersionRequestAsConfigured)
+{
+    start({"welcome off", "module-version V1.2"});
+    auto host = connect();
+    emulator->wait_connected();
+    const bytes_t request{0x02, 0x01, 0x05};
+    const bytes_t a{0x02, 0x00, 0x06, 'A'}, b{0x02, 0x00, 0x06, 'B'};
+    host->send(request);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x00, 0x06, 'V', '1', '.', '2'}));
+    host->send({0x02, 0x01, 0x05, 0x00}); // not the request: the device echoes it
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x01, 0x05, 0x00}));
+    expect_ok("module-version A B");
+    host->send(request);
+    EXPECT_EQ(host->next(), a);
+    EXPECT_EQ(host->next(), b);
+    expect_ok("module-version-fault short");
+    host->send(request);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x00, 0x06}));
+    expect_ok("module-version-fault not-6");
+    host->send(request);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x00, 0x07, 'A'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x00, 0x07, 'B'}));
+    expect_ok("module-version-fault silent");
+    host->send(request);
+    emulator->wait_received(6);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    // Held answers leave on the release, those of every request held, in order.
+    expect_ok("module-version-fault hold");
+    host->send(request);
+    host->send(request);
+    emulator->wait_received(8);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    expect_ok("normal"); // the fault goes, the held answers stay
+    expect_ok("module-version-release");
+    for (const bytes_t& answer : {a, b, a, b})
+        EXPECT_EQ(host->next(), answer);
+    EXPECT_NE(emulator->command("module-version-release"), "ok") << "nothing held";
+    host->send(request);
+    EXPECT_EQ(host->next(), a);
+    EXPECT_EQ(host->next(), b);
+    expect_ok("module-version off");
+    host->send(request);
+    EXPECT_EQ(host->next(), request) << "off: the device echoes";
 }
 
 TEST_P(emulator_test, TarnBlockAnnouncesItsPanelsAndRecordsItsSessionAndWords)
@@ -808,7 +943,7 @@ TEST_P(emulator_test, TarnBlockAnnouncesItsPanelsAndRecordsItsSessionAndWords)
         if (line.rfind("tarn ", 0) != 0)
             block_lines.push_back(line);
     EXPECT_EQ(block_lines, (std::vector<std::string>{
-                               "tarn-query 0xB0000001 0", "tarn-query 0xB0000001 2", "tarn-query 0xB0000001 -",
+                               "tarn-query 0xB0000001 0", "tarn-query 0xB0000001 2", "tarn-query 0xB0000001 -", "tarn-job 0xB0000001",
                                "tarn-word 0xB0000001 0203 127 4", "tarn-word 0xB0000001 1E3C 127 9",
                                "tarn-close 0xB0000001", "tarn-query 0xB0000001 0",
                                "tarn-session 0xB0000001 FF 02 03 7F 27", "tarn-close 0xB0000001"}));
@@ -911,6 +1046,14 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"gateway", "", [](const auto& s) { return s.gateway.on; }},
         {"silent-after 0", "", [](const auto& s) { return s.gateway.silent_after == 0u; }},
         {"silent-after off", "", [](const auto& s) { return !s.gateway.silent_after; }},
+        {"module-version V1 V\xc3\xa9", "",
+         [](const auto& s) { return s.module_version.texts == std::vector<std::string>{"V1", "V\xc3\xa9"}; }},
+        {"module-version off", "", [](const auto& s) { return s.module_version.texts.empty(); }},
+        {"module-version", "bad value", nullptr},
+        {"module-version-fault hold", "",
+         [](const auto& s) { return s.module_version.fault == emu::module_version_settings_t::fault_e::hold; }},
+        {"module-version-fault loud", "bad value", nullptr},
+        {"module-version-release", "bad value", nullptr},
         {"record-values /tmp/v.txt", "", [](const auto& s) { return s.gateway.values_file == "/tmp/v.txt"; },
          emu::action_e::record_values},
         {"tarn-device none",
@@ -942,10 +1085,15 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"plim-record 1 0x10000", "bad value", nullptr},
         {"plim-record 1", "bad value", nullptr},
         {"plim-panel 261 vrel", "", [](const auto& s) {
-             return s.gateway.plim_panel.address == 261u && s.gateway.plim_panel.vrel;
+             const auto* device = s.gateway.plim_panel.find(261);
+             return s.gateway.plim_panel.devices.size() == 1 && device &&
+                    device->family == emu::plim_panel_settings_t::family_e::vrel;
          }},
-        {"plim-panel 0x105 plim", "", [](const auto& s) { return !s.gateway.plim_panel.vrel; }},
-        {"plim-panel off", "", [](const auto& s) { return !s.gateway.plim_panel.address; }},
+        {"plim-panel 0x105 pool", "", [](const auto& s) {
+             return s.gateway.plim_panel.find(261)->family == emu::plim_panel_settings_t::family_e::pool;
+         }},
+        {"plim-panel off", "", [](const auto& s) { return s.gateway.plim_panel.devices.empty(); }},
+        {"plim-panel 261 can", "bad value", nullptr},
         {"plim-panel 65536 plim", "bad value", nullptr},
         {"plim-panel 261", "bad value", nullptr},
         {"plim-refuse 76 0x4A", "", [](const auto& s) {
@@ -955,6 +1103,7 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"plim-refuse clear", "", [](const auto& s) { return s.gateway.plim_panel.refused.empty(); }},
         {"plim-packet-limit 32", "", [](const auto& s) { return s.gateway.plim_panel.packet_limit == 32u; }},
         {"plim-packet-limit 0", "bad value", nullptr},
+        {"plim-packet-limit 48 7", "bad value", nullptr}, // no device at 7
         {"send 0267123456 00", "", [](const auto& s) { return s.to_send.size() == 2 && s.to_send[0].size() == 5; },
          emu::action_e::send},
         {"send 026", "bad value", nullptr},
