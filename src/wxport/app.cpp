@@ -17,6 +17,7 @@
 #include "aspects/install.hpp"
 #include "panels/install.hpp"
 #include "panel_catalogue/install.hpp"
+#include "modular/install.hpp"
 #include "users/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
@@ -143,6 +144,7 @@ void install_application_services()
     plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
     plant::install_panels(); // the panels layer: panel classes, their pages and hooks
     plant::install_panel_catalogue(); // the panel catalogue: panel and accessory types, menus, programming
+    plant::install_modular(); // the modular panels: their types, built-in parts and wizards
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
