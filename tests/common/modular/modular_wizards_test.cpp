@@ -263,17 +263,32 @@ TEST(modular_wizards, key_modules_form_chains_of_alike_named_modules)
     });
     EXPECT_FALSE(ch0->run(fx.document));
 
+    auto chain_below = [&](vertex_handle_t start) {
+        std::vector<std::wstring> chain;
+        for (vertex_handle_t v = start; v;) {
+            const plant::vertex_list_t next =
+                plant::get_child_nodes(fx.graph(), v, plant::category_mask_t(plant::module_ch_e));
+            if (next.empty())
+                break;
+            v = next[0];
+            chain.push_back(fx.graph().data(v).get_name());
+        }
+        return chain;
+    };
     const page_t twelve{nullptr, L"12"};
     drop(fx, env, L"plate-mod-ch", panel, &twelve);
-    std::vector<std::wstring> chain;
-    for (vertex_handle_t v = panel; v;) {
-        const plant::vertex_list_t next = plant::get_child_nodes(fx.graph(), v, plant::category_mask_t(plant::module_ch_e));
-        if (next.empty())
-            break;
-        v = next[0];
-        chain.push_back(fx.graph().data(v).get_name());
-    }
-    EXPECT_EQ(chain, std::vector<std::wstring>(12, translate(L"Calls module")));
+    EXPECT_EQ(chain_below(panel), std::vector<std::wstring>(12, translate(L"Calls module")));
+
+    // A typed 15 stops after the module made past the limit of 12; 16 makes none.
+    const page_t fifteen{nullptr, L"15"};
+    const vertex_handle_t second = fx.create(L"plate-modzefra-a", L"Z");
+    drop(fx, env, L"plate-mod-ch", second, &fifteen);
+    EXPECT_EQ(chain_below(second).size(), 13u);
+    const page_t sixteen{nullptr, L"16"};
+    const vertex_handle_t third = fx.create(L"plate-modra-av", L"T");
+    drop(fx, env, L"plate-mod-ch", third, &sixteen);
+    EXPECT_TRUE(chain_below(third).empty());
+    EXPECT_TRUE(env.messages().empty());
 }
 
 } // namespace
