@@ -194,42 +194,10 @@ TEST_F(wx_devices_editing, a_command_that_renames_the_shown_node_shows_in_its_pa
 
 namespace {
 
-// The dialog in its modal run, once it is on screen (null when none came up).
-wxDialog* wait_for_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    wxtest::run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-// Runs `start`, which opens a modal dialog, and `act` on that dialog once it is shown. A
-// watchdog closes a dialog that `act` left open.
+// Runs `start`, which opens a modal dialog, and `act` on that dialog once it is shown.
 void with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
 {
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(0);
-    });
-    watchdog.StartOnce(10000);
-    bool seen = false;
-    wxTheApp->CallAfter([&] {
-        wxDialog* dialog = wait_for_modal_dialog();
-        seen = dialog != nullptr;
-        if (!dialog)
-            return;
-        wxtest::run_for(50);
-        act(*dialog);
-    });
-    start();
-    wxtest::run_for(50);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(wxtest::with_dialog(start, act));
 }
 
 template <class Control>

@@ -11,7 +11,6 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <filesystem>
@@ -42,18 +41,6 @@ wxTreeItemId modular_find(wxTreeCtrl* tree, const wxTreeItemId& item, const wxSt
         if (wxTreeItemId found = modular_find(tree, child, text); found.IsOk())
             return found;
     return wxTreeItemId();
-}
-
-wxDialog* modular_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    wxtest::run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
 }
 
 class wx_modular_drop : public wxtest::main_window_test {
@@ -87,27 +74,13 @@ protected:
             wxtest::run_for(50);
             return;
         }
-        wxTimer watchdog;
-        watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            for (wxWindow* top : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                    dialog->EndModal(0);
-        });
-        watchdog.StartOnce(10000);
-        bool seen = false;
-        wxTheApp->CallAfter([&] {
-            wxDialog* dialog = modular_modal_dialog();
-            seen = dialog != nullptr;
-            if (!dialog)
-                return;
-            wxtest::run_for(50);
-            auto* own = dynamic_cast<gui::wx::wxMyDialog*>(dialog);
-            if (own)
-                own->handle_key(WXK_RETURN, wxMOD_NONE);
-        });
-        view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from));
-        wxtest::run_for(50);
-        EXPECT_TRUE(seen) << type;
+        EXPECT_TRUE(wxtest::with_dialog(
+            [&] { view_->add_from_palette(plant_tree_->item_of(to), palette_tree_->item_of(from)); },
+            [](wxDialog& dialog) {
+                if (auto* own = dynamic_cast<gui::wx::wxMyDialog*>(&dialog))
+                    own->handle_key(WXK_RETURN, wxMOD_NONE);
+            }))
+            << type;
     }
     bool shows(const wxString& text)
     {
