@@ -1,43 +1,21 @@
 // Address allocation: full allocation of generated plants (built as an installer builds them,
-// the addresses not handed out yet), a re-run on an allocated plant, one device added to a
-// full pad at several depths, and the free-block search alone.
+// the addresses not handed out yet), a re-run on an allocated plant, one drop (a new
+// unit dropped on a sub-block of a 10k plant), and the free-block search alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "addressing/address_bitmap.hpp"
 #include "addressing/allocation.hpp"
-#include "common/addressing/address_plant_generator.hpp"
+#include "core/device_type.hpp"
 #include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
+#include "gui/headless_factory.hpp"
 #include "users/real_plant.hpp"
 
 namespace {
 
 using plant::addresses::address_bitmap_t;
-
-struct fixture_t {
-    explicit fixture_t(std::size_t devices, unsigned seed = 5) : builder(document)
-    {
-        test::address_plant_options_t options;
-        options.category = 0;
-        options.devices = devices;
-        options.blocks = devices / 40 + 1;
-        options.max_depth = 4;
-        options.seed = seed;
-        made = test::generate_address_plant(builder, options);
-    }
-    void allocate(plant::vertex_handle_t start)
-    {
-        doc::transaction_t transaction(document);
-        plant::addresses::allocate_addresses(document, walker, start);
-    }
-
-    test::test_document_t document;
-    test::address_plant_t builder;
-    test::generated_address_plant_t made;
-    plant::tree_walk_categories_t walker{plant::tree_categories()};
-};
 
 void allocate_all(test::real_plant_t& made)
 {
@@ -77,33 +55,52 @@ void BM_Rerun(benchmark::State& state)
 }
 BENCHMARK(BM_Rerun)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
-// A 10k plant, and below the root a chain of blocks `depth` deep whose last block's pad of
-// single addresses is full: one more device there grows it, and the growth climbs.
+// One drop on a 10k plant: a unit added to the last sub-block as the drop builds it (its
+// telephone pad and link steps), then the allocation from the new unit, as the drop runs it.
+// Argument 0: the sub-block as generated (60 to 100 units); 1: filled up, so that the drop
+// takes its last free place.
 void BM_DropOnFullPad(benchmark::State& state)
 {
-    fixture_t fixture(10000);
-    plant::vertex_handle_t parent = fixture.builder.root;
-    for (int d = 0; d < state.range(0); ++d)
-        parent = fixture.builder.block(parent, 0);
-    for (int i = 0; i < 16; ++i)
-        fixture.builder.device(parent, 0);
-    fixture.allocate(fixture.builder.root);
+    // The unit type's wizard is made (never shown) on a headless display.
+    gui::headless::environment_t display;
+    test::real_plant_t made = test::make_real_plant(10000, 5);
+    doc::document_t& document = *made.document;
+    const plant::vertex_handle_t block = made.sub_blocks.back();
+    const plant::tree_walk_categories_t walker(plant::tree_categories());
+    if (state.range(0) != 0) {
+        // Filled up: the drop takes the sub-block's last free place.
+        std::size_t room = 0;
+        {
+            doc::transaction_t transaction(document);
+            while (test::build_real_node(document, doc::typeinfo::gsm_user, block, L"Extra"))
+                ++room;
+        }
+        document.undo(document);
+        doc::transaction_t transaction(document);
+        for (std::size_t n = 1; n < room; ++n)
+            test::build_real_node(document, doc::typeinfo::gsm_user, block, L"Extra " + std::to_wstring(n));
+        plant::addresses::allocate_addresses(document, walker, made.root);
+    }
     std::size_t records = 0, promotions = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        plant::vertex_handle_t added = fixture.builder.device(parent, 0);
-        state.ResumeTiming();
-        fixture.allocate(added);
+        doc::transaction_t transaction(document);
+        const plant::vertex_handle_t added = test::build_real_node(document, doc::typeinfo::gsm_user, block, L"Dropped");
+        if (!added) {
+            state.SkipWithError("the sub-block takes no further unit");
+            break;
+        }
+        plant::addresses::allocate_addresses(document, walker, added);
+        transaction.commit();
         state.PauseTiming();
         records = plant::addresses::last_allocation_stats().records;
         promotions = plant::addresses::last_allocation_stats().promotions;
-        fixture.document.undo(fixture.document);
+        document.undo(document);
         state.ResumeTiming();
     }
     state.counters["records"] = double(records);
     state.counters["promotions"] = double(promotions);
 }
-BENCHMARK(BM_DropOnFullPad)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropOnFullPad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- the search alone -------------------------------------------------------------------------
 

@@ -1,8 +1,12 @@
-// The background update handler on generated plants of 1 000 and 10 000 signed devices:
-//  - commit: the GUI thread's share of a commit (candidate collection and the plant copy);
-//  - batch: a commit and every device check it starts, until the worker is idle.
-// Each device's program operation sends ten 24-byte packets and takes one recorded reply; every
-// device carries the signature of exactly that traffic, so no check flags anything.
+// The background update handler:
+//  - commit: the GUI thread's share of the commit of one rename (what it hands to the worker) on
+//    the plants the other benchmarks use (tests/support/users/real_plant: built as an installer
+//    builds them), at 1 000 and 10 000 devices;
+//  - batch: a commit and every device check it starts, until the worker is idle. The generated
+//    plants hold no device of a checked family yet (GSM only), so the batch runs on plants of
+//    signed devices of their own: each device's program operation sends ten 24-byte packets and
+//    takes one recorded reply; every device carries the signature of exactly that traffic, so
+//    no check flags anything.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -19,6 +23,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "programming/background_update.hpp"
 #include "shell/md5.hpp"
+#include "users/real_plant.hpp"
 
 namespace {
 
@@ -115,15 +120,27 @@ std::shared_ptr<net::update_handler_background_t> make_handler()
 
 void BM_on_commit_gui_share(benchmark::State& state)
 {
-    signed_plant_t plant(static_cast<int>(state.range(0)));
+    test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
+    doc::document_t& document = *made.document;
     auto handler = make_handler();
+    // The first commit copies the whole plant; the figure is that of the commits after it.
+    handler->on_commit(document);
+    const plant::vertex_handle_t unit = made.units[made.units.size() / 2];
+    int round = 0;
     for (auto _ : state) {
-        handler->on_commit(plant.document);
+        // One rename, as a property page applies it, committed without telling the handler.
         state.PauseTiming();
         handler->cancel();
         handler->wait_idle();
+        boost::shared_ptr<plant::vertex_data_t> copy(document.plant_.data(unit).clone());
+        dynamic_cast<plant::node_named_t&>(*copy).name_ = L"Flat renamed " + std::to_wstring(++round);
+        document.update_vertex(unit, copy);
+        document.end_transaction(document, true, false);
         state.ResumeTiming();
+        handler->on_commit(document);
     }
+    handler->cancel();
+    handler->wait_idle();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_on_commit_gui_share)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

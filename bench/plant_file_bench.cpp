@@ -7,10 +7,6 @@
 // parsing that much XML costs.
 //
 //   build/<dir>/bench/plant_file_bench --benchmark_filter=.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -25,8 +21,7 @@
 #include "core/document_file.hpp"
 #include "core/plant_archive_io.hpp"
 #include "users/real_plant.hpp"
-
-extern char** environ;
+#include "xmlwf_run.hpp"
 
 namespace {
 
@@ -139,21 +134,10 @@ void BM_xmlwf_reference(benchmark::State& state)
 {
     const std::string path = written_file(static_cast<std::size_t>(state.range(0)), false);
     for (auto _ : state) {
-        char program[] = "xmlwf";
-        std::string argument = path;
-        char* argv[] = {program, argument.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
-        pid_t child = 0;
-        if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            state.SkipWithError("xmlwf not found");
+        if (bench::run_xmlwf(path) < 0) {
+            state.SkipWithError("xmlwf did not run (the expat package holds it)");
             break;
         }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ::waitpid(child, &status, 0);
     }
     report_size(state, path);
 }

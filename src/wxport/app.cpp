@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "panel_catalogue/install.hpp"
 #include "modular/install.hpp"
 #include "users/install.hpp"
+#include "blocks/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -62,6 +64,8 @@
 namespace gui::wx {
 
 namespace {
+
+bool gl_disabled_here = false;
 
 std::chrono::steady_clock::time_point process_start{};
 bool process_start_known = false;
@@ -112,6 +116,19 @@ bool print_usage_when_asked(int argc, const char* const* argv)
 
 bool usage_printed() { return usage_was_printed; }
 
+void skip_gl_at_display_open()
+{
+    if (std::getenv("GDK_GL") == nullptr)
+        gl_disabled_here = ::setenv("GDK_GL", "disable", 0) == 0;
+}
+
+void restore_gl_environment()
+{
+    if (gl_disabled_here)
+        ::unsetenv("GDK_GL");
+    gl_disabled_here = false;
+}
+
 void mark_process_start()
 {
     process_start = std::chrono::steady_clock::now();
@@ -146,6 +163,7 @@ void install_application_services()
     plant::install_panel_catalogue(); // the panel catalogue: panel and accessory types, menus, programming
     plant::install_modular(); // the modular panels: their types, built-in parts and wizards
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
+    plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
@@ -238,6 +256,10 @@ MyApp::~MyApp() { main_window_.reset(); }
 
 bool MyApp::OnInit()
 {
+    // The toolkit has opened the display by now.
+    gui::wx::restore_gl_environment();
+    // Where the start-up goes, for the trace: the milliseconds since main at each phase's end.
+    const long long toolkit_ms = gui::wx::milliseconds_since_start();
     // 1. The command line (the toolkit's own parser is not used: the options are ours).
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)
@@ -263,6 +285,7 @@ bool MyApp::OnInit()
 
     // 3-4. Language and message catalogue.
     gui::wx::load_interface_language(locale_);
+    const long long language_ms = gui::wx::milliseconds_since_start();
 
     // 5. Image formats.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -272,6 +295,7 @@ bool MyApp::OnInit()
 
     // Menu entries show their pictures.
     gui::wx::show_menu_images();
+    const long long theme_ms = gui::wx::milliseconds_since_start();
 
     // The services the other layers wait for.
     gui::wx::install_application_services();
@@ -285,13 +309,22 @@ bool MyApp::OnInit()
                     .str()
                     .c_str());
 
+    const long long services_ms = gui::wx::milliseconds_since_start();
+
     // 6-7. The start-up password, when one is stored.
     if (!gui::check_startup_password())
         return false;
+    const long long password_ms = gui::wx::milliseconds_since_start();
 
     // 8. The main window, the file named on the command line and the unattended runs.
     main_window_ = gui::application_t::get_instance().create_main_window(input_file_);
     startup_ms_ = gui::wx::milliseconds_since_start();
+    debug_trace((format_t(L"Start-up phases: toolkit %1 ms, language %2 ms, theme and image formats %3 ms, services "
+                          L"and registrations %4 ms, password %5 ms, main window %6 ms\n") %
+                 toolkit_ms % (language_ms - toolkit_ms) % (theme_ms - language_ms) % (services_ms - theme_ms) %
+                 (password_ms - services_ms) % (startup_ms_ - password_ms))
+                    .str()
+                    .c_str());
     debug_trace((format_t(L"Start-up time to the main window: %1 ms\n") % startup_ms_).str().c_str());
     return true;
 }

@@ -27,6 +27,14 @@ void install_application_services();
 // catalogue (true also when the language needs none).
 bool load_interface_language(wxLocale& locale);
 
+// The program draws nothing with OpenGL, yet GTK sets up the display's GL driver when it
+// opens the display (loading the driver and its compiler takes a large share of a start):
+// before the toolkit starts, GTK is told to skip it (GDK_GL=disable), unless the user set
+// GDK_GL; once the toolkit is up, the environment is put back as it was, so the programs
+// this one launches see the user's own.
+void skip_gl_at_display_open();
+void restore_gl_environment();
+
 // Milliseconds since the process entered main (set by the executable's main, else 0).
 void mark_process_start();
 long long milliseconds_since_start();

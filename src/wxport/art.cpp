@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <iterator>
+#include <map>
+#include <utility>
 
 namespace gui::wx {
 
@@ -48,11 +50,10 @@ std::wstring standard_art_name(const std::wstring& image_name)
     return std::wstring();
 }
 
-wxBitmap find_standard_image(const std::wstring& image_name, int size)
+namespace {
+
+wxBitmap load_standard_image(const std::wstring& art, int size)
 {
-    const std::wstring art = standard_art_name(image_name);
-    if (art.empty() || size <= 0)
-        return wxBitmap();
     wxLogNull quiet;  // a theme without the picture gives an entry without image
     // On GTK a theme name is an art id of its own; the toolkit's ids of the same actions
     // come next, so a desktop without that name still shows the toolkit's picture.
@@ -80,6 +81,27 @@ wxBitmap find_standard_image(const std::wstring& image_name, int size)
         image.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
         bitmap = wxBitmap(image);
     }
+    return bitmap;
+}
+
+} // namespace
+
+wxBitmap find_standard_image(const std::wstring& image_name, int size)
+{
+    const std::wstring art = standard_art_name(image_name);
+    if (art.empty() || size <= 0)
+        return wxBitmap();
+    // Each theme picture is looked up and decoded once: menus, tools and rebuilt menus share
+    // it (bitmaps share their data). A miss is not kept, so a theme installed later still counts.
+    // GUI thread only.
+    // Kept to the end of the process: no picture is freed after the toolkit has shut down.
+    static auto& found = *new std::map<std::pair<std::wstring, int>, wxBitmap>;
+    const auto key = std::make_pair(art, size);
+    if (const auto known = found.find(key); known != found.end())
+        return known->second;
+    wxBitmap bitmap = load_standard_image(art, size);
+    if (bitmap.IsOk())
+        found.emplace(key, bitmap);
     return bitmap;
 }
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     // The usage is printed before the toolkit starts, so it needs no display.
     if (gui::wx::print_usage_when_asked(argc, argv))
         return 0;
+    gui::wx::skip_gl_at_display_open();
     const int code = wxEntry(argc, argv);
     return gui::wx::usage_printed() ? 0 : code;
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <map>
+#include <utility>
 
 #include "base/text.hpp"
 #include "gui/port_formulas.hpp"
@@ -58,10 +60,10 @@ int configured_icon_size()
     return size == 1 ? 24 : size == 2 ? 32 : 16;
 }
 
-wxBitmap find_menu_image(const std::wstring& name)
+namespace {
+
+wxBitmap load_menu_image(const std::wstring& name)
 {
-    if (name.empty())
-        return wxBitmap();
     wxBitmap bitmap = load_bitmap(vfs::get_program_file_path(L"Graphics/menu/" + name), wxBITMAP_TYPE_PNG, 0);
     if (bitmap.IsOk())
         return bitmap;
@@ -77,6 +79,27 @@ wxBitmap find_menu_image(const std::wstring& name)
     if (bitmap.IsOk())
         return bitmap;
     return load_bitmap(vfs::get_program_file_path(L"icons/" + name + L".ico"), wxBITMAP_TYPE_ICO, 16);
+}
+
+} // namespace
+
+wxBitmap find_menu_image(const std::wstring& name)
+{
+    if (name.empty())
+        return wxBitmap();
+    // Each picture is read and scaled once: the entries of every menu (and of menus built
+    // again) share it. The general folder's pictures depend on the configured size, so that
+    // size is part of the key; a name without picture is looked up again next time.
+    // GUI thread only.
+    // Kept to the end of the process: no picture is freed after the toolkit has shut down.
+    static auto& found = *new std::map<std::pair<std::wstring, int>, wxBitmap>;
+    const auto key = std::make_pair(name, configured_icon_size());
+    if (const auto known = found.find(key); known != found.end())
+        return known->second;
+    wxBitmap bitmap = load_menu_image(name);
+    if (bitmap.IsOk())
+        found.emplace(key, bitmap);
+    return bitmap;
 }
 
 // ---- wx_menu_item_t -------------------------------------------------------------------------

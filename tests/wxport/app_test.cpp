@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -344,6 +345,44 @@ TEST_F(application, every_picture_the_main_window_names_is_a_theme_picture_or_a_
     ASSERT_NE(save_tool, nullptr);
     EXPECT_GT(visible_pixels(save_tool->GetNormalBitmap()), 16u);
     EXPECT_GT(visible_pixels(gui::wx::find_menu_image(L"quit.png")), 16u);
+}
+
+// GTK is told to skip the GL driver only while the toolkit starts, and only when the user
+// set nothing: the programs launched later see the user's environment.
+TEST(start_up_environment, gl_is_skipped_at_display_open_and_the_environment_put_back)
+{
+    const char* const before = std::getenv("GDK_GL");
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* name;
+        const char* user_value;  // null: not set
+    } cases[] = {{"not set by the user", nullptr}, {"set by the user", "always"}, {"set empty", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.user_value)
+            ::setenv("GDK_GL", c.user_value, 1);
+        else
+            ::unsetenv("GDK_GL");
+        gui::wx::skip_gl_at_display_open();
+        const char* during = std::getenv("GDK_GL");
+        ASSERT_NE(during, nullptr);
+        EXPECT_STREQ(during, c.user_value ? c.user_value : "disable");
+        gui::wx::restore_gl_environment();
+        const char* after = std::getenv("GDK_GL");
+        if (c.user_value) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, c.user_value);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
+        // A second restore changes nothing.
+        gui::wx::restore_gl_environment();
+        EXPECT_EQ(std::getenv("GDK_GL") != nullptr, c.user_value != nullptr);
+    }
+    if (before)
+        ::setenv("GDK_GL", saved.c_str(), 1);
+    else
+        ::unsetenv("GDK_GL");
 }
 
 } // namespace

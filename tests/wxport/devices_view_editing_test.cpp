@@ -29,7 +29,7 @@
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -37,20 +37,6 @@ wxTreeCtrl* editing_tree(gui::tree_t* tree)
 {
     auto* wx_tree = dynamic_cast<gui::wx::wx_tree_t*>(tree);
     return wx_tree ? wx_tree->native() : nullptr;
-}
-
-// The first item with the text, depth first, expanding on the way (as the user opens them).
-wxTreeItemId find_text(wxTreeCtrl* tree, const wxTreeItemId& item, const std::wstring& text)
-{
-    if (tree->GetItemText(item).ToStdWstring() == text)
-        return item;
-    if (tree->ItemHasChildren(item))
-        tree->Expand(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        if (wxTreeItemId found = find_text(tree, child, text); found.IsOk())
-            return found;
-    return wxTreeItemId();
 }
 
 // The items below `item` that are expanded.
@@ -96,14 +82,14 @@ protected:
     }
     void select(const std::wstring& text)
     {
-        const wxTreeItemId item = find_text(tree_, tree_->GetRootItem(), text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree_, tree_->GetRootItem(), text);
         ASSERT_TRUE(item.IsOk()) << to_utf8(text);
         tree_->SelectItem(item);
         wxtest::run_for(30);
     }
     std::wstring name_of(const std::wstring& tree_text) const
     {
-        const wxTreeItemId item = find_text(tree_, tree_->GetRootItem(), tree_text);
+        const wxTreeItemId item = wxtest::find_tree_item(tree_, tree_->GetRootItem(), tree_text);
         if (!item.IsOk())
             return L"(gone)";
         auto* data = dynamic_cast<gui::wx::wx_tree_item_t*>(tree_->GetItemData(item));
@@ -143,7 +129,7 @@ TEST_F(wx_devices_editing, undo_and_redo_show_the_documents_values_in_the_open_p
     // Leaving the page applies nothing: the undone value stays.
     select(L"GSM block Plant");
     EXPECT_EQ(name_of(L"Relay 1"), L"Relay 1");
-    EXPECT_TRUE(find_text(tree_, tree_->GetRootItem(), L"Relay 9").IsOk() == false);
+    EXPECT_TRUE(wxtest::find_tree_item(tree_, tree_->GetRootItem(), L"Relay 9").IsOk() == false);
 
     // Redo with the page of the node open shows the redone name there, and leaving keeps it.
     select(L"Relay 1");
@@ -169,7 +155,7 @@ TEST_F(wx_devices_editing, a_command_that_renames_the_shown_node_shows_in_its_pa
     select(L"Relay 1");
     ASSERT_NE(page_name_edit(*view_), nullptr);
     // A tool renames the node in place while its page is open (as "Set globally" does).
-    const wxTreeItemId item = find_text(tree_, tree_->GetRootItem(), L"Relay 1");
+    const wxTreeItemId item = wxtest::find_tree_item(tree_, tree_->GetRootItem(), L"Relay 1");
     const doc::vertex_handle_t vertex =
         gui::find_item_value(dynamic_cast<gui::wx::wx_tree_item_t*>(tree_->GetItemData(item)));
     ASSERT_NE(vertex, nullptr);
@@ -193,12 +179,6 @@ TEST_F(wx_devices_editing, a_command_that_renames_the_shown_node_shows_in_its_pa
 } // namespace
 
 namespace {
-
-// Runs `start`, which opens a modal dialog, and `act` on that dialog once it is shown.
-void with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
-{
-    EXPECT_TRUE(wxtest::with_dialog(start, act));
-}
 
 template <class Control>
 Control* first_control(wxWindow* window)
@@ -255,20 +235,22 @@ TEST_F(wx_devices_editing, enter_in_an_add_dialog_adds_as_ok_does_and_cancel_cha
     ASSERT_TRUE(document_->is_saved());
 
     // Cancel (Esc): nothing added, nothing marked.
-    with_dialog([&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
-                [](wxDialog& dialog) { dynamic_cast<gui::wx::wxMyDialog&>(dialog).handle_key(WXK_ESCAPE, wxMOD_NONE); });
+    EXPECT_TRUE(wxtest::with_dialog(
+        [&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
+        [](wxDialog& dialog) { dynamic_cast<gui::wx::wxMyDialog&>(dialog).handle_key(WXK_ESCAPE, wxMOD_NONE); }));
     EXPECT_EQ(tree_->GetChildrenCount(root, false), children);
     EXPECT_TRUE(document_->is_saved());
     EXPECT_EQ(document_->get_undo_list().size(), steps);
 
     // Enter: Ok is the default button, the panel is added as one step.
-    with_dialog([&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
-                [](wxDialog& dialog) {
-                    auto* ok = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
-                    ASSERT_NE(ok, nullptr);
-                    EXPECT_EQ(ok->GetLabel(), "Ok");
-                    press_enter_in(dialog);
-                });
+    EXPECT_TRUE(wxtest::with_dialog(
+        [&] { view_->add_from_palette(plant_tree->item_of(root), palette_tree->item_of(gsm)); },
+        [](wxDialog& dialog) {
+            auto* ok = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->GetLabel(), "Ok");
+            press_enter_in(dialog);
+        }));
     EXPECT_EQ(tree_->GetChildrenCount(root, false), children + 1);
     EXPECT_FALSE(document_->is_saved());
     EXPECT_EQ(document_->get_undo_list().size(), steps + 1);
@@ -313,18 +295,18 @@ TEST_F(wx_devices_editing, ctrl_plus_expands_as_the_menu_does_and_delete_takes_t
     wxtest::run_for(50);
     press(WXK_DELETE);
     EXPECT_EQ(name->GetValue(), "elay 1");
-    EXPECT_TRUE(find_text(tree_, root, L"Relay 1").IsOk());
+    EXPECT_TRUE(wxtest::find_tree_item(tree_, root, L"Relay 1").IsOk());
     name->ChangeValue("Relay 1");
     tree_->SetFocus();
     wxtest::run_for(50);
     press(WXK_DELETE);
-    EXPECT_FALSE(find_text(tree_, root, L"Relay 1").IsOk());
+    EXPECT_FALSE(wxtest::find_tree_item(tree_, root, L"Relay 1").IsOk());
     // The deletion selected the panel; the panel's page of this plant refuses every apply
     // (its ring choice cannot show the stored value), which is that page's own matter.
     select(L"GSM block Plant");
     wxtest::clear_messages();
     wxtest::choose_edit_entry(frame_, "Undo");
-    EXPECT_TRUE(find_text(tree_, root, L"Relay 1").IsOk());
+    EXPECT_TRUE(wxtest::find_tree_item(tree_, root, L"Relay 1").IsOk());
     EXPECT_TRUE(wxtest::messages().empty());
 }
 

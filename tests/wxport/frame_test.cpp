@@ -14,6 +14,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,8 @@
 #include "gui/formatter.hpp"
 #include "gui/menus.hpp"
 #include "gui/port_formulas.hpp"
+#include "shell/config.hpp"
+#include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/image_list.hpp"
 #include "wxport/menus.hpp"
@@ -78,6 +81,52 @@ void close_and_wait(wxWindow* window)
     wxWeakRef<wxWindow> gone(window);
     window->Close(true);
     EXPECT_TRUE(wxtest::run_until([&gone] { return !gone; }, 5000));
+}
+
+// Menu pictures are read once and shared by every entry that names them (menus built again
+// too); a name without picture is looked up again, and the configured size keys the general
+// folder's pictures.
+TEST(frame, menu_pictures_are_shared_and_still_shown_on_every_entry)
+{
+    auto frame = new_frame();
+    auto* top = dynamic_cast<wxFrame*>(window_of(*frame));
+    ASSERT_NE(top, nullptr);
+    std::unique_ptr<gui::menu_bar_t> menu_bar(frame->make_menu_bar());
+    gui::menu_item_t* file = menu_bar->add_menu(L"&File");
+    gui::menu_item_t* again = menu_bar->add_menu(L"&Again");
+    const struct {
+        const wchar_t* image;  // a menu picture file, a theme picture, one of the general folder
+    } rows[] = {{L"connected.png"}, {L"save.png"}, {L"big.png"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(to_utf8(row.image));
+        const int first = file->add_item(L"one", [] {}, row.image);
+        const int second = again->add_item(L"two", [] {}, row.image);
+        const wxBitmap a = top->GetMenuBar()->FindItem(gui::wx::to_toolkit_id(first))->GetBitmap();
+        const wxBitmap b = top->GetMenuBar()->FindItem(gui::wx::to_toolkit_id(second))->GetBitmap();
+        ASSERT_TRUE(a.IsOk());
+        ASSERT_TRUE(b.IsOk());
+        EXPECT_EQ(a.GetSize(), wxSize(16, 16));
+        EXPECT_TRUE(gui::wx::find_menu_image(row.image).IsSameAs(gui::wx::find_menu_image(row.image)));
+    }
+    EXPECT_TRUE(gui::wx::find_standard_image(L"save.png", 16).IsSameAs(gui::wx::find_standard_image(L"save.png", 16)));
+    EXPECT_FALSE(gui::wx::find_standard_image(L"save.png", 16).IsSameAs(gui::wx::find_standard_image(L"save.png", 24)));
+    EXPECT_EQ(gui::wx::find_standard_image(L"save.png", 24).GetSize(), wxSize(24, 24));
+
+    // A picture that appears after a miss is found; the configured size picks its scale.
+    const std::string late = wxtest::program_folder() + "/Graphics/late_picture.png";
+    std::remove(late.c_str());
+    EXPECT_FALSE(gui::wx::find_menu_image(L"late_picture.png").IsOk());
+    wxImage drawn(40, 40);
+    drawn.SetRGB(wxRect(0, 0, 40, 40), 200, 20, 20);
+    ASSERT_TRUE(drawn.SaveFile(wxString(late), wxBITMAP_TYPE_PNG));
+    const int size_before = cfg::get_config()->size;
+    for (const auto& [setting, pixels] : {std::pair{0, 16}, std::pair{1, 24}, std::pair{2, 32}}) {
+        cfg::get_config()->size = setting;
+        EXPECT_EQ(gui::wx::find_menu_image(L"late_picture.png").GetSize(), wxSize(pixels, pixels)) << setting;
+    }
+    cfg::get_config()->size = size_before;
+    std::remove(late.c_str());
+    close_and_wait(top);
 }
 
 TEST(frame, menu_tool_status_notebook_splitter_tree_list_and_grid_with_screenshot)

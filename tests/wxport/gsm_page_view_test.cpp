@@ -19,7 +19,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -67,16 +67,8 @@ TEST_F(wx_gsm_page_view, selecting_the_panel_opens_its_page_beside_the_tree)
         if (child->IsShown() && child->GetName() == "panel")
             page_window = child;
     ASSERT_NE(page_window, nullptr);
-    const wxSize client = page_window->GetClientSize();
     int shown = 0;
-    for (wxWindow* control : page_window->GetChildren()) {
-        if (!control->IsShown())
-            continue;
-        ++shown;
-        const wxRect r = control->GetRect();
-        EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-        EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-    }
+    wxtest::expect_shown_controls_inside(*page_window, [&](wxWindow&) { ++shown; });
     EXPECT_GT(shown, 20);
     std::filesystem::create_directories(wxtest::output_folder() + "/pages");
     const std::string shot = wxtest::save_screenshot(frame_, "pages/gsm_page_view");

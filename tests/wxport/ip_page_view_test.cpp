@@ -26,7 +26,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -121,13 +121,7 @@ TEST_F(wx_ip_page_view, selecting_a_master_ip_panel_opens_its_page_beside_the_tr
         EXPECT_TRUE(wx_ip_page_shows(page, label)) << label;
     EXPECT_FALSE(wx_ip_page_shows(page, "Language"));
     const wxSize client = page->GetClientSize();
-    for (wxWindow* control : page->GetChildren()) {
-        if (!control->IsShown())
-            continue;
-        const wxRect r = control->GetRect();
-        EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-        EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-    }
+    wxtest::expect_shown_controls_inside(*page);
     std::filesystem::create_directories(wxtest::output_folder() + "/pages");
     const std::string shot = wxtest::save_screenshot(frame_, "pages/ip_page_view");
     EXPECT_FALSE(shot.empty());

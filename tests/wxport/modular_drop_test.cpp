@@ -27,6 +27,7 @@
 #include "wxport/tree.hpp"
 #include "wxport/windows.hpp"
 #include "main_window_fixture.hpp"
+#include "wx_page_support.hpp"
 #include "wx_test_support.hpp"
 
 namespace {

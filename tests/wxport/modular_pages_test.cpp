@@ -23,7 +23,7 @@
 #include "core/root_node.hpp"
 #include "support/keyed_type.hpp"
 #include "wxport/factories.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -75,54 +75,23 @@ struct wx_modular_plant_t {
 // saves a screenshot; returns the number of shown controls.
 int show_modular_page(wx_modular_plant_t& fx, plant::vertex_handle_t vertex, const std::string& shot_name)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Modular page", wxDefaultPosition, wxSize(700, 740));
-    frame->Show();
     int shown = 0;
-    {
-        gui::wx::wx_factory_t parent(frame, gui::wx::window_kind_e::frame_e, false);
-        auto& node = dynamic_cast<plant::node_named_t&>(fx.plant().data(vertex));
-        std::unique_ptr<doc::property_page_t> page(node.create_property_dialog(parent));
-        EXPECT_TRUE(page);
-        if (!page) {
-            frame->Destroy();
-            return 0;
-        }
-        page->show(fx.document, vertex);
-        wxtest::run_for(200);
-        wxWindow* window = nullptr;
-        for (wxWindow* child : frame->GetChildren())
-            if (child->GetName() == "panel")
-                window = child;
-        EXPECT_NE(window, nullptr);
-        if (window) {
-            const wxSize client = window->GetClientSize();
-            for (wxWindow* control : window->GetChildren()) {
-                if (!control->IsShown())
-                    continue;
-                ++shown;
-                const wxRect r = control->GetRect();
-                EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-                EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-            }
-            std::filesystem::create_directories(wxtest::output_folder() + "/pages");
-            const std::string shot = wxtest::save_screenshot(window, "pages/" + shot_name);
-            EXPECT_FALSE(shot.empty());
-            std::printf("%s: client %dx%d, screenshot %s\n", shot_name.c_str(), client.x, client.y, shot.c_str());
+    wxtest::show_property_page(
+        fx.document, vertex, "pages/" + shot_name, {"Modular page", wxSize(700, 740), false},
+        [&](wxWindow&) { ++shown; },
+        [&](wxWindow& frame, wxWindow& window) {
             // A page taller than the frame: its lower part, moved up into the frame, in a
             // second picture.
-            const int room = frame->GetClientSize().y;
-            if (client.y > room) {
-                window->Move(0, room - client.y);
+            const int height = window.GetClientSize().y;
+            const int room = frame.GetClientSize().y;
+            if (height > room) {
+                window.Move(0, room - height);
                 wxtest::run_for(100);
-                const std::string lower = wxtest::save_screenshot(window, "pages/" + shot_name + "_lower");
+                const std::string lower = wxtest::save_screenshot(&window, "pages/" + shot_name + "_lower");
                 EXPECT_FALSE(lower.empty());
                 std::printf("%s, lower part: %s\n", shot_name.c_str(), lower.c_str());
             }
-        }
-        page.reset();
-    }
-    frame->Destroy();
-    wxtest::run_for(50);
+        });
     return shown;
 }
 

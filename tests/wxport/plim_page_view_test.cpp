@@ -23,7 +23,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -106,19 +106,13 @@ TEST_F(wx_plim_page_view, selecting_a_plim_panel_opens_its_page_beside_the_tree)
         if (child->IsShown() && child->GetName() == "panel")
             page_window = child;
     ASSERT_NE(page_window, nullptr);
-    const wxSize client = page_window->GetClientSize();
     int shown = 0;
     bool short_code_shown = false;
-    for (wxWindow* control : page_window->GetChildren()) {
-        if (!control->IsShown())
-            continue;
+    wxtest::expect_shown_controls_inside(*page_window, [&](wxWindow& control) {
         ++shown;
-        if (control->GetLabel() == "Short code")
+        if (control.GetLabel() == "Short code")
             short_code_shown = true;
-        const wxRect r = control->GetRect();
-        EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-        EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-    }
+    });
     // Heading, name, address, identifier, door open time, the Plim rows and the customise box;
     // no module below the panel, so no short-code row.
     EXPECT_GE(shown, 20);

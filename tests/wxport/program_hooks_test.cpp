@@ -32,6 +32,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/node_gsm.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/main_window.hpp"
@@ -119,6 +120,8 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 23),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 20),
+        // panels
+        LZ_HOOK(plant::translation_page_services().make_dialog, 0),
         // main window
         LZ_HOOK(gui::main_window_services().configure, 0),
         LZ_HOOK(gui::main_window_services().program_plant, 0),

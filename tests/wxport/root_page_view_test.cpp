@@ -21,7 +21,7 @@
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "main_window_fixture.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -64,21 +64,15 @@ TEST_F(wx_root_page_view, selecting_the_root_opens_the_plant_wide_settings)
         if (child->IsShown() && child->GetName() == "panel")
             page_window = child;
     ASSERT_NE(page_window, nullptr);
-    const wxSize client = page_window->GetClientSize();
     int shown = 0;
     int masked = 0;
     bool mifare_box = false;
-    for (wxWindow* control : page_window->GetChildren()) {
-        if (!control->IsShown())
-            continue;
+    wxtest::expect_shown_controls_inside(*page_window, [&](wxWindow& control) {
         ++shown;
-        const wxRect r = control->GetRect();
-        EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-        EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-        if (auto* text = dynamic_cast<wxTextCtrl*>(control); text && text->HasFlag(wxTE_PASSWORD))
+        if (auto* text = dynamic_cast<wxTextCtrl*>(&control); text && text->HasFlag(wxTE_PASSWORD))
             ++masked;
-        mifare_box = mifare_box || control->GetLabel() == "Accept only protected MIFARE";
-    }
+        mifare_box = mifare_box || control.GetLabel() == "Accept only protected MIFARE";
+    });
     // Name, versions, code size and prefixes, strings, letters, privacy and the MIFARE rows.
     EXPECT_GE(shown, 18);
     EXPECT_EQ(masked, 1);

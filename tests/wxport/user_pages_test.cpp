@@ -23,7 +23,7 @@
 #include "users/user_pages.hpp"
 #include "users/user_types.hpp"
 #include "wxport/factories.hpp"
-#include "wx_test_support.hpp"
+#include "wx_page_support.hpp"
 
 namespace {
 
@@ -43,42 +43,12 @@ doc::device_type_info_t* wx_user_pages_type(const std::wstring& key)
 int wx_user_pages_show(doc::document_t& document, plant::vertex_handle_t vertex, const std::string& shot_name)
 {
     int masked = 0;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "User page", wxDefaultPosition, wxSize(600, 500));
-    frame->Show();
-    {
-        gui::wx::wx_factory_t parent(frame, gui::wx::window_kind_e::frame_e, false);
-        auto& node = dynamic_cast<plant::node_named_t&>(document.plant_.data(vertex));
-        std::unique_ptr<doc::property_page_t> page(node.create_property_dialog(parent));
-        EXPECT_TRUE(page);
-        if (page) {
-            page->show(document, vertex);
-            wxtest::run_for(200);
-            wxWindow* window = nullptr;
-            for (wxWindow* child : frame->GetChildren())
-                if (child->GetName() == "panel")
-                    window = child;
-            EXPECT_NE(window, nullptr);
-            if (window) {
-                const wxSize client = window->GetClientSize();
-                for (wxWindow* control : window->GetChildren()) {
-                    if (!control->IsShown())
-                        continue;
-                    const wxRect r = control->GetRect();
-                    EXPECT_LE(r.x + r.width, client.x) << control->GetLabel().ToStdString();
-                    EXPECT_LE(r.y + r.height, client.y) << control->GetLabel().ToStdString();
-                    if (auto* edit = dynamic_cast<wxTextCtrl*>(control); edit && edit->HasFlag(wxTE_PASSWORD))
-                        ++masked;
-                }
-                std::filesystem::create_directories(wxtest::output_folder() + "/pages");
-                const std::string shot = wxtest::save_screenshot(window, shot_name);
-                EXPECT_FALSE(shot.empty());
-                std::printf("%s: client %dx%d, screenshot %s\n", shot_name.c_str(), client.x, client.y, shot.c_str());
-            }
-            page.reset();
-        }
-    }
-    frame->Destroy();
-    wxtest::run_for(50);
+    wxtest::show_property_page(document, vertex, shot_name, {"User page", wxSize(600, 500), false},
+                               [&](wxWindow& control) {
+                                   if (auto* edit = dynamic_cast<wxTextCtrl*>(&control);
+                                       edit && edit->HasFlag(wxTE_PASSWORD))
+                                       ++masked;
+                               });
     return masked;
 }
 

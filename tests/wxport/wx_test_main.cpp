@@ -10,7 +10,6 @@
 #include <wx/dcscreen.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
@@ -104,41 +103,6 @@ std::string save_screenshot(wxWindow* window, const std::string& name)
         return std::string();
     const std::string path = output_folder() + "/" + name + ".png";
     return image.SaveFile(wxString(path), wxBITMAP_TYPE_PNG) ? path : std::string();
-}
-
-wxDialog* wait_for_modal_dialog()
-{
-    wxDialog* found = nullptr;
-    run_until([&found] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-bool with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act)
-{
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                dialog->EndModal(0);
-    });
-    watchdog.StartOnce(10000);
-    bool seen = false;
-    wxTheApp->CallAfter([&] {
-        wxDialog* dialog = wait_for_modal_dialog();
-        seen = dialog != nullptr;
-        if (!dialog)
-            return;
-        run_for(50);
-        act(*dialog);
-    });
-    start();
-    run_for(50);
-    return seen;
 }
 
 std::string save_screen_area(const wxRect& area, const std::string& name)

@@ -1,7 +1,6 @@
 #pragma once
 // Shared helpers of the toolkit port's GUI tests (the test main starts the toolkit and runs
 // the tests on the GUI thread, without a running main loop).
-#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -32,12 +31,6 @@ std::string save_screenshot(wxWindow* window, const std::string& name);
 std::string save_screen_area(const wxRect& area, const std::string& name);
 // Number of distinct RGB colours of an image.
 std::size_t count_colours(const wxImage& image);
-
-// The dialog in its modal run, once it is on screen (null when none came up).
-wxDialog* wait_for_modal_dialog();
-// Runs `start`, which opens a modal dialog, and `act` on that dialog once it is shown; false
-// when no dialog came up. A watchdog closes a dialog that `act` left open.
-bool with_dialog(const std::function<void()>& start, const std::function<void(wxDialog&)>& act);
 
 // Message boxes shown meanwhile (the test main records them instead of showing them).
 struct message_t {

@@ -26,10 +26,11 @@ namespace {
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
-                              "tarn-status, tarn-refuse, tarn-password-fail, user, users, users-per-part,\n"
+                              "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
+                              "tarn-block-plate, tarn-block-reply, tarn-block-repeat, user, users, users-per-part,\n"
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
                               "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
-                              "bus-nodes, tl08, plim-panel, plim-refuse, plim-packet-limit (see emulator_core.hpp)\n";
+                              "bus-nodes, tl08, plim-tunnel, plim-panel, plim-refuse, plim-packet-limit, plim-block (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
 {

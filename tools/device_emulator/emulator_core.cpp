@@ -63,6 +63,15 @@ std::optional<std::uint32_t> parse_number(std::string_view text)
     return value;
 }
 
+} // namespace
+
+std::optional<std::uint32_t> parse_command_number(std::string_view text)
+{
+    return parse_number(text);
+}
+
+namespace {
+
 // A byte of noise that never takes part in the framing.
 std::uint8_t plain_noise_byte(std::mt19937& random)
 {
@@ -361,6 +370,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
     } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
         // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
+    } else if (apply_tarn_block_command(words, next.gateway.tarn_block, good)) {
+        // tarn-block, tarn-block-mask, tarn-block-plate, tarn-block-reply (tarn_block.hpp)
     } else if (name == "plim-door-time") {
         good = number.has_value() && *number <= 0xFFFF;
         if (good)
@@ -469,6 +480,11 @@ constexpr std::chrono::milliseconds cut_settle{10};
 emulator_t::emulator_t(settings_t settings, device_model_t model)
     : model_(std::move(model)), settings_(std::move(settings))
 {
+    // The block's backup, programmed behind the gateway, lands in the block's memory (both
+    // are used under mutex_).
+    gateway_.plim_block().memory = [this](const std::uint8_t* items, std::size_t count) {
+        tl08_.take_items(items, count);
+    };
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0)
         throw system_error("eventfd");
@@ -561,6 +577,10 @@ std::string emulator_t::command(std::string_view line)
     std::unique_lock lock(mutex_);
     if (auto tl08 = tl08_.command(line))
         return *tl08;
+    if (auto tunnel = plim_tunnel_.command(line))
+        return *tunnel;
+    if (auto block = gateway_.plim_block().command(line))
+        return *block;
     std::string error;
     const action_e action = apply_command(line, settings_, error);
     if (!error.empty())
@@ -832,9 +852,17 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)
-            handled = tl08_.answer(payload, settings_.identifier, replies);
+            handled = tl08_.answer(payload, settings_.identifier, replies, &gateway_.plim_block());
         if (!handled && !settings_.silent)
             handled = answer_bus_nodes(settings_.bus_nodes, payload, replies);
+        if (!handled && !settings_.silent)
+            handled = plim_tunnel_.answer(
+                payload,
+                [this](const net::packet_t& request, std::vector<net::packet_t>& answers) {
+                    std::string bus_note;
+                    gateway_.answer(request, settings_.gateway, settings_.silent, answers, bus_note);
+                },
+                replies, note);
         if (!handled && settings_.gateway.on)
             handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
         now = settings_;

@@ -25,6 +25,7 @@ constexpr std::uint8_t tarn_broadcast = 0xFF;
 constexpr std::uint8_t tarn_select = 0xFE;
 constexpr std::uint8_t tarn_device_itself = 127;
 constexpr std::uint8_t tarn_stop_code = 5;
+constexpr std::uint8_t tarn_legacy_code = 17; // FF 00 00 11 00: plants with old units
 constexpr std::uint8_t tarn_start_code = 28;
 constexpr std::uint8_t tarn_end_code = 24;
 constexpr std::uint8_t tarn_ack_code = 25;
@@ -137,6 +138,17 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
     const unsigned address = request[1] | (request[2] << 8);
     if (settings.silent_device == address)
         return true;
+    const bool block = plim_block_.is_at(static_cast<std::uint16_t>(address));
+    if (block && plim_block_.silent())
+        return true;
+    if (block && request.size() == 6 && request[5] == 0) {
+        if (auto reply = plim_block_.answer_request(static_cast<std::uint16_t>(request[3] | (request[4] << 8)))) {
+            ++counters_.readback_requests;
+            replies.emplace_back(request.data(), 3u);
+            replies.back().append_bytes(reply->data(), static_cast<std::uint32_t>(reply->size()));
+            return true;
+        }
+    }
     if (answer_factory_default(request, settings, replies))
         return true;
     if (answer_user_list(request, settings, replies, note) || answer_plim_readback(request, settings, replies))
@@ -176,6 +188,10 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         write_line(line);
     counters_.items += lines.size();
     replies.emplace_back(request.data(), 3u); // selector and address: an empty item list
+    if (block) {
+        const auto items = plim_block_.take_items(request.data() + 3, request.size() - 3);
+        replies.back().append_bytes(items.data(), static_cast<std::uint32_t>(items.size()));
+    }
     if (!panel.reply_items.empty())
         replies.back().append_bytes(panel.reply_items.data(), static_cast<std::uint32_t>(panel.reply_items.size()));
     return true;
@@ -204,13 +220,13 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
 {
     const std::uint8_t* bus = request.data() + 1;
     const std::size_t size = request.size() - 1;
-    const auto reply = [&](std::initializer_list<std::uint8_t> bytes) {
+    const auto reply_bytes = [&](const std::uint8_t* bytes, std::size_t count) {
         net::packet_t out;
         out.push_back(selector_tarn);
-        for (const std::uint8_t byte : bytes)
-            out.push_back(byte);
+        out.append_bytes(bytes, static_cast<std::uint32_t>(count));
         replies.push_back(std::move(out));
     };
+    const auto reply = [&](std::initializer_list<std::uint8_t> bytes) { reply_bytes(bytes.begin(), bytes.size()); };
     if (size == tarn_select_size && bus[0] == tarn_select) {
         const std::uint32_t identifier = (static_cast<std::uint32_t>(bus[1]) << 24) | (bus[2] << 16) | (bus[3] << 8) | bus[4];
         const bool present = settings.tarn == gateway_settings_t::tarn_e::any
@@ -218,6 +234,14 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         receiving_ = false;
         chunk_.clear();
         selected_.reset();
+        block_selected_ = false;
+        if (const auto answer = tarn_block_.select(settings.tarn_block, identifier)) {
+            selected_ = identifier;
+            block_selected_ = true;
+            tarn_panel_.selected(tarn_panel_t::clock_t::now());
+            reply_bytes(answer->data(), answer->size());
+            return;
+        }
         if (!present)
             return;
         selected_ = identifier;
@@ -237,16 +261,25 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (selected_)
             write_line(tarn_panel_.closed(*selected_));
         selected_.reset();
+        block_selected_ = false;
         receiving_ = false;
         chunk_.clear();
         return;
     }
+    if (bus[1] == 0 && bus[2] == 0 && bus[3] == tarn_legacy_code && bus[4] == 0)
+        return; // the old units' flag, also between the chunks of a job: nothing to take
     if (!selected_)
         return; // a broadcast or data for nobody: the bus stays quiet
     if (!receiving_) {
+        std::vector<std::uint8_t> answer;
+        std::string line;
         if (sub == tarn_device_itself && code == tarn_start_code) {
             receiving_ = true;
             chunk_.clear();
+        } else if (block_selected_ && tarn_block_.command(settings.tarn_block, bus, answer, line)) {
+            write_line(line);
+            for (std::uint32_t i = 0; !answer.empty() && i < settings.tarn_block.repeat; ++i)
+                reply_bytes(answer.data(), answer.size());
         } else {
             write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));
         }
@@ -268,6 +301,9 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     if (accepted) {
         for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
             write_line("tarn " + hex_identifier(*selected_) + " " + hex_bytes(chunk_.data() + at, tarn_packet_size));
+        if (block_selected_)
+            for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
+                write_line(tarn_block_t::word_line(*selected_, chunk_.data() + at));
         ++counters_.chunks_accepted;
     } else {
         ++counters_.chunks_refused;

@@ -17,7 +17,8 @@
 //                           FF + 4-byte packets, each closed by FF, CRC-16/XMODEM of the
 //                           chunk's packets (high byte first), 7F, 18, and acknowledged with
 //                           FF, password-failed flag, accepted flag, 7F, 19. A chunk whose
-//                           checksum does not match is refused.
+//                           checksum does not match is refused. The old units' flag
+//                           broadcast FF 00 00 11 00 is taken anywhere and changes nothing.
 //
 // The devices hold a user list (user records: flags, codes, key, group, name) that the host
 // reads with the requests [1C C0 00] (start: answered with an empty reply) and [1C 80 00]
@@ -30,6 +31,9 @@
 // door-open time (16 bits, low byte first); [10 C0 00] (the start of its record list) with no
 // data; [10 80 00] with the next list record (32 bits then 16 bits, low byte first), and with
 // nothing at all once the list has ended.
+//
+// A Plim block (plim_block.hpp) at its address answers its probe, pool packets and read-back
+// before anything else there; the items it takes are written like every device's.
 //
 // A Plim camera selector (or any other bus device) is a device address like the others: it
 // answers each pool packet and its items are recorded; "device-silent <address>" makes the
@@ -47,10 +51,13 @@
 //   tarn-command <identifier> <5 bytes> <ms>   a parameter command of the selected Tarn
 //                                           panel outside a job (tarn_panel.hpp)
 //   tarn-close <identifier>                 the stop broadcast that released it
+//   tarn-query, tarn-session, tarn-word     what a Tarn block takes (tarn_block.hpp)
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
+#include "plim_block.hpp"
 #include "plim_panel.hpp"
+#include "tarn_block.hpp"
 #include "tarn_panel.hpp"
 
 #include <cstdint>
@@ -92,6 +99,8 @@ struct gateway_settings_t {
     factory_e factory_default = factory_e::off;
     // A Plim or Vrel panel at one address (plim_panel.hpp).
     plim_panel_settings_t plim_panel;
+    // A Tarn block on the Tarn bus (tarn_block.hpp).
+    tarn_block_settings_t tarn_block;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex
@@ -127,6 +136,8 @@ public:
     std::string open_values(const std::string& path);
 
     counters_t counters() const { return counters_; }
+    // The Plim block behind the gateway (plim_block.hpp).
+    plim_block_t& plim_block() { return plim_block_; }
 
 private:
     bool answer_assignment(const net::packet_t& request, std::vector<net::packet_t>& replies);
@@ -153,10 +164,13 @@ private:
     bool receiving_ = false;                // after the start of data
     std::vector<std::uint8_t> chunk_;       // the data packets of the open chunk
     tarn_panel_t tarn_panel_;               // its parameter commands
+    tarn_block_t tarn_block_;               // the Tarn block, when it is the one selected
+    bool block_selected_ = false;
     // The user list read.
     std::size_t users_cursor_ = 0;          // the next user record to send
     // The Plim record list read.
     std::size_t plim_cursor_ = 0;           // the next list record to send
+    plim_block_t plim_block_;
 };
 
 // The CRC-16/XMODEM of the bytes (polynomial 0x1021, initial value 0, no reflection).

@@ -11,6 +11,19 @@ constexpr std::size_t plim_item_header = 3;
 constexpr std::uint8_t plim_unrecognized_item = 1;
 constexpr std::uint8_t vrel_error_item = 45;
 
+std::string plim_hex(const std::uint8_t* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<std::uint32_t> plim_number(std::string_view text)
 {
     int base = 10;
@@ -24,19 +37,6 @@ std::optional<std::uint32_t> plim_number(std::string_view text)
         return std::nullopt;
     return value;
 }
-
-std::string plim_hex(const std::uint8_t* bytes, std::size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-} // namespace
 
 bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_panel_settings_t& next, bool& good)
 {

@@ -28,6 +28,9 @@ struct plim_panel_settings_t {
     std::uint32_t packet_limit = 0;       // item bytes of one packet; 0: no limit
 };
 
+// A decimal or 0x-prefixed hexadecimal number of at most 32 bits; none for any other text.
+std::optional<std::uint32_t> plim_number(std::string_view text);
+
 // Applies a "plim-panel", "plim-refuse" or "plim-packet-limit" command to `next`. False when
 // `words[0]` names none of them; otherwise true, with `good` telling whether the line was
 // valid (`next` unchanged when not).

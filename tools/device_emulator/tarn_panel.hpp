@@ -15,6 +15,9 @@
 
 namespace emu {
 
+// A Tarn identifier as the values file writes it: "0x" and 8 upper-case hex digits.
+std::string tarn_identifier_text(std::uint32_t identifier);
+
 class tarn_panel_t {
 public:
     using clock_t = std::chrono::steady_clock;

@@ -1,5 +1,7 @@
 #include "tl08_memory.hpp"
 
+#include "command_words.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -24,47 +26,18 @@ void put_le32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-std::optional<std::uint32_t> parse_number(std::string_view text)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> words_of(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t\r\n", at);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(line.find_first_of(" \t\r\n", start), line.size());
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
-}
-
 } // namespace
 
 tl08_memory_t::tl08_memory_t() : memory_(size, 0xFF) {}
 
 std::optional<std::string> tl08_memory_t::command(std::string_view line)
 {
-    const auto words = words_of(line);
+    const auto words = command_words(line);
     if (words.empty() || words[0] != "tl08")
         return std::nullopt;
     const std::string_view name = words.size() > 1 ? words[1] : std::string_view();
     const std::string_view value = words.size() == 3 ? words[2] : std::string_view();
-    const auto number = parse_number(value);
+    const auto number = command_number(value);
     const auto bad = [&] { return "error: bad value for \"tl08\": \"" + std::string(line) + "\""; };
     if (words.size() == 2 && (name == "on" || name == "off")) {
         on_ = name == "on";
@@ -101,16 +74,21 @@ std::optional<std::string> tl08_memory_t::command(std::string_view line)
     return std::string("ok");
 }
 
-bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies)
+bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies,
+                           plim_block_t* block)
 {
     if (!on_)
         return false;
+    // A silent block takes what is its own and answers none of it.
+    const bool silent = block && block->is_on() && block->silent();
     const std::uint8_t* p = payload.data();
     const std::size_t n = payload.size();
     // The layer-3 address query for this device.
     if (n == 13 && p[0] == 0x00 && p[5] == 0x10) {
         if ((p[6] | p[7] << 8 | p[8] << 16) != (identifier & 0xFFFFFF))
             return false;
+        if (silent)
+            return true;
         std::vector<std::uint8_t> out{0x00};
         put_le32(out, identifier);
         out.insert(out.end(), {0x08, 0, 0, 0});
@@ -121,13 +99,17 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     if (n < 1 + word_size + frame_header || p[0] != 0x01)
         return false;
     const std::uint8_t* frame = p + 1 + word_size;
-    const std::size_t length = std::min<std::size_t>(le32(frame + 2), n - 1 - word_size - frame_header);
-    if (frame[0] == frame_open || frame[0] == frame_close)
+    const std::size_t length = n - 1 - word_size - frame_header;
+    // A frame whose header does not give its exact length is none (a device programming
+    // frame of the gateway route, say).
+    if (frame[1] != 0 || le32(frame + 2) != length)
+        return false;
+    if (silent || frame[0] == frame_open || frame[0] == frame_close)
         return true;
     if (frame[0] != frame_data)
         return false;
     std::vector<std::uint8_t> data;
-    if (!answer_data(frame + frame_header, length, data))
+    if (!answer_data(frame + frame_header, length, data, block))
         return true;
     std::vector<std::uint8_t> out(p, p + 1 + word_size);
     out.insert(out.end(), {frame_data, 0});
@@ -137,8 +119,15 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     return true;
 }
 
-bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply)
+bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply,
+                                plim_block_t* block)
 {
+    if (block && block->is_on() && length == 3 && data[2] == 0) {
+        if (auto answer = block->answer_request(le16(data))) {
+            reply = std::move(*answer);
+            return true;
+        }
+    }
     if (length >= 3 && le16(data) == identify_request) {
         if (!identify_code_)
             return false;
@@ -165,7 +154,13 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         return true;
     }
-    // Pool items {id, length, bytes}.
+    take_items(data, length);
+    reply.clear();
+    return true;
+}
+
+void tl08_memory_t::take_items(const std::uint8_t* data, std::size_t length)
+{
     for (std::size_t at = 0; at + 3 <= length;) {
         const std::uint16_t id = le16(data + at);
         const std::size_t item = std::min<std::size_t>(data[at + 2], length - at - 3);
@@ -187,8 +182,6 @@ bool tl08_memory_t::answer_data(const std::uint8_t* data, std::size_t length, st
         }
         at += 3 + item;
     }
-    reply.clear();
-    return true;
 }
 
 } // namespace emu

@@ -11,6 +11,8 @@
 //                                        (the code of "tl08 identify"; text only with code 2)
 //                  2E 80 05 a0-a3 n      read n (1 to 32) bytes at address a: answered
 //                                        {2E 00, 4 + n, a0-a3, the bytes}
+//                  {code, 0}             a read-back request of the Plim block, when one is
+//                                        played (plim_block.hpp): answered by the block
 //                  any other             pool items: 0x402E {first, after} fills that range
 //                                        with FF, 0x002E {address, bytes} writes the bytes;
 //                                        answered with an empty data frame
@@ -30,6 +32,7 @@
 //   tl08 save <file>         writes the whole memory (128 KiB) to the file
 //   tl08 stats               "ok reads <n> writes <n> erases <n>": requests taken so far
 #include "devtypes/packet.hpp"
+#include "plim_block.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -54,13 +57,21 @@ public:
     std::optional<std::string> command(std::string_view line);
 
     // Answers a payload (selector byte first) of the device with that identifier: true when
-    // the block took it (its answers, possibly none, in `replies`).
-    bool answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies);
+    // the block took it (its answers, possibly none, in `replies`). With a Plim block played
+    // (`block` on), a data frame holding one of the block's read-back requests is answered
+    // by the block, and a silent block answers nothing here either.
+    bool answer(const net::packet_t& payload, std::uint32_t identifier, std::vector<net::packet_t>& replies,
+                plim_block_t* block = nullptr);
 
     const std::vector<std::uint8_t>& memory() const { return memory_; }
 
+    // Takes the erase and write items among pool items {id, length, bytes} (`length` bytes),
+    // whichever route they came by (the block's programming behind the gateway too).
+    void take_items(const std::uint8_t* data, std::size_t length);
+
 private:
-    bool answer_data(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& reply);
+    bool answer_data(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& reply,
+                     plim_block_t* block);
 
     bool on_ = false;
     std::uint32_t address_ = 1;

@@ -297,7 +297,11 @@ void apply_node_choice(doc::document_t& document, const pad_links_t& links, gui:
     int chosen_value = 0;
     if (!selected_value(combo, chosen_value))
         return;
-    const vertex_handle_t chosen = item_value_vertex(plant, chosen_value);
+    replace_pad_attachment(document, links, item_value_vertex(plant, chosen_value));
+}
+
+void replace_pad_attachment(doc::document_t& document, const pad_links_t& links, vertex_handle_t chosen)
+{
     if (chosen == links.current())
         return;
     doc::update_strategy_t& strategy = doc::details::update_strategy_pad_owner_t::instance();

@@ -57,7 +57,8 @@ bool is_pad_59_connected(const plant_t& plant, vertex_handle_t node);
 class data_pred_t {
 public:
     virtual ~data_pred_t();
-    bool operator()(const plant_t&, vertex_handle_t, const vertex_data_t& data) const { return test(data); }
+    // The data's test here; a predicate that also looks at the vertex overrides it.
+    virtual bool operator()(const plant_t&, vertex_handle_t, const vertex_data_t& data) const { return test(data); }
     // False here.
     virtual bool test(const vertex_data_t& data) const;
 };
@@ -157,6 +158,9 @@ void fill_node_choices(gui::combo_t& combo, const plant_t& plant, const std::vec
 // flags the pad owner): the old edge removed, then the new one added, each an undoable
 // command. No selection, or the current choice, changes nothing.
 void apply_node_choice(doc::document_t& document, const pad_links_t& links, gui::combo_t& combo);
+// The pad's current attachment replaced by `chosen` (null: none) in the same way; nothing
+// when it is the current one.
+void replace_pad_attachment(doc::document_t& document, const pad_links_t& links, vertex_handle_t chosen);
 
 // The working list of a module chooser's fill: keeps an offered node, with its name, when
 // the predicate accepts it and it is linked to the root.

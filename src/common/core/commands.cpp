@@ -202,6 +202,8 @@ vertex_handle_t command_edge_t::toggle(document_t& document)
     if (placed_)
         plant.move_edge_to(edge_, u, v, place_);
     present_ = true;
+    // Both ends: each one's incident list changed, as when the edge is removed.
+    document.touch_vertex(u);
     document.touch_vertex(v);
     return v;
 }

@@ -411,9 +411,14 @@ void view_handler_t::update_caption()
 
 void view_handler_t::touch_vertex(vertex_handle_t vertex)
 {
+    note_touched_data(vertex);
     if (touched_.empty() || touched_.back() != vertex)
         touched_.push_back(vertex);
 }
+
+void view_handler_t::note_touched_data(vertex_handle_t) {}
+
+void document_t::note_touched_data(vertex_handle_t vertex) { plant_.note_data_changed(vertex); }
 
 // ---- doc_typeinfo_handler_t -----------------------------------------------------------------
 

@@ -303,6 +303,9 @@ public:
     void update_caption();
     // Appends the vertex to the touched list unless it is already its last entry.
     void touch_vertex(vertex_handle_t vertex);
+    // A touched vertex's data may have changed in place; nothing here (the document notes it
+    // in its plant's journal).
+    virtual void note_touched_data(vertex_handle_t vertex);
 
     caption_sink_t* get_parent_frame() const { return parent_frame_; }
     void* get_view_parent() const { return view_parent_; }
@@ -346,6 +349,8 @@ class document_t : public doc_typeinfo_handler_t {
 public:
     document_t();
     ~document_t() override;
+
+    void note_touched_data(vertex_handle_t vertex) override;
 
     // The translated "unnamed" for an unsaved document, else the file name without its
     // folder and without everything from its last ".".

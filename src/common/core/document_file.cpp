@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <unordered_set>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -188,7 +188,8 @@ std::wstring listed_names(const std::vector<std::wstring>& names)
 std::wstring loaded_plant_notice(const plant::plant_t& plant)
 {
     // Every vertex joined to the root through any chain of edges has its place in the plant.
-    std::set<vertex_handle_t> joined;
+    std::unordered_set<vertex_handle_t> joined;
+    joined.reserve(plant.num_vertices());
     if (vertex_handle_t root = plant::find_root_node(plant)) {
         std::vector<vertex_handle_t> pending{root};
         joined.insert(root);

@@ -64,6 +64,8 @@ vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::
         if (id >= next_)
             next_ = id + 1;
     }
+    if (journal_)
+        journal_entry({plant_journal_t::add_vertex_e, id, 0, 0, 0, 0, {}, data});
     vertex_handle_t vertex = boost::add_vertex(vertex_t(id, std::move(data)), graph_);
     vmap_.emplace(id, vertex);
     vindex_.insert(vertex);
@@ -83,14 +85,90 @@ void plant_t::index_id(std::uint32_t id, vertex_handle_t vertex)
 
 edge_handle_t plant_t::add_edge(vertex_handle_t u, vertex_handle_t v, std::int32_t extra, std::int32_t color)
 {
+    if (journal_)
+        journal_entry({plant_journal_t::add_edge_e, graph_[u].id_, graph_[v].id_, extra, color, 0, {}, {}});
     return boost::add_edge(u, v, graph_edge_t(extra, color), graph_).first;
 }
 
 std::pair<vertex_handle_t, vertex_handle_t> plant_t::remove_edge(edge_handle_t edge)
 {
     auto ends = get_edge_ends(edge);
+    if (journal_)
+        journal_entry({plant_journal_t::remove_edge_e, graph_[ends.first].id_, 0, 0, 0,
+                       index_in_list(edge, ends.first), {}, {}});
     boost::remove_edge(edge, graph_);
     return ends;
+}
+
+std::size_t plant_t::index_in_list(const edge_handle_t& edge, vertex_handle_t vertex) const
+{
+    std::size_t index = 0;
+    for (auto [it, end] = boost::out_edges(vertex, graph_); it != end; ++it, ++index)
+        if (it->get_property() == edge.get_property())
+            break;
+    return index;
+}
+
+void plant_t::note_data_changed(vertex_handle_t vertex)
+{
+    if (journal_ && vertex && contains(vertex))
+        journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
+}
+
+bool plant_t::replay(const plant_journal_t::entry_t& entry)
+{
+    const vertex_handle_t a = entry.kind == plant_journal_t::add_vertex_e ? nullptr : find_vertex(entry.a);
+    if (entry.kind != plant_journal_t::add_vertex_e && !a)
+        return false;
+    auto edge_at = [&](std::size_t index, edge_handle_t& out) {
+        auto [it, end] = boost::out_edges(a, graph_);
+        for (; it != end && index > 0; ++it, --index) {
+        }
+        if (it == end)
+            return false;
+        out = *it;
+        return true;
+    };
+    switch (entry.kind) {
+    case plant_journal_t::add_vertex_e:
+        if (!entry.data || find_vertex(entry.a))
+            return false;
+        add_vertex(entry.data, entry.a);
+        return true;
+    case plant_journal_t::remove_vertex_e:
+        if (boost::out_degree(a, graph_) != 0)
+            return false;
+        remove_vertex(a);
+        return true;
+    case plant_journal_t::add_edge_e: {
+        const vertex_handle_t b = find_vertex(entry.b);
+        if (!b)
+            return false;
+        add_edge(a, b, entry.extra, entry.color);
+        return true;
+    }
+    case plant_journal_t::remove_edge_e: {
+        edge_handle_t edge;
+        if (!edge_at(entry.index, edge))
+            return false;
+        remove_edge(edge);
+        return true;
+    }
+    case plant_journal_t::move_edge_e: {
+        const vertex_handle_t b = find_vertex(entry.b);
+        edge_handle_t edge;
+        if (!b || !edge_at(entry.index, edge))
+            return false;
+        move_edge_to(edge, a, b, entry.place);
+        return true;
+    }
+    case plant_journal_t::data_e:
+        if (!entry.data)
+            return false;
+        replace_vertex_data(a, entry.data);
+        return true;
+    }
+    return false;
 }
 
 void plant_t::remove_vertex(vertex_handle_t vertex)
@@ -105,6 +183,8 @@ void plant_t::remove_vertex(vertex_handle_t vertex)
     // Removing a vertex that still has edges would leave them dangling in its
     // neighbours' lists.
     LZ_ASSERT(boost::out_degree(vertex, graph_) == 0);
+    if (journal_)
+        journal_entry({plant_journal_t::remove_vertex_e, id_pos->first, 0, 0, 0, 0, {}, {}});
     if (id_pos->first < by_id_.size())
         by_id_[id_pos->first] = nullptr;
     vmap_.erase(id_pos);
@@ -116,6 +196,8 @@ boost::shared_ptr<vertex_data_t> plant_t::replace_vertex_data(vertex_handle_t ve
                                                                boost::shared_ptr<vertex_data_t> data)
 {
     graph_[vertex].data_.swap(data);
+    if (journal_)
+        journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
     return data;
 }
 
@@ -123,6 +205,7 @@ void plant_t::assign(const plant_t& other)
 {
     if (&other == this)
         return;
+    break_journal();
     graph_.clear();
     std::map<vertex_handle_t, vertex_handle_t> copies;
     for (auto [it, end] = boost::vertices(other.graph_); it != end; ++it)
@@ -210,6 +293,8 @@ edge_place_t plant_t::place_of(const edge_handle_t& edge, vertex_handle_t a, ver
 
 void plant_t::move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b, const edge_place_t& place)
 {
+    if (journal_)
+        journal_entry({plant_journal_t::move_edge_e, graph_[a].id_, graph_[b].id_, 0, 0, index_in_list(edge, a), place, {}});
     auto move_in = [&](vertex_handle_t vertex, std::size_t index) {
         auto& list = graph_.out_edge_list(vertex);
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -233,6 +318,7 @@ void plant_t::move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_
 
 void plant_t::rebuild_indexes()
 {
+    break_journal();
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();
@@ -249,6 +335,7 @@ void plant_t::rebuild_indexes()
 
 void plant_t::clear()
 {
+    break_journal();
     graph_.clear();
     next_ = 1;
     vmap_.clear();

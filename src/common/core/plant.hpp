@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -108,6 +109,33 @@ static_assert(std::is_same_v<boost::graph_traits<graph_t>::vertex_descriptor, ve
 // A mask of the listed categories.
 category_mask_t make_mask(std::initializer_list<category_t> categories);
 
+// ---- the edit journal -----------------------------------------------------------------------
+
+// The edits of a plant by vertex id, in the order they were made, so that a copy kept
+// elsewhere (the background update's) can make the same edits and stay equal to the plant,
+// vertex order and incident-edge order included. An edge is named by one end and its
+// position in that end's incident list. Data entries hold the plant's own data object; the
+// owner of the journal replaces them with copies before the entries leave the plant's thread.
+// A change the journal cannot follow (a load, assign, clear) marks it broken: the copy must
+// then be made again from the whole plant.
+struct plant_journal_t {
+    enum kind_e : std::uint8_t { add_vertex_e, remove_vertex_e, add_edge_e, remove_edge_e, move_edge_e, data_e };
+    struct entry_t {
+        kind_e kind = data_e;
+        std::uint32_t a = 0;  // the vertex, or the edge's named end
+        std::uint32_t b = 0;  // the edge's other end
+        std::int32_t extra = 0;
+        std::int32_t color = 0;
+        std::size_t index = 0;  // the edge's position in a's incident list
+        edge_place_t place;     // move_edge_e: where the edge goes
+        boost::shared_ptr<vertex_data_t> data;  // add_vertex_e, data_e
+    };
+    std::vector<entry_t> entries;
+    bool broken = false;
+    // Its owner has gone: the plant records nothing more.
+    bool abandoned = false;
+};
+
 // ---- the plant ----------------------------------------------------------------------------
 
 class plant_t {
@@ -140,6 +168,14 @@ public:
     void move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b, const edge_place_t& place);
     // Empties the plant (next_ back to 1).
     void clear();
+    // Records every later edit in the journal (null: none). Held until replaced.
+    void set_journal(std::shared_ptr<plant_journal_t> journal) { journal_ = std::move(journal); }
+    plant_journal_t* journal() const { return journal_.get(); }
+    // Notes in the journal that the vertex's data changed in place (a value command).
+    void note_data_changed(vertex_handle_t vertex);
+    // Makes in this plant an edit of another plant's journal (whose vertex ids this plant
+    // shares); false when the entry names what this plant lacks.
+    bool replay(const plant_journal_t::entry_t& entry);
 
     // -- lookups --
     vertex_handle_t find_vertex(std::uint32_t id) const;
@@ -180,6 +216,20 @@ public:
 private:
     // After a load: refuses duplicate or zero ids and keeps next_ above every id.
     void check_loaded_ids();
+    // The edge's position in the incident list of `vertex`.
+    std::size_t index_in_list(const edge_handle_t& edge, vertex_handle_t vertex) const;
+    void journal_entry(plant_journal_t::entry_t entry)
+    {
+        if (journal_ && !journal_->abandoned)
+            journal_->entries.push_back(std::move(entry));
+    }
+    void break_journal()
+    {
+        if (journal_) {
+            journal_->broken = true;
+            journal_->entries.clear();
+        }
+    }
 
     graph_t graph_;
     std::uint32_t next_ = 1;
@@ -191,6 +241,7 @@ private:
     void index_id(std::uint32_t id, vertex_handle_t vertex);
     // Membership only (contains), hashed: a lookup costs no walk down a tree of pointers.
     std::unordered_set<vertex_handle_t> vindex_;
+    std::shared_ptr<plant_journal_t> journal_;
 };
 
 // ---- queries ---------------------------------------------------------------------------------

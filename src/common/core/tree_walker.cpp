@@ -10,6 +10,7 @@ vertex_handle_t tree_walker_t::parent_of(const plant_t&, vertex_handle_t) const 
 void tree_walker_t::parents_of(const plant_t&, vertex_handle_t, vertex_list_t&) const {}
 void tree_walker_t::children_of(const plant_t&, vertex_handle_t, vertex_list_t&) const {}
 bool tree_walker_t::accepts(const plant_t&, vertex_handle_t) const { return true; }
+bool tree_walker_t::collect_affected(const plant_t&, vertex_handle_t, vertex_list_t&) const { return false; }
 
 std::wstring tree_walker_t::item_text(const boost::shared_ptr<vertex_data_t>& data) const
 {
@@ -36,6 +37,19 @@ void tree_walk_categories_t::parents_of(const plant_t& plant, vertex_handle_t ve
 void tree_walk_categories_t::children_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const
 {
     collect_child_nodes(plant, vertex, mask_, out);
+}
+
+bool tree_walk_categories_t::collect_affected(const plant_t& plant, vertex_handle_t changed, vertex_list_t& out) const
+{
+    if (!changed)
+        return true;
+    out.push_back(changed);
+    if (!plant.contains(changed))
+        return true;
+    for (auto [it, end] = plant.incident_edges(changed); it != end; ++it)
+        if (plant.edge_color(*it) == own_pad_color_e)
+            out.push_back(plant.far_end(*it));
+    return true;
 }
 
 bool tree_walk_categories_t::accepts(const plant_t& plant, vertex_handle_t vertex) const

@@ -29,6 +29,11 @@ public:
     virtual bool accepts(const plant_t& plant, vertex_handle_t vertex) const;
     // The item text: the data's name. A null data is a programming error.
     virtual std::wstring item_text(const boost::shared_ptr<vertex_data_t>& data) const;
+    // Appends the vertices whose children (children_of) may differ once `changed` changed
+    // (its data or its incident edges; `changed` may have left the plant). False when the
+    // walker cannot tell: a caller that updates a tree from a list of changed vertices must
+    // then re-read the whole tree. False here.
+    virtual bool collect_affected(const plant_t& plant, vertex_handle_t changed, vertex_list_t& out) const;
 };
 
 // The containment tree restricted to one category mask (the devices view and the plant
@@ -43,6 +48,9 @@ public:
     // A null vertex is refused; a keyboard of model 0, 4, 5 or 9 is refused; any other
     // vertex is refused when its device type's kind set holds bit 5.
     bool accepts(const plant_t& plant, vertex_handle_t vertex) const override;
+    // The vertex and the far ends of its own-pad edges: a node's children hang on its pads,
+    // so a changed pad (its attachments, its category) changes its owner's children.
+    bool collect_affected(const plant_t& plant, vertex_handle_t changed, vertex_list_t& out) const override;
 
     const category_mask_t& mask() const { return mask_; }
 

@@ -70,6 +70,18 @@ bool basic_int_field_binding_t<T>::commit(const std::wstring& text) const
 template struct basic_int_field_binding_t<int>;
 template struct basic_int_field_binding_t<unsigned>;
 
+bool short_field_binding_t::commit(const std::wstring& text) const
+{
+    const std::wstring error = check_short_range(range_, text);
+    if (!error.empty()) {
+        details::report_refused_value(caption_, error);
+        return false;
+    }
+    if (target_)
+        *target_ = parse_decimal_short(text);
+    return true;
+}
+
 bool string_field_binding_t::commit(const std::wstring& text) const
 {
     return commit_checked(caption_, validator_, text, [&] {
@@ -104,6 +116,18 @@ int_field_binding_t make_int_field_binding(int* target, const std::wstring& capt
 uint_field_binding_t make_int_field_binding(unsigned* target, const std::wstring& caption, range_validator_t range)
 {
     return uint_field_binding_t{target, caption, range};
+}
+
+short_field_binding_t make_short_field_binding(std::uint16_t* target, gui::object_t* caption_label,
+                                               short_range_t range)
+{
+    return short_field_binding_t{target, gui::widget_text(caption_label), range};
+}
+
+short_field_binding_t make_short_field_binding(std::uint16_t* target, const std::wstring& caption,
+                                               short_range_t range)
+{
+    return short_field_binding_t{target, caption, range};
 }
 
 chars_field_binding_t make_chars_field_binding(std::wstring* target, const std::wstring& caption,
@@ -201,6 +225,12 @@ void show_int_field(const uint_field_binding_t& binding, gui::object_t* edit)
         gui::set_widget_text(edit, std::to_wstring(*binding.target_));
 }
 
+void show_short_field(const short_field_binding_t& binding, gui::object_t* edit)
+{
+    if (binding.target_)
+        gui::set_widget_text(edit, std::to_wstring(*binding.target_));
+}
+
 void show_string_field(const string_field_binding_t& binding, gui::object_t* edit)
 {
     if (binding.target_)
@@ -219,6 +249,11 @@ bool commit_int_field(const int_field_binding_t& binding, gui::object_t* edit)
 }
 
 bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit)
+{
+    return binding.commit(gui::widget_text(edit));
+}
+
+bool commit_short_field(const short_field_binding_t& binding, gui::object_t* edit)
 {
     return binding.commit(gui::widget_text(edit));
 }

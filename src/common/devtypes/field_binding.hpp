@@ -10,6 +10,7 @@
 // one is reported in a message box (OK, default caption) reading "<caption> <error>" and
 // the field keeps its value. Nothing is thrown, except conversion_error_t by an int field
 // whose text is not a decimal integer (the apply is then abandoned).
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,17 @@ struct basic_int_field_binding_t {
 };
 using int_field_binding_t = basic_int_field_binding_t<int>;
 using uint_field_binding_t = basic_int_field_binding_t<unsigned>;
+
+// An unsigned 16-bit field checked against a range (check_short_range).
+struct short_field_binding_t {
+    std::uint16_t* target_ = nullptr;
+    std::wstring caption_;
+    short_range_t range_;
+
+    // True when the text was accepted and stored; a refused one is reported as
+    // "<caption> <error>". Throws conversion_error_t for a text that is not a number.
+    bool commit(const std::wstring& text) const;
+};
 
 // A text field with the duplicate and name checks.
 struct string_field_binding_t {
@@ -121,6 +133,13 @@ uint_field_binding_t make_int_field_binding(unsigned* target, gui::object_t* cap
 // The caption is the given text (a page passes its translated row caption, "Volume:").
 int_field_binding_t make_int_field_binding(int* target, const std::wstring& caption, range_validator_t range);
 uint_field_binding_t make_int_field_binding(unsigned* target, const std::wstring& caption, range_validator_t range);
+// The 16-bit counterparts (AUX times of the blocks):
+//
+//   auto aux = doc::make_short_field_binding(&copy.aux1_.time, aux1_time_label_.widget, {1, 7});
+short_field_binding_t make_short_field_binding(std::uint16_t* target, gui::object_t* caption_label,
+                                               short_range_t range);
+short_field_binding_t make_short_field_binding(std::uint16_t* target, const std::wstring& caption,
+                                               short_range_t range);
 string_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
                                                  string_validator_t validator);
 chars_field_binding_t make_string_field_binding(std::wstring* target, gui::object_t* caption_label,
@@ -131,12 +150,14 @@ chars_field_binding_t make_chars_field_binding(std::wstring* target, const std::
 // Show: the field's value into the edit (ints in decimal).
 void show_int_field(const int_field_binding_t& binding, gui::object_t* edit);
 void show_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
+void show_short_field(const short_field_binding_t& binding, gui::object_t* edit);
 void show_string_field(const string_field_binding_t& binding, gui::object_t* edit);
 void show_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
 
 // Commit: the edit's current text through the binding's commit. True when stored.
 bool commit_int_field(const int_field_binding_t& binding, gui::object_t* edit);
 bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
+bool commit_short_field(const short_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const string_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
 inline void show_chars_field(const chars_field_binding_t& binding, gui::object_t* edit)
@@ -167,6 +188,7 @@ struct show_direction_t {
 private:
     static void show_binding(const int_field_binding_t& b, gui::object_t* edit) { show_int_field(b, edit); }
     static void show_binding(const uint_field_binding_t& b, gui::object_t* edit) { show_int_field(b, edit); }
+    static void show_binding(const short_field_binding_t& b, gui::object_t* edit) { show_short_field(b, edit); }
     static void show_binding(const string_field_binding_t& b, gui::object_t* edit) { show_string_field(b, edit); }
     static void show_binding(const chars_field_binding_t& b, gui::object_t* edit) { show_chars_field(b, edit); }
     static void show_binding(const validated_field_binding_t& b, gui::object_t* edit)
@@ -187,6 +209,10 @@ struct apply_direction_t {
 private:
     static bool commit_binding(const int_field_binding_t& b, gui::object_t* edit) { return commit_int_field(b, edit); }
     static bool commit_binding(const uint_field_binding_t& b, gui::object_t* edit) { return commit_int_field(b, edit); }
+    static bool commit_binding(const short_field_binding_t& b, gui::object_t* edit)
+    {
+        return commit_short_field(b, edit);
+    }
     static bool commit_binding(const string_field_binding_t& b, gui::object_t* edit)
     {
         return commit_string_field(b, edit);

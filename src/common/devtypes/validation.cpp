@@ -42,30 +42,61 @@ std::wstring fill_placeholders(const std::wstring& pattern, std::initializer_lis
     return result;
 }
 
-} // namespace
-
-int parse_decimal_int(const std::wstring& text)
-{
-    std::size_t pos = 0;
+struct signed_digits_t {
     bool negative = false;
+    unsigned long long value = 0;
+};
+
+// The whole text as an optional '+' or '-' and at least one digit, nothing else (no blanks),
+// with a value of at most `limit`. Throws conversion_error_t.
+signed_digits_t parse_signed_digits(const std::wstring& text, unsigned long long limit)
+{
+    signed_digits_t result;
+    std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-'))
-        negative = text[pos++] == L'-';
+        result.negative = text[pos++] == L'-';
     if (pos == text.size())
         throw conversion_error_t(std::wstring(translate(L"Insert a valid number")));
-    long long value = 0;
     for (; pos < text.size(); ++pos) {
         const wchar_t c = text[pos];
         if (c < L'0' || c > L'9')
             throw conversion_error_t(std::wstring(translate(L"Insert a valid number")));
-        value = value * 10 + (c - L'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
+        result.value = result.value * 10 + static_cast<unsigned long long>(c - L'0');
+        if (result.value > limit)
             throw conversion_error_t(std::wstring(translate(L"Insert a valid number")));
     }
-    if (negative)
-        value = -value;
+    return result;
+}
+
+} // namespace
+
+int parse_decimal_int(const std::wstring& text)
+{
+    // INT_MIN's magnitude is one more than INT_MAX.
+    const signed_digits_t digits = parse_signed_digits(text, static_cast<unsigned long long>(INT_MAX) + 1);
+    const long long value = digits.negative ? -static_cast<long long>(digits.value) : static_cast<long long>(digits.value);
     if (value > INT_MAX || value < INT_MIN)
         throw conversion_error_t(std::wstring(translate(L"Insert a valid number")));
     return static_cast<int>(value);
+}
+
+std::uint16_t parse_decimal_short(const std::wstring& text)
+{
+    constexpr unsigned long long short_values = 0x10000;
+    const signed_digits_t digits = parse_signed_digits(text, short_values - 1);
+    return static_cast<std::uint16_t>(digits.negative ? (short_values - digits.value) % short_values : digits.value);
+}
+
+std::wstring check_short_range(const short_range_t& range, const std::wstring& text)
+{
+    if (text.empty())
+        return translate(L"Value is empty");
+    const std::uint16_t value = parse_decimal_short(text);
+    if (value < range.minimum_)
+        return with_number(L"Value below minimum", range.minimum_);
+    if (value > range.maximum_)
+        return with_number(L"Value above maximum", range.maximum_);
+    return std::wstring();
 }
 
 // ---- range -------------------------------------------------------------------------------

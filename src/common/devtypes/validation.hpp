@@ -40,6 +40,21 @@ struct range_validator_t {
     std::wstring operator()(const std::wstring& text) const;
 };
 
+// An unsigned 16-bit value between minimum and maximum (both included).
+struct short_range_t {
+    std::uint16_t minimum_ = 0;
+    std::uint16_t maximum_ = 0;
+};
+
+// The whole text as an unsigned 16-bit number: an optional '+' or '-' and at least one
+// digit, nothing else (no blanks). A '-' gives the number's negation modulo 65536 ("-1"
+// reads 65535); a number above 65535 has no 16-bit value. Throws conversion_error_t.
+std::uint16_t parse_decimal_short(const std::wstring& text);
+
+// "Value is empty", "Value below minimum N", "Value above maximum N" (translated), empty
+// when the value is in range; throws conversion_error_t for a text that is not a number.
+std::wstring check_short_range(const short_range_t& range, const std::wstring& text);
+
 // A size in bytes of the text's UTF-8 form; an empty text always passes.
 struct size_validator_t {
     int min_size_ = 0;

@@ -62,6 +62,16 @@ constexpr std::uint8_t tarn_selector = 2;
 constexpr std::uint8_t tarn_device_subaddr = 127;
 constexpr std::uint8_t tarn_password_code = 42;
 constexpr std::uint8_t tarn_password_check_code = 43; // the password whose check the host asks
+constexpr std::uint8_t tarn_block_password_code = 41; // a Tarn block's plant password
+// The words of a badge's codes in a Tarn job: code 16 (first code) and 20 (second code), each
+// also raised by 1 or 2 where the job packs it with the address that follows.
+constexpr std::uint8_t tarn_badge_codes[] = {16, 17, 18, 20, 21, 22};
+
+bool is_secret_tarn_word(std::uint8_t code)
+{
+    return code == tarn_password_code || code == tarn_password_check_code || code == tarn_block_password_code ||
+           std::find(std::begin(tarn_badge_codes), std::end(tarn_badge_codes), code) != std::end(tarn_badge_codes);
+}
 // What devices announce with codes in them: the parts of a badge code (FF lo hi 7F 21/22/23),
 // a 24-bit code (FF b0 b1 7D b2) and the code-carrier records of selector 1 (02 01 flag
 // count code...).
@@ -371,8 +381,7 @@ void mark_programming_secrets(trace_record_t& record)
     // its FF stands where the selector would be.
     const auto& b = record.bytes;
     const std::size_t at = record.selector == tarn_selector ? 1 : 0;
-    if (b.size() == at + 5 && b[at] == 0xFF && b[at + 3] == tarn_device_subaddr &&
-        (b[at + 4] == tarn_password_code || b[at + 4] == tarn_password_check_code)) {
+    if (b.size() == at + 5 && b[at] == 0xFF && b[at + 3] == tarn_device_subaddr && is_secret_tarn_word(b[at + 4])) {
         record.mark_secret(static_cast<std::uint32_t>(at + 1), 2);
         return;
     }

@@ -94,7 +94,8 @@ std::size_t walk_programming_values(const std::vector<std::uint8_t>& bytes, Visi
 // records, whether the values follow the selector
 // byte, a session's 2-byte bus address or the 8 bytes of a Plim MAC and layer-3 address
 // (the password check); and the value bytes of the Tarn-bus data commands
-// that carry the plant password (FF vh vl 7F 2A / 2B: codes 42 and 43 on the device itself),
+// that carry the plant password (FF vh vl 7F 2A / 2B / 29: codes 42, 43 and a Tarn block's 41
+// on the device itself) or a badge's codes (codes 16 and 20, packed as 17, 18, 21 and 22),
 // sent as bus commands on a direct bus link or relayed on selector 2. Of what devices send:
 // the code bytes of the Tarn-bus announcements of badge codes (FF lo hi 7F 21/22/23 and the
 // 24-bit code FF b0 b1 7D b2: direct, on selector 2, in a search's answer 00 31 or in a Plim

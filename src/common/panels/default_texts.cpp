@@ -1,7 +1,5 @@
 #include "panels/default_texts.hpp"
 
-#include <iterator>
-
 #include "aspects/link_choosers.hpp"
 #include "panels/translation_node.hpp"
 
@@ -11,7 +9,7 @@ namespace {
 
 // The panel's font shows U+00BE, U+00BD and U+00A9 as key symbols; the texts are stored as
 // they stand and never translated.
-constexpr translation_text_row_t fastel_text_rows[] = {
+constexpr translation_text_row_t fastel_text_rows_first[] = {
     {L"LANGUAGE", L"English"},
     {L"Text for 'Calling\u2026'", L"CALLING \u2026"},
     {L"Text for 'Talk'", L"Talk"},
@@ -34,6 +32,9 @@ constexpr translation_text_row_t fastel_text_rows[] = {
     {L"row 9", L"and the bell"},
     {L"Text for 'Call Code'", L"Call code"},
     {L"Text for 'Access Code'", L"Access code"},
+};
+
+constexpr translation_text_row_t fastel_text_rows_second[] = {
     {L"Text for 'Language'", L"Language"},
     {L"Text for 'Associate user' - row 1", L"Associate"},
     {L"row 2", L"user"},
@@ -110,23 +111,20 @@ constexpr translation_text_row_t display_text_rows_second[] = {
     {L"Text for To search", L"'0' to search"},
 };
 
-template <std::size_t N>
-void append_text_rows(std::vector<translation_text_row_t>& out, const translation_text_row_t (&rows)[N])
-{
-    out.insert(out.end(), std::begin(rows), std::end(rows));
-}
-
 } // namespace
+
+translation_text_tables_t translation_text_tables(bool parent_fastel)
+{
+    if (parent_fastel)
+        return {fastel_text_rows_first, fastel_text_rows_second};
+    return {display_text_rows_first, display_text_rows_second};
+}
 
 std::vector<translation_text_row_t> translation_text_rows(bool parent_fastel)
 {
-    std::vector<translation_text_row_t> rows;
-    if (parent_fastel) {
-        append_text_rows(rows, fastel_text_rows);
-    } else {
-        append_text_rows(rows, display_text_rows_first);
-        append_text_rows(rows, display_text_rows_second);
-    }
+    const translation_text_tables_t tables = translation_text_tables(parent_fastel);
+    std::vector<translation_text_row_t> rows(tables.first.begin(), tables.first.end());
+    rows.insert(rows.end(), tables.second.begin(), tables.second.end());
     return rows;
 }
 

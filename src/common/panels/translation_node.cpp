@@ -32,9 +32,16 @@ node_translation_t::~node_translation_t() = default;
 
 vertex_data_t* node_translation_t::clone() const { return new node_translation_t(*this); }
 
+translation_page_services_t& translation_page_services()
+{
+    static translation_page_services_t services;
+    return services;
+}
+
 doc::property_page_t* node_translation_t::create_property_dialog(gui::widget_factory_t& parent)
 {
-    return new property_node_t<node_translation_t>(parent, this);
+    const auto& make = translation_page_services().make_dialog;
+    return make ? make(*this, parent) : node_named_t::create_property_dialog(parent);
 }
 
 bool has_fastel_translation(const plant_t& plant, vertex_handle_t vertex)

@@ -5,6 +5,7 @@
 //
 // Stored record, version 1: "node_named_t", "translation_", "is_parent_fastel_" (read
 // from version 1; older records keep true).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,12 @@ public:
 
 inline constexpr unsigned node_translation_version = 1;
 
-// The page of a translation: the name rows (the message rows come with its own page).
-class node_translation_t::properties_t : public virtual node_named_properties_t {};
+// The translation's page (node_translation_t::properties_t) belongs to a later layer, which
+// installs its maker at start-up. Without it the node has the page of a named node.
+struct translation_page_services_t {
+    std::function<doc::property_page_t*(node_translation_t& node, gui::widget_factory_t& parent)> make_dialog;
+};
+translation_page_services_t& translation_page_services();
 
 // Whether a translation applies at the vertex: going up the plant tree from the vertex
 // itself, the first vertex with a child on a pad of category 68 decides by whether its

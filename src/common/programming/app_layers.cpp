@@ -249,13 +249,13 @@ std::shared_ptr<protocol_t> make_application_programming_protocol(std::shared_pt
 }
 
 std::shared_ptr<protocol_t> make_tarn_device_protocol(const plant::plant_t& plant, std::uint32_t identifier,
-                                                      std::shared_ptr<protocol_t> connection)
+                                                      std::shared_ptr<protocol_t> connection, details::programming_clock_t& clock)
 {
     if (!connection)
         throw std::invalid_argument("make_tarn_device_protocol needs a connection");
     if (const auto node = details::find_tunnel_node(plant, identifier)) {
         auto selector = make_chainer(make_selector(wire::selector_service), std::move(connection));
-        return make_chainer(std::make_shared<details::protocol_macplim_tarn_tunnel_t>(*node), std::move(selector));
+        return make_chainer(std::make_shared<details::protocol_macplim_tarn_tunnel_t>(*node, clock), std::move(selector));
     }
     return make_chainer(std::make_shared<details::protocol_tarn_t>(), std::move(connection));
 }

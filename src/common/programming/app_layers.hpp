@@ -171,7 +171,9 @@ std::shared_ptr<protocol_t> make_application_programming_protocol(std::shared_pt
 // stack of whole payloads, selector byte first): behind a Plim node of the plant
 // (find_tunnel_node), the Tarn tunnel to that node on selector 0; otherwise the Tarn
 // protocol directly on the connection.
+// The tunnel pauses on `clock`.
 std::shared_ptr<protocol_t> make_tarn_device_protocol(const plant::plant_t& plant, std::uint32_t identifier,
-                                                      std::shared_ptr<protocol_t> connection);
+                                                      std::shared_ptr<protocol_t> connection,
+                                                      details::programming_clock_t& clock = details::steady_programming_clock());
 
 } // namespace net

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <future>
+#include <typeinfo>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +66,16 @@ void trace_failure(const wchar_t* label, const plant::vertex_data_t& data, const
 
 } // namespace
 
+// What one commit hands to the worker: a whole copy of the plant (the first commit, or after a
+// change the journal could not follow), or the journal's entries with copies of their data;
+// and the plant's size then, which the mirror must have once the entries are made.
+struct update_handler_background_t::delta_t {
+    std::unique_ptr<plant::plant_t> reset;
+    std::vector<plant::plant_journal_t::entry_t> entries;
+    std::size_t vertices = 0;
+    std::size_t edges = 0;
+};
+
 // What the worker's commands share with the handler. The callback is dropped (under the lock)
 // before the worker goes, so a check that is still running posts nothing afterwards.
 struct update_handler_background_t::shared_state_t {
@@ -73,6 +86,38 @@ struct update_handler_background_t::shared_state_t {
     thrd::command_list_t* worker = nullptr;
     // Times the candidate collection and the batches.
     details::stopwatch_clock_t* clock = nullptr;
+    // The commits' deltas not yet made in the mirror, oldest first (under the lock); set when
+    // the mirror went wrong, so that the next commit copies the whole plant again.
+    std::vector<delta_t> deltas;
+    bool mirror_lost = false;
+    // The worker's own: the plant as of the last delta it made.
+    std::unique_ptr<plant::plant_t> mirror;
+
+    // Worker: makes the waiting deltas in the mirror.
+    void follow()
+    {
+        std::vector<delta_t> taken;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.swap(deltas);
+        }
+        for (delta_t& delta : taken) {
+            if (delta.reset) {
+                mirror = std::move(delta.reset);
+                continue;
+            }
+            bool made = mirror != nullptr;
+            for (const auto& entry : delta.entries)
+                made = made && mirror->replay(entry);
+            if (!made || mirror->num_vertices() != delta.vertices || mirror->num_edges() != delta.edges) {
+                debug_line_t line;
+                line.put_string(L"update_handler: the plant copy lost track; copied again at the next commit");
+                line.end_line();
+                std::lock_guard<std::mutex> lock(mutex);
+                mirror_lost = true;
+            }
+        }
+    }
 
     // The handler is going: no further checks are queued or run.
     bool closing()
@@ -107,6 +152,9 @@ update_handler_background_t::update_handler_background_t(device_changed_t on_dev
 
 update_handler_background_t::~update_handler_background_t()
 {
+    // The plant may outlive the handler (or be gone already): it records nothing more.
+    if (journal_)
+        journal_->abandoned = true;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->on_device_changed = nullptr;
@@ -149,27 +197,28 @@ doc::vertex_handle_t update_handler_background_t::intercept_edit(const plant::pl
     return pad;
 }
 
+bool update_handler_background_t::is_candidate(const plant::vertex_data_t* data)
+{
+    doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
+    if (!type)
+        return false;
+    const std::wstring key = type_key(*type);
+    if (auto* physical = dynamic_cast<const plant::node_physical_t*>(data)) {
+        const std::wstring& identifier = physical->identifier_;
+        if (identifier.empty() && key != plate_gsm_key)
+            return false;
+        if (identifier == opt::test_dev.value)
+            return true;
+        if (physical->edited_)
+            return false;
+    }
+    return !details::is_excluded_type(key);
+}
+
 void update_handler_background_t::collect_candidates(const plant::plant_t& plant, candidate_list_t& out)
 {
-    const std::wstring& test_device = opt::test_dev.value;
     plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
-        const plant::vertex_data_t* data = plant.get_vertex_data(vertex).get();
-        doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
-        if (!type)
-            return;
-        const std::wstring key = type_key(*type);
-        if (auto* physical = dynamic_cast<const plant::node_physical_t*>(data)) {
-            const std::wstring& identifier = physical->identifier_;
-            if (identifier.empty() && key != plate_gsm_key)
-                return;
-            if (identifier == test_device) {
-                out.push_back(plant.get_vertex_id(vertex));
-                return;
-            }
-            if (physical->edited_)
-                return;
-        }
-        if (!details::is_excluded_type(key))
+        if (is_candidate(plant.get_vertex_data(vertex).get()))
             out.push_back(plant.get_vertex_id(vertex));
     });
 }
@@ -178,22 +227,121 @@ void update_handler_background_t::on_commit(doc::document_t& document)
 {
     const details::update_stopwatch_t stopwatch(*state_->clock);
     worker_.clear();
-    candidate_list_t candidates;
-    collect_candidates(document.plant_, candidates);
-    if (candidates.empty()) {
+    plant::plant_t& plant = document.plant_;
+    delta_t delta;
+    bool lost = false;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        std::swap(lost, state_->mirror_lost);
+    }
+    if (lost || !journal_ || plant.journal() != journal_.get() || journal_->broken) {
+        // The whole plant, once: from here on the journal says what changed.
+        if (journal_)
+            journal_->abandoned = true;
+        journal_ = std::make_shared<plant::plant_journal_t>();
+        plant.set_journal(journal_);
+        delta.reset = std::make_unique<plant::plant_t>();
+        details::programming_helper_emulator_t::copy_plant(plant, *delta.reset);
+        candidate_ids_.clear();
+        plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
+            if (is_candidate(plant.get_vertex_data(vertex).get()))
+                candidate_ids_.insert(plant.get_vertex_id(vertex));
+        });
+    } else {
+        delta.entries.swap(journal_->entries);
+        // One copy per data object, made now: the worker shares nothing with the document.
+        std::unordered_map<const plant::vertex_data_t*, boost::shared_ptr<plant::vertex_data_t>> copies;
+        std::unordered_set<std::uint32_t> changed;
+        for (auto& entry : delta.entries) {
+            if (entry.data) {
+                auto& copy = copies[entry.data.get()];
+                if (!copy) {
+                    plant::vertex_data_t* cloned = entry.data->clone();
+                    copy = cloned ? boost::shared_ptr<plant::vertex_data_t>(cloned) : entry.data;
+                }
+                entry.data = copy;
+            }
+            if (entry.kind == plant::plant_journal_t::add_vertex_e || entry.kind == plant::plant_journal_t::data_e ||
+                entry.kind == plant::plant_journal_t::remove_vertex_e)
+                changed.insert(entry.a);
+        }
+        for (std::uint32_t id : changed) {
+            const plant::vertex_handle_t vertex = plant.find_vertex(id);
+            if (vertex && is_candidate(plant.get_vertex_data(vertex).get()))
+                candidate_ids_.insert(id);
+            else
+                candidate_ids_.erase(id);
+        }
+    }
+    delta.vertices = plant.num_vertices();
+    delta.edges = plant.num_edges();
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->deltas.push_back(std::move(delta));
+    }
+    if (candidate_ids_.empty()) {
         debug_line_t line;
         line.put_string(L"update_handler::on_commit done in ");
         line.put_uint(static_cast<std::uint32_t>(stopwatch.elapsed_seconds() * 1000.0 + 0.5), 10);
         line.end_line();
         return;
     }
-    auto emulator = std::make_shared<details::programming_helper_emulator_t>(document, std::move(candidates),
-                                                                             *state_->clock);
-    emulator->set_collection_time(stopwatch.elapsed_seconds());
-    worker_.add_function(held_command(state_, std::move(emulator), [](const std::shared_ptr<shared_state_t>& state,
-                                                                       const emulator_ptr_t& held) {
-        check_devices(state, held);
-    }));
+    const double collection_time = stopwatch.elapsed_seconds();
+    const doc::device_type_ref_t* device_types = document.get_device_types();
+    worker_.add_function([state = state_, device_types, collection_time] {
+        if (state->closing())
+            return;
+        state->follow();
+        candidate_list_t candidates;
+        collect_candidates(*state->mirror, candidates);
+        if (candidates.empty())
+            return;
+        auto emulator = std::make_shared<details::programming_helper_emulator_t>(*state->mirror, device_types,
+                                                                                 std::move(candidates), *state->clock);
+        emulator->set_collection_time(collection_time);
+        check_devices(state, emulator);
+    });
+}
+
+bool update_handler_background_t::mirror_matches(const plant::plant_t& plant)
+{
+    wait_idle();
+    std::promise<bool> answer;
+    worker_.add_function([&answer, &plant, state = state_] {
+        state->follow();
+        const plant::plant_t* mirror = state->mirror.get();
+        if (!mirror || mirror->num_vertices() != plant.num_vertices() || mirror->num_edges() != plant.num_edges()) {
+            answer.set_value(false);
+            return;
+        }
+        auto a = boost::vertices(plant.graph()).first;
+        auto b = boost::vertices(mirror->graph()).first;
+        for (std::size_t n = 0; n < plant.num_vertices(); ++n, ++a, ++b) {
+            const auto& x = plant.data(*a);
+            const auto& y = mirror->data(*b);
+            if (plant.get_vertex_id(*a) != mirror->get_vertex_id(*b) || typeid(x) != typeid(y) || &x == &y ||
+                x.get_name() != y.get_name() || x.get_identifier() != y.get_identifier() ||
+                x.get_icon(&plant, *a) != y.get_icon(mirror, *b)) {
+                answer.set_value(false);
+                return;
+            }
+            auto [i, iend] = plant.incident_edges(*a);
+            auto [j, jend] = mirror->incident_edges(*b);
+            for (; i != iend && j != jend; ++i, ++j)
+                if (plant.get_vertex_id(plant.far_end(*i)) != mirror->get_vertex_id(mirror->far_end(*j)) ||
+                    plant.graph()[*i].color != mirror->graph()[*j].color ||
+                    plant.graph()[*i].extra != mirror->graph()[*j].extra) {
+                    answer.set_value(false);
+                    return;
+                }
+            if (i != iend || j != jend) {
+                answer.set_value(false);
+                return;
+            }
+        }
+        answer.set_value(true);
+    });
+    return answer.get_future().get();
 }
 
 // A worker command that holds the batch's emulator until it has run (or is dropped), not until

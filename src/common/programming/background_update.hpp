@@ -4,10 +4,16 @@
 //
 // The update strategies ask the handler before they flag a device (intercept_edit); it
 // takes every signed device that is not of an excluded type on itself. After each
-// transaction that ends with notification (on_commit, GUI thread) it collects the candidate
-// devices, copies the plant into a programming emulator and lets its own worker thread re-run
-// each candidate's program operation against the copy: the emulator plays the device's
-// recorded exchanges back and digests what would be sent. A device whose digest differs from
+// transaction that ends with notification (on_commit, GUI thread) it lets its own worker thread
+// re-run each candidate device's program operation against a copy of the plant: the emulator
+// plays the device's recorded exchanges back and digests what would be sent.
+//
+// The copy costs the GUI thread what the commit changed, not the plant's size: the worker keeps
+// a mirror of the plant, made once from the whole plant (the first commit, or after a load),
+// then brought up to date from the plant's edit journal (plant_journal_t), which the GUI thread
+// hands over at each commit with copies of the changed data objects. The worker collects the
+// candidates from the mirror and copies it for the batch's emulator. The GUI thread keeps only
+// the set of candidate ids, updated from the journal, to know whether a batch is needed. A device whose digest differs from
 // its signature is reported through the device-changed callback, on the GUI thread (the main
 // window's queue), which flags it. Nothing is sent to any device; the real document and its
 // plant are never touched off the GUI thread.
@@ -21,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "core/document.hpp"
@@ -29,6 +36,7 @@
 namespace plant {
 class plant_t;
 class vertex_data_t;
+struct plant_journal_t;
 } // namespace plant
 
 namespace net {
@@ -74,12 +82,21 @@ public:
     // physical one needs an identifier ("plate-gsm" excepted) and a clear edited flag, except
     // the device named by the "test-dev" option, which is always a candidate.
     static void collect_candidates(const plant::plant_t& plant, candidate_list_t& out);
+    // The data's device is a candidate (collect_candidates' rule).
+    static bool is_candidate(const plant::vertex_data_t* data);
+    // Tests: waits for the worker, then true when its mirror equals the plant (vertices in
+    // order with their ids and data classes, every incident list in order with colours and
+    // extras). False before the first commit.
+    bool mirror_matches(const plant::plant_t& plant);
+    // The number of candidates the GUI thread counts (tests).
+    std::size_t candidate_count() const { return candidate_ids_.size(); }
 
     // The worker's queued and running commands (tests, the benchmark).
     std::size_t count_pending() const;
 
 private:
     struct shared_state_t;
+    struct delta_t;
     using emulator_ptr_t = std::shared_ptr<details::programming_helper_emulator_t>;
 
     // Worker commands: the walk over a batch's candidates, which queues one check per device
@@ -95,6 +112,9 @@ private:
     // What the worker commands share with the handler; the callback is dropped first when the
     // handler goes.
     std::shared_ptr<shared_state_t> state_;
+    // GUI thread: the journal the plant records into, and the ids of the candidates.
+    std::shared_ptr<plant::plant_journal_t> journal_;
+    std::unordered_set<std::uint32_t> candidate_ids_;
     thrd::command_list_t worker_;
 };
 

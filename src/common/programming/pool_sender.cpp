@@ -122,12 +122,25 @@ prog_pool_sender_t* install_prog_pool_sender() noexcept
 
 bool prog_pool_step_t::request(std::uint16_t code, packet_istream_t& reply)
 {
+    return exchange(code, reply, false);
+}
+
+bool prog_pool_step_t::request_answered(std::uint16_t code, packet_istream_t& reply)
+{
+    return exchange(code, reply, true);
+}
+
+bool prog_pool_step_t::exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws)
+{
     packet_t out;
     out << le16_t(code) << u8_t(0);
     helper_.send(out);
     reply.reserve(max_reply_bytes);
-    if (!try_receive(helper_, reply, reply_timeout_ms))
+    if (!try_receive(helper_, reply, reply_timeout_ms)) {
+        if (silence_throws)
+            throw timeout_exception_t();
         return false;
+    }
     std::uint16_t id = 0;
     std::uint8_t length = 0;
     reply.read_u16(id).read_u8(length);

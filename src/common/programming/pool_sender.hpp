@@ -61,12 +61,17 @@ public:
     // answer's data; false when the device refused or did not answer in time;
     // std::runtime_error "Wrong reply" for an answer to another request.
     bool request(std::uint16_t code, packet_istream_t& reply);
+    // As request, but a device that does not answer in time is timeout_exception_t ("No
+    // reply"): false then means only that the device refused.
+    bool request_answered(std::uint16_t code, packet_istream_t& reply);
     // The answer's first 16-bit value (low byte first).
     bool request_u16(std::uint16_t code, std::uint16_t& value);
     // True when the device took the request and answered with no data.
     bool request_no_reply(std::uint16_t code);
 
 private:
+    bool exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws);
+
     programming_helper_t& helper_;
 };
 

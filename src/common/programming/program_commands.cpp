@@ -250,9 +250,14 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
     const std::wstring key = type_key_of(document, vertex);
     doc::document_t* target = &document;
-    if (offers_subplant(key))
+    const bool block = holds_plant_password(key);
+    auto program_subplant = [&] {
         items.push_back(plant::node_menu_item_t{translate(L"Program subplant"),
                                                 [target, id] { program_node(*target, id, true); }, L"arrowdn.png"});
+    };
+    // The blocks add their entries after those of every physical device (below).
+    if (!block && offers_subplant(key))
+        program_subplant();
     if (level != plant::menu_level_e::physical_e)
         return;
     // A handler that is not installed leaves its entry without an action.
@@ -261,18 +266,25 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
         items.push_back(plant::node_menu_item_t{translate(L"Collect ID"), bound(run_services().collect_service_pin),
                                                 L"label.png"});
     // A device not identified yet offers neither programming nor a version request.
-    if (!offers_program_device(node))
+    if (offers_program_device(node)) {
+        items.push_back(plant::node_menu_item_t{translate(L"Program device"),
+                                                [target, id] { program_node(*target, id, false); }, L"arrowdn.png"});
+        const doc::device_type_info_t* type = node.get_device_type_info();
+        if ((type && type->get_system_kind().test(doc::kind_plim_e)) ||
+            is_one_of(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av"}))
+            items.push_back(plant::node_menu_item_t{translate(L"Firmware version"),
+                                                    bound(run_services().show_device_version), L"fwversion.png"});
+    }
+    if (!block)
         return;
-    items.push_back(plant::node_menu_item_t{translate(L"Program device"),
-                                            [target, id] { program_node(*target, id, false); }, L"arrowdn.png"});
-    if (holds_plant_password(key))
+    // A block: outside Ossel plants its password; "Program subplant" on a Plim block only in
+    // an Ossel plant, on a Tarn block only where the plant also offers Plim blocks.
+    const bool ossel = doc::document_offers_block_ossel(document);
+    if (!ossel)
         items.push_back(plant::node_menu_item_t{translate(L"Set device password"),
                                                 [target, id] { set_plant_password(*target, id); }, L"lock.png"});
-    const doc::device_type_info_t* type = node.get_device_type_info();
-    if ((type && type->get_system_kind().test(doc::kind_plim_e)) ||
-        is_one_of(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av"}))
-        items.push_back(plant::node_menu_item_t{translate(L"Firmware version"),
-                                                bound(run_services().show_device_version), L"fwversion.png"});
+    if (key == L"block_plim" ? ossel : doc::is_device_type_allowed(document, L"block_plim"))
+        program_subplant();
 }
 
 std::function<void()> bind_node_service(const node_service_t& service, doc::document_t& document,

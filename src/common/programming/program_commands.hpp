@@ -116,10 +116,12 @@ run_services_t& run_services();
 // ---- menus ---------------------------------------------------------------------------------
 
 // Appends the base entries of a node's menu at that class level: "Program subplant" for
-// areas, Plim and Tarn blocks, Ossel gateways and call servers; for physical devices
-// "Collect ID" (not for "plate-kelvane"), then, once the device is identified (or a GSM
-// panel, see offers_program_device), "Program device", "Set device password" for Plim and
-// Tarn blocks and "Firmware version" for Plim bus devices and the three Tarn types.
+// areas, Ossel gateways and call servers; for physical devices "Collect ID" (not for
+// "plate-kelvane"), then, once the device is identified (or a GSM panel, see
+// offers_program_device), "Program device" and "Firmware version" for Plim bus devices and
+// the three Tarn types. The Plim and Tarn blocks then add "Set device password" outside
+// Ossel plants, and "Program subplant": a Plim block in an Ossel plant, a Tarn block where
+// the plant offers "block_plim".
 void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
                               std::vector<plant::node_menu_item_t>& items, plant::vertex_handle_t vertex);
 // Whether a physical device's menu offers "Program device": it has an identifier, or it is

@@ -87,7 +87,15 @@ std::shared_ptr<net::protocol_t> document_proxy_t::connect()
 programming_helper_emulator_t::programming_helper_emulator_t(doc::document_t& document,
                                                              std::vector<std::uint32_t> candidates,
                                                              stopwatch_clock_t& clock)
-    : proxy_(std::make_unique<document_proxy_t>(document.get_device_types()))
+    : programming_helper_emulator_t(document.plant_, document.get_device_types(), std::move(candidates), clock)
+{
+}
+
+programming_helper_emulator_t::programming_helper_emulator_t(const plant::plant_t& plant,
+                                                             const doc::device_type_ref_t* device_types,
+                                                             std::vector<std::uint32_t> candidates,
+                                                             stopwatch_clock_t& clock)
+    : proxy_(std::make_unique<document_proxy_t>(device_types))
     , reply_(packet_t::inline_capacity)
     , stopwatch_(clock)
     , candidates_(std::move(candidates))
@@ -97,14 +105,19 @@ programming_helper_emulator_t::programming_helper_emulator_t(doc::document_t& do
     options_.ignore_errors_ = 1;
     options_.skip_programmed_ = 1;
     options_.program_ui_template_ = 0;
-    snapshot_.assign(document.plant_);
+    copy_plant(plant, snapshot_);
+}
+
+void programming_helper_emulator_t::copy_plant(const plant::plant_t& from, plant::plant_t& to)
+{
+    to.assign(from);
     // The copy gets data objects of its own: the checks' worker must share no node or pad with
     // the document, whose value commands change them in place on the GUI thread (a signature
     // stored by a run while a check reads it).
-    plant::for_each_vertex(snapshot_, [this](plant::vertex_handle_t vertex) {
-        if (auto data = snapshot_.get_vertex_data(vertex))
+    plant::for_each_vertex(to, [&to](plant::vertex_handle_t vertex) {
+        if (auto data = to.get_vertex_data(vertex))
             if (plant::vertex_data_t* copy = data->clone())
-                snapshot_.replace_vertex_data(vertex, boost::shared_ptr<plant::vertex_data_t>(copy));
+                to.replace_vertex_data(vertex, boost::shared_ptr<plant::vertex_data_t>(copy));
     });
 }
 

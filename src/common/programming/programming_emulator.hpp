@@ -73,6 +73,13 @@ public:
     // document's device-type table into the proxy and starts the stopwatch.
     programming_helper_emulator_t(doc::document_t& document, std::vector<std::uint32_t> candidates,
                                   stopwatch_clock_t& clock = steady_stopwatch_clock());
+    // The same from a copy of the plant kept elsewhere and the document's device-type table
+    // (the background update's worker, which never sees the document).
+    programming_helper_emulator_t(const plant::plant_t& plant, const doc::device_type_ref_t* device_types,
+                                  std::vector<std::uint32_t> candidates,
+                                  stopwatch_clock_t& clock = steady_stopwatch_clock());
+    // A copy of the plant with data objects of its own (clones), sharing nothing with it.
+    static void copy_plant(const plant::plant_t& from, plant::plant_t& to);
     // Compares the batch's time (stopwatch plus collection time) with the process-wide
     // highest update time; a longer batch writes "Highest update time: <ms>" to the debug
     // trace and becomes the highest.

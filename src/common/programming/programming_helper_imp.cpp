@@ -21,6 +21,15 @@ packet_istream_t receive(programming_helper_t& helper, std::uint32_t timeout_ms)
     return reply;
 }
 
+packet_istream_t receive_first(programming_helper_t& helper, std::uint32_t timeout_ms, std::uint32_t repeat_ms)
+{
+    if (auto* source = dynamic_cast<details::reply_source_t*>(&helper))
+        return source->receive_first(timeout_ms, repeat_ms);
+    if (auto* link = dynamic_cast<details::programming_helper_link_t*>(&helper))
+        return link->receive_first(timeout_ms, repeat_ms);
+    return receive(helper, timeout_ms);
+}
+
 namespace details {
 
 programming_helper_link_t::programming_helper_link_t(std::shared_ptr<protocol_t> protocol, programming_clock_t& clock)

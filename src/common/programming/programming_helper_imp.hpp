@@ -32,6 +32,10 @@ public:
 bool try_receive(programming_helper_t& helper, packet_istream_t& reply, std::uint32_t timeout_ms);
 // The next reply; timeout_exception_t ("No reply") when none came within `timeout_ms`.
 packet_istream_t receive(programming_helper_t& helper, std::uint32_t timeout_ms);
+// As receive; a helper over a protocol stack (or one that answers itself) then swallows up
+// to 4 repeats of that reply, each awaited at most `repeat_ms`, for devices that send their
+// answer more than once. Other helpers take the reply alone.
+packet_istream_t receive_first(programming_helper_t& helper, std::uint32_t timeout_ms, std::uint32_t repeat_ms);
 
 namespace details {
 

@@ -15,6 +15,7 @@
 #include "link/protocol_selector.hpp"
 #include "link/trace_log.hpp"
 #include "link/wire.hpp"
+#include "programming/app_layers.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/recorder.hpp"
@@ -171,6 +172,7 @@ public:
     explicit service_channel_t(session_imp_t* session) : session_(session) {}
     void deliver(const packet_t& packet) override {
         session_->on_service(std::vector<std::uint8_t>(packet.data(), packet.data() + packet.size()));
+        session_->deliver_to_tap(packet);
     }
 
 private:
@@ -437,11 +439,40 @@ void session_imp_t::assign_address(vertex_t vertex) {
     }
 }
 
+std::shared_ptr<protocol_t> session_imp_t::make_service_tap() {
+    auto tap = std::make_shared<protocol_base_t>();
+    tap->set_lower(std::make_unique<layer_channel_t>(multiplexer_, layer_channel_t::direction_e::down));
+    std::lock_guard<std::mutex> lock(tap_mutex_);
+    service_tap_ = tap;
+    return tap;
+}
+
+void session_imp_t::deliver_to_tap(const packet_t& message) {
+    std::shared_ptr<protocol_t> tap;
+    {
+        std::lock_guard<std::mutex> lock(tap_mutex_);
+        tap = service_tap_.lock();
+    }
+    if (!tap)
+        return;
+    packet_t whole(message.size() + 1);
+    whole.set_serial(message.serial());
+    whole.push_back(wire::selector_service);
+    whole.append(message);
+    tap->receive(whole);
+}
+
 std::shared_ptr<protocol_t> session_imp_t::device_stack(vertex_t vertex) {
     const auto* node = physical_node(*document_, vertex);
     const auto* type = node ? node->get_device_type_info() : nullptr;
-    if (type != nullptr && type->get_system_kind().test(doc::kind_tarn_e))
+    if (type != nullptr && type->get_system_kind().test(doc::kind_tarn_e)) {
+        // Behind a Plim node the device is reached through that node's tunnel.
+        std::uint32_t identifier = 0;
+        if (vertex != gateway_ && parse_identifier(node->get_identifier(), identifier) &&
+            find_tunnel_node(document_->plant_, identifier))
+            return make_tarn_device_protocol(document_->plant_, identifier, make_service_tap(), *clock_);
         return multiplexer_->branch(wire::selector_tarn); // the bus selection addresses the device
+    }
     auto layer = std::make_shared<device_address_layer_t>(bus_address(vertex));
     return make_chainer(layer, multiplexer_->branch(wire::selector_program));
 }

@@ -220,9 +220,16 @@ private:
     std::uint16_t bus_address(vertex_t vertex) const;
     bool needs_address_assignment(vertex_t vertex) const;
     void assign_address(vertex_t vertex);
-    // The stack under a device's helper: Tarn-bus devices on the gateway's Tarn relay, every
-    // other device on the programming selector behind its bus address.
+    // The stack under a device's helper: a Tarn-bus device behind a Plim node of the plant
+    // through that node's Tarn tunnel (app_layers.hpp) on the service selector, other Tarn-bus
+    // devices on the gateway's Tarn relay, every other device on the programming selector
+    // behind its bus address.
     std::shared_ptr<protocol_t> device_stack(vertex_t vertex);
+    // A layer that speaks on the service selector beside the session's own service messages:
+    // it sends down through the multiplexer as it is (selector byte first) and gets every
+    // service message that comes up, selector byte included, until the next one replaces it.
+    std::shared_ptr<protocol_t> make_service_tap();
+    void deliver_to_tap(const packet_t& message);
     // Posts the store of the device's signature to the GUI thread.
     void post_signature(vertex_t vertex, const signature_t& signature);
     std::wstring device_text(vertex_t vertex, const std::wstring& message) const;
@@ -255,6 +262,8 @@ private:
     std::shared_ptr<protocol_multiplexer_t> multiplexer_;
     std::string odd_reply_; // guarded by mutex_: the first service reply that was no welcome (hex)
     std::shared_ptr<protocol_t> service_;
+    std::mutex tap_mutex_;
+    std::weak_ptr<protocol_t> service_tap_; // guarded by tap_mutex_
     reply_queue_t assigned_;
 
     friend class post_done_t;

@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "programming/reply_check.hpp"
 #include "programming/tarn_bus.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
@@ -56,12 +57,6 @@ void trace(const char* text, int retries)
     line.put_ascii(text);
     line.put_int(retries, 10);
     line.end_line();
-}
-
-void expect_byte(packet_istream_t& reply, std::uint8_t expected)
-{
-    if (reply.read_u8() != expected)
-        throw std::runtime_error("Value mismatch");
 }
 
 bool is_folded_successor(std::uint8_t code)

@@ -127,7 +127,7 @@ public:
     void build_packets();
 
     // Sends the job: build_packets, then the chunks; true when it returns. Failures are
-    // exceptions: "No reply" (no acknowledgement within 16 s), "Value mismatch" (a malformed
+    // exceptions: "No reply" (no acknowledgement within 16 s), value_mismatch_exception_t (a malformed
     // acknowledgement), "Password check failed." (the device took the chunk but refuses the
     // password), "Too many errors" (after the stop command, once `retries` refusals in a
     // row were spent; an accepted chunk gives the budget back up to 4). Packets not yet

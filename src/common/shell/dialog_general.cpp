@@ -6,6 +6,7 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "gui/port_formulas.hpp"
 #include "shell/config.hpp"
 #include "shell/folders.hpp"
 
@@ -183,6 +184,12 @@ struct dialog_progress_t::state_t {
     std::exception_ptr error;
     std::atomic<bool> ended{false};
 
+    // What the gauge shows after the values posted so far (its largest value and the
+    // whole percent); a value that changes neither is not posted, so a job reporting every
+    // object posts at most about a hundred calls. Under post_mutex.
+    int gauge_maximum = 1;
+    int gauge_percent = -1;
+
     void report(int value) {
         if (close_requests.load() != 0)
             throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
@@ -192,6 +199,11 @@ struct dialog_progress_t::state_t {
         if (last_percentage.exchange(percentage) == percentage)
             return;
         std::lock_guard<std::mutex> lock(post_mutex);
+        const int previous_maximum = gauge_maximum;
+        const int percent = std::clamp(progress_gauge_percent(gauge_maximum, percentage), 0, 100);
+        if (percent == gauge_percent && gauge_maximum == previous_maximum)
+            return;
+        gauge_percent = percent;
         if (post_gauge)
             post_gauge(percentage);
     }

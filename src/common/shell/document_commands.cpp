@@ -124,10 +124,13 @@ void window_t::new_document(std::size_t type_index, bool reload)
             }
         }
     }
+    // A reading from the devices that was cancelled or gave no plant leaves the open plant,
+    // its caption and its status line as they were.
+    if (reload && !made)
+        return;
     if (made && !reload)
         made->set_new_document(true);
-    // The previous plant goes even when the factory made nothing; so does what the status
-    // bar said of its file.
+    // A new plant replaces the open one, and what the status bar said of its file goes.
     replace_document(made);
     post_status_message(std::wstring(), 1);
     if (!document_)

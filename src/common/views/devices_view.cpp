@@ -186,7 +186,7 @@ void view_tree_t::activate(void* menu)
 
 void view_tree_t::refresh(const touched_list_t& touched)
 {
-    wrapper_->apply_changes(touched);
+    wrapper_->apply_touched(touched);
     resync_page();
 }
 

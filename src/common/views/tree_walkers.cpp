@@ -181,4 +181,11 @@ void tree_walk_inclusion_t::children_of(const plant_t& plant, vertex_handle_t ve
             out.push_back(child);
 }
 
+bool tree_walk_inclusion_t::collect_affected(const plant_t& plant, vertex_handle_t changed, vertex_list_t& out) const
+{
+    if (!include_)
+        return tree_walk_categories_t::collect_affected(plant, changed, out);
+    return false;
+}
+
 } // namespace plant

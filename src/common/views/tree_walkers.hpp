@@ -122,6 +122,8 @@ public:
     tree_walk_inclusion_t(const category_mask_t& mask, include_t include);
 
     void children_of(const plant_t& plant, vertex_handle_t vertex, vertex_list_t& out) const override;
+    // The predicate may look anywhere: false.
+    bool collect_affected(const plant_t& plant, vertex_handle_t changed, vertex_list_t& out) const override;
 
 private:
     include_t include_;

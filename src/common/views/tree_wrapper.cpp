@@ -250,10 +250,9 @@ void view_tree_wrapper_t::remove_children(tree_item_t* item)
         remove_item(get_item_value(child), child);
 }
 
-void view_tree_wrapper_t::prune(tree_item_t* item)
+std::vector<std::pair<vertex_handle_t, tree_item_t*>> view_tree_wrapper_t::stale_children(
+    tree_item_t* item, std::vector<tree_item_t*>* kept)
 {
-    if (!item || !tree_)
-        return;
     const plant::plant_t& plant = document_.plant_;
     const vertex_handle_t vertex = get_item_value(item);
     std::unordered_set<vertex_handle_t> expected;
@@ -265,11 +264,32 @@ void view_tree_wrapper_t::prune(tree_item_t* item)
     std::vector<std::pair<vertex_handle_t, tree_item_t*>> gone;
     for (tree_item_t* child : child_items(item)) {
         const vertex_handle_t shown = get_item_value(child);
-        if (plant.contains(shown) && expected.count(shown))
-            prune(child);
-        else
+        if (plant.contains(shown) && expected.count(shown)) {
+            if (kept)
+                kept->push_back(child);
+        } else {
             gone.emplace_back(shown, child);
+        }
     }
+    return gone;
+}
+
+bool view_tree_wrapper_t::holds_item(vertex_handle_t vertex, tree_item_t* item) const
+{
+    for (auto [it, end] = items_.equal_range(vertex); it != end; ++it)
+        if (it->second == item)
+            return true;
+    return false;
+}
+
+void view_tree_wrapper_t::prune(tree_item_t* item)
+{
+    if (!item || !tree_)
+        return;
+    std::vector<tree_item_t*> kept;
+    const auto gone = stale_children(item, &kept);
+    for (tree_item_t* child : kept)
+        prune(child);
     for (const auto& [shown, child] : gone)
         remove_item(shown, child);
 }
@@ -318,6 +338,54 @@ void view_tree_wrapper_t::apply_changes(const doc::touched_list_t& changed)
     }
     add_new_vertices(changed);
     redecorate(nullptr);
+}
+
+void view_tree_wrapper_t::apply_touched(const doc::touched_list_t& touched)
+{
+    if (!tree_)
+        return;
+    tree_item_t* top = tree_->get_first_child(nullptr);
+    // One by one, a long list costs more than one pass over the tree; and the whole pass
+    // looks below the first top item only.
+    if (!top || tree_->get_next_sibling(top) || touched.size() * 4 > items_.size()) {
+        apply_changes(touched);
+        return;
+    }
+    const plant::plant_t& plant = document_.plant_;
+    std::vector<vertex_handle_t> affected;
+    std::unordered_set<vertex_handle_t> seen;
+    plant::vertex_list_t found;
+    for (vertex_handle_t vertex : touched) {
+        found.clear();
+        if (!walker_->collect_affected(plant, vertex, found)) {
+            apply_changes(touched);
+            return;
+        }
+        for (vertex_handle_t each : found)
+            if (seen.insert(each).second)
+                affected.push_back(each);
+    }
+    // The items below which something may have left: an item whose vertex left the plant,
+    // or that is no longer among its parent's children, has a touched or affected parent
+    // (removing a vertex removes its edges first, which touches both ends).
+    const vertex_handle_t top_vertex = get_item_value(top);
+    if (!plant.contains(top_vertex)) {
+        remove_item(top_vertex, top);
+    } else {
+        for (vertex_handle_t vertex : affected)
+            for (tree_item_t* item : find_items(vertex)) {
+                // An earlier removal may have taken the item with its ancestor.
+                if (!holds_item(vertex, item))
+                    continue;
+                for (const auto& [shown, child] : stale_children(item, nullptr))
+                    remove_item(shown, child);
+            }
+    }
+    add_new_vertices(touched);
+    for (vertex_handle_t vertex : affected)
+        if (plant.contains(vertex))
+            for (tree_item_t* item : find_items(vertex))
+                decorate_item(item, plant, vertex);
 }
 
 void view_tree_wrapper_t::delete_subtree(vertex_handle_t vertex, bool force)

@@ -109,6 +109,14 @@ public:
     void redecorate(tree_item_t* item);
     // The update after a command: prune, add_new_vertices, redecorate.
     void apply_changes(const doc::touched_list_t& changed);
+    // The same update with the same result when `touched` is the document's whole touched
+    // list since the tree was last brought up to date (a view's refresh): only the items of
+    // the vertices the walker names as affected by the touched ones (collect_affected) are
+    // checked and redecorated, so one edit costs what it touched, not the size of the tree.
+    // Falls back to apply_changes when the walker cannot tell, the tree has more than one
+    // top item, or the list is long against the tree. An item's text and image must depend
+    // on its vertex's own data and edges only (decorate_item; the nodes' get_icon).
+    void apply_touched(const doc::touched_list_t& touched);
     // Deletes the vertex and everything shown below it (deepest first), from the tree and,
     // through the document's undoable delete, from the plant.
     void delete_subtree(vertex_handle_t vertex, bool force);
@@ -120,6 +128,12 @@ public:
 
 private:
     void delete_one(vertex_handle_t vertex, tree_item_t* item);
+    // The child items of the item whose vertex left the plant or is no longer among the
+    // walker's children of the item's vertex; the others go to `kept` when given.
+    std::vector<std::pair<vertex_handle_t, tree_item_t*>> stale_children(tree_item_t* item,
+                                                                         std::vector<tree_item_t*>* kept);
+    // The item is still one of the vertex's items.
+    bool holds_item(vertex_handle_t vertex, tree_item_t* item) const;
 
     doc::document_t& document_;
     std::unique_ptr<plant::tree_walker_t> walker_;

@@ -1,4 +1,7 @@
 // Views, caption, cache entries, type records and the log texts of vertices and edges.
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/document.hpp"
@@ -137,6 +140,47 @@ TEST(views, attach_view_activates_first_view_in_parent_and_registers_selector)
     log.clear();
     document.refresh_views(7);
     EXPECT_EQ(log, (std::vector<std::wstring>{L"tree notify 7", L"users notify 7"}));
+}
+
+// Every edge command, run, undone or redone, touches both of its ends: each one's incident
+// list changed, and views and handlers that update only what was touched rely on that.
+TEST(touched_list, edge_commands_touch_both_ends)
+{
+    test_document_t document;
+    std::vector<std::wstring> log;
+    auto view = std::make_shared<recording_view_t>(L"tree", log);
+    document.add_view(view);
+    const auto u = document.add_vertex(boost::make_shared<plant::pad_t>(plant::calls_e, 4));
+    const auto v = document.add_vertex(boost::make_shared<plant::pad_t>(plant::calls_e, 4));
+    document.end_transaction(document, true, true);
+    struct case_t {
+        const char* step;
+        std::function<void()> run;
+    };
+    const case_t cases[] = {
+        {"add", [&] { document.add_edge(u, v, 0, plant::attach_color_e); }},
+        {"undo the addition", [&] { document.undo(document); }},
+        {"redo the addition", [&] { document.redo(document); }},
+        {"remove",
+         [&] {
+             plant::edge_handle_t edge;
+             ASSERT_TRUE(plant::find_edge(document.plant_, u, v, edge));
+             document.remove_edge(edge);
+         }},
+        {"undo the removal", [&] { document.undo(document); }},
+        {"redo the removal", [&] { document.redo(document); }},
+    };
+    for (const case_t& c : cases) {
+        view->last_touched.clear();
+        c.run();
+        document.end_transaction(document, true, true);
+        doc::touched_list_t touched = view->last_touched;
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        doc::touched_list_t expected{u, v};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(touched, expected) << c.step;
+    }
 }
 
 TEST(cache, entries_expire_by_their_flag_and_are_typed)

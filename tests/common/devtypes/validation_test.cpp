@@ -1,6 +1,8 @@
 // Validators of typed field values and the field bindings that report refused values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,30 @@ TEST(RangeValidator, TextThatIsNotADecimalIntegerThrows)
     EXPECT_EQ(doc::parse_decimal_int(L"-2147483648"), -2147483647 - 1);
     EXPECT_EQ(doc::parse_decimal_int(L"2147483647"), 2147483647);
     EXPECT_THROW(doc::parse_decimal_int(L"2147483648"), doc::conversion_error_t);
+}
+
+TEST(ShortRange, SignedTextsWrapAndOtherTextsAreConversionErrors)
+{
+    const doc::short_range_t aux{1, 7};
+    const std::vector<text_case_t> cases = {
+        {L"", L"Value is empty"},
+        {L"0", L"Value below minimum 1"},
+        {L"-0", L"Value below minimum 1"},
+        {L"8", L"Value above maximum 7"},
+        // A minus sign negates modulo 65536: "-1" is 65535, "-65535" is 1.
+        {L"-1", L"Value above maximum 7"},
+        {L"-65535", L""},
+        {L"1", L""},
+        {L"+7", L""},
+        {L"0007", L""},
+        {L"65535", L"Value above maximum 7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(doc::check_short_range(aux, c.text), c.error) << "text '" << std::string(c.text.begin(), c.text.end()) << "'";
+    EXPECT_EQ(doc::parse_decimal_short(L"-1"), 65535);
+    EXPECT_EQ(doc::parse_decimal_short(L"65535"), 65535);
+    for (const wchar_t* text : {L" 3", L"3 ", L"3x", L"x", L"+", L"-", L"+-3", L"65536", L"-65536", L"1.5", L"\t3"})
+        EXPECT_THROW(doc::check_short_range(aux, text), doc::conversion_error_t) << std::string(text, text + wcslen(text));
 }
 
 TEST(SizeValidator, CountsUtf8BytesAndNamesNonLatinTexts)
@@ -304,6 +330,48 @@ TEST_F(FieldBindingTest, IntFieldStoresAcceptedTextsAndReportsRefusedOnesNamingT
     type(L"ab");
     EXPECT_THROW(doc::commit_int_field(binding, edit_), doc::document_exception_simple_t);
     EXPECT_EQ(door, 7);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FieldBindingTest, ShortFieldStoresAcceptedTextsAndReportsRefusedOnesNamingTheField)
+{
+    label_->set_text(L"AUX1 time (s)");
+    std::uint16_t time = 2;
+    auto binding = doc::make_short_field_binding(&time, label_, {1, 7});
+    label_->set_text(L"Changed");
+    EXPECT_EQ(binding.caption_, L"AUX1 time (s)");
+
+    doc::show_short_field(binding, edit_);
+    EXPECT_EQ(edit_->get_text(), L"2");
+
+    const std::vector<text_case_t> refused = {
+        {L"", L"AUX1 time (s) Value is empty"},
+        {L"0", L"AUX1 time (s) Value below minimum 1"},
+        {L"8", L"AUX1 time (s) Value above maximum 7"},
+        {L"-1", L"AUX1 time (s) Value above maximum 7"},
+    };
+    for (const auto& c : refused) {
+        env_.clear_messages();
+        type(c.text);
+        EXPECT_FALSE(doc::commit_short_field(binding, edit_));
+        EXPECT_EQ(messages(), std::vector<std::wstring>{c.error});
+        EXPECT_EQ(time, 2);
+    }
+
+    env_.clear_messages();
+    type(L"+7");
+    EXPECT_TRUE(doc::apply_direction_t{}.exchange(binding, edit_));
+    EXPECT_EQ(time, 7);
+    time = 5;
+    doc::show_direction_t{}.exchange(binding, edit_);
+    EXPECT_EQ(edit_->get_text(), L"5");
+
+    // Not a number: the apply is abandoned, nothing reported, nothing stored.
+    for (const wchar_t* text : {L" 3", L"3x"}) {
+        type(text);
+        EXPECT_THROW(doc::commit_short_field(binding, edit_), doc::conversion_error_t);
+    }
+    EXPECT_EQ(time, 5);
     EXPECT_TRUE(messages().empty());
 }
 

@@ -772,6 +772,60 @@ TEST_P(emulator_test, TarnPanelRecordsItsParameterCommandsWithTheirGapsAndItsRel
     EXPECT_EQ(lines[3], "tarn-close 0xC1A0B2C3");
 }
 
+TEST_P(emulator_test, TarnBlockAnnouncesItsPanelsAndRecordsItsSessionAndWords)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "tarn-device none", "tarn-block 0xB0000001 0x0203", "tarn-block-mask 5",
+           "tarn-block-plate 0 0xC1A0B2C3", "tarn-block-plate 1 0x11111111", "tarn-block-plate 2 0xC4D5E6F7",
+           "record-values " + values.path.string()});
+    auto host = connect();
+    const bytes_t query{0x02, 0xFF, 0x00, 0x00, 0x7F, 0x28};
+    host->send({0x02, 0xFE, 0xB0, 0x00, 0x00, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x02, 0x03, 0x05, 0x05})) << "its address and the plates mask";
+    host->send(query);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x67, 0xC1, 0xA0, 0xB2, 0xC3}));
+    host->send(query);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x67, 0xC4, 0xD5, 0xE6, 0xF7})) << "position 1 is not in the mask";
+    host->send(query);
+    EXPECT_EQ(host->next(300ms), std::nullopt) << "every position was announced";
+    host->send({0x02, 0xFF, 0x00, 0x08, 0x7F, 0x1C});
+    send_chunk(*host, {{0x02, 0x03, 0x7F, 0x04}, {0x1E, 0x3C, 0x7F, 0x09}});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x01, 0x7F, 0x19}));
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    // A new selection announces from the first position again; a session and a stop.
+    host->send({0x02, 0xFE, 0xB0, 0x00, 0x00, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x02, 0x03, 0x05, 0x05}));
+    host->send(query);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x67, 0xC1, 0xA0, 0xB2, 0xC3}));
+    host->send({0x02, 0xFF, 0x02, 0x03, 0x7F, 0x27});
+    host->send({0x02, 0xFF, 0x00, 0x00, 0x05, 0x00});
+    // Another device is not the block: "tarn-device none" keeps it quiet.
+    host->send({0x02, 0xFE, 0xB0, 0x00, 0x00, 0x02});
+    emulator->wait_received(14);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    std::vector<std::string> block_lines;
+    for (const auto& line : values.lines_when(11))
+        if (line.rfind("tarn ", 0) != 0)
+            block_lines.push_back(line);
+    EXPECT_EQ(block_lines, (std::vector<std::string>{
+                               "tarn-query 0xB0000001 0", "tarn-query 0xB0000001 2", "tarn-query 0xB0000001 -",
+                               "tarn-word 0xB0000001 0203 127 4", "tarn-word 0xB0000001 1E3C 127 9",
+                               "tarn-close 0xB0000001", "tarn-query 0xB0000001 0",
+                               "tarn-session 0xB0000001 FF 02 03 7F 27", "tarn-close 0xB0000001"}));
+
+    // A wrong first byte on demand; a mask of 0 announces nothing.
+    expect_ok("tarn-block-reply 0x66");
+    host->send({0x02, 0xFE, 0xB0, 0x00, 0x00, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x02, 0x03, 0x05, 0x05}));
+    host->send(query);
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0x66, 0xC1, 0xA0, 0xB2, 0xC3}));
+    expect_ok("tarn-block-mask 0");
+    host->send({0x02, 0xFE, 0xB0, 0x00, 0x00, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x02, 0x03, 0x05, 0x00}));
+    host->send(query);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+}
+
 TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
 {
     start({"welcome off", "baud 9600"});
@@ -867,6 +921,18 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"tarn-device some", "bad value", nullptr},
         {"tarn-status 256", "bad value", nullptr},
         {"tarn-refuse 3", "", [](const auto& s) { return s.gateway.tarn_refuse == 3u; }},
+        {"tarn-block 0xB0000001 0x0203", "", [](const auto& s) {
+             return s.gateway.tarn_block.identifier == 0xB0000001u && s.gateway.tarn_block.address == 0x0203u;
+         }},
+        {"tarn-block off", "", [](const auto& s) { return !s.gateway.tarn_block.identifier; }},
+        {"tarn-block 1 0x10000", "bad value", nullptr},
+        {"tarn-block-mask 8", "bad value", nullptr},
+        {"tarn-block-plate 2 0xC1A0B2C3", "", [](const auto& s) { return s.gateway.tarn_block.plates[2] == 0xC1A0B2C3u; }},
+        {"tarn-block-plate 3 1", "bad value", nullptr},
+        {"tarn-block-reply 0x66", "", [](const auto& s) { return s.gateway.tarn_block.reply_byte == 0x66; }},
+        {"tarn-block-reply 256", "bad value", nullptr},
+        {"tarn-block-repeat 2", "", [](const auto& s) { return s.gateway.tarn_block.repeat == 2u; }},
+        {"tarn-block-repeat 0", "bad value", nullptr},
         {"plim-door-time 65535", "", [](const auto& s) { return s.gateway.plim_door_time == 65535u; }},
         {"plim-door-time 65536", "bad value", nullptr},
         {"plim-record 0x12345678 0xABCD", "", [](const auto& s) {

@@ -133,6 +133,13 @@ TEST(TraceDecode, CodesThatDevicesAnnounceAreMaskedWhereverTheyTravel)
         {"a Tarn identifier stays", {0x67, 0x12, 0x34, 0x56, 0x78}, std::nullopt, dir::received, {}},
         {"a word of code 33 the host sends stays", {0xFF, 0x34, 0x12, 0x7F, 0x21}, std::nullopt, dir::sent, {}},
         {"another Tarn word stays", {0xFF, 0x34, 0x12, 0x7F, 0x24}, std::nullopt, dir::received, {}},
+        {"a block's password word on selector 2", {2, 0xFF, 0x31, 0x32, 0x7F, 41}, 2, dir::sent, {{2, 2}}},
+        {"a badge code word", {0xFF, 0x12, 0x34, 0x7F, 16}, std::nullopt, dir::sent, {{1, 2}}},
+        {"a badge code word packed with its address", {2, 0xFF, 0x12, 0x34, 0x7F, 18}, 2, dir::sent, {{2, 2}}},
+        {"a second badge code word", {2, 0xFF, 0x12, 0x34, 0x7F, 21}, 2, dir::sent, {{2, 2}}},
+        {"a badge's number stays", {2, 0xFF, 0x00, 0x05, 0x7F, 11}, 2, dir::sent, {}},
+        {"a block's mode word stays", {2, 0xFF, 0xAA, 0x45, 0x7F, 10}, 2, dir::sent, {}},
+        {"a badge code word for another sub-address stays", {2, 0xFF, 0x12, 0x34, 0x05, 16}, 2, dir::sent, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -3,6 +3,8 @@
 // destruction, and undo of an edit together with the flag its check set.
 #include "programming/background_update.hpp"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -346,6 +348,104 @@ const bg_case_t bg_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(table, background_update_case, ::testing::ValuesIn(bg_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the plant copy follows the plant ---------------------------------------------------------
+
+// Random edits through the document's commands (settings and names, new and deleted devices,
+// moves between pads, identifiers, edited flags, undo and redo, several in one transaction):
+// after every commit the worker's copy equals the plant (vertex and incident-edge order, ids,
+// data classes and contents, no shared data object), and the GUI thread counts the candidates
+// a whole scan finds.
+TEST(background_update, the_plant_copy_follows_random_edits)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        bg_fixture_t fx;
+        std::mt19937 random(seed);
+        std::vector<vertex_t> devices;
+        test_type_t* types[] = {&fx.plim_type, &fx.tarn_type, &fx.other_type};
+        for (int n = 0; n < 8; ++n)
+            devices.push_back(fx.add(L"D" + std::to_wstring(n), *types[n % 3], n % 4 ? L"A" + std::to_wstring(n) : L""));
+        const vertex_t hub = devices[0];
+        const vertex_t hub_pad = fx.document.plant_.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplates_e, 64));
+        fx.document.plant_.add_edge(hub, hub_pad, 0, plant::own_pad_color_e);
+        int made = 0;
+        auto pick = [&] { return devices[random() % devices.size()]; };
+        auto one_edit = [&] {
+            plant::plant_t& plant = fx.document.plant_;
+            const vertex_t device = pick();
+            switch (random() % 7) {
+            case 0:
+                fx.edit(device, std::uint8_t(random() % 4), random() % 2 ? L"N" + std::to_wstring(++made) : L"");
+                break;
+            case 1: {  // a new device with a pad of its own
+                auto data = boost::make_shared<bg_device_t>(L"New" + std::to_wstring(++made), &fx.plim_type, L"B1",
+                                                            &fx.journal);
+                const vertex_t fresh = fx.document.add_vertex(data);
+                const vertex_t pad = fx.document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimaccessories_e, 4));
+                fx.document.add_edge(fresh, pad, 0, plant::own_pad_color_e);
+                devices.push_back(fresh);
+                break;
+            }
+            case 2:  // a deletion
+                if (device != hub && devices.size() > 3) {
+                    fx.document.delete_node(device, true);
+                    devices.erase(std::find(devices.begin(), devices.end(), device));
+                }
+                break;
+            case 3: {  // on the hub's pad, or off it
+                plant::edge_handle_t edge;
+                if (device == hub)
+                    break;
+                if (plant::find_edge(plant, hub_pad, device, edge))
+                    fx.document.remove_edge(edge);
+                else
+                    fx.document.add_edge(hub_pad, device, int(random() % 3), plant::attach_color_e);
+                break;
+            }
+            case 4: {
+                auto* physical = dynamic_cast<plant::node_physical_t*>(&plant.data(device));
+                fx.document.set_edited(device, physical, !physical->edited_);
+                break;
+            }
+            case 5:
+                fx.document.update_identifier(
+                    device, [](plant::node_physical_t& node, std::wstring text) { return node.set_identifier(text); },
+                    random() % 3 ? L"C" + std::to_wstring(++made) : L"");
+                break;
+            default:
+                break;
+            }
+        };
+        for (int step = 0; step < 80; ++step) {
+            // Undo and redo tell the handler nothing: what they changed goes with the next commit.
+            const unsigned kind = random() % 6;
+            if (kind == 0 && fx.document.can_undo())
+                fx.document.undo(fx.document);
+            else if (kind == 1 && fx.document.can_redo())
+                fx.document.redo(fx.document);
+            // Undo and redo may bring devices back or take them away.
+            devices.clear();
+            plant::for_each_vertex(fx.document.plant_, [&](vertex_t v) {
+                if (dynamic_cast<bg_device_t*>(&fx.document.plant_.data(v)))
+                    devices.push_back(v);
+            });
+            if (std::find(devices.begin(), devices.end(), hub) == devices.end())
+                break;
+            for (int n = 1 + int(random() % 3); n > 0; --n)
+                one_edit();
+            if (!fx.document.has_open_transaction())
+                continue;  // nothing to commit: the handler hears nothing
+            fx.commit();
+            net::update_handler_background_t::candidate_list_t whole;
+            net::update_handler_background_t::collect_candidates(fx.document.plant_, whole);
+            ASSERT_EQ(fx.handler->candidate_count(), whole.size()) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(fx.handler->mirror_matches(fx.document.plant_)) << "seed " << seed << " step " << step;
+            if (step % 10 == 0)
+                fx.settle();
+        }
+        fx.settle();
+    }
+}
 
 // ---- batches --------------------------------------------------------------------------------------
 

@@ -438,7 +438,8 @@ TEST(trace_secrets, mark_the_password_in_every_form_it_travels)
         {{0xFF, 0x41, 0x42, 0x7F, 42}, L"FF ** ** 7F 2A"},                 // direct bus link
         {{0x02, 0xFF, 0x41, 0x42, 0x7F, 42}, L"02 FF ** ** 7F 2A"},        // relayed on selector 2
         {{0x02, 0xFF, 0x41, 0x42, 0x7F, 43}, L"02 FF ** ** 7F 2B"},        // the password checked
-        {{0x02, 0xFF, 0x41, 0x42, 0x7F, 41}, L"02 FF 41 42 7F 29"},        // another text
+        {{0x02, 0xFF, 0x41, 0x42, 0x7F, 41}, L"02 FF ** ** 7F 29"},        // a Tarn block's password
+        {{0x02, 0xFF, 0x41, 0x42, 0x7F, 44}, L"02 FF 41 42 7F 2C"},        // another word
         {{0x01, 0x1F, 0x00, 0x02, 0x41, 0x42}, L"01 1F 00 02 ** **"},      // programming value 31
         {{0x02, 0xFF, 0x41, 0x42, 0x05, 42}, L"02 FF 41 42 05 2A"},        // another part of the device
         {{0x01, 0x1E, 0x00, 0x02, 0x41, 0x42}, L"01 1E 00 02 ** **"},      // programming value 30

@@ -472,13 +472,27 @@ TEST_F(plant_commands, node_menus_offer_the_commands_by_kind)
         bool physical;
         const wchar_t* identifier;
         std::vector<std::wstring> entries;
+        // The document's offered types (null: none).
+        const doc::device_type_ref_t* table = nullptr;
     };
+    static const doc::device_type_ref_t ossel[] = {{L"block_plim", 0, false}, {L"block_ossel", 0, false},
+                                                   {nullptr, 0, false}};
+    static const doc::device_type_ref_t plim[] = {{L"block_plim", 0, false}, {nullptr, 0, false}};
     const row_t rows[] = {
         {L"area", false, L"", {L"Program subplant"}},
         {L"users", false, L"", {}},
-        {L"block_plim", true, L"10", {L"Program subplant", L"Collect ID", L"Program device", L"Set device password"}},
+        // The blocks: the physical entries, then "Set device password" outside Ossel plants,
+        // then "Program subplant" for a Plim block in an Ossel plant and for a Tarn block
+        // where Plim blocks are offered; the password also without an identifier.
+        {L"block_plim", true, L"10", {L"Collect ID", L"Program device", L"Set device password"}},
+        {L"block_plim", true, L"10", {L"Collect ID", L"Program device", L"Set device password"}, plim},
+        {L"block_plim", true, L"10", {L"Collect ID", L"Program device", L"Program subplant"}, ossel},
+        {L"block_plim", true, L"", {L"Collect ID", L"Set device password"}},
+        {L"block_tarn", true, L"10", {L"Collect ID", L"Program device", L"Firmware version", L"Set device password"}},
         {L"block_tarn", true, L"10",
-         {L"Program subplant", L"Collect ID", L"Program device", L"Set device password", L"Firmware version"}},
+         {L"Collect ID", L"Program device", L"Firmware version", L"Set device password", L"Program subplant"}, plim},
+        {L"block_tarn", true, L"10", {L"Collect ID", L"Program device", L"Firmware version", L"Program subplant"},
+         ossel},
         {L"block_ossel", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
         {L"ossel-block-gw", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
         {L"server_sip", true, L"10", {L"Program subplant", L"Collect ID", L"Program device"}},
@@ -487,7 +501,7 @@ TEST_F(plant_commands, node_menus_offer_the_commands_by_kind)
         {L"plate_vrel_a", true, L"10", {L"Collect ID", L"Program device"}},
         // Not identified: neither programming nor a version request.
         {L"plate_vrel_a", true, L"", {L"Collect ID"}},
-        {L"block_tarn", true, L"", {L"Program subplant", L"Collect ID"}},
+        {L"block_tarn", true, L"", {L"Collect ID", L"Set device password"}},
         {L"plate-kelvane", true, L"", {}},
         {L"plate-kelvane", true, L"7", {L"Program device"}},
         // A GSM panel is its own gateway: programmed without an identifier.
@@ -496,7 +510,9 @@ TEST_F(plant_commands, node_menus_offer_the_commands_by_kind)
         {L"plate_tarn_av", true, L"10", {L"Collect ID", L"Program device", L"Firmware version"}},
     };
     for (const row_t& row : rows) {
-        SCOPED_TRACE(to_utf8(row.key) + " \"" + to_utf8(row.identifier) + "\"");
+        SCOPED_TRACE(to_utf8(row.key) + " \"" + to_utf8(row.identifier) + "\"" +
+                     (row.table == ossel ? " ossel" : row.table == plim ? " plim" : ""));
+        document.table_ = row.table;
         const vertex_t v =
             row.physical ? device(row.key, L"N", row.identifier) : build.node(L"N", command_type_of(row.key));
         auto& node = dynamic_cast<plant::node_named_t&>(document.plant_.data(v));
@@ -521,13 +537,14 @@ TEST_F(plant_commands, menu_entries_run_their_command_on_the_node)
         runs.push_back(run_t{false, options, L"", jobs});
     };
     std::vector<plant::node_menu_item_t> items;
+    static const doc::device_type_ref_t ossel[] = {{L"block_ossel", 0, false}, {nullptr, 0, false}};
+    document.table_ = ossel;
     dynamic_cast<plant::node_t&>(document.plant_.data(g1)).fill_context_menu(document, items, g1);
-    ASSERT_EQ(captions(items), (std::vector<std::wstring>{L"Program subplant", L"Collect ID", L"Program device",
-                                                          L"Set device password"}));
-    EXPECT_FALSE(items[1].action) << "no service-pin handler installed";
+    ASSERT_EQ(captions(items), (std::vector<std::wstring>{L"Collect ID", L"Program device", L"Program subplant"}));
+    EXPECT_FALSE(items[0].action) << "no service-pin handler installed";
     env.on_modal([](gui::headless::window_t& w) { w.button(L"Start").click(); });
-    items[0].action();
     items[2].action();
+    items[1].action();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].jobs[0].nodes_, std::vector<vertex_t>{});
     EXPECT_EQ(runs[1].jobs[0].nodes_, std::vector<vertex_t>{g1});

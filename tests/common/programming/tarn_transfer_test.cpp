@@ -1,5 +1,6 @@
 // Tarn-bus programming jobs: word forms, packing, checksum and the chunk transfer.
 #include "programming/fake_helper.hpp"
+#include "programming/reply_check.hpp"
 #include "programming/tarn_transfer.hpp"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,9 @@ TEST_P(tarn_transfer, follows_the_acknowledgements)
     } catch (const std::exception& e) {
         ASSERT_NE(c.error, nullptr) << e.what();
         EXPECT_STREQ(e.what(), c.error);
+        // A malformed acknowledgement has its own type, which the callers can tell.
+        EXPECT_EQ(dynamic_cast<const net::value_mismatch_exception_t*>(&e) != nullptr,
+                  std::string(c.error) == "Value mismatch");
     }
     EXPECT_EQ(summary(device), c.summary);
     EXPECT_EQ(job.packets.size(), c.packets_left);

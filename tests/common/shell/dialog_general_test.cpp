@@ -1,6 +1,7 @@
 // The about, help, optional-message and progress dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "core/commands.hpp"
 #include "core/progress_hook.hpp"
 #include "dialog_test_support.hpp"
+#include "gui/port_formulas.hpp"
 #include "shell/dialog_general.hpp"
 
 namespace {
@@ -153,6 +155,52 @@ TEST_F(dialog_general_test, progress_reports_move_the_gauge_from_the_worker) {
 
     // With no dialog running, a report does nothing.
     EXPECT_NO_THROW(gui::report_progress(5));
+}
+
+// A job reporting every object (a plant load counts down its remaining bytes) posts only
+// what changes the gauge: the percentages the gauge shows, one after the other, are those
+// it would show with every value posted.
+TEST_F(dialog_general_test, progress_posts_only_what_changes_the_gauge) {
+    // The percentages a gauge shows, in order without repeats, for values posted to it.
+    const auto shown = [](const std::vector<int>& values) {
+        int maximum = 1;
+        std::vector<int> percents;
+        for (int value : values) {
+            const int percent = std::clamp(gui::progress_gauge_percent(maximum, value), 0, 100);
+            if (percents.empty() || percents.back() != percent)
+                percents.push_back(percent);
+        }
+        return percents;
+    };
+    std::vector<int> countdown;
+    for (int left = 200000; left >= 0; left -= 7)
+        countdown.push_back(left);
+    const struct {
+        const char* name;
+        std::vector<int> values;
+        std::size_t most_posts;
+    } cases[] = {
+        {"a long countdown", countdown, 102},
+        {"the total grows on the way", {200, 300, 150, 1000, 999, 500, 0}, 7},
+        {"a few steps (the last one past the full gauge)", {3, 2, 1, 0}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> history;
+        env_->on_modal([&](window_t& w) {
+            EXPECT_TRUE(env_->pump_until([&] { return w.is_ended(); }));
+            history = gauge_of(w).history_;
+        });
+        gui::run_with_progress(
+            L"Loading plant...",
+            [&] {
+                for (int value : c.values)
+                    gui::report_progress(value);
+            },
+            [](int value) { return static_cast<long long>(value); });
+        EXPECT_LE(history.size(), c.most_posts);
+        EXPECT_EQ(shown(history), shown(c.values));
+    }
 }
 
 TEST_F(dialog_general_test, progress_without_mapping_shows_an_animation) {

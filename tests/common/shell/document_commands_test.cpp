@@ -289,7 +289,7 @@ TEST_F(document_commands, the_file_named_on_the_command_line_opens_at_start)
     EXPECT_EQ(window_->get_document()->file_, temp_path("start.quor-zefra"));
 }
 
-TEST_F(document_commands, reload_from_keeps_the_open_plant_when_the_reload_cannot_run)
+TEST_F(document_commands, reload_from_keeps_the_open_plant_unless_a_plant_was_read)
 {
     const auto& types = doc::document_types();
     std::size_t tl08 = types.size();
@@ -338,7 +338,9 @@ TEST_F(document_commands, reload_from_keeps_the_open_plant_when_the_reload_canno
             break;
         }
         case outcome_e::cancelled:
-            EXPECT_FALSE(window_->get_document());
+            // A search that was cancelled or read no plant: the open plant stays, titled as before.
+            EXPECT_EQ(window_->get_document(), before);
+            EXPECT_EQ(frame_->title(), caption);
             EXPECT_TRUE(message_texts().empty());
             break;
         case outcome_e::read:

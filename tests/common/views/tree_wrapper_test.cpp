@@ -2,6 +2,9 @@
 // removal and icon names.
 #include "views/tree_wrapper.hpp"
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "core/transaction.hpp"
@@ -188,6 +191,221 @@ TEST_F(wrapper_test, delete_subtree_removes_leaves_first_and_is_one_undo_step)
     wrapper->refresh_item(item_of(root), 3);
     EXPECT_EQ(shown(), (strings_t{L"root", L"  B", L"    B1", L"  A", L"    A1", L"      A11", L"    A2"}));
 }
+
+// ---- the update from the touched list against the whole pass ----------------------------------
+
+// Two trees of one document: `live` is brought up to date from the touched list as the devices
+// view does (apply_touched), `whole` by the whole pass (apply_changes). Random edits made through
+// the document's commands (additions, deletions, moves, a second parent, renames, identifiers and
+// edited flags, several in one transaction, undo and redo) and the same expansions by the user on
+// both must leave the two trees identical: the same items in the same order, texts, images and
+// expanded states.
+class touched_update_test : public ::testing::TestWithParam<unsigned> {
+protected:
+    // Refreshes both trees with the document's touched list.
+    struct probe_view_t : doc::view_t {
+        touched_update_test* owner = nullptr;
+        void refresh(const doc::touched_list_t& touched) override
+        {
+            owner->live->apply_touched(touched);
+            owner->whole->apply_changes(touched);
+        }
+    };
+
+    touched_update_test() : frame(window_kind_e::frame_e), build(document), random(GetParam())
+    {
+        root = build.node(L"devroot", L"root", nullptr);
+        nodes.push_back(root);
+        // Large enough that a transaction's touched list stays short against the tree (a long
+        // one takes the whole pass).
+        for (int n = 0; n < 60; ++n)
+            nodes.push_back(build.node(n % 3 ? L"area" : L"plate_plim", L"n" + std::to_wstring(n),
+                                       nodes[random() % nodes.size()], n % 3 == 0));
+        for (auto* wrapper : {&live, &whole}) {
+            *wrapper = std::make_unique<gui::view_tree_wrapper_t>(
+                document, std::make_unique<plant::tree_walk_categories_t>(plant::tree_categories()), frame.make_tree());
+            gui::view_tree_wrapper_t* held = wrapper->get();
+            held->tree()->set_expand_callback([held](gui::tree_item_t* item) { held->refresh_item(item, 1); });
+            held->add_item(nullptr, root, 1);
+            held->expand_to_depth(held->find_item(root), 3);
+        }
+        probe->owner = this;
+        document.add_view(probe);
+    }
+    ~touched_update_test() override { document.remove_view(probe.get()); }
+
+    // Item lines "name [image] +" (expanded) in tree order, indented by level.
+    static void dump(gui::view_tree_wrapper_t& wrapper, gui::tree_item_t* item, int level, strings_t& out)
+    {
+        auto& tree = views_test::fake(wrapper.tree());
+        for (gui::tree_item_t* child : wrapper.child_items(item)) {
+            const auto* own = tree.own(child);
+            out.push_back(std::wstring(2 * level, L' ') + own->text_ + L" [" + own->image_name_ + L"]" +
+                          (own->expanded_ ? L" +" : L""));
+            dump(wrapper, child, level + 1, out);
+        }
+    }
+    static strings_t dump(gui::view_tree_wrapper_t& wrapper)
+    {
+        strings_t out;
+        dump(wrapper, nullptr, 0, out);
+        return out;
+    }
+
+    vertex_handle_t pick() { return nodes[random() % nodes.size()]; }
+    vertex_handle_t pick_below_root()
+    {
+        return nodes.size() > 1 ? nodes[1 + random() % (nodes.size() - 1)] : nullptr;
+    }
+    // The node's containment pad, added through the document when it has none.
+    vertex_handle_t pad_of(vertex_handle_t owner)
+    {
+        if (owner == root)
+            return build.tree_pad(root);
+        if (vertex_handle_t pad = document.plant_.find_pad(owner, plant::plimplates_e))
+            return pad;
+        const vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplates_e, 0x10000));
+        document.add_edge(owner, pad, 0, plant::own_pad_color_e);
+        return pad;
+    }
+    bool below(vertex_handle_t vertex, vertex_handle_t ancestor)
+    {
+        plant::vertex_list_t children;
+        plant::collect_child_nodes(document.plant_, ancestor, plant::tree_categories(), children);
+        for (vertex_handle_t child : children)
+            if (child == vertex || below(vertex, child))
+                return true;
+        return false;
+    }
+    // One edit through the document's commands; false when it found nothing to do.
+    bool edit()
+    {
+        plant::plant_t& plant = document.plant_;
+        const vertex_handle_t vertex = pick_below_root();
+        switch (random() % 7) {
+        case 0: {  // a new node
+            const bool physical = random() % 2;
+            const std::wstring name = L"new" + std::to_wstring(++made);
+            boost::shared_ptr<plant::vertex_data_t> data;
+            if (physical)
+                data = boost::make_shared<plant::node_physical_t>(name, views_test::type_of(L"plate_plim"), L"");
+            else
+                data = boost::make_shared<plant::node_named_t>(name, views_test::type_of(L"area"));
+            const vertex_handle_t parent = pick();
+            const vertex_handle_t fresh = document.add_vertex(data);
+            document.add_edge(pad_of(parent), fresh, 0, plant::attach_color_e);
+            nodes.push_back(fresh);
+            return true;
+        }
+        case 1:  // a deletion: the node's children stay in the plant, detached
+            if (!vertex)
+                return false;
+            document.delete_node(vertex, true);
+            nodes.erase(std::find(nodes.begin(), nodes.end(), vertex));
+            return true;
+        case 2:  // a move under another parent, or a second parent
+        case 3: {
+            if (!vertex)
+                return false;
+            const vertex_handle_t parent = pick();
+            if (parent == vertex || below(parent, vertex))
+                return false;
+            plant::edge_handle_t edge;
+            const vertex_handle_t old_parent = plant::find_parent_node(plant, vertex, plant::tree_categories());
+            if (random() % 4 && old_parent && plant::find_edge(plant, pad_of(old_parent), vertex, edge))
+                document.remove_edge(edge);
+            document.add_edge(pad_of(parent), vertex, 0, plant::attach_color_e);
+            return true;
+        }
+        case 4: {  // a rename, as a property page applies it
+            if (!vertex)
+                return false;
+            boost::shared_ptr<plant::vertex_data_t> copy(plant.data(vertex).clone());
+            auto* named = dynamic_cast<plant::node_named_t*>(copy.get());
+            if (!named)
+                return false;
+            named->name_ = L"renamed" + std::to_wstring(++made);
+            document.update_vertex(vertex, copy);
+            return true;
+        }
+        case 5: {  // an identifier, or the edited flag
+            auto* physical = vertex ? dynamic_cast<plant::node_physical_t*>(&plant.data(vertex)) : nullptr;
+            if (!physical)
+                return false;
+            if (random() % 2)
+                document.set_edited(vertex, physical, !physical->edited_);
+            else
+                document.update_identifier(
+                    vertex, [](plant::node_physical_t& node, std::wstring text) { return node.set_identifier(text); },
+                    physical->identifier_.empty() ? L"1A" : L"");
+            return true;
+        }
+        default: {  // the user opens or closes an item in both trees
+            if (!vertex)
+                return false;
+            const bool open = random() % 3;
+            for (auto* wrapper : {live.get(), whole.get()})
+                if (gui::tree_item_t* item = wrapper->find_item(vertex)) {
+                    if (open)
+                        views_test::fake(wrapper->tree()).expand_by_user(item);
+                    else
+                        wrapper->collapse_recursive(item);
+                }
+            return false;
+        }
+        }
+    }
+    void settle_nodes()
+    {
+        nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                   [&](vertex_handle_t v) { return !document.plant_.contains(v); }),
+                    nodes.end());
+        plant::for_each_vertex(document.plant_, [&](vertex_handle_t v) {
+            if (document.plant_.data(v).type() == plant::node_e &&
+                std::find(nodes.begin(), nodes.end(), v) == nodes.end())
+                nodes.push_back(v);
+        });
+    }
+
+    gui::headless::window_t frame;
+    test::test_document_t document;
+    views_test::plant_builder_t build;
+    std::mt19937 random;
+    vertex_handle_t root = nullptr;
+    std::vector<vertex_handle_t> nodes;
+    int made = 0;
+    std::unique_ptr<gui::view_tree_wrapper_t> live;
+    std::unique_ptr<gui::view_tree_wrapper_t> whole;
+    std::shared_ptr<probe_view_t> probe = std::make_shared<probe_view_t>();
+};
+
+TEST_P(touched_update_test, random_edits_leave_the_same_tree_as_the_whole_pass)
+{
+    int checked = 0;
+    for (int step = 0; step < 150; ++step) {
+        const int kind = int(random() % 8);
+        if (kind == 0 && document.can_undo()) {
+            document.undo(document);
+        } else if (kind == 1 && document.can_redo()) {
+            document.redo(document);
+        } else {
+            bool changed = false;
+            {
+                doc::transaction_t transaction(document);
+                for (int n = 1 + int(random() % 3); n > 0; --n)
+                    changed = edit() || changed;
+            }
+        }
+        settle_nodes();
+        const strings_t expected = dump(*whole);
+        ASSERT_EQ(dump(*live), expected) << "step " << step;
+        ASSERT_EQ(live->item_count(), whole->item_count()) << "step " << step;
+        checked += expected.size() > 3;
+    }
+    EXPECT_GT(checked, 20) << "the trees stayed too small to show anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(seeds, touched_update_test, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
 TEST(icon_name_test, markers_join_and_strip)
 {

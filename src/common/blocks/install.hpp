@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the blocks layer: the block classes and device types, the block wizard, the
+// template and text-note nodes and types, and the pages. Called once by the program (after
+// install_users) and by tests in their fixtures; calling it again changes nothing.
+
+namespace plant {
+
+void install_blocks();
+
+} // namespace plant

@@ -1,0 +1,13 @@
+#include "programming/reply_check.hpp"
+
+namespace net {
+
+value_mismatch_exception_t::value_mismatch_exception_t() : std::runtime_error("Value mismatch") {}
+
+void expect_byte(packet_istream_t& reply, std::uint8_t expected)
+{
+    if (reply.read_u8() != expected)
+        throw value_mismatch_exception_t();
+}
+
+} // namespace net
