@@ -18,6 +18,7 @@
 #include "aspects/install.hpp"
 #include "panels/install.hpp"
 #include "panel_catalogue/install.hpp"
+#include "modular/install.hpp"
 #include "users/install.hpp"
 #include "blocks/install.hpp"
 #include "discovery/install.hpp"
@@ -160,6 +161,7 @@ void install_application_services()
     plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
     plant::install_panels(); // the panels layer: panel classes, their pages and hooks
     plant::install_panel_catalogue(); // the panel catalogue: panel and accessory types, menus, programming
+    plant::install_modular(); // the modular panels: their types, built-in parts and wizards
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
     plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
     plant::install_discovery(); // the discovery window, its search and the serial-number import

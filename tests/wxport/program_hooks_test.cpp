@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "aspects/modular_panels.hpp"
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -117,6 +118,8 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().add_aux_table_packets, 23),
         LZ_HOOK(plant::catalogue_services().add_io_module_packets, 23),
         LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 23),
+        // modular panels
+        LZ_HOOK(plant::modular_program_services().program, 20),
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
         // main window
@@ -128,7 +131,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().discovery, 0),
         LZ_HOOK(gui::main_window_services().launch_designer, 0),
         LZ_HOOK(gui::main_window_services().firmware_update, 27),
-        LZ_HOOK(gui::main_window_services().modular_version, 27),
+        LZ_HOOK(gui::main_window_services().modular_version, 0),
         LZ_HOOK(gui::main_window_services().corvane_sensor_data, 27),
         LZ_HOOK(gui::main_window_services().corvane_version, 27),
         LZ_HOOK(gui::main_window_services().injection, 27),
@@ -443,9 +446,9 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : walked.disabled)
         ADD_FAILURE() << to_utf8(label) << " stays disabled on " << narrow(keys);
     const std::set<std::string> called(calls.begin(), calls.end());
-    // "SIP Call..." and "Take the capsa" need the IP plant types (step 24), the modular
-    // reading a keypad below a GSM panel (panel_menus_test has those menus).
-    EXPECT_EQ(called, (std::set<std::string>{"check", "version", "update"}));
+    // "SIP Call..." and "Take the capsa" need the IP plant types (step 24); the modular
+    // reading comes with the modules below the modular panels.
+    EXPECT_EQ(called, (std::set<std::string>{"check", "modular", "version", "update"}));
 }
 
 } // namespace

@@ -29,11 +29,9 @@ vertex_handle_t device_type_base_relay_t<DeviceType, KEY>::create_node(document_
     return relay;
 }
 
-template <class DeviceType, const wchar_t* KEY>
-vertex_handle_t device_type_plate_mod_inout_t<DeviceType, KEY>::create_node(document_t& document,
-                                                                            const node_init_t& init)
+vertex_handle_t build_panel_output(document_t& document, device_type_info_t& type, const node_init_t& init)
 {
-    auto output = boost::make_shared<plant::node_relay2_t>(init.name, this, static_cast<std::uint32_t>(init.value));
+    auto output = boost::make_shared<plant::node_relay2_t>(init.name, &type, static_cast<std::uint32_t>(init.value));
     output->time_ = 1;
     vertex_handle_t vertex = document.add_vertex(output);
     if (init.value == 17)

@@ -47,12 +47,18 @@ public:
 // A panel output: a numbered relay whose number is the record's value (its role code: 17 the
 // aux output, 18 door status, 19 plate active, 0 the door outputs); the aux output owns an
 // event pad of capacity 50, door status and plate active one of capacity 1. Kind bit 3.
+// The node of a panel output made by `type` (see device_type_plate_mod_inout_t).
+vertex_handle_t build_panel_output(document_t& document, device_type_info_t& type, const node_init_t& init);
+
 template <class DeviceType, const wchar_t* KEY>
 class device_type_plate_mod_inout_t : public device_type_base_t<DeviceType, KEY> {
 public:
     using device_type_base_t<DeviceType, KEY>::device_type_base_t;
 
-    vertex_handle_t create_node(document_t& document, const node_init_t& init) override;
+    vertex_handle_t create_node(document_t& document, const node_init_t& init) override
+    {
+        return build_panel_output(document, *this, init);
+    }
     system_kind_t get_system_kind() const override { return system_kind_t(kind_independent_e); }
     update_strategy_t& get_update_strategy() const override { return details::update_strategy_owner_t::instance(); }
 };

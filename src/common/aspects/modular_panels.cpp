@@ -3,8 +3,13 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/device_type.hpp"
+#include "core/plant.hpp"
+#include "devtypes/io_nodes.hpp"
+#include "devtypes/programming_helper.hpp"
+#include "link/protocol.hpp"
 #include "core/export_implement.hpp"
 #include "core/serialize_instances.hpp"
 
@@ -21,6 +26,28 @@ namespace plant {
 void register_modular_panel_export_keys()
 {
     // Referencing this file is enough: its static registrations run when it is linked.
+}
+
+modular_program_services_t& modular_program_services()
+{
+    static modular_program_services_t services;
+    return services;
+}
+
+bool program_modular_device(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    if (auto& program = modular_program_services().program)
+        return program(node, helper, vertex);
+    helper.note_left_out(translate(L"Modular panel settings"));
+    return false;
+}
+
+node_addressable_t* find_linked_addressable(const plant_t& plant, vertex_handle_t vertex)
+{
+    if (!vertex)
+        return nullptr;
+    vertex_handle_t owner = find_linked_plate(plant, vertex);
+    return owner ? dynamic_cast<node_addressable_t*>(&plant.data(owner)) : nullptr;
 }
 
 namespace {
@@ -51,6 +78,11 @@ node_modular_tarn_t::~node_modular_tarn_t() = default;
 doc::property_page_t* node_modular_tarn_t::create_property_dialog(gui::widget_factory_t& parent)
 {
     return make_installed_page(*this, parent);
+}
+
+bool node_modular_tarn_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    return program_modular_device(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_tarn_t& a, const node_modular_tarn_t& b)
@@ -88,6 +120,11 @@ node_modular_audio_lite_tarn_t::~node_modular_audio_lite_tarn_t() = default;
 doc::property_page_t* node_modular_audio_lite_tarn_t::create_property_dialog(gui::widget_factory_t& parent)
 {
     return make_installed_page(*this, parent);
+}
+
+bool node_modular_audio_lite_tarn_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    return program_modular_device(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_audio_lite_tarn_t& a, const node_modular_audio_lite_tarn_t& b)
@@ -129,6 +166,40 @@ std::uint32_t node_modular_zefra_t::update_shortcode_size(std::uint32_t size)
     return previous;
 }
 
+bool node_modular_zefra_t::is_special_code_model() const
+{
+    const doc::device_type_info_t* type = get_device_type_info();
+    if (!type)
+        return false;
+    const int code = type->get_product_code();
+    return code == 1 || code == 5 || code == 10 || code == 20;
+}
+
+int node_modular_zefra_t::video_input_count(const plant_t& plant, vertex_handle_t vertex) const
+{
+    if (is_special_code_model())
+        return 1;
+    if (!vertex)
+        return 0;
+    return static_cast<int>(get_child_nodes(plant, vertex, category_mask_t(plimcamera_in_e)).size());
+}
+
+std::shared_ptr<net::protocol_t> node_modular_zefra_t::get_programming_protocol(const plant_t& plant,
+                                                                               vertex_handle_t vertex) const
+{
+    // As the Plim panels: the layer only marks that the panel takes a programming protocol.
+    if (video_input_count(plant, vertex) == 0)
+        return nullptr;
+    return std::make_shared<net::details::protocol_base_t>();
+}
+
+bool node_modular_zefra_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    return program_modular_device(*this, helper, vertex);
+}
+
+std::uint8_t node_modular_zefra_t::get_panel_value() const { return static_cast<std::uint8_t>(aux_); }
+
 bool operator==(const node_modular_zefra_t& a, const node_modular_zefra_t& b)
 {
     return a.chain_equal(b) && static_cast<const node_plate_t&>(a) == static_cast<const node_plate_t&>(b) &&
@@ -162,6 +233,26 @@ node_modular_can_t::~node_modular_can_t() = default;
 doc::property_page_t* node_modular_can_t::create_property_dialog(gui::widget_factory_t& parent)
 {
     return make_installed_page(*this, parent);
+}
+
+bool node_modular_can_t::has_address_info(const plant_t& plant, vertex_handle_t vertex) const
+{
+    return find_linked_addressable(plant, vertex) == nullptr;
+}
+
+node_value_text_t node_modular_can_t::get_address_info(const plant_t& plant, vertex_handle_t vertex) const
+{
+    node_value_text_t info;
+    info.address = get_bus_address(plant, vertex);
+    info.flags = 1;
+    info.name = get_name();
+    info.value = static_cast<std::uint8_t>(aux_);
+    return info;
+}
+
+bool node_modular_can_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
+{
+    return program_modular_device(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_can_t& a, const node_modular_can_t& b)

@@ -7,6 +7,7 @@
 // "node_physical_t" for the CAN module), then the chain's fields innermost aspect first,
 // tested against the class's version, then the class's own fields.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -20,7 +21,26 @@
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
 
+namespace net {
+class programming_helper_t;
+} // namespace net
+
 namespace plant {
+
+// The programming of the modular panels and the CAN module. Until a later layer installs
+// `program`, a run over such a device leaves it out: the run lists "Modular panel settings
+// not programmed: not available in this version", sends nothing and fails the device.
+struct modular_program_services_t {
+    std::function<bool(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)> program;
+};
+modular_program_services_t& modular_program_services();
+// The installed programming, or the left-out note and false.
+bool program_modular_device(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex);
+
+// The addressable node owning the pad of category 59 (plate_jw16e_e) the vertex is attached
+// to (the first such attachment in edge order); null when there is none or its owner has no
+// address.
+node_addressable_t* find_linked_addressable(const plant_t& plant, vertex_handle_t vertex);
 
 // A panel whose calls use short codes of a plant-wide size.
 class AbstractShortCodeClass {
@@ -54,6 +74,8 @@ public:
     ~node_modular_tarn_t() override;
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // program_modular_device.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -84,6 +106,8 @@ public:
     ~node_modular_audio_lite_tarn_t() override;
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // program_modular_device.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -116,6 +140,20 @@ public:
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
     std::uint32_t update_shortcode_size(std::uint32_t size) override;
+    // slot 29: a stack when video_input_count is not 0, else null.
+    std::shared_ptr<net::protocol_t> get_programming_protocol(const plant_t& plant,
+                                                              vertex_handle_t vertex) const override;
+    // program_modular_device.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // slot 34 (the lift event): the lift control's aux_.
+    std::uint8_t get_panel_value() const override;
+    std::int32_t get_lift_event() const { return aux_; }
+
+    // The product code of the panel's type is 1, 5, 10 or 20.
+    bool is_special_code_model() const;
+    // The panel's video inputs (also the number behind slot 29): 1 for a special-code model,
+    // otherwise the count of nodes on the panel's pads of category 30.
+    int video_input_count(const plant_t& plant, vertex_handle_t vertex) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -148,6 +186,12 @@ public:
     ~node_modular_can_t() override;
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // slot 26: true while the module hangs on no addressable node's pad 59.
+    bool has_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
+    // {bus address, flags 1, name, the lift control's aux_}.
+    node_value_text_t get_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
+    // program_modular_device.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

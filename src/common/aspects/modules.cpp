@@ -4,7 +4,9 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "base/text.hpp"
 #include "core/archive_errors.hpp"
+#include "devtypes/programming_helper.hpp"
 #include "core/export_implement.hpp"
 #include "core/serialize_instances.hpp"
 
@@ -36,6 +38,17 @@ node_modular_item_t::node_modular_item_t(std::wstring name, doc::device_type_inf
 }
 
 // ---- display module -------------------------------------------------------------------------------
+
+void node_modular_display_t::program_tarn_job(net::programming_helper_t& helper, vertex_handle_t,
+                                              net::tarn_programming_data_t&)
+{
+    helper.note_left_out(translate(L"Display modules"));
+}
+
+void node_modular_display_t::program_pool(net::programming_helper_t& helper, vertex_handle_t, net::prog_pool_t&)
+{
+    helper.note_left_out(translate(L"Display modules"));
+}
 
 node_modular_display_t::node_modular_display_t() = default;
 node_modular_display_t::node_modular_display_t(std::wstring name, doc::device_type_info_t* type)

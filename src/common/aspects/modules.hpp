@@ -13,14 +13,27 @@
 #include "core/nodes.hpp"
 #include "devtypes/property_page.hpp"
 
+namespace net {
+class programming_helper_t;
+class prog_pool_t;
+class tarn_programming_data_t;
+} // namespace net
+
 namespace plant {
 
-// The common base of the display and the keyboard module; nothing stored of its own.
+// The common base of the display and the keyboard module; nothing stored of its own. The
+// panel a module hangs on programs it through one of the two operations.
 class node_modular_item_t : public node_named_t {
 public:
     node_modular_item_t() = default;
     node_modular_item_t(std::wstring name, doc::device_type_info_t* type);
     node_modular_item_t(const node_modular_item_t& other) = default;
+
+    // Adds the module's parameters to its Tarn panel's job (`vertex`: the module's own).
+    virtual void program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                  net::tarn_programming_data_t& job) = 0;
+    // Adds the module's programming values to a pool (`vertex`: the panel's or the module's).
+    virtual void program_pool(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool) = 0;
 };
 
 // ---- display module ("plate-mod-dy") -----------------------------------------------------------
@@ -37,6 +50,10 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // Not built in this version: both leave "Display modules" out of the run.
+    void program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
+                          net::tarn_programming_data_t& job) override;
+    void program_pool(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -72,6 +89,9 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
+    // The keyboard module sends nothing of its own (its panel sends its codes).
+    void program_tarn_job(net::programming_helper_t&, vertex_handle_t, net::tarn_programming_data_t&) override {}
+    void program_pool(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&) override {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

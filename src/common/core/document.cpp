@@ -667,6 +667,20 @@ void document_t::update_signature_value(vertex_handle_t pad, signature_command_t
     run_command(std::make_shared<signature_command_t>(pad, std::move(setter), std::move(signature)));
 }
 
+void document_t::update_addressable_value(vertex_handle_t vertex, addressable_value_command_t::setter_t setter,
+                                          std::uint32_t value)
+{
+    LZ_ASSERT(vertex && setter);
+    run_value_update<plant::node_addressable_t, std::uint32_t>(vertex, std::move(setter), nullptr, value);
+}
+
+void document_t::update_pad_key_type(vertex_handle_t vertex, pad_key_type_command_t::setter_t setter,
+                                     plant::pad_plate_key_t::type_e type)
+{
+    LZ_ASSERT(vertex && setter);
+    run_value_update<plant::pad_plate_key_t, plant::pad_plate_key_t::type_e>(vertex, std::move(setter), nullptr, type);
+}
+
 void document_t::delete_node(vertex_handle_t vertex, bool force, update_strategy_t* strategy)
 {
     LZ_ASSERT(vertex && plant_.contains(vertex));

@@ -451,6 +451,17 @@ public:
     {
         run_value_update<Node, std::wstring>(vertex, std::move(setter), strategy, std::move(text));
     }
+    // One unsigned setting of the addressable node at the vertex changed through the setter
+    // (stores the value, returns the previous one: node_addressable_t::set_address wrapped),
+    // as one undoable command; undo and redo exchange the two values again.
+    using addressable_value_command_t = command_value_update_t<plant::node_addressable_t, std::uint32_t>;
+    void update_addressable_value(vertex_handle_t vertex, addressable_value_command_t::setter_t setter,
+                                  std::uint32_t value);
+    // The type of the key pad at the vertex changed through the setter
+    // (pad_plate_key_t::exchange_type), as one undoable command.
+    using pad_key_type_command_t = command_value_update_t<plant::pad_plate_key_t, plant::pad_plate_key_t::type_e>;
+    void update_pad_key_type(vertex_handle_t vertex, pad_key_type_command_t::setter_t setter,
+                             plant::pad_plate_key_t::type_e type);
     // Hangs the vertex on the node's own pad of the category: false when the node has no
     // such pad, exception_connect_t when the pad is full.
     bool attach_to_pad(vertex_handle_t node, vertex_handle_t vertex, plant::category_t category);

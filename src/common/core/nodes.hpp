@@ -387,6 +387,10 @@ public:
     type_e get_type() const { return type_; }
     // Exchanges the key type; returns the previous one.
     type_e set_type(type_e type);
+    // The same exchange under the name the value-update commands use.
+    type_e exchange_type(type_e type) { return set_type(type); }
+    // A copy of the label of a push-button key.
+    std::wstring get_key_button_label() const { return key_button_label_; }
     std::uint32_t get_address() const { return address_; }
     // The layout text and layout type of a virtual-keyboard key.
     std::wstring get_layout_config() const { return layout_config_; }

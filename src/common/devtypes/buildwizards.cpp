@@ -75,6 +75,9 @@ void connect_through(doc::document_t& document, vertex_handle_t parent, vertex_h
     plant::edge_handle_t existing;
     if (plant::find_edge(plant, pad, vertex, existing))
         return;
+    // A full pad stays as it is: no edge past its degree.
+    if (!plant::can_attach_to_pad(plant, pad))
+        return;
     if (category == plant::video_in_e) {
         const bool ossel_parent = doc::is_block_ossel_key(doc::vertex_type_key(&plant.data(parent)));
         if (!physical->get_programming_protocol(plant, vertex) && !ossel_parent)

@@ -187,7 +187,8 @@ protected:
 void number_phone_user(doc::document_t& document, void* parent, void* vertex);
 
 // Wires a new entrance panel (after_link of the panel wizards): through the parent's
-// category-32 pad (when the panel may hang on category 32), its category-33 pad, then
+// category-32 pad (when the panel may hang on category 32), its category-33 pad (a full pad
+// is left alone), then
 // connect_to_ancestor with {16, 21, 24, 39}.
 void wire_new_plate(doc::document_t& document, void* parent, void* vertex);
 

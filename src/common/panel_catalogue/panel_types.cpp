@@ -158,26 +158,6 @@ dragndrop_handler_t* device_type_plate_corvane_t<D, KEY, N>::make_dragndrop_hand
     return make_add_handler(document, *this, plant::tarnplate_e);
 }
 
-// ---- keypads --------------------------------------------------------------------------------------------
-
-template <class D, const wchar_t* KEY>
-dragndrop_handler_t* device_type_keyb_helper_t<D, KEY>::make_dragndrop_handler(document_t& document)
-{
-    return new dragndrop_handler_keyb_t(&document, this, plant::make_mask({attach_category_}));
-}
-
-template <class D, const wchar_t* KEY>
-vertex_handle_t device_type_keyb_helper_t<D, KEY>::create_node(document_t& document, const node_init_t& init)
-{
-    return plant::build_keypad(document, *this, init, attach_category_);
-}
-
-template <class D, const wchar_t* KEY>
-update_strategy_t& device_type_keyb_helper_t<D, KEY>::get_update_strategy() const
-{
-    return details::update_strategy_edge_owner_t::instance();
-}
-
 // ---- catalogue records and final classes --------------------------------------------------------------
 
 #define LZ_PANEL_TYPE_RECORD(name, icon, model, description, code, product)                      \

@@ -30,6 +30,8 @@
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
 #include "devtypes/buildwizards.hpp"
+#include "panel_catalogue/accessory_builders.hpp"
+#include "panel_catalogue/drop_rules.hpp"
 #include "panels/accessory_wizards.hpp"
 #include "panels/panel_wizards.hpp"
 
@@ -187,9 +189,10 @@ public:
 
 // ---- keypads and accessories -------------------------------------------------------------------------
 
-// "keyboard", "module-glm4", "module-glm8", "module-hrn2": a plant::node_keyboard_t whose model
-// is the creation record's number, hanging on the pad category attach_category_. The final
-// classes make their own keypad wizard.
+// "keyboard", "module-glm4", "module-glm8", "module-hrn2" (and the modular panels' key modules):
+// a plant::node_keyboard_t whose model is the creation record's number, hanging on the pad
+// category attach_category_. The final classes make their own keypad wizard. Defined here so
+// later layers build their key-module types on it.
 template <class DeviceType, const wchar_t* KEY>
 class device_type_keyb_helper_t : public type_helper_t<DeviceType, KEY> {
 public:
@@ -198,9 +201,16 @@ public:
     {
     }
 
-    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override;
-    vertex_handle_t create_node(document_t& document, const node_init_t& init) override;
-    update_strategy_t& get_update_strategy() const override;
+    // The chain-depth rule of dragndrop_handler_keyb_t on the module's category.
+    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override
+    {
+        return new dragndrop_handler_keyb_t(&document, this, plant::make_mask({attach_category_}));
+    }
+    vertex_handle_t create_node(document_t& document, const node_init_t& init) override
+    {
+        return plant::build_keypad(document, *this, init, attach_category_);
+    }
+    update_strategy_t& get_update_strategy() const override { return details::update_strategy_edge_owner_t::instance(); }
 
     plant::category_t attach_category() const { return attach_category_; }
 

@@ -23,6 +23,12 @@ constexpr accessory_info_t accessory_table[] = {
     {doc::typeinfo::gorra_module, 2, accessory_finish_e::code_input_e},
     {doc::typeinfo::module_combo, 0, accessory_finish_e::module_combo_e},
     {doc::typeinfo::rfid_reader, 4, accessory_finish_e::none_e},
+    // The plug-in modules of the modular panels: keys 2 and 3 adjusted, 4 and up taken over.
+    {doc::typeinfo::plate_mod_bf, 4, accessory_finish_e::none_e},
+    {doc::typeinfo::plate_mod_dy, 4, accessory_finish_e::none_e},
+    {doc::typeinfo::plate_mod_kb, 4, accessory_finish_e::none_e},
+    {doc::typeinfo::plate_mod_na, 4, accessory_finish_e::none_e},
+    {doc::typeinfo::plate_mod_rfid, 4, accessory_finish_e::none_e},
 };
 
 // The capacity of the visible-users pad a display module gives its panel.
@@ -63,8 +69,8 @@ void adjust_key_type(doc::document_t& document, plant::vertex_handle_t key, plan
         adjusted = key_type_t(4);
     if (adjusted == type)
         return;
-    document.run_command(std::make_shared<doc::command_value_update_t<plant::pad_plate_key_t, key_type_t>>(
-        key, [](plant::pad_plate_key_t& pad, key_type_t value) { return pad.set_type(value); }, adjusted));
+    document.update_pad_key_type(
+        key, [](plant::pad_plate_key_t& pad, key_type_t value) { return pad.exchange_type(value); }, adjusted);
 }
 
 } // namespace

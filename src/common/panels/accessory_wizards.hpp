@@ -4,8 +4,10 @@
 // adds its own steps around that link.
 //
 //   plate_accessories_wizard_t<KEY>  a panel accessory ("gorra_module", "module-combo",
-//                                    "rfid_reader"): takes over keys of the panel's keyboard
-//                                    module and gives the accessory its pads
+//                                    "rfid_reader") or a modular panel's plug-in module
+//                                    ("plate-mod-bf", "-dy", "-kb", "-na", "-rfid"): takes over
+//                                    keys of the panel's keyboard module and gives the
+//                                    accessory its pads
 //   build_wizard_plate_tarn_t        a Tarn panel in a document without Tarn blocks: one
 //                                    panel, linked to the nearest user group
 //   translate_build_wizard_t         a text translation, filled with its default texts
@@ -24,6 +26,12 @@ inline constexpr wchar_t module_combo[] = L"module-combo";
 inline constexpr wchar_t rfid_reader[] = L"rfid_reader";
 inline constexpr wchar_t text_transl[] = L"text_transl";
 inline constexpr wchar_t block_tarn[] = L"block_tarn";
+// The plug-in modules of the modular panels.
+inline constexpr wchar_t plate_mod_bf[] = L"plate-mod-bf";
+inline constexpr wchar_t plate_mod_dy[] = L"plate-mod-dy";
+inline constexpr wchar_t plate_mod_kb[] = L"plate-mod-kb";
+inline constexpr wchar_t plate_mod_na[] = L"plate-mod-na";
+inline constexpr wchar_t plate_mod_rfid[] = L"plate-mod-rfid";
 } // namespace doc::typeinfo
 
 namespace gui {

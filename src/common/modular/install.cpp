@@ -1,0 +1,19 @@
+#include "modular/install.hpp"
+
+#include "modular/io_types.hpp"
+#include "modular/modular_types.hpp"
+#include "modular/module_version.hpp"
+
+namespace plant {
+
+void install_modular()
+{
+    // The I/O types the CAN modules and the modular Tarn panels build their parts with.
+    doc::register_modular_io_device_types();
+    // The 17 types of the modular panels and their modules.
+    doc::register_modular_device_types();
+    // "Advanced" > "Modular FW version".
+    net::install_modular_version();
+}
+
+} // namespace plant

@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the modular panels: their device types (and the I/O types their built-in parts
+// use). Called once by the program (after install_panel_catalogue) and by tests in their
+// fixtures; calling it again changes nothing.
+
+namespace plant {
+
+void install_modular();
+
+} // namespace plant
