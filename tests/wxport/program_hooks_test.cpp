@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -249,8 +250,10 @@ void fill_with_every_type(doc::document_t& document)
 struct walked_t {
     std::map<std::wstring, std::set<std::wstring>> disabled;  // label -> type keys
     std::map<std::wstring, std::set<std::wstring>> enabled;
-    // The actions of these (label, type key) entries, one per pair, to be run.
-    std::set<std::pair<std::wstring, std::wstring>> run_only;
+    // The disabled entries, one per (label, type key, vertex id): of these only, the actions
+    // are run (the same label may be bound already on other vertices of the type).
+    std::set<std::tuple<std::wstring, std::wstring, std::uint32_t>> disabled_entries;
+    std::set<std::tuple<std::wstring, std::wstring, std::uint32_t>> run_only;
     std::map<std::wstring, std::function<void()>> later_actions;
     std::size_t menus = 0;
 };
@@ -282,7 +285,10 @@ void walk(doc::view_tree_t& view, walked_t& out)
             if (entry.is_separator())
                 continue;
             (entry.enabled() ? out.enabled : out.disabled)[entry.label].insert(key);
-            if (entry.action && out.run_only.count({entry.label, key}))
+            const auto triple = std::make_tuple(entry.label, key, document.plant_.get_vertex_id(vertex));
+            if (!entry.enabled())
+                out.disabled_entries.insert(triple);
+            if (entry.action && out.run_only.count(triple))
                 out.later_actions[entry.label + L" " + key] = entry.action;
         }
     }
@@ -433,9 +439,7 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     test::restore_t update(plant::node_firmware_update(),
                            [&calls](doc::document_t&, plant::vertex_handle_t) { calls.push_back("update"); });
     walked_t walked;
-    for (const auto& [label, keys] : before.disabled)
-        for (const std::wstring& key : keys)
-            walked.run_only.insert({label, key});
+    walked.run_only = before.disabled_entries;
     for_each_plant(*window_, [&](doc::view_tree_t& view) {
         walk(view, walked);
         // Each entry that was disabled runs its hook now (once per label and type).
