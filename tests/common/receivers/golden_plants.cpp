@@ -5,6 +5,7 @@
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
 #include "core/graph_queries.hpp"
+#include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "receivers/receiver_nodes.hpp"
@@ -56,6 +57,15 @@ tarn_plant_t make_tarn_plant(bool plim)
                       : std::unique_ptr<doc::document_t>(doc::document_tarn_t::create(false));
     p.document->set_new_document(true);
     doc::document_t& d = *p.document;
+    // The drop handlers of the offered types, as the devices palette registers them (the porter
+    // wizard builds its switchboards with the document's "drassa-sb" handler).
+    for (const doc::device_type_ref_t* t = d.get_device_types(); t && t->key; ++t) {
+        doc::device_type_factory_t factory = nullptr;
+        if (!doc::find_device_type(t->key, factory) || !factory)
+            continue;
+        if (std::unique_ptr<doc::dragndrop_handler_t> handler{factory()->make_dragndrop_handler(d)})
+            d.add_typeinfo(t->key, std::make_shared<doc::dragndrop_record_t>(std::move(handler)));
+    }
     p.root = plant::find_root_node(d.plant_);
     vertex_handle_t top = p.root;
     if (plim)
