@@ -14,6 +14,7 @@
 #include "receivers/receiver_nodes.hpp"
 #include "receivers/receiver_queries.hpp"
 #include "receivers/receiver_wizards.hpp"
+#include "users/user_wizards.hpp"
 #include "support/plant_text.hpp"
 
 using namespace receivers_test;
@@ -210,8 +211,10 @@ TEST_F(receiver_creation, intercom_receivers_are_numbered_below_their_distributo
     }
     drop(L"nuvel", unit);
     const vertex_handle_t nested = children(unit, L"nuvel").front();
-    drop(L"ulw", nested, L"Nested", L"3");
-    EXPECT_EQ(numbers(nested, L"ulw"), (std::vector<std::uint32_t>{0, 0, 0}));
+    // The walk from the nested "nuvel" passes it and finds the multi-user distributor; what
+    // hangs below the nested one is never counted.
+    drop(L"vosk", nested, L"Nested", L"2");
+    EXPECT_EQ(numbers(nested, L"vosk"), (std::vector<std::uint32_t>{0, 0}));
     drop(L"yr310", unit, L"Line", L"3");
     EXPECT_EQ(numbers(unit, L"yr310"), (std::vector<std::uint32_t>{0, 1, 2}));
     {
@@ -310,4 +313,45 @@ TEST_F(receiver_creation, a_count_above_the_page_maximum_builds_nothing)
     drop(L"yr301", p.units[0], L"Hall", L"30");
     EXPECT_EQ(children(p.units[0], L"yr301").size(), 30u);
     EXPECT_EQ(std::unique_ptr<doc::dragndrop_handler_t>(type(L"vosk").make_dragndrop_handler(d))->accepts(p.units[0]), 0);
+}
+
+TEST_F(receiver_creation, the_unit_wizard_offers_the_registered_receivers_and_builds_them)
+{
+    std::vector<std::wstring> entries;
+    gui::receiver_types_for(L"user_marlo").position = 0;
+    env.on_modal([&](window_t& w) {
+        w.edit_after(L"Description").type(L"Flat 10");
+        w.edit_after(L"How many Unit?").type(L"2");
+        w.edit_after(L"Call code:").type(L"");
+        entries = w.combo_after(L"Receiver type:").entry_texts();
+        w.combo_after(L"Receiver type:").pick(L"VOSK A, VOSK V");
+        w.edit_after(L"Receiver name:").type(L"Kitchen 1");
+        w.button(L"Ok").click();
+    });
+    std::unique_ptr<doc::build_wizard_t> wizard(gui::make_user_wizard(L"user_marlo"));
+    std::unique_ptr<doc::dragndrop_handler_t> rule(type(L"user_marlo").make_dragndrop_handler(d));
+    {
+        doc::transaction_t action(d);
+        ASSERT_TRUE(wizard->run(d));
+        wizard->build(d, p.users, *rule);
+    }
+    // Every registered model the unit table names, in its order; "drassakx" is not offered.
+    EXPECT_EQ(entries, (std::vector<std::wstring>{
+                           L"None", L"WR/300 call adapter", L"JQA1/6U,JQA2/8U", L"UB/350 receiver",
+                           L"EBT/300 bus interface", L"RO/300 telephone interface", L"Drassa ", L"Drassa XL",
+                           L"Rundel+", L"Pesk", L"Mirra basic", L"Kamb", L"Plenar Tarn", L"Umbrin",
+                           L"TAZO/01 receiver", L"UKVW/01 receiver", L"UKV/01 receiver", L"WENLI/01 receiver",
+                           L"Mirra building", L"Kamb EVO", L"VOSK A, VOSK V", L"YQ/300 call repeater",
+                           L"YR,VB,LUF receiver", L"YR/301 receiver", L"YR/310", L"VB/300A, QDN receiver",
+                           L"OQF/WZE", L"KESTRO 7", L"VOSK V WIFI"}));
+    const std::vector<vertex_handle_t> units = children(p.users, L"user_marlo");
+    ASSERT_EQ(units.size(), 4u);
+    std::vector<std::wstring> receivers;
+    for (vertex_handle_t unit : {units[2], units[3]})
+        for (vertex_handle_t receiver : children(unit, L"vosk")) {
+            receivers.push_back(plant::get_node_name(d.plant_, receiver));
+            EXPECT_EQ(own_pads(d.plant_, receiver), (std::vector<std::pair<int, std::uint32_t>>{{4, 2}, {5, 1}}));
+        }
+    EXPECT_EQ(receivers, (std::vector<std::wstring>{L"Kitchen 1", L"Kitchen 2"}));
+    EXPECT_TRUE(message_texts().empty()) << to_utf8(message_texts().front());
 }
