@@ -41,32 +41,14 @@ Control* receivers_after_label(wxWindow& dialog, const wxString& label)
     return nullptr;
 }
 
-class wx_receivers_view : public wxtest::block_window_test {
+class wx_receivers_view : public wxtest::plant_view_test {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories(wxtest::output_folder() + "/receivers");
-        wxtest::block_window_test::SetUp();
-        frame_->SetSize(0, 0, 1000, 700);
-        ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/receivers.quor-tarn")));
-        document_ = window_->get_document();
-        ASSERT_TRUE(document_);
-        view_ = dynamic_cast<doc::view_tree_t*>(document_->get_views().front().get());
-        ASSERT_NE(view_, nullptr);
-        plant_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->plant_tree());
-        palette_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->palette());
-        ASSERT_TRUE(plant_tree_ && palette_tree_);
-        wxtest::run_for(50);
+        wxtest::plant_view_test::SetUp();
+        open("receivers.quor-tarn");
     }
-    void TearDown() override
-    {
-        view_ = nullptr;
-        wxtest::block_window_test::TearDown();
-    }
-
-    doc::view_tree_t* view_ = nullptr;
-    gui::wx::wx_tree_t* plant_tree_ = nullptr;
-    gui::wx::wx_tree_t* palette_tree_ = nullptr;
 };
 
 TEST_F(wx_receivers_view, the_plant_shows_every_receiver_class_and_the_unit_wizard_offers_the_models)
