@@ -21,6 +21,7 @@
 #include "modular/install.hpp"
 #include "users/install.hpp"
 #include "blocks/install.hpp"
+#include "receivers/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -164,6 +165,7 @@ void install_application_services()
     plant::install_modular(); // the modular panels: their types, built-in parts and wizards
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
     plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
+    plant::install_receivers(); // the receivers layer: receiver, switchboard, porter, Nuvel and oqf-wze types
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run

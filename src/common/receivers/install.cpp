@@ -1,0 +1,14 @@
+#include "receivers/install.hpp"
+
+#include "receivers/receiver_nodes.hpp"
+#include "receivers/receiver_types.hpp"
+
+namespace plant {
+
+void install_receivers()
+{
+    register_receiver_export_keys();
+    doc::register_receiver_device_types();
+}
+
+} // namespace plant
