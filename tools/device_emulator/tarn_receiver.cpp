@@ -169,7 +169,9 @@ bool tarn_receivers_t::command(const tarn_receivers_settings_t& settings, std::u
         }
         return true;
     }
-    if ((command == word_command || command == intercom_word_command) && argument < words) {
+    const bool switchboard = receiver.kind == tarn_receiver_settings_t::kind_e::switchboard;
+    // A switchboard's command 17 carries its address, not a record word.
+    if (!switchboard && (command == word_command || command == intercom_word_command) && argument < words) {
         state.words[argument] = value;
         state.record_command = command;
         state.highest_written = std::max(state.highest_written, static_cast<int>(argument));
