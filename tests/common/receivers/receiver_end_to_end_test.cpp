@@ -6,6 +6,7 @@
 #include "core/transaction.hpp"
 #include "emulator_core.hpp"
 #include "link/trace_decode.hpp"
+#include "programming/factory_default_dialog.hpp"
 #include "shell/encryption.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
 #include "common/shell/user_folders_fixture.hpp"
@@ -213,6 +214,26 @@ TEST_F(receivers_end_to_end, the_emulated_devices_take_the_plant_and_a_verify_ru
     EXPECT_EQ(run.lines("tarn-record ").size() + run.lines("tarn-address ").size() + run.lines("tarn-data ").size(),
               written);
     EXPECT_GT(run.lines("tarn-request ").size(), requests);
+}
+
+// "Factory default" of a receiver from its menu: the device takes the reset record.
+TEST_F(receivers_end_to_end, factory_default_of_a_receiver_writes_the_reset_record)
+{
+    start_emulator();
+    e2e_plant_t p;
+    p.document.port = emulator.open_pty();
+    std::wstring text;
+    run.env.on_modal([&](gui::headless::window_t& w) {
+        ASSERT_TRUE(run.env.pump_until([&] { return w.button_at(0).text() == L"Close"; }, std::chrono::seconds(30)))
+            << std::string(w.label_at(0).text().begin(), w.label_at(0).text().end());
+        text = w.label_at(0).text();
+        w.button_at(0).click();
+    });
+    net::restore_factory_default(p.document, p.callprog);
+    EXPECT_EQ(text, L"Default done.");
+    EXPECT_EQ(run.lines("tarn-record "),
+              strings_t{"tarn-record 0x60000001 26 FFFF FFFF FFFF 0001 FFFF 0000 0000"});
+    EXPECT_EQ(run.lines("tarn-close "), strings_t{"tarn-close 0x60000001"});
 }
 
 } // namespace rcvprog_e2e

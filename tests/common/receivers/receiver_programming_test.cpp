@@ -204,13 +204,14 @@ TEST_F(receivers_programming, the_forward_of_a_high_address_depends_on_the_call_
         const char* command;
     };
     for (const case_t c : {case_t{L"yr301", "1A"}, case_t{L"yr310", "11"}}) {
+        for (const std::uint32_t own : {0x023456u, 0x003456u})
         for (const bool server : {false, true}) {
-            SCOPED_TRACE(std::string(c.command) + (server ? " with server" : " serverless"));
+            SCOPED_TRACE(std::string(c.command) + (server ? " with server" : " serverless") + " at " + std::to_string(own));
             rcv_test::plant_t p;
             const auto block = p.block(30, 60);
             const auto pad = p.pad(block, plant::tarnreceiver_e);
             const auto target = p.unit(L"Flat", 0x0101, p.pad(block, plant::tarnsubline_e));
-            const auto r = p.device(c.key, L"R", id1_text, 0x023456, pad);
+            const auto r = p.device(c.key, L"R", id1_text, own, pad);
             p.link(r, plant::callprog_e, target);
             if (server) {
                 auto sip = boost::make_shared<plant::node_named_t>(L"Server", test::keyed_type<server_sip_key>());
@@ -426,6 +427,46 @@ TEST_F(receivers_programming, a_distributor_takes_its_units_and_intercom_numbers
     verify_only.options = run_options(false, true);
     EXPECT_TRUE(p.node<plant::node_nuvel_t>(nuvel).program(verify_only, nuvel));
     EXPECT_TRUE(verify_only.sent.empty());
+}
+
+// The announce holds 16 bits: a larger block is refused before anything goes out, and the
+// switchboard's compressed list is checked before the device is opened.
+TEST_F(receivers_programming, blocks_beyond_16_bits_are_refused_before_sending)
+{
+    rcv_test::plant_t p;
+    bus_helper_t helper(&p.document);
+    net::packet_t big;
+    big.append_bytes(std::string(70000, 'x'));
+    try {
+        net::send_tarn_block(helper, big, false, 0);
+        ADD_FAILURE() << "a block of 70000 bytes was sent";
+    } catch (const doc::document_exception_simple_t& error) {
+        EXPECT_STREQ(error.what(), "Switchboard data too large (70000 bytes)");
+    }
+    EXPECT_TRUE(helper.sent.empty());
+
+    // Users with names that do not compress: well over 64 KiB of bzip2 output.
+    const auto block = p.block(30, 60);
+    const auto units = p.pad(block, plant::tarnsubline_e);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t i = 0; i < 4000; ++i) {
+        std::wstring name;
+        for (int c = 0; c < 40; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            name += static_cast<wchar_t>(L'!' + (seed >> 16) % 90);
+        }
+        p.unit(name, 0x10000 + i * 2, units);
+    }
+    const auto sb = p.device(L"drassa-sb", L"SB", id1_text, 0x0110, p.pad(block, plant::tarnreceiver_e));
+    bus_helper_t switchboard(&p.document);
+    switchboard.receiver(id1, 0x0110, emu::tarn_receiver_settings_t::kind_e::switchboard);
+    try {
+        p.node<plant::node_drassa_sb_t>(sb).program(switchboard, sb);
+        ADD_FAILURE() << "the list was sent";
+    } catch (const doc::document_exception_simple_t& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Switchboard data too large (", 0), 0u) << error.what();
+    }
+    EXPECT_TRUE(switchboard.sent.empty());
 }
 
 } // namespace rcvprog_program

@@ -5,6 +5,7 @@
 #include "programming/reply_check.hpp"
 #include "programming/reply_queue.hpp"
 #include "receivers/receiver_programming.hpp"
+#include "emulator_core.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,34 @@ TEST_F(receivers_verify, failures_of_the_device_reach_the_caller)
     garbled.settings.tarn_receivers[rid].fault = emu::tarn_receiver_settings_t::fault_e::bad_start;
     garbled.options = run_options(true, true);
     EXPECT_THROW(node(v).program(garbled, v), net::value_mismatch_exception_t);
+}
+
+// The emulator's receiver commands: what it takes and what it refuses.
+TEST_F(receivers_verify, the_emulator_takes_receiver_lines_and_refuses_malformed_ones)
+{
+    struct case_t {
+        const char* line;
+        bool good;
+    };
+    const case_t cases[] = {
+        {"tarn-receiver 0x60000001 0x0105", true},
+        {"tarn-receiver 0x60000002 0x0106 short", true},
+        {"tarn-receiver 0x60000003 0x0107 switchboard", true},
+        {"tarn-receiver 0x60000004 0x10000", false},     // not a bus address
+        {"tarn-receiver 0x60000004 0x0105 wide", false}, // no such kind
+        {"tarn-receiver 0x60000004", false},
+        {"tarn-receiver-fault 0x60000001 swap", true},
+        {"tarn-receiver-fault 0x60000001 word 6 0xFFFF", true},
+        {"tarn-receiver-fault 0x60000001 word 7 1", false}, // no such word
+        {"tarn-receiver-fault 0x60000001 bad-start", true},
+        {"tarn-receiver-fault 0x60000001 loud", false},
+        {"tarn-receiver-fault 0x60000009 swap", false},      // no such receiver
+        {"tarn-receiver 0x60000003 off", true},
+        {"tarn-receiver-fault 0x60000003 silent", false},    // gone
+    };
+    emu::emulator_t emulator;
+    for (const auto& c : cases)
+        EXPECT_EQ(emulator.command(c.line) == "ok", c.good) << c.line;
 }
 
 } // namespace rcvprog_verify

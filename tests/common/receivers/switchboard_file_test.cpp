@@ -85,6 +85,14 @@ TEST_F(switchboard_file, users_in_address_order_with_the_address_only_where_not_
     EXPECT_EQ(data(), with_header("A\t5\nB\nC\nD\t9\n"));
 }
 
+// The first line always carries its address, even the address 1.
+TEST_F(switchboard_file, the_first_line_carries_its_address)
+{
+    p.unit(L"One", 1, units);
+    p.unit(L"Two", 2, units);
+    EXPECT_EQ(data(), with_header("One\t1\nTwo\n"));
+}
+
 TEST_F(switchboard_file, lines_of_addresses_above_16_bits_equal_addresses_and_odd_names)
 {
     p.unit(L"F", 0x12346, units);
