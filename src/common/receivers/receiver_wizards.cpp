@@ -144,18 +144,17 @@ vertex_handle_t create_oqf_wze_node(doc::document_t& document, doc::device_type_
 
 namespace {
 
-bool is_nuvel_key(const std::wstring& key)
-{
-    return key == doc::typeinfo::nuvel_tarn || key == doc::typeinfo::nuvelmono_tarn ||
-           key == doc::typeinfo::nuvelmulti_tarn;
-}
-
 void collect_intercom_numbers(const plant_t& plant, vertex_handle_t node, std::set<std::uint32_t>& used)
 {
+    // Depth first; another distributor is skipped with everything below it, an intercom
+    // receiver counts and is not entered.
     for (vertex_handle_t child : get_child_nodes(plant, node, tree_categories())) {
-        if (const auto* receiver = dynamic_cast<const node_receiver_intercom_t*>(&plant.data(child)))
+        const vertex_data_t& data = plant.data(child);
+        if (dynamic_cast<const node_nuvel_t*>(&data))
+            continue;
+        if (const auto* receiver = dynamic_cast<const node_receiver_intercom_t*>(&data))
             used.insert(receiver->intercom_);
-        if (!is_nuvel_key(get_type_key(plant, child)))
+        else
             collect_intercom_numbers(plant, child, used);
     }
 }

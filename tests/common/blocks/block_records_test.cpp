@@ -37,11 +37,6 @@ const Node* records_find(const plant::plant_t& plant, int skip = 0)
     return found;
 }
 
-std::wstring records_golden(const std::string& name)
-{
-    return from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + name);
-}
-
 // Every block, template, note and translation of `loaded` equal to the original's.
 void records_expect_same_nodes(const plant::plant_t& original, const plant::plant_t& loaded)
 {
@@ -104,24 +99,7 @@ TEST_F(block_records, golden_plants_save_reload_and_save_to_the_same_bytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::unique_ptr<doc::document_t> document = golden_plant(c.plim, from_utf8(std::string("/plants/") + c.file));
-        const std::string written = temp.path(c.file);
-        doc::save_document_file(*document, from_utf8(written));
-        // LZ_REWRITE_GOLDEN=1 stores what the program writes now as the reference.
-        if (const char* rewrite = std::getenv("LZ_REWRITE_GOLDEN"); rewrite && std::string(rewrite) == "1")
-            test::write_bytes(to_utf8(records_golden(c.file)), test::read_bytes(written));
-        const std::string golden = test::read_bytes(to_utf8(records_golden(c.file)));
-        ASSERT_FALSE(golden.empty()) << "no stored file; the written one is " << written;
-        EXPECT_EQ(test::read_bytes(written), golden) << "the written one is " << written;
-
-        const std::string stored = temp.path(std::string("stored_") + c.file);
-        test::write_bytes(stored, golden);
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(stored));
-        ASSERT_TRUE(loaded) << (env.messages().empty() ? std::string() : to_utf8(env.messages().back().text));
-        records_expect_same_nodes(document->plant_, loaded->plant_);
-        const test::record_round_trip_t trip = test::record_round_trip(*loaded, temp.path(std::string("again_") + c.file));
-        ASSERT_TRUE(trip.again);
-        EXPECT_EQ(trip.first, trip.second);
-        records_expect_same_nodes(document->plant_, trip.again->plant_);
+        test::expect_golden_plant_file(env, temp, *document, c.file, records_expect_same_nodes);
     }
     EXPECT_TRUE(env.messages().empty()) << to_utf8(env.messages().front().text);
 }
