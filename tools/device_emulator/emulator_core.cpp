@@ -374,6 +374,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
                apply_module_version_command(words, next.module_version, next.to_send, release, good)) {
         if (release)
             action = action_e::send;
+    } else if (apply_tarn_receiver_command(words, next.gateway.tarn_receivers, good)) {
+        // tarn-receiver, tarn-receiver-fault (tarn_receiver.hpp)
     } else if (apply_tarn_block_command(words, next.gateway.tarn_block, good)) {
         // tarn-block, tarn-block-mask, tarn-block-plate, tarn-block-reply (tarn_block.hpp)
     } else if (name == "plim-door-time") {
@@ -415,6 +417,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.gateway.tarn_refuse = 0;
         next.gateway.tarn_password_fail = false;
         next.gateway.silent_device.reset();
+        for (auto& receiver : next.gateway.tarn_receivers)
+            receiver.second.fault = tarn_receiver_settings_t::fault_e::none;
         next.module_version.fault = module_version_settings_t::fault_e::none;
         if (next.gateway.factory_default == gateway_settings_t::factory_e::silent)
             next.gateway.factory_default = gateway_settings_t::factory_e::on;

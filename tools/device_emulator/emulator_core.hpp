@@ -103,6 +103,11 @@
 //   tarn-block <identifier> <address> | off, tarn-block-mask <n>,
 //   tarn-block-plate <position> <identifier>, tarn-block-reply <byte>, tarn-block-repeat <n>
 //
+// Receivers on the Tarn bus (tarn_receiver.hpp):
+//
+//   tarn-receiver <identifier> <address> [short | switchboard] | off,
+//   tarn-receiver-fault <identifier> none | swap | silent | bad-start | word <index> <value>
+//
 // The backup memory of a Plim block: "tl08 ..." (tl08_memory.hpp; emulator_t::command only).
 // A Plim block relaying the gateway's Tarn bus: "plim-tunnel ..." (plim_tunnel.hpp;
 // emulator_t::command only).

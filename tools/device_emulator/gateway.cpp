@@ -237,6 +237,14 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         chunk_.clear();
         selected_.reset();
         block_selected_ = false;
+        receiver_selected_ = false;
+        if (const auto answer = tarn_receivers_.select(settings.tarn_receivers, identifier)) {
+            selected_ = identifier;
+            receiver_selected_ = true;
+            tarn_panel_.selected(tarn_panel_t::clock_t::now());
+            reply_bytes(answer->data(), answer->size());
+            return;
+        }
         if (const auto answer = tarn_block_.select(settings.tarn_block, identifier)) {
             selected_ = identifier;
             block_selected_ = true;
@@ -260,10 +268,17 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     const std::uint8_t code = bus[4];
     // Broadcasts carry their code in the fourth byte: FF 00 00 code 00.
     if (bus[1] == 0 && bus[2] == 0 && bus[3] == tarn_stop_code && bus[4] == 0) {
+        // A receiver's block ends with its job: the stop broadcast after it.
+        if (selected_ && receiver_selected_ && receiving_)
+            write_line(tarn_receivers_.job_ended(settings.tarn_receivers, *selected_));
+        if (selected_ && receiver_selected_)
+            for (const auto& line : tarn_receivers_.closed(*selected_))
+                write_line(line);
         if (selected_)
             write_line(tarn_panel_.closed(*selected_));
         selected_.reset();
         block_selected_ = false;
+        receiver_selected_ = false;
         receiving_ = false;
         chunk_.clear();
         return;
@@ -279,6 +294,15 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
             receiving_ = true;
             chunk_.clear();
             write_line(tarn_panel_.job_started(*selected_));
+        } else if (receiver_selected_) {
+            write_line(tarn_panel_.command(*selected_, bus, tarn_panel_t::clock_t::now()));
+            std::vector<tarn_receivers_t::bytes5_t> answers;
+            std::vector<std::string> receiver_lines;
+            tarn_receivers_.command(settings.tarn_receivers, *selected_, bus, answers, receiver_lines);
+            for (const auto& line_of_receiver : receiver_lines)
+                write_line(line_of_receiver);
+            for (const auto& answer_bytes : answers)
+                reply_bytes(answer_bytes.data(), answer_bytes.size());
         } else if (block_selected_ && tarn_block_.command(settings.tarn_block, bus, answer, line)) {
             write_line(line);
             for (std::uint32_t i = 0; !answer.empty() && i < settings.tarn_block.repeat; ++i)
@@ -307,10 +331,16 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
         if (block_selected_)
             for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
                 write_line(tarn_block_t::word_line(*selected_, chunk_.data() + at));
+        if (receiver_selected_)
+            for (std::size_t at = 0; at < chunk_.size(); at += tarn_packet_size)
+                tarn_receivers_.data_packet(*selected_, chunk_.data() + at);
         ++counters_.chunks_accepted;
         // The job is over: what follows are parameter commands again, or the next job.
-        if (std::equal(std::end(chunk_) - tarn_packet_size, std::end(chunk_), std::begin(tarn_job_end)))
+        if (std::equal(std::end(chunk_) - tarn_packet_size, std::end(chunk_), std::begin(tarn_job_end))) {
             receiving_ = false;
+            if (receiver_selected_)
+                write_line(tarn_receivers_.job_ended(settings.tarn_receivers, *selected_));
+        }
     } else {
         ++counters_.chunks_refused;
     }

@@ -55,6 +55,7 @@
 //                                           panel outside a job (tarn_panel.hpp)
 //   tarn-close <identifier>                 the stop broadcast that released it
 //   tarn-query, tarn-session, tarn-word     what a Tarn block takes (tarn_block.hpp)
+//   tarn-address, tarn-record, tarn-request, tarn-data   what a receiver takes (tarn_receiver.hpp)
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
@@ -62,6 +63,7 @@
 #include "plim_panel.hpp"
 #include "tarn_block.hpp"
 #include "tarn_panel.hpp"
+#include "tarn_receiver.hpp"
 
 #include <cstdint>
 #include <fstream>
@@ -104,6 +106,8 @@ struct gateway_settings_t {
     plim_panel_settings_t plim_panel;
     // A Tarn block on the Tarn bus (tarn_block.hpp).
     tarn_block_settings_t tarn_block;
+    // The receivers on the Tarn bus (tarn_receiver.hpp).
+    tarn_receivers_settings_t tarn_receivers;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex
@@ -169,6 +173,8 @@ private:
     tarn_panel_t tarn_panel_;               // its parameter commands
     tarn_block_t tarn_block_;               // the Tarn block, when it is the one selected
     bool block_selected_ = false;
+    tarn_receivers_t tarn_receivers_;       // the receivers, when one is selected
+    bool receiver_selected_ = false;
     // The user list read.
     std::size_t users_cursor_ = 0;          // the next user record to send
     // The Plim record list read.

@@ -34,6 +34,7 @@
 
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
+#include "devtypes/packet.hpp"
 
 namespace plant {
 
@@ -46,6 +47,13 @@ public:
     ~node_receiver_simple_t() override;
 
     vertex_data_t* clone() const override;
+
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
+    // Opens the device; with `write` moves it from the address it reports to `new_address`;
+    // closes it. Returns the address it reported.
+    std::uint16_t program_address(net::programming_helper_t& helper, bool write, std::uint32_t new_address);
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -62,6 +70,10 @@ public:
     ~node_receiver_ct_t() override;
 
     vertex_data_t* clone() const override;
+
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
 
     // The physical test (the page's commit test).
     bool equals(const node_receiver_ct_t& other) const;
@@ -83,6 +95,10 @@ public:
     ~node_receiver_callprog_t() override;
 
     vertex_data_t* clone() const override;
+
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
 
     // The receiver's values kept while the program runs (Halvex Fenn and Vosk Wi-Fi only; the
     // others keep none): empties the list; appends a pair (a key may occur more than once);
@@ -120,6 +136,12 @@ public:
 
     vertex_data_t* clone() const override;
 
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
+    // Writes and checks the call record (closing: the device is closed at the end).
+    bool program_calls(net::programming_helper_t& helper, vertex_handle_t vertex, bool closing);
+
     // Exchanges the intercom number; returns the previous one (the value command's setter).
     std::uint32_t set_intercom(std::uint32_t value);
 
@@ -144,6 +166,14 @@ public:
 
     vertex_data_t* clone() const override;
 
+    // The call record, then the intercom labels of its area when send_names_ is set
+    // (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Appends the lines "<intercom_ + 1>\t<label>\n" of the intercom receivers of the
+    // receiver's area (the nearest "nuvelmulti", "nuvelmono" or "block_tarn" above it, itself
+    // included); nothing without one (call_collection.cpp).
+    void make_label_list(const plant_t& plant, vertex_handle_t vertex, net::packet_t& packet) const;
+
     // The intercom test plus the labels flag.
     bool equals(const node_receiver_interc_labels_t& other) const;
 
@@ -164,6 +194,12 @@ public:
     ~node_receiver_halvex_fenn_t() override;
 
     vertex_data_t* clone() const override;
+
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
+    // Writes and checks the call record (closing: the device is closed at the end).
+    bool program_calls(net::programming_helper_t& helper, vertex_handle_t vertex, bool closing);
     // "master-" + the type's icon for a master, then the physical device's marker.
     std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
 
@@ -202,6 +238,12 @@ public:
 
     vertex_data_t* clone() const override;
 
+    // Programming (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool run_session_sequence(net::programming_helper_t& helper) override;
+    // Writes and checks the call record (closing: the device is closed at the end).
+    bool program_calls(net::programming_helper_t& helper, vertex_handle_t vertex, bool closing);
+
     void clear_values() override;
     void add_value(const std::string& key, const std::string& value) override;
     std::string get_value(const std::string& key) const override;
@@ -230,6 +272,14 @@ public:
 
     vertex_data_t* clone() const override;
 
+    // Sends the switchboard its address, its block's times and its user list
+    // (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Appends the Marlo users below the vertex (not below a Marlo user) but the one at the
+    // switchboard's own address (switchboard_file.cpp).
+    void collect_users(const plant_t& plant, vertex_handle_t vertex,
+                       std::vector<std::pair<std::uint32_t, std::wstring>>& users) const;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -249,6 +299,24 @@ public:
 
     vertex_data_t* clone() const override;
 
+    // Sends the distributor the addresses and intercom numbers of its units
+    // (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Appends, depth first below the vertex, the address of every intercom receiver (with or
+    // without labels) and Marlo user, and intercom_ + 1 of every intercom receiver
+    // (call_collection.cpp).
+    static void collect_intercom_units(const plant_t& plant, vertex_handle_t vertex,
+                                       std::vector<std::uint32_t>& addresses, std::vector<std::uint32_t>& numbers);
+    // Sorts ascending and drops repeated values.
+    static void sort_unique(std::vector<std::uint32_t>& values);
+    // One packet FF, value (low 16 bits), 24, argument per value.
+    static void send_address_list(net::programming_helper_t& helper, const std::vector<std::uint32_t>& values,
+                                  std::uint8_t argument);
+    // Opens the distributor, sends the addresses (argument 0), the numbers (argument 1) and
+    // closes it.
+    void send_unit_lists(net::programming_helper_t& helper, const std::vector<std::uint32_t>& addresses,
+                         const std::vector<std::uint32_t>& numbers);
+
     // The physical test.
     bool equals(const node_nuvel_t& other) const;
 
@@ -267,6 +335,8 @@ public:
     vertex_data_t* clone() const override;
     // True, as for the Tarn panel: it takes no SIP call.
     bool lacks_sip_call() const override;
+    // Sends its address, its block's times and its door time (receiver_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
