@@ -8,6 +8,7 @@
 #include "programming/test_call.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "receivers/receiver_queries.hpp"
+#include "receivers/switchboard_file.hpp"
 
 namespace plant {
 
@@ -65,9 +66,14 @@ void append_receiver_menu_entries(node_named_t& node, menu_level_e level, doc::d
                                                },
                                                L""));
     } else if (dynamic_cast<node_drassa_sb_t*>(&node) && identified) {
-        // The file export joins with the switchboard file code; until then the entry shows
-        // without an action.
-        items.push_back(receiver_menu_item(L"Build SD users file", {}, L""));
+        items.push_back(receiver_menu_item(
+            L"Build SD users file",
+            [target, id] {
+                vertex_handle_t found = nullptr;
+                if (const auto* board = find_node<node_drassa_sb_t>(*target, id, found))
+                    export_drassa_sb_data(*board, target->plant_, id);
+            },
+            L""));
     }
 }
 

@@ -34,7 +34,7 @@ bool key_listed(const type_keys_t& keys, const std::wstring& key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool is_plim_document(const doc::document_t& document) { return doc::is_device_type_allowed(document, L"block_plim"); }
+bool offers_plim_blocks(const doc::document_t& document) { return doc::is_device_type_allowed(document, L"block_plim"); }
 
 template <class W>
 void show_widget(gui::widget_slot_t<W>& slot, bool shown)
@@ -179,7 +179,7 @@ void node_receiver_callprog_t::properties_t::add_controls(gui::container_t& cont
               << gui::newline;
     add_forward_row(container, forward_combo_, document);
     opener_box_.caption = translate(L"Add automatic door opener");
-    if (!is_plim_document(document)) {
+    if (!offers_plim_blocks(document)) {
         latch_box_.caption = translate(L"Enable Latch");
         user_selection_label_.caption = translate(L"User selection:");
         container << latch_box_ << gui::newline << user_selection_label_ << latch_combo_ << gui::newline;

@@ -3,7 +3,11 @@
 // forward links.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 #include "receiver_pages_fixture.hpp"
 #include "receivers/receiver_commands.hpp"
 #include "receivers/receiver_menus.hpp"
+#include "shell/folders.hpp"
+#include "support/restore.hpp"
 
 namespace receiver_pages_test {
 namespace {
@@ -59,12 +65,37 @@ TEST_F(ReceiverMenus, call_is_offered_for_receivers_with_an_identifier_only)
     }
 }
 
-TEST_F(ReceiverMenus, the_switchboard_file_is_offered_with_an_identifier_only)
+// The folder dialog answers with the folder it is given.
+struct folder_answer_t : vfs::file_dialogs_t {
+    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                          std::wstring&) override
+    {
+        return false;
+    }
+    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring& chosen) override
+    {
+        chosen = folder;
+        return !folder.empty();
+    }
+    std::wstring folder;
+};
+
+TEST_F(ReceiverMenus, the_switchboard_file_is_offered_with_an_identifier_only_and_written_by_its_entry)
 {
     EXPECT_EQ(entry(board, L"Build SD users file"), nullptr);
     node<plant::node_physical_t>(board).set_identifier(L"45012345");
     EXPECT_NE(entry(board, L"Build SD users file"), nullptr);
     EXPECT_EQ(entry(loose, L"Build SD users file"), nullptr);
+
+    auto dialogs = std::make_shared<folder_answer_t>();
+    test::installed_t installed(vfs::set_file_dialogs, std::shared_ptr<vfs::file_dialogs_t>(dialogs));
+    char folder_template[] = "/tmp/rcv_menu_XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(folder_template);
+    dialogs->folder = folder.wstring();
+    choose(board, L"Build SD users file");
+    EXPECT_GT(std::filesystem::file_size(folder / "sb_data.tarn"), 0u);
+    EXPECT_TRUE(messages().empty());
+    std::filesystem::remove_all(folder);
 }
 
 // The state marker goes in front, as the project names every state icon ("U-" + name).
