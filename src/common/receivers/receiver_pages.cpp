@@ -170,6 +170,8 @@ intercom_change_guard_t::~intercom_change_guard_t() noexcept(false)
 
 void node_receiver_callprog_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
+    // The optional rows a model does not show take no room.
+    container << gui::skip_empty_rows;
     node_physical_properties_t::add_controls(container, document);
     document_ = &document;
     warning_label_.caption = translate(L"WARNING: don't use Call 2/3 if configured in energy saving mode");
