@@ -53,25 +53,12 @@ void blocks_click_ok(wxDialog& dialog)
     ok->GetEventHandler()->ProcessEvent(click);
 }
 
-class wx_blocks_view : public wxtest::block_window_test {
+class wx_blocks_view : public wxtest::plant_view_test {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories(wxtest::output_folder() + "/blocks");
-        wxtest::block_window_test::SetUp();
-    }
-    void open(const char* plant_file)
-    {
-        frame_->SetSize(0, 0, 1000, 700);
-        ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + plant_file)));
-        document_ = window_->get_document();
-        ASSERT_TRUE(document_);
-        view_ = dynamic_cast<doc::view_tree_t*>(document_->get_views().front().get());
-        ASSERT_NE(view_, nullptr);
-        plant_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->plant_tree());
-        palette_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->palette());
-        ASSERT_TRUE(plant_tree_ && palette_tree_);
-        wxtest::run_for(50);
+        wxtest::plant_view_test::SetUp();
     }
     // The palette entry with the caption added on the plant item with the caption, its wizard
     // (if any) confirmed with Ok.
@@ -105,15 +92,6 @@ protected:
         tree->SelectItem(item);
         wxtest::run_for(80);
     }
-    void TearDown() override
-    {
-        view_ = nullptr;
-        wxtest::block_window_test::TearDown();
-    }
-
-    doc::view_tree_t* view_ = nullptr;
-    gui::wx::wx_tree_t* plant_tree_ = nullptr;
-    gui::wx::wx_tree_t* palette_tree_ = nullptr;
 };
 
 TEST_F(wx_blocks_view, a_plim_block_on_the_root_takes_a_plim_panel_and_a_note)

@@ -249,8 +249,12 @@ void fill_with_every_type(doc::document_t& document)
 struct walked_t {
     std::map<std::wstring, std::set<std::wstring>> disabled;  // label -> type keys
     std::map<std::wstring, std::set<std::wstring>> enabled;
-    // The actions of these (label, type key) entries, one per pair, to be run.
+    // The actions of these (label, type key) entries, one per pair, to be run: only where the
+    // entry stood disabled (menu number, label), as an entry of one type may be bound in one
+    // place and wait for a later step in another.
     std::set<std::pair<std::wstring, std::wstring>> run_only;
+    std::set<std::pair<std::size_t, std::wstring>> disabled_at;
+    std::set<std::pair<std::size_t, std::wstring>> run_at;
     std::map<std::wstring, std::function<void()>> later_actions;
     std::size_t menus = 0;
 };
@@ -282,7 +286,9 @@ void walk(doc::view_tree_t& view, walked_t& out)
             if (entry.is_separator())
                 continue;
             (entry.enabled() ? out.enabled : out.disabled)[entry.label].insert(key);
-            if (entry.action && out.run_only.count({entry.label, key}))
+            if (!entry.enabled())
+                out.disabled_at.insert({out.menus, entry.label});
+            if (entry.action && out.run_only.count({entry.label, key}) && out.run_at.count({out.menus, entry.label}))
                 out.later_actions[entry.label + L" " + key] = entry.action;
         }
     }
@@ -436,6 +442,7 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : before.disabled)
         for (const std::wstring& key : keys)
             walked.run_only.insert({label, key});
+    walked.run_at = before.disabled_at;
     for_each_plant(*window_, [&](doc::view_tree_t& view) {
         walk(view, walked);
         // Each entry that was disabled runs its hook now (once per label and type).
