@@ -47,27 +47,13 @@ void receiver_view_confirm(wxDialog& dialog, const std::string& shot)
     ok->GetEventHandler()->ProcessEvent(click);
 }
 
-class wx_receiver_view : public wxtest::block_window_test {
+class wx_receiver_view : public wxtest::plant_view_test {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories(wxtest::output_folder() + "/receivers");
-        wxtest::block_window_test::SetUp();
-        frame_->SetSize(0, 0, 1000, 700);
-        ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/receivers.quor-tarn")));
-        document_ = window_->get_document();
-        ASSERT_TRUE(document_);
-        view_ = dynamic_cast<doc::view_tree_t*>(document_->get_views().front().get());
-        ASSERT_NE(view_, nullptr);
-        plant_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->plant_tree());
-        palette_tree_ = dynamic_cast<gui::wx::wx_tree_t*>(view_->palette());
-        ASSERT_TRUE(plant_tree_ && palette_tree_);
-        wxtest::run_for(50);
-    }
-    void TearDown() override
-    {
-        view_ = nullptr;
-        wxtest::block_window_test::TearDown();
+        wxtest::plant_view_test::SetUp();
+        open("receivers.quor-tarn");
     }
     // The palette entry added on the plant item, its wizard pictured and confirmed.
     bool add(const std::wstring& entry, const std::wstring& target, const std::string& shot)
@@ -102,9 +88,6 @@ protected:
         return found;
     }
 
-    doc::view_tree_t* view_ = nullptr;
-    gui::wx::wx_tree_t* plant_tree_ = nullptr;
-    gui::wx::wx_tree_t* palette_tree_ = nullptr;
 };
 
 TEST_F(wx_receiver_view, units_porters_and_receivers_come_through_their_wizards)
