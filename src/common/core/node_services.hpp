@@ -67,4 +67,29 @@ struct node_services_t {
 // The process-wide hooks (GUI thread and the load/save worker only).
 node_services_t& node_services();
 
+// A layer of the context-menu hook: the entries of the hook it wraps, then those `Append`
+// adds at the same class level.
+template <auto Append>
+struct menu_layer_t {
+    using hook_t = decltype(node_services_t::context_menu);
+    hook_t previous;
+
+    void operator()(node_named_t& node, menu_level_e level, doc::document_t& document,
+                    std::vector<node_menu_item_t>& items, vertex_handle_t vertex) const
+    {
+        if (previous)
+            previous(node, level, document, items, vertex);
+        Append(node, level, document, items, vertex);
+    }
+};
+
+// Puts the layer of `Append` on the context-menu hook; a second call changes nothing.
+template <auto Append>
+void install_menu_layer()
+{
+    auto& menu = node_services().context_menu;
+    if (!menu.template target<menu_layer_t<Append>>())
+        menu = menu_layer_t<Append>{menu};
+}
+
 } // namespace plant

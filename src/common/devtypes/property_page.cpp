@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/combo_handlers.hpp"
@@ -111,12 +112,12 @@ std::wstring parent_type_key(const plant_t& plant, vertex_handle_t vertex)
     return parent ? doc::vertex_type_key(&plant.data(parent)) : std::wstring();
 }
 
-// The key under which identifiers are offered: the three video-distributor types share one.
-std::wstring identifier_family_key(const std::wstring& key)
+// Devices whose identifiers a node may take over: those of its own type (by key) and, for
+// the video distributors, of the other distributor types.
+bool offers_identifier_to(const node_named_t& other, const node_named_t& node)
 {
-    if (key == L"nuvelmulti" || key == L"nuvelmono")
-        return L"nuvel";
-    return key;
+    return other.get_type_name() == node.get_type_name() ||
+           doc::are_interchangeable_nuvel_types(other.get_device_type_info(), node.get_device_type_info());
 }
 
 void show_identifier_message(const std::wstring& text)
@@ -265,13 +266,12 @@ void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document,
     if (!own.empty())
         items.push_back(gui::textlist_item_t{own, nullptr});
     const plant_t& plant = document.plant_;
-    const std::wstring key = identifier_family_key(node.get_type_name());
     for_each_vertex(plant, [&](vertex_handle_t other) {
         if (other == vertex)
             return;
         const vertex_data_t& data = plant.data(other);
         auto* named = dynamic_cast<const node_named_t*>(&data);
-        if (!named || identifier_family_key(named->get_type_name()) != key)
+        if (!named || !offers_identifier_to(*named, node))
             return;
         const std::wstring identifier = data.get_identifier();
         if (identifier.empty() || doc::is_linked_to_root(plant, other, &data))

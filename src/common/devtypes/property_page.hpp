@@ -28,6 +28,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "base/assert.hpp"
+#include "core/node_services.hpp"
 #include "core/nodes.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog.hpp"
@@ -289,5 +290,41 @@ protected:
     boost::shared_ptr<vertex_data_t> shown_;
     std::vector<std::wstring> shown_values_;
 };
+
+// ---- installing pages -------------------------------------------------------------------------------
+
+// A layer of the property-dialog hook: the dialog of the first listed class the node is
+// (list derived classes before their bases), else what the hook it wraps makes.
+template <class... Nodes>
+struct page_layer_t {
+    using hook_t = decltype(node_services_t::property_dialog);
+    hook_t previous;
+
+    doc::property_page_t* operator()(node_named_t& node, gui::widget_factory_t& parent) const
+    {
+        doc::property_page_t* page = nullptr;
+        ((page = page ? page : make<Nodes>(node, parent)), ...);
+        if (!page && previous)
+            page = previous(node, parent);
+        return page;
+    }
+
+    template <class Node>
+    static doc::property_page_t* make(node_named_t& node, gui::widget_factory_t& parent)
+    {
+        auto* typed = dynamic_cast<Node*>(&node);
+        return typed ? new property_node_t<Node>(parent, typed) : nullptr;
+    }
+};
+
+// Puts the layer of those classes in front of the property-dialog hook; a second call
+// changes nothing.
+template <class... Nodes>
+void install_page_layer()
+{
+    auto& hook = node_services().property_dialog;
+    if (!hook.template target<page_layer_t<Nodes...>>())
+        hook = page_layer_t<Nodes...>{hook};
+}
 
 } // namespace plant

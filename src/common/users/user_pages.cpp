@@ -340,43 +340,10 @@ void node_user_marlo_properties_t::apply(node_user_marlo_t& copy, doc::document_
 
 // ---- installation --------------------------------------------------------------------------------
 
-namespace {
-
-// The property-dialog hook with the user and camera pages in front of the one installed
-// before.
-struct user_page_hook_t {
-    std::function<doc::property_page_t*(node_named_t&, gui::widget_factory_t&)> previous;
-
-    template <class Node>
-    static doc::property_page_t* page_of(node_named_t& node, gui::widget_factory_t& parent)
-    {
-        auto* typed = dynamic_cast<Node*>(&node);
-        return typed ? new property_node_t<Node>(parent, typed) : nullptr;
-    }
-
-    doc::property_page_t* operator()(node_named_t& node, gui::widget_factory_t& parent) const
-    {
-        using maker_t = doc::property_page_t* (*)(node_named_t&, gui::widget_factory_t&);
-        static const maker_t makers[] = {
-            &page_of<node_badge_user_t>,    &page_of<node_camera_selector_t>, &page_of<node_camera_t>,
-            &page_of<node_gsm_code_user_t>, &page_of<node_gsm_phone_user_t>,  &page_of<node_ip_camera_t>,
-            &page_of<node_user_marlo_t>,    &page_of<node_pilka_multi_user_t>,
-        };
-        for (maker_t make : makers)
-            if (doc::property_page_t* page = make(node, parent))
-                return page;
-        return previous ? previous(node, parent) : nullptr;
-    }
-};
-
-} // namespace
-
 void install_user_pages()
 {
-    auto& hook = node_services().property_dialog;
-    if (hook.target<user_page_hook_t>())
-        return;
-    hook = user_page_hook_t{hook};
+    install_page_layer<node_badge_user_t, node_camera_selector_t, node_camera_t, node_gsm_code_user_t,
+                       node_gsm_phone_user_t, node_ip_camera_t, node_user_marlo_t, node_pilka_multi_user_t>();
 }
 
 } // namespace plant
