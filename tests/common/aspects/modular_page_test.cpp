@@ -10,6 +10,7 @@
 #include "aspects/modular_panel_pages.hpp"
 #include "base/text.hpp"
 #include "modular_page_fixture.hpp"
+#include "support/page_apply.hpp"
 
 using namespace modpage_test;
 using gui::headless::window_t;
@@ -125,15 +126,7 @@ struct modpage_panel_env_t : modpage_page_fixture_t {
     {
         return open(node<Panel>(), panel);
     }
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
     // The shown row captions from "Name" on, without the address value after "Address".
     std::vector<std::wstring> rows() const
     {

@@ -16,6 +16,7 @@
 #include "devtypes/user_entries.hpp"
 #include "gui/headless_factory.hpp"
 #include "modular_fixture.hpp"
+#include "support/page_apply.hpp"
 
 namespace {
 
@@ -53,15 +54,7 @@ struct rooted_plant_t {
         page->show(fx.document, vertex);
         return *frame.children().back();
     }
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
 
     gui::headless::environment_t env;
     plant_builder_t fx;
