@@ -173,13 +173,13 @@ TEST(virtual_pages, only_the_keypad_s_own_category_17_pads_hold_pages)
 {
     lidra_t lidra;
     plant_builder_t& fx = lidra.fx;
-    // A page deleted by hand leaves its empty pad; a keypad below the direct-call user is
-    // no page of this keypad.
+    // A page deleted by hand leaves its empty pad; a keypad on another pad of the keypad
+    // (a direct-call target) is no page.
     plant::build_virtual_pages(fx.document, lidra.keypad, 3);
     const vertex_handle_t second = lidra.page_vertices()[1];
     fx.document.delete_node(second, true);
     vertex_handle_t stranger = fx.create(L"keyboard", L"Stranger", m10);
-    fx.attach(fx.pad(lidra.user, plant::module_buttons_e), stranger);
+    fx.attach(fx.pad(lidra.keypad, plant::block_ip_e), stranger);
     fx.document.end_transaction(fx.document, true, false);
     EXPECT_EQ(lidra.pages(), (std::vector<std::wstring>{named(1, m5), L"-"}));
     EXPECT_EQ(plant::node_keyboard_t::properties_t::derived_layout(fx.graph(), lidra.keypad), 1)
