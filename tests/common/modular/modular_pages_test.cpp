@@ -9,13 +9,19 @@
 
 #include <boost/make_shared.hpp>
 
+#include "aspects/keypad_page.hpp"
 #include "aspects/link_choosers.hpp"
 #include "aspects/modular_panels.hpp"
 #include "base/text.hpp"
+#include "common/core/file_test_util.hpp"
+#include "core/document_file.hpp"
+#include "core/document_plim.hpp"
 #include "core/root_node.hpp"
 #include "devtypes/user_entries.hpp"
 #include "gui/headless_factory.hpp"
 #include "modular_fixture.hpp"
+#include "panel_catalogue/button_grid.hpp"
+#include "support/restore.hpp"
 #include "support/page_apply.hpp"
 
 namespace {
@@ -160,6 +166,85 @@ TEST(modular_pages, only_a_free_can_module_gives_its_own_device_and_aux_entries)
     const plant::node_value_text_t entry = free_node.get_address_info(p.fx.graph(), free_module);
     EXPECT_EQ(aux.values_[0], net::make_aux_entry_value(entry));
     EXPECT_EQ(entry.value, 7);
+}
+
+} // namespace
+
+namespace {
+
+// The calls module of a modular Zefra panel in an IP plant, on the program's own key grid:
+// "Layout" takes the grid out of the selection mode, and a user on a key stays there through
+// an apply and a save and reload of the plant.
+TEST(modular_pages, a_user_on_a_key_of_a_calls_module_survives_the_page_and_a_reload)
+{
+    gui::headless::environment_t env;
+    test::restore_t<plant::lidra_layout_state_t> saved_state{plant::lidra_layout_state()};
+    install_all();
+    test::temp_folder_t temp;
+    std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+    plant::plant_t& plant = document->plant_;
+    const vertex_handle_t root = plant::find_root_node(plant);
+    auto root_pad = [&](plant::category_t category) {
+        const vertex_handle_t pad = plant.add_vertex(boost::make_shared<plant::pad_t>(category, 16));
+        plant.add_edge(root, pad, 0, plant::own_pad_color_e);
+        return pad;
+    };
+    auto create = [&](const wchar_t* key, const wchar_t* name, int kind) {
+        doc::node_init_t init;
+        init.name = name;
+        init.value = kind;
+        return doc::registered_device_type(key).create_node(*document, init);
+    };
+    const vertex_handle_t panel = create(L"plate-modzefra-av", L"Gate", 0);
+    plant.add_edge(root_pad(plant::plimplate_e), panel, 0, plant::attach_color_e);
+    const vertex_handle_t calls = create(L"plate-mod-ch", L"Calls", plant::keypad_model_additional);
+    plant.add_edge(plant.find_pad(panel, plant::module_ch_e), calls, 0, plant::attach_color_e);
+    const vertex_handle_t user = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Ada", test::keyed_type<target_key>()));
+    plant.add_edge(root_pad(plant::plimaccessories_e), user, 0, plant::attach_color_e);
+    auto user_on_first_key = [](const plant::plant_t& graph, vertex_handle_t module) {
+        for (plant::typed_neighbour_iterator_t<plant::pad_plate_key_t> key(graph, module, plant::own_pad_color_e); key; ++key)
+            if (key->number_ == 0)
+                for (plant::typed_neighbour_iterator_t<plant::node_named_t> it(graph, key.vertex(), plant::attach_color_e); it; ++it)
+                    return it->get_name();
+        return std::wstring();
+    };
+    for (plant::typed_neighbour_iterator_t<plant::pad_plate_key_t> key(plant, calls, plant::own_pad_color_e); key; ++key)
+        if (key->number_ == 0)
+            plant.add_edge(key.vertex(), user, 0, plant::attach_color_e);
+    document->end_transaction(*document, true, false);
+    ASSERT_EQ(user_on_first_key(plant, calls), L"Ada");
+
+    window_t frame(gui::headless::window_kind_e::frame_e);
+    auto& module = dynamic_cast<plant::node_keyboard_t&>(plant.data(calls));
+    std::unique_ptr<doc::property_page_t> page(module.create_property_dialog(frame));
+    page->show(*document, calls);
+    window_t& w = *frame.children().back();
+    auto* keypad = dynamic_cast<plant::node_keyboard_t::properties_t*>(page.get());
+    ASSERT_NE(keypad, nullptr);
+    auto* grid = dynamic_cast<gui::details::plate_button_collection_t*>(keypad->grid_.get());
+    ASSERT_NE(grid, nullptr) << "the program's key grid";
+    EXPECT_EQ(w.combo_after(L"Buttons Configuration:").get_text(), L"Layout");
+    EXPECT_FALSE(grid->popup_flag());
+    ASSERT_TRUE(w.combo_after(L"Buttons Configuration:").pick(L"User selection"));
+    EXPECT_TRUE(grid->popup_flag());
+    ASSERT_TRUE(w.combo_after(L"Buttons Configuration:").pick(L"Layout"));
+    EXPECT_FALSE(grid->popup_flag());
+    EXPECT_EQ(test::apply_error(*page), L"");
+    EXPECT_EQ(user_on_first_key(plant, calls), L"Ada");
+    page.reset();
+
+    const std::string path = temp.path("calls.quor-zefra");
+    document->file_ = from_utf8(path);
+    doc::save_document_file(*document, from_utf8(path));
+    std::unique_ptr<doc::document_t> loaded = doc::open_document_file(from_utf8(path));
+    ASSERT_TRUE(loaded);
+    vertex_handle_t reloaded = nullptr;
+    plant::for_each_vertex(loaded->plant_, [&](vertex_handle_t v) {
+        if (loaded->plant_.data(v).get_name() == L"Calls")
+            reloaded = v;
+    });
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(user_on_first_key(loaded->plant_, reloaded), L"Ada");
 }
 
 } // namespace
