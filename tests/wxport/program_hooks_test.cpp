@@ -33,6 +33,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/node_gsm.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/panel_menus.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
@@ -121,6 +122,10 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 23),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 20),
+        LZ_HOOK(plant::module_customization_services().vocal_message, 28),
+        LZ_HOOK(plant::module_customization_services().language_audio, 28),
+        LZ_HOOK(plant::module_customization_services().font, 28),
+        LZ_HOOK(plant::module_customization_services().image, 28),
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
         // main window
@@ -201,7 +206,8 @@ struct later_entry_t {
 };
 const later_entry_t later_entries[] = {
     {L"Check duplicated addresses", 26}, {L"SIP Call...", 26},     {L"Take the capsa", 28},
-    {L"Firmware update", 27},            {L"Firmware version", 27},
+    {L"Firmware update", 27},            {L"Firmware version", 27},   {L"Install vocal message", 28},
+    {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
 
 bool is_later(const std::wstring& label)
@@ -438,11 +444,17 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     test::restore_t modular(net::run_services().show_modular_version, record("modular"));
     test::restore_t update(plant::node_firmware_update(),
                            [&calls](doc::document_t&, plant::vertex_handle_t) { calls.push_back("update"); });
+    test::restore_t windows(plant::module_customization_services(),
+                            plant::module_customization_services_t{record("vocal"), record("language"), record("font"),
+                                                                   record("image")});
     walked_t walked;
     walked.run_only = before.disabled_entries;
     for_each_plant(*window_, [&](doc::view_tree_t& view) {
         walk(view, walked);
-        // Each entry that was disabled runs its hook now (once per label and type).
+        // Each entry that was disabled runs its hook now (once per label and type). A module
+        // type's entry may be met below a panel that binds the Tarn reading instead: its
+        // version dialog is answered at once.
+        answer_ok_t dialogs;
         for (auto& [name, action] : walked.later_actions)
             action();
         walked.later_actions.clear();
@@ -452,7 +464,8 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     const std::set<std::string> called(calls.begin(), calls.end());
     // "SIP Call..." and "Take the capsa" need the IP plant types (step 24); the modular
     // reading comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"check", "modular", "version", "update"}));
+    EXPECT_EQ(called, (std::set<std::string>{"check", "modular", "version", "update", "vocal", "language", "font",
+                                             "image"}));
 }
 
 } // namespace

@@ -67,6 +67,25 @@ lidra_layout_state_t& lidra_layout_state()
     return state;
 }
 
+std::vector<virtual_keyboard_page_t> virtual_keyboard_pages(const plant_t& plant, vertex_handle_t keypad)
+{
+    std::vector<virtual_keyboard_page_t> pages;
+    if (!keypad || !plant.contains(keypad))
+        return pages;
+    for (typed_neighbour_iterator_t<pad_t> pad(plant, keypad, own_pad_color_e); pad; ++pad) {
+        if (pad->category() != module_buttons_e)
+            continue;
+        bool empty = true;
+        for (typed_neighbour_iterator_t<node_named_t> page(plant, pad.vertex(), attach_color_e); page; ++page) {
+            pages.push_back({pad.vertex(), page.vertex()});
+            empty = false;
+        }
+        if (empty)
+            pages.push_back({pad.vertex(), nullptr});
+    }
+    return pages;
+}
+
 keypad_grid_t::~keypad_grid_t() = default;
 void keypad_grid_t::set_search_mode(int) {}
 void keypad_grid_t::set_search_group(int) {}
@@ -279,18 +298,17 @@ int node_keyboard_t::properties_t::derived_layout(const plant_t& plant, vertex_h
 {
     if (!keypad || !plant.contains(keypad))
         return -1;
-    // The pages are the keypad modules below the keypad (a direct-call user hangs below it
-    // too, and is no page).
     int count = 0;
-    const node_keyboard_t* last = nullptr;
-    for (vertex_handle_t child : get_child_nodes(plant, keypad, tree_categories()))
-        if (const auto* page = dynamic_cast<const node_keyboard_t*>(&plant.data(child))) {
+    const vertex_data_t* last = nullptr;
+    for (const virtual_keyboard_page_t& entry : virtual_keyboard_pages(plant, keypad))
+        if (entry.page) {
             ++count;
-            last = page;
+            last = &plant.data(entry.page);
         }
     if (count == 0)
         return -1;
-    return last->model_ == keypad_model_page_5 ? 2 * count - 1 : 2 * count;
+    const auto* page = dynamic_cast<const node_keyboard_t*>(last);
+    return page && page->model_ == keypad_model_page_5 ? 2 * count - 1 : 2 * count;
 }
 
 void node_keyboard_t::properties_t::enable_rows(doc::document_t& document, vertex_handle_t vertex)

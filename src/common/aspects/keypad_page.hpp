@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "aspects/modules.hpp"
 #include "devtypes/property_page.hpp"
@@ -68,6 +69,17 @@ struct keypad_page_services_t {
     std::function<void(doc::document_t& document, vertex_handle_t keypad, int layout)> build_virtual_pages;
 };
 keypad_page_services_t& keypad_page_services();
+
+// One virtual keyboard page of a Lidra keypad: a pad of category 17 the keypad owns and the
+// node on it (null: an empty pad).
+struct virtual_keyboard_page_t {
+    vertex_handle_t pad = nullptr;
+    vertex_handle_t page = nullptr;
+};
+// The keypad's own category-17 pads with what hangs on them, in edge order (one entry per
+// attachment, one with a null page per empty pad). Nothing else below the keypad (a
+// direct-call target on its pad 45) is a page.
+std::vector<virtual_keyboard_page_t> virtual_keyboard_pages(const plant_t& plant, vertex_handle_t keypad);
 
 // Whether the document is one of the six IP plant types (by translated system title).
 bool is_ip_plant(const doc::document_t& document);

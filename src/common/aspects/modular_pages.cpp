@@ -77,9 +77,9 @@ void panel_language_row_t::add(gui::container_t& container)
 
 void panel_language_row_t::update_visibility(const doc::document_t& document, vertex_handle_t vertex)
 {
-    const bool shown = has_child_of_type(document.plant_, vertex, {L"plate-mod-dy", L"plate-mod-bf"});
-    show_slot(label_, shown);
-    show_slot(combo_, shown);
+    shown_ = has_child_of_type(document.plant_, vertex, {L"plate-mod-dy", L"plate-mod-bf"});
+    show_slot(label_, shown_);
+    show_slot(combo_, shown_);
 }
 
 void panel_language_row_t::show(std::int32_t language)
@@ -87,7 +87,12 @@ void panel_language_row_t::show(std::int32_t language)
     gui::combo_handler_t(languages).fill(combo_.widget, language);
 }
 
-std::int32_t panel_language_row_t::apply() { return gui::combo_handler_t(languages).get_value(combo_.widget); }
+std::int32_t panel_language_row_t::apply(std::int32_t current) const
+{
+    if (!shown_ && combo_.widget && combo_->get_selected_index() < 0)
+        return current;
+    return gui::combo_handler_t(languages).get_value(combo_.widget);
+}
 
 void shortcode_row_t::add(gui::container_t& container)
 {

@@ -49,8 +49,11 @@ struct panel_language_row_t {
     // Shown while a "plate-mod-dy" or "plate-mod-bf" module hangs below the plate.
     void update_visibility(const doc::document_t& document, vertex_handle_t vertex);
     void show(std::int32_t language);
-    // The chosen language, whether the row is shown or not (none chosen throws).
-    std::int32_t apply();
+    // The chosen language, whether the row is shown or not. None chosen: a shown row throws;
+    // a hidden one (the node's language is none of the table's) keeps `current`.
+    std::int32_t apply(std::int32_t current) const;
+
+    bool shown_ = false;
 };
 
 // The "Short code" row.

@@ -29,7 +29,7 @@ void node_modular_tarn_t::properties_t::apply(node_modular_tarn_t& copy, doc::do
 {
     node_modular_tarn_chain_t::properties_t::apply(copy, document, vertex);
     language_.update_visibility(document, vertex);
-    copy.language_ = language_.apply();
+    copy.language_ = language_.apply(copy.language_);
 }
 
 // ---- Zefra -------------------------------------------------------------------------------------------
@@ -70,7 +70,7 @@ void node_modular_zefra_t::properties_t::apply(node_modular_zefra_t& copy, doc::
 {
     node_modular_zefra_chain_t::properties_t::apply(copy, document, vertex);
     language_.update_visibility(document, vertex);
-    copy.language_ = language_.apply();
+    copy.language_ = language_.apply(copy.language_);
     if (update_shortcode_row(copy, document, vertex))
         apply_shortcode_size(copy, document, shortcode_.combo_.widget);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
@@ -130,29 +131,59 @@ void append_keypad_entries(const node_keyboard_t& keypad, doc::document_t& docum
                               L"fwversion.png"));
 }
 
+// "Firmware version" of a plug-in module: below a modular Zefra or GSM panel the modular
+// reading, elsewhere (a module that hangs nowhere too) the Tarn reading.
+node_menu_item_t module_version_entry(doc::document_t& document, vertex_handle_t vertex)
+{
+    const std::uint32_t id = document.plant_.get_vertex_id(vertex);
+    std::function<void()> action = below_modular_panel(document.plant_, vertex)
+                                       ? net::bind_node_service(net::run_services().show_modular_version, document, id)
+                                       : on_vertex(document, id, &net::show_tarn_version);
+    return entry(L"Firmware version", std::move(action), L"fwversion.png");
+}
+
+// "Firmware update": the firmware layer's update; no action while it is not installed.
+node_menu_item_t firmware_update_entry(doc::document_t& document, vertex_handle_t vertex)
+{
+    std::function<void()> update;
+    if (node_firmware_update()) {
+        doc::document_t* target = &document;
+        const std::uint32_t id = document.plant_.get_vertex_id(vertex);
+        update = [target, id] {
+            if (const vertex_handle_t at = target->plant_.find_vertex(id))
+                node_firmware_update()(*target, at);
+        };
+    }
+    return entry(L"Firmware update", std::move(update), L"firmware.png");
+}
+
 void append_reader_entries(const node_rfid_reader_t& reader, doc::document_t& document,
                            std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
 {
     const std::wstring key = type_key_of(reader);
+    if (is_one_of(key, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-na", L"plate-mod-rfid", L"plate-mod-bf"}))
+        items.push_back(module_version_entry(document, vertex));
+    if (key == L"plate-mod-rfid" || key == L"plate-mod-dy")
+        items.push_back(firmware_update_entry(document, vertex));
+}
+
+// The display, keyboard and push-button modules of the modular panels.
+void append_module_entries(const node_named_t& module, doc::document_t& document, std::vector<node_menu_item_t>& items,
+                           vertex_handle_t vertex)
+{
+    items.push_back(module_version_entry(document, vertex));
+    if (type_key_of(module) != L"plate-mod-kb")
+        items.push_back(firmware_update_entry(document, vertex));
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
-    if (is_one_of(key, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-na", L"plate-mod-rfid", L"plate-mod-bf"})) {
-        // Below a modular Zefra or GSM panel the modular reading, elsewhere the Tarn reading.
-        std::function<void()> action = below_modular_panel(document.plant_, vertex)
-                                           ? net::bind_node_service(net::run_services().show_modular_version, document, id)
-                                           : on_vertex(document, id, &net::show_tarn_version);
-        items.push_back(entry(L"Firmware version", std::move(action), L"fwversion.png"));
-    }
-    if (key == L"plate-mod-rfid" || key == L"plate-mod-dy") {
-        // The firmware layer's update; no action while it is not installed.
-        std::function<void()> update;
-        if (node_firmware_update()) {
-            doc::document_t* target = &document;
-            update = [target, id] {
-                if (const vertex_handle_t at = target->plant_.find_vertex(id))
-                    node_firmware_update()(*target, at);
-            };
-        }
-        items.push_back(entry(L"Firmware update", std::move(update), L"firmware.png"));
+    const module_customization_services_t& windows = module_customization_services();
+    if (dynamic_cast<const node_bf_t*>(&module)) {
+        items.push_back(entry(L"Install vocal message", net::bind_node_service(windows.vocal_message, document, id),
+                              L"vrelskin.png"));
+        items.push_back(entry(L"Update language", net::bind_node_service(windows.language_audio, document, id),
+                              L"vrelskin.png"));
+    } else if (dynamic_cast<const node_modular_display_t*>(&module)) {
+        items.push_back(entry(L"Update Font", net::bind_node_service(windows.font, document, id), L"vrelskin.png"));
+        items.push_back(entry(L"Update image", net::bind_node_service(windows.image, document, id), L"vrelskin.png"));
     }
 }
 
@@ -164,13 +195,23 @@ void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::docu
     if (!vertex || !document.plant_.contains(vertex))
         return;
     if (level == menu_level_e::plate_e) {
-        if (auto* panel = dynamic_cast<node_plate_t*>(&node))
+        if (auto* panel = dynamic_cast<node_plate_t*>(&node)) {
             append_plate_entries(*panel, document, items, vertex);
+            // The modular Tarn-bus panels: their version over the Tarn bus, once identified.
+            const bool modular_tarn =
+                dynamic_cast<node_modular_tarn_t*>(panel) || dynamic_cast<node_modular_audio_lite_tarn_t*>(panel);
+            if (modular_tarn && !panel->get_identifier().empty())
+                items.push_back(entry(L"Firmware version",
+                                      on_vertex(document, document.plant_.get_vertex_id(vertex), &net::show_tarn_version),
+                                      L"fwversion.png"));
+        }
     } else if (level == menu_level_e::named_e) {
         if (const auto* keypad = dynamic_cast<const node_keyboard_t*>(&node))
             append_keypad_entries(*keypad, document, items, vertex);
         else if (const auto* reader = dynamic_cast<const node_rfid_reader_t*>(&node))
             append_reader_entries(*reader, document, items, vertex);
+        else if (dynamic_cast<const node_modular_item_t*>(&node) || dynamic_cast<const node_bf_t*>(&node))
+            append_module_entries(node, document, items, vertex);
     }
 }
 
@@ -192,6 +233,12 @@ struct panel_menu_hook_t {
 };
 
 } // namespace
+
+module_customization_services_t& module_customization_services()
+{
+    static module_customization_services_t services;
+    return services;
+}
 
 void install_panel_menus()
 {

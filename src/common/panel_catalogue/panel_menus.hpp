@@ -15,10 +15,17 @@
 //   RFID reader module         "Firmware version" for the plug-in modules (modular reading
 //                              below a modular Zefra or GSM panel, else the Tarn reading),
 //                              "Firmware update" for "plate-mod-rfid" and "plate-mod-dy"
+//   modular Tarn and lite      "Firmware version" (the Tarn reading) once the panel has an
+//   panels                     identifier
+//   display, keyboard and      "Firmware version" (read as for the plug-in readers),
+//   push-button modules        "Firmware update" (not on the keyboard module "plate-mod-kb");
+//                              then the display module "Update Font", "Update image", the
+//                              push-button module "Install vocal message", "Update language"
 // Every action holds the document (or its plant) and the node's vertex id and finds the
 // vertex again when it runs. Entries whose operation is not part of the program yet have no
 // action.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/node_services.hpp"
@@ -28,6 +35,17 @@ class document_t;
 } // namespace doc
 
 namespace plant {
+
+// The customisation windows of the display and push-button modules, run on the node with
+// that vertex id. A later layer installs them; while one is missing its entry shows disabled.
+struct module_customization_services_t {
+    using service_t = std::function<void(doc::document_t& document, std::uint32_t node_id)>;
+    service_t vocal_message;   // "Install vocal message"
+    service_t language_audio;  // "Update language"
+    service_t font;            // "Update Font"
+    service_t image;           // "Update image"
+};
+module_customization_services_t& module_customization_services();
 
 // The entries of one class level of the node's menu (see above).
 void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,

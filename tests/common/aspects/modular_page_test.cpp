@@ -10,6 +10,7 @@
 #include "aspects/modular_panel_pages.hpp"
 #include "base/text.hpp"
 #include "modular_page_fixture.hpp"
+#include "support/page_apply.hpp"
 
 using namespace modpage_test;
 using gui::headless::window_t;
@@ -125,15 +126,7 @@ struct modpage_panel_env_t : modpage_page_fixture_t {
     {
         return open(node<Panel>(), panel);
     }
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
     // The shown row captions from "Name" on, without the address value after "Address".
     std::vector<std::wstring> rows() const
     {
@@ -270,7 +263,7 @@ TEST(modular_page, the_language_row_follows_the_display_and_push_button_modules)
     }
 }
 
-TEST(modular_page, a_language_outside_the_table_refuses_the_apply_until_one_is_chosen)
+TEST(modular_page, a_language_outside_the_table_is_kept_while_hidden_and_refused_while_shown)
 {
     for (bool display : {false, true}) {
         SCOPED_TRACE(display ? "row shown" : "row hidden");
@@ -281,10 +274,17 @@ TEST(modular_page, a_language_outside_the_table_refuses_the_apply_until_one_is_c
         e.node<plant::node_modular_tarn_t>().language_ = 99;
         window_t& w = e.open_panel<plant::node_modular_tarn_t>();
         EXPECT_EQ(w.combo_after(L"Language").get_text(), L"");
+        if (!display) {
+            // Nothing to choose on the page: the other rows apply, the language stays.
+            w.edit_after(L"Name").type(L"Renamed");
+            EXPECT_EQ(e.apply_error(), L"");
+            EXPECT_EQ(e.node<plant::node_modular_tarn_t>().get_name(), L"Renamed");
+            EXPECT_EQ(e.node<plant::node_modular_tarn_t>().language_, 99);
+            EXPECT_EQ(e.fx.undo_steps(), 1u);
+            continue;
+        }
         EXPECT_EQ(e.apply_error(), L"Select one item from the drop-down menu");
         EXPECT_EQ(e.fx.undo_steps(), 0u);
-        if (!display)
-            continue;
         ASSERT_TRUE(w.combo_after(L"Language").pick(L"Danish"));
         EXPECT_EQ(e.apply_error(), L"");
         EXPECT_EQ(e.node<plant::node_modular_tarn_t>().language_, 6);

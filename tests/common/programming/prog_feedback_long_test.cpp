@@ -23,6 +23,8 @@ TEST(prog_feedback_long, the_status_shows_the_caption_and_the_share_sent)
         {4, {1, 3}, {L"Gate: 75%", L"Gate: 75%"}},
         // More left than the step holds counts as nothing sent.
         {2, {5}, {L"Gate: 0%"}},
+        // A 200-value pool: a quarter left is 75%; a later report of more left keeps it.
+        {200, {150, 50, 120, 0}, {L"Gate: 25%", L"Gate: 75%", L"Gate: 75%", L"Gate: 100%"}},
         // A step without values is done at its first report.
         {0, {0}, {L"Gate: 100%"}},
     };
