@@ -43,11 +43,7 @@ vertex_handle_t build_panel_output(document_t& document, device_type_info_t& typ
 
 #define LZ_IO_RELAY_TYPE(name, icon, model)                                                          \
     device_type_##name##_t::device_type_##name##_t() : base_t(descriptor()) {}                       \
-    const device_descriptor_t& device_type_##name##_t::descriptor()                                  \
-    {                                                                                                \
-        static const device_descriptor_t record{icon, model, L"", nullptr, 0};                       \
-        return record;                                                                               \
-    }                                                                                                \
+    LZ_DEVICE_TYPE_DESCRIPTOR(device_type_##name##_t, icon, model, L"", nullptr, 0)                  \
     const device_type_registrar_t register_##name(typeinfo::name, &device_type_##name##_t::create_instance);
 
 LZ_IO_RELAY_TYPE(relay, L"relay.ico", L"Relay")

@@ -132,6 +132,14 @@ struct device_descriptor_t {
     int product_code_;            // 0 when the code text stands for it
 };
 
+// Defines `name::descriptor()`, the type's one static catalogue record.
+#define LZ_DEVICE_TYPE_DESCRIPTOR(name, icon, model, description, code, product)                  \
+    const ::doc::device_descriptor_t& name::descriptor()                                          \
+    {                                                                                             \
+        static const ::doc::device_descriptor_t record{icon, model, description, code, product};  \
+        return record;                                                                            \
+    }
+
 // The display-name caption of a type: the model text.
 std::wstring make_type_caption(const wchar_t* key, const wchar_t* model);
 // The product code of a record: its number, else the code text read in base 16, else -1.

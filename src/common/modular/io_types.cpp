@@ -73,11 +73,7 @@ vertex_handle_t insert_numbered_device(document_t& document, const std::wstring&
 }
 
 #define LZ_MODULAR_IO_RECORD(name, base, icon, model)                                               \
-    const device_descriptor_t& device_type_##name##_t::descriptor()                                 \
-    {                                                                                               \
-        static const device_descriptor_t record{icon, model, L"", nullptr, 0};                      \
-        return record;                                                                              \
-    }                                                                                               \
+    LZ_DEVICE_TYPE_DESCRIPTOR(device_type_##name##_t, icon, model, L"", nullptr, 0)                 \
     device_type_##name##_t::device_type_##name##_t() : base(descriptor()) {}
 LZ_MODULAR_IO_RECORD(gresk3outputs, device_type_io_group_t, L"relay.ico", L"Outputs")
 LZ_MODULAR_IO_RECORD(gresk3inputs, device_type_io_group_t, L"input.ico", L"Inputs")

@@ -172,11 +172,7 @@ build_wizard_t* device_type_plate_mod_ch_t::make_build_wizard() { return new gui
 // ---- catalogue records and final classes -------------------------------------------------------
 
 #define LZ_MODULAR_TYPE_RECORD(name, icon, model, description, code, product)                  \
-    const device_descriptor_t& name::descriptor()                                               \
-    {                                                                                           \
-        static const device_descriptor_t record{icon, model, description, code, product};       \
-        return record;                                                                          \
-    }                                                                                           \
+    LZ_DEVICE_TYPE_DESCRIPTOR(name, icon, model, description, code, product)                    \
     name::~name() = default;
 
 LZ_MODULAR_TYPE_RECORD(device_type_plate_modra_a_t, L"platea.ico", L"KLDA/01", L"Audio entry panel Tarn", L"CC", 0)

@@ -161,11 +161,7 @@ dragndrop_handler_t* device_type_plate_corvane_t<D, KEY, N>::make_dragndrop_hand
 // ---- catalogue records and final classes --------------------------------------------------------------
 
 #define LZ_PANEL_TYPE_RECORD(name, icon, model, description, code, product)                      \
-    const device_descriptor_t& name::descriptor()                                                 \
-    {                                                                                             \
-        static const device_descriptor_t record{icon, model, description, code, product};         \
-        return record;                                                                            \
-    }                                                                                             \
+    LZ_DEVICE_TYPE_DESCRIPTOR(name, icon, model, description, code, product)                      \
     name::~name() = default;
 
 namespace {
