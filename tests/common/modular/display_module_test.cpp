@@ -10,6 +10,8 @@
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/root_node.hpp"
+#include "core/document_gsm.hpp"
+#include "devtypes/node_gsm.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "modular/display_module.hpp"
 #include "modular/program_values.hpp"
@@ -250,6 +252,41 @@ TEST(display_module, ip_panels_keep_the_lines_in_the_pool)
     net::prog_pool_t gsm;
     plant::panel_services().program_display_module(helper, v, ip, gsm);
     EXPECT_EQ(dump(gsm.values_), dump(pool.values_));
+}
+
+TEST(display_module, gsm_panel_programs_its_display_and_its_built_in_keys)
+{
+    install_all();
+    pool_log_t log;
+    std::unique_ptr<doc::document_t> document(doc::document_gsm_t::create(false));
+    plant::plant_t& graph = document->plant_;
+    doc::node_init_t init;
+    init.name = L"GSM 1";
+    const vertex_handle_t panel = doc::registered_device_type(L"plate-gsm").create_node(*document, init);
+    document->attach_to_pad(plant::find_root_node(graph), panel, plant::plimplate_e);
+    doc::node_init_t module_init;
+    module_init.name = L"D";
+    const vertex_handle_t display = doc::registered_device_type(L"plate-mod-dy").create_node(*document, module_init);
+    document->attach_to_pad(panel, display, plant::module_dy_e);
+    document->end_transaction(*document, true, true);
+    dynamic_cast<plant::node_modular_display_t&>(graph.data(display)).message_ = L"A";
+
+    test::fake_helper_t helper(document.get());
+    net::prog_pool_t pool;
+    dynamic_cast<plant::node_gsm_t&>(graph.data(panel)).build_program(helper, panel, pool);
+    ASSERT_EQ(log.pools.size(), 1u) << "the line goes at once";
+    EXPECT_EQ(log.pools[0], std::vector<std::string>{"75 01 00 41 00"});
+    const std::vector<std::string> values = dump(pool.values_);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], "79 05 01 04");
+    EXPECT_EQ(values[1], "77 06 4F 00 03 05 01 04");
+    // The built-in keys module's two keys are the panel's call entries.
+    auto list = std::find(values.begin(), values.end(), "16400");
+    ASSERT_NE(list, values.end());
+    ASSERT_GE(values.end() - list, 3);
+    EXPECT_EQ(list[1], "16 00 00 00 00 00 00");
+    EXPECT_EQ(list[2], "16 00 00 00 00 01 00");
+    EXPECT_NE(list[3].substr(0, 3), "16 ");
 }
 
 // ---- user entries --------------------------------------------------------------------------------
