@@ -3,6 +3,7 @@
 #include "modular/io_types.hpp"
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
+#include "modular/program_dispatch.hpp"
 
 namespace plant {
 
@@ -14,6 +15,8 @@ void install_modular()
     doc::register_modular_device_types();
     // "Advanced" > "Modular FW version".
     net::install_modular_version();
+    // The programming of the modular devices, and the access-code writers of every panel.
+    install_modular_programming();
 }
 
 } // namespace plant
