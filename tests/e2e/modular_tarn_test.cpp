@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <future>
 
 namespace {
 
@@ -132,6 +131,7 @@ struct modular_tarn_run : ::testing::Test, e2e::program_run_t {
             } catch (const net::programming_warning_t& warning) {
                 warning_text = warning.message();
             }
+            left_out = helper.left_out;
             bool in_job = false;
             for (std::size_t i = 2; i < helper.sent.size(); ++i) { // after the opening's stop and selection
                 const bytes_t& b = helper.sent[i];
@@ -175,6 +175,7 @@ struct modular_tarn_run : ::testing::Test, e2e::program_run_t {
     fs::path plant_file;
     std::vector<std::string> commands, job;
     std::wstring warning_text;
+    std::vector<std::wstring> left_out;
 };
 
 TEST_F(modular_tarn_run, the_emulated_panel_takes_what_the_program_sends_and_the_run_ends_with_0)
@@ -183,6 +184,7 @@ TEST_F(modular_tarn_run, the_emulated_panel_takes_what_the_program_sends_and_the
     expected_from_plant();
     ASSERT_GT(commands.size(), 8u);
     ASSERT_FALSE(job.empty());
+    EXPECT_TRUE(left_out.empty()) << "the program programs every part: " << to_utf8(left_out.front());
     EXPECT_NE(warning_text.find(L"Cannot use short codes on Keypad"), std::wstring::npos);
     start_emulator({"--gateway", "--id", identifier_text});
     ASSERT_EQ(emulator->command(std::string("tarn-device ") + identifier_text), "ok");
@@ -196,18 +198,13 @@ TEST_F(modular_tarn_run, the_emulated_panel_takes_what_the_program_sends_and_the
         << read_text(folder / "stderr.txt");
 }
 
-// The panel answers the plant-password check, then falls silent.
+// The panel answers the plant-password check's selection, then falls silent.
 TEST_F(modular_tarn_run, a_panel_silent_after_the_password_check_gives_no_reply_and_the_run_ends_with_1)
 {
     save_plant();
-    start_emulator({"--gateway", "--id", identifier_text});
-    std::future<int> run = std::async(std::launch::async, [&] { return run_program(plant_file, "Door"); });
-    const auto until = std::chrono::steady_clock::now() + e2e::run_bound;
-    while (lines("tarn-close ").empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(emulator->command("tarn-device none"), "ok");
+    start_emulator({"--gateway", "--id", identifier_text, "--tarn-silent-after", "1"});
 
-    EXPECT_EQ(run.get(), 1);
+    EXPECT_EQ(run_program(plant_file, "Door"), 1);
     const std::string errors = read_text(folder / "stderr.txt");
     EXPECT_NE(errors.find("Door CC000102 - No reply"), std::string::npos) << errors;
     EXPECT_TRUE(programming_lines("tarn").empty()) << "nothing taken";

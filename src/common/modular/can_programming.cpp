@@ -5,6 +5,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "modular/access_codes.hpp"
+#include "modular/program_values.hpp"
 
 namespace plant {
 
@@ -20,7 +21,7 @@ void make_modular_can_pool(node_modular_can_t& module, net::programming_helper_t
 {
     const plant_t& plant = helper.get_plant();
     pool.push_back(net::prog_value_t(access_list_header));
-    module.program_chain(helper, vertex, pool);
+    program_aspects(module, helper, vertex, pool); // 72, 80, 24/57/9
     net::add_access_code_packets(plant, vertex, pool);
     add_mifare_settings(pool, plant, false);
 }

@@ -13,9 +13,8 @@
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "modular/access_codes.hpp"
+#include "modular/program_values.hpp"
 #include "panel_catalogue/panel_checks.hpp"
-#include "panel_catalogue/panel_walks.hpp"
-#include "panel_catalogue/tarn_call_keys.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "shell/options.hpp"
@@ -29,38 +28,9 @@ constexpr int job_chunk_argument = 16;
 constexpr int job_repeats = 4;
 constexpr std::uint16_t intercom_on = 8;
 
-bool is_modra_key(const std::wstring& key)
-{
-    return key == L"plate-modra-a" || key == L"plate-modra-av" || key == L"plate-modra-lite";
-}
-
 std::uint16_t low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
-// 78, 79, 9 and the call-key runs: the Tarn steps of the LED, I/O-use, ring-time and calls
-// aspects, in chain order.
-template <class Panel>
-void send_io_ring_and_call_keys(net::programming_helper_t& helper, vertex_handle_t vertex, const Panel& panel)
-{
-    const plant_t& plant = helper.get_plant();
-    const std::wstring key = panel.get_type_name();
-    send_tarn_command(helper, {tarn_io_use_code, tarn_io_use_value(key, panel.door_status_, panel.plate_active_)});
-    send_tarn_command(helper, make_tarn_ring_call_command(plant, &helper.get_document(), vertex, panel.ring_time_,
-                                                          panel.call_time_));
-    std::vector<std::uint32_t> cells;
-    collect_button_cell_addresses(plant, vertex, cells);
-    program_tarn_call_keys(helper, key, std::move(cells));
-}
-
 void send_stop(net::programming_helper_t& helper) { send_tarn_command(helper, {0, 0, net::tarn::stop_code}); }
-
-// Every plug-in module on the panel's display, keyboard and badge-reader pads adds its words.
-void program_modules(net::programming_helper_t& helper, vertex_handle_t vertex, net::tarn_programming_data_t& job)
-{
-    const plant_t& plant = helper.get_plant();
-    for (vertex_handle_t module : get_child_nodes(plant, vertex, make_mask({module_dy_e, module_kb_e, module_rf_e})))
-        if (auto* item = dynamic_cast<node_modular_item_t*>(&plant.data(module)))
-            item->program_tarn_job(helper, module, job);
-}
 
 // The panel's user entries for its numeric short codes: the users of its call pads when a
 // keyboard (pad 64) or display module (pad 63) is attached, checked for clashes when the
@@ -88,38 +58,16 @@ std::wstring collect_tarn_panel_short_codes(net::programming_helper_t& helper, v
         std::wstring clash;
         find_duplicate_short_codes(clash, entries, size);
         if (!clash.empty()) {
-            const auto* named = module ? dynamic_cast<const node_named_t*>(&plant.data(module)) : nullptr;
-            const std::wstring name = named ? named->get_name() : translate_string(L"Unknown");
-            const std::wstring identifier = named ? named->get_identifier() : translate_string(L"???");
-            line = format_t(translate(L"Cannot use short codes on %1 - (%2), because there are duplicates (%3)")) %
-                   name % identifier % clash;
+            line = short_code_clash_line(plant, module, clash);
             helper.log_line(line);
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), short_code_less);
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const short_code_t& a, const short_code_t& b) {
-                                  return a.address == b.address && a.code == b.code;
-                              }),
-                  entries.end());
-    std::stable_sort(entries.begin(), entries.end(), [](const short_code_t& a, const short_code_t& b) {
-        return compare_natural_nocase(a.name, b.name) < 0;
-    });
+    sort_unique_short_codes(entries);
+    sort_short_codes_by_name(entries);
     return line;
 }
 
 } // namespace
-
-std::uint16_t tarn_io_use_value(const std::wstring& type_key, std::int32_t door_status, std::int32_t plate_active)
-{
-    const std::int32_t d = door_status, p = plate_active;
-    const std::int32_t p_low = std::min(p, 4), p_high = std::max(p - 4, 0);
-    const std::int32_t split = is_modra_key(type_key) && d <= 4 ? 3 : 4;
-    const std::int32_t d_low = std::min(d, split), d_high = std::max(d - split, 0);
-    const auto high = static_cast<std::uint8_t>((p_high << 4) | d_high);
-    const auto low = static_cast<std::uint8_t>((p_low << 4) | d_low);
-    return static_cast<std::uint16_t>((high << 8) | low);
-}
 
 std::uint16_t tarn_alarm_value(std::int32_t osd_enabled, std::int32_t alarm_type, std::int32_t alarm_time)
 {
@@ -165,8 +113,7 @@ bool program_modular_tarn_panel(node_modular_tarn_t& panel, net::programming_hel
     send_tarn_command(helper, {tarn_tones_code, tarn_tones_value(panel.tunes_)});
 
     net::tarn_programming_data_t job;
-    send_tarn_command(helper, {tarn_led_code, static_cast<std::uint16_t>(((panel.intensity_ << 1) | panel.color_) & 0xFF)});
-    send_io_ring_and_call_keys(helper, vertex, panel);
+    program_aspects(panel, helper, vertex); // 78, 79, 9, the call-key runs
 
     if (is_pavro_key(key))
         net::add_tarn_io_parameters_no_code_inputs(plant, vertex, job);
@@ -179,7 +126,7 @@ bool program_modular_tarn_panel(node_modular_tarn_t& panel, net::programming_hel
         if (child_key == L"plate-mod-dy" || child_key == L"plate-mod-bf")
             job.add_parameter(tarn_language_code, low16(panel.language_));
     }
-    program_modules(helper, vertex, job);
+    program_modular_items(helper, vertex, job);
 
     std::wstring clash;
     const auto code_module = std::find_if(children.begin(), children.end(), [&](vertex_handle_t child) {
@@ -217,7 +164,7 @@ bool program_modular_lite_panel(node_modular_audio_lite_tarn_t& panel, net::prog
     send_tarn_command(helper, {tarn_tones_code, tarn_tones_value(panel.tunes_)});
 
     net::tarn_programming_data_t job;
-    send_io_ring_and_call_keys(helper, vertex, panel);
+    program_aspects(panel, helper, vertex); // 79, 9, the call-key runs
     net::add_tarn_io_parameters(helper.get_plant(), vertex, job);
     if (!job.empty())
         job.send(helper, job_chunk_argument, job_repeats);

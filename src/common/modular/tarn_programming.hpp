@@ -22,15 +22,9 @@ class node_physical_t;
 class node_modular_tarn_t;
 class node_modular_audio_lite_tarn_t;
 
-// Parameter codes of the modular Tarn panels beyond the Tarn panels' own.
-inline constexpr std::uint8_t tarn_led_code = 78;
-inline constexpr std::uint8_t tarn_io_use_code = 79;
+// The intercom word of the modular Tarn panels' jobs.
 inline constexpr std::uint8_t tarn_intercom_code = 10;
 
-// Code 79: panel-active selection split at 4 (high nibble of each byte: p - 4, low: p up
-// to 4), door-status selection split at 3 for a Modra panel ("plate-modra-a", "-av",
-// "-lite") whose selection is at most 4, else at 4.
-std::uint16_t tarn_io_use_value(const std::wstring& type_key, std::int32_t door_status, std::int32_t plate_active);
 // Code 45: bit 15 with the on-screen display, bit 14 for alarm type not 0, OR the alarm time.
 std::uint16_t tarn_alarm_value(std::int32_t osd_enabled, std::int32_t alarm_type, std::int32_t alarm_time);
 // Code 66: the low six tone bits inverted.

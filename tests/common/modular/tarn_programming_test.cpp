@@ -17,6 +17,7 @@
 #include "modular/access_codes.hpp"
 #include "modular/can_programming.hpp"
 #include "modular/program_dispatch.hpp"
+#include "modular/program_values.hpp"
 #include "modular/tarn_programming.hpp"
 #include "modular_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
@@ -475,14 +476,29 @@ TEST(modular_can, the_pool_starts_with_the_list_header_and_carries_access_codes_
     const vertex_handle_t iv = fx.graph().add_vertex(input);
     fx.attach(codes, iv);
 
-    test::fake_helper_t helper(&fx.document);
-    net::prog_pool_t pool;
-    plant::make_modular_can_pool(node, helper, module, pool);
-    const auto values = pool_text(pool);
-    ASSERT_FALSE(values.empty());
-    EXPECT_EQ(values.front(), "16420:");
+    node.set_address(0x000123);
+    const auto pool_of = [&] {
+        test::fake_helper_t helper(&fx.document);
+        net::prog_pool_t pool;
+        plant::make_modular_can_pool(node, helper, module, pool);
+        return pool_text(pool);
+    };
+    auto values = pool_of();
+    ASSERT_GE(values.size(), 4u);
+    EXPECT_EQ(values[0], "16420:");
+    EXPECT_EQ(values[1], "72:00 23 01 00 00 00 00 00") << "hanging nowhere: its own address";
+    EXPECT_EQ(values[2], "80:05");
     EXPECT_NE(std::find(values.begin(), values.end(), "36:05 07 00 00 00 52 31 32 33 34 00"), values.end());
     EXPECT_TRUE(values.back().starts_with("90:")) << "unpacked card settings last: " << values.back();
+
+    // On a panel's pad 59: the panel's address.
+    const vertex_handle_t panel = fx.create(L"plate-modzefra-a", L"Z");
+    dynamic_cast<plant::node_physical_t&>(fx.graph().data(panel)).set_address(0x000456);
+    const vertex_handle_t pad59 = fx.graph().find_pad(panel, plant::plate_jw16e_e);
+    ASSERT_TRUE(pad59);
+    fx.attach(pad59, module);
+    values = pool_of();
+    EXPECT_EQ(values.at(1), "72:00 56 04 00 00 00 00 00");
 }
 
 // ---- dispatch -----------------------------------------------------------------------------
