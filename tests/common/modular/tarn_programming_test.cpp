@@ -12,6 +12,8 @@
 #include "aspects/modular_panels.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/root_node.hpp"
+#include "devtypes/user_nodes.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/prog_value.hpp"
 #include "modular/access_codes.hpp"
@@ -456,6 +458,79 @@ TEST(modular_tarn_panel, a_refused_job_ends_without_the_stop)
     for (const bytes_t& b : helper.sent)
         stops += test::hex_of(b) == "ff 00 00 05 00";
     EXPECT_EQ(stops, 2u) << "the opening's and the transfer's";
+}
+
+TEST(modular_tarn_panel, numeric_short_codes_as_the_job_takes_them)
+{
+    struct row {
+        const wchar_t* code;
+        const char* words;
+    };
+    for (const row& r : {row{L"1020", "(11, 0x0105) (12, 0x0000) (13, 0x1a2a)"},
+                         row{L"10000000", "(11, 0x0105) (12, 0x1aaa) (13, 0xaaaa)"}, row{L"12a4", ""}, row{L"", ""},
+                         row{L"123456789", ""}}) {
+        net::tarn_programming_data_t job;
+        job.add_numeric_short_code(0x0105, r.code);
+        EXPECT_EQ(words_text(job), r.words) << to_utf8(r.code);
+    }
+}
+
+// "Door" with a display module, a keyboard module and users "Flat 10" and "Flat 2" (codes
+// 1020 and 1030, or both 1020 for a clash), in a plant with codes of 4 digits.
+struct tarn_panel_with_modules_t : tarn_panel_plant_t {
+    explicit tarn_panel_with_modules_t(bool clash) : tarn_panel_plant_t(L"plate-modra-a")
+    {
+        auto& graph = document.plant_;
+        auto root = boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Plant"));
+        root->size_ = 4;
+        const vertex_handle_t root_vertex = graph.add_vertex(root);
+        plant::add_own_pad(graph, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1));
+        graph.add_edge(plant::add_own_pad(graph, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 8)),
+                       panel_vertex, 0, plant::attach_color_e);
+        graph.add_edge(graph.find_pad(panel_vertex, plant::module_dy_e), create(L"plate-mod-dy", L"Display"), 0,
+                       plant::attach_color_e);
+        graph.add_edge(graph.find_pad(panel_vertex, plant::module_kb_e), create(L"plate-mod-kb", L"Keypad"), 0,
+                       plant::attach_color_e);
+        std::uint32_t address = 0x000110;
+        for (const wchar_t* name : {L"Flat 10", L"Flat 2"}) {
+            auto user = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
+            user->set_address(address++);
+            user->call_code_ = clash || address == 0x000111 ? L"1020" : L"1030";
+            graph.add_edge(graph.find_pad(panel_vertex, plant::user_group_e), graph.add_vertex(user), 0,
+                           plant::attach_color_e);
+        }
+    }
+};
+
+TEST(modular_tarn_panel, modules_give_word_75_once_each_and_the_short_codes_once_in_name_order)
+{
+    tarn_panel_with_modules_t p(false);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), unplug);
+    std::vector<std::string> words;
+    for (const std::string& line : helper.wire())
+        if (line.starts_with("(75,") || line.starts_with("(11,") || line.starts_with("(12,") ||
+            line.starts_with("(13,") || line.starts_with("(15,"))
+            words.push_back(line);
+    // "Flat 2" (0x111, 1030) before "Flat 10" (0x110, 1020), as the bus takes them: a high
+    // half equal to its register is left out, and a low half followed by the next address
+    // goes as code 15 (the address register counts up).
+    EXPECT_EQ(words, (std::vector<std::string>{"(75, 0x0009)", "(11, 0x0111)", "(15, 0x1a3a)", "(11, 0x0110)",
+                                               "(13, 0x1a2a)"}))
+        << ::testing::PrintToString(helper.wire());
+}
+
+TEST(modular_tarn_panel, a_short_code_clash_is_logged_sent_anyway_and_ends_the_run_as_a_warning)
+{
+    tarn_panel_with_modules_t p(true);
+    tarn_panel_helper_t helper(&p.document);
+    const std::string clash =
+        "Cannot use short codes on Keypad - (), because there are duplicates (Flat 10 and Flat 2 have both 1020 as "
+        "short code)";
+    EXPECT_EQ(p.run(helper), clash + "\n" + unplug);
+    ASSERT_EQ(helper.lines.size(), 1u);
+    EXPECT_EQ(to_utf8(helper.lines.front()), clash);
+    EXPECT_EQ(helper.wire().back(), "ff 00 00 05 00") << "the warning comes after the stop";
 }
 
 // ---- CAN module ---------------------------------------------------------------------------
