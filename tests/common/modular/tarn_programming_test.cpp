@@ -280,6 +280,22 @@ TEST(modular_tarn_io, the_walk_writes_relays_rules_and_linked_inputs_and_skips_k
     EXPECT_EQ(fx.words_of(panel, false), io);
 }
 
+TEST(modular_tarn_io, a_rule_over_a_block_of_addresses_carries_the_block_exponent)
+{
+    io_plant_t fx;
+    const auto previous = plant::set_gresk_rule_builder(
+        [](const plant::plant_t&, vertex_handle_t, std::uint32_t code, plant::aux_entry_list_t& list) {
+            list.push_back({static_cast<std::uint8_t>(code), 0x000200, 0xFFFFFF00u}); // 256 addresses
+            list.push_back({static_cast<std::uint8_t>(code), 0x000300, 0xFFFF8000u}); // no bit in 0-14
+        });
+    const vertex_handle_t relay = fx.graph().add_vertex(boost::make_shared<plant::node_relay2_t>(L"R", nullptr, 2));
+    fx.attach(fx.pad(fx.node(L"Panel"), plant::relay_gresk2_e, 4), relay);
+    const vertex_handle_t event = fx.graph().add_vertex(boost::make_shared<plant::node_relay_event_aux_t>(L"E", nullptr, 5));
+    fx.attach(fx.pad(relay, plant::plimevent_e, 10), event);
+    EXPECT_EQ(fx.words_of(relay), "(68, 0x0012) (69, 0x0481) (70, 0x0200) (69, 0x04f1) (70, 0x0300)");
+    plant::set_gresk_rule_builder(previous);
+}
+
 // ---- modular Tarn panels ------------------------------------------------------------------
 
 struct tarn_panel_plant_t {
@@ -434,6 +450,21 @@ TEST(modular_tarn_panel, a_new_lite_panel_sends_no_job_and_no_warning)
     EXPECT_EQ(helper.wire(), concat(opening("cd"), {"ff 01 05 7f 05", "ff 00 02 7f 08", "ff 00 3f 7f 42", "ff 01 03 7f 4f",
                                                 "ff 0f 3c 7f 09", "ff 00 00 7e 7f", "ff 00 00 7e 67",
                                                 "ff 00 00 05 00"}));
+}
+
+TEST(modular_tarn_panel, a_lite_panel_sends_its_keypad_inputs_in_a_job)
+{
+    tarn_panel_plant_t p(L"plate-modra-lite");
+    auto& graph = p.document.plant_;
+    auto input = boost::make_shared<plant::node_input_code_t>(L"K", nullptr);
+    input->code_ = L"1230";
+    const vertex_handle_t pad = plant::add_own_pad(graph, p.panel_vertex, boost::make_shared<plant::pad_t>(plant::code_input_e, 16));
+    graph.add_edge(pad, graph.add_vertex(input), 0, plant::attach_color_e);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), "");
+    const auto wire = helper.wire();
+    EXPECT_EQ(std::vector<std::string>(wire.end() - 3, wire.end()),
+              (std::vector<std::string>{"job", "(71, 0x123a)", "ff 00 00 05 00"}));
 }
 
 TEST(modular_tarn_panel, a_refused_job_ends_without_the_stop)
