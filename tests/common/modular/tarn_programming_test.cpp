@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aspects/modular_panels.hpp"
+#include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/root_node.hpp"
@@ -538,17 +539,35 @@ TEST(modular_tarn_panel, modules_give_word_75_once_each_and_the_short_codes_once
     tarn_panel_with_modules_t p(false);
     tarn_panel_helper_t helper(&p.document);
     EXPECT_EQ(p.run(helper), unplug);
-    std::vector<std::string> words;
-    for (const std::string& line : helper.wire())
-        if (line.starts_with("(75,") || line.starts_with("(11,") || line.starts_with("(12,") ||
-            line.starts_with("(13,") || line.starts_with("(15,"))
-            words.push_back(line);
-    // "Flat 2" (0x111, 1030) before "Flat 10" (0x110, 1020), as the bus takes them: a high
-    // half equal to its register is left out, and a low half followed by the next address
-    // goes as code 15 (the address register counts up).
-    EXPECT_EQ(words, (std::vector<std::string>{"(75, 0x0009)", "(11, 0x0111)", "(15, 0x1a3a)", "(11, 0x0110)",
-                                               "(13, 0x1a2a)"}))
+    const auto wire = helper.wire();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "(75, 0x0009)"), 1);
+    // The numeric short codes close the job before the intercom word: "Flat 2" (0x111, 1030)
+    // before "Flat 10" (0x110, 1020), as the bus takes them: a high half equal to its register
+    // is left out, and a low half followed by the next address goes as code 15 (the address
+    // register counts up).
+    const auto intercom = std::find(wire.begin(), wire.end(), "(10, 0x0000)");
+    ASSERT_GE(intercom - wire.begin(), 4);
+    EXPECT_EQ(std::vector<std::string>(intercom - 4, intercom),
+              (std::vector<std::string>{"(11, 0x0111)", "(15, 0x1a3a)", "(11, 0x0110)", "(13, 0x1a2a)"}))
         << ::testing::PrintToString(helper.wire());
+}
+
+TEST(modular_tarn_panel, a_display_message_goes_in_a_job_of_its_own_before_the_panels)
+{
+    tarn_panel_plant_t p(L"plate-modra-a");
+    auto& graph = p.document.plant_;
+    const vertex_handle_t display = p.create(L"plate-mod-dy", L"Display");
+    dynamic_cast<plant::node_modular_display_t&>(graph.data(display)).message_ = L"AB";
+    graph.add_edge(graph.find_pad(p.panel_vertex, plant::module_dy_e), display, 0, plant::attach_color_e);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), unplug);
+    const auto wire = helper.wire();
+    const auto runs_end = std::find(wire.begin(), wire.end(), "ff 00 00 7e 67") + 1;
+    ASSERT_LE(runs_end + 9, wire.end());
+    EXPECT_EQ(std::vector<std::string>(runs_end, runs_end + 9),
+              (std::vector<std::string>{"job", "(76, 0x0100)", "(77, 0x4142)", "(77, 0x2000)", "job", "(68, 0x0211)",
+                                        "(75, 0x0009)", "(85, 0x0005)", "(86, 0x0401)"}))
+        << ::testing::PrintToString(wire);
 }
 
 TEST(modular_tarn_panel, a_short_code_clash_is_logged_sent_anyway_and_ends_the_run_as_a_warning)
@@ -559,8 +578,9 @@ TEST(modular_tarn_panel, a_short_code_clash_is_logged_sent_anyway_and_ends_the_r
         "Cannot use short codes on Keypad - (), because there are duplicates (Flat 10 and Flat 2 have both 1020 as "
         "short code)";
     EXPECT_EQ(p.run(helper), clash + "\n" + unplug);
-    ASSERT_EQ(helper.lines.size(), 1u);
-    EXPECT_EQ(to_utf8(helper.lines.front()), clash);
+    // The display module's own check names the panel; the panel's names its keyboard module.
+    ASSERT_EQ(helper.lines.size(), 2u);
+    EXPECT_EQ(to_utf8(helper.lines.back()), clash);
     EXPECT_EQ(helper.wire().back(), "ff 00 00 05 00") << "the warning comes after the stop";
 }
 
