@@ -109,8 +109,8 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(doc::devices_menu_services().set_find_mode_status, 0),
         LZ_HOOK(doc::devices_menu_services().set_globally, 0),
         // panel catalogue
-        LZ_HOOK(plant::catalogue_services().add_access_code_packets, 23),
-        LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 23),
+        LZ_HOOK(plant::catalogue_services().add_access_code_packets, 0),
+        LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 0),
         LZ_HOOK(plant::catalogue_services().program_display_modules, 0),
         LZ_HOOK(plant::catalogue_services().make_osd_text_image, 27),
         LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 26),
@@ -121,7 +121,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().add_io_module_packets, 23),
         LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 23),
         // modular panels
-        LZ_HOOK(plant::modular_program_services().program, 20),
+        LZ_HOOK(plant::modular_program_services().program, 0),
         LZ_HOOK(plant::module_customization_services().vocal_message, 28),
         LZ_HOOK(plant::module_customization_services().language_audio, 28),
         LZ_HOOK(plant::module_customization_services().font, 28),

@@ -5,6 +5,7 @@
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
 #include "modular/virtual_pages.hpp"
+#include "modular/program_dispatch.hpp"
 
 namespace plant {
 
@@ -20,6 +21,8 @@ void install_modular()
     net::install_modular_version();
     // The Lidra keypad page's "Virtual Keyboard Layout:".
     install_virtual_pages();
+    // The programming of the modular devices, and the access-code writers of every panel.
+    install_modular_programming();
 }
 
 } // namespace plant
