@@ -4,6 +4,7 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "aspects/display_page.hpp"
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "devtypes/programming_helper.hpp"
@@ -39,16 +40,31 @@ node_modular_item_t::node_modular_item_t(std::wstring name, doc::device_type_inf
 
 // ---- display module -------------------------------------------------------------------------------
 
-void node_modular_display_t::program_tarn_job(net::programming_helper_t& helper, vertex_handle_t,
-                                              net::tarn_programming_data_t&)
+display_module_services_t& display_module_services()
 {
-    helper.note_left_out(translate(L"Display modules"));
+    static display_module_services_t services;
+    return services;
 }
 
-void node_modular_display_t::program_pool(net::programming_helper_t& helper, vertex_handle_t, net::prog_pool_t&)
+void node_modular_display_t::program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                              net::tarn_programming_data_t& job)
 {
-    helper.note_left_out(translate(L"Display modules"));
+    if (const auto& step = display_module_services().program_tarn_job)
+        step(*this, helper, vertex, job);
+    else
+        helper.note_left_out(translate(L"Display modules"));
 }
+
+void node_modular_display_t::program_pool(net::programming_helper_t& helper, vertex_handle_t vertex,
+                                          net::prog_pool_t& pool)
+{
+    if (const auto& step = display_module_services().program_pool)
+        step(*this, helper, vertex, pool);
+    else
+        helper.note_left_out(translate(L"Display modules"));
+}
+
+std::size_t node_modular_display_t::count_message_lines() const { return split_display_lines(message_).size(); }
 
 node_modular_display_t::node_modular_display_t() = default;
 node_modular_display_t::node_modular_display_t(std::wstring name, doc::device_type_info_t* type)

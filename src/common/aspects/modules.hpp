@@ -4,6 +4,7 @@
 // they hang on programs them. Each stores "node_named_t" as its base element, then its own
 // fields.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -50,10 +51,14 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // Not built in this version: both leave "Display modules" out of the run.
+    // Through display_module_services(); without the installed step the run leaves
+    // "Display modules" out.
     void program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
                           net::tarn_programming_data_t& job) override;
     void program_pool(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool) override;
+
+    // The lines of message_ (split_display_lines).
+    std::size_t count_message_lines() const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -74,6 +79,17 @@ public:
 };
 
 inline constexpr unsigned node_modular_display_version = 2;
+
+// The display module's programming, installed by the layer that builds it.
+struct display_module_services_t {
+    std::function<void(node_modular_display_t& module, net::programming_helper_t& helper, vertex_handle_t vertex,
+                       net::tarn_programming_data_t& job)>
+        program_tarn_job;
+    std::function<void(node_modular_display_t& module, net::programming_helper_t& helper, vertex_handle_t vertex,
+                       net::prog_pool_t& pool)>
+        program_pool;
+};
+display_module_services_t& display_module_services();
 
 // ---- keyboard module ("plate-mod-kb") ------------------------------------------------------------
 

@@ -201,15 +201,24 @@ void check_short_codes(const plant_t& plant, vertex_handle_t panel, std::vector<
     const std::uint32_t root_address = get_root_address(plant);
     if (root_address != 0 && root_address != 8) {
         const std::wstring clash = find_duplicate_short_codes(entries, gsm_short_code_length);
-        if (!clash.empty() && log) {
-            const vertex_handle_t module = keyboard ? keyboard : display;
-            auto* named = dynamic_cast<const node_named_t*>(&plant.data(module));
-            log(format_t(translate(L"Cannot use short codes on %1 - (%2), because there are duplicates (%3)")) %
-                (named ? named->get_name() : std::wstring(translate(L"Unknown"))) %
-                (named ? named->get_identifier() : std::wstring(L"???")) % clash);
-        }
+        if (!clash.empty() && log)
+            log(short_code_clash_line(plant, keyboard ? keyboard : display, clash));
     }
 
+    sort_unique_short_codes(entries);
+    sort_short_codes_by_name(entries);
+}
+
+std::wstring short_code_clash_line(const plant_t& plant, vertex_handle_t node, const std::wstring& clash)
+{
+    auto* named = node ? dynamic_cast<const node_named_t*>(&plant.data(node)) : nullptr;
+    return format_t(translate(L"Cannot use short codes on %1 - (%2), because there are duplicates (%3)")) %
+           (named ? named->get_name() : std::wstring(translate(L"Unknown"))) %
+           (named ? named->get_identifier() : std::wstring(translate(L"???"))) % clash;
+}
+
+void sort_unique_short_codes(std::vector<short_code_t>& entries)
+{
     // Equal keys of the order are ordered further, so that equal entries lie side by side
     // and the result is the same from run to run.
     std::sort(entries.begin(), entries.end(), [](const short_code_t& a, const short_code_t& b) {
@@ -222,7 +231,11 @@ void check_short_codes(const plant_t& plant, vertex_handle_t panel, std::vector<
                                   return a.address == b.address && a.code == b.code;
                               }),
                   entries.end());
-    // Names that compare equal keep the order above.
+}
+
+void sort_short_codes_by_name(std::vector<short_code_t>& entries)
+{
+    // Names that compare equal keep their order.
     std::stable_sort(entries.begin(), entries.end(), [](const short_code_t& a, const short_code_t& b) {
         return compare_natural_nocase(a.name, b.name) < 0;
     });

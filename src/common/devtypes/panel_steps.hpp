@@ -106,6 +106,16 @@ std::wstring find_duplicate_short_codes(const std::vector<short_code_t>& entries
 void check_short_codes(const plant_t& plant, vertex_handle_t panel, std::vector<short_code_t>& entries,
                        const std::function<void(const std::wstring&)>& log);
 
+// The log line of a short-code clash naming the node at the vertex: "Cannot use short codes
+// on <name> - (<identifier>), because there are duplicates (<clash>)", "Unknown" and "???"
+// for a null vertex or one that holds no named node.
+std::wstring short_code_clash_line(const plant_t& plant, vertex_handle_t node, const std::wstring& clash);
+// Sorted by short_code_less (equal keys further by code, address, name and flags), then
+// adjacent entries with the same address and code dropped.
+void sort_unique_short_codes(std::vector<short_code_t>& entries);
+// By name in natural order, case ignored; equal names keep their order.
+void sort_short_codes_by_name(std::vector<short_code_t>& entries);
+
 // ---- I/O use, relays, ring and call times --------------------------------------------------
 
 // The I/O use settings of a panel's aspect.

@@ -50,9 +50,9 @@ const node_root_t* find_root(const plant_t& plant)
     return vertex ? dynamic_cast<const node_root_t*>(&plant.data(vertex)) : nullptr;
 }
 
+} // namespace
 
-// Items 16 (call data, after 16400) or 67 (buttons data, after 16451) of the panel's cells.
-void add_button_cells(const plant_t& plant, vertex_handle_t vertex, std::uint16_t id, net::prog_pool_t& pool)
+void write_linked_io_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t vertex, std::uint16_t id)
 {
     pool.push_back(net::prog_value_t(clear_list(id)));
     std::vector<std::uint32_t> cells;
@@ -61,13 +61,20 @@ void add_button_cells(const plant_t& plant, vertex_handle_t vertex, std::uint16_
         pool.push_back(net::make_prog_value_u32_u16(id, {cells[position], static_cast<std::uint16_t>(position)}));
 }
 
-void add_key_list(const plant_t& plant, vertex_handle_t vertex, const text_pair_list_t& prefixes,
-                  net::prog_pool_t& pool)
+void write_key_table_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t vertex,
+                            const text_pair_list_t& prefixes, std::uint16_t id)
 {
     std::vector<pad_plate_key_t*> pads;
     collect_linked_key_pads(plant, vertex, pads);
-    write_key_list_values(pool, std::vector<const pad_plate_key_t*>(pads.begin(), pads.end()), prefixes);
+    write_key_list_values(pool, std::vector<const pad_plate_key_t*>(pads.begin(), pads.end()), prefixes, id);
 }
+
+void write_key_table_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t vertex, std::uint16_t id)
+{
+    write_key_table_values(pool, plant, vertex, panel_used_prefixes(plant, vertex, find_root(plant)), id);
+}
+
+namespace {
 
 bool has_digit(const std::wstring& text)
 {
@@ -210,8 +217,8 @@ bool add_plim_call_values(node_plate_plim_t& panel, net::programming_helper_t& h
     const text_pair_list_t prefixes = panel_used_prefixes(plant, vertex, root);
 
     if (key != L"plate-kelvane")
-        add_button_cells(plant, vertex, plim_button_cell_id, pool);
-    add_key_list(plant, vertex, prefixes, pool);
+        write_linked_io_values(pool, plant, vertex, plim_button_cell_id);
+    write_key_table_values(pool, plant, vertex, prefixes);
     if (root && !prefixes.empty())
         write_prefix_range_fields(*root, pool, prefixes, panel.shortcode_size_ == 0);
 
@@ -262,7 +269,7 @@ bool add_vrel_call_values(node_plate_vrel_t& panel, net::programming_helper_t& h
     add_access_codes(helper, vertex, pool);
     program_tradesman_window(pool, plant, vertex);
     add_root_prefix_values(pool, plant);
-    add_button_cells(plant, vertex, plim_buttons_data_id, pool);
+    write_linked_io_values(pool, plant, vertex, plim_buttons_data_id);
     return call_list;
 }
 

@@ -18,6 +18,7 @@
 #include "core/root_node.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
+#include "panel_catalogue/prefix_values.hpp"
 
 namespace net {
 class programming_helper_t;
@@ -83,6 +84,21 @@ void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool);
 bool osd_text_left_out(const node_plate_t& panel, std::uint32_t osd);
 // "The on-screen display text was not programmed." (translated).
 std::wstring osd_text_left_out_warning();
+
+// The linked-I/O list: the list header (id | 0x4000), then per button cell of the panel's
+// keypads (collect_button_cell_addresses, empty cells too) the value `id` {cell address,
+// position} (4 + 2 bytes, low byte first).
+void write_linked_io_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t panel,
+                            std::uint16_t id = plim_button_cell_id);
+// The key table: one key value per key pad of the panel's keypads (write_key_list_values),
+// labelled against the given prefixes or, without them, the prefixes the panel's user
+// entries use (panel_used_prefixes). No list header.
+void write_key_table_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t panel,
+                            const text_pair_list_t& prefixes, std::uint16_t id = key_list_id);
+void write_key_table_values(net::prog_pool_t& pool, const plant_t& plant, vertex_handle_t panel,
+                            std::uint16_t id = key_list_id);
+// The prefixes the panel's user entries (mode 1) use; none without a root.
+text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t panel, const node_root_t* root);
 
 // The bus address of the node linked at the panel's pad of that category; 0 when none.
 std::uint32_t linked_address(const plant_t& plant, vertex_handle_t panel, category_t category);

@@ -67,6 +67,14 @@ void program_text_translation(const plant_t& plant, vertex_handle_t start, net::
     }
 }
 
+net::prog_value_t wrap_for_display(const net::prog_value_t& value)
+{
+    net::packet_t inner;
+    inner.push_back(display_wrapper_kind);
+    net::prog_pool_t::append_item(inner, value);
+    return net::prog_value_t(display_wrapper, inner);
+}
+
 void program_text_translation_pool(const plant_t& plant, vertex_handle_t start, net::prog_pool_t& pool)
 {
     const node_translation_t* translation = find_text_translation(plant, start);
@@ -74,14 +82,7 @@ void program_text_translation_pool(const plant_t& plant, vertex_handle_t start, 
         return;
     const bool to_display = find_ancestor_by_type(plant, start, display_panel_types()) != nullptr;
     auto add = [&](const net::prog_value_t& value) {
-        if (!to_display) {
-            pool.push_back(value);
-            return;
-        }
-        net::packet_t inner;
-        inner.push_back(display_wrapper_kind);
-        net::prog_pool_t::append_item(inner, value);
-        pool.push_back(net::prog_value_t(display_wrapper, inner));
+        pool.push_back(to_display ? wrap_for_display(value) : value);
     };
     add(net::prog_value_t(line_list_header));
     for (std::size_t i = 0; i < translation->translation_.size(); ++i) {

@@ -8,6 +8,7 @@
 
 namespace net {
 class prog_pool_t;
+class prog_value_t;
 class tarn_programming_data_t;
 } // namespace net
 
@@ -30,6 +31,10 @@ void program_text_translation(const plant_t& plant, vertex_handle_t start, net::
 // panel every value is handed to the display module instead: value 77 holding 6 and then
 // the inner value in item form. Nothing without a translation node.
 void program_text_translation_pool(const plant_t& plant, vertex_handle_t start, net::prog_pool_t& pool);
+
+// Value 77 handing a value to the panel's display module: 6, then the value in item form
+// (id, low byte first, the length, the bytes).
+net::prog_value_t wrap_for_display(const net::prog_value_t& value);
 
 // Adds the bytes of a text and its NUL as words of that code, two bytes a word with the
 // first byte high; a text of even length gets a blank first so that the last word ends
