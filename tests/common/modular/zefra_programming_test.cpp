@@ -90,7 +90,7 @@ public:
             return document_t::get_device_types();
         static const std::vector<doc::device_type_ref_t> table = [this] {
             std::vector<doc::device_type_ref_t> out;
-            for (const doc::device_type_ref_t* ref = document_t::get_device_types(); ref->key_; ++ref)
+            for (const doc::device_type_ref_t* ref = document_t::get_device_types(); ref->key; ++ref)
                 out.push_back(*ref);
             out.push_back({L"block_ossel", 2, false});
             out.push_back({nullptr, 0, false});
@@ -184,7 +184,7 @@ struct zefra_fixture : ::testing::Test {
         helper.otherwise = bytes_t{};
         run_t out;
         try {
-            out.result = dynamic_cast<plant::node_physical_t&>(graph().data(panel)).program(helper, panel);
+            out.result = plant::program_modular_zefra_panel(zefra(panel), helper, panel);
         } catch (const net::programming_warning_t& warning) {
             out.warning = warning.message();
         }
@@ -213,9 +213,11 @@ TEST_F(zefra_fixture, a_new_audio_panel_sends_the_golden_values_in_packets_of_at
     EXPECT_TRUE(r.result);
     EXPECT_EQ(r.warning, L"");
     EXPECT_EQ(imaged, std::vector<std::wstring>{L"Gate"});
+    // Packets of at most 32 bytes; a longer item (a memory write) travels alone.
     for (const bytes_t& packet : r.packets)
-        EXPECT_LE(packet.size(), 32u);
-    EXPECT_GT(r.packets.size(), 3u);
+        if (items_in(packet).size() > 1)
+            EXPECT_LE(packet.size(), 32u) << test::hex_of(packet);
+    EXPECT_GT(r.packets.size(), 5u);
 
     const auto piece = [&](std::uint8_t low, std::size_t from, std::size_t to) {
         bytes_t out{low, 0xE0, 0x00, 0x00};
