@@ -1,5 +1,6 @@
 #include "modular/install.hpp"
 
+#include "modular/display_module.hpp"
 #include "modular/io_types.hpp"
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
@@ -12,6 +13,8 @@ void install_modular()
     doc::register_modular_io_device_types();
     // The 17 types of the modular panels and their modules.
     doc::register_modular_device_types();
+    // The display module's programming, also for the Plim, IP and GSM panels.
+    install_display_module_programming();
     // "Advanced" > "Modular FW version".
     net::install_modular_version();
 }

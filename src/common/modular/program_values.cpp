@@ -40,14 +40,6 @@ namespace plant {
 
 namespace {
 
-category_mask_t mask_of(std::initializer_list<category_t> categories)
-{
-    category_mask_t mask;
-    for (category_t category : categories)
-        mask.set(category);
-    return mask;
-}
-
 bool is_modra_key(const std::wstring& key)
 {
     return key == L"plate-modra-a" || key == L"plate-modra-av" || key == L"plate-modra-lite";
@@ -131,7 +123,7 @@ void program_pool_calls(net::programming_helper_t& helper, const node_physical_t
 std::uint32_t linked_plate_address(const plant_t& plant, const node_physical_t& node, vertex_handle_t vertex)
 {
     if (const node_addressable_t* linked = find_linked_addressable(plant, vertex))
-        return linked->get_bus_address(plant, find_parent_node(plant, vertex, mask_of({plate_jw16e_e})));
+        return linked->get_bus_address(plant, find_parent_node(plant, vertex, make_mask({plate_jw16e_e})));
     return node.get_bus_address(plant, vertex);
 }
 
@@ -161,19 +153,19 @@ void for_each_item(const plant_t& plant, vertex_handle_t panel, const category_m
 void program_modular_items(net::programming_helper_t& helper, vertex_handle_t panel,
                            net::tarn_programming_data_t& job)
 {
-    for_each_item(helper.get_plant(), panel, mask_of({module_dy_e, module_kb_e, module_rf_e}),
+    for_each_item(helper.get_plant(), panel, make_mask({module_dy_e, module_kb_e, module_rf_e}),
                   [&](node_modular_item_t& item, vertex_handle_t v) { item.program_tarn_job(helper, v, job); });
 }
 
 void program_modular_items_pool(net::programming_helper_t& helper, vertex_handle_t panel, net::prog_pool_t& pool)
 {
-    for_each_item(helper.get_plant(), panel, mask_of({module_dy_e, module_kb_e, module_rf_e}),
+    for_each_item(helper.get_plant(), panel, make_mask({module_dy_e, module_kb_e, module_rf_e}),
                   [&](node_modular_item_t& item, vertex_handle_t v) { item.program_pool(helper, v, pool); });
 }
 
 void program_display_modules(net::programming_helper_t& helper, vertex_handle_t panel, net::prog_pool_t& pool)
 {
-    for_each_item(helper.get_plant(), panel, mask_of({module_dy_e}), [&](node_modular_item_t& item, vertex_handle_t) {
+    for_each_item(helper.get_plant(), panel, make_mask({module_dy_e}), [&](node_modular_item_t& item, vertex_handle_t) {
         if (dynamic_cast<node_modular_display_t*>(&item))
             item.program_pool(helper, panel, pool);
     });

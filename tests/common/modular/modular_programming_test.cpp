@@ -43,9 +43,11 @@ TEST(modular_programming, an_installed_programming_runs_in_place_of_the_note)
     hook = nullptr;
 }
 
-TEST(modular_programming, display_modules_leave_their_part_out_and_keyboard_modules_send_nothing)
+TEST(modular_programming, display_modules_without_their_step_leave_their_part_out_and_keyboard_modules_send_nothing)
 {
     plant_builder_t fx;
+    const plant::display_module_services_t saved = plant::display_module_services();
+    plant::display_module_services() = {};
     test::fake_helper_t helper(&fx.document);
     net::prog_pool_t pool;
     net::tarn_programming_data_t job;
@@ -59,6 +61,7 @@ TEST(modular_programming, display_modules_leave_their_part_out_and_keyboard_modu
     dynamic_cast<plant::node_modular_item_t&>(fx.graph().data(keypad)).program_pool(helper, keypad, pool);
     EXPECT_TRUE(helper.left_out.empty());
     EXPECT_TRUE(helper.log.empty());
+    plant::display_module_services() = saved;
 }
 
 } // namespace

@@ -13,31 +13,13 @@
 #include "devtypes/user_entries.hpp"
 #include "modular/program_values.hpp"
 #include "modular_fixture.hpp"
+#include "value_dump.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/tarn_transfer.hpp"
 
 namespace {
 
 using namespace modular_test;
-
-std::string hex(const net::prog_value_t& value)
-{
-    std::string out = std::to_string(value.id());
-    for (std::size_t i = 0; i < value.length(); ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, " %02X", value.data()[i]);
-        out += byte;
-    }
-    return out;
-}
-
-std::vector<std::string> dump(const net::prog_pool_t& pool)
-{
-    std::vector<std::string> out;
-    for (const net::prog_value_t& value : pool.values_)
-        out.push_back(hex(value));
-    return out;
-}
 
 std::vector<std::string> sent(const test::fake_helper_t& helper)
 {
@@ -135,7 +117,7 @@ TEST(program_values, zefra_chain_appends_its_values_in_chain_order)
     test::fake_helper_t helper(&fx.document);
     net::prog_pool_t pool;
     plant::program_aspects(panel, helper, v, pool);
-    const std::vector<std::string> got = dump(pool);
+    const std::vector<std::string> got = dump(pool.values_);
     const std::vector<std::string> head = {"76 00", "52 FF", "80 05", "81 00 00", "48 00 00", "16400",
                                            "16 00 00 00 00 00 00", "16 00 00 00 00 01 00"};
     ASSERT_GE(got.size(), head.size());
@@ -152,7 +134,7 @@ TEST(program_values, zefra_chain_appends_its_values_in_chain_order)
     panel.alarm_time_ = 0x0102;
     net::prog_pool_t changed;
     plant::program_aspects(panel, helper, v, changed);
-    const std::vector<std::string> values = dump(changed);
+    const std::vector<std::string> values = dump(changed.values_);
     EXPECT_EQ(values[0], "76 01");
     EXPECT_EQ(values[1], "52 C0");
     EXPECT_EQ(values[4], "48 02 01");
