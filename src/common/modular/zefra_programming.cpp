@@ -12,6 +12,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "modular/program_values.hpp"
+#include "modular/short_codes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panel_catalogue/prefix_values.hpp"
@@ -62,39 +63,6 @@ void write_used_prefixes(const node_modular_zefra_t& panel, const plant_t& plant
         write_prefix_range_fields(*root, pool, used, panel.shortcode_size_ == 0);
 }
 
-category_mask_t mask_of(category_t category)
-{
-    category_mask_t mask;
-    mask.set(category);
-    return mask;
-}
-
-// The panel's short-code entries in send order; a clash of the codes cut to the panel's
-// shortcode_size_ is logged and its line answered (empty: none).
-std::wstring collect_zefra_short_codes(const node_modular_zefra_t& panel, net::programming_helper_t& helper,
-                                       vertex_handle_t vertex, std::vector<short_code_t>& entries)
-{
-    const plant_t& plant = helper.get_plant();
-    const vertex_list_t keyboards = get_child_nodes(plant, vertex, mask_of(module_kb_e));
-    const vertex_list_t displays = get_child_nodes(plant, vertex, mask_of(module_dy_e));
-    const int mode = !displays.empty() ? 0 : !keyboards.empty() ? 1 : 3;
-    if (mode == 3)
-        return {};
-    collect_plate_user_entries(plant, vertex, mode, entries);
-    std::wstring line;
-    const node_root_t* root = find_root(plant);
-    if (root && root->size_ != 0 && root->size_ != 8) {
-        const std::wstring clash = find_duplicate_short_codes(entries, panel.shortcode_size_);
-        if (!clash.empty()) {
-            line = short_code_clash_line(plant, !keyboards.empty() ? keyboards.front() : displays.front(), clash);
-            helper.log_line(line);
-        }
-    }
-    sort_unique_short_codes(entries);
-    sort_short_codes_by_name(entries);
-    return line;
-}
-
 void append_line(std::wstring& text, const std::wstring& line)
 {
     if (line.empty())
@@ -141,7 +109,7 @@ std::wstring write_modular_zefra_values(node_modular_zefra_t& panel, net::progra
 
     if (first_child_of(plant, children, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-rfid"})) {
         std::vector<short_code_t> entries;
-        append_line(warning, collect_zefra_short_codes(panel, helper, vertex, entries));
+        append_line(warning, collect_short_codes(helper, panel, vertex, entries));
         pool.push_back(net::prog_value_t(static_cast<std::uint16_t>(0x4000 | short_code_id)));
         for (const short_code_t& entry : entries)
             pool.push_back(net::make_prog_value_short_codes(short_code_id, entry));
