@@ -13,6 +13,7 @@
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/root_node.hpp"
+#include "devtypes/io_nodes.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -396,6 +397,55 @@ TEST_F(zefra_fixture, codes_that_do_not_clash_give_no_line_and_no_warning)
         EXPECT_EQ(r.warning, L"");
         EXPECT_EQ(count_id(r.items, 36), 2u);
     }
+}
+
+// The display module sends the pool gathered so far once per non-empty line of its message,
+// in packets of up to 48 bytes; what follows leaves at the end in packets of up to 32.
+TEST_F(zefra_fixture, display_lines_send_the_pool_mid_run_in_packets_of_48_and_the_rest_in_32)
+{
+    const vertex_handle_t panel = create(L"plate-modzefra-av", L"Gate");
+    const vertex_handle_t display = on_pad(panel, plant::module_dy_e, create(L"plate-mod-dy", L"D"));
+    dynamic_cast<plant::node_modular_display_t&>(graph().data(display)).message_ = L"Hello\n\nWorld";
+    user(panel, L"Flat 1", L"101", 0x000201);
+    const run_t r = run(panel);
+    EXPECT_EQ(r.warning, L"");
+    std::vector<std::size_t> line_packets;
+    for (std::size_t i = 0; i < r.packets.size(); ++i)
+        if (find_id(items_in(r.packets[i]), 75))
+            line_packets.push_back(i);
+    ASSERT_EQ(line_packets.size(), 2u) << "one send per non-empty line";
+    std::size_t largest_early = 0;
+    for (std::size_t i = 0; i <= line_packets.back(); ++i) {
+        EXPECT_LE(r.packets[i].size(), 48u) << i;
+        largest_early = std::max(largest_early, r.packets[i].size());
+    }
+    EXPECT_GT(largest_early, 32u) << "the early sends use the larger packets";
+    ASSERT_LT(line_packets.back() + 1, r.packets.size());
+    for (std::size_t i = line_packets.back() + 1; i < r.packets.size(); ++i)
+        EXPECT_LE(r.packets[i].size(), 32u) << i;
+    // Every item left exactly once, in the order the panel built them.
+    const std::vector<item_t> items = r.items;
+    EXPECT_EQ(items.front().id, 74) << "the language first";
+    EXPECT_EQ(count_id(items, 2), 1u);
+    EXPECT_EQ(count_id(items, 75), 2u);
+    EXPECT_EQ(count_id(items, 16420), 1u);
+    EXPECT_EQ(count_id(items, 36), 1u);
+    const auto at = [&](std::uint16_t id) {
+        return std::find_if(items.begin(), items.end(), [id](const item_t& i) { return i.id == id; }) - items.begin();
+    };
+    EXPECT_LT(at(35), at(75)) << "the panel's values before the module's";
+    EXPECT_LT(at(75), at(16420)) << "the short codes after the module";
+}
+
+TEST_F(zefra_fixture, an_open_dusk_link_sends_the_input_number_and_its_flag)
+{
+    const vertex_handle_t panel = create(L"plate-modzefra-av", L"Gate");
+    auto input = boost::make_shared<plant::node_input_t>(L"Dusk", nullptr);
+    input->input_ = 3;
+    on_pad(panel, plant::plimevent_target_e, graph().add_vertex(input));
+    const std::vector<item_t> items = values(panel);
+    ASSERT_NE(find_id(items, 35), nullptr);
+    EXPECT_EQ(find_id(items, 35)->bytes, (bytes_t{0x03, 0x00, 0x00, 0x00, 0x01}));
 }
 
 } // namespace zefra_programming_test
