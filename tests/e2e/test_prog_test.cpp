@@ -4,93 +4,31 @@
 #include "common/devtypes/gsm_fixture.hpp"
 #include "core/document_file.hpp"
 #include "gui/headless_factory.hpp"
-#include "link/emulator_process.hpp"
 #include "programming/emulated_run.hpp"
-#include "shell/config.hpp"
-#include "shell/folders.hpp"
+#include "test_prog_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <optional>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
 using gsm_test::value_t;
-using clock_type = std::chrono::steady_clock;
 
 constexpr const char* panel_name = "GSM 1";
-// A run of the whole program; generous for a loaded machine.
-constexpr std::chrono::seconds run_bound{180};
-
-std::string read_text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<value_t> recorded_items(const fs::path& file, unsigned address)
 {
     return test::recorded_items<value_t>(file, address);
 }
 
-// Sets an environment variable for the life of the object.
-class env_scope_t {
-public:
-    env_scope_t(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~env_scope_t()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-struct test_prog_run : ::testing::Test {
+struct test_prog_run : ::testing::Test, e2e::program_run_t {
     test_prog_run()
     {
-        char folder_template[] = "/tmp/lz-e2e-XXXXXX";
-        folder = ::mkdtemp(folder_template);
-        for (const char* sub : {"home", "config", "state"})
-            fs::create_directories(folder / sub);
         plant = folder / "plant.quor-zefra";
         fs::copy_file(fs::path(LZ_SOURCE_DIR) / "tests/data/plants/gsm_panel.quor-zefra", plant);
-        values = folder / "values.txt";
-    }
-    ~test_prog_run() override
-    {
-        if (emulator)
-            emulator->stop();
-        if (!HasFailure())
-            fs::remove_all(folder);
-        else
-            std::cerr << "the run's files are kept in " << folder << "\n";
     }
 
     // The values the panel's programming builds, from the plant file.
@@ -117,80 +55,18 @@ struct test_prog_run : ::testing::Test {
         return out;
     }
 
-    // Starts the emulator with `options` and writes the program's configuration naming its port.
-    // The panel is its own gateway: it answers with the identifier the plant knows it by, or
-    // with `identifier` when one is given.
+    // Starts the emulator with `options`. The panel is its own gateway: it answers with the
+    // identifier the plant knows it by, or with `identifier` when one is given.
     void start_emulator(std::vector<std::string> options, const std::string& identifier = std::string())
     {
-        options.insert(options.end(), {"--gateway", "--id", identifier.empty() ? panel_identifier : identifier,
-                                       "--record-values", values.string()});
-        emulator = test::emulator_process_t::start(test::emulator_process_t::mode_e::pty, options);
-        env_scope_t config_home("XDG_CONFIG_HOME", (folder / "config").string());
-        env_scope_t home("HOME", (folder / "home").string());
-        cfg::config_data_t config;
-        const std::string port = emulator->pty_path();
-        config.port = std::wstring(port.begin(), port.end());
-        cfg::write_config_file(vfs::get_config_file_path(false), config);
+        options.insert(options.end(), {"--gateway", "--id", identifier.empty() ? panel_identifier : identifier});
+        program_run_t::start_emulator(options);
     }
 
-    // Runs the program on the plant with "test-prog" in the folder; its exit code, -1 when it
-    // had to be killed.
-    int run_program()
-    {
-        std::vector<std::string> args{LZ_PROGRAM, "--test-prog=" + std::string(panel_name), "--com-strict=1", "-t",
-                                      plant.string()};
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0
-                && entry.rfind("XDG_STATE_HOME=", 0) != 0)
-                env.push_back(entry);
-        }
-        env.push_back("HOME=" + (folder / "home").string());
-        env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
-        env.push_back("XDG_STATE_HOME=" + (folder / "state").string());
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+    int run_program() { return program_run_t::run_program(plant, panel_name); }
 
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "stdout.txt").c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "stderr.txt").c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        const int spawned = ::posix_spawn(&pid, LZ_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-        ::posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << LZ_PROGRAM << ": " << std::strerror(spawned);
-            return -1;
-        }
-        const auto started = clock_type::now();
-        const auto until = started + run_bound;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (clock_type::now() >= until) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the program did not end within " << run_bound.count() << " s";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        run_time = std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - started);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path folder, plant, values;
+    fs::path plant;
     std::string panel_identifier = "0";
-    std::chrono::milliseconds run_time{0}; // of the last run_program
-    std::unique_ptr<test::emulator_process_t> emulator;
 };
 
 TEST_F(test_prog_run, programs_the_panel_and_ends_with_0)

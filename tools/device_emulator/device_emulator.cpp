@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
-                              "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device,\n"
+                              "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device, tarn-silent-after,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
                               "tarn-block-plate, tarn-block-reply, tarn-block-repeat, user, users, users-per-part,\n"
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"

@@ -336,6 +336,10 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
                 next.gateway.tarn_identifier = *number;
             }
         }
+    } else if (name == "tarn-silent-after") {
+        good = is_off || number.has_value();
+        if (good)
+            next.gateway.tarn_silent_after = is_off ? std::nullopt : number;
     } else if (name == "tarn-status") {
         good = number.has_value() && *number <= 0xFF;
         if (good)

@@ -70,6 +70,7 @@
 //                            as "silent" does
 //   record-values <file> | off   writes every value the devices take to the file
 //   tarn-device any | none | <identifier>   the Tarn bus device that answers a selection
+//   tarn-silent-after <n> | off   the Tarn bus device answers n more selections, then none
 //   tarn-status <n>          the status byte of its answer to the selection
 //   tarn-refuse <n>          refuses the next n sound chunks
 //   tarn-password-fail [on|off]   acknowledgements report a failed password check

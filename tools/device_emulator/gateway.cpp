@@ -231,8 +231,17 @@ void gateway_t::answer_tarn(const net::packet_t& request, gateway_settings_t& se
     const auto reply = [&](std::initializer_list<std::uint8_t> bytes) { reply_bytes(bytes.begin(), bytes.size()); };
     if (size == tarn_select_size && bus[0] == tarn_select) {
         const std::uint32_t identifier = (static_cast<std::uint32_t>(bus[1]) << 24) | (bus[2] << 16) | (bus[3] << 8) | bus[4];
-        const bool present = settings.tarn == gateway_settings_t::tarn_e::any
-                             || (settings.tarn == gateway_settings_t::tarn_e::one && settings.tarn_identifier == identifier);
+        bool present = settings.tarn == gateway_settings_t::tarn_e::any
+                       || (settings.tarn == gateway_settings_t::tarn_e::one && settings.tarn_identifier == identifier);
+        if (present && settings.tarn_silent_after) {
+            if (*settings.tarn_silent_after == 0) {
+                settings.tarn = gateway_settings_t::tarn_e::none; // silent from now on
+                settings.tarn_silent_after.reset();
+                present = false;
+            } else {
+                --*settings.tarn_silent_after;
+            }
+        }
         receiving_ = false;
         chunk_.clear();
         selected_.reset();

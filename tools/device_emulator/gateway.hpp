@@ -81,6 +81,7 @@ struct gateway_settings_t {
     std::optional<std::uint32_t> silent_after; // programming frames still answered before going silent
     tarn_e tarn = tarn_e::any;                // which identifiers the bus device answers to
     std::uint32_t tarn_identifier = 0;        // with tarn_e::one
+    std::optional<std::uint32_t> tarn_silent_after; // selections still answered before none is
     std::uint8_t tarn_status = 0;             // the status byte of the selection's reply
     std::uint32_t tarn_refuse = 0;            // chunks still to refuse although sound
     bool tarn_password_fail = false;          // acknowledgements report a failed password check

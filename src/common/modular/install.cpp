@@ -4,6 +4,7 @@
 #include "modular/io_types.hpp"
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
+#include "modular/program_dispatch.hpp"
 
 namespace plant {
 
@@ -17,6 +18,8 @@ void install_modular()
     install_display_module_programming();
     // "Advanced" > "Modular FW version".
     net::install_modular_version();
+    // The programming of the modular devices, and the access-code writers of every panel.
+    install_modular_programming();
 }
 
 } // namespace plant

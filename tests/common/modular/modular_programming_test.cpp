@@ -15,9 +15,12 @@ namespace {
 
 using namespace modular_test;
 
-TEST(modular_programming, panels_and_can_modules_are_left_out_and_fail)
+TEST(modular_programming, devices_without_an_installed_programming_are_left_out_and_fail)
 {
     plant_builder_t fx;
+    auto& hook = plant::modular_program_services().program;
+    const auto saved = hook;
+    hook = nullptr;
     for (const wchar_t* key : {L"plate-modra-a", L"plate-pavrov-plus", L"plate-modra-lite", L"plate-modzefra-av",
                                L"plate-na-can"}) {
         SCOPED_TRACE(to_utf8(key));
@@ -28,6 +31,7 @@ TEST(modular_programming, panels_and_can_modules_are_left_out_and_fail)
         EXPECT_TRUE(helper.log.empty()) << "nothing sent";
         EXPECT_EQ(helper.left_out, std::vector<std::wstring>{translate(L"Modular panel settings")});
     }
+    hook = saved;
 }
 
 TEST(modular_programming, an_installed_programming_runs_in_place_of_the_note)
@@ -35,12 +39,13 @@ TEST(modular_programming, an_installed_programming_runs_in_place_of_the_note)
     plant_builder_t fx;
     const vertex_handle_t v = fx.create(L"plate-modra-a", L"P");
     auto& hook = plant::modular_program_services().program;
+    const auto saved = hook;
     hook = [](plant::node_physical_t&, net::programming_helper_t&, vertex_handle_t) { return true; };
     test::fake_helper_t helper(&fx.document);
     EXPECT_TRUE(fx.graph().data(v).get_device_type_info() != nullptr);
     EXPECT_TRUE(dynamic_cast<plant::node_physical_t&>(fx.graph().data(v)).program(helper, v));
     EXPECT_TRUE(helper.left_out.empty());
-    hook = nullptr;
+    hook = saved;
 }
 
 TEST(modular_programming, display_modules_without_their_step_leave_their_part_out_and_keyboard_modules_send_nothing)
