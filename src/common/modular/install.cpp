@@ -5,6 +5,7 @@
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
 #include "modular/program_dispatch.hpp"
+#include "modular/zefra_programming.hpp"
 
 namespace plant {
 
@@ -20,6 +21,7 @@ void install_modular()
     net::install_modular_version();
     // The programming of the modular devices, and the access-code writers of every panel.
     install_modular_programming();
+    install_zefra_programming();
 }
 
 } // namespace plant

@@ -185,7 +185,7 @@ struct zefra_fixture : ::testing::Test {
         helper.otherwise = bytes_t{};
         run_t out;
         try {
-            out.result = plant::program_modular_zefra_panel(zefra(panel), helper, panel);
+            out.result = dynamic_cast<plant::node_physical_t&>(graph().data(panel)).program(helper, panel);
         } catch (const net::programming_warning_t& warning) {
             out.warning = warning.message();
         }
