@@ -349,6 +349,8 @@ TEST_F(zefra_fixture, a_keyboard_module_sends_the_prefixes_its_users_take)
         const auto name = std::find_if(items.begin(), items.end(), [](const item_t& i) { return i.id == 2; });
         const std::vector<item_t> before(items.begin(), name);
         EXPECT_EQ(ids_of(before), c.prefix_ids);
+        if (ids_of(before) != c.prefix_ids)
+            continue;
         if (!c.prefix_ids.empty())
             EXPECT_EQ(before[0], (item_t{69, {static_cast<std::uint8_t>(c.root_size)}}));
         if (c.prefix_ids.size() == 3)
@@ -446,6 +448,29 @@ TEST_F(zefra_fixture, an_open_dusk_link_sends_the_input_number_and_its_flag)
     const std::vector<item_t> items = values(panel);
     ASSERT_NE(find_id(items, 35), nullptr);
     EXPECT_EQ(find_id(items, 35)->bytes, (bytes_t{0x03, 0x00, 0x00, 0x00, 0x01}));
+}
+
+// The short-code list (16420, then one 36 per entry) goes with a display, keyboard or RFID
+// module on the panel; a push-button module alone sends none.
+TEST_F(zefra_fixture, the_short_code_list_goes_with_a_display_keyboard_or_rfid_module)
+{
+    struct case_t {
+        const wchar_t* module;
+        plant::category_t pad;
+        std::size_t headers;
+    };
+    const case_t cases[] = {
+        {L"plate-mod-dy", plant::module_dy_e, 1},
+        {L"plate-mod-kb", plant::module_kb_e, 1},
+        {L"plate-mod-rfid", plant::module_rf_e, 1},
+        {L"plate-mod-bf", plant::module_bf_e, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(to_utf8(c.module));
+        const vertex_handle_t panel = create(L"plate-modzefra-av", L"P");
+        on_pad(panel, c.pad, create(c.module, L"M"));
+        EXPECT_EQ(count_id(values(panel), 16420), c.headers);
+    }
 }
 
 } // namespace zefra_programming_test
