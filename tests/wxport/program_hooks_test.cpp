@@ -109,7 +109,7 @@ std::vector<hook_row_t> program_hooks()
         // panel catalogue
         LZ_HOOK(plant::catalogue_services().add_access_code_packets, 23),
         LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 23),
-        LZ_HOOK(plant::catalogue_services().program_display_modules, 20),
+        LZ_HOOK(plant::catalogue_services().program_display_modules, 0),
         LZ_HOOK(plant::catalogue_services().make_osd_text_image, 27),
         LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 26),
         LZ_HOOK(plant::catalogue_services().is_call_server, 24),

@@ -307,8 +307,8 @@ TEST(short_codes, a_clash_is_logged_and_returned_and_everything_still_collected)
         d.root_node().size_ = size;
         const vertex_handle_t panel = d.panel(L"plate-modra-a");
         d.module(L"plate-mod-kb", panel, plant::module_kb_e, L"Keys");
-        d.user(panel, L"Plate 10", 10, L"121234");
-        d.user(panel, L"Plate 2", 2, L"131234");
+        d.user(panel, L"Plate 10", 2, L"121234");
+        d.user(panel, L"Plate 2", 10, L"131234");
         test::fake_helper_t helper(&d.fx.document);
         std::vector<plant::short_code_t> entries;
         const std::wstring line =
@@ -368,24 +368,29 @@ TEST(short_codes, multi_users_are_added_once_per_name_and_address)
     display_fixture_t d;
     const vertex_handle_t panel = d.panel(L"plate-modzefra-a");
     d.module(L"plate-mod-kb", panel, plant::module_kb_e, L"Keys");
-    const vertex_handle_t user = d.user(panel, L"Flat", 7, L"11");
-    auto multi = [&](const std::wstring& name, plant::category_t category, bool listed) {
+    const vertex_handle_t flat = d.user(panel, L"Flat", 7, L"11");
+    const vertex_handle_t other = d.user(panel, L"Gus", 9, L"12");
+    auto multi = [&](vertex_handle_t user, const std::wstring& name, plant::category_t category, bool listed) {
         const vertex_handle_t v = d.fx.graph().add_vertex(
             boost::make_shared<plant::node_pilka_multi_user_t>(name, test::keyed_type<multi_key>(), L""));
         d.fx.attach(d.fx.pad(user, category, 4), v);
         if (listed)
             d.fx.attach(d.pad_of(panel, plant::user_visible_e), v);
     };
-    multi(L"Bea", plant::receiver_ip_e, true);
-    multi(L"Bea", plant::tarnreceiver_e, false);
-    multi(L"Carl", plant::badge_group_e, false);
+    multi(flat, L"Bea", plant::receiver_ip_e, true);
+    multi(flat, L"Bea", plant::tarnreceiver_e, false);
+    multi(flat, L"Carl", plant::badge_group_e, false);
+    // The same name below another user is another entry.
+    multi(other, L"Bea", plant::receiver_ip_e, false);
     test::fake_helper_t helper(&d.fx.document);
     std::vector<plant::short_code_t> entries;
     plant::collect_short_codes(helper, dynamic_cast<plant::node_modular_zefra_t&>(d.fx.graph().data(panel)), panel,
                                entries);
-    EXPECT_EQ(names(entries), (std::vector<std::wstring>{L"Bea/3", L"Carl/1", L"Flat/5"}));
+    EXPECT_EQ(names(entries), (std::vector<std::wstring>{L"Bea/3", L"Bea/1", L"Carl/1", L"Flat/5", L"Gus/5"}));
+    std::vector<std::uint32_t> addresses;
     for (const plant::short_code_t& entry : entries)
-        EXPECT_EQ(entry.address, 7u);
+        addresses.push_back(entry.address);
+    EXPECT_EQ(addresses, (std::vector<std::uint32_t>{7, 9, 7, 7, 9}));
 }
 
 } // namespace
