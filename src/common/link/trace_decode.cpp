@@ -52,6 +52,7 @@ constexpr secret_value_t secret_values[] = {
 // A packed value (77): destination, le16 id, length, payload; the packed MIFARE settings carry
 // key A after their sector byte.
 constexpr std::uint16_t packed_value = 77;
+constexpr std::uint16_t access_entry_value = 36;
 constexpr std::uint16_t packed_mifare = 90;
 constexpr std::size_t packed_mifare_key = 5;
 
@@ -66,11 +67,15 @@ constexpr std::uint8_t tarn_block_password_code = 41; // a Tarn block's plant pa
 // The words of a badge's codes in a Tarn job: code 16 (first code) and 20 (second code), each
 // also raised by 1 or 2 where the job packs it with the address that follows.
 constexpr std::uint8_t tarn_badge_codes[] = {16, 17, 18, 20, 21, 22};
+// The access words of a panel's I/O: a keypad code (71) and a badge number (82, its last
+// word 83).
+constexpr std::uint8_t tarn_access_codes[] = {71, 82, 83};
 
 bool is_secret_tarn_word(std::uint8_t code)
 {
     return code == tarn_password_code || code == tarn_password_check_code || code == tarn_block_password_code ||
-           std::find(std::begin(tarn_badge_codes), std::end(tarn_badge_codes), code) != std::end(tarn_badge_codes);
+           std::find(std::begin(tarn_badge_codes), std::end(tarn_badge_codes), code) != std::end(tarn_badge_codes) ||
+           std::find(std::begin(tarn_access_codes), std::end(tarn_access_codes), code) != std::end(tarn_access_codes);
 }
 // What devices announce with codes in them: the parts of a badge code (FF lo hi 7F 21/22/23),
 // a 24-bit code (FF b0 b1 7D b2) and the code-carrier records of selector 1 (02 01 flag
@@ -403,6 +408,16 @@ void mark_programming_secrets(trace_record_t& record)
             (record.bytes[at + 1] | (record.bytes[at + 2] << 8)) == packed_mifare)
             record.mark_secret(static_cast<std::uint32_t>(at + packed_mifare_key),
                                static_cast<std::uint32_t>(length - packed_mifare_key));
+        // A short-code or access entry (36): flags, the number (bit 0), the name up to its 0
+        // (bit 1), then the code (bit 2): "R" and a keypad code, or a badge number.
+        if ((id & 0x7FFF) == access_entry_value && length > 1 && (record.bytes[at] & 0x04) != 0) {
+            std::size_t code = 1 + ((record.bytes[at] & 0x01) != 0 ? 4 : 0);
+            if ((record.bytes[at] & 0x02) != 0)
+                while (code < length && record.bytes[at + code++] != 0) {
+                }
+            if (code < length)
+                record.mark_secret(static_cast<std::uint32_t>(at + code), static_cast<std::uint32_t>(length - code));
+        }
         // A user record: flags, then 8 bytes for each code the flags name.
         if (((id & 0x7FFF) == wire::user_add_record || (id & 0x7FFF) == wire::user_keep_record) && length > 1) {
             const std::uint8_t flags = record.bytes[at];

@@ -14,7 +14,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "modular/access_codes.hpp"
 #include "modular/program_values.hpp"
-#include "panel_catalogue/panel_checks.hpp"
+#include "modular/short_codes.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "shell/options.hpp"
@@ -31,41 +31,6 @@ constexpr std::uint16_t intercom_on = 8;
 std::uint16_t low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
 void send_stop(net::programming_helper_t& helper) { send_tarn_command(helper, {0, 0, net::tarn::stop_code}); }
-
-// The panel's user entries for its numeric short codes: the users of its call pads when a
-// keyboard (pad 64) or display module (pad 63) is attached, checked for clashes when the
-// plant uses short codes, each user once, in natural name order. Returns the clash line
-// (also written to the log), empty without a clash.
-std::wstring collect_tarn_panel_short_codes(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                            std::vector<short_code_t>& entries)
-{
-    const plant_t& plant = helper.get_plant();
-    vertex_handle_t module = find_child_node(plant, vertex, make_mask({module_kb_e}));
-    if (!module)
-        module = find_child_node(plant, vertex, make_mask({module_dy_e}));
-    int mode = find_child_node(plant, vertex, make_mask({module_kb_e})) ? 3 : 0;
-    if (has_nodes_of_categories(plant, vertex, make_mask({module_dy_e})))
-        mode = 0;
-    else if (has_nodes_of_categories(plant, vertex, make_mask({module_kb_e})))
-        mode = 1;
-    if (mode == 3)
-        return {};
-    collect_plate_user_entries(plant, vertex, mode, entries);
-
-    std::wstring line;
-    const std::uint32_t size = get_root_address(plant);
-    if (size != 0 && size != 8) {
-        std::wstring clash;
-        find_duplicate_short_codes(clash, entries, size);
-        if (!clash.empty()) {
-            line = short_code_clash_line(plant, module, clash);
-            helper.log_line(line);
-        }
-    }
-    sort_unique_short_codes(entries);
-    sort_short_codes_by_name(entries);
-    return line;
-}
 
 } // namespace
 
@@ -135,7 +100,7 @@ bool program_modular_tarn_panel(node_modular_tarn_t& panel, net::programming_hel
     });
     if (code_module != children.end()) {
         std::vector<short_code_t> entries;
-        clash = collect_tarn_panel_short_codes(helper, vertex, entries);
+        clash = collect_short_codes(helper, panel, vertex, entries);
         for (const short_code_t& entry : entries)
             job.add_numeric_short_code(low16(entry.address), entry.code);
     }

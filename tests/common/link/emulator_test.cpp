@@ -749,6 +749,22 @@ TEST_P(emulator_test, TarnDevicesThatAreNotThereStayQuiet)
     EXPECT_EQ(host->next(300ms), std::nullopt);
 }
 
+TEST_P(emulator_test, TarnDeviceFallsSilentAfterTheSelectionsItWasToldToAnswer)
+{
+    start({"gateway", "welcome off", "tarn-device 0x10", "tarn-silent-after 2"});
+    auto host = connect();
+    for (int i = 0; i < 2; ++i) {
+        host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x10});
+        EXPECT_EQ(host->next(), (bytes_t{0x02, 0xFF, 0x00, 0x10, 0x05, 0x00})) << i;
+    }
+    host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x10});
+    emulator->wait_received(3);
+    EXPECT_EQ(host->next(300ms), std::nullopt) << "the third selection";
+    host->send({0x02, 0xFE, 0x00, 0x00, 0x00, 0x10});
+    emulator->wait_received(4);
+    EXPECT_EQ(host->next(300ms), std::nullopt) << "and every one after it";
+}
+
 TEST_P(emulator_test, TarnPanelRecordsItsParameterCommandsWithTheirGapsAndItsRelease)
 {
     values_file_t values;

@@ -95,6 +95,11 @@ TEST(TraceDecode, RecordsDecodeByTheirSelector)
         {"access code", packet({1, 86, 0, 8, 0, 0, 2, 1, '1', '2', '3', '4'}, 1), 0,
          L"Programming  86: 00 00 02 01 ** ** ** **"},
         {"read of the password", packet({1, 30, 0x80, 2, 'p', 'w'}, 1), 0, L"Programming  32798: ** **"},
+        {"keypad access entry", packet({1, 36, 0, 11, 5, 7, 0, 0, 0, 'R', '1', '2', '3', '4', 0}, 1), 0,
+         L"Programming  36: 05 07 00 00 00 ** ** ** ** ** **"},
+        {"short code with a name", packet({1, 36, 0, 10, 7, 1, 1, 0, 0, 'A', 0, '1', '2', 0}, 1), 0,
+         L"Programming  36: 07 01 01 00 00 41 00 ** ** **"},
+        {"name only", packet({1, 36, 0, 7, 3, 1, 0, 0, 0, 'A', 0}, 1), 0, L"Programming  36: 03 01 00 00 00 41 00"},
         {"MIFARE key A", packet({1, 90, 0, 4, 5, 'A', '1', 0}, 1), 0, L"Programming  90: 05 ** ** **"},
         {"packed MIFARE key A", packet({1, 77, 0, 8, 5, 90, 0, 4, 5, 'A', '1', 0}, 1), 0,
          L"Programming  77: 05 5A 00 04 05 ** ** **"},
@@ -105,6 +110,19 @@ TEST(TraceDecode, RecordsDecodeByTheirSelector)
         SCOPED_TRACE(row.what);
         EXPECT_EQ(net::decode_trace_record(row.record, {row.bus_table}).text(), row.text);
     }
+}
+
+TEST(TraceDecode, TarnAccessWordsAreMasked)
+{
+    const std::pair<bytes_t, std::wstring> rows[] = {
+        {{0x02, 0xFF, 0x12, 0x3A, 0x7F, 71}, L"02 FF ** ** 7F 47"}, // a keypad code
+        {{0x02, 0xFF, 0x12, 0x34, 0x7F, 82}, L"02 FF ** ** 7F 52"}, // a badge number
+        {{0x02, 0xFF, 0x56, 0x78, 0x7F, 83}, L"02 FF ** ** 7F 53"}, // its last word
+        {{0x02, 0xFF, 0x01, 0x23, 0x7F, 70}, L"02 FF 01 23 7F 46"}, // a rule's address
+        {{0x02, 0xFF, 0x02, 0x11, 0x7F, 68}, L"02 FF 02 11 7F 44"}, // a numbered relay
+    };
+    for (const auto& [bytes, hex] : rows)
+        EXPECT_EQ(net::trace_hex(packet(bytes, 2)), hex);
 }
 
 TEST(TraceDecode, CodesThatDevicesAnnounceAreMaskedWhereverTheyTravel)

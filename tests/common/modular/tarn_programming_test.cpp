@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "aspects/modular_panels.hpp"
+#include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/root_node.hpp"
+#include "devtypes/user_nodes.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/prog_value.hpp"
 #include "modular/access_codes.hpp"
@@ -278,6 +281,22 @@ TEST(modular_tarn_io, the_walk_writes_relays_rules_and_linked_inputs_and_skips_k
     EXPECT_EQ(fx.words_of(panel, false), io);
 }
 
+TEST(modular_tarn_io, a_rule_over_a_block_of_addresses_carries_the_block_exponent)
+{
+    io_plant_t fx;
+    const auto previous = plant::set_gresk_rule_builder(
+        [](const plant::plant_t&, vertex_handle_t, std::uint32_t code, plant::aux_entry_list_t& list) {
+            list.push_back({static_cast<std::uint8_t>(code), 0x000200, 0xFFFFFF00u}); // 256 addresses
+            list.push_back({static_cast<std::uint8_t>(code), 0x000300, 0xFFFF8000u}); // no bit in 0-14
+        });
+    const vertex_handle_t relay = fx.graph().add_vertex(boost::make_shared<plant::node_relay2_t>(L"R", nullptr, 2));
+    fx.attach(fx.pad(fx.node(L"Panel"), plant::relay_gresk2_e, 4), relay);
+    const vertex_handle_t event = fx.graph().add_vertex(boost::make_shared<plant::node_relay_event_aux_t>(L"E", nullptr, 5));
+    fx.attach(fx.pad(relay, plant::plimevent_e, 10), event);
+    EXPECT_EQ(fx.words_of(relay), "(68, 0x0012) (69, 0x0481) (70, 0x0200) (69, 0x04f1) (70, 0x0300)");
+    plant::set_gresk_rule_builder(previous);
+}
+
 // ---- modular Tarn panels ------------------------------------------------------------------
 
 struct tarn_panel_plant_t {
@@ -434,6 +453,21 @@ TEST(modular_tarn_panel, a_new_lite_panel_sends_no_job_and_no_warning)
                                                 "ff 00 00 05 00"}));
 }
 
+TEST(modular_tarn_panel, a_lite_panel_sends_its_keypad_inputs_in_a_job)
+{
+    tarn_panel_plant_t p(L"plate-modra-lite");
+    auto& graph = p.document.plant_;
+    auto input = boost::make_shared<plant::node_input_code_t>(L"K", nullptr);
+    input->code_ = L"1230";
+    const vertex_handle_t pad = plant::add_own_pad(graph, p.panel_vertex, boost::make_shared<plant::pad_t>(plant::code_input_e, 16));
+    graph.add_edge(pad, graph.add_vertex(input), 0, plant::attach_color_e);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), "");
+    const auto wire = helper.wire();
+    EXPECT_EQ(std::vector<std::string>(wire.end() - 3, wire.end()),
+              (std::vector<std::string>{"job", "(71, 0x123a)", "ff 00 00 05 00"}));
+}
+
 TEST(modular_tarn_panel, a_refused_job_ends_without_the_stop)
 {
     tarn_panel_plant_t p(L"plate-modra-a");
@@ -456,6 +490,98 @@ TEST(modular_tarn_panel, a_refused_job_ends_without_the_stop)
     for (const bytes_t& b : helper.sent)
         stops += test::hex_of(b) == "ff 00 00 05 00";
     EXPECT_EQ(stops, 2u) << "the opening's and the transfer's";
+}
+
+TEST(modular_tarn_panel, numeric_short_codes_as_the_job_takes_them)
+{
+    struct row {
+        const wchar_t* code;
+        const char* words;
+    };
+    for (const row& r : {row{L"1020", "(11, 0x0105) (12, 0x0000) (13, 0x1a2a)"},
+                         row{L"10000000", "(11, 0x0105) (12, 0x1aaa) (13, 0xaaaa)"}, row{L"12a4", ""}, row{L"", ""},
+                         row{L"123456789", ""}}) {
+        net::tarn_programming_data_t job;
+        job.add_numeric_short_code(0x0105, r.code);
+        EXPECT_EQ(words_text(job), r.words) << to_utf8(r.code);
+    }
+}
+
+// "Door" with a display module, a keyboard module and users "Flat 10" and "Flat 2" (codes
+// 1020 and 1030, or both 1020 for a clash), in a plant with codes of 4 digits.
+struct tarn_panel_with_modules_t : tarn_panel_plant_t {
+    explicit tarn_panel_with_modules_t(bool clash) : tarn_panel_plant_t(L"plate-modra-a")
+    {
+        auto& graph = document.plant_;
+        auto root = boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Plant"));
+        root->size_ = 4;
+        const vertex_handle_t root_vertex = graph.add_vertex(root);
+        plant::add_own_pad(graph, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplant_e, 1));
+        graph.add_edge(plant::add_own_pad(graph, root_vertex, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 8)),
+                       panel_vertex, 0, plant::attach_color_e);
+        graph.add_edge(graph.find_pad(panel_vertex, plant::module_dy_e), create(L"plate-mod-dy", L"Display"), 0,
+                       plant::attach_color_e);
+        graph.add_edge(graph.find_pad(panel_vertex, plant::module_kb_e), create(L"plate-mod-kb", L"Keypad"), 0,
+                       plant::attach_color_e);
+        std::uint32_t address = 0x000110;
+        for (const wchar_t* name : {L"Flat 10", L"Flat 2"}) {
+            auto user = boost::make_shared<plant::node_user_marlo_t>(name, nullptr);
+            user->set_address(address++);
+            user->call_code_ = clash || address == 0x000111 ? L"1020" : L"1030";
+            graph.add_edge(graph.find_pad(panel_vertex, plant::user_group_e), graph.add_vertex(user), 0,
+                           plant::attach_color_e);
+        }
+    }
+};
+
+TEST(modular_tarn_panel, modules_give_word_75_once_each_and_the_short_codes_once_in_name_order)
+{
+    tarn_panel_with_modules_t p(false);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), unplug);
+    const auto wire = helper.wire();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "(75, 0x0009)"), 1);
+    // The numeric short codes close the job before the intercom word: "Flat 2" (0x111, 1030)
+    // before "Flat 10" (0x110, 1020), as the bus takes them: a high half equal to its register
+    // is left out, and a low half followed by the next address goes as code 15 (the address
+    // register counts up).
+    const auto intercom = std::find(wire.begin(), wire.end(), "(10, 0x0000)");
+    ASSERT_GE(intercom - wire.begin(), 4);
+    EXPECT_EQ(std::vector<std::string>(intercom - 4, intercom),
+              (std::vector<std::string>{"(11, 0x0111)", "(15, 0x1a3a)", "(11, 0x0110)", "(13, 0x1a2a)"}))
+        << ::testing::PrintToString(helper.wire());
+}
+
+TEST(modular_tarn_panel, a_display_message_goes_in_a_job_of_its_own_before_the_panels)
+{
+    tarn_panel_plant_t p(L"plate-modra-a");
+    auto& graph = p.document.plant_;
+    const vertex_handle_t display = p.create(L"plate-mod-dy", L"Display");
+    dynamic_cast<plant::node_modular_display_t&>(graph.data(display)).message_ = L"AB";
+    graph.add_edge(graph.find_pad(p.panel_vertex, plant::module_dy_e), display, 0, plant::attach_color_e);
+    tarn_panel_helper_t helper(&p.document);
+    EXPECT_EQ(p.run(helper), unplug);
+    const auto wire = helper.wire();
+    const auto runs_end = std::find(wire.begin(), wire.end(), "ff 00 00 7e 67") + 1;
+    ASSERT_LE(runs_end + 9, wire.end());
+    EXPECT_EQ(std::vector<std::string>(runs_end, runs_end + 9),
+              (std::vector<std::string>{"job", "(76, 0x0100)", "(77, 0x4142)", "(77, 0x2000)", "job", "(68, 0x0211)",
+                                        "(75, 0x0009)", "(85, 0x0005)", "(86, 0x0401)"}))
+        << ::testing::PrintToString(wire);
+}
+
+TEST(modular_tarn_panel, a_short_code_clash_is_logged_sent_anyway_and_ends_the_run_as_a_warning)
+{
+    tarn_panel_with_modules_t p(true);
+    tarn_panel_helper_t helper(&p.document);
+    const std::string clash =
+        "Cannot use short codes on Keypad - (), because there are duplicates (Flat 10 and Flat 2 have both 1020 as "
+        "short code)";
+    EXPECT_EQ(p.run(helper), clash + "\n" + unplug);
+    // The display module's own check names the panel; the panel's names its keyboard module.
+    ASSERT_EQ(helper.lines.size(), 2u);
+    EXPECT_EQ(to_utf8(helper.lines.back()), clash);
+    EXPECT_EQ(helper.wire().back(), "ff 00 00 05 00") << "the warning comes after the stop";
 }
 
 // ---- CAN module ---------------------------------------------------------------------------
