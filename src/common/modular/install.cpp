@@ -6,6 +6,7 @@
 #include "modular/module_version.hpp"
 #include "modular/virtual_pages.hpp"
 #include "modular/program_dispatch.hpp"
+#include "modular/zefra_programming.hpp"
 
 namespace plant {
 
@@ -23,6 +24,7 @@ void install_modular()
     install_virtual_pages();
     // The programming of the modular devices, and the access-code writers of every panel.
     install_modular_programming();
+    install_zefra_programming();
 }
 
 } // namespace plant

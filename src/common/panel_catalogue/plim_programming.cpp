@@ -113,23 +113,44 @@ std::uint32_t osd_window_end(const std::wstring& type_key)
     return end;
 }
 
-void add_osd_name_image(const node_plate_plim_t& panel, net::programming_helper_t& helper, net::prog_pool_t& pool)
+namespace {
+
+bool has_tarn_kind(const node_plate_t& panel)
 {
     const doc::device_type_info_t* type = panel.get_device_type_info();
-    if (type && type->get_system_kind().test(doc::kind_tarn_e))
-        return;
-    const std::uint32_t end = osd_window_end(panel.get_type_name());
+    return type && type->get_system_kind().test(doc::kind_tarn_e);
+}
+
+} // namespace
+
+bool write_osd_image(const std::wstring& type_key, const std::wstring& name, net::prog_pool_t& pool)
+{
+    const auto& make_image = catalogue_services().make_osd_text_image;
+    if (!make_image)
+        return false;
+    const std::uint32_t end = osd_window_end(type_key);
     const std::uint32_t start = end - osd_window_size;
     net::packet_t window;
     window << net::le32_t(start) << net::le32_t(end);
     pool.push_back(net::prog_value_t(plim_osd_window_id, window));
     std::vector<std::uint8_t> image;
-    if (const auto& make_image = catalogue_services().make_osd_text_image)
-        make_image(image, panel.get_name());
-    else
-        helper.note_left_out(translate(L"On-screen name"));
+    make_image(image, name);
     net::push_memory_write_commands(pool, std::string(image.begin(), image.end()), start);
+    return true;
 }
+
+void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool)
+{
+    if (!has_tarn_kind(panel))
+        write_osd_image(panel.get_type_name(), panel.get_name(), pool);
+}
+
+bool osd_text_left_out(const node_plate_t& panel, std::uint32_t osd)
+{
+    return osd != 0 && !has_tarn_kind(panel) && !catalogue_services().make_osd_text_image;
+}
+
+std::wstring osd_text_left_out_warning() { return translate(L"The on-screen display text was not programmed."); }
 
 bool program_user_entries(const node_plate_plim_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
                           int mode, net::prog_pool_t& pool)
@@ -177,7 +198,7 @@ void add_common_values(node_plate_plim_t& panel, net::programming_helper_t& help
     pool.push_back(net::make_prog_value_u16(plim_alarm_time_id, static_cast<std::uint16_t>(panel.alarm_time_)));
     pool.push_back(net::make_prog_value_u8(plim_tones_id, static_cast<std::uint8_t>(~panel.tunes_enabled_)));
     if (osd)
-        add_osd_name_image(panel, helper, pool);
+        add_osd_name_image(panel, pool);
     const bool call_list = panel.write_module_values(helper, vertex, pool);
     const auto* io_use = dynamic_cast<const AbstractStandByLidraClass*>(&panel);
     const bool standby = io_use && io_use->get_standby();
@@ -267,6 +288,9 @@ void install_plim_programming()
     steps.write_programming_values = add_common_values;
     steps.write_module_values = add_plim_call_values;
     steps.write_vrel_module_values = add_vrel_call_values;
+    steps.osd_text_left_out = [](const node_plate_plim_t& panel, std::uint32_t osd) {
+        return osd_text_left_out(panel, osd) ? osd_text_left_out_warning() : std::wstring();
+    };
     // A keypad's prefix choice offers the prefixes its panel's user entries use.
     gui::details::grid_used_prefixes() = [](const plant_t& plant, vertex_handle_t panel) {
         return panel_used_prefixes(plant, panel, find_root(plant));

@@ -71,10 +71,19 @@ bool program_user_entries(const node_plate_plim_t& panel, net::programming_helpe
 
 // The end of the memory window that holds a panel's on-screen-display name image.
 std::uint32_t osd_window_end(const std::wstring& type_key);
-// 16430 {end - 8192, end}, then the name image (catalogue_services().make_osd_text_image)
-// as memory writes from end - 8192 (without the compiler an empty image, and the helper
-// notes "On-screen name" as left out). Nothing for a Tarn-kind device type.
-void add_osd_name_image(const node_plate_plim_t& panel, net::programming_helper_t& helper, net::prog_pool_t& pool);
+// The on-screen-display name image of a panel of that type (Plim family and modular Zefra
+// panels alike): 16430 {end - 8192, end}, then the image of `name` that
+// catalogue_services().make_osd_text_image compiles, as memory writes from end - 8192.
+// Without the compiler nothing at all is appended and the answer is false.
+bool write_osd_image(const std::wstring& type_key, const std::wstring& name, net::prog_pool_t& pool);
+// write_osd_image for the panel; nothing for a Tarn-kind device type.
+void add_osd_name_image(const node_plate_plim_t& panel, net::prog_pool_t& pool);
+// Whether the panel's programming with that OSD value leaves its on-screen-display text out
+// (the value asks for it, the type has one and no image compiler is installed). Such a run
+// ends, after its pool was sent, with the warning osd_text_left_out_warning().
+bool osd_text_left_out(const node_plate_t& panel, std::uint32_t osd);
+// "The on-screen display text was not programmed." (translated).
+std::wstring osd_text_left_out_warning();
 
 // The linked-I/O list: the list header (id | 0x4000), then per button cell of the panel's
 // keypads (collect_button_cell_addresses, empty cells too) the value `id` {cell address,

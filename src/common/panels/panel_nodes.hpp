@@ -222,6 +222,9 @@ struct plim_programming_steps_t {
     std::function<bool(node_plate_vrel_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex,
                        net::prog_pool_t& pool)>
         write_vrel_module_values;
+    // The warning a run ends with when the panel's on-screen-display text (asked for by that
+    // OSD value) could not be made; empty when nothing is left out.
+    std::function<std::wstring(const node_plate_plim_t& panel, std::uint32_t osd)> osd_text_left_out;
 };
 plim_programming_steps_t& plim_programming_steps();
 

@@ -73,10 +73,22 @@ bool node_plate_plim_t::program(net::programming_helper_t& helper, vertex_handle
     // The on-screen display is the panel's own only on the models that have it, and only
     // where no Ossel block can take it over.
     const bool own_osd = is_special_code_model(*this) && !doc::document_offers_block_ossel(helper.get_document());
-    write_programming_values(helper, vertex, pool, own_osd ? osd_enabled_ : 0);
+    const std::uint32_t osd = own_osd ? osd_enabled_ : 0;
+    write_programming_values(helper, vertex, pool, osd);
     plim_progress_t progress(helper, get_name());
     pool.send(helper, plim_packet_bytes, &progress);
-    check_unsupported_settings(helper, vertex, pool);
+    std::wstring osd_warning;
+    if (const auto& left_out = plim_programming_steps().osd_text_left_out)
+        osd_warning = left_out(*this, osd);
+    try {
+        check_unsupported_settings(helper, vertex, pool);
+    } catch (const net::programming_warning_t& warning) {
+        if (osd_warning.empty())
+            throw;
+        throw net::programming_warning_t(warning.message() + L"\n" + osd_warning);
+    }
+    if (!osd_warning.empty())
+        throw net::programming_warning_t(osd_warning);
     return true;
 }
 

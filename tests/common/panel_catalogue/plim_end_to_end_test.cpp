@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include "builders_fixture.hpp"
+#include "menu_program_run.hpp"
 #include "core/document_plim.hpp"
 #include "core/node_services.hpp"
 #include "core/root_node.hpp"
@@ -40,21 +41,8 @@ using bytes_t = std::vector<std::uint8_t>;
 using gui::headless::widget_kind_e;
 using gui::headless::window_t;
 
-class e2e_plim_document_t : public doc::document_plim_t {
-public:
-    std::shared_ptr<net::protocol_t> connect() override
-    {
-        return net::make_device_protocol(std::wstring(port.begin(), port.end()));
-    }
-    std::string port;
-};
-
-struct e2e_item_t {
-    std::uint16_t id;
-    bytes_t bytes;
-    bool operator==(const e2e_item_t&) const = default;
-    friend void PrintTo(const e2e_item_t& item, std::ostream* out) { *out << item.id << ":" << test::hex_of(item.bytes); }
-};
+using e2e_plim_document_t = menu_program_run::pty_plim_document_t;
+using e2e_item_t = menu_program_run::item_t;
 
 struct plim_end_to_end : ::testing::Test {
     static constexpr std::uint32_t panel_address = 0x000105;
@@ -139,43 +127,14 @@ struct plim_end_to_end : ::testing::Test {
         return out;
     }
 
-    // "Program device" from the panel's menu; the user closes the dialog at its end. Answers
-    // the dialog's closing status text.
     std::wstring program_device()
     {
-        std::vector<plant::node_menu_item_t> items;
-        node().fill_context_menu(document, items, panel);
-        const auto entry = std::find_if(items.begin(), items.end(),
-                                        [](const plant::node_menu_item_t& item) { return item.caption == L"Program device"; });
-        EXPECT_NE(entry, items.end());
-        if (entry == items.end() || !entry->action)
-            return L"no menu entry";
-        std::wstring status;
-        env.on_modal([&](window_t& w) {
-            // The gateway's session has begun (the panel takes packets): the welcome time-out
-            // then ends the wait for further gateways.
-            ASSERT_TRUE(env.pump_until([&] { return emulator.stats().gateway.programming_frames > 0; },
-                                       std::chrono::seconds(30)));
-            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
-                                       std::chrono::seconds(30)));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
-            ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
-                                       std::chrono::seconds(60)));
-            status = w.label_at(0).text();
-            closed_itself = w.is_ended();
-            if (!w.is_ended())
-                w.button(L"OK").click();
-        });
-        entry->action();
-        return status;
+        return menu_program_run::program_device(env, emulator, document, node(), panel, &closed_itself);
     }
 
     void start_emulator(const std::vector<std::string>& lines)
     {
-        for (const std::string& line : lines)
-            ASSERT_EQ(emulator.command(line), "ok") << line;
-        ASSERT_EQ(emulator.command("record-values " + values.string()), "ok");
-        document.port = emulator.open_pty();
+        menu_program_run::start_emulator(emulator, lines, values, document);
     }
 
     gui::headless::environment_t env;

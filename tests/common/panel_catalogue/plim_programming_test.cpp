@@ -228,8 +228,9 @@ TEST_F(plim_fixture, a_missing_writer_is_noted_only_where_the_panel_has_its_data
              return panel;
          },
          0, {L"Access codes"}},
+        // The on-screen name is no left-out part: its run ends with a warning (below).
         {"video panel with its on-screen name", [&] { return plim_panel<ti::plate_plim_av, 1>(L"Gate", false); }, 1,
-         {L"On-screen name"}},
+         {}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,6 +490,44 @@ TEST_F(plim_fixture, the_pool_leaves_in_packets_of_at_most_32_bytes_in_pool_orde
         }
         EXPECT_GT(helper.sent.size(), 1u);
         EXPECT_EQ(sent, all);
+    }
+}
+
+// Without the image compiler a video panel whose display is on sends neither the window nor
+// memory writes; the pool still goes whole, and the run ends with a warning after it.
+TEST_F(plim_fixture, without_the_image_compiler_the_run_ends_with_the_osd_warning_after_the_pool)
+{
+    const vertex_handle_t panel = plim_panel<ti::plate_plim_av, 1>(L"Gate", false);
+    plim(panel).osd_enabled_ = 1;
+    for (const bool compiler : {false, true}) {
+        SCOPED_TRACE(compiler ? "with the compiler" : "without");
+        plant::catalogue_services().make_osd_text_image = nullptr;
+        if (compiler)
+            plant::catalogue_services().make_osd_text_image = [](std::vector<std::uint8_t>& out, const std::wstring&) {
+                out = {1, 2, 3};
+            };
+        const net::prog_pool_t expected = values(panel, 1);
+        EXPECT_EQ(count_items(expected, plant::plim_osd_window_id), compiler ? 1u : 0u);
+        EXPECT_EQ(count_items(expected, 46), compiler ? 1u : 0u);
+        EXPECT_EQ(find_item(expected, plant::plim_flags_id)->data()[0], 0x03) << "the setting itself is sent";
+        std::size_t expected_bytes = 0;
+        for (const auto& item : items_of(expected))
+            expected_bytes += item.size();
+
+        test::fake_helper_t helper(&fx.document);
+        helper.otherwise = bytes_t{};
+        std::wstring warning;
+        try {
+            EXPECT_TRUE(plim(panel).program(helper, panel));
+        } catch (const net::programming_warning_t& w) {
+            warning = w.message();
+        }
+        std::size_t sent_bytes = 0;
+        for (const auto& packet : helper.sent)
+            sent_bytes += packet.size();
+        EXPECT_EQ(sent_bytes, expected_bytes) << "the whole pool went before the warning";
+        EXPECT_EQ(warning, compiler ? L"" : L"The on-screen display text was not programmed.");
+        EXPECT_TRUE(helper.left_out.empty());
     }
 }
 
