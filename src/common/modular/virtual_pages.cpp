@@ -11,6 +11,7 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/transaction.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace plant {
