@@ -70,7 +70,7 @@ vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::
     vmap_.emplace(id, vertex);
     vertex_entry_t& entry = vindex_[vertex];
     entry.order = next_order_++;
-    index_type(vertex, entry);
+    index_data(vertex, entry);
     index_id(id, vertex);
     return vertex;
 }
@@ -135,6 +135,56 @@ void plant_t::unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const
     entry.type = nullptr;
 }
 
+void plant_t::index_data(vertex_handle_t vertex, vertex_entry_t& entry) const
+{
+    index_type(vertex, entry);
+    entry.pad_category = -1;
+    if (!pads_indexed_)
+        return;
+    const vertex_data_t* data = graph_[vertex].data_.get();
+    if (data && data->type() == pad_e) {
+        entry.pad_category = static_cast<std::int32_t>(data->category());
+        pads_[entry.pad_category].emplace(entry.order, vertex);
+    }
+}
+
+void plant_t::unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const
+{
+    unindex_type(entry, vertex);
+    if (entry.pad_category >= 0) {
+        auto pos = pads_.find(entry.pad_category);
+        if (pos != pads_.end())
+            pos->second.erase(entry.order);
+    }
+    entry.pad_category = -1;
+}
+
+void plant_t::forget_indexes()
+{
+    types_.clear();
+    types_indexed_ = false;
+    pads_.clear();
+    pads_indexed_ = false;
+}
+
+vertex_handle_t plant_t::first_pad_of(category_t category) const
+{
+    if (!pads_indexed_) {
+        pads_indexed_ = true;
+        for (auto& [vertex, entry] : vindex_) {
+            const vertex_data_t* data = graph_[vertex].data_.get();
+            if (data && data->type() == pad_e) {
+                entry.pad_category = static_cast<std::int32_t>(data->category());
+                pads_[entry.pad_category].emplace(entry.order, vertex);
+            }
+        }
+    }
+    auto pos = pads_.find(static_cast<std::int32_t>(category));
+    if (pos == pads_.end() || pos->second.empty())
+        return nullptr;
+    return pos->second.begin()->second;
+}
+
 void plant_t::vertices_of_type(const std::wstring& key, vertex_list_t& out) const
 {
     if (!types_indexed_) {
@@ -159,11 +209,11 @@ void plant_t::sort_in_plant_order(vertex_list_t& vertices) const
 
 void plant_t::note_data_changed(vertex_handle_t vertex)
 {
-    if (types_indexed_ && vertex) {
+    if ((types_indexed_ || pads_indexed_) && vertex) {
         auto pos = vindex_.find(vertex);
         if (pos != vindex_.end()) {
-            unindex_type(pos->second, vertex);
-            index_type(vertex, pos->second);
+            unindex_data(pos->second, vertex);
+            index_data(vertex, pos->second);
         }
     }
     if (journal_ && vertex && contains(vertex))
@@ -243,7 +293,7 @@ void plant_t::remove_vertex(vertex_handle_t vertex)
     if (id_pos->first < by_id_.size())
         by_id_[id_pos->first] = nullptr;
     vmap_.erase(id_pos);
-    unindex_type(index_pos->second, vertex);
+    unindex_data(index_pos->second, vertex);
     vindex_.erase(index_pos);
     boost::remove_vertex(vertex, graph_);
 }
@@ -252,10 +302,10 @@ boost::shared_ptr<vertex_data_t> plant_t::replace_vertex_data(vertex_handle_t ve
                                                                boost::shared_ptr<vertex_data_t> data)
 {
     graph_[vertex].data_.swap(data);
-    if (types_indexed_) {
+    if (types_indexed_ || pads_indexed_) {
         vertex_entry_t& entry = vindex_[vertex];
-        unindex_type(entry, vertex);
-        index_type(vertex, entry);
+        unindex_data(entry, vertex);
+        index_data(vertex, entry);
     }
     if (journal_)
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
@@ -383,8 +433,7 @@ void plant_t::rebuild_indexes()
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();
-    types_.clear();
-    types_indexed_ = false;
+    forget_indexes();
     next_order_ = 0;
     // Ids are stored in increasing order, so inserting at the end is the rule and costs no
     // search.
@@ -405,8 +454,7 @@ void plant_t::clear()
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();
-    types_.clear();
-    types_indexed_ = false;
+    forget_indexes();
     next_order_ = 0;
 }
 
@@ -598,24 +646,11 @@ vertex_handle_t find_child_node(const plant_t& plant, vertex_handle_t node, cons
 
 vertex_handle_t find_root_node(const plant_t& plant)
 {
-    // One pass over the vertices keeps the first pad of each category, in the graph's
-    // order; a pad of the first category ends it. (A pass per category walked the whole
-    // graph once for every category a plant type lacks.)
+    // The first pad of the first category the plant has, in the graph's order: the plant's
+    // pad index answers without a walk over the vertices.
     static constexpr category_t order[] = {server_sip_e, ipplant_e, plimplant_e, tarnplant_e, tarnplates_e};
-    vertex_handle_t first[std::size(order)] = {};
-    for (auto [it, end] = boost::vertices(plant.graph()); it != end && !first[0]; ++it) {
-        const vertex_data_t& data = plant.data(*it);
-        if (data.type() != pad_e)
-            continue;
-        for (std::size_t i = 0; i < std::size(order); ++i)
-            if (data.category() == order[i]) {
-                if (!first[i])
-                    first[i] = *it;
-                break;
-            }
-    }
-    for (vertex_handle_t pad : first)
-        if (pad)
+    for (category_t category : order)
+        if (vertex_handle_t pad = plant.first_pad_of(category))
             return plant.get_pad_owner(pad);
     return nullptr;
 }

@@ -209,6 +209,9 @@ public:
     void vertices_of_type(const std::wstring& key, vertex_list_t& out) const;
     // Sorts vertices of this plant into plant order (the order of for_each_vertex).
     void sort_in_plant_order(vertex_list_t& vertices) const;
+    // The first pad of that category in plant order; null when none. Like the type index,
+    // its index is made on first use and kept up to date by the edits.
+    vertex_handle_t first_pad_of(category_t category) const;
 
     const graph_t& graph() const { return graph_; }
     graph_t& graph() { return graph_; }
@@ -253,6 +256,8 @@ private:
     struct vertex_entry_t {
         std::uint64_t order = 0;
         const std::wstring* type = nullptr;
+        // Once the pad index is made: the category a pad is indexed under (-1: not a pad).
+        std::int32_t pad_category = -1;
     };
     // Membership (contains), hashed: a lookup costs no walk down a tree of pointers.
     mutable std::unordered_map<vertex_handle_t, vertex_entry_t> vindex_;
@@ -261,8 +266,15 @@ private:
     // removed, so the entries' pointers to them stay valid.
     mutable std::unordered_map<std::wstring, std::unordered_set<vertex_handle_t>> types_;
     mutable bool types_indexed_ = false;
+    // The pad index: the pads of each category by their place in the plant order.
+    mutable std::map<std::int32_t, std::map<std::uint64_t, vertex_handle_t>> pads_;
+    mutable bool pads_indexed_ = false;
+    // Enters the vertex's data in the indexes that are made, or takes it out of them.
     void index_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
     void unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const;
+    void index_data(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
+    void forget_indexes();
     std::shared_ptr<plant_journal_t> journal_;
 };
 

@@ -169,7 +169,7 @@ public:
     void retype(doc::device_type_info_t* type) { type_info_ = type; }
 };
 
-// The type index against a whole-plant scan after every kind of edit, in plant order: adds
+// The type and pad indexes against a whole-plant scan after every kind of edit, in plant order: adds
 // (explicit ids too, as an undo of a removal re-adds at the end of the order), removals, data
 // replaced or changed in place, assign and clear; queried before the index exists,
 // between edits, and not at all for a while.
@@ -188,7 +188,16 @@ TEST(PlantGraphTest, TypeIndexFollowsEveryEdit)
         });
         return out;
     };
+    const category_t categories[] = {plimplant_e, tarnplates_e, plimplates_e};
     auto expect_index = [&](int step) {
+        for (category_t category : categories) {
+            vertex_handle_t first = nullptr;
+            for_each_vertex(plant, [&](vertex_handle_t v) {
+                if (!first && plant.data(v).type() == pad_e && plant.data(v).category() == category)
+                    first = v;
+            });
+            ASSERT_EQ(plant.first_pad_of(category), first) << "step " << step << " category " << category;
+        }
         for (const std::wstring& key : keys) {
             vertex_list_t found{nullptr};  // appended to
             plant.vertices_of_type(key, found);
@@ -248,8 +257,10 @@ TEST(PlantGraphTest, TypeIndexFollowsEveryEdit)
             }
             break;
         default:
-            if (vertex_handle_t v = pick())  // a pad: no type
-                plant.replace_vertex_data(v, boost::make_shared<pad_t>(plimplates_e, 4));
+            if (random() % 2 == 0)
+                plant.add_vertex(boost::make_shared<pad_t>(categories[random() % 3], 4));
+            else if (vertex_handle_t v = pick())  // a pad: no type
+                plant.replace_vertex_data(v, boost::make_shared<pad_t>(categories[random() % 3], 4));
             break;
         }
         if (step % 7 != 3)
