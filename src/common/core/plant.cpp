@@ -114,8 +114,12 @@ std::size_t plant_t::index_in_list(const edge_handle_t& edge, vertex_handle_t ve
 void plant_t::index_type(vertex_handle_t vertex, vertex_entry_t& entry) const
 {
     entry.type = nullptr;
-    if (!types_indexed_)
-        return;
+    if (types_indexed_)
+        enter_type(vertex, entry);
+}
+
+void plant_t::enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const
+{
     const vertex_data_t* data = graph_[vertex].data_.get();
     const doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
     if (!type)
@@ -170,13 +174,16 @@ void plant_t::forget_indexes()
 vertex_handle_t plant_t::first_pad_of(category_t category) const
 {
     if (!pads_indexed_) {
-        pads_indexed_ = true;
-        for (auto& [vertex, entry] : vindex_) {
-            const vertex_data_t* data = graph_[vertex].data_.get();
-            if (data && data->type() == pad_e) {
-                entry.pad_category = static_cast<std::int32_t>(data->category());
-                pads_[entry.pad_category].emplace(entry.order, vertex);
+        std::lock_guard<std::mutex> lock(index_mutex_);
+        if (!pads_indexed_) {
+            for (auto& [vertex, entry] : vindex_) {
+                const vertex_data_t* data = graph_[vertex].data_.get();
+                if (data && data->type() == pad_e) {
+                    entry.pad_category = static_cast<std::int32_t>(data->category());
+                    pads_[entry.pad_category].emplace(entry.order, vertex);
+                }
             }
+            pads_indexed_ = true;
         }
     }
     auto pos = pads_.find(static_cast<std::int32_t>(category));
@@ -188,9 +195,12 @@ vertex_handle_t plant_t::first_pad_of(category_t category) const
 void plant_t::vertices_of_type(const std::wstring& key, vertex_list_t& out) const
 {
     if (!types_indexed_) {
-        types_indexed_ = true;
-        for (auto& [vertex, entry] : vindex_)
-            index_type(vertex, entry);
+        std::lock_guard<std::mutex> lock(index_mutex_);
+        if (!types_indexed_) {
+            for (auto& [vertex, entry] : vindex_)
+                enter_type(vertex, entry);
+            types_indexed_ = true;
+        }
     }
     auto pos = types_.find(key);
     if (pos == types_.end() || pos->second.empty())

@@ -13,8 +13,10 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -265,12 +267,16 @@ private:
     // The type index: the vertices of each device-type key (vertices_of_type). Keys are never
     // removed, so the entries' pointers to them stay valid.
     mutable std::unordered_map<std::wstring, std::unordered_set<vertex_handle_t>> types_;
-    mutable bool types_indexed_ = false;
+    mutable std::atomic<bool> types_indexed_ = false;
     // The pad index: the pads of each category by their place in the plant order.
     mutable std::map<std::int32_t, std::map<std::uint64_t, vertex_handle_t>> pads_;
-    mutable bool pads_indexed_ = false;
+    mutable std::atomic<bool> pads_indexed_ = false;
+    // Queries are reads that other threads may make at the same time; the one that makes an
+    // index first holds this meanwhile.
+    mutable std::mutex index_mutex_;
     // Enters the vertex's data in the indexes that are made, or takes it out of them.
     void index_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    void enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
     void unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const;
     void index_data(vertex_handle_t vertex, vertex_entry_t& entry) const;
     void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
