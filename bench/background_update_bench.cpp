@@ -2,6 +2,7 @@
 //  - commit: the GUI thread's share of the commit of one rename (what it hands to the worker) on
 //    the plants the other benchmarks use (tests/support/users/real_plant: built as an installer
 //    builds them), at 1 000 and 10 000 devices;
+//  - first commit: the GUI thread's share of the first commit after a load (the whole copy);
 //  - batch: a commit and every device check it starts, until the worker is idle. The generated
 //    plants hold no device of a checked family yet (GSM only), so the batch runs on plants of
 //    signed devices of their own: each device's program operation sends ten 24-byte packets and
@@ -144,6 +145,25 @@ void BM_on_commit_gui_share(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_on_commit_gui_share)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first commit after a load: the GUI thread copies the whole plant for the worker and
+// counts the candidates.
+void BM_first_commit_gui_share(benchmark::State& state)
+{
+    test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
+    doc::document_t& document = *made.document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto handler = make_handler();
+        state.ResumeTiming();
+        handler->on_commit(document);
+        state.PauseTiming();
+        handler->cancel();
+        handler.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_first_commit_gui_share)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_whole_batch(benchmark::State& state)
 {

@@ -95,13 +95,21 @@ void BM_OneEdit(benchmark::State& state)
     gui::tree_item_t* item = view->wrapper().find_item(unit);
     view->on_selection_changed(item);
     int round = 0;
-    for (auto _ : state) {
+    auto rename = [&] {
         const auto& node = dynamic_cast<const plant::node_named_t&>(document.plant_.data(unit));
         const std::wstring name = L"Flat renamed " + std::to_wstring(++round);
         doc::details::apply_node_copy(
             document, unit, node,
             [&](plant::vertex_data_t& copy) { dynamic_cast<plant::node_named_t&>(copy).name_ = name; },
             [](const plant::vertex_data_t&, const plant::vertex_data_t&) { return false; });
+    };
+    // The first edit after a load also starts the handler's copy of the plant (timed on its
+    // own in background_update_bench): the figure is that of every edit after it.
+    rename();
+    handler->cancel();
+    handler->wait_idle();
+    for (auto _ : state) {
+        rename();
         state.PauseTiming();
         handler->cancel();
         handler->wait_idle();

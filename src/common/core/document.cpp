@@ -794,13 +794,16 @@ void find_vertices_of_types(document_t& document, const std::vector<std::wstring
     using cached_t = std::vector<std::pair<vertex_handle_t, std::uint32_t>>;
     cached_t found;
     if (!document.find_cache_data(cache_key, found)) {
-        plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
-            const plant::vertex_data_t* data = plant.get_vertex_data(vertex).get();
-            const std::wstring key = vertex_type_key(data);
-            if (!key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end() &&
-                is_linked_to_root(plant, vertex, data))
+        // The plant's type index gives the vertices of each key; merged into plant order.
+        vertex_list_t typed;
+        for (auto key = keys.begin(); key != keys.end(); ++key)
+            if (!key->empty() && std::find(keys.begin(), key, *key) == key)
+                plant.vertices_of_type(*key, typed);
+        if (keys.size() > 1)
+            plant.sort_in_plant_order(typed);
+        for (vertex_handle_t vertex : typed)
+            if (is_linked_to_root(plant, vertex, plant.get_vertex_data(vertex).get()))
                 found.emplace_back(vertex, plant.get_vertex_id(vertex));
-        });
         document.store_cache_data(cache_key, found, true);
     }
     for (const auto& [vertex, id] : found)

@@ -68,7 +68,9 @@ vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::
         journal_entry({plant_journal_t::add_vertex_e, id, 0, 0, 0, 0, {}, data});
     vertex_handle_t vertex = boost::add_vertex(vertex_t(id, std::move(data)), graph_);
     vmap_.emplace(id, vertex);
-    vindex_.insert(vertex);
+    vertex_entry_t& entry = vindex_[vertex];
+    entry.order = next_order_++;
+    index_data(vertex, entry);
     index_id(id, vertex);
     return vertex;
 }
@@ -109,8 +111,121 @@ std::size_t plant_t::index_in_list(const edge_handle_t& edge, vertex_handle_t ve
     return index;
 }
 
+void plant_t::index_type(vertex_handle_t vertex, vertex_entry_t& entry) const
+{
+    entry.type = nullptr;
+    if (types_indexed_)
+        enter_type(vertex, entry);
+}
+
+void plant_t::enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const
+{
+    const vertex_data_t* data = graph_[vertex].data_.get();
+    const doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
+    if (!type)
+        return;
+    auto pos = types_.try_emplace(type->get_type_key()).first;
+    pos->second.insert(vertex);
+    entry.type = &pos->first;
+}
+
+void plant_t::unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const
+{
+    if (entry.type) {
+        auto pos = types_.find(*entry.type);
+        if (pos != types_.end())
+            pos->second.erase(vertex);
+    }
+    entry.type = nullptr;
+}
+
+void plant_t::index_data(vertex_handle_t vertex, vertex_entry_t& entry) const
+{
+    index_type(vertex, entry);
+    entry.pad_category = -1;
+    if (!pads_indexed_)
+        return;
+    const vertex_data_t* data = graph_[vertex].data_.get();
+    if (data && data->type() == pad_e) {
+        entry.pad_category = static_cast<std::int32_t>(data->category());
+        pads_[entry.pad_category].emplace(entry.order, vertex);
+    }
+}
+
+void plant_t::unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const
+{
+    unindex_type(entry, vertex);
+    if (entry.pad_category >= 0) {
+        auto pos = pads_.find(entry.pad_category);
+        if (pos != pads_.end())
+            pos->second.erase(entry.order);
+    }
+    entry.pad_category = -1;
+}
+
+void plant_t::forget_indexes()
+{
+    types_.clear();
+    types_indexed_ = false;
+    pads_.clear();
+    pads_indexed_ = false;
+}
+
+vertex_handle_t plant_t::first_pad_of(category_t category) const
+{
+    if (!pads_indexed_) {
+        std::lock_guard<std::mutex> lock(index_mutex_);
+        if (!pads_indexed_) {
+            for (auto& [vertex, entry] : vindex_) {
+                const vertex_data_t* data = graph_[vertex].data_.get();
+                if (data && data->type() == pad_e) {
+                    entry.pad_category = static_cast<std::int32_t>(data->category());
+                    pads_[entry.pad_category].emplace(entry.order, vertex);
+                }
+            }
+            pads_indexed_ = true;
+        }
+    }
+    auto pos = pads_.find(static_cast<std::int32_t>(category));
+    if (pos == pads_.end() || pos->second.empty())
+        return nullptr;
+    return pos->second.begin()->second;
+}
+
+void plant_t::vertices_of_type(const std::wstring& key, vertex_list_t& out) const
+{
+    if (!types_indexed_) {
+        std::lock_guard<std::mutex> lock(index_mutex_);
+        if (!types_indexed_) {
+            for (auto& [vertex, entry] : vindex_)
+                enter_type(vertex, entry);
+            types_indexed_ = true;
+        }
+    }
+    auto pos = types_.find(key);
+    if (pos == types_.end() || pos->second.empty())
+        return;
+    vertex_list_t found(pos->second.begin(), pos->second.end());
+    sort_in_plant_order(found);
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+void plant_t::sort_in_plant_order(vertex_list_t& vertices) const
+{
+    std::sort(vertices.begin(), vertices.end(), [this](vertex_handle_t a, vertex_handle_t b) {
+        return vindex_.find(a)->second.order < vindex_.find(b)->second.order;
+    });
+}
+
 void plant_t::note_data_changed(vertex_handle_t vertex)
 {
+    if ((types_indexed_ || pads_indexed_) && vertex) {
+        auto pos = vindex_.find(vertex);
+        if (pos != vindex_.end()) {
+            unindex_data(pos->second, vertex);
+            index_data(vertex, pos->second);
+        }
+    }
     if (journal_ && vertex && contains(vertex))
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
 }
@@ -188,6 +303,7 @@ void plant_t::remove_vertex(vertex_handle_t vertex)
     if (id_pos->first < by_id_.size())
         by_id_[id_pos->first] = nullptr;
     vmap_.erase(id_pos);
+    unindex_data(index_pos->second, vertex);
     vindex_.erase(index_pos);
     boost::remove_vertex(vertex, graph_);
 }
@@ -196,6 +312,11 @@ boost::shared_ptr<vertex_data_t> plant_t::replace_vertex_data(vertex_handle_t ve
                                                                boost::shared_ptr<vertex_data_t> data)
 {
     graph_[vertex].data_.swap(data);
+    if (types_indexed_ || pads_indexed_) {
+        vertex_entry_t& entry = vindex_[vertex];
+        unindex_data(entry, vertex);
+        index_data(vertex, entry);
+    }
     if (journal_)
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
     return data;
@@ -322,12 +443,14 @@ void plant_t::rebuild_indexes()
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();
+    forget_indexes();
+    next_order_ = 0;
     // Ids are stored in increasing order, so inserting at the end is the rule and costs no
     // search.
     vindex_.reserve(boost::num_vertices(graph_));
     for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
         vmap_.insert_or_assign(vmap_.end(), graph_[*it].id_, *it);
-        vindex_.insert(*it);
+        vindex_[*it].order = next_order_++;
     }
     for (const auto& [id, vertex] : vmap_)
         index_id(id, vertex);
@@ -341,6 +464,8 @@ void plant_t::clear()
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();
+    forget_indexes();
+    next_order_ = 0;
 }
 
 // ---- lookups -------------------------------------------------------------------------------
@@ -531,24 +656,11 @@ vertex_handle_t find_child_node(const plant_t& plant, vertex_handle_t node, cons
 
 vertex_handle_t find_root_node(const plant_t& plant)
 {
-    // One pass over the vertices keeps the first pad of each category, in the graph's
-    // order; a pad of the first category ends it. (A pass per category walked the whole
-    // graph once for every category a plant type lacks.)
+    // The first pad of the first category the plant has, in the graph's order: the plant's
+    // pad index answers without a walk over the vertices.
     static constexpr category_t order[] = {server_sip_e, ipplant_e, plimplant_e, tarnplant_e, tarnplates_e};
-    vertex_handle_t first[std::size(order)] = {};
-    for (auto [it, end] = boost::vertices(plant.graph()); it != end && !first[0]; ++it) {
-        const vertex_data_t& data = plant.data(*it);
-        if (data.type() != pad_e)
-            continue;
-        for (std::size_t i = 0; i < std::size(order); ++i)
-            if (data.category() == order[i]) {
-                if (!first[i])
-                    first[i] = *it;
-                break;
-            }
-    }
-    for (vertex_handle_t pad : first)
-        if (pad)
+    for (category_t category : order)
+        if (vertex_handle_t pad = plant.first_pad_of(category))
             return plant.get_pad_owner(pad);
     return nullptr;
 }

@@ -13,11 +13,14 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -201,6 +204,16 @@ public:
     // Every vertex by id, in id order (one entry per id: fewer entries than vertices means
     // that two vertices share an id).
     const std::map<std::uint32_t, vertex_handle_t>& id_index() const { return vmap_; }
+    // Appends the vertices whose data's device type has that key, in plant order. The index
+    // behind it is made from the whole plant on first use and kept up to date by every edit
+    // after it (data changed in place included, through note_data_changed), so a query costs
+    // what it finds, not the plant's size.
+    void vertices_of_type(const std::wstring& key, vertex_list_t& out) const;
+    // Sorts vertices of this plant into plant order (the order of for_each_vertex).
+    void sort_in_plant_order(vertex_list_t& vertices) const;
+    // The first pad of that category in plant order; null when none. Like the type index,
+    // its index is made on first use and kept up to date by the edits.
+    vertex_handle_t first_pad_of(category_t category) const;
 
     const graph_t& graph() const { return graph_; }
     graph_t& graph() { return graph_; }
@@ -239,8 +252,35 @@ private:
     // far beyond it are found in vmap_ alone.
     std::vector<vertex_handle_t> by_id_;
     void index_id(std::uint32_t id, vertex_handle_t vertex);
-    // Membership only (contains), hashed: a lookup costs no walk down a tree of pointers.
-    std::unordered_set<vertex_handle_t> vindex_;
+    // What the plant keeps per vertex besides the graph: its place in the plant order (a
+    // number that grows with each added vertex) and, once the type index is made, the key of
+    // its device type (a key of types_, null without a type).
+    struct vertex_entry_t {
+        std::uint64_t order = 0;
+        const std::wstring* type = nullptr;
+        // Once the pad index is made: the category a pad is indexed under (-1: not a pad).
+        std::int32_t pad_category = -1;
+    };
+    // Membership (contains), hashed: a lookup costs no walk down a tree of pointers.
+    mutable std::unordered_map<vertex_handle_t, vertex_entry_t> vindex_;
+    std::uint64_t next_order_ = 0;
+    // The type index: the vertices of each device-type key (vertices_of_type). Keys are never
+    // removed, so the entries' pointers to them stay valid.
+    mutable std::unordered_map<std::wstring, std::unordered_set<vertex_handle_t>> types_;
+    mutable std::atomic<bool> types_indexed_ = false;
+    // The pad index: the pads of each category by their place in the plant order.
+    mutable std::map<std::int32_t, std::map<std::uint64_t, vertex_handle_t>> pads_;
+    mutable std::atomic<bool> pads_indexed_ = false;
+    // Queries are reads that other threads may make at the same time; the one that makes an
+    // index first holds this meanwhile.
+    mutable std::mutex index_mutex_;
+    // Enters the vertex's data in the indexes that are made, or takes it out of them.
+    void index_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    void enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    void unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const;
+    void index_data(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
+    void forget_indexes();
     std::shared_ptr<plant_journal_t> journal_;
 };
 

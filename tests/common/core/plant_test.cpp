@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_util.hpp"
+#include <random>
+
+#include "doc_fixture.hpp"
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "plant_fixture.hpp"
@@ -157,6 +160,112 @@ TEST(PlantGraphTest, ReplaceDataAndAssign)
     EXPECT_EQ(copy.graph()[e].extra, 42);
     EXPECT_EQ(copy.graph()[e].color, side_link_color_e);
     EXPECT_FALSE(copy.contains(n));
+}
+
+// A node whose device type can be changed in place, as a value command may change data.
+class retyped_node_t : public node_named_t {
+public:
+    using node_named_t::node_named_t;
+    void retype(doc::device_type_info_t* type) { type_info_ = type; }
+};
+
+// The type and pad indexes against a whole-plant scan after every kind of edit, in plant order: adds
+// (explicit ids too, as an undo of a removal re-adds at the end of the order), removals, data
+// replaced or changed in place, assign and clear; queried before the index exists,
+// between edits, and not at all for a while.
+TEST(PlantGraphTest, TypeIndexFollowsEveryEdit)
+{
+    test::test_type_t server(L"server_sip", 0), switchboard(L"drassa-sb", 0), other(L"plate", 0);
+    doc::device_type_info_t* const types[] = {&server, &switchboard, &other, nullptr};
+    const std::wstring keys[] = {L"server_sip", L"drassa-sb", L"plate", L"absent"};
+    plant_t plant;
+    auto scan = [&](const std::wstring& key) {
+        vertex_list_t out;
+        for_each_vertex(plant, [&](vertex_handle_t v) {
+            auto* type = plant.data(v).get_device_type_info();
+            if (type && type->get_type_key() == key)
+                out.push_back(v);
+        });
+        return out;
+    };
+    const category_t categories[] = {plimplant_e, tarnplates_e, plimplates_e};
+    auto expect_index = [&](int step) {
+        for (category_t category : categories) {
+            vertex_handle_t first = nullptr;
+            for_each_vertex(plant, [&](vertex_handle_t v) {
+                if (!first && plant.data(v).type() == pad_e && plant.data(v).category() == category)
+                    first = v;
+            });
+            ASSERT_EQ(plant.first_pad_of(category), first) << "step " << step << " category " << category;
+        }
+        for (const std::wstring& key : keys) {
+            vertex_list_t found{nullptr};  // appended to
+            plant.vertices_of_type(key, found);
+            found.erase(found.begin());
+            ASSERT_EQ(found, scan(key)) << "step " << step << " key " << to_utf8(key);
+        }
+    };
+    expect_index(-1);  // empty, and the index is made here
+    std::mt19937 random(37);
+    std::vector<std::uint32_t> removed;
+    auto pick = [&]() -> vertex_handle_t {
+        if (plant.num_vertices() == 0)
+            return nullptr;
+        auto it = plant.id_index().begin();
+        std::advance(it, random() % plant.id_index().size());
+        return it->second;
+    };
+    for (int step = 0; step < 600; ++step) {
+        doc::device_type_info_t* type = types[random() % 4];
+        switch (step % 50 == 0 ? 6 : random() % 8) {
+        case 0:
+        case 1:
+            plant.add_vertex(boost::make_shared<retyped_node_t>(L"n", type));
+            break;
+        case 2:
+            if (!removed.empty()) {  // back with its old id, last in the plant order
+                plant.add_vertex(boost::make_shared<retyped_node_t>(L"back", type), removed.back());
+                removed.pop_back();
+            }
+            break;
+        case 3:
+            if (vertex_handle_t v = pick()) {
+                removed.push_back(plant.get_vertex_id(v));
+                plant.remove_vertex(v);
+            }
+            break;
+        case 4:
+            if (vertex_handle_t v = pick())
+                plant.replace_vertex_data(v, boost::make_shared<retyped_node_t>(L"r", type));
+            break;
+        case 5:
+            if (vertex_handle_t v = pick()) {
+                if (auto* node = dynamic_cast<retyped_node_t*>(&plant.data(v)); node && type) {
+                    node->retype(type);
+                    plant.note_data_changed(v);
+                }
+            }
+            break;
+        case 6:
+            if (step % 100 == 50) {  // the indexes made again from the graph
+                plant_t copy;
+                copy.assign(plant);
+                plant.assign(copy);
+            } else if (step == 500) {
+                plant.clear();
+                removed.clear();
+            }
+            break;
+        default:
+            if (random() % 2 == 0)
+                plant.add_vertex(boost::make_shared<pad_t>(categories[random() % 3], 4));
+            else if (vertex_handle_t v = pick())  // a pad: no type
+                plant.replace_vertex_data(v, boost::make_shared<pad_t>(categories[random() % 3], 4));
+            break;
+        }
+        if (step % 7 != 3)
+            expect_index(step);
+    }
 }
 
 // ---- pad admission --------------------------------------------------------------------------
