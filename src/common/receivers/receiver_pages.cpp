@@ -22,8 +22,6 @@ namespace plant {
 
 namespace {
 
-// The models whose page has the latch and door-opener rows.
-const type_keys_t latch_model_keys = {L"new_zaum-bas", L"new_zaum-bld", L"vosk", L"vosk_wifi"};
 // The entrance panels a latch may name.
 const type_keys_t latch_panel_keys = {L"plate-modra-a", L"plate-modra-av", L"plate-pavrov", L"plate-pavroa",
                                       L"plate-pavrov-plus"};
@@ -34,7 +32,6 @@ bool key_listed(const type_keys_t& keys, const std::wstring& key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool offers_plim_blocks(const doc::document_t& document) { return doc::is_device_type_allowed(document, L"block_plim"); }
 
 template <class W>
 void show_widget(gui::widget_slot_t<W>& slot, bool shown)
@@ -208,7 +205,7 @@ void node_receiver_callprog_t::properties_t::transfer_latch(Direction direction,
     const std::wstring key = get_type_key(plant, vertex);
     if constexpr (!Direction::applying)
         show_widget(warning_label_, key == L"vosk_wifi");
-    if (!key_listed(latch_model_keys, key))
+    if (!is_latch_model(key))
         return;
     exchange_flag(direction, node.party_mode_, opener_box_);
     show_widget(opener_box_, true);

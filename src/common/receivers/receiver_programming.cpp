@@ -47,11 +47,6 @@ constexpr std::uint32_t receiver_max_block = 0xFFFF;
 
 const call_record_t receiver_reset_record{0xFFFF, 0xFFFF, 0xFFFF, 1, 0xFFFF, 0, 0};
 
-bool is_latch_model(const std::wstring& key)
-{
-    return key == L"new_zaum-bas" || key == L"new_zaum-bld" || key == L"vosk" || key == L"vosk_wifi";
-}
-
 bool is_address_checked_model(const std::wstring& key)
 {
     return key == L"wr300" || key == L"ub350" || key == L"yq300";
@@ -66,11 +61,6 @@ bool same_record(const call_record_t& read, const call_record_t& expected)
 {
     return call_record_equal(std::vector<std::uint16_t>(read.begin(), read.end()),
                              std::vector<std::uint16_t>(expected.begin(), expected.end()));
-}
-
-bool is_plim_document(const doc::document_t& document)
-{
-    return doc::is_device_type_allowed(document, L"block_plim");
 }
 
 void write_record(net::programming_helper_t& helper, const call_record_t& words, const std::wstring& identifier,
@@ -127,7 +117,7 @@ call_record_t callprog_record(const node_receiver_callprog_t& node, const plant_
 {
     if (is_latch_model(get_vertex_type_key(plant, vertex)))
         return make_call_record_ext(plant, vertex, node.get_address(), node.address_latch_,
-                                    is_plim_document(document) ? false : node.latch_enabled_, node.party_mode_,
+                                    offers_plim_blocks(document) ? false : node.latch_enabled_, node.party_mode_,
                                     intercom, porter, master);
     return make_call_record(plant, vertex, node.get_address(), intercom, porter, master);
 }

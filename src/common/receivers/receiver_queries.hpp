@@ -54,6 +54,14 @@ vertex_handle_t find_apartment_halvex_master(const plant_t& plant, vertex_handle
 bool has_linked_node_of_type(const plant_t& plant, const std::wstring& key);
 // No "server_sip" call server linked to the root.
 bool is_serverless(const plant_t& plant);
+// A Plim document: one that offers "block_plim" (no latch there).
+bool offers_plim_blocks(const doc::document_t& document);
+
+// ---- receiver models ----------------------------------------------------------------------------
+
+// The models with a latch and an automatic door opener ("new_zaum-bas", "new_zaum-bld", "vosk",
+// "vosk_wifi"): their pages show the rows, their programming writes the extended record.
+bool is_latch_model(const std::wstring& key);
 
 // ---- shared call-programming pads ---------------------------------------------------------------
 
