@@ -420,6 +420,7 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         next.gateway.users_silent_after.reset();
         next.gateway.tarn_refuse = 0;
         next.gateway.tarn_password_fail = false;
+        next.gateway.plim_panel.refuse_password = false;
         next.gateway.silent_device.reset();
         for (auto& receiver : next.gateway.tarn_receivers)
             receiver.second.fault = tarn_receiver_settings_t::fault_e::none;
@@ -879,7 +880,7 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
                 },
                 replies, note);
         if (!handled && settings_.gateway.on)
-            handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note);
+            handled = gateway_.answer(payload, settings_.gateway, settings_.silent, replies, note, settings_.identifier);
         now = settings_;
     }
     if (!note.empty())

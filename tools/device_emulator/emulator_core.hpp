@@ -94,7 +94,8 @@
 //   plim-record <n> <m>      appends a record {n (32 bits), m (16 bits)} to the panels' list
 //   plim-records clear       empties the list
 //   plim-panel <address> plim|vrel|pool | off, plim-refuse <id>... | clear,
-//   plim-packet-limit <n> | off [<address>]
+//   plim-packet-limit <n> | off [<address>], plim-identifier <address> <identifier>,
+//   plim-password accept | refuse
 //                            pool devices recording every packet (Plim and Vrel panels, a
 //                            modular Zefra panel or CAN module) at their addresses, the items
 //                            they refuse, the largest packet they take (plim_panel.hpp)

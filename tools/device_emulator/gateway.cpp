@@ -87,7 +87,7 @@ std::uint16_t crc16_xmodem(const std::uint8_t* bytes, std::size_t count) noexcep
 }
 
 bool gateway_t::answer(const net::packet_t& request, gateway_settings_t& settings, bool& silent,
-                       std::vector<net::packet_t>& replies, std::string& note)
+                       std::vector<net::packet_t>& replies, std::string& note, std::uint32_t identifier)
 {
     if (request.empty())
         return false;
@@ -99,6 +99,15 @@ bool gateway_t::answer(const net::packet_t& request, gateway_settings_t& setting
     case net::wire::selector_service:
         return answer_assignment(request, replies);
     case selector_devices:
+        if (const auto bus = answer_plim_bus(settings.plim_panel, identifier, request.data() + 1, request.size() - 1)) {
+            if (!bus->line.empty())
+                write_line(bus->line);
+            if (!bus->reply.empty()) {
+                replies.emplace_back(request.data(), 1u);
+                replies.back().append_bytes(bus->reply.data(), static_cast<std::uint32_t>(bus->reply.size()));
+            }
+            return true;
+        }
         if (settings.silent_after) {
             if (*settings.silent_after == 0) {
                 settings.silent_after.reset();

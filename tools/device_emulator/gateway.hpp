@@ -137,8 +137,9 @@ public:
     // still counts what it receives. May change `settings`: a spent
     // "silent-after" turns the device silent, a refused chunk counts down "tarn-refuse".
     // `note` receives a text for the exchange record when the payload is malformed.
+    // `identifier`: the gateway's own (the MAC address of the Plim-bus frames, plim_panel.hpp).
     bool answer(const net::packet_t& request, gateway_settings_t& settings, bool& silent,
-                std::vector<net::packet_t>& replies, std::string& note);
+                std::vector<net::packet_t>& replies, std::string& note, std::uint32_t identifier = 0);
 
     // Starts writing the values file anew (stops when `path` is empty); returns "" or the error.
     std::string open_values(const std::string& path);

@@ -11,6 +11,22 @@ namespace {
 constexpr std::size_t plim_item_header = 3;
 constexpr std::uint8_t plim_unrecognized_item = 1;
 constexpr std::uint8_t vrel_error_item = 45;
+constexpr std::uint8_t layer3_query = 0x10;
+constexpr std::uint8_t layer3_answer_kind = 8;
+constexpr std::size_t layer3_query_size = 12; // MAC word, code, identifier, four zero bytes
+constexpr std::uint32_t layer3_base = 0x4C330000;
+constexpr std::uint16_t password_check_item = 31;
+
+std::uint32_t le32_of(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void put_le32_to(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
 
 std::string plim_hex(const std::uint8_t* bytes, std::size_t count)
 {
@@ -112,6 +128,17 @@ bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_p
             if (good)
                 device->packet_limit = value;
         }
+    } else if (name == "plim-identifier") {
+        const auto address = words.size() == 3 ? plim_number(words[1]) : std::nullopt;
+        const auto identifier = words.size() == 3 ? plim_number(words[2]) : std::nullopt;
+        auto* device = address && *address <= 0xFFFF ? next.find(static_cast<std::uint16_t>(*address)) : nullptr;
+        good = device && identifier;
+        if (good)
+            device->identifier = *identifier;
+    } else if (name == "plim-password") {
+        good = words.size() == 2 && (words[1] == "accept" || words[1] == "refuse");
+        if (good)
+            next.refuse_password = words[1] == "refuse";
     } else {
         return false;
     }
@@ -143,6 +170,46 @@ plim_panel_answer_t answer_plim_panel(const plim_panel_settings_t& settings, std
         answer.reply_items.insert(answer.reply_items.end(), std::begin(refusal), std::end(refusal));
     }
     answer.line = "packet " + std::to_string(address) + " " + std::to_string(item_count) + " " + plim_hex(items, count);
+    return answer;
+}
+
+std::optional<plim_bus_answer_t> answer_plim_bus(const plim_panel_settings_t& settings, std::uint32_t gateway,
+                                                 const std::uint8_t* frame, std::size_t count)
+{
+    if (count < 4 || le32_of(frame) != gateway)
+        return std::nullopt;
+    const std::uint8_t* body = frame + 4;
+    plim_bus_answer_t answer;
+    if (count == layer3_query_size && body[0] == layer3_query && le32_of(body + 4) == 0) {
+        const std::uint32_t asked = body[1] | (body[2] << 8) | (body[3] << 16);
+        for (const auto& device : settings.devices) {
+            if (!device.identifier || (*device.identifier & 0xFFFFFF) != asked)
+                continue;
+            put_le32_to(answer.reply, *device.identifier);
+            answer.reply.insert(answer.reply.end(), {layer3_answer_kind, 0, 0, 0});
+            put_le32_to(answer.reply, layer3_base | device.address);
+            answer.line = "layer3 " + std::to_string(device.address);
+            break;
+        }
+        return answer;
+    }
+    if (count < 8 || (le32_of(body) & 0xFFFF0000) != layer3_base)
+        return std::nullopt;
+    const std::uint32_t layer3 = le32_of(body);
+    const auto* device = settings.find(static_cast<std::uint16_t>(layer3 & 0xFFFF));
+    if (!device || !device->identifier)
+        return std::nullopt;
+    answer.reply.assign(body, body + 4);
+    const std::uint8_t* items = body + 4;
+    const std::size_t size = count - 8;
+    for (std::size_t at = 0; at + plim_item_header <= size; at += plim_item_header + items[at + 2]) {
+        const std::uint16_t id = static_cast<std::uint16_t>(items[at] | items[at + 1] << 8);
+        if (id != password_check_item)
+            continue;
+        answer.line = "password " + std::to_string(device->address) + (settings.refuse_password ? " refused" : " accepted");
+        if (settings.refuse_password)
+            answer.reply.insert(answer.reply.end(), {plim_unrecognized_item, 0, 2, items[at], items[at + 1]});
+    }
     return answer;
 }
 

@@ -12,6 +12,22 @@
 //   plim-packet-limit <n> | off [<address>] the most item bytes one pool packet may carry (on
 //                                           every device, or on the one at the address): a
 //                                           longer packet is taken by nobody and unanswered
+//   plim-identifier <address> <identifier>  the device's identifier: it answers the Plim-bus
+//                                           layer-3 address query for it (below)
+//   plim-password accept | refuse           whether the devices take or refuse the plant
+//                                           password they are asked to check
+//
+// Plim-bus frames reach the devices through the gateway when the gateway is the connected
+// device: after the selector, the gateway's own identifier (32 bits, low byte first), then
+//   10 i0 i1 i2 00 00 00 00     the layer-3 address query for identifier i; the device with
+//                               that identifier answers d0..d3 08 00 00 00 l0..l3 (d: its
+//                               identifier, l: its layer-3 address, 0x4C330000 plus its bus
+//                               address); none with it: no answer
+//   l0 l1 l2 l3 <items>         items for the device with that layer-3 address; the answer is
+//                               l0..l3 and, when the plant password (item 31) is refused, the
+//                               item {1, 2, 31 low byte first}
+// Each layer-3 answer gives the values-file line "layer3 <address>", each password check
+// "password <address> accepted|refused" (never the password itself).
 //
 // Every pool packet a device answers is written to the values file as the line
 // "packet <address> <item count> <item bytes>" before its "item" lines, so a test sees where
@@ -31,10 +47,12 @@ struct plim_panel_settings_t {
         std::uint16_t address = 0;
         family_e family = family_e::plim;
         std::optional<std::uint32_t> packet_limit; // its own limit; none: the common one
+        std::optional<std::uint32_t> identifier;   // answers the layer-3 address query for it
     };
     std::vector<device_t> devices;        // in the order they were added
     std::vector<std::uint16_t> refused;   // item ids refused
     std::uint32_t packet_limit = 0;       // item bytes of one packet; 0: no limit
+    bool refuse_password = false;         // the plant-password check fails
 
     // The device at that address, or null.
     const device_t* find(std::uint16_t address) const;
@@ -44,7 +62,7 @@ struct plim_panel_settings_t {
 // A decimal or 0x-prefixed hexadecimal number of at most 32 bits; none for any other text.
 std::optional<std::uint32_t> plim_number(std::string_view text);
 
-// Applies a "plim-panel", "plim-refuse" or "plim-packet-limit" command to `next`. False when
+// Applies a "plim-panel", "plim-refuse", "plim-packet-limit", "plim-identifier" or "plim-password" command to `next`. False when
 // `words[0]` names none of them; otherwise true, with `good` telling whether the line was
 // valid (`next` unchanged when not).
 bool apply_plim_panel_command(const std::vector<std::string_view>& words, plim_panel_settings_t& next, bool& good);
@@ -59,5 +77,16 @@ struct plim_panel_answer_t {
 };
 plim_panel_answer_t answer_plim_panel(const plim_panel_settings_t& settings, std::uint16_t address,
                                       const std::uint8_t* items, std::size_t count);
+
+// What the devices do with a Plim-bus frame (`frame`: the bytes after the selector) when the
+// gateway with identifier `gateway` is the connected device. Nothing for a frame of another
+// form (a device programming frame); otherwise the answer without the selector (empty: none)
+// and the values-file line (may be empty).
+struct plim_bus_answer_t {
+    std::vector<std::uint8_t> reply;
+    std::string line;
+};
+std::optional<plim_bus_answer_t> answer_plim_bus(const plim_panel_settings_t& settings, std::uint32_t gateway,
+                                                 const std::uint8_t* frame, std::size_t count);
 
 } // namespace emu

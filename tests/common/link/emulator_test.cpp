@@ -878,6 +878,39 @@ TEST_P(emulator_test, PoolDevicesRecordEveryPacketWithinTheirLimits)
                                          "packet 34 1 4c0000", "item 34 76"}));
 }
 
+// The plant-password check of a Plim-bus connection: the layer-3 address query and the
+// check, each behind the gateway's own identifier.
+TEST_P(emulator_test, PoolDevicesAnswerTheLayer3QueryAndThePasswordCheck)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "id 0x000A1B2C", "plim-panel 0x21 pool", "plim-panel 0x22 pool",
+           "plim-identifier 0x21 0x000A1B2C", "record-values " + values.path.string()});
+    auto host = connect();
+    // Asked for 0A1B2C: the panel at 0x21 answers its identifier, kind 8 and its layer-3 address.
+    host->send({0x01, 0x2C, 0x1B, 0x0A, 0x00, 0x10, 0x2C, 0x1B, 0x0A, 0, 0, 0, 0});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x2C, 0x1B, 0x0A, 0x00, 0x08, 0, 0, 0, 0x21, 0x00, 0x33, 0x4C}));
+    // No device with the asked identifier, or a query behind another MAC address: no answer.
+    host->send({0x01, 0x2C, 0x1B, 0x0A, 0x00, 0x10, 0x0E, 0x0D, 0x0C, 0, 0, 0, 0});
+    host->send({0x01, 0x2D, 0x1B, 0x0A, 0x00, 0x10, 0x2C, 0x1B, 0x0A, 0, 0, 0, 0});
+    emulator->wait_received(3);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    // The password check (item 31) taken: the layer-3 address alone comes back.
+    const bytes_t check{0x01, 0x2C, 0x1B, 0x0A, 0x00, 0x21, 0x00, 0x33, 0x4C, 0x1F, 0x00, 0x03, 's', 'e', 'c'};
+    host->send(check);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x21, 0x00, 0x33, 0x4C}));
+    expect_ok("plim-password refuse");
+    host->send(check);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x21, 0x00, 0x33, 0x4C, 0x01, 0x00, 0x02, 0x1F, 0x00}));
+    // A device programming frame still reaches the pool device.
+    host->send({0x01, 0x21, 0x00, 0x31, 0x00, 0x01, 0x07});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x21, 0x00}));
+    const auto lines = values.lines_when(5);
+    EXPECT_EQ(lines, (std::vector<std::string>{"layer3 33", "password 33 accepted", "password 33 refused",
+                                               "packet 33 1 31000107", "item 33 49 07"}));
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("736563"), std::string::npos) << "the password in clear: " << line;
+}
+
 TEST_P(emulator_test, ModuleAnswersTheVersionRequestAsConfigured)
 {
     start({"welcome off", "module-version V1.2"});
@@ -1120,6 +1153,9 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"plim-packet-limit 32", "", [](const auto& s) { return s.gateway.plim_panel.packet_limit == 32u; }},
         {"plim-packet-limit 0", "bad value", nullptr},
         {"plim-packet-limit 48 7", "bad value", nullptr}, // no device at 7
+        {"plim-identifier 7 0x0A1B2C", "bad value", nullptr}, // no device at 7
+        {"plim-password refuse", "", [](const auto& s) { return s.gateway.plim_panel.refuse_password; }},
+        {"plim-password maybe", "bad value", nullptr},
         {"send 0267123456 00", "", [](const auto& s) { return s.to_send.size() == 2 && s.to_send[0].size() == 5; },
          emu::action_e::send},
         {"send 026", "bad value", nullptr},
