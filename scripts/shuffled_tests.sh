@@ -17,7 +17,7 @@ while IFS= read -r binary; do
   if [ "$name" = test_wxport ]; then
     export LZ_TEST_OUTPUT="$build/tests/wxport/output"
     run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
-  elif [ "$name" = test_e2e ]; then
+  elif [ "$name" = test_e2e ] || [ "$name" = test_e2e_modular ]; then
     # The end-to-end tests start the program, which needs a display.
     run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
   fi

@@ -101,13 +101,15 @@ TEST_F(wx_receiver_view, units_porters_and_receivers_come_through_their_wizards)
     wxtest::run_for(50);
     ASSERT_EQ(count_of(L"porter-tarn"), 0u);
     ASSERT_EQ(count_of(L"drassa-sb"), 0u);
-    const std::size_t vosks = count_of(L"vosk");
 
     EXPECT_TRUE(add(L"Unit", L"Users", "receivers/unit_wizard"));
     EXPECT_EQ(count_of(L"user_marlo"), units + 1);
     EXPECT_TRUE(add(L"Porter Tarn", L"Users", "receivers/porter_wizard"));
     EXPECT_EQ(count_of(L"porter-tarn"), 1u);
     EXPECT_GE(count_of(L"drassa-sb"), 1u);
+    // Counted here: the unit wizard proposes the receiver model chosen last, so the new unit
+    // may already hold a receiver of this model.
+    const std::size_t vosks = count_of(L"vosk");
     EXPECT_TRUE(add(L"VOSK A, VOSK V", L"Flat 2", "receivers/receiver_wizard"));
     EXPECT_EQ(count_of(L"vosk"), vosks + 1);
     EXPECT_FALSE(wxtest::save_screenshot(frame_, "receivers/plant_after_adding").empty());
@@ -136,9 +138,7 @@ TEST_F(wx_receiver_view, the_vosk_and_halvex_master_pages_fit_their_panels)
 
 TEST_F(wx_receiver_view, a_receivers_context_menu_as_the_right_click_shows_it)
 {
-    // The menu hooks as the program installs them once (this test program installs them for
-    // every test).
-    plant::node_services() = plant::node_services_t();
+    // The menu hooks as the program installs them.
     wxtest::install_program_services();
     wxTreeCtrl* tree = plant_tree_->native();
     const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), L"Master");

@@ -22,6 +22,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/node_services.hpp"
 #include "wxport/factories.hpp"
 #include "wx_test_support.hpp"
 
@@ -155,6 +156,10 @@ void clear_messages()
 
 void install_program_services()
 {
+    // The node services as the program has them: installed once. Their layers chain onto
+    // what is there, so a second install on top would repeat entries (and could leave a
+    // test's own stand-ins in the chain).
+    plant::node_services() = plant::node_services_t();
     auto recorder = gui::set_message_box_hook(gui::message_box_hook_t());
     gui::wx::install_application_services();
     gui::set_message_box_hook(recorder);
