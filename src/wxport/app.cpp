@@ -22,6 +22,8 @@
 #include "users/install.hpp"
 #include "blocks/install.hpp"
 #include "receivers/install.hpp"
+#include "io/install.hpp"
+#include "ip/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -166,6 +168,8 @@ void install_application_services()
     plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
     plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
     plant::install_receivers(); // the receivers layer: receiver, switchboard, porter, Nuvel and oqf-wze types
+    plant::install_io(); // the I/O layer: inputs, relays, relay events and I/O modules
+    plant::install_ip(); // the IP layer: gateways, call servers, IP monitors, SIP devices
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run

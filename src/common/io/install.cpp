@@ -1,0 +1,9 @@
+#include "io/install.hpp"
+
+namespace plant {
+
+void install_io()
+{
+}
+
+} // namespace plant

@@ -1,0 +1,9 @@
+#include "ip/install.hpp"
+
+namespace plant {
+
+void install_ip()
+{
+}
+
+} // namespace plant
