@@ -2,6 +2,7 @@
 // a display module, a keyboard module with a keypad code, two users and a CAN module, the device
 // emulator playing the panel (its own gateway) behind the plant's serial port and recording
 // every pool packet it takes; the device answers the plant-password check of the Plim bus.
+#include "addressing/allocation.hpp"
 #include "aspects/install.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
@@ -11,6 +12,7 @@
 #include "core/document_plim.hpp"
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
+#include "core/tree_walker.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -18,6 +20,7 @@
 #include "modular/install.hpp"
 #include "panel_catalogue/install.hpp"
 #include "panels/install.hpp"
+#include "users/install.hpp"
 #include "programming/emulated_run.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
@@ -64,13 +67,17 @@ struct modular_zefra_run : ::testing::Test, e2e::program_run_t {
         plant::install_panels();
         plant::install_panel_catalogue();
         plant::install_modular();
+        // The root's type ("devroot") and the allocator the program loads plants with.
+        plant::install_users();
+        plant::addresses::install_address_allocation();
         plant_file = folder / "modular.quor-zefra";
     }
     ~modular_zefra_run() override { net::set_prog_pool_sender(previous_sender); }
 
     // "Gate" (0A1B2C) on the plant's root with a display module whose message has two lines, a
     // keyboard module with the keypad code 4321 of input 7, the users "Flat 2" and "Flat 10"
-    // and a CAN module linked on its pad 59 (a top device of its own), saved to the plant file.
+    // and a CAN module linked on its pad 59 (a top device of its own), with the addresses and
+    // numbers the devices view gives, saved to the plant file.
     void save_plant()
     {
         gui::headless::environment_t env;
@@ -121,6 +128,10 @@ struct modular_zefra_run : ::testing::Test, e2e::program_run_t {
             // Pad 59 only links the module to the panel: it sits on the plant's root as a top
             // device of its own.
             document->add_edge(root_pad, can, 0, plant::attach_color_e);
+            // Addresses and numbers as the devices view gives them after a drop.
+            plant::tree_walk_categories_t walker(plant::tree_categories());
+            plant::addresses::allocate_addresses(*document, walker, root);
+            panel_address = node.get_address();
         }
         doc::save_document_file(*document, plant_file.wstring());
     }
@@ -171,6 +182,7 @@ struct modular_zefra_run : ::testing::Test, e2e::program_run_t {
     }
 
     fs::path plant_file;
+    std::uint32_t panel_address = 0;
     std::wstring warning_text;
     std::vector<std::wstring> left_out;
     net::prog_pool_sender_t* previous_sender = net::install_prog_pool_sender();
@@ -235,12 +247,30 @@ TEST_F(modular_zefra_run, the_can_module_takes_its_pool_after_its_own_password_c
         EXPECT_LE(recorded[i].size(), 48u) << i;
     EXPECT_TRUE(lines("oversize ").empty());
     EXPECT_EQ(lines("password ").size(), 1u) << "the module checked the plant password";
+    // The module took exactly what the program predicts from the same plant: the panel's
+    // address in value 72, its inputs under their numbers, joined to the relays by events.
+    EXPECT_EQ(recorded, expected);
+    ASSERT_NE(panel_address, 0u);
+    std::vector<std::uint32_t> input_numbers;
     bool linked_address = false;
-    for (const bytes_t& packet : expected)
-        for (const item_t& item : items_in(packet))
+    std::size_t input_events = 0;
+    for (const bytes_t& packet : recorded)
+        for (const item_t& item : items_in(packet)) {
             if (item.id == 72)
-                linked_address = item.bytes == bytes_t{0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_TRUE(linked_address) << "value 72 carries the panel's address";
+                linked_address = item.bytes == bytes_t{0x00,
+                                                       static_cast<std::uint8_t>(panel_address),
+                                                       static_cast<std::uint8_t>(panel_address >> 8),
+                                                       static_cast<std::uint8_t>(panel_address >> 16),
+                                                       0x00, 0x00, 0x00, 0x00};
+            if (item.id == 9 && item.bytes.size() == 4)
+                input_numbers.push_back(item.bytes[0] | item.bytes[1] << 8);
+            input_events += item.id == 25 && !item.bytes.empty() && item.bytes[0] == 34;
+        }
+    EXPECT_TRUE(linked_address) << "value 72 carries the panel's address " << panel_address;
+    ASSERT_EQ(input_numbers.size(), 2u);
+    EXPECT_NE(input_numbers[0], 0u);
+    EXPECT_NE(input_numbers[0], input_numbers[1]);
+    EXPECT_EQ(input_events, 2u) << "each relay's input event";
 }
 
 TEST_F(modular_zefra_run, a_silent_panel_ends_the_run_with_no_reply_and_1)
