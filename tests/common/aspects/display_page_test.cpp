@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "modular_page_fixture.hpp"
+#include "support/page_apply.hpp"
 
 namespace {
 
@@ -91,15 +92,7 @@ struct display_env_t : modpage_test::modpage_page_fixture_t {
     {
         return dynamic_cast<gui::headless::fake_edit_t&>(*w.widgets_of(gui::headless::widget_kind_e::text_e).back());
     }
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
 
     plant::vertex_handle_t display = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "aspects/link_choosers.hpp"
 #include "base/text.hpp"
 #include "modular_page_fixture.hpp"
+#include "support/page_apply.hpp"
 
 using namespace modpage_test;
 using gui::headless::window_t;
@@ -62,16 +63,7 @@ struct keypad_env_t : modpage_page_fixture_t {
     {
         return std::find(grid_calls.begin(), grid_calls.end(), call) != grid_calls.end();
     }
-    // The error an apply throws; empty when it does not.
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
 
     test::restore_t<plant::lidra_layout_state_t> saved_state{plant::lidra_layout_state()};
     test::restore_t<plant::keypad_page_services_t> saved_services{plant::keypad_page_services()};

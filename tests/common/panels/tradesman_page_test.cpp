@@ -14,6 +14,7 @@
 #include "core/plant.hpp"
 #include "plim_page_fixture.hpp"
 #include "support/keyed_type.hpp"
+#include "support/page_apply.hpp"
 
 namespace tradesman_page_test {
 namespace {
@@ -43,15 +44,7 @@ struct tradesman_page_t {
         // The name edit comes first, then each day's start and end.
         return w.edit_at(1 + 2 * day + column);
     }
-    std::wstring apply_error()
-    {
-        try {
-            page->apply();
-        } catch (const doc::document_exception_t& e) {
-            return from_utf8(e.what());
-        }
-        return std::wstring();
-    }
+    std::wstring apply_error() { return test::apply_error(*page); }
 
     gui::headless::environment_t env;
     gui::headless::window_t frame{gui::headless::window_kind_e::frame_e};
