@@ -268,6 +268,16 @@ bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* ed
     return binding.commit(gui::widget_text(edit));
 }
 
+void exchange_checkbox(bool applying, bool& flag, gui::checkbox_t* box)
+{
+    if (!box)
+        return;
+    if (applying)
+        flag = box->is_checked();
+    else
+        box->set_checked(flag);
+}
+
 } // namespace doc
 
 namespace plant {

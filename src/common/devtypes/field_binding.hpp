@@ -18,6 +18,7 @@
 
 namespace gui {
 class object_t;
+class checkbox_t;
 } // namespace gui
 
 namespace doc {
@@ -160,6 +161,10 @@ bool commit_int_field(const uint_field_binding_t& binding, gui::object_t* edit);
 bool commit_short_field(const short_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const string_field_binding_t& binding, gui::object_t* edit);
 bool commit_string_field(const chars_field_binding_t& binding, gui::object_t* edit);
+// A check box's state into the flag (applying), or the flag into the check box; nothing when
+// the page has no such box.
+void exchange_checkbox(bool applying, bool& flag, gui::checkbox_t* box);
+
 inline void show_chars_field(const chars_field_binding_t& binding, gui::object_t* edit)
 {
     show_string_field(binding, edit);

@@ -47,15 +47,11 @@ void enable_widget(gui::widget_slot_t<W>& slot, bool enabled)
         slot->enable(enabled);
 }
 
+// A check box's state into the flag, or the flag into the check box.
 template <class Direction>
 void exchange_flag(Direction, bool& flag, gui::checkbox_slot_t& box)
 {
-    if (!box.widget)
-        return;
-    if constexpr (Direction::applying)
-        flag = box->is_checked();
-    else
-        box->set_checked(flag);
+    doc::exchange_checkbox(Direction::applying, flag, box.widget);
 }
 
 // The choosers of one pad of the receiver, one combo per attachment index. Applying

@@ -55,12 +55,7 @@ void user_page_show_row(gui::label_slot_t& label, Control& control, bool shown)
 template <class Direction>
 void user_page_exchange_flag(Direction, bool& flag, gui::checkbox_slot_t& box)
 {
-    if (!box.widget)
-        return;
-    if constexpr (Direction::applying)
-        flag = box->is_checked();
-    else
-        box->set_checked(flag);
+    doc::exchange_checkbox(Direction::applying, flag, box.widget);
 }
 
 // A row of a caption and a check box without a caption of its own.
