@@ -3,6 +3,7 @@
 // and template pages, device menus, the SIP user-name scheme, the programming helper,
 // vertex descriptions). The later layers install them at start-up; tests install their
 // own. An empty hook gives the documented fall-back.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct node_services_t {
     // ancestors through a "Calls" pad; false when some panel had no key for it.
     // Fall-back: nothing, true.
     std::function<bool(doc::document_t& document, vertex_handle_t user)> call_keys_of_linked_plates;
+    // The menu layers put on context_menu so far (install_menu_layer), one key each.
+    std::vector<const void*> menu_layers;
 };
 
 // The process-wide hooks (GUI thread and the load/save worker only).
@@ -83,13 +86,17 @@ struct menu_layer_t {
     }
 };
 
-// Puts the layer of `Append` on the context-menu hook; a second call changes nothing.
+// Puts the layer of `Append` on the context-menu hook; a second call changes nothing, even
+// when other layers were put on top since.
 template <auto Append>
 void install_menu_layer()
 {
-    auto& menu = node_services().context_menu;
-    if (!menu.template target<menu_layer_t<Append>>())
-        menu = menu_layer_t<Append>{menu};
+    static const char key = 0;
+    node_services_t& services = node_services();
+    if (std::find(services.menu_layers.begin(), services.menu_layers.end(), &key) != services.menu_layers.end())
+        return;
+    services.menu_layers.push_back(&key);
+    services.context_menu = menu_layer_t<Append>{services.context_menu};
 }
 
 } // namespace plant
