@@ -19,6 +19,8 @@ std::wstring tr(const wchar_t* text) { return translate(text); }
 TEST(io_creation, jw16e_module_tree)
 {
     fixture_t fx;
+    // The module sets the relays' level itself, whatever the last creator left.
+    type(L"relay").set_level(3);
     const vertex_handle_t module = fx.create(L"module-ojw16e", L"Reader");
     auto& node = dynamic_cast<plant::node_module_jw16e_t&>(fx.graph().data(module));
     EXPECT_EQ(node.name_, L"Reader");

@@ -58,6 +58,8 @@ TEST(aux_tree, merging_an_entry)
          {{4, 1, single}, {3, 0x010200, block256}, {3, 0x010202, single}}},
         {"values compared unsigned", {{3, 0x80000000u, block256}}, {3, 0x800000FFu, single},
          {{3, 0x80000000u, block256}}},
+        {"a block ending at 2^31", {{3, 0x7FFFFF00u, block256}}, {3, 0x7FFFFFF0u, single},
+         {{3, 0x7FFFFF00u, block256}}},
     };
     for (merge_case_t& c : cases) {
         SCOPED_TRACE(c.what);
