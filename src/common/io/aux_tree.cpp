@@ -6,31 +6,6 @@
 
 namespace plant {
 
-// ---- entries -----------------------------------------------------------------------------------
-
-std::uint32_t aux_entry_end(const aux_entry_t& entry) { return entry.value - entry.range; }
-
-bool aux_entry_contains(const aux_entry_t& a, const aux_entry_t& b)
-{
-    return a.value <= b.value && aux_entry_end(b) <= aux_entry_end(a);
-}
-
-void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry)
-{
-    for (aux_entry_t& other : list) {
-        if (other.kind != entry.kind)
-            continue;
-        if (aux_entry_contains(other, entry))
-            return;
-        if (aux_entry_contains(entry, other)) {
-            other.value = entry.value;
-            other.range = entry.range;
-            return;
-        }
-    }
-    list.push_back(entry);
-}
-
 // ---- the predicate -----------------------------------------------------------------------------
 
 namespace {

@@ -11,17 +11,8 @@
 
 namespace plant {
 
-// ---- entries ---------------------------------------------------------------------------------
-
-// One past the last value of the entry: value - range in unsigned arithmetic (value + 1 for
-// a single value, value + 2^n for a block of n bits).
-std::uint32_t aux_entry_end(const aux_entry_t& entry);
-// Entry a contains entry b: value(a) <= value(b) and end(b) <= end(a), compared unsigned.
-bool aux_entry_contains(const aux_entry_t& a, const aux_entry_t& b);
-// Merges the entry into the list, looking only at entries of its kind, in order: one that
-// contains it leaves the list unchanged; one it contains takes its value and range; with
-// neither it is appended.
-void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry);
+// The entries' containment and merge (aux_entry_end, aux_entry_contains, merge_aux_entry):
+// devtypes/io_nodes.hpp.
 
 // ---- the predicate of aux sources ----------------------------------------------------------
 
