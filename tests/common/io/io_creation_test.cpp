@@ -234,3 +234,37 @@ TEST(io_creation, drops_are_taken_exactly_by_owners_of_a_pad_of_the_category_wit
 }
 
 } // namespace
+
+namespace {
+
+using namespace io_test;
+
+// Each module dropped through its handler is one undo step, and undo gives the plant back
+// as it was; redo makes the same tree again.
+TEST(io_creation, a_dropped_module_is_one_undo_step)
+{
+    fixture_t fx;
+    const vertex_handle_t root = fx.branch(L"devroot", L"Root");
+    const vertex_handle_t block = fx.node(L"block_plim", L"Block", fx.below(root));
+    fx.pad(block, plant::plimaccessories_e, 64);
+    for (const wchar_t* key : {L"plimgresk3", L"module-tsn08"}) {
+        SCOPED_TRACE(to_utf8(key));
+        const std::size_t vertices = fx.graph().num_vertices();
+        const std::size_t edges = fx.graph().num_edges();
+        const std::size_t steps = fx.document.get_undo_list().size();
+        std::unique_ptr<doc::dragndrop_handler_t> handler(type(key).make_dragndrop_handler(fx.document));
+        doc::build_wizard_t plain;
+        handler->build_plain(plain, fx.document, block);
+        fx.document.end_transaction(fx.document, true, false);
+        const std::wstring built = fx.dump(block);
+        EXPECT_NE(built.find(std::wstring(L"- ") + key), std::wstring::npos);
+        EXPECT_EQ(fx.document.get_undo_list().size(), steps + 1);
+        fx.document.undo(fx.document);
+        EXPECT_EQ(fx.graph().num_vertices(), vertices);
+        EXPECT_EQ(fx.graph().num_edges(), edges);
+        fx.document.redo(fx.document);
+        EXPECT_EQ(fx.dump(block), built);
+    }
+}
+
+} // namespace
