@@ -1,5 +1,7 @@
 #include "io/install.hpp"
 
+#include "io/gresk_rules.hpp"
+#include "io/io_graph.hpp"
 #include "io/io_types.hpp"
 
 namespace plant {
@@ -8,6 +10,12 @@ void install_io()
 {
     // The 21 input and output types, in their registry order.
     doc::register_io_device_types();
+    // I/O nodes: relays read without a number are renumbered after a load.
+    install_io_node_services();
+    // Event rules: the aux-event rule builder, the aux-table and event-rule packets.
+    install_gresk_rules();
+    // A Gresk3 module's drop handler names the document whose event rules the programming uses.
+    doc::set_gresk3_handler_hook([](doc::document_t& document) { set_gresk_rules_document(&document); });
 }
 
 } // namespace plant
