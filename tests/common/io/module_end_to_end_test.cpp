@@ -12,6 +12,7 @@
 
 #include "common/panel_catalogue/menu_program_run.hpp"
 #include "core/node_services.hpp"
+#include "devtypes/io_module_programs.hpp"
 #include "io/install.hpp"
 #include "io/module_programming.hpp"
 #include "io_programming_fixture.hpp"
@@ -147,6 +148,52 @@ TEST_F(module_end_to_end, a_gresk3_module_takes_the_golden_values)
         env, emulator, p.document, p.template at<plant::node_named_t>(p.module), p.module);
     EXPECT_NE(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
     EXPECT_EQ(taken(304), gresk3_golden);
+}
+
+} // namespace
+
+namespace {
+
+// The read-back over the programming session's link: the module's program operation runs the
+// read-back in place of its program, so the requests travel the real stack to the emulated
+// module and its answers come back through the request helpers.
+TEST_F(module_end_to_end, the_gresk3_read_back_reads_every_relay_and_a_refused_selection_ends_it)
+{
+    test::restore_t<decltype(plant::io_module_programs().program_gresk3)> program{
+        plant::io_module_programs().program_gresk3};
+    plant::io_module_programs().program_gresk3 = [](plant::node_gresk3plim_t&, net::programming_helper_t& helper,
+                                                    plant::vertex_handle_t vertex) {
+        return plant::read_gresk3_module(helper, vertex);
+    };
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "relay 1 answers its selection with content" : "every request answered");
+        gresk3_plant_t<pty_document_t> p;
+        p.document.end_transaction(p.document, true, false);
+        std::filesystem::remove(values);
+        emu::emulator_t module;
+        menu_program_run::start_emulator(
+            module,
+            {"gateway", "id 1", "plim-panel 304 pool",
+             std::string("io-module 304 description Gr3 time 5") + (refuse ? " select-content 1" : ""),
+             "io-module-event 304 0 20 20 0xFFFFFFFF"},
+            values, p.document);
+        const std::wstring status = menu_program_run::program_device(
+            env, module, p.document, p.template at<plant::node_named_t>(p.module), p.module);
+        module.stop();
+        strings_t expected{"io-request 304 8002", "io-request 304 0018 0", "io-request 304 801A",
+                           "io-request 304 C019", "io-request 304 8019", "io-request 304 8019",
+                           "io-request 304 0018 1"};
+        if (refuse) {
+            EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
+        } else {
+            for (const std::string& line : {"io-request 304 801A", "io-request 304 C019", "io-request 304 8019",
+                                            "io-request 304 0018 2", "io-request 304 801A", "io-request 304 C019",
+                                            "io-request 304 8019"})
+                expected.push_back(line);
+            EXPECT_NE(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
+        }
+        EXPECT_EQ(lines("io-request 304 "), expected);
+    }
 }
 
 } // namespace
