@@ -32,7 +32,7 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
                               "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
                               "bus-nodes, tl08, plim-tunnel, plim-panel, plim-refuse, plim-packet-limit, plim-identifier,\n"
-                              "plim-password, plim-block,\n"
+                              "plim-password, plim-block, io-module, io-module-event,\n"
                               "module-version, module-version-fault, module-version-release (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)

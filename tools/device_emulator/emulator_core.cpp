@@ -374,6 +374,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
     } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
         // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
+    } else if (apply_io_module_command(words, next.gateway.io_modules, good)) {
+        // io-module, io-module-event (io_module.hpp)
     } else if (bool release = false;
                apply_module_version_command(words, next.module_version, next.to_send, release, good)) {
         if (release)

@@ -99,6 +99,12 @@
 //                            pool devices recording every packet (Plim and Vrel panels, a
 //                            modular Zefra panel or CAN module) at their addresses, the items
 //                            they refuse, the largest packet they take (plim_panel.hpp)
+//   io-module <address> [version <text>|none|refuse] [description <text>] [time <n>]
+//   [select-content <relay>], io-module-event <address> <relay> <kind> <value> <range>,
+//   io-module off
+//                            I/O modules (TSN08, Gresk3) answering their version request and
+//                            their read-back (io_module.hpp); their pools go to the pool
+//                            device at the same address
 //
 // A Tarn block on the Tarn bus (tarn_block.hpp):
 //

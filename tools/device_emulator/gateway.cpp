@@ -160,6 +160,15 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
             return true;
         }
     }
+    if (auto io = answer_io_module(settings.io_modules, static_cast<std::uint16_t>(address), request.data() + 3,
+                                   request.size() - 3)) {
+        write_line(io->line);
+        if (io->reply) {
+            replies.emplace_back(request.data(), 3u);
+            replies.back().append_bytes(io->reply->data(), static_cast<std::uint32_t>(io->reply->size()));
+        }
+        return true;
+    }
     if (answer_factory_default(request, settings, replies))
         return true;
     if (answer_user_list(request, settings, replies, note) || answer_plim_readback(request, settings, replies))

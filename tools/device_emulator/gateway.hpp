@@ -59,6 +59,7 @@
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
+#include "io_module.hpp"
 #include "plim_block.hpp"
 #include "plim_panel.hpp"
 #include "tarn_block.hpp"
@@ -105,6 +106,8 @@ struct gateway_settings_t {
     factory_e factory_default = factory_e::off;
     // The pool devices that record their packets (plim_panel.hpp).
     plim_panel_settings_t plim_panel;
+    // The I/O modules answering their requests (io_module.hpp).
+    io_module_settings_t io_modules;
     // A Tarn block on the Tarn bus (tarn_block.hpp).
     tarn_block_settings_t tarn_block;
     // The receivers on the Tarn bus (tarn_receiver.hpp).

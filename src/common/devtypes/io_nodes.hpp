@@ -337,6 +337,8 @@ public:
     vertex_data_t* clone() const override;
     // Four consecutive bus addresses, taken by the jw16e modules hung on it.
     int address_count() const override;
+    // Sends the module's name and its jw16e modules' values (io_module_programs.hpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -350,6 +352,10 @@ public:
     ~node_gresk3plim_t() override;
 
     vertex_data_t* clone() const override;
+    // Sends the module's name, relays and relay events; the read-back reads its settings
+    // without storing them (io_module_programs.hpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    bool after_programming(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

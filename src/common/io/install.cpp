@@ -3,6 +3,7 @@
 #include "io/gresk_rules.hpp"
 #include "io/io_graph.hpp"
 #include "io/io_types.hpp"
+#include "io/module_programming.hpp"
 
 namespace plant {
 
@@ -16,6 +17,8 @@ void install_io()
     install_gresk_rules();
     // A Gresk3 module's drop handler names the document whose event rules the programming uses.
     doc::set_gresk3_handler_hook([](doc::document_t& document) { set_gresk_rules_document(&document); });
+    // The I/O module values of the panels, and the programming of the TSN08 and Gresk3 modules.
+    install_io_module_programming();
 }
 
 } // namespace plant

@@ -129,7 +129,10 @@ void walk_tarn_io(const plant::plant_t& plant, vertex_handle_t vertex, tarn_prog
         return;
     }
     if (const auto* input = dynamic_cast<const plant::node_input_code_t*>(named); input && code_inputs) {
-        job.add_parameter(tarn_keypad_code, tarn_keypad_value(input->get_code()));
+        // A badge input gives nothing here: badges reach the panel through the input events
+        // linked to them, and no word is ever made from a badge's cipher text.
+        if (input->access_kind() == keypad_kind)
+            job.add_parameter(tarn_keypad_code, tarn_keypad_value(input->get_code()));
         return;
     }
     if (const auto* relay = dynamic_cast<const plant::node_relay2_t*>(named))

@@ -27,7 +27,8 @@ void add_access_code_packets(const plant::plant_t& plant, plant::vertex_handle_t
 
 // The words of the tree at and below the vertex: numbered relays (68), relay-event rules
 // (69, 70) of sources in address category 0, the inputs linked to input events (71 keypad,
-// 82/83 badge) and keypad inputs met in the tree (71). Keypad and badge-reader modules
+// 82/83 badge) and keypad inputs met in the tree (71; a badge input met there gives nothing,
+// its number only travels through an input event). Keypad and badge-reader modules
 // ("plate-mod-kb", "plate-mod-rfid") and everything below them are left out.
 void add_tarn_io_parameters(const plant::plant_t& plant, plant::vertex_handle_t vertex, tarn_programming_data_t& job);
 // The same walk without the keypad inputs met in the tree (the Pavro panels).

@@ -57,7 +57,7 @@ struct catalogue_services_t {
         write_server_database;
     // A 0x4040 header and one value per aux entry below the vertex. Fall-back: nothing.
     std::function<void(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)> add_aux_table_packets;
-    // 0x403B, 0x403A and the values of every input/output module. Fall-back: nothing.
+    // 0x403A, 0x403B and the values of every input/output module. Fall-back: nothing.
     std::function<void(const plant_t& plant, net::prog_pool_t& pool)> add_io_module_packets;
     // A 0x403C header and one value 60 per distinct relay-event rule. Fall-back: nothing.
     std::function<void(const plant_t& plant, vertex_handle_t vertex, net::prog_pool_t& pool)> add_event_rule_packets;

@@ -267,8 +267,11 @@ std::shared_ptr<protocol_t> dialog_read_device_t::make_protocol(std::shared_ptr<
 void dialog_read_device_t::run_request(helper_t& helper)
 {
     try {
-        target_node()->after_programming(helper, target_vertex());
-        post_status(translate(L"Reading done."));
+        // False: the device refused a request; what was read so far is not a reading.
+        if (target_node()->after_programming(helper, target_vertex()))
+            post_status(translate(L"Reading done."));
+        else
+            post_status(translate(L"Reading refused by the device."));
     } catch (const std::exception& e) {
         // A wait the user cancelled keeps the abort on the screen.
         if (result() != layer3_result::cancelled)

@@ -25,7 +25,8 @@
 //
 // Reading a device (dialog_read_device_t, a layer-3 dialog): on the Plim route, the node's
 // read-back (after_programming) over the application-programming layer with close flag 0;
-// "Reading done." or the text of the exception it ended with. A device on the direct route
+// "Reading done.", "Reading refused by the device." when the read-back answers false, or the
+// text of the exception it ended with. A device on the direct route
 // is not read.
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "programming/pool_sender.hpp"
 
+#include "base/text.hpp"
+#include "devtypes/io_nodes.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "programming/programming_helper_imp.hpp"
 
@@ -130,7 +132,7 @@ bool prog_pool_step_t::request_answered(std::uint16_t code, packet_istream_t& re
     return exchange(code, reply, true);
 }
 
-bool prog_pool_step_t::exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws)
+bool prog_pool_step_t::exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws, std::uint8_t* length_out)
 {
     packet_t out;
     out << le16_t(code) << u8_t(0);
@@ -144,6 +146,8 @@ bool prog_pool_step_t::exchange(std::uint16_t code, packet_istream_t& reply, boo
     std::uint16_t id = 0;
     std::uint8_t length = 0;
     reply.read_u16(id).read_u8(length);
+    if (length_out)
+        *length_out = length;
     if (id == 1)
         return false;
     if (id != (code | 0x8000u))
@@ -157,6 +161,41 @@ bool prog_pool_step_t::request_u16(std::uint16_t code, std::uint16_t& value)
     if (!request(code, reply))
         return false;
     reply.read_u16(value);
+    return true;
+}
+
+bool prog_pool_step_t::request_read(std::uint16_t code, packet_istream_t& reply, std::uint8_t* length)
+{
+    try {
+        return exchange(code, reply, true, length);
+    } catch (const timeout_exception_t&) {
+        throw std::runtime_error("Wrong reply");
+    }
+}
+
+bool prog_pool_step_t::request_text(std::uint16_t code, std::wstring& text)
+{
+    packet_istream_t reply;
+    std::uint8_t length = 0;
+    if (!request_read(code, reply, &length))
+        return false;
+    std::string bytes;
+    for (std::uint8_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = reply.read_u8();
+        if (byte == 0)
+            break;
+        bytes += static_cast<char>(byte);
+    }
+    text = from_utf8(bytes);
+    return true;
+}
+
+bool prog_pool_step_t::request_event(std::uint16_t code, plant::aux_entry_t& entry)
+{
+    packet_istream_t reply;
+    if (!request_read(code, reply))
+        return false;
+    reply.read_u8(entry.kind).read_u32(entry.value).read_u32(entry.range);
     return true;
 }
 

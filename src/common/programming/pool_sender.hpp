@@ -10,6 +10,11 @@
 #include "link/packet_istream.hpp"
 
 #include <cstdint>
+#include <string>
+
+namespace plant {
+struct aux_entry_t;
+} // namespace plant
 
 namespace net {
 
@@ -66,11 +71,20 @@ public:
     bool request_answered(std::uint16_t code, packet_istream_t& reply);
     // The answer's first 16-bit value (low byte first).
     bool request_u16(std::uint16_t code, std::uint16_t& value);
+    // Reads of a list or a text, where silence must not pass for the end of the data: a
+    // device that does not answer in time is std::runtime_error "Wrong reply" (read as the
+    // reply code 0); false only when it refused (code 1, also the end of a list).
+    // The answer's length byte gives the text's bytes, decoded from UTF-8 up to a 0 byte.
+    bool request_text(std::uint16_t code, std::wstring& text);
+    // The answer's event code (1 byte), value and range (4 bytes each, low byte first); a
+    // missing byte reads as 0.
+    bool request_event(std::uint16_t code, plant::aux_entry_t& entry);
     // True when the device took the request and answered with no data.
     bool request_no_reply(std::uint16_t code);
 
 private:
-    bool exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws);
+    bool exchange(std::uint16_t code, packet_istream_t& reply, bool silence_throws, std::uint8_t* length = nullptr);
+    bool request_read(std::uint16_t code, packet_istream_t& reply, std::uint8_t* length = nullptr);
 
     programming_helper_t& helper_;
 };

@@ -263,10 +263,13 @@ TEST(modular_tarn_io, the_walk_writes_relays_rules_and_linked_inputs_and_skips_k
     linked(2, L"12345678", true);
     linked(3, L"123456789A", true);
     linked(4, L"0102030405060708", true);
+    linked(5, L"0102030405", true);
 
-    // A keypad input on the panel (71 in the full walk only), and one below a keypad module
-    // (never).
-    fx.input(fx.pad(panel, plant::code_input_e, 16), 9, L"55");
+    // A keypad input on the panel (71 in the full walk only), a badge input beside it (never:
+    // no word is made from its cipher text), and one below a keypad module (never).
+    const vertex_handle_t panel_codes = fx.pad(panel, plant::code_input_e, 16);
+    fx.input(panel_codes, 9, L"55");
+    fx.input(panel_codes, 11, L"0A0B0C0D", true);
     const vertex_handle_t keypad = fx.create(L"plate-mod-kb", L"K");
     fx.attach(fx.pad(panel, plant::module_kb_e), keypad);
     fx.input(fx.graph().find_pad(keypad, plant::code_input_e) ? fx.graph().find_pad(keypad, plant::code_input_e)
@@ -276,7 +279,8 @@ TEST(modular_tarn_io, the_walk_writes_relays_rules_and_linked_inputs_and_skips_k
     const std::string io = "(68, 0x0231) (69, 0x0f01) (70, 0x0123) (69, 0x0302) (71, 0x1a2a)"
                            " (82, 0x1234) (83, 0x5678)"
                            " (82, 0x1234) (82, 0x5678) (83, 0x9a00)"
-                           " (82, 0x0203) (82, 0x0405) (82, 0x0607) (83, 0x0800)";
+                           " (82, 0x0203) (82, 0x0405) (82, 0x0607) (83, 0x0800)"
+                           " (82, 0x0102) (82, 0x0304) (83, 0x0500)";
     EXPECT_EQ(fx.words_of(panel), io + " (71, 0x0055)");
     EXPECT_EQ(fx.words_of(panel, false), io);
 }

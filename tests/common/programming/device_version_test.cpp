@@ -248,10 +248,11 @@ public:
         helper.send(request);
         read = net::receive(helper, wait_ms).data()[0];
         helper.send(net::packet_t());
-        return true;
+        return !refuse;
     }
 
     std::string failure;
+    bool refuse = false; // the read-back answers false (the device refused a request)
     std::uint32_t wait_ms = 20000;
     int read = -1;
 };
@@ -293,7 +294,7 @@ std::vector<bytes_t> reading_app_frames(const std::vector<bytes_t>& frames)
 
 TEST(read_device, the_node_reads_its_device_back_on_the_plim_route)
 {
-    enum class act_e { answer, throw_, silent, cancel, direct };
+    enum class act_e { answer, refuse, throw_, silent, cancel, direct };
     struct row_t {
         const char* name;
         act_e act;
@@ -303,6 +304,8 @@ TEST(read_device, the_node_reads_its_device_back_on_the_plim_route)
     };
     const row_t rows[] = {
         {"answered", act_e::answer, L"Reading done.", 0, 0xBB},
+        // A read-back that answers false is no reading.
+        {"refused", act_e::refuse, L"Reading refused by the device.", 0, 0xBB},
         {"read-back fails", act_e::throw_, L"Value mismatch", 0, -1},
         {"device silent", act_e::silent, L"No reply", 0, -1},
         // The wait for the reply ends at once.
@@ -313,11 +316,12 @@ TEST(read_device, the_node_reads_its_device_back_on_the_plim_route)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         version_rig_t rig(0x00000001);
-        const bool answer_read = row.act == act_e::answer;
+        const bool answer_read = row.act == act_e::answer || row.act == act_e::refuse;
         rig.fx.set_answer([answer_read](const bytes_t& frame) { return plim_reading_answer(frame, answer_read); });
         auto node = boost::make_shared<reading_node_t>(
             L"Panel", row.act == act_e::direct ? rig.type(L"tarn_unit") : rig.type(L"plim_unit", 2u), L"4C1234");
         node->failure = row.act == act_e::throw_ ? "Value mismatch" : "";
+        node->refuse = row.act == act_e::refuse;
         node->wait_ms = row.act == act_e::silent ? 300 : 20000;
         const auto vertex = rig.fx.document.plant_.add_vertex(node);
         auto started = calls_test::clock_t_::now();

@@ -1,7 +1,8 @@
 // A Plim plant programmed as a user does it: "Program device" from the panel's menu runs the
 // program dialog, over the device stack and a pseudo-terminal, to the device emulator playing
 // the gateway and the Plim panel. What the panel takes is what the panel's values are; the
-// panel's refusals end the run with their message.
+// panel's refusals end the run with their message. The layers are installed as the program
+// installs them, so the panel's keypad code travels as its access-code value (36).
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -14,13 +15,15 @@
 
 #include <stdlib.h>
 
-#include "builders_fixture.hpp"
-#include "menu_program_run.hpp"
+#include "common/panel_catalogue/builders_fixture.hpp"
+#include "common/panel_catalogue/menu_program_run.hpp"
 #include "core/document_plim.hpp"
 #include "core/node_services.hpp"
 #include "core/root_node.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
+#include "io/install.hpp"
+#include "modular/install.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
@@ -53,6 +56,8 @@ struct plim_end_to_end : ::testing::Test {
         folder = ::mkdtemp(folder_template);
         values = folder / "values.txt";
         net::install_programming_commands();
+        plant::install_modular();
+        plant::install_io();
 
         auto& graph = document.plant_;
         auto root = boost::make_shared<plant::node_root_t>();
@@ -76,6 +81,14 @@ struct plim_end_to_end : ::testing::Test {
         document.add_edge(graph.find_pad(panel, plant::module_gorra_e), gorra, 0, plant::attach_color_e);
         add_user(L"Flat 1", L"101", 0x000201);
         add_user(L"Flat 2", L"102", 0x000202);
+        // A keypad code "1234" with number 7 on the panel.
+        vertex_handle_t codes = graph.find_pad(panel, plant::code_input_e);
+        if (!codes)
+            codes = own_pad(panel, plant::code_input_e);
+        auto code = boost::make_shared<plant::node_input_code_t>(L"Code 1", nullptr);
+        code->input_ = 7;
+        code->code_ = L"1234";
+        document.add_edge(codes, document.add_vertex(code), 0, plant::attach_color_e);
         document.end_transaction(document, true, false);
     }
     ~plim_end_to_end() override
@@ -157,6 +170,10 @@ TEST_F(plim_end_to_end, a_refused_door_notification_ends_the_run_and_the_panel_s
     ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const e2e_item_t& i) { return i.id == 36; }), 1)
         << "the Gorra module's call list holds both users";
 
+    // The keypad code: flags 5, number 7, "R1234" and its end.
+    const e2e_item_t keypad{36, {0x05, 0x07, 0x00, 0x00, 0x00, 'R', '1', '2', '3', '4', 0x00}};
+    EXPECT_NE(std::find(expected.begin(), expected.end(), keypad), expected.end());
+
     const std::wstring status = program_device();
     EXPECT_NE(status.find(L"Door open notification disabling is not supported."), std::wstring::npos) << status;
     EXPECT_NE(status.find(L"Gate"), std::wstring::npos) << status;
@@ -185,15 +202,8 @@ TEST_F(plim_end_to_end, a_refused_fastel_message_ends_the_run_with_the_warning)
 
 TEST_F(plim_end_to_end, access_codes_without_their_writer_are_listed_as_left_out_and_the_panel_stays_marked)
 {
-    // A keypad code on the panel: the access-code writer of the input/output layer would send it.
+    // The panel's keypad code, without the access-code writer of the input/output layer.
     test::restore_t access(plant::catalogue_services().add_access_code_packets, nullptr);
-    vertex_handle_t codes = document.plant_.find_pad(panel, plant::code_input_e);
-    if (!codes)
-        codes = own_pad(panel, plant::code_input_e);
-    auto code = boost::make_shared<plant::node_input_code_t>(L"Code 1", nullptr);
-    code->code_ = L"1234";
-    document.add_edge(codes, document.add_vertex(code), 0, plant::attach_color_e);
-    document.end_transaction(document, true, false);
     start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32"});
 
     const std::wstring status = program_device();
