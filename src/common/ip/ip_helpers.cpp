@@ -1,12 +1,16 @@
 #include "ip/ip_helpers.hpp"
 
+#include "base/msg_box.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/document_upgrade.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "ip/ip_operations.hpp"
+#include "panel_catalogue/catalogue_services.hpp"
 #include "programming/plate_features.hpp"
+#include "shell/options.hpp"
+#include "views/user_entries.hpp"
 #include "views/aspect_ip.hpp"
 
 namespace plant {
@@ -31,6 +35,16 @@ std::wstring replace_chars_with_underscore(std::wstring text, const std::wstring
         if (chars.find(c) != std::wstring::npos)
             c = L'_';
     return text;
+}
+
+void clear_user_merge_state(merge_output_t& record) { record = merge_output_t(); }
+
+void end_line_if_logging(debug_line_t& line)
+{
+    if (get_log_level() > 0)
+        line.end_line();
+    else
+        line.done_ = true;
 }
 
 bool is_parallel_calls_enabled(const plant_t& plant)
@@ -65,6 +79,14 @@ void install_ip_node_services()
 {
     register_ip_node_export_keys();
     plate_info_t::set_address_hook(&ip_node_address);
+    // The call server of the panels' walks and SIP configuration: its identifier is its address.
+    catalogue_services().is_call_server = [](const node_t& node) {
+        return dynamic_cast<const node_server_t*>(&node) != nullptr;
+    };
+    catalogue_services().call_server_address = [](const node_t& node) {
+        const auto* server = dynamic_cast<const node_server_t*>(&node);
+        return server ? server->get_ip_address() : std::string();
+    };
     doc::upgrade_services().link_porter_areas = [](doc::document_t& document, vertex_handle_t porter,
                                                    vertex_handle_t parent) {
         if (parent)

@@ -10,6 +10,8 @@
 #include "core/nodes.hpp"
 #include "core/build_wizard_fwd.hpp"
 
+struct debug_line_t;
+
 namespace doc {
 class document_t;
 } // namespace doc
@@ -17,6 +19,7 @@ class document_t;
 namespace plant {
 
 class plant_t;
+struct merge_output_t;
 
 // Reads "a.b.c.d": each part as an unsigned decimal (digits up to the first other character,
 // empty 0), the result shifted left 8 bits and the part's low 8 bits put in. More than four
@@ -29,6 +32,12 @@ std::wstring replace_chars_with_underscore(std::wstring text, const std::wstring
 // "usernames-tag"), through doc::cache_handler_t::find_cache_data / store_cache_data.
 using shared_text_set_t = std::shared_ptr<std::set<std::wstring>>;
 
+// Empties the user-merge work record before a device's users are merged.
+void clear_user_merge_state(merge_output_t& record);
+// With "log-level" above 0 the line is ended and written to the debug trace; otherwise it is
+// dropped unwritten.
+void end_line_if_logging(debug_line_t& line);
+
 // enable_parallel_calls_ of the plant's root node; false when the root is no node_root_t.
 bool is_parallel_calls_enabled(const plant_t& plant);
 
@@ -40,8 +49,9 @@ const doc::node_init_t& porters_group_wizard_description();
 // The network address of an IP node (aspect_ip_t) for the features' address hook.
 std::string ip_node_address(const doc::document_t& document, vertex_handle_t vertex);
 
-// Installs the IP nodes' services: the features' address hook and the upgrade's porter-area
-// link. Called by install_ip.
+// Installs the IP nodes' services: the features' address hook, the upgrade's porter-area link
+// and the catalogue's call-server questions (is_call_server, call_server_address). Called by
+// install_ip.
 void install_ip_node_services();
 
 } // namespace plant
