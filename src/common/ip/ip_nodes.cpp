@@ -198,6 +198,16 @@ node_ip_master_t::node_ip_master_t(std::wstring name, doc::device_type_info_t* t
 node_ip_master_t::node_ip_master_t(const node_ip_master_t& other) = default;
 node_ip_master_t::~node_ip_master_t() = default;
 
+std::wstring node_ip_master_t::get_icon(const plant_t* plant, vertex_handle_t vertex) const
+{
+    const std::wstring icon = node_named_t::get_icon(plant, vertex);
+    if (get_identifier().empty())
+        return make_marked_icon_name(icon, L"U");
+    if (edited_)
+        return make_marked_icon_name(icon, L"E");
+    return icon;
+}
+
 std::wstring node_ip_master_t::get_identifier() const { return format_address(); }
 void node_ip_master_t::clear_identifier() { account_.clear(); }
 

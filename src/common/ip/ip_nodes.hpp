@@ -177,6 +177,8 @@ public:
     node_ip_master_t(const node_ip_master_t& other);
     ~node_ip_master_t() override;
 
+    // The physical rule over the SIP user name: "U" when it is empty, else "E" when edited.
+    std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
     // The SIP user name.
     std::wstring get_identifier() const override;
     // account_ emptied.

@@ -1,7 +1,11 @@
 #include "ip/ip_operations.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+#include <boost/serialization/extended_type_info_typeid.hpp>
+#include <boost/serialization/singleton.hpp>
 
 #include "base/text.hpp"
 #include "core/device_type.hpp"
@@ -138,6 +142,16 @@ std::wstring shorten_path_text(const std::wstring& text, const std::wstring& ref
     const std::size_t latest = length - tail;
     const std::size_t cut = prefix < n + tail ? latest : std::min(prefix, latest);
     return text.substr(0, n) + L"..." + text.substr(cut);
+}
+
+bool is_kit_document(const doc::document_t& document)
+{
+    // The document classes are registered under their export keys; the kit's is looked up by
+    // the object's own class.
+    const auto& base =
+        boost::serialization::singleton<boost::serialization::extended_type_info_typeid<doc::document_t>>::get_const_instance();
+    const boost::serialization::extended_type_info* derived = base.get_derived_extended_type_info(document);
+    return derived && derived->get_key() && std::strcmp(derived->get_key(), "document_ossel_kit_t") == 0;
 }
 
 void link_enclosing_area(doc::document_t& document, vertex_handle_t start, vertex_handle_t target)

@@ -124,7 +124,7 @@ TEST_F(ip_nodes, new_nodes_hold_the_defaults_of_their_class)
     EXPECT_STREQ(porters_group_strategy_key(0), L"ringall");
 }
 
-TEST_F(ip_nodes, equality_compares_the_fields_of_each_class_but_not_backup_or_the_account_text)
+TEST_F(ip_nodes, equality_compares_each_field_but_a_masters_backup_and_account_text)
 {
     // A master's backup flag, forward time and account text (when the effective name stays) are
     // not compared; every compared field is.
@@ -187,10 +187,19 @@ TEST_F(ip_nodes, equality_compares_the_fields_of_each_class_but_not_backup_or_th
         EXPECT_FALSE(*changed == ossel);
     }
 
+    // Every field of the call server counts, its backup flag included.
     node_server_t server(L"S", keyed_type<server_sip_key>(), L"");
-    auto server_copy = copy_of(server);
-    server_copy->password_ = L"secret";
-    EXPECT_FALSE(*server_copy == server);
+    EXPECT_TRUE(*copy_of(server) == server);
+    const std::function<void(node_server_t&)> server_changes[] = {
+        [](auto& s) { s.username_ = L"other"; }, [](auto& s) { s.password_ = L"secret"; },
+        [](auto& s) { s.ring_time_ = 59; },      [](auto& s) { s.forw_time_ = 19; },
+        [](auto& s) { s.make_backup_ = false; }, [](auto& s) { s.identifier_ = L"10.0.0.1"; },
+    };
+    for (const auto& change : server_changes) {
+        auto changed = copy_of(server);
+        change(*changed);
+        EXPECT_FALSE(*changed == server);
+    }
 
     node_porters_group_t group(L"G", keyed_type<porter_group_key>());
     auto group_copy = copy_of(group);
@@ -371,6 +380,18 @@ TEST_F(ip_nodes, the_gateway_icon_attributes_and_address)
     node_voskel_ip_wifi_master_t master(L"M", keyed_type<voskel_master_key>());
     master.ip_ = L"10.1.2.3";
     EXPECT_EQ(static_cast<const aspect_ip_t&>(master).get_ip_address(), "10.1.2.3");
+    // A master's identifier is its SIP user name: "U" only while that name is empty.
+    const std::wstring master_icon = keyed_type<voskel_master_key>()->get_icon();
+    master.address_ = 0x010005;
+    ASSERT_FALSE(master.get_identifier().empty());
+    EXPECT_EQ(master.get_icon(nullptr, nullptr), make_marked_icon_name(master_icon, L"E"));
+    master.edited_ = false;
+    EXPECT_EQ(master.get_icon(nullptr, nullptr), master_icon);
+    master.address_ = 0xFFFFFFFF;
+    ASSERT_TRUE(net::make_sip_username(master.address_).empty());
+    EXPECT_EQ(master.get_icon(nullptr, nullptr), make_marked_icon_name(master_icon, L"U"));
+    master.account_ = L"00600012345";
+    EXPECT_EQ(master.get_icon(nullptr, nullptr), master_icon);
 }
 
 TEST_F(ip_nodes, the_interface_parts)

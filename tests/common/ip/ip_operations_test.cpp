@@ -223,6 +223,12 @@ TEST_F(ip_operations, a_node_is_linked_to_its_enclosing_area)
     EXPECT_TRUE(plant::find_edge(d.plant_, other_pad, area, edge));
 }
 
+TEST_F(ip_operations, a_tarn_document_is_no_kit_plant)
+{
+    std::unique_ptr<doc::document_t> document = make_document();
+    EXPECT_FALSE(is_kit_document(*document));
+}
+
 TEST_F(ip_operations, the_plant_wide_parallel_call_flag)
 {
     std::unique_ptr<doc::document_t> document = make_document();
