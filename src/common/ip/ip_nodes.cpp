@@ -44,28 +44,6 @@ vertex_data_t* copy_without_username(const Node& node)
     return copy;
 }
 
-struct ossel_model_t {
-    std::uint32_t first;
-    std::uint32_t end;
-    const wchar_t* key;
-    const wchar_t* caption;
-};
-
-constexpr ossel_model_t ossel_models[] = {
-    {0x300000, 0x340000, L"block_ossel", L"standard Ossel"},
-    {0x380000, 0x3C0000, L"block_ossel", L"Ossel Kit"},
-    {0xF00000, 0xF08000, L"ossel-block-gw", L"Brovane LAN interface"},
-};
-
-const ossel_model_t* find_ossel_model(const std::wstring& identifier)
-{
-    const std::uint32_t value = parse_unsigned(identifier, 16);
-    for (const auto& model : ossel_models)
-        if (model.first <= value && value < model.end)
-            return &model;
-    return nullptr;
-}
-
 } // namespace
 
 std::wstring ip_type_key(const node_named_t& node)
@@ -85,18 +63,6 @@ const wchar_t* porters_group_strategy_key(std::uint32_t strategy)
 {
     static const wchar_t* const keys[] = {L"ringall", L"fewestcalls", L"random", L"rrmemory"};
     return strategy < std::size(keys) ? keys[strategy] : L"";
-}
-
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier)
-{
-    const ossel_model_t* model = find_ossel_model(identifier);
-    return model ? model->key : L"block_ossel";
-}
-
-std::wstring ossel_model_caption(const std::wstring& identifier)
-{
-    const ossel_model_t* model = find_ossel_model(identifier);
-    return translate_string(model ? model->caption : L"Experimental Ossel");
 }
 
 // ---- Ossel gateway -------------------------------------------------------------------------------
@@ -135,7 +101,7 @@ std::string node_ossel_t::get_ip_address() const { return to_utf8(ip_); }
 
 void node_ossel_t::refresh_type_name()
 {
-    std::wstring key = ossel_type_key_for_identifier(get_identifier());
+    std::wstring key = doc::ossel_type_key_for_identifier(get_identifier());
     if (key != get_type_name()) {
         type_name_ = std::move(key);
         type_info_ = nullptr;
@@ -449,3 +415,45 @@ bool node_porters_group_t::equals(const node_porters_group_t& other) const
 }
 
 } // namespace plant
+
+namespace doc {
+
+namespace {
+
+struct ossel_model_t {
+    std::uint32_t first;
+    std::uint32_t end;
+    const wchar_t* key;
+    const wchar_t* caption;
+};
+
+constexpr ossel_model_t ossel_models[] = {
+    {0x300000, 0x340000, L"block_ossel", L"standard Ossel"},
+    {0x380000, 0x3C0000, L"block_ossel", L"Ossel Kit"},
+    {0xF00000, 0xF08000, L"ossel-block-gw", L"Brovane LAN interface"},
+};
+
+const ossel_model_t* find_ossel_model(const std::wstring& identifier)
+{
+    const std::uint32_t value = parse_unsigned(identifier, 16);
+    for (const auto& model : ossel_models)
+        if (model.first <= value && value < model.end)
+            return &model;
+    return nullptr;
+}
+
+} // namespace
+
+std::wstring ossel_type_key_for_identifier(const std::wstring& identifier)
+{
+    const ossel_model_t* model = find_ossel_model(identifier);
+    return model ? model->key : L"block_ossel";
+}
+
+std::wstring get_ossel_model_caption(const std::wstring& identifier)
+{
+    const ossel_model_t* model = find_ossel_model(identifier);
+    return translate_string(model ? model->caption : L"Experimental Ossel");
+}
+
+} // namespace doc

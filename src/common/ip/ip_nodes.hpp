@@ -91,7 +91,7 @@ public:
     std::string get_ip_address() const override;
 
     // The gateway model fix-up after a load: type_name_ becomes the model key of the
-    // identifier (ossel_type_key_for_identifier) when it differs.
+    // identifier (doc::ossel_type_key_for_identifier) when it differs.
     void refresh_type_name();
     // The content kinds below the vertex: 2 for a "user_marlo" node, 1 for an entrance panel
     // or a "camera" node, else the OR over the children in the containment tree (0 without).
@@ -113,11 +113,6 @@ public:
 inline constexpr int ossel_ring_time_attribute = 7;
 inline constexpr int ossel_conversation_time_attribute = 8;
 
-// The gateway model table: the identifier read as hexadecimal; [0x300000, 0x340000) and
-// [0x380000, 0x3C0000) give "block_ossel", [0xF00000, 0xF08000) "ossel-block-gw", any other
-// "block_ossel"; the caption of the model, "Experimental Ossel" without one (translated).
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier);
-std::wstring ossel_model_caption(const std::wstring& identifier);
 
 // ---- call server ---------------------------------------------------------------------------------
 
@@ -471,8 +466,15 @@ void register_ip_node_export_keys();
 
 } // namespace plant
 
-// A value edit whose vertex no longer holds its class changes nothing.
 namespace doc {
+
+// The gateway model table: the identifier read as hexadecimal; [0x300000, 0x340000) and
+// [0x380000, 0x3C0000) give "block_ossel", [0xF00000, 0xF08000) "ossel-block-gw", any other
+// "block_ossel"; the caption of the model, "Experimental Ossel" without one (translated).
+std::wstring ossel_type_key_for_identifier(const std::wstring& identifier);
+std::wstring get_ossel_model_caption(const std::wstring& identifier);
+
+// A value edit whose vertex no longer holds its class changes nothing.
 template <>
 struct value_update_tolerates_other_data<plant::node_voskel_ip_slave_t> : std::true_type {};
 template <>

@@ -463,8 +463,8 @@ TEST_F(ip_nodes, gateway_models_by_identifier)
         {L"F08000", L"block_ossel", L"Experimental Ossel"}, {L"", L"block_ossel", L"Experimental Ossel"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ossel_type_key_for_identifier(c.identifier), c.key) << to_utf8(c.identifier);
-        EXPECT_EQ(ossel_model_caption(c.identifier), c.caption) << to_utf8(c.identifier);
+        EXPECT_EQ(doc::ossel_type_key_for_identifier(c.identifier), c.key) << to_utf8(c.identifier);
+        EXPECT_EQ(doc::get_ossel_model_caption(c.identifier), c.caption) << to_utf8(c.identifier);
     }
     // The model fix-up: the key of the identifier's model replaces a different one.
     node_ossel_t ossel(L"G", keyed_type<block_ossel_key>(), L"F00010");
