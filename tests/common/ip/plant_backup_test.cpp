@@ -234,7 +234,8 @@ TEST_F(plant_backup_test, refused_or_unreachable_uploads_are_traced_and_reported
     // Addresses from a plant file: no connection is made for a port, a path or an empty element.
     server_.set_mode(backup_mode_e::normal_e);
     const std::size_t before = server_.requests().size();
-    for (const wchar_t* address : {L"127.0.0.1:80", L"../../x", L"127..0.1", L"127.0.0.1/x"}) {
+    // "127.1" and "localhost" would reach the server if they were let through.
+    for (const wchar_t* address : {L"127.0.0.1:80", L"../../x", L"127..0.1", L"127.0.0.1/x", L"127.1", L"localhost"}) {
         EXPECT_FALSE(net::upload_plant_backup(*document_, address)) << address;
         EXPECT_NE(failure_of([&] { net::fetch_plant_backup(to_utf8(address), "/lumofile/plant.bak"); }), "");
     }
