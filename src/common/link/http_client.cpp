@@ -13,6 +13,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,10 @@ namespace {
 // How long a cancelled operation may take to report back; it only fails to when the I/O
 // service has been shut down.
 constexpr std::chrono::seconds cancel_bound{5};
+
+// The bounds new clients start with, in milliseconds.
+std::atomic<long long> default_connect_ms{http_client_t::default_connect_timeout.count()};
+std::atomic<long long> default_silence_ms{http_client_t::default_silence_timeout.count()};
 
 // Progress reaches the feedback at most this often.
 constexpr std::chrono::milliseconds progress_interval{500};
@@ -67,8 +72,8 @@ struct http_client_t::impl_t {
     // Touched on the I/O thread only, once connected.
     tcp::socket socket;
     tcp::resolver resolver;
-    std::chrono::milliseconds connect_timeout = default_connect_timeout;
-    std::chrono::milliseconds silence_timeout = default_silence_timeout;
+    std::chrono::milliseconds connect_timeout{default_connect_ms.load()};
+    std::chrono::milliseconds silence_timeout{default_silence_ms.load()};
 
     // Runs `start(handler)` on the I/O thread and waits for the handler at most `bound`;
     // past it the socket is closed (which ends the operation) and the result is timed_out.
@@ -118,6 +123,13 @@ void http_client_t::set_timeouts(std::chrono::milliseconds connect, std::chrono:
 {
     impl_->connect_timeout = connect;
     impl_->silence_timeout = silence;
+}
+
+std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
+http_client_t::set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence)
+{
+    return {std::chrono::milliseconds(default_connect_ms.exchange(connect.count())),
+            std::chrono::milliseconds(default_silence_ms.exchange(silence.count()))};
 }
 
 void http_client_t::connect(const char* host)

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -45,6 +46,10 @@ public:
 
     // Bounds of this client's socket operations (before connect).
     void set_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
+    // The bounds new clients start with (the defaults above until changed; tests shorten them
+    // for silent peers). Returns the previous pair.
+    static std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
+    set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
 
     // Stores the host, resolves it (the port is cfg::get_gateway_http_port(), 80 unless
     // set) and connects to the first endpoint that accepts. Throws the system error.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
 #include <bzlib.h>
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
 #include "core/nodes.hpp"
+#include "link/http_client.hpp"
 #include "link/http_test_server.hpp"
 #include "shell/settings.hpp"
 #include "support/restore.hpp"
@@ -24,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using backup_mode_e = test::http_test_server_t::mode_e;
 
 std::string bytes_of(std::size_t count)
@@ -199,6 +203,13 @@ TEST_F(plant_backup_test, untrusted_backups_are_refused)
     EXPECT_EQ(failed_fetch(), "Backup file corrupted.");
     server_.set_mode(backup_mode_e::not_found_e);
     EXPECT_EQ(failed_fetch(), "HTTP: Response returned with status code 404");
+    // A gateway that takes the request and never answers: a time-out, like a socket error.
+    server_.set_mode(backup_mode_e::silence_e);
+    {
+        const auto saved = net::http_client_t::set_default_timeouts(2000ms, 300ms);
+        EXPECT_EQ(failed_fetch(), boost::system::system_error(boost::asio::error::timed_out).what());
+        net::http_client_t::set_default_timeouts(saved.first, saved.second);
+    }
 
     // A well-formed backup whose text is no plant: the loader's own message.
     server_.set_mode(backup_mode_e::normal_e);

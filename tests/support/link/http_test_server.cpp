@@ -84,8 +84,11 @@ http_test_server_t::~http_test_server_t()
 
 void http_test_server_t::set_mode(mode_e mode)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->mode = mode;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->mode = mode;
+    }
+    impl_->wake.notify_all();
 }
 
 void http_test_server_t::set_raw_response(const std::string& bytes)
@@ -93,6 +96,7 @@ void http_test_server_t::set_raw_response(const std::string& bytes)
     std::lock_guard lock(impl_->mutex);
     impl_->raw = bytes;
     impl_->mode = mode_e::raw_e;
+    impl_->wake.notify_all();
 }
 
 std::vector<std::string> http_test_server_t::requests() const
@@ -187,8 +191,10 @@ void http_test_server_t::serve()
             bool truncate = false;
             if (mode == mode_e::silence_e) {
                 std::unique_lock lock(impl_->mutex);
-                impl_->wake.wait(lock, [this] { return impl_->stopping; });
-                return;
+                impl_->wake.wait(lock, [this] { return impl_->stopping || impl_->mode != mode_e::silence_e; });
+                if (impl_->stopping)
+                    return;
+                continue;
             }
             if (mode == mode_e::raw_e) {
                 asio::write(socket, asio::buffer(raw), ec);

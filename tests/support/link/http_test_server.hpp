@@ -24,7 +24,8 @@ public:
         not_found_e, // every request gets 404 Not Found
         html_e,      // every request gets 200 with an HTML page
         truncated_e, // GETs of a held file announce its length and send half of it
-        silence_e,   // the request is read and never answered (until the server stops)
+        silence_e,   // the request is read and not answered until the mode changes (then the
+                     // connection closes unanswered) or the server stops
         raw_e,       // the bytes given to set_raw_response, then the connection closes
     };
 
