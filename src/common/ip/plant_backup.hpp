@@ -49,9 +49,13 @@ backup_document_filter_t& plant_backup_document_filter();
 
 // ---- transfers ----------------------------------------------------------------------------------
 
+// The largest backup body a fetch takes (the backup of a very large plant is a few MiB).
+constexpr std::size_t max_backup_body_bytes = 16u << 20;
+
 // Downloads `path` from the device at `host` and reads it as a plant backup. Throws: the
 // address check's message (or "Connection failed." for an empty host), the HTTP client's
-// errors, and those of read_plant_backup_text.
+// errors, "Backup file corrupted." for a body over max_backup_body_bytes, and those of
+// read_plant_backup_text.
 std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path);
 
 // Posts the backup of the document as "plant.bak" to the device at `host`; with an empty host

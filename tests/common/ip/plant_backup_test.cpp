@@ -211,6 +211,13 @@ TEST_F(plant_backup_test, untrusted_backups_are_refused)
         net::http_client_t::set_default_timeouts(saved.first, saved.second);
     }
 
+    // A body larger than any backup is cut off, even a sound backup drowned in line breaks.
+    server_.set_mode(backup_mode_e::normal_e);
+    std::string drowned = net::make_plant_backup_text(*document_);
+    drowned.resize(net::max_backup_body_bytes + 1, '\n');
+    server_.put_file("plant.bak", drowned);
+    EXPECT_EQ(failed_fetch(), "Backup file corrupted.");
+
     // A well-formed backup whose text is no plant: the loader's own message.
     server_.set_mode(backup_mode_e::normal_e);
     server_.put_file("plant.bak", backup_text_of(to_utf16le(L"22 serialization::archive 11 0 0 99 garbage")));
