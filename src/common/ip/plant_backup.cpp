@@ -1,5 +1,6 @@
 #include "ip/plant_backup.hpp"
 
+#include "base/bounded_string_buf.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -20,7 +21,6 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <vector>
 
 namespace net {
@@ -48,35 +48,6 @@ struct compression_failed_t : std::runtime_error {
 {
     doc::throw_document_exception(translate(L"Backup file corrupted."));
 }
-
-// A string sink that refuses to grow past its limit: the body of a downloaded backup, which
-// a device could otherwise make as large as it likes.
-class bounded_string_buf_t : public std::streambuf {
-public:
-    explicit bounded_string_buf_t(std::size_t limit) : limit_(limit) {}
-    const std::string& str() const { return text_; }
-
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize count) override
-    {
-        if (text_.size() + static_cast<std::size_t>(count) > limit_)
-            throw_corrupted();
-        text_.append(data, static_cast<std::size_t>(count));
-        return count;
-    }
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        xsputn(&byte, 1);
-        return c;
-    }
-
-private:
-    std::size_t limit_;
-    std::string text_;
-};
 
 void trace_exception(const char* text)
 {
@@ -232,12 +203,17 @@ std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, con
     http_client_t client;
     client.connect(checked.c_str());
     client.write_get_request(path);
-    bounded_string_buf_t body(max_backup_body_bytes);
+    // The body of a backup is bounded: a device could otherwise send as much as it likes.
+    stdext::bounded_string_buf_t body(max_backup_body_bytes);
     std::ostream out(&body);
     out.exceptions(std::ios::badbit);
     details::feedback_t silent;
-    client.download(out, silent);
-    return read_plant_backup_text(body.str());
+    try {
+        client.download(out, silent);
+    } catch (const stdext::size_limit_error_t&) {
+        throw_corrupted();
+    }
+    return read_plant_backup_text(body.text());
 }
 
 std::string plant_backup_body(const std::string& name, const std::string& content)
