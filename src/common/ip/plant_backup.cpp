@@ -260,7 +260,7 @@ bool upload_plant_backup_file(const std::wstring& path, const std::wstring& host
 {
     try {
         const std::string name = to_utf8(vfs::get_file_name(path));
-        std::ifstream file(std::filesystem::path(path), std::ios::binary);
+        std::ifstream file(std::filesystem::path(to_utf8(path)), std::ios::binary);
         if (!file)
             throw std::runtime_error(to_utf8(translate(L"Cannot open file")) + " " + to_utf8(path));
         const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -300,7 +300,7 @@ void http_client_t::download(std::ostream& out, details::feedback_t& feedback)
 
 void http_client_t::download_to_file(const std::wstring& path, details::feedback_t& feedback)
 {
-    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    std::ofstream file(std::filesystem::path(to_utf8(path)), std::ios::binary | std::ios::trunc);
     download(file, feedback);
 }
 

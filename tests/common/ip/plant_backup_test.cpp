@@ -287,6 +287,11 @@ TEST_F(plant_backup_test, a_file_is_posted_under_its_file_name_with_its_bytes_un
     std::ofstream(file, std::ios::binary) << content;
     EXPECT_TRUE(net::upload_plant_backup_file(from_utf8(file.string()), L"127.0.0.1"));
     EXPECT_EQ(server_.last_upload_body(), "--abc--\r\nplant.sql\r\n" + content + "\r\n--abc--\r\n");
+    // A name outside the basic plane travels as UTF-8.
+    const fs::path named = folder / "pl\u00e4nt\U0001F6AA.sql";
+    std::ofstream(named, std::ios::binary) << "x";
+    EXPECT_TRUE(net::upload_plant_backup_file(from_utf8(named.string()), L"127.0.0.1"));
+    EXPECT_EQ(server_.last_upload_body(), "--abc--\r\npl\xC3\xA4nt\xF0\x9F\x9A\xAA.sql\r\nx\r\n--abc--\r\n");
 
     const std::size_t before = server_.requests().size();
     const std::string trace = trace_of([&] {

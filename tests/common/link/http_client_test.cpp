@@ -71,10 +71,11 @@ TEST_F(http_client_test, request_bytes_of_the_three_shapes_as_they_arrive)
         server_.set_raw_response("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nzip");
         net::http_client_t client;
         client.connect("127.0.0.1");
-        const auto file = std::filesystem::temp_directory_path() / "http_client_form.zip";
+        // A local name outside the basic plane (the archive is named after the server).
+        const auto file = std::filesystem::temp_directory_path() / "system-Server\U0001F6AA.127.0.0.1.zip";
         net::details::feedback_t silent;
         client.write_post_form_request("/Zefra-server/logDownload/LogDownloadServlet", "log_type=SYSTEM_LOG",
-                                       file.wstring(), silent);
+                                       from_utf8(file.string()), silent);
         std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "zip");
         std::filesystem::remove(file);
