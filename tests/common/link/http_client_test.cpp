@@ -240,4 +240,34 @@ TEST_F(http_client_test, cancelled_copy_writes_only_what_came_with_the_head)
     EXPECT_LT(out.str().size(), std::size_t(4 << 20));
 }
 
+TEST_F(http_client_test, progress_comes_at_most_twice_a_second_with_the_bytes_still_to_come)
+{
+    // 2000 announced bytes in ten pieces 250 ms apart: about 2.5 s of body.
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 2000\r\n\r\n";
+    server_.set_slow_response(head + std::string(2000, 'p'), 11, 250ms);
+    struct recorder_t : net::details::feedback_t {
+        void progress(int remaining) override
+        {
+            calls.emplace_back(std::chrono::steady_clock::now(), remaining);
+        }
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> calls;
+    } recorder;
+    net::http_client_t client;
+    client.connect("127.0.0.1");
+    client.write_get_request("/x");
+    std::ostringstream out;
+    const auto start = std::chrono::steady_clock::now();
+    client.download(out, recorder);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.str(), std::string(2000, 'p'));
+    ASSERT_GE(recorder.calls.size(), 2u);
+    EXPECT_LE(recorder.calls.size(), static_cast<std::size_t>(elapsed / 500ms));
+    for (std::size_t i = 1; i < recorder.calls.size(); ++i) {
+        EXPECT_GT(recorder.calls[i].first - recorder.calls[i - 1].first, 500ms) << i;
+        EXPECT_LT(recorder.calls[i].second, recorder.calls[i - 1].second) << i;
+    }
+    EXPECT_GE(recorder.calls.front().second, 0);
+    EXPECT_LT(recorder.calls.front().second, 2000);
+}
+
 } // namespace

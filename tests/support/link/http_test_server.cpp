@@ -9,6 +9,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 namespace test {
@@ -48,6 +49,8 @@ struct http_test_server_t::impl_t {
     bool stopping = false;
     mode_e mode = mode_e::normal_e;
     std::string raw;
+    int raw_pieces = 1;
+    std::chrono::milliseconds raw_pause{0};
     std::vector<std::string> requests;
     std::string last_upload;
     std::map<std::string, std::string> files;
@@ -91,9 +94,19 @@ void http_test_server_t::set_mode(mode_e mode)
     impl_->wake.notify_all();
 }
 
+void http_test_server_t::set_slow_response(const std::string& bytes, int pieces, std::chrono::milliseconds pause)
+{
+    set_raw_response(bytes);
+    std::lock_guard lock(impl_->mutex);
+    impl_->raw_pieces = std::max(1, pieces);
+    impl_->raw_pause = pause;
+}
+
 void http_test_server_t::set_raw_response(const std::string& bytes)
 {
     std::lock_guard lock(impl_->mutex);
+    impl_->raw_pieces = 1;
+    impl_->raw_pause = std::chrono::milliseconds(0);
     impl_->raw = bytes;
     impl_->mode = mode_e::raw_e;
     impl_->wake.notify_all();
@@ -173,11 +186,15 @@ void http_test_server_t::serve()
             }
             mode_e mode;
             std::string raw;
+            int pieces = 1;
+            std::chrono::milliseconds pause{0};
             {
                 std::lock_guard lock(impl_->mutex);
                 impl_->requests.push_back(arrived);
                 mode = impl_->mode;
                 raw = impl_->raw;
+                pieces = impl_->raw_pieces;
+                pause = impl_->raw_pause;
             }
             if (!parser.is_done())
                 continue;
@@ -197,7 +214,12 @@ void http_test_server_t::serve()
                 continue;
             }
             if (mode == mode_e::raw_e) {
-                asio::write(socket, asio::buffer(raw), ec);
+                const std::size_t piece = (raw.size() + pieces - 1) / pieces;
+                for (std::size_t at = 0; at < raw.size() && !ec; at += piece) {
+                    if (at > 0)
+                        std::this_thread::sleep_for(pause);
+                    asio::write(socket, asio::buffer(raw.data() + at, std::min(piece, raw.size() - at)), ec);
+                }
                 socket.shutdown(tcp::socket::shutdown_both, ec);
                 continue;
             }

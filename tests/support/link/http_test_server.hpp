@@ -7,6 +7,7 @@
 //
 // One connection at a time, each closed after its answer ("Connection: close").
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@ public:
 
     void set_mode(mode_e mode);
     void set_raw_response(const std::string& bytes);
+    // raw_e with the bytes sent in `pieces` writes, `pause` apart (a slow body).
+    void set_slow_response(const std::string& bytes, int pieces, std::chrono::milliseconds pause);
 
     // The requests received so far, each as the bytes that arrived (head and body).
     std::vector<std::string> requests() const;
