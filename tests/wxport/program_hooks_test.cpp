@@ -29,6 +29,7 @@
 #include "core/transaction.hpp"
 #include "core/view.hpp"
 #include "gui/menus.hpp"
+#include "ip/plant_backup.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/io_module_programs.hpp"
@@ -118,13 +119,15 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().is_call_server, 0),
         LZ_HOOK(plant::catalogue_services().call_server_address, 0),
         LZ_HOOK(plant::catalogue_services().write_server_database, 26),
-        LZ_HOOK(plant::catalogue_services().add_aux_table_packets, 23),
+        LZ_HOOK(plant::catalogue_services().add_aux_table_packets, 0),
         LZ_HOOK(plant::catalogue_services().add_io_module_packets, 0),
-        LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 23),
+        LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 0),
         // I/O modules
         LZ_HOOK(plant::io_module_programs().program_tsn08, 0),
         LZ_HOOK(plant::io_module_programs().program_gresk3, 0),
         LZ_HOOK(plant::io_module_programs().read_gresk3, 0),
+        // IP devices
+        LZ_HOOK(net::plant_backup_document_filter(), 24),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 0),
         LZ_HOOK(plant::module_customization_services().vocal_message, 28),

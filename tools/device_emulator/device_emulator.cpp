@@ -2,7 +2,7 @@
 // tests and for trying the program without devices.
 //
 //   device_emulator --pty [--<command> [value]]...
-//   device_emulator --tcp <port> [--<command> [value]]...
+//   device_emulator --tcp <port> [--tcp-address <a.b.c.d>] [--<command> [value]]...
 //
 // The first line written to standard output is the pseudo-terminal's slave path, or the TCP
 // port listened on (useful with port 0). Every line read from standard input afterwards is a
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--<command> [value]]...\n"
+constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--tcp-address <a.b.c.d>]) [--<command> [value]]...\n"
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device, tarn-silent-after,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
@@ -32,7 +32,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port>) [--
                               "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
                               "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
                               "bus-nodes, tl08, plim-tunnel, plim-panel, plim-refuse, plim-packet-limit, plim-identifier,\n"
-                              "plim-password, plim-block, io-module, io-module-event,\n"
+                              "plim-password, plim-block, io-module, io-module-event, ossel, ossel-address, ossel-reply,\n"
+                              "ossel-reject, ossel-reject-setting,\n"
                               "module-version, module-version-fault, module-version-release (see emulator_core.hpp)\n";
 
 int fail(const std::string& text)
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     }
     bool pty = false;
     int port = -1;
+    std::string tcp_address = "127.0.0.1";
     emu::settings_t settings;
     for (std::size_t i = 0; i < args.size();) {
         if (args[i].rfind("--", 0) != 0)
@@ -138,6 +140,10 @@ int main(int argc, char** argv)
             if (value.empty() || *end != '\0' || number < 0 || number > 65535)
                 return fail("--tcp needs a port number from 0 to 65535");
             port = static_cast<int>(number);
+        } else if (name == "tcp-address") {
+            if (line.size() <= 12)
+                return fail("--tcp-address needs a local IPv4 address");
+            tcp_address = line.substr(12);
         } else {
             std::string error;
             const emu::action_e action = emu::apply_command(line, settings, error);
@@ -156,7 +162,7 @@ int main(int argc, char** argv)
     std::unique_ptr<emu::emulator_t> emulator;
     try {
         emulator = std::make_unique<emu::emulator_t>(settings);
-        answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port))));
+        answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port), tcp_address)));
     } catch (const std::exception& e) {
         return fail(e.what());
     }

@@ -372,6 +372,8 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = is_off || number.has_value();
         if (good)
             next.gateway.users_silent_after = is_off ? std::nullopt : number;
+    } else if (apply_ossel_command(words, next.gateway.ossel, good)) {
+        // ossel, ossel-address, ossel-reply, ossel-reject, ossel-reject-setting (ossel_gateway.hpp)
     } else if (apply_plim_panel_command(words, next.gateway.plim_panel, good)) {
         // plim-panel, plim-refuse, plim-packet-limit (plim_panel.hpp)
     } else if (apply_io_module_command(words, next.gateway.io_modules, good)) {
@@ -550,7 +552,7 @@ std::string emulator_t::open_pty()
     return name;
 }
 
-std::uint16_t emulator_t::listen_tcp(std::uint16_t port)
+std::uint16_t emulator_t::listen_tcp(std::uint16_t port, const std::string& host)
 {
     refuse_second_link();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -561,11 +563,12 @@ std::uint16_t emulator_t::listen_tcp(std::uint16_t port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        throw std::runtime_error("not an IPv4 address: " + host);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const auto error = system_error("listen on 127.0.0.1:" + std::to_string(port));
+        const auto error = system_error("listen on " + host + ":" + std::to_string(port));
         ::close(fd);
         throw error;
     }

@@ -221,7 +221,8 @@ public:
     // One link per emulator: call this or listen_tcp once. Throws std::runtime_error.
     std::string open_pty();
     // Listens on 127.0.0.1:`port` (0: any free port) and starts serving; returns the port.
-    std::uint16_t listen_tcp(std::uint16_t port);
+    // `host` names another local IPv4 address to listen on (a second device at 127.0.0.2).
+    std::uint16_t listen_tcp(std::uint16_t port, const std::string& host = "127.0.0.1");
 
     // Runs one command (see above); returns its answer line: "ok", "ok <stats>" or
     // "error: <text>". Any thread may call it. When it returns, a change of settings holds

@@ -194,6 +194,19 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
         lines.push_back(std::move(line));
         at += item_header + length;
     }
+    ossel_answer_t ossel;
+    if (settings.ossel.on) {
+        ossel = answer_ossel(settings.ossel, static_cast<std::uint16_t>(address), request.data() + 3, request.size() - 3);
+        for (const auto& line : ossel.lines)
+            write_line(line);
+        if (ossel.question || !ossel.answered) {
+            if (ossel.answered) {
+                replies.emplace_back(request.data(), 3u);
+                replies.back().append_bytes(ossel.items.data(), static_cast<std::uint32_t>(ossel.items.size()));
+            }
+            return true;
+        }
+    }
     const plim_panel_answer_t panel =
         answer_plim_panel(settings.plim_panel, static_cast<std::uint16_t>(address), request.data() + 3, request.size() - 3);
     if (panel.mine) {
@@ -214,6 +227,8 @@ bool gateway_t::answer_device(const net::packet_t& request, gateway_settings_t& 
     }
     if (!panel.reply_items.empty())
         replies.back().append_bytes(panel.reply_items.data(), static_cast<std::uint32_t>(panel.reply_items.size()));
+    if (!ossel.items.empty())
+        replies.back().append_bytes(ossel.items.data(), static_cast<std::uint32_t>(ossel.items.size()));
     return true;
 }
 

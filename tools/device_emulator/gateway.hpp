@@ -60,6 +60,7 @@
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
 #include "devtypes/packet.hpp"
 #include "io_module.hpp"
+#include "ossel_gateway.hpp"
 #include "plim_block.hpp"
 #include "plim_panel.hpp"
 #include "tarn_block.hpp"
@@ -112,6 +113,8 @@ struct gateway_settings_t {
     tarn_block_settings_t tarn_block;
     // The receivers on the Tarn bus (tarn_receiver.hpp).
     tarn_receivers_settings_t tarn_receivers;
+    // The Ossel gateway's question and rejections (ossel_gateway.hpp).
+    ossel_gateway_settings_t ossel;
 };
 
 // A user record payload: flags 0x18 (0x19 with an RFID code), the RFID code's bytes (the hex

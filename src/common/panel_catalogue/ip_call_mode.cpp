@@ -29,9 +29,18 @@ const node_root_t* call_mode_root(const plant_t& plant)
     return root ? dynamic_cast<const node_root_t*>(plant.get_vertex_data(root).get()) : nullptr;
 }
 
-// Why `text` is not usable as a host name and a part of local file names: empty when it is
-// empty or a plain dotted IPv4 address (four elements of decimal digits, each at most 255,
-// no port, no empty element).
+// The text, or the document error naming the node and its address field.
+std::string call_mode_checked_address(const std::wstring& node_name, const std::wstring& text)
+{
+    const std::wstring reason = call_mode_address_fault(text);
+    if (!reason.empty())
+        doc::throw_document_exception(format_t(translate(L"%1: the field \"%2\" holds an invalid address: %3")) %
+                                      node_name % translate(L"IP address") % reason);
+    return to_utf8(text);
+}
+
+} // namespace
+
 std::wstring call_mode_address_fault(const std::wstring& text)
 {
     if (text.empty())
@@ -47,18 +56,6 @@ std::wstring call_mode_address_fault(const std::wstring& text)
         return translate_string(L"Too little elements, they should be 4");
     return {};
 }
-
-// The text, or the document error naming the node and its address field.
-std::string call_mode_checked_address(const std::wstring& node_name, const std::wstring& text)
-{
-    const std::wstring reason = call_mode_address_fault(text);
-    if (!reason.empty())
-        doc::throw_document_exception(format_t(translate(L"%1: the field \"%2\" holds an invalid address: %3")) %
-                                      node_name % translate(L"IP address") % reason);
-    return to_utf8(text);
-}
-
-} // namespace
 
 bool is_transfert_call_mode_enabled(const plant_t& plant)
 {

@@ -21,6 +21,11 @@ bool is_transfert_call_mode_enabled(const plant_t& plant);
 // The root's enable_app_remote_cmd_configurations_; false without a root node.
 bool is_app_remote_cmd_configurations_enabled(const plant_t& plant);
 
+// Why `text` is not usable as a host name and a part of local file names: empty when it is
+// empty or a plain dotted IPv4 address (four elements of decimal digits, each at most 255,
+// no port, no empty element), else the reason (validate_ip_address's texts).
+std::wstring call_mode_address_fault(const std::wstring& text);
+
 // The panel's ip_ as UTF-8 when it is empty or a dotted IPv4 address (four decimal elements
 // of at most 255, no port); otherwise throws the document error that names the panel and the
 // field ("../../x", "1.2.3", "1.2.3.4:22" are refused). Called before any connection and before

@@ -1,5 +1,6 @@
 #include "programming/plate_features.hpp"
 
+#include "base/bounded_string_buf.hpp"
 #include "base/secret.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -81,51 +82,12 @@ constexpr features_info_tag_t features_info_tags[] = {
     {"<appremotecmds/>", &features_it::appremotecmds},
 };
 
-// A list longer than the limit.
-class features_too_large_t : public std::runtime_error {
-public:
-    features_too_large_t() : std::runtime_error("features.xml is too large") {}
-};
-
-// Collects what is written into it and stops the transfer (by throwing) as soon as more than
-// the limit arrives, so a huge file is never read whole.
-class features_bounded_buffer_t : public std::streambuf {
-public:
-    explicit features_bounded_buffer_t(std::size_t limit) : limit_(limit) {}
-    const std::string& text() const { return text_; }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        append(&ch, 1);
-        return c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-
-private:
-    void append(const char* s, std::size_t n)
-    {
-        if (n > limit_ - text_.size())
-            throw features_too_large_t();
-        text_.append(s, n);
-    }
-    std::size_t limit_;
-    std::string text_;
-};
-
 // The text of the device's list, or none when it cannot be downloaded, is longer than the
 // limit or is not well-formed XML.
 std::optional<std::string> download_features(ssh2::session_t& session)
 {
     try {
-        features_bounded_buffer_t buffer(features_max_bytes);
+        stdext::bounded_string_buf_t buffer(features_max_bytes);
         std::ostream out(&buffer);
         out.exceptions(std::ios::badbit | std::ios::failbit);
         session.receive_file(out, features_file_name);

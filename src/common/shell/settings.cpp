@@ -130,10 +130,12 @@ std::wstring get_service_user()
     return user.empty() ? std::wstring(L"lumozefra") : user;
 }
 
-int get_service_port()
+namespace {
+
+// The port a device setting holds, or `default_port` unless it holds a number from 1 to 65535.
+int port_setting(const wchar_t* key, int default_port)
 {
-    constexpr int default_port = 22;
-    const std::wstring text = get_device_setting(L"console-port", std::wstring());
+    const std::wstring text = get_device_setting(key, std::wstring());
     try {
         std::size_t end = 0;
         const int port = std::stoi(text, &end);
@@ -142,6 +144,23 @@ int get_service_port()
     } catch (const std::exception&) {
     }
     return default_port;
+}
+
+} // namespace
+
+int get_service_port()
+{
+    return port_setting(L"console-port", 22);
+}
+
+int get_gateway_tcp_port()
+{
+    return port_setting(L"gateway-tcp-port", 8002);
+}
+
+int get_gateway_http_port()
+{
+    return port_setting(L"gateway-http-port", 80);
 }
 
 } // namespace cfg

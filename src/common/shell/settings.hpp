@@ -37,4 +37,10 @@ void set_device_secret(const std::wstring& key, const std::wstring& value);
 std::wstring get_service_user();
 int get_service_port();
 
+// The ports of the IP gateways: their TCP programming port ("gateway-tcp-port", 8002 unless it
+// holds a port number from 1 to 65535) and their HTTP service ("gateway-http-port", 80 unless
+// set likewise). Tests point them at peers of their own.
+int get_gateway_tcp_port();
+int get_gateway_http_port();
+
 } // namespace cfg

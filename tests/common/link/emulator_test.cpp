@@ -1265,3 +1265,72 @@ TEST(emulator_process, StopLeavesNoProcessBehind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(emulator_test, OsselGatewayAnswersItsQuestionAndRejectsWhatTheTestSets)
+{
+    values_file_t values;
+    start({"gateway", "welcome off", "ossel on", "ossel-address 10.0.0.44", "ossel-reject 63 64",
+           "ossel-reject-setting 71", "record-values " + values.path.string()});
+    auto host = connect();
+    const bytes_t question{0x01, 0x00, 0x00, 0x27, 0x80, 0x00};
+    // Code 39, length 4, the address high byte first.
+    host->send(question);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00, 0x27, 0x00, 0x04, 10, 0, 0, 44}));
+    // Faults on demand: another code, another length byte, silence.
+    EXPECT_EQ(emulator->command("ossel-reply code 40"), "ok");
+    host->send(question);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00, 0x28, 0x00, 0x04, 10, 0, 0, 44}));
+    EXPECT_EQ(emulator->command("ossel-reply byte 5"), "ok");
+    host->send(question);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00, 0x27, 0x00, 0x05, 10, 0, 0, 44}));
+    EXPECT_EQ(emulator->command("ossel-reply silent"), "ok");
+    host->send(question);
+    emulator->wait_received(4);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+
+    // A pool packet: every value taken, the rejections of its own items answered.
+    host->send({0x01, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x01, 0x47, 0x00, 0x01, 0x02, 0x07, 0x00, 0x02, 0x1E, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00, 0x01, 0x00, 0x02, 0x3F, 0x00, 0x2D, 0x00, 0x02, 0x47, 0x00}));
+    host->send({0x01, 0x00, 0x00, 0x07, 0x00, 0x02, 0x1E, 0x00});
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00}));
+    // Up to 1024 item bytes in a packet; one more is recorded as oversize and not answered.
+    bytes_t full{0x01, 0x00, 0x00};
+    for (int i = 0; i < 4; ++i) {
+        full.insert(full.end(), {0x3E, 0x00, 0xFD});
+        full.insert(full.end(), 0xFD, std::uint8_t(i));
+    }
+    full.insert(full.end(), {0x02, 0x00, 0x01, 0x41}); // 4 x 256 + 4 = 1028
+    host->send(full);
+    emulator->wait_received(7);
+    EXPECT_EQ(host->next(300ms), std::nullopt);
+    full.resize(full.size() - 4);
+    host->send(full);
+    EXPECT_EQ(host->next(), (bytes_t{0x01, 0x00, 0x00}));
+
+    const auto lines = values.lines();
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+              (std::vector<std::string>{"ossel-question 0", "ossel-question 0", "ossel-question 0", "ossel-question 0",
+                                        "item 0 63 01", "item 0 71 02", "item 0 7 1E 00", "item 0 7 1E 00",
+                                        "ossel-oversize 0 1028"}));
+    EXPECT_EQ(lines.size(), 13u);
+    EXPECT_EQ(emulator->command("ossel-address 1.2.3.256"), "error: bad value for \"ossel-address\": \"ossel-address 1.2.3.256\"");
+}
+
+TEST(emulator_tcp_address, a_second_device_listens_on_its_own_address_and_port)
+{
+    auto first = test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, {"--gateway", "--welcome", "off"});
+    auto second = test::emulator_process_t::start(
+        test::emulator_process_t::mode_e::tcp,
+        {"--tcp", std::to_string(first->port()), "--tcp-address", "127.0.0.2", "--gateway", "--welcome", "off"});
+    EXPECT_EQ(second->port(), first->port());
+    host_t host(mode_e::tcp, "127.0.0.2:" + std::to_string(second->port()));
+    host.send({0x01, 0x00, 0x00, 0x2F, 0x00, 0x04, 0x00, 0x00, 0xF0, 0x00, 0x22, 0x40, 0x00, 0x24, 0x40, 0x00});
+    EXPECT_EQ(host.next(), (bytes_t{0x01, 0x00, 0x00}));
+    EXPECT_EQ(stat_of(second->command("stats"), "items"), 3u);
+    EXPECT_EQ(stat_of(first->command("stats"), "items"), 0u);
+}
+
+} // namespace

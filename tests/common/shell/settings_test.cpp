@@ -74,6 +74,20 @@ TEST_F(settings_test, the_service_account_defaults_to_the_devices_own)
     }
 }
 
+TEST_F(settings_test, the_gateways_ports_default_to_8002_and_80)
+{
+    EXPECT_EQ(cfg::get_gateway_tcp_port(), 8002);
+    EXPECT_EQ(cfg::get_gateway_http_port(), 80);
+    const std::pair<const wchar_t*, int> ports[] = {{L"18002", 18002}, {L"0", -1}, {L"65536", -1}, {L"80x", -1}, {L"", -1}};
+    for (const auto& [text, port] : ports) {
+        cfg::set_device_setting(L"gateway-tcp-port", text);
+        cfg::set_device_setting(L"gateway-http-port", text);
+        EXPECT_EQ(cfg::get_gateway_tcp_port(), port < 0 ? 8002 : port) << "\"" << to_utf8(text) << "\"";
+        EXPECT_EQ(cfg::get_gateway_http_port(), port < 0 ? 80 : port) << "\"" << to_utf8(text) << "\"";
+    }
+    EXPECT_EQ(cfg::get_service_port(), 22) << "each port has its own key";
+}
+
 TEST_F(settings_test, legacy_dusko_is_the_configuration_flag)
 {
     for (const bool flag : {true, false}) {

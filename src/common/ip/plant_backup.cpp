@@ -1,0 +1,302 @@
+#include "ip/plant_backup.hpp"
+
+#include "base/bounded_string_buf.hpp"
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "core/safe_file.hpp"
+#include "link/http_client.hpp"
+#include "panel_catalogue/ip_call_mode.hpp"
+#include "shell/file_system.hpp"
+
+#include <bzlib.h>
+#include <mbedtls/base64.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+constexpr const char* upload_path = "/upload_lumoplant.cgi";
+constexpr const char* part_marker = "--abc--\r\n";
+constexpr const char* backup_name = "plant.bak";
+
+// bzip2 parameters of the backup: 200,000-byte blocks, work factor 30, quiet.
+constexpr int block_size_100k = 2;
+constexpr int work_factor = 30;
+// Output buffer of a decompression: input x factor + 64 KiB, the factor doubled while below 100.
+constexpr std::size_t decompress_reserve = 65536;
+constexpr unsigned first_factor = 12;
+constexpr unsigned factor_limit = 100;
+
+// bzip2 refused to compress the backup (its compressed form outgrew the buffer).
+struct compression_failed_t : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throw_corrupted()
+{
+    doc::throw_document_exception(translate(L"Backup file corrupted."));
+}
+
+void trace_exception(const char* text)
+{
+    debug_line_t line;
+    line.put_string(L"Exception in test ");
+    line.put_string(from_utf8(text).c_str());
+}
+
+// The decompressed bytes of a bzip2 stream, growing the output buffer as the backup's rule
+// says. A backup that fills even the largest buffer counts as corrupted.
+std::string decompress(const std::string& compressed)
+{
+    for (unsigned factor = first_factor; factor < factor_limit; factor *= 2) {
+        std::string out(compressed.size() * factor + decompress_reserve, '\0');
+        auto length = static_cast<unsigned int>(out.size());
+        const int result = BZ2_bzBuffToBuffDecompress(out.data(), &length, const_cast<char*>(compressed.data()),
+                                                      static_cast<unsigned int>(compressed.size()), 1, 0);
+        if (result == BZ_OK) {
+            out.resize(length);
+            return out;
+        }
+        if (result != BZ_OUTBUFF_FULL)
+            throw_corrupted();
+    }
+    throw_corrupted();
+}
+
+} // namespace
+
+// ---- base64 ------------------------------------------------------------------------------------
+
+std::string base64_encode(const unsigned char* bytes, std::size_t count)
+{
+    if (count == 0)
+        return {};
+    std::string plain(4 * ((count + 2) / 3) + 1, '\0');
+    std::size_t length = 0;
+    if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(plain.data()), plain.size(), &length, bytes, count) != 0)
+        throw std::runtime_error("base64 encoding failed");
+    plain.resize(length);
+    // A line break after every 64 characters made of complete groups (48 input bytes).
+    std::string text;
+    text.reserve(length + 2 * (length / 64 + 1));
+    for (std::size_t at = 0; at < length; at += 64) {
+        text.append(plain, at, 64);
+        if ((at / 64 + 1) * 48 <= count)
+            text += "\r\n";
+    }
+    return text;
+}
+
+int base64_char_value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    if (c == '\0')
+        return 0;
+    doc::throw_document_exception(translate(L"Invalid base64 data"));
+}
+
+std::size_t base64_decode_into(std::istream& in, unsigned char* out, std::size_t capacity)
+{
+    std::string text;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+        if (*it != '\r' && *it != '\n')
+            text += *it;
+    if (capacity < text.size() * 3 / 4)
+        doc::throw_document_exception(translate(L"Not enough space"));
+
+    // The characters up to the padding or the first one outside the alphabet.
+    std::size_t used = 0;
+    while (used < text.size()) {
+        const char c = text[used];
+        if (c == '=' || !(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'))
+            break;
+        base64_char_value(c);
+        ++used;
+    }
+    text.resize(used);
+    // A final group of one character gives no byte; two and three are padded for the decoder.
+    switch (text.size() % 4) {
+    case 1: text.pop_back(); break;
+    case 2: text += "=="; break;
+    case 3: text += "="; break;
+    default: break;
+    }
+    std::size_t length = 0;
+    if (text.empty())
+        return 0;
+    if (mbedtls_base64_decode(out, capacity, &length, reinterpret_cast<const unsigned char*>(text.data()), text.size()) != 0)
+        doc::throw_document_exception(translate(L"Invalid base64 data"));
+    return length;
+}
+
+// ---- the backup text ----------------------------------------------------------------------------
+
+std::string make_plant_backup_text(doc::document_t& document)
+{
+    const std::string bytes = doc::save_document_to_bytes(document);
+    const std::size_t characters = bytes.size() / 2;
+    std::string compressed(characters * 5 / 2 + 128, '\0');
+    auto length = static_cast<unsigned int>(compressed.size());
+    const int result = BZ2_bzBuffToBuffCompress(compressed.data(), &length, const_cast<char*>(bytes.data()),
+                                                static_cast<unsigned int>(bytes.size()), block_size_100k, 0, work_factor);
+    if (result != BZ_OK)
+        throw compression_failed_t("bzip2 compression failed (" + std::to_string(result) + ")");
+    return base64_encode(reinterpret_cast<const unsigned char*>(compressed.data()), length);
+}
+
+backup_document_filter_t& plant_backup_document_filter()
+{
+    static backup_document_filter_t filter;
+    return filter;
+}
+
+std::unique_ptr<doc::document_t> read_plant_backup_text(const std::string& text)
+{
+    std::string compressed(text.size(), '\0');
+    std::istringstream in(text);
+    compressed.resize(base64_decode_into(in, reinterpret_cast<unsigned char*>(compressed.data()), compressed.size()));
+    std::string bytes = decompress(compressed);
+    bytes.resize(bytes.size() / 2 * 2);
+    std::unique_ptr<doc::document_t> document = doc::load_document_from_bytes(bytes);
+    const auto& filter = plant_backup_document_filter();
+    if (!filter || !filter(*document))
+        throw_corrupted();
+    return document;
+}
+
+// ---- transfers ----------------------------------------------------------------------------------
+
+std::string checked_device_host(const std::wstring& address)
+{
+    if (address.empty())
+        doc::throw_document_exception(translate(L"Connection failed."));
+    const std::wstring reason = plant::call_mode_address_fault(address);
+    if (!reason.empty())
+        doc::throw_document_exception(reason);
+    return to_utf8(address);
+}
+
+std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path)
+{
+    const std::string checked = checked_device_host(from_utf8(host));
+    http_client_t client;
+    client.connect(checked.c_str());
+    client.write_get_request(path);
+    // The body of a backup is bounded: a device could otherwise send as much as it likes.
+    stdext::bounded_string_buf_t body(max_backup_body_bytes);
+    std::ostream out(&body);
+    out.exceptions(std::ios::badbit);
+    details::feedback_t silent;
+    try {
+        client.download(out, silent);
+    } catch (const stdext::size_limit_error_t&) {
+        throw_corrupted();
+    }
+    return read_plant_backup_text(body.text());
+}
+
+std::string plant_backup_body(const std::string& name, const std::string& content)
+{
+    return part_marker + name + "\r\n" + content + "\r\n" + part_marker;
+}
+
+void post_plant_backup(const std::string& name, const std::string& content, const std::wstring& host)
+{
+    const std::string body = plant_backup_body(name, content);
+    const std::string checked = checked_device_host(host);
+    http_client_t client;
+    client.connect(checked.c_str());
+    client.write_post_text_request(upload_path, body);
+}
+
+bool upload_plant_backup(doc::document_t& document, const std::wstring& host)
+{
+    try {
+        std::string text;
+        try {
+            text = make_plant_backup_text(document);
+        } catch (const compression_failed_t&) {
+            // Nothing is sent or stored, and nothing is reported.
+            return false;
+        }
+        if (host.empty()) {
+            try {
+                stdext::replace_file_contents(backup_name, text, stdext::file_replacement_t::mode_e::private_e);
+            } catch (const std::exception&) {
+                return false;
+            }
+            return true;
+        }
+        post_plant_backup(backup_name, text, host);
+        return true;
+    } catch (const std::exception& e) {
+        trace_exception(e.what());
+    }
+    return false;
+}
+
+bool upload_plant_backup_file(const std::wstring& path, const std::wstring& host)
+{
+    try {
+        const std::string name = to_utf8(vfs::get_file_name(path));
+        std::ifstream file(std::filesystem::path(to_utf8(path)), std::ios::binary);
+        if (!file)
+            throw std::runtime_error(to_utf8(translate(L"Cannot open file")) + " " + to_utf8(path));
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad())
+            throw std::runtime_error(to_utf8(translate(L"Cannot read file")) + " " + to_utf8(path));
+        post_plant_backup(name, content, host);
+        return true;
+    } catch (const std::exception& e) {
+        trace_exception(e.what());
+    }
+    return false;
+}
+
+// ---- local copies -------------------------------------------------------------------------------
+
+bool is_plain_remote_file_name(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos)
+        return false;
+    for (const wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+std::string local_backup_path(const std::wstring& folder, const std::wstring& remote_name)
+{
+    if (!is_plain_remote_file_name(remote_name))
+        doc::throw_document_exception(translate(L"File recover failed."));
+    const std::filesystem::path where(to_utf8(folder));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(where, ec)) {
+        std::filesystem::create_directories(where);
+        std::filesystem::permissions(where, std::filesystem::perms::owner_all, ec);
+    }
+    return (where / to_utf8(remote_name)).string();
+}
+
+} // namespace net

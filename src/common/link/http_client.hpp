@@ -1,0 +1,102 @@
+#pragma once
+// A small blocking HTTP client for the gateways and call servers: one object per transfer
+// (construct, connect, one request, and for a GET one download), one connection per request
+// ("Connection: close"; the body ends when the server closes the connection).
+//
+// Sockets live on the process-wide I/O service (get_io_service); the calling thread waits for
+// every socket operation with a bound, so a peer that accepts and then stays silent gives a
+// time-out error (boost::system::system_error with asio::error::timed_out), never a hang.
+// Host names, paths and bodies are narrow UTF-8 (callers convert wide texts with to_utf8).
+#include <boost/asio/streambuf.hpp>
+
+#include <chrono>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace net {
+
+namespace details {
+
+// Progress and cancellation of a body copy. The base class is the silent feedback.
+class feedback_t {
+public:
+    virtual ~feedback_t();
+    // Bytes of the announced body still to come (negative when the body is longer than
+    // announced or announced no length). Called at most twice a second.
+    virtual void progress(int remaining);
+    // True stops the copy after the current read (whose bytes are not written).
+    virtual bool is_cancelled();
+};
+
+} // namespace details
+
+class http_client_t {
+public:
+    // How long connecting may take, and how long the peer may stay silent while a request
+    // is written or a response is read.
+    static constexpr std::chrono::milliseconds default_connect_timeout{10000};
+    static constexpr std::chrono::milliseconds default_silence_timeout{60000};
+
+    http_client_t();
+    ~http_client_t();
+    http_client_t(const http_client_t&) = delete;
+    http_client_t& operator=(const http_client_t&) = delete;
+
+    // Bounds of this client's socket operations (before connect).
+    void set_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
+    // The bounds new clients start with (the defaults above until changed; tests shorten them
+    // for silent peers). Returns the previous pair.
+    static std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
+    set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
+
+    // Stores the host, resolves it (the port is cfg::get_gateway_http_port(), 80 unless
+    // set) and connects to the first endpoint that accepts. Throws the system error.
+    void connect(const char* host);
+    const std::string& host() const { return host_; }
+
+    // GET path HTTP/1.0; the answer is read with download or download_to_file.
+    void write_get_request(const std::string& path);
+    // POST path HTTP/1.1 with "Content-Type: text/plain", then reads the response head:
+    // throws unless the status is 200. The response body is not read.
+    void write_post_text_request(const std::string& path, const std::string& body);
+    // POST path HTTP/1.0 with a form body, then stores the response body in `file`
+    // (download_to_file).
+    void write_post_form_request(const std::string& path, const std::string& body, const std::wstring& file,
+                                 details::feedback_t& feedback);
+
+    // Reads and checks the status line and the header block into `buffer`; returns the
+    // announced body length (0 when none). Bytes after the head stay in the buffer. Throws
+    // the system error when the connection ends before the head is complete, the document
+    // error "HTTP: Invalid response" for a status line that is not HTTP, and "HTTP: Response
+    // returned with status code %1" for any status other than 200.
+    int read_response(boost::asio::streambuf& buffer);
+    // Reads the response head, then copies the whole body into `out`. The end of the
+    // connection (or any socket error, a time-out included) ends the body without error.
+    void download(std::ostream& out, details::feedback_t& feedback);
+    // Creates or truncates the file (binary), then copies the body into it as download
+    // does. A file that cannot be opened raises no error; the body is then lost.
+    void download_to_file(const std::wstring& path, details::feedback_t& feedback);
+
+    // The request bytes of the three shapes, as they go on the wire.
+    static std::string get_request_bytes(const std::string& path, const std::string& host);
+    static std::string post_text_request_bytes(const std::string& path, const std::string& host,
+                                               const std::string& body);
+    static std::string post_form_request_bytes(const std::string& path, const std::string& host,
+                                               const std::string& body);
+
+    // The announced length of one header line (the carriage return kept at its end): the
+    // number after "Content-Length:" (case-sensitive, anywhere in the line; leading blanks
+    // skipped; no digits give 0), or -1 when the line does not carry it.
+    static int header_content_length(const std::string& line);
+
+private:
+    struct impl_t;
+    void send(const std::string& bytes);
+
+    std::string host_;
+    std::shared_ptr<impl_t> impl_;
+};
+
+} // namespace net

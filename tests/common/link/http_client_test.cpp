@@ -1,0 +1,273 @@
+// The HTTP client against a loopback server: the request bytes, the rules of the response
+// head, bodies, refusals and a silent peer.
+#include "link/http_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/text.hpp"
+#include "link/http_test_server.hpp"
+#include "link/sshd_server.hpp"
+#include "shell/settings.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using http_mode_e = test::http_test_server_t::mode_e;
+
+class http_client_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_port_ = cfg::get_device_setting(L"gateway-http-port", std::wstring());
+        test::use_as_gateway_http(server_);
+    }
+    void TearDown() override { cfg::set_device_setting(L"gateway-http-port", saved_port_); }
+
+    // GETs `path` from the server and returns the body.
+    std::string get(const std::string& path)
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_get_request(path);
+        std::ostringstream out;
+        net::details::feedback_t silent;
+        client.download(out, silent);
+        return out.str();
+    }
+
+    // The text of the failure a GET of `path` throws (empty when none).
+    std::string get_failure(const std::string& path)
+    {
+        try {
+            get(path);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    test::http_test_server_t server_;
+    std::wstring saved_port_;
+};
+
+TEST_F(http_client_test, request_bytes_of_the_three_shapes_as_they_arrive)
+{
+    server_.put_file("plant.bak", "body");
+    EXPECT_EQ(get("/lumofile/plant.bak"), "body");
+
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_post_text_request("/upload_lumoplant.cgi", "--abc--\r\nx\r\nyz\r\n--abc--\r\n");
+    }
+    {
+        server_.set_raw_response("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nzip");
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        // A local name outside the basic plane (the archive is named after the server).
+        const auto file = std::filesystem::temp_directory_path() / "system-Server\U0001F6AA.127.0.0.1.zip";
+        net::details::feedback_t silent;
+        client.write_post_form_request("/Zefra-server/logDownload/LogDownloadServlet", "log_type=SYSTEM_LOG",
+                                       from_utf8(file.string()), silent);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "zip");
+        std::filesystem::remove(file);
+    }
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], "GET /lumofile/plant.bak HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(requests[1], "POST /upload_lumoplant.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: 25\r\nConnection: close\r\n\r\n--abc--\r\nx\r\nyz\r\n--abc--\r\n");
+    EXPECT_EQ(requests[2], "POST /Zefra-server/logDownload/LogDownloadServlet HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                           "Accept: */*\r\nContent-Length: 19\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n"
+                           "log_type=SYSTEM_LOG");
+    EXPECT_EQ(server_.file("x"), "yz");
+}
+
+TEST_F(http_client_test, announced_length_of_a_header_line)
+{
+    const struct {
+        const char* line;
+        int length;
+    } cases[] = {
+        {"Content-Length: 12\r", 12},   {"Content-Length:12\r", 12},   {"Content-Length:   12\r", 12},
+        {"content-length: 12\r", -1},   {"X-Content-Length: 7\r", 7},  {"Content-Length: \r", 0},
+        {"Content-Length: 5abc\r", 5},  {"Content-Type: text/plain\r", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::http_client_t::header_content_length(c.line), c.length) << c.line;
+}
+
+TEST_F(http_client_test, response_heads_and_bodies)
+{
+    const struct {
+        const char* response;
+        int announced; // -1: the head is refused
+        const char* body_or_failure;
+    } cases[] = {
+        // The body arrives with the head and counts against the announced length.
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 5, "hello"},
+        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\nhello world!", 0, "hello world!"},
+        {"HTTP/1.1 200 OK\r\nContent-Length:12\r\nServer: x\r\n\r\nabc", 12, "abc"},
+        {"HTTP/1.1 200 OK\r\nContent-Length:   12\r\n\r\n", 12, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\nabcdefghi", 9, "abcdefghi"},
+        // No header line at all: the empty line follows the status line.
+        {"HTTP/1.0 200 OK\r\n\r\nplain", 0, "plain"},
+        {"HTTP/1.0 404 Not Found\r\n\r\n", -1, "HTTP: Response returned with status code 404"},
+        {"HTTP/1.1 204 No Content\r\n\r\n", -1, "HTTP: Response returned with status code 204"},
+        {"HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n", -1, "HTTP: Response returned with status code 301"},
+        {"ICY 200 OK\r\n\r\n", -1, "HTTP: Invalid response"},
+        {"<html><body>hello</body></html>\r\n", -1, "HTTP: Invalid response"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        server_.set_raw_response(c.response);
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_get_request("/x");
+        boost::asio::streambuf buffer;
+        if (c.announced < 0) {
+            try {
+                client.read_response(buffer);
+                ADD_FAILURE() << "accepted";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), c.body_or_failure);
+            }
+            continue;
+        }
+        EXPECT_EQ(client.read_response(buffer), c.announced);
+        EXPECT_EQ(get("/x"), c.body_or_failure);
+    }
+}
+
+TEST_F(http_client_test, end_of_connection_before_the_head_is_a_system_error)
+{
+    for (const char* response : {"", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n", "HTTP/1.0 200"}) {
+        server_.set_raw_response(response);
+        EXPECT_THROW(get("/x"), boost::system::system_error) << response;
+    }
+}
+
+TEST_F(http_client_test, body_cut_short_or_longer_ends_without_error)
+{
+    server_.put_file("plant.bak", std::string(10000, 'b'));
+    server_.set_mode(http_mode_e::truncated_e);
+    EXPECT_EQ(get("/lumofile/plant.bak"), std::string(5000, 'b'));
+    server_.set_raw_response("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nlonger than announced");
+    EXPECT_EQ(get("/x"), "longer than announced");
+}
+
+TEST_F(http_client_test, refusals_reach_the_caller_and_leave_an_empty_file)
+{
+    server_.set_mode(http_mode_e::not_found_e);
+    EXPECT_EQ(get_failure("/lumofile/plant.bak"), "HTTP: Response returned with status code 404");
+
+    const auto file = std::filesystem::temp_directory_path() / "http_client_refused.bin";
+    std::ofstream(file) << "earlier content";
+    net::http_client_t client;
+    client.connect("127.0.0.1");
+    client.write_get_request("/ramdisk/ossel.log.2");
+    net::details::feedback_t silent;
+    EXPECT_THROW(client.download_to_file(file.wstring(), silent), std::exception);
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    std::filesystem::remove(file);
+
+    server_.set_mode(http_mode_e::not_found_e);
+    net::http_client_t poster;
+    poster.connect("127.0.0.1");
+    try {
+        poster.write_post_text_request("/upload_lumoplant.cgi", "x");
+        ADD_FAILURE() << "a refused post passed";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "HTTP: Response returned with status code 404");
+    }
+}
+
+TEST_F(http_client_test, silence_and_no_listener_are_socket_errors)
+{
+    server_.set_mode(http_mode_e::silence_e);
+    net::http_client_t client;
+    client.set_timeouts(2000ms, 300ms);
+    client.connect("127.0.0.1");
+    client.write_get_request("/lumofile/plant.bak");
+    boost::asio::streambuf buffer;
+    try {
+        client.read_response(buffer);
+        ADD_FAILURE() << "a silent peer answered";
+    } catch (const boost::system::system_error& e) {
+        EXPECT_EQ(e.code(), boost::asio::error::timed_out);
+    }
+
+    cfg::set_device_setting(L"gateway-http-port", std::to_wstring(test::free_loopback_port()));
+    net::http_client_t refused;
+    EXPECT_THROW(refused.connect("127.0.0.1"), boost::system::system_error);
+    EXPECT_EQ(refused.host(), "127.0.0.1");
+}
+
+TEST_F(http_client_test, host_line_carries_the_text_given_to_connect)
+{
+    server_.set_raw_response("HTTP/1.0 200 OK\r\n\r\n");
+    net::http_client_t client;
+    client.connect("localhost");
+    client.write_get_request("/");
+    std::ostringstream out;
+    net::details::feedback_t silent;
+    client.download(out, silent);
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_NE(server_.requests()[0].find("\r\nHost: localhost\r\n"), std::string::npos);
+}
+
+TEST_F(http_client_test, cancelled_copy_writes_only_what_came_with_the_head)
+{
+    // A body much larger than one read: the copy stops at its first read.
+    server_.put_file("big", std::string(4 << 20, 'x'));
+    struct cancel_t : net::details::feedback_t {
+        bool is_cancelled() override { return true; }
+    } cancel;
+    net::http_client_t client;
+    client.connect("127.0.0.1");
+    client.write_get_request("/lumofile/big");
+    std::ostringstream out;
+    client.download(out, cancel);
+    EXPECT_LT(out.str().size(), std::size_t(4 << 20));
+}
+
+TEST_F(http_client_test, progress_comes_at_most_twice_a_second_with_the_bytes_still_to_come)
+{
+    // 2000 announced bytes in ten pieces 250 ms apart: about 2.5 s of body.
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 2000\r\n\r\n";
+    server_.set_slow_response(head + std::string(2000, 'p'), 11, 250ms);
+    struct recorder_t : net::details::feedback_t {
+        void progress(int remaining) override
+        {
+            calls.emplace_back(std::chrono::steady_clock::now(), remaining);
+        }
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> calls;
+    } recorder;
+    net::http_client_t client;
+    client.connect("127.0.0.1");
+    client.write_get_request("/x");
+    std::ostringstream out;
+    const auto start = std::chrono::steady_clock::now();
+    client.download(out, recorder);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.str(), std::string(2000, 'p'));
+    ASSERT_GE(recorder.calls.size(), 2u);
+    EXPECT_LE(recorder.calls.size(), static_cast<std::size_t>(elapsed / 500ms));
+    for (std::size_t i = 1; i < recorder.calls.size(); ++i) {
+        EXPECT_GT(recorder.calls[i].first - recorder.calls[i - 1].first, 500ms) << i;
+        EXPECT_LT(recorder.calls[i].second, recorder.calls[i - 1].second) << i;
+    }
+    EXPECT_GE(recorder.calls.front().second, 0);
+    EXPECT_LT(recorder.calls.front().second, 2000);
+}
+
+} // namespace
