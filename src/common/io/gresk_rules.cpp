@@ -1,5 +1,7 @@
 #include "io/gresk_rules.hpp"
 
+#include "io/aux_tree.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -184,9 +186,7 @@ namespace net {
 
 void add_aux_table_packets(const plant::plant_t& plant, plant::vertex_handle_t vertex, prog_pool_t& pool)
 {
-    plant::aux_entry_list_t tree;
-    plant::gather_aux_tree(plant, vertex, tree);
-    add_aux_table_values(pool, 64, tree);
+    add_aux_table_values(pool, 64, plant::gather_aux_tree(plant, vertex));
 }
 
 void add_event_rule_packets(const plant::plant_t& plant, plant::vertex_handle_t vertex, prog_pool_t& pool)

@@ -98,12 +98,12 @@ void add_module_values(const plant_t& plant, net::prog_pool_t& pool, const modul
     });
 }
 
-namespace {
-
 vertex_handle_t tree_parent(const plant_t& plant, vertex_handle_t vertex)
 {
-    return find_parent_node(plant, vertex, tree_categories());
+    return vertex ? find_parent_node(plant, vertex, tree_categories()) : nullptr;
 }
+
+namespace {
 
 // The pairs of one input event E below M, appended to `rules`.
 void add_event_rules(const plant_t& plant, vertex_handle_t event, vertex_handle_t programmed,
@@ -152,21 +152,6 @@ std::vector<input_rule_t> collect_input_rules(const plant_t& plant, vertex_handl
     return rules;
 }
 
-void gather_aux_tree(const plant_t& plant, vertex_handle_t vertex, aux_entry_list_t& list)
-{
-    if (auto* event = dynamic_cast<const node_relay_event_aux_t*>(&plant.data(vertex))) {
-        aux_entry_list_t entries;
-        event->collect_aux_entries(plant, vertex, entries);
-        for (const aux_entry_t& entry : entries)
-            if (entry.kind != 0)
-                merge_aux_entry(list, entry);
-        return;
-    }
-    vertex_list_t children;
-    collect_child_nodes(plant, vertex, tree_categories(), children);
-    for (vertex_handle_t child : children)
-        gather_aux_tree(plant, child, list);
-}
 
 namespace {
 

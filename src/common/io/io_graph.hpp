@@ -73,9 +73,8 @@ std::vector<input_rule_t> collect_input_rules(const plant_t& plant, vertex_handl
 
 // ---- aux tree --------------------------------------------------------------------------------
 
-// The merged entries of every aux event in the containment tree below the vertex (the vertex
-// included), depth first, parents before children; nothing below an aux event is visited.
-void gather_aux_tree(const plant_t& plant, vertex_handle_t vertex, aux_entry_list_t& list);
+// The vertex's parent in the containment tree; null for the root or a null vertex.
+vertex_handle_t tree_parent(const plant_t& plant, vertex_handle_t vertex);
 
 // ---- start-up ----------------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "io/relay_events.hpp"
 
+#include "io/io_graph.hpp"
+
 #include <algorithm>
 
 #include "aspects/link_candidates.hpp"
@@ -40,11 +42,6 @@ typename_pred_t make_type_pred(const type_keys_t& keys)
     for (const std::wstring& key : keys)
         pred.add(key);
     return pred;
-}
-
-vertex_handle_t tree_parent(const plant_t& plant, vertex_handle_t vertex)
-{
-    return vertex ? find_parent_node(plant, vertex, tree_categories()) : nullptr;
 }
 
 const node_relay_event_t* event_node(const plant_t& plant, vertex_handle_t event)

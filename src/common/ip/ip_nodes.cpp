@@ -136,7 +136,7 @@ node_server_t::node_server_t() : node_server_t(std::wstring(), nullptr, std::wst
 node_server_t::node_server_t(std::wstring name, doc::device_type_info_t* type, std::wstring identifier)
     : node_physical_t(std::move(name), type, std::move(identifier))
 {
-    address_ = call_server_address;
+    address_ = default_call_server_address;
     if (type && type->get_type_key() == L"brakka-loc")
         make_backup_ = false;
 }

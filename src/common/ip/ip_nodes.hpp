@@ -144,7 +144,7 @@ public:
     bool make_backup_ = true;
 };
 
-inline constexpr std::uint32_t call_server_address = 0xF00000;
+inline constexpr std::uint32_t default_call_server_address = 0xF00000;
 
 // ---- masters -------------------------------------------------------------------------------------
 
