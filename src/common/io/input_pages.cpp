@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "devtypes/aspect_io_use.hpp"
 #include "devtypes/field_binding.hpp"
 #include "devtypes/unique_check.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -107,19 +108,15 @@ void node_input_properties_t::add_controls(gui::container_t& container, doc::doc
 void node_input_properties_t::show(node_input_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::show(node, document, vertex);
-    if (!feedback_combo_.widget)
-        return;
-    feedback_combo_->clear();
-    gui::combo_handler_t(select_feedback_table(document.plant_, vertex))
-        .fill(feedback_combo_.widget, static_cast<int>(node.publish_));
+    exchange_choice(false, feedback_combo_, gui::combo_handler_t(select_feedback_table(document.plant_, vertex)),
+                    node.publish_);
 }
 
 void node_input_properties_t::apply(node_input_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    if (feedback_combo_.widget)
-        copy.publish_ = static_cast<std::uint32_t>(
-            gui::combo_handler_t(select_feedback_table(document.plant_, vertex)).get_value(feedback_combo_.widget));
+    exchange_choice(true, feedback_combo_, gui::combo_handler_t(select_feedback_table(document.plant_, vertex)),
+                    copy.publish_);
 }
 
 // ---- code input ----------------------------------------------------------------------------------
@@ -217,15 +214,8 @@ void node_module_jw16e_properties_t::transfer_links(Direction, node_module_jw16e
     const bool plate_row = !is_pad_59_connected(plant, vertex);
 
     show_row(aux_label_, aux_combo_, aux_row);
-    if (aux_row && aux_combo_.widget) {
-        const gui::combo_handler_t events(aux_event_entries());
-        if constexpr (Direction::applying) {
-            node.aux_ = static_cast<std::uint32_t>(events.get_value(aux_combo_.widget));
-        } else {
-            aux_combo_->clear();
-            events.fill(aux_combo_.widget, static_cast<int>(node.aux_));
-        }
-    }
+    if (aux_row)
+        exchange_choice(Direction::applying, aux_combo_, gui::combo_handler_t(aux_event_entries()), node.aux_);
 
     show_row(plate_label_, plate_combo_, plate_row);
     if (plate_row && plate_combo_.widget) {

@@ -6,6 +6,8 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
+#include "devtypes/aspect_io_use.hpp"
+#include "devtypes/field_binding.hpp"
 #include "gui/aspects.hpp"
 
 namespace plant {
@@ -126,34 +128,30 @@ void node_relay2_properties_t::show_as_role()
         number_label_->set_text(translate(L"Default role:"));
 }
 
+template <class Direction>
+void node_relay2_properties_t::transfer(Direction, node_relay2_t& node)
+{
+    exchange_choice(Direction::applying, time_combo_, gui::combo_handler_t(numbered_relay_time_entries()), node.time_);
+    if (is_gresk2_relay(node)) {
+        exchange_choice(Direction::applying, number_combo_, gui::combo_handler_t(gresk2_number_entries()), node.number_);
+        return;
+    }
+    show_as_role();
+    // The role of the other numbered relays is shown only: their number stays.
+    if constexpr (!Direction::applying)
+        exchange_choice(false, number_combo_, gui::combo_handler_t(relay_role_entries()), node.number_);
+}
+
 void node_relay2_properties_t::show(node_relay2_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::show(node, document, vertex);
-    if (time_combo_.widget) {
-        time_combo_->clear();
-        gui::combo_handler_t(numbered_relay_time_entries()).fill(time_combo_.widget, static_cast<int>(node.time_));
-    }
-    if (!number_combo_.widget)
-        return;
-    number_combo_->clear();
-    if (is_gresk2_relay(node)) {
-        gui::combo_handler_t(gresk2_number_entries()).fill(number_combo_.widget, static_cast<int>(node.number_));
-    } else {
-        show_as_role();
-        gui::combo_handler_t(relay_role_entries()).fill(number_combo_.widget, static_cast<int>(node.number_));
-    }
+    transfer(doc::show_direction_t{}, node);
 }
 
 void node_relay2_properties_t::apply(node_relay2_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    if (time_combo_.widget)
-        copy.time_ = static_cast<std::uint32_t>(gui::combo_handler_t(numbered_relay_time_entries()).get_value(time_combo_.widget));
-    // The role of the other numbered relays is shown only: their number stays.
-    if (is_gresk2_relay(copy) && number_combo_.widget)
-        copy.number_ = static_cast<std::uint32_t>(gui::combo_handler_t(gresk2_number_entries()).get_value(number_combo_.widget));
-    else
-        show_as_role();
+    transfer(doc::apply_direction_t{}, copy);
 }
 
 // ---- relay ---------------------------------------------------------------------------------------
@@ -168,32 +166,26 @@ void node_relay_properties_t::add_controls(gui::container_t& container, doc::doc
         container << translate(L"Feedback type") << feedback_combo_ << gui::newline;
 }
 
+template <class Direction>
+void node_relay_properties_t::transfer(Direction, node_relay_t& node, const plant_t& plant, vertex_handle_t vertex)
+{
+    const relay_time_table_t table = select_relay_time_table(plant, vertex);
+    exchange_choice(Direction::applying, time_combo_,
+                    gui::combo_handler_int_t(table.entries, table.maximum, table.minimum), node.time_);
+    exchange_choice(Direction::applying, feedback_combo_, gui::combo_handler_t(relay_feedback_entries()),
+                    node.publish_);
+}
+
 void node_relay_properties_t::show(node_relay_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::show(node, document, vertex);
-    if (time_combo_.widget) {
-        const relay_time_table_t table = select_relay_time_table(document.plant_, vertex);
-        time_combo_->clear();
-        gui::combo_handler_int_t(table.entries, table.maximum, table.minimum)
-            .fill(time_combo_.widget, static_cast<int>(node.time_));
-    }
-    if (feedback_combo_.widget) {
-        feedback_combo_->clear();
-        gui::combo_handler_t(relay_feedback_entries()).fill(feedback_combo_.widget, static_cast<int>(node.publish_));
-    }
+    transfer(doc::show_direction_t{}, node, document.plant_, vertex);
 }
 
 void node_relay_properties_t::apply(node_relay_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    if (time_combo_.widget) {
-        const relay_time_table_t table = select_relay_time_table(document.plant_, vertex);
-        copy.time_ = static_cast<std::uint32_t>(
-            gui::combo_handler_int_t(table.entries, table.maximum, table.minimum).get_value(time_combo_.widget));
-    }
-    if (feedback_combo_.widget)
-        copy.publish_ =
-            static_cast<std::uint32_t>(gui::combo_handler_t(relay_feedback_entries()).get_value(feedback_combo_.widget));
+    transfer(doc::apply_direction_t{}, copy, document.plant_, vertex);
 }
 
 // ---- installation --------------------------------------------------------------------------------

@@ -54,6 +54,8 @@ public:
 private:
     // The row as a fixed role: the list disabled, the caption "Default role:".
     void show_as_role();
+    template <class Direction>
+    void transfer(Direction direction, node_relay2_t& node);
 };
 
 class node_relay_properties_t : public virtual node_named_properties_t {
@@ -67,6 +69,11 @@ public:
 
     gui::combo_slot_t feedback_combo_;
     gui::combo_slot_t time_combo_;
+
+private:
+    // Both rows through the table the relay's place and type choose.
+    template <class Direction>
+    void transfer(Direction direction, node_relay_t& node, const plant_t& plant, vertex_handle_t vertex);
 };
 
 template <>
