@@ -171,9 +171,7 @@ void publish_linked_input(doc::document_t& document, vertex_handle_t vertex)
     if (!input || input->publish_ != 0)
         return;
     constexpr std::uint32_t notify_only_to_gateways = 4;
-    document.run_command(std::make_shared<doc::command_value_update_t<node_input_t, std::uint32_t>>(
-        vertex, [](node_input_t& node, std::uint32_t value) { return node.set_publish(value); },
-        notify_only_to_gateways));
+    doc::update_input_value(document, vertex, &node_input_t::set_publish, notify_only_to_gateways);
 }
 
 // ---- the module chooser -----------------------------------------------------------------------------

@@ -2,14 +2,10 @@
 
 #include "devtypes/io_nodes.hpp"
 
-#include <array>
 #include <bit>
 #include <memory>
-#include <atomic>
 #include <mutex>
-#include <type_traits>
 
-#include <boost/archive/basic_xml_iarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
@@ -107,19 +103,42 @@ bool is_io_number_taken(const plant_t& plant, vertex_handle_t self, std::uint32_
 }
 
 // Keeps the node's number when it is set and no other input or relay uses it; otherwise the
-// node takes the lowest free number through one undoable value update.
-template <class Node>
-void number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
-                         std::uint32_t (Node::*setter)(std::uint32_t))
+// node takes the lowest free number through one undoable value update. True when it changed.
+bool number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
+                         std::uint32_t (node_input_t::*setter)(std::uint32_t))
 {
     if (current != 0 && !is_io_number_taken(document.plant_, vertex, current))
-        return;
-    document.run_command(std::make_shared<doc::command_value_update_t<Node, std::uint32_t>>(
-        vertex, [setter](Node& node, std::uint32_t value) { return (node.*setter)(value); },
-        find_free_io_number(document.plant_, vertex)));
+        return false;
+    doc::update_input_value(document, vertex, setter, find_free_io_number(document.plant_, vertex));
+    return true;
+}
+
+bool number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
+                         std::uint32_t (node_relay_t::*setter)(std::uint32_t))
+{
+    if (current != 0 && !is_io_number_taken(document.plant_, vertex, current))
+        return false;
+    doc::update_relay_value(document, vertex, setter, find_free_io_number(document.plant_, vertex));
+    return true;
 }
 
 } // namespace
+
+void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry)
+{
+    for (aux_entry_t& held : list) {
+        if (held.kind != entry.kind)
+            continue;
+        if (aux_entry_contains(held, entry))
+            return;
+        if (aux_entry_contains(entry, held)) {
+            held.value = entry.value;
+            held.range = entry.range;
+            return;
+        }
+    }
+    list.push_back(entry);
+}
 
 std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self)
 {
@@ -190,6 +209,12 @@ node_input_code_t::node_input_code_t(const std::wstring& text, doc::device_type_
 node_input_code_t::~node_input_code_t() = default;
 vertex_data_t* node_input_code_t::clone() const { return new node_input_code_t(*this); }
 
+std::wstring node_input_code_t::get_icon(const plant_t* plant, vertex_handle_t vertex) const
+{
+    std::wstring icon = node_named_t::get_icon(plant, vertex);
+    return code_.empty() ? make_marked_icon_name(icon, L"U") : icon;
+}
+
 std::wstring node_input_code_t::set_identifier(std::wstring identifier)
 {
     std::swap(code_, identifier);
@@ -231,15 +256,31 @@ void node_input_rfid_t::serialize(Archive& ar, const unsigned int version)
 
 namespace {
 
-// Numbers of relays read from version-2 records, which store none: [0] text, [1] XML.
-std::array<std::atomic<std::uint32_t>, 2> old_relay_numbers{1, 1};
-
-template <class Archive>
-constexpr bool is_xml_archive_v = std::is_base_of_v<boost::archive::basic_xml_iarchive<Archive>, Archive>;
+// The numbers given to relays read from version-2 records, which store none: one count per
+// archive (so per file read), kept by the archive itself.
+struct old_relay_numbers_t {
+    std::uint32_t next = 1;
+};
+const int old_relay_numbers_key = 0;
 
 } // namespace
 
-std::uint32_t peek_old_relay_number(bool xml) { return old_relay_numbers[xml ? 1 : 0].load(); }
+std::size_t settle_loaded_relays(doc::document_t& document)
+{
+    std::vector<vertex_handle_t> marked;
+    for_each_vertex(document.plant_, [&](vertex_handle_t vertex) {
+        if (auto* relay = dynamic_cast<node_relay_t*>(&document.plant_.data(vertex)))
+            if (relay->take_loaded_without_number())
+                marked.push_back(vertex);
+    });
+    std::size_t changed = 0;
+    for (vertex_handle_t vertex : marked) {
+        const auto& relay = dynamic_cast<const node_relay_t&>(document.plant_.data(vertex));
+        if (number_on_insertion(document, vertex, relay.address_, &node_relay_t::set_address))
+            ++changed;
+    }
+    return changed;
+}
 
 node_relay_t::node_relay_t(const std::wstring& text, doc::device_type_info_t* type)
     : node_named_t(translate_string(L"Relay") + L" " + text, type)
@@ -302,7 +343,10 @@ void node_relay_t::serialize(Archive& ar, const unsigned int version)
         // These records carry no number: the relay takes the next of the run.
         if constexpr (Archive::is_loading::value) {
             publish_ = 0;
-            address_ = old_relay_numbers[is_xml_archive_v<Archive> ? 1 : 0]++;
+            auto& numbers = ar.template get_helper<old_relay_numbers_t>(
+                const_cast<int*>(&old_relay_numbers_key));
+            address_ = numbers.next++;
+            loaded_without_number_ = true;
         }
         return;
     }
@@ -481,6 +525,41 @@ node_module_jw16e_t::node_module_jw16e_t(std::wstring name, doc::device_type_inf
 
 node_module_jw16e_t::~node_module_jw16e_t() = default;
 std::wstring node_module_jw16e_t::get_identifier() const { return identifier_; }
+
+std::wstring node_module_jw16e_t::get_icon(const plant_t* plant, vertex_handle_t vertex) const
+{
+    std::wstring icon = node_named_t::get_icon(plant, vertex);
+    return identifier_.empty() ? make_marked_icon_name(icon, L"U") : icon;
+}
+
+void node_module_jw16e_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    const plant_t& plant = document.plant_;
+    const auto [edge, end] = find_parent_edge(plant, vertex, category_mask_t(access_ctrl_jw16e_e));
+    if (edge == end || plant.edge_color(*edge) != attach_color_e)
+        return;
+    const vertex_handle_t pad = plant.far_end(*edge);
+    const vertex_handle_t owner = plant.get_pad_owner(pad);
+    auto* module = owner ? dynamic_cast<const node_addressable_t*>(&plant.data(owner)) : nullptr;
+    if (!module || module->get_type_name() != L"module-tsn08")
+        return;
+    std::uint32_t before = 0;
+    for (auto [it, last] = plant.incident_edges(pad); it != last; ++it) {
+        if (plant.edge_color(*it) != attach_color_e)
+            continue;
+        if (plant.far_end(*it) == vertex)
+            break;
+        ++before;
+    }
+    document.update_addressable_value(
+        vertex,
+        [](node_addressable_t& node, std::uint32_t address) {
+            const std::uint32_t previous = node.get_address();
+            node.set_address(address);
+            return previous;
+        },
+        module->get_address() + before);
+}
 vertex_data_t* node_module_jw16e_t::clone() const { return new node_module_jw16e_t(*this); }
 
 std::wstring node_module_jw16e_t::set_identifier(std::wstring identifier)
@@ -575,6 +654,24 @@ void node_gresk3plim_t::serialize(Archive& ar, const unsigned int version)
 }
 
 } // namespace plant
+
+namespace doc {
+
+void update_input_value(document_t& document, vertex_handle_t vertex, input_value_setter_t setter, std::uint32_t value)
+{
+    LZ_ASSERT(vertex && setter);
+    document.run_command(std::make_shared<command_value_update_t<plant::node_input_t, std::uint32_t>>(
+        vertex, std::move(setter), value));
+}
+
+void update_relay_value(document_t& document, vertex_handle_t vertex, relay_value_setter_t setter, std::uint32_t value)
+{
+    LZ_ASSERT(vertex && setter);
+    document.run_command(std::make_shared<command_value_update_t<plant::node_relay_t, std::uint32_t>>(
+        vertex, std::move(setter), value));
+}
+
+} // namespace doc
 
 LZ_INSTANTIATE_SERIALIZE(plant::node_input_t)
 LZ_INSTANTIATE_SERIALIZE(plant::node_input_code_t)

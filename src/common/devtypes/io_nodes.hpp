@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/version.hpp>
 
+#include "core/commands.hpp"
 #include "core/nodes.hpp"
 
 namespace net {
@@ -38,6 +40,18 @@ struct aux_entry_t {
     }
 };
 using aux_entry_list_t = std::vector<aux_entry_t>;
+
+// The first value past the entry (value - range, unsigned): value + 1 for a single value.
+inline std::uint32_t aux_entry_end(const aux_entry_t& entry) { return entry.value - entry.range; }
+// a holds every value of b (compared unsigned).
+inline bool aux_entry_contains(const aux_entry_t& a, const aux_entry_t& b)
+{
+    return a.value <= b.value && aux_entry_end(b) <= aux_entry_end(a);
+}
+// Merges the entry into the list: the first entry of the same kind that holds it or that it
+// holds decides (the entry is dropped, or that entry widens to it); without such an entry it
+// is appended.
+void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry);
 
 // ---- inputs ------------------------------------------------------------------------------
 
@@ -83,6 +97,8 @@ public:
     ~node_input_code_t() override;
 
     vertex_data_t* clone() const override;
+    // The type's icon, marked "U" while code_ is empty.
+    std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
     // Stores the text in code_; returns the previous code. get_identifier stays empty.
     std::wstring set_identifier(std::wstring identifier) override;
     // Kind bits of the access entry: 4 keypad code.
@@ -130,6 +146,12 @@ public:
     // Stores the number; returns the previous one.
     std::uint32_t set_address(std::uint32_t address);
 
+    // Clears the mark of a relay read from a record without a number; true when it was set.
+    bool take_loaded_without_number()
+    {
+        return std::exchange(loaded_without_number_, false);
+    }
+
     // Appends value 26 (time_, 32-bit), the marker 0x4019 and one value 25 per non-empty
     // entry of the relay events on the relay's event pad (category 27), in attachment order.
     // More than `max_entries` entries in all (empty ones counted) raise the document error
@@ -150,15 +172,22 @@ public:
     std::uint32_t address_ = 0;
     // Feedback mode towards gateways: 0 none, 1 ON when NO, 2 OFF when NO.
     std::uint32_t publish_ = 0;
+
+private:
+    // Read from a record that stores no number (class version 2): the number is the read's
+    // count, and may collide with another input's or relay's (see settle_loaded_relays).
+    bool loaded_without_number_ = false;
 };
 
 // The lowest number that no input or relay of the plant other than `self` uses; 0 is never
 // free. When every bit of the used words is taken, the first number past them.
 std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self);
 
-// The number the next relay read from a version-2 record takes (one counter per archive
-// kind, from 1, for the whole run).
-std::uint32_t peek_old_relay_number(bool xml);
+// After a plant was read: each relay read from a record that stores no number keeps the
+// number the read gave it (1, 2, ... in the order read) unless another input or relay holds
+// it; then it takes the lowest free number through an undoable update. Returns how many
+// relays were renumbered.
+std::size_t settle_loaded_relays(doc::document_t& document);
 
 // A relay of a module (or a panel output, whose number_ is its role code).
 class node_relay2_t : public node_named_t {
@@ -272,7 +301,12 @@ public:
     ~node_module_jw16e_t() override;
 
     std::wstring get_identifier() const override;
+    // The type's icon, marked "U" while identifier_ is empty.
+    std::wstring get_icon(const plant_t* plant, vertex_handle_t vertex) const override;
     vertex_data_t* clone() const override;
+    // On a TSN08 module's pad (category 58): the TSN08's address plus the number of modules
+    // attached to that pad before this one (one undoable step). Elsewhere nothing changes.
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     // Stores the text in identifier_; returns the previous one.
     std::wstring set_identifier(std::wstring identifier) override;
     // True when the module has no linked plate: only then does it give its own call entry.
@@ -329,6 +363,27 @@ vertex_handle_t find_linked_plate(const plant_t& plant, vertex_handle_t vertex);
 void register_io_node_export_keys();
 
 } // namespace plant
+
+namespace doc {
+
+// An input or relay may have been replaced by a node of another class since the command
+// was made: the command then exchanges nothing.
+template <>
+struct value_update_tolerates_other_data<plant::node_input_t> : std::true_type {};
+template <>
+struct value_update_tolerates_other_data<plant::node_relay_t> : std::true_type {};
+
+// The number or feedback mode of the input at the vertex (node_input_t::set_input,
+// set_publish), or the number of the relay (node_relay_t::set_address), changed through the
+// setter as one undoable command of the document; undo and redo exchange the two values.
+using input_value_setter_t = command_value_update_t<plant::node_input_t, std::uint32_t>::setter_t;
+using relay_value_setter_t = command_value_update_t<plant::node_relay_t, std::uint32_t>::setter_t;
+void update_input_value(document_t& document, vertex_handle_t vertex, input_value_setter_t setter,
+                        std::uint32_t value);
+void update_relay_value(document_t& document, vertex_handle_t vertex, relay_value_setter_t setter,
+                        std::uint32_t value);
+
+} // namespace doc
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(plant::node_relay_event_t)
 

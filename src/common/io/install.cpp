@@ -1,11 +1,18 @@
 #include "io/install.hpp"
 
+#include "io/gresk_rules.hpp"
 #include "io/input_pages.hpp"
+#include "io/io_graph.hpp"
 
 namespace plant {
 
 void install_io()
 {
+    // I/O nodes: relays read without a number are renumbered after a load.
+    install_io_node_services();
+    // Event rules: the aux-event rule builder, the aux-table and event-rule packets.
+    install_gresk_rules();
+    // The input, module, relay and relay-event pages.
     install_io_pages();
 }
 

@@ -333,17 +333,21 @@ TEST(UserIoNodeRecords, OldRelayRecords)
     erase_item(version2, L"publish_");
     erase_item(version2, L"address_");
 
-    // Each relay of such a record takes the next number of the run, per archive kind.
-    const std::uint32_t next_xml = peek_old_relay_number(true);
-    const std::uint32_t next_text = peek_old_relay_number(false);
-    node_relay_t first, second;
-    test::load_xml(version2, first, "node");
-    test::load_xml(version2, second, "node");
-    EXPECT_EQ(first.address_, next_xml);
-    EXPECT_EQ(second.address_, next_xml + 1);
-    EXPECT_EQ(first.publish_, 0u);
-    EXPECT_EQ(first.time_, 1u);
-    EXPECT_EQ(peek_old_relay_number(false), next_text);
+    // Such a record takes the count of its own read: every read starts again at 1 (the
+    // plant tests read two in one file).
+    for (int read = 0; read < 2; ++read) {
+        node_relay_t back;
+        test::load_xml(version2, back, "node");
+        EXPECT_EQ(back.address_, 1u) << read;
+        EXPECT_EQ(back.publish_, 0u);
+        EXPECT_EQ(back.time_, 1u);
+        EXPECT_TRUE(back.take_loaded_without_number());
+        EXPECT_FALSE(back.take_loaded_without_number());
+    }
+    node_relay_t current;
+    test::load_xml(test::save_xml(relay, "node"), current, "node");
+    EXPECT_EQ(current.address_, 40u);
+    EXPECT_FALSE(current.take_loaded_without_number());
 
     for (unsigned stored : {0u, 1u}) {
         node_relay_t back;
@@ -608,6 +612,97 @@ TEST(IoNodes, InputNumberIsProgrammedWhenPublishedOrLinked)
     vertex_handle_t event = b.node(L"event");
     b.attach(input, b.pad(event, plimevent_target_e));
     EXPECT_EQ(in->get_number(b.plant, input), 3u);
+}
+
+class icon_type_t : public key_type_t {
+public:
+    using key_type_t::key_type_t;
+    std::wstring get_icon() const override { return L"in.png"; }
+};
+
+TEST(IoNodes, UnsetMarkerOnCodeBadgeInputsAndJw16eModules)
+{
+    icon_type_t type(L"rfid-input");
+    for (node_input_code_t* input : {static_cast<node_input_code_t*>(new node_input_rfid_t(L"1", &type)),
+                                     new node_input_code_t(L"1", &type)}) {
+        std::unique_ptr<node_input_code_t> held(input);
+        EXPECT_EQ(input->get_icon(nullptr, nullptr), L"U-in.png");
+        input->set_identifier(L"1234");
+        EXPECT_EQ(input->get_icon(nullptr, nullptr), L"in.png");
+        EXPECT_EQ(input->get_identifier(), L"");
+        input->clear_identifier();
+        EXPECT_EQ(input->code_, L"");
+    }
+    node_input_t plain(L"1", &type);
+    EXPECT_EQ(plain.get_icon(nullptr, nullptr), L"in.png");
+    node_module_jw16e_t jw(L"J", &type);
+    EXPECT_EQ(jw.get_icon(nullptr, nullptr), L"U-in.png");
+    jw.set_identifier(L"12");
+    EXPECT_EQ(jw.get_icon(nullptr, nullptr), L"in.png");
+    EXPECT_EQ(jw.get_identifier(), L"12");
+}
+
+// The modules on a TSN08's pad take its address and the following ones in attachment order.
+TEST(IoNodes, Jw16eAddressFollowsItsTsn08Module)
+{
+    key_type_t tsn08(L"module-tsn08"), other(L"module-other");
+    for (doc::device_type_info_t* owner_type : std::vector<doc::device_type_info_t*>{&tsn08, &other}) {
+        test::test_document_t document;
+        test::doc_builder_t b(document);
+        auto owner = boost::make_shared<node_physical_t>(L"T", owner_type, L"");
+        owner->set_address(0x100);
+        vertex_handle_t module = document.plant_.add_vertex(owner);
+        vertex_handle_t pad = b.pad(module, access_ctrl_jw16e_e, 4);
+        std::vector<boost::shared_ptr<node_module_jw16e_t>> jws;
+        for (int i = 0; i < 3; ++i) {
+            jws.push_back(boost::make_shared<node_module_jw16e_t>(L"J", nullptr));
+            jws.back()->set_address(0x7);
+            vertex_handle_t v = document.plant_.add_vertex(jws.back());
+            b.attach(v, pad);
+            jws.back()->on_inserted(document, v);
+        }
+        document.end_transaction(document, true, true);
+        const bool on_tsn08 = owner_type == &tsn08;
+        EXPECT_EQ(jws[2]->get_address(), on_tsn08 ? 0x102u : 0x7u);
+        EXPECT_EQ(jws[0]->get_address(), on_tsn08 ? 0x100u : 0x7u);
+        if (on_tsn08) {
+            document.undo(document);
+            EXPECT_EQ(jws[2]->get_address(), 0x7u) << "one undoable step";
+        }
+    }
+    // Hung on nothing: the address stays.
+    test::test_document_t document;
+    auto alone = boost::make_shared<node_module_jw16e_t>(L"J", nullptr);
+    alone->set_address(0x33);
+    alone->on_inserted(document, document.plant_.add_vertex(alone));
+    EXPECT_EQ(alone->get_address(), 0x33u);
+}
+
+// The value commands of inputs and relays exchange their values on undo and redo, and leave a
+// vertex alone that no longer holds a node of their class.
+TEST(IoNodes, ValueCommandsUndoRedoAndOtherData)
+{
+    test::test_document_t document;
+    auto input = boost::make_shared<node_input_t>(L"i", nullptr);
+    vertex_handle_t in = document.plant_.add_vertex(input);
+    auto relay = boost::make_shared<node_relay_t>(L"r", nullptr);
+    vertex_handle_t out = document.plant_.add_vertex(relay);
+    doc::update_input_value(document, in, &node_input_t::set_publish, 4);
+    doc::update_relay_value(document, out, &node_relay_t::set_address, 9);
+    document.end_transaction(document, true, true);
+    EXPECT_EQ(input->publish_, 4u);
+    EXPECT_EQ(relay->address_, 9u);
+    document.undo(document);
+    EXPECT_EQ(input->publish_, 0u);
+    EXPECT_EQ(relay->address_, 0u);
+    document.redo(document);
+    EXPECT_EQ(input->publish_, 4u);
+    EXPECT_EQ(relay->address_, 9u);
+
+    // The relay's vertex now holds a plain named node: undo changes nothing and does not fail.
+    document.plant_.replace_vertex_data(out, boost::make_shared<node_named_t>(L"n", nullptr));
+    EXPECT_NO_THROW(document.undo(document));
+    EXPECT_EQ(input->publish_, 0u);
 }
 
 // ---- numbering of inputs and relays -------------------------------------------------------------
