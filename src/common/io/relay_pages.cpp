@@ -44,23 +44,12 @@ const type_keys_t door_status_keys = {L"relay_doorstatus", L"relay_opendoor", L"
 
 bool is_gresk2_relay(const node_named_t& node) { return node.get_type_name() == L"gresk2relay"; }
 
-template <std::size_t N>
-struct numbered_table_t {
-    std::array<std::wstring, N> texts;
-    std::array<combo_entry_t, N + 1> entries{};
-    void set(std::size_t index, std::wstring text, int value)
-    {
-        texts[index] = std::move(text);
-        entries[index] = {texts[index].c_str(), value};
-    }
-};
-
 } // namespace
 
 const combo_entry_t* numbered_relay_time_entries()
 {
     static const auto table = [] {
-        numbered_table_t<numbered_time_count> t;
+        details::combo_table_t<numbered_time_count> t;
         int value = 0;
         for (int seconds = 1; seconds <= numbered_second_steps; ++seconds, ++value)
             t.set(value, std::to_wstring(seconds) + L"\"", value);
@@ -75,7 +64,6 @@ const combo_entry_t* numbered_relay_time_entries()
                 text += L" 30\"";
             t.set(value, text, value);
         }
-        t.entries[numbered_time_count] = {nullptr, 0};
         return t;
     }();
     return table.entries.data();
@@ -84,10 +72,9 @@ const combo_entry_t* numbered_relay_time_entries()
 const combo_entry_t* gresk2_number_entries()
 {
     static const auto table = [] {
-        numbered_table_t<16> t;
+        details::combo_table_t<16> t;
         for (int number = 0; number < 16; ++number)
             t.set(number, std::to_wstring(number), number);
-        t.entries[16] = {nullptr, 0};
         return t;
     }();
     return table.entries.data();

@@ -9,13 +9,31 @@
 //
 // The role of a numbered relay that is not a Gresk/2 relay is fixed by its creation: the
 // page shows it and never writes it back, so a role the table lacks stays as it is.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace plant {
+
+namespace details {
+// A combo table made at run time: N rows, their texts kept alive, then the null row.
+template <std::size_t N>
+struct combo_table_t {
+    std::array<std::wstring, N> texts;
+    std::array<combo_entry_t, N + 1> entries{};
+    void set(std::size_t index, std::wstring text, int value)
+    {
+        texts[index] = std::move(text);
+        entries[index] = {texts[index].c_str(), value};
+    }
+};
+} // namespace details
 
 // The activation times of numbered relays: 1" to 16" = 0 to 15, 30" = 16, 60" = 17, then
 // half minutes from 1' 30" = 18 to 8' = 31.
