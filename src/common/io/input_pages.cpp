@@ -89,7 +89,7 @@ const combo_entry_t* select_feedback_table(const plant_t& plant, vertex_handle_t
         const vertex_handle_t owner = plant.get_pad_owner(plant.far_end(*it));
         if (!owner)
             continue;
-        debug_trace((L"Green connection to node " + addresses::describe(plant, owner)).c_str());
+        debug_trace((L"Green connection to node " + addresses::describe(plant, owner) + L"\n").c_str());
         if (area_of(plant, owner) != own_area)
             return input_feedback_entries(true);
     }

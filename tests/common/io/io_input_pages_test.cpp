@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/trace_capture.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "io/input_pages.hpp"
 #include "io_pages_fixture.hpp"
@@ -54,7 +55,15 @@ TEST_F(InputPages, an_input_attached_in_another_area_gets_the_reduced_table_and_
 {
     EXPECT_EQ(plant::find_nearest_address(graph(), far_event), 0x020100u);
     EXPECT_EQ(plant::select_feedback_table(graph(), in1), plant::input_feedback_entries(false));
-    EXPECT_EQ(plant::select_feedback_table(graph(), far_input), plant::input_feedback_entries(true));
+    {
+        test::trace_capture_t trace;
+        EXPECT_EQ(plant::select_feedback_table(graph(), far_input), plant::input_feedback_entries(true));
+        // Its own panel first, then the event of the other area, where the walk ends.
+        const std::vector<std::string> lines = trace.lines();
+        ASSERT_EQ(lines.size(), 2u) << lines.front();
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("Green connection to node ", 0), 0u) << line;
+    }
 
     document.ossel_ = true;
     window_t& panel = open(far_input);
