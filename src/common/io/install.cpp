@@ -3,11 +3,14 @@
 #include "io/gresk_rules.hpp"
 #include "io/input_pages.hpp"
 #include "io/io_graph.hpp"
+#include "io/io_types.hpp"
 
 namespace plant {
 
 void install_io()
 {
+    // The 21 input and output types, in their registry order.
+    doc::register_io_device_types();
     // I/O nodes: relays read without a number are renumbered after a load.
     install_io_node_services();
     // Event rules: the aux-event rule builder, the aux-table and event-rule packets.
