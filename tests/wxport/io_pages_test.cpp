@@ -71,6 +71,10 @@ struct wx_io_pages_plant_t {
         jw16e_node->address_ = 0x0100;
         jw16e = add(jw16e_node, pad(tsn08, plant::access_ctrl_jw16e_e, 4));
         pad(jw16e, plant::plate_jw16e_e, 1);
+        users = add(boost::make_shared<plant::node_named_t>(L"Residents", wx_io_pages_type(L"users")), tree);
+        aux_event = add(boost::make_shared<plant::node_relay_event_aux_t>(L"Aux 16", wx_io_pages_type(L"relayevent"), 48),
+                        document.plant_.find_pad(relay, plant::plimevent_e));
+        document.plant_.add_edge(pad(aux_event, plant::plimevent_target_e, 1), users, 0, plant::attach_color_e);
     }
 
     using vertex_handle_t = plant::vertex_handle_t;
@@ -91,6 +95,7 @@ struct wx_io_pages_plant_t {
 
     wx_io_pages_document_t document;
     vertex_handle_t root = nullptr, panel = nullptr, relay = nullptr, tsn08 = nullptr, jw16e = nullptr;
+    vertex_handle_t users = nullptr, aux_event = nullptr;
 };
 
 // The texts of the page's shown labels.
@@ -107,7 +112,7 @@ std::set<std::wstring> wx_io_pages_show(doc::document_t& document, plant::vertex
 
 } // namespace
 
-TEST(wx_io_pages, the_jw16e_and_relay_pages_show_their_rows_inside_the_page)
+TEST(wx_io_pages, the_jw16e_relay_and_event_pages_show_their_rows_inside_the_page)
 {
     const plant::node_services_t saved = plant::node_services();
     doc::install_page_services();
@@ -125,5 +130,9 @@ TEST(wx_io_pages, the_jw16e_and_relay_pages_show_their_rows_inside_the_page)
     const std::set<std::wstring> tsn08 = wx_io_pages_show(plant.document, plant.tsn08, "io_pages/tsn08");
     EXPECT_TRUE(tsn08.count(L"Identifier"));
     EXPECT_FALSE(tsn08.count(L"Door open twin Aux"));
+
+    const std::set<std::wstring> aux = wx_io_pages_show(plant.document, plant.aux_event, "io_pages/aux_event");
+    for (const wchar_t* caption : {L"Name", L"Event type", L"Event source"})
+        EXPECT_TRUE(aux.count(caption)) << to_utf8(caption);
     plant::node_services() = saved;
 }

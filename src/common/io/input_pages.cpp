@@ -15,6 +15,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "devtypes/validation.hpp"
 #include "gui/aspects.hpp"
+#include "io/event_pages.hpp"
 #include "io/relay_pages.hpp"
 
 namespace plant {
@@ -257,6 +258,7 @@ void install_io_pages()
 {
     install_input_pages();
     install_relay_pages();
+    install_event_pages();
 }
 
 } // namespace plant
