@@ -119,6 +119,15 @@ TEST_F(EventPages, the_aux_source_is_relinked_by_the_page_and_none_removes_it)
     page->apply();
     EXPECT_TRUE(source_of(e).empty());
 
+    // A latch away from the latch panels: its type is not in the table, the page must be
+    // given one, and no link is stored.
+    dynamic_cast<plant::node_relay_event_aux_t&>(graph().data(e)).type_ = 96;
+    window_t& unknown = open(e);
+    EXPECT_EQ(unknown.combo_after(L"Event type").get_selected_index(), -1);
+    ASSERT_TRUE(unknown.combo_after(L"Event source").pick(L"Users A"));
+    EXPECT_THROW(page->apply(), std::exception);
+    EXPECT_TRUE(source_of(e).empty());
+
     // The Pavro panel's event lists the Tarn block's scope.
     std::vector<std::wstring> latch_sources = open(event(g2, 5)).combo_after(L"Event source").entry_texts();
     EXPECT_EQ(latch_sources, (std::vector<std::wstring>{L"Tarn", L"Users T", translate(L"<None>")}));
