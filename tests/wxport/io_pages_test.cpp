@@ -51,7 +51,8 @@ struct wx_io_pages_plant_t {
     {
         root = add(boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"I/O plant")), nullptr);
         vertex_handle_t tree = pad(root, plant::tarnplant_e, 64);
-        auto panel_node = boost::make_shared<plant::node_physical_t>(L"Entrance", wx_io_pages_type(L"plate_plim_a"), L"");
+        auto panel_node =
+            boost::make_shared<plant::node_physical_t>(L"Entrance", wx_io_pages_type(L"plate_plim_a"), L"");
         panel_node->address_ = 0x010200;
         panel = add(panel_node, tree);
         vertex_handle_t panel_pad = pad(panel, plant::tarnsubline_e, 64);
@@ -65,15 +66,17 @@ struct wx_io_pages_plant_t {
             boost::make_shared<plant::node_module_tsn08_t>(L"TSN08", wx_io_pages_type(L"module-tsn08"), L"00AB02");
         tsn08_node->address_ = 0x0100;
         tsn08 = add(tsn08_node, tree);
-        auto jw16e_node = boost::make_shared<plant::node_module_jw16e_t>(L"Reader 1", wx_io_pages_type(L"module-ojw16e"));
+        auto jw16e_node =
+            boost::make_shared<plant::node_module_jw16e_t>(L"Reader 1", wx_io_pages_type(L"module-ojw16e"));
         jw16e_node->identifier_ = L"1234567";
         jw16e_node->aux_ = 48;
         jw16e_node->address_ = 0x0100;
         jw16e = add(jw16e_node, pad(tsn08, plant::access_ctrl_jw16e_e, 4));
         pad(jw16e, plant::plate_jw16e_e, 1);
         users = add(boost::make_shared<plant::node_named_t>(L"Residents", wx_io_pages_type(L"users")), tree);
-        aux_event = add(boost::make_shared<plant::node_relay_event_aux_t>(L"Aux 16", wx_io_pages_type(L"relayevent"), 48),
-                        document.plant_.find_pad(relay, plant::plimevent_e));
+        auto aux_node =
+            boost::make_shared<plant::node_relay_event_aux_t>(L"Aux 16", wx_io_pages_type(L"relayevent"), 48);
+        aux_event = add(aux_node, document.plant_.find_pad(relay, plant::plimevent_e));
         document.plant_.add_edge(pad(aux_event, plant::plimevent_target_e, 1), users, 0, plant::attach_color_e);
     }
 

@@ -18,19 +18,20 @@ namespace plant {
 
 namespace {
 
-constexpr int event_aux_count = 49;
-constexpr int event_latch_code = 96;
-constexpr int event_intercom_count = 10;
-constexpr int event_intercom_first = 17;
+constexpr int event_page_event_aux_count = 49;
+constexpr int event_page_event_latch_code = 96;
+constexpr int event_page_event_intercom_count = 10;
+constexpr int event_page_event_intercom_first = 17;
 
 // The row's caption and, on its right, a fixed text.
-void add_fixed_type_row(gui::container_t& container, const wchar_t* text)
+void event_page_add_fixed_type_row(gui::container_t& container, const wchar_t* text)
 {
     container << translate(L"Event type:") << translate(text) << gui::newline;
 }
 
 // Fills the source (or target) list of the event, or re-links the event to the chosen node.
-void exchange_event_source(bool apply, gui::combo_slot_t& combo, doc::document_t& document, vertex_handle_t vertex)
+void event_page_exchange_event_source(bool apply, gui::combo_slot_t& combo, doc::document_t& document,
+                                      vertex_handle_t vertex)
 {
     if (!combo.widget)
         return;
@@ -50,10 +51,10 @@ const combo_entry_t* aux_event_type_entries(bool latch)
     if (!latch)
         return standard;
     static const auto with_latch = [standard] {
-        std::array<combo_entry_t, event_aux_count + 2> table{};
-        std::copy(standard, standard + event_aux_count, table.begin());
-        table[event_aux_count] = {L"Latch ", event_latch_code};
-        table[event_aux_count + 1] = {nullptr, 0};
+        std::array<combo_entry_t, event_page_event_aux_count + 2> table{};
+        std::copy(standard, standard + event_page_event_aux_count, table.begin());
+        table[event_page_event_aux_count] = {L"Latch ", event_page_event_latch_code};
+        table[event_page_event_aux_count + 1] = {nullptr, 0};
         return table;
     }();
     return with_latch.data();
@@ -62,9 +63,9 @@ const combo_entry_t* aux_event_type_entries(bool latch)
 const combo_entry_t* intercom_event_type_entries()
 {
     static const auto table = [] {
-        details::combo_table_t<event_intercom_count> t;
-        for (int number = 1; number <= event_intercom_count; ++number)
-            t.set(number - 1, L"Intercom " + std::to_wstring(number), event_intercom_first + number - 1);
+        details::combo_table_t<event_page_event_intercom_count> t;
+        for (int number = 1; number <= event_page_event_intercom_count; ++number)
+            t.set(number - 1, L"Intercom " + std::to_wstring(number), event_page_event_intercom_first + number - 1);
         return t;
     }();
     return table.entries.data();
@@ -94,7 +95,7 @@ void node_relay_event_aux_properties_t::show(node_relay_event_aux_t& node, doc::
     exchange_choice(false, type_combo_,
                     gui::combo_handler_t(aux_event_type_entries(is_on_latch_panel(document.plant_, vertex))),
                     node.type_);
-    exchange_event_source(false, source_combo_, document, vertex);
+    event_page_exchange_event_source(false, source_combo_, document, vertex);
 }
 
 void node_relay_event_aux_properties_t::apply(node_relay_event_aux_t& copy, doc::document_t& document,
@@ -105,7 +106,7 @@ void node_relay_event_aux_properties_t::apply(node_relay_event_aux_t& copy, doc:
     exchange_choice(true, type_combo_,
                     gui::combo_handler_t(aux_event_type_entries(is_on_latch_panel(document.plant_, vertex))),
                     copy.type_);
-    exchange_event_source(true, source_combo_, document, vertex);
+    event_page_exchange_event_source(true, source_combo_, document, vertex);
 }
 
 // ---- door event ----------------------------------------------------------------------------------
@@ -113,7 +114,7 @@ void node_relay_event_aux_properties_t::apply(node_relay_event_aux_t& copy, doc:
 void node_relay_event_door_properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
     node_named_properties_t::add_controls(container, document);
-    add_fixed_type_row(container, L"Plate door open");
+    event_page_add_fixed_type_row(container, L"Plate door open");
     target_label_.caption = translate(L"Event target:");
     container << target_label_ << target_combo_ << gui::newline;
     const std::wstring title = document.get_system_title();
@@ -130,14 +131,14 @@ void node_relay_event_door_properties_t::show(node_relay_event_door_t& node, doc
     node_named_properties_t::show(node, document, vertex);
     if (target_label_.widget && node.type_ == 33)
         target_label_->set_text(translate(L"Event source:"));
-    exchange_event_source(false, target_combo_, document, vertex);
+    event_page_exchange_event_source(false, target_combo_, document, vertex);
 }
 
 void node_relay_event_door_properties_t::apply(node_relay_event_door_t& copy, doc::document_t& document,
                                                vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    exchange_event_source(true, target_combo_, document, vertex);
+    event_page_exchange_event_source(true, target_combo_, document, vertex);
 }
 
 // ---- input event ---------------------------------------------------------------------------------
@@ -145,7 +146,7 @@ void node_relay_event_door_properties_t::apply(node_relay_event_door_t& copy, do
 void node_relay_event_input_properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
     node_named_properties_t::add_controls(container, document);
-    add_fixed_type_row(container, L"Input event");
+    event_page_add_fixed_type_row(container, L"Input event");
     container << translate(L"Event source") << source_combo_ << gui::newline;
     set_gresk_rules_document(&document);
 }
@@ -154,14 +155,14 @@ void node_relay_event_input_properties_t::show(node_relay_event_input_t& node, d
                                                vertex_handle_t vertex)
 {
     node_named_properties_t::show(node, document, vertex);
-    exchange_event_source(false, source_combo_, document, vertex);
+    event_page_exchange_event_source(false, source_combo_, document, vertex);
 }
 
 void node_relay_event_input_properties_t::apply(node_relay_event_input_t& copy, doc::document_t& document,
                                                 vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    exchange_event_source(true, source_combo_, document, vertex);
+    event_page_exchange_event_source(true, source_combo_, document, vertex);
 }
 
 // ---- intercom event ------------------------------------------------------------------------------

@@ -29,16 +29,16 @@ const combo_entry_t input_feedback_table[] = {{L"No feedback", 0},
                                           {nullptr, 0}};
 
 // Keypad codes are four digits; badges 8 to 16 hexadecimal digits once cut to 16.
-const doc::size_validator_t code_size{4, 4};
-const doc::size_validator_t badge_size{8, 16};
+const doc::size_validator_t input_page_code_size{4, 4};
+const doc::size_validator_t input_page_badge_size{8, 16};
 
-std::uint32_t area_of(const plant_t& plant, vertex_handle_t vertex)
+std::uint32_t input_page_area_of(const plant_t& plant, vertex_handle_t vertex)
 {
     return find_nearest_address(plant, vertex) >> 16;
 }
 
 template <class Label, class Control>
-void show_row(Label& label, Control& control, bool shown)
+void input_page_show_row(Label& label, Control& control, bool shown)
 {
     if (label.widget)
         label->show(shown);
@@ -47,31 +47,34 @@ void show_row(Label& label, Control& control, bool shown)
 }
 
 // A badge as the duplicate check compares it: the clear text, cut and lower-cased.
-std::wstring comparable_badge(const node_input_rfid_t& node)
+std::wstring input_page_comparable_badge(const node_input_rfid_t& node)
 {
     return normalise_rfid_text(decrypt_code(node.code_));
 }
 
 // The other badge inputs linked to the plant root whose badge is the typed one.
-doc::text_check_t unique_badge_check(const plant_t& plant, vertex_handle_t vertex)
+doc::text_check_t input_page_unique_badge_check(const plant_t& plant, vertex_handle_t vertex)
 {
     doc::duplicate_validator_t check;
     check.plant_ = &plant;
     check.vertex_ = vertex;
     check.filter_ = [](const node_named_t& node) { return dynamic_cast<const node_input_rfid_t*>(&node) != nullptr; };
     check.getter_ = [](const node_named_t& node) {
-        return comparable_badge(static_cast<const node_input_rfid_t&>(node));
+        return input_page_comparable_badge(static_cast<const node_input_rfid_t&>(node));
     };
     return check;
 }
 
-std::wstring decrypt_badge(const std::wstring& stored) { return decrypt_code(stored); }
+std::wstring input_page_decrypt_badge(const std::wstring& stored) { return decrypt_code(stored); }
 
 } // namespace
 
 // ---- feedback tables --------------------------------------------------------------------------
 
-const combo_entry_t* input_feedback_entries(bool reduced) { return reduced ? input_feedback_table + 1 : input_feedback_table; }
+const combo_entry_t* input_feedback_entries(bool reduced)
+{
+    return reduced ? input_feedback_table + 1 : input_feedback_table;
+}
 
 std::uint32_t find_nearest_address(const plant_t& plant, vertex_handle_t vertex)
 {
@@ -83,7 +86,7 @@ std::uint32_t find_nearest_address(const plant_t& plant, vertex_handle_t vertex)
 
 const combo_entry_t* select_feedback_table(const plant_t& plant, vertex_handle_t vertex)
 {
-    const std::uint32_t own_area = area_of(plant, vertex);
+    const std::uint32_t own_area = input_page_area_of(plant, vertex);
     for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
         if (plant.edge_color(*it) != attach_color_e)
             continue;
@@ -91,7 +94,7 @@ const combo_entry_t* select_feedback_table(const plant_t& plant, vertex_handle_t
         if (!owner)
             continue;
         debug_trace((L"Green connection to node " + addresses::describe(plant, owner) + L"\n").c_str());
-        if (area_of(plant, owner) != own_area)
+        if (input_page_area_of(plant, owner) != own_area)
             return input_feedback_entries(true);
     }
     return input_feedback_entries(false);
@@ -124,22 +127,25 @@ void node_input_properties_t::apply(node_input_t& copy, doc::document_t& documen
 
 namespace {
 
-doc::validated_field_binding_t code_binding(std::wstring& target, gui::object_t* label, const plant_t& plant,
-                                            vertex_handle_t vertex)
+doc::validated_field_binding_t input_page_code_binding(std::wstring& target, gui::object_t* label,
+                                                       const plant_t& plant, vertex_handle_t vertex)
 {
     return doc::make_validated_field_binding(
         &target, label,
-        doc::chars_unique_validator_t{{code_size, doc::char_digits_e}, doc::unique_manual_code_check(plant, vertex)});
+        doc::chars_unique_validator_t{{input_page_code_size, doc::char_digits_e},
+                                      doc::unique_manual_code_check(plant, vertex)});
 }
 
-doc::validated_field_binding_t badge_binding(std::wstring& target, gui::object_t* label, const plant_t& plant,
-                                             vertex_handle_t vertex)
+doc::validated_field_binding_t input_page_badge_binding(std::wstring& target, gui::object_t* label,
+                                                        const plant_t& plant, vertex_handle_t vertex)
 {
     auto binding = doc::make_validated_field_binding(
-        &target, label, doc::chars_unique_validator_t{{badge_size, doc::char_hex_e}, unique_badge_check(plant, vertex)});
+        &target, label,
+        doc::chars_unique_validator_t{{input_page_badge_size, doc::char_hex_e},
+                                      input_page_unique_badge_check(plant, vertex)});
     binding.converter_ = &normalise_rfid_text;
     binding.storer_ = &encrypt_code;
-    binding.show_getter_ = &decrypt_badge;
+    binding.show_getter_ = &input_page_decrypt_badge;
     return binding;
 }
 
@@ -155,14 +161,14 @@ void node_input_code_properties_t::add_controls(gui::container_t& container, doc
 void node_input_code_properties_t::show(node_input_code_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_input_properties_t::show(node, document, vertex);
-    doc::show_direction_t{}.exchange(code_binding(node.code_, code_label_.widget, document.plant_, vertex),
+    doc::show_direction_t{}.exchange(input_page_code_binding(node.code_, code_label_.widget, document.plant_, vertex),
                                      code_edit_.widget);
 }
 
 void node_input_code_properties_t::apply(node_input_code_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_input_properties_t::apply(copy, document, vertex);
-    doc::apply_direction_t{}.exchange(code_binding(copy.code_, code_label_.widget, document.plant_, vertex),
+    doc::apply_direction_t{}.exchange(input_page_code_binding(copy.code_, code_label_.widget, document.plant_, vertex),
                                       code_edit_.widget);
 }
 
@@ -178,15 +184,15 @@ void node_input_rfid_properties_t::add_controls(gui::container_t& container, doc
 void node_input_rfid_properties_t::show(node_input_rfid_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_input_properties_t::show(node, document, vertex);
-    doc::show_direction_t{}.exchange(badge_binding(node.code_, badge_label_.widget, document.plant_, vertex),
+    doc::show_direction_t{}.exchange(input_page_badge_binding(node.code_, badge_label_.widget, document.plant_, vertex),
                                      badge_edit_.widget);
 }
 
 void node_input_rfid_properties_t::apply(node_input_rfid_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_input_properties_t::apply(copy, document, vertex);
-    doc::apply_direction_t{}.exchange(badge_binding(copy.code_, badge_label_.widget, document.plant_, vertex),
-                                      badge_edit_.widget);
+    doc::apply_direction_t{}.exchange(
+        input_page_badge_binding(copy.code_, badge_label_.widget, document.plant_, vertex), badge_edit_.widget);
 }
 
 // ---- jw16e module --------------------------------------------------------------------------------
@@ -214,11 +220,11 @@ void node_module_jw16e_properties_t::transfer_links(Direction, node_module_jw16e
     const bool aux_row = find_linked_plate(plant, vertex) == nullptr;
     const bool plate_row = !is_pad_59_connected(plant, vertex);
 
-    show_row(aux_label_, aux_combo_, aux_row);
+    input_page_show_row(aux_label_, aux_combo_, aux_row);
     if (aux_row)
         exchange_choice(Direction::applying, aux_combo_, gui::combo_handler_t(aux_event_entries()), node.aux_);
 
-    show_row(plate_label_, plate_combo_, plate_row);
+    input_page_show_row(plate_label_, plate_combo_, plate_row);
     if (plate_row && plate_combo_.widget) {
         const linked_plate_choice_t choice{document, vertex, plate_jw16e_e};
         if constexpr (Direction::applying) {

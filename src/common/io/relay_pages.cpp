@@ -15,23 +15,23 @@ namespace plant {
 namespace {
 
 // Numbered relays: 16 one-second steps, 30", 60", then 14 half-minute steps.
-constexpr int numbered_time_count = 32;
-constexpr int numbered_second_steps = 16;
+constexpr int relay_page_numbered_time_count = 32;
+constexpr int relay_page_numbered_second_steps = 16;
 
-const combo_entry_t role_entries[] = {
+const combo_entry_t relay_page_role_entries[] = {
     {L"Door open", 0}, {L"Aux", 17}, {L"Door status", 18}, {L"Plate active", 19}, {L"Open door", 0}, {nullptr, 0}};
 
-const combo_entry_t can_times[] = {{L"1 sec", 1},    {L"2 sec", 2},     {L"5 sec", 5},     {L"10 sec", 10},
+const combo_entry_t relay_page_can_times[] = {{L"1 sec", 1},    {L"2 sec", 2},     {L"5 sec", 5},     {L"10 sec", 10},
                                    {L"20 sec", 20},  {L"30 sec", 30},   {L"1 min", 60},    {L"2 min", 120},
                                    {L"5 min", 300},  {L"10 min", 600},  {L"20 min", 1200}, {L"30 min", 1800},
                                    {L"1 h", 3600},   {nullptr, 0}};
-const combo_entry_t door_status_times[] = {{L"1 sec", 1},         {L"2 sec", 2},   {L"5 sec", 5},
+const combo_entry_t relay_page_door_status_times[] = {{L"1 sec", 1},         {L"2 sec", 2},   {L"5 sec", 5},
                                            {L"10 sec", 10},       {L"20 sec", 20}, {L"30 sec", 30},
                                            {L"1 min", 60},        {L"1 min 30 sec", 90},
                                            {L"2 min", 120},       {L"2 min 30 sec", 133},
                                            {L"3 min", 134},       {L"3 min 30 sec", 135},
                                            {L"4 min", 136},       {nullptr, 0}};
-const combo_entry_t toggle_times[] = {{L"toggle", 0},   {L"1 sec", 1},     {L"2 sec", 2},     {L"5 sec", 5},
+const combo_entry_t relay_page_toggle_times[] = {{L"toggle", 0},   {L"1 sec", 1},     {L"2 sec", 2},     {L"5 sec", 5},
                                       {L"10 sec", 10},  {L"20 sec", 20},   {L"30 sec", 30},   {L"1 min", 60},
                                       {L"2 min", 120},  {L"5 min", 300},   {L"10 min", 600},  {L"20 min", 1200},
                                       {L"30 min", 1800}, {L"1 h", 3600},   {nullptr, 0}};
@@ -39,26 +39,26 @@ const combo_entry_t toggle_times[] = {{L"toggle", 0},   {L"1 sec", 1},     {L"2 
 const combo_entry_t relay_feedback_table[] = {
     {L"No feedback", 0}, {L"Show OFF when NO", 2}, {L"Show ON when NO", 1}, {nullptr, 0}};
 
-const type_keys_t can_module_keys = {L"plate-na-can", L"plate-can-rfid"};
-const type_keys_t door_status_keys = {L"relay_doorstatus", L"relay_opendoor", L"relay_plateactive"};
+const type_keys_t relay_page_can_module_keys = {L"plate-na-can", L"plate-can-rfid"};
+const type_keys_t relay_page_door_status_keys = {L"relay_doorstatus", L"relay_opendoor", L"relay_plateactive"};
 
-bool is_gresk2_relay(const node_named_t& node) { return node.get_type_name() == L"gresk2relay"; }
+bool relay_page_is_gresk2_relay(const node_named_t& node) { return node.get_type_name() == L"gresk2relay"; }
 
 } // namespace
 
 const combo_entry_t* numbered_relay_time_entries()
 {
     static const auto table = [] {
-        details::combo_table_t<numbered_time_count> t;
+        details::combo_table_t<relay_page_numbered_time_count> t;
         int value = 0;
-        for (int seconds = 1; seconds <= numbered_second_steps; ++seconds, ++value)
+        for (int seconds = 1; seconds <= relay_page_numbered_second_steps; ++seconds, ++value)
             t.set(value, std::to_wstring(seconds) + L"\"", value);
         t.set(value, L"30\"", value);
         ++value;
         t.set(value, L"60\"", value);
         ++value;
         // 1' 30" to 8': one entry per half minute.
-        for (int half_minutes = 3; value < numbered_time_count; ++half_minutes, ++value) {
+        for (int half_minutes = 3; value < relay_page_numbered_time_count; ++half_minutes, ++value) {
             std::wstring text = std::to_wstring(half_minutes / 2) + L"'";
             if (half_minutes % 2)
                 text += L" 30\"";
@@ -80,18 +80,18 @@ const combo_entry_t* gresk2_number_entries()
     return table.entries.data();
 }
 
-const combo_entry_t* relay_role_entries() { return role_entries; }
+const combo_entry_t* relay_role_entries() { return relay_page_role_entries; }
 const combo_entry_t* relay_feedback_entries() { return relay_feedback_table; }
 
 relay_time_table_t select_relay_time_table(const plant_t& plant, vertex_handle_t vertex)
 {
-    if (find_ancestor_by_type(plant, vertex, can_module_keys))
-        return {can_times, 1, 3600};
+    if (find_ancestor_by_type(plant, vertex, relay_page_can_module_keys))
+        return {relay_page_can_times, 1, 3600};
     const std::wstring key = get_type_key(plant, vertex);
-    for (const std::wstring& door_key : door_status_keys)
+    for (const std::wstring& door_key : relay_page_door_status_keys)
         if (key == door_key)
-            return {door_status_times, 1, 136};
-    return {toggle_times, 1, 3600};
+            return {relay_page_door_status_times, 1, 136};
+    return {relay_page_toggle_times, 1, 3600};
 }
 
 // ---- numbered relay ------------------------------------------------------------------------------
@@ -119,8 +119,9 @@ template <class Direction>
 void node_relay2_properties_t::transfer(Direction, node_relay2_t& node)
 {
     exchange_choice(Direction::applying, time_combo_, gui::combo_handler_t(numbered_relay_time_entries()), node.time_);
-    if (is_gresk2_relay(node)) {
-        exchange_choice(Direction::applying, number_combo_, gui::combo_handler_t(gresk2_number_entries()), node.number_);
+    if (relay_page_is_gresk2_relay(node)) {
+        exchange_choice(Direction::applying, number_combo_, gui::combo_handler_t(gresk2_number_entries()),
+                        node.number_);
         return;
     }
     show_as_role();

@@ -65,7 +65,10 @@ struct event_pages_fixture_t : io_test::fixture_t {
         page->show(document, vertex);
         return *frame.children().back();
     }
-    std::vector<std::wstring> source_of(vertex_handle_t e) { return attached(graph().find_pad(e, plant::plimevent_target_e)); }
+    std::vector<std::wstring> source_of(vertex_handle_t e)
+    {
+        return attached(graph().find_pad(e, plant::plimevent_target_e));
+    }
     std::size_t undo_steps() const { return document.get_undo_list().size() - base_steps; }
 
     test::restore_t<plant::node_services_t> saved_services{plant::node_services()};
