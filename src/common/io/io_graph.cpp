@@ -111,14 +111,16 @@ void add_event_rules(const plant_t& plant, vertex_handle_t event, vertex_handle_
 {
     std::uint32_t address = 0;
     std::unordered_set<vertex_handle_t> branch;
+    // A containment tree has no cycles; the bound keeps a damaged plant from looping.
+    const std::size_t steps = plant.num_vertices();
     vertex_handle_t at = event;
-    for (; at && at != programmed; at = tree_parent(plant, at)) {
+    for (std::size_t step = 0; at && at != programmed && step <= steps; at = tree_parent(plant, at), ++step) {
         if (address == 0)
             if (auto* addressable = dynamic_cast<const node_addressable_t*>(&plant.data(at)))
                 address = addressable->get_address();
         branch.insert(at);
     }
-    if (!at)
+    if (at != programmed)
         return;
     const vertex_handle_t pad = plant.find_pad(event, plimevent_target_e);
     if (!pad)
@@ -130,7 +132,8 @@ void add_event_rules(const plant_t& plant, vertex_handle_t event, vertex_handle_
         auto* node = dynamic_cast<const node_input_t*>(&plant.data(input));
         if (!node)
             continue;
-        for (vertex_handle_t up = input; up; up = tree_parent(plant, up))
+        std::size_t step = 0;
+        for (vertex_handle_t up = input; up && step <= steps; up = tree_parent(plant, up), ++step)
             if (branch.count(up))
                 return;
         rules.emplace_back(address, node->input_);
