@@ -63,11 +63,7 @@ void aspect_dooropen_notify_t::properties_t::add_controls(gui::container_t& cont
 void aspect_dooropen_notify_t::properties_t::transfer_fields(bool apply, aspect_dooropen_notify_t& aspect,
                                                              node_physical_t&)
 {
-    // The field is unsigned; its values beyond the list's range show no selection either way.
-    std::int32_t value = static_cast<std::int32_t>(aspect.notify_);
-    exchange_choice(apply, notify_combo_, gui::combo_handler_t(notify_list), value);
-    if (apply)
-        aspect.notify_ = static_cast<std::uint32_t>(value);
+    exchange_choice(apply, notify_combo_, gui::combo_handler_t(notify_list), aspect.notify_);
 }
 
 } // namespace plant

@@ -33,6 +33,14 @@ void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handle
     }
 }
 
+void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::uint32_t& field)
+{
+    std::int32_t value = static_cast<std::int32_t>(field);
+    exchange_choice(apply, box, handler, value);
+    if (apply)
+        field = static_cast<std::uint32_t>(value);
+}
+
 bool is_pavro_key(const std::wstring& key)
 {
     return key == L"plate-pavroa" || key == L"plate-pavrov" || key == L"plate-pavrov-plus";

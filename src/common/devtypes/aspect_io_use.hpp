@@ -38,6 +38,8 @@ struct io_use_fields_t {
 // field's value (none when the list lacks it); applies by storing the chosen value (a
 // document error when none is chosen). Nothing without a box.
 void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::int32_t& field);
+// The same for an unsigned field (its values beyond the list's range show no selection).
+void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handler_t& handler, std::uint32_t& field);
 // Shows or hides the widget of a slot (nothing without one).
 template <class W>
 void show_slot(gui::widget_slot_t<W>& slot, bool visible)

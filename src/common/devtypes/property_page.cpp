@@ -256,7 +256,7 @@ void node_physical_properties_t::apply(node_physical_t& copy, doc::document_t& d
         check_identifier_input(identifier_combo_.widget, document, copy, vertex);
 }
 
-void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_physical_t& node,
+void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_named_t& node,
                            vertex_handle_t vertex)
 {
     if (!combo)
@@ -283,7 +283,7 @@ void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document,
         combo->select(0);
 }
 
-void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node_physical_t& copy,
+void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node_named_t& copy,
                             vertex_handle_t vertex)
 {
     if (!combo)
@@ -305,7 +305,7 @@ void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node
         identifier = check.identifier;
         orphan = check.orphan;
     }
-    if (identifier == copy.identifier_)
+    if (identifier == copy.get_identifier())
         return;
     doc::device_type_info_t* type = copy.get_device_type_info();
     const bool valid = identifier.empty() || (type && type->is_valid_identifier(identifier, &document));

@@ -158,15 +158,16 @@ private:
     void transfer_plate(Direction direction, node_plate_t& node, doc::document_t& document);
 };
 
-// The identifier drop-down: the node's own identifier first (selected), then the
+// The identifier drop-down of a device (or of a module that keeps an identifier of its own,
+// through get_identifier / set_identifier): the node's own identifier first (selected), then the
 // identifier of every unplaced device of the node's type (the video distributors "nuvel",
 // "nuvelmulti" and "nuvelmono" count as one type), with its vertex as item data.
-void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_physical_t& node,
+void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document, const node_named_t& node,
                            vertex_handle_t vertex);
 // Takes the identifier row into the copy (capitals; a chosen or matching unplaced device is
 // removed; a device placed in the plant with that identifier, or an identifier the type
 // refuses, is reported and the copy keeps its identifier).
-void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node_physical_t& copy,
+void check_identifier_input(gui::combo_t* combo, doc::document_t& document, node_named_t& copy,
                             vertex_handle_t vertex);
 
 // ---- the page part of a node class --------------------------------------------------------------

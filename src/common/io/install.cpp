@@ -1,6 +1,7 @@
 #include "io/install.hpp"
 
 #include "io/gresk_rules.hpp"
+#include "io/input_pages.hpp"
 #include "io/io_graph.hpp"
 #include "io/io_types.hpp"
 #include "io/module_programming.hpp"
@@ -19,6 +20,8 @@ void install_io()
     doc::set_gresk3_handler_hook([](doc::document_t& document) { set_gresk_rules_document(&document); });
     // The I/O module values of the panels, and the programming of the TSN08 and Gresk3 modules.
     install_io_module_programming();
+    // The input, module, relay and relay-event pages.
+    install_io_pages();
 }
 
 } // namespace plant
