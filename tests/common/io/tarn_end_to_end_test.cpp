@@ -75,7 +75,7 @@ struct tarn_e2e_plant_t {
         panel = test::add_tarn_door_panel(document, root_pad);
         // Its I/O: a keypad code "1230" (number 7) on the panel, a numbered relay 17 (time 3)
         // whose door event watches the device at 0x000123.
-        vertex_handle_t codes = plant.find_pad(panel, plant::code_input_e);
+        plant::vertex_handle_t codes = plant.find_pad(panel, plant::code_input_e);
         if (!codes)
             codes = plant::add_own_pad(plant, panel, boost::make_shared<plant::pad_t>(plant::code_input_e, 16));
         auto code = boost::make_shared<plant::node_input_code_t>(L"Code", nullptr);
