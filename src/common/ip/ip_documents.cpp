@@ -1,0 +1,366 @@
+#include "ip/ip_documents.hpp"
+
+#include <boost/make_shared.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "base/text.hpp"
+#include "core/categories.hpp"
+#include "core/document_upgrade.hpp"
+#include "core/export_implement.hpp"
+#include "core/graph_queries.hpp"
+#include "core/nodes.hpp"
+#include "core/root_node.hpp"
+#include "gui/aspects.hpp"
+#include "gui/menus.hpp"
+#include "gui/widget_factory.hpp"
+#include "shell/options.hpp"
+#include "views/templates_view.hpp"
+
+LZ_EXPORT_IMPLEMENT(doc::document_ossel_t)
+LZ_EXPORT_IMPLEMENT(doc::document_ossel_kit_t)
+LZ_EXPORT_IMPLEMENT(doc::document_wan_t)
+LZ_EXPORT_IMPLEMENT(doc::document_plate_serverless_t)
+
+namespace doc {
+
+namespace {
+
+// The IP device types, the IP entrance panels and the groups every IP plant offers; the
+// "block_ossel" row goes in every table but the serverless one.
+#define LZ_IP_TYPES_HEAD                                                                                 \
+    {L"devroot", 0, false}, {L"server_sip", 1, false}, {L"brakka-sip", 1, false}, {L"brakka-loc", 1, false},
+#define LZ_IP_TYPES_TAIL                                                                                   \
+    {L"area", 1, false}, {L"block-ip", 1, false}, {L"sub-ip", 2, false}, {L"user-ip", 2, false},         \
+        {L"user-kestro", 2, false}, {L"user-kestro-eth", 3, false}, {L"user-kestro-wifi", 3, false},     \
+        {L"kestro_7_ip_master", 1, false}, {L"kestro_7_ip_slave", 2, false},                             \
+        {L"voskel_ip_wifi_master", 1, false}, {L"voskel_ip_slave", 2, false}, {L"receiver-ip", 2, false}, \
+        {L"generic-ios", 2, false}, {L"generic-and", 2, false}, {L"generic-sip", 2, false},              \
+        {L"alias-generic-and", 2, false}, {L"quib-ip", 2, false}, {L"tarsk-ip", 2, false},               \
+        {L"wenli_ip", 2, false}, {L"porter_sip", 1, false}, {L"porter_group", 1, false},                 \
+        {L"sip_gw_dev", 1, false}, {L"sip_gw_pabx", 1, false}, {L"sip_ata", 1, false},                    \
+        {L"sip_gw_blk", 2, false}, {L"sip_gw_ext", 3, false}, {L"plate_ip_a", 1, false},                 \
+        {L"plate_ip_av", 1, false}, {L"plate-modip-a", 1, false}, {L"plate-modip-av", 1, false},         \
+        {L"plate-kelvane", 1, false}, {L"text-note", 1, false}, {L"users", 1, false},                    \
+        {L"user_marlo", 2, false}, {nullptr, 0, false},
+
+// Four tables (not shared: the kit plant is told by the identity of its table).
+const device_type_ref_t lan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
+const device_type_ref_t kit_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
+const device_type_ref_t wan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
+const device_type_ref_t serverless_types[] = {LZ_IP_TYPES_HEAD LZ_IP_TYPES_TAIL};
+
+#undef LZ_IP_TYPES_HEAD
+#undef LZ_IP_TYPES_TAIL
+
+const std::pair<int, unsigned> lan_pads[] = {{plant::ipplant_e, 207}, {plant::block_ip_e, 16}, {plant::plateip_e, 64}, {0, 0}};
+const std::pair<int, unsigned> kit_pads[] = {{plant::ipplant_e, 1}, {0, 0}};
+const std::pair<int, unsigned> wan_pads[] = {{plant::server_sip_e, 16}, {0, 0}};
+const std::pair<int, unsigned> serverless_pads[] = {{plant::ipplant_e, 20}, {plant::block_ip_e, 4}, {plant::plateip_e, 64}, {0, 0}};
+
+// The device types the chooser lists: the devices reachable over the serial link.
+const wchar_t* const connectable_keys[] = {
+    L"block_plim",      L"plate_plim_a",      L"plate_plim_va",     L"plate_vrel_a",    L"plate_vrel_av",
+    L"block_tarn",      L"plate_tarn_a",      L"plate_tarn_av",     L"pozz-zefra",      L"plate-modra-av",
+    L"plate-modra-a",   L"plate-modra-lite",  L"plate-modzefra-av", L"plate-modzefra-a", L"plate-pavrov",
+    L"plate-pavroa",    L"plate-pavrov-plus", L"plate-modip-av",    L"plate-modip-a",   L"plate-kelvane",
+    L"plate-mod-na",    L"plate-mod-rfid",    L"plate_ip_a",        L"plate_ip_av",     nullptr,
+};
+
+template <class Document>
+document_t* make_document(bool reload, int mode)
+{
+    if (reload) {
+        auto& restore = ip_document_services().restore_plant;
+        return restore ? restore(mode) : nullptr;
+    }
+    auto* document = new Document();
+    document->build_default_plant();
+    return document;
+}
+
+} // namespace
+
+const device_type_ref_t* ossel_device_types() { return lan_types; }
+const device_type_ref_t* ossel_kit_device_types() { return kit_types; }
+const device_type_ref_t* wan_device_types() { return wan_types; }
+const device_type_ref_t* plate_serverless_device_types() { return serverless_types; }
+
+bool is_kit_document(const document_t& document) { return document.get_device_types() == kit_types; }
+
+bool is_ip_document(const document_t& document) { return dynamic_cast<const document_ossel_t*>(&document) != nullptr; }
+
+ip_document_services_t& ip_document_services()
+{
+    static ip_document_services_t services;
+    return services;
+}
+
+// ---- document_ossel_t -----------------------------------------------------------------------
+
+document_ossel_t::document_ossel_t() = default;
+
+document_ossel_t::~document_ossel_t()
+{
+    if (tool_bar_ && device_chooser_) {
+        // The label and the chooser are the bar's last two tools.
+        const int count = tool_bar_->get_tool_count();
+        if (count >= 2) {
+            tool_bar_->remove_tool(count - 1);
+            tool_bar_->remove_tool(count - 2);
+        }
+    }
+    chooser_entries_.clear();
+    device_chooser_.reset();
+    connections_.clear();
+}
+
+const document_type_desc_t& document_ossel_t::descriptor()
+{
+    static const document_type_desc_t desc{L"icon_1zefra", L".quor-zefra", L"Zefra/LAN plant", L"Ossel/LAN",
+                                           L"ossel.png"};
+    return desc;
+}
+
+const document_type_desc_t& document_ossel_t::get_document_type() const { return descriptor(); }
+
+void document_ossel_t::refresh_all_views()
+{
+    refresh_device_chooser();
+    document_t::refresh_all_views();
+}
+
+std::wstring document_ossel_t::get_system_title() const { return translate(get_document_type().title); }
+
+const device_type_ref_t* document_ossel_t::get_device_types() const { return lan_types; }
+
+void document_ossel_t::create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
+                                    void* extra)
+{
+    document_t::create_views(parent_frame, view_parent, selector, extra);
+    create_family_views(*this, parent_frame, view_parent, selector, extra, true);
+    if (opt::enable_panelsmith.get() && parent_frame)
+        if (view_ptr_t view = view_templates_t::create_if_enabled(*this, parent_frame->get_widget_factory()))
+            attach_view(view, view_parent, selector, extra);
+
+    auto* bar = static_cast<gui::tool_bar_t*>(extra);
+    if (!bar)
+        return;
+    std::unique_ptr<gui::label_t> label(bar->add_label(std::wstring(translate(L"Connected on:")) + L"  "));
+    std::unique_ptr<gui::combo_t> chooser(bar->add_combo(250, 0));
+    if (chooser && chooser.get() != device_chooser_.get()) {
+        device_chooser_ = std::move(chooser);
+        chooser_entries_.clear();
+        device_chooser_->set_callback([this] { read_chooser_selection(); });
+    }
+    refresh_device_chooser();
+    if (device_chooser_)
+        device_chooser_->set_tooltip(std::wstring(translate(L"Here you can select a Zefra device you need to connect to")) + L"\n" +
+                                     translate(L"and avoid using the LAN connection"));
+    tool_bar_ = bar;
+    bar->realize();
+}
+
+std::wstring document_ossel_t::get_file_filter() const
+{
+    return make_file_filter(make_file_filter_entry(document_ossel_t::descriptor()));
+}
+
+std::shared_ptr<net::protocol_t> document_ossel_t::connect()
+{
+    auto& connect = ip_document_services().connect;
+    if (!connect)
+        throw document_exception_simple_t(std::string("the device link is not available"));
+    return connect(*this);
+}
+
+document_t* document_ossel_t::on_loaded()
+{
+    document_t* result = document_t::on_loaded();
+    if (!upgrade_loaded_document(*this))
+        return result;
+    // The call server took the root's IP pads over: from now on a multi-server plant. Only
+    // the plant goes over (no history, no undo lists); the caller drops this document.
+    auto* wan = new document_wan_t();
+    wan->plant_.assign(plant_);
+    return wan;
+}
+
+void document_ossel_t::refresh_device_chooser()
+{
+    std::vector<chooser_entry_t> entries;
+    plant::for_each_vertex(plant_, [&](vertex_handle_t v) {
+        const plant::vertex_data_t& data = plant_.data(v);
+        const auto* named = dynamic_cast<const plant::node_named_t*>(&data);
+        if (!named || !is_linked_to_root(plant_, v, &data))
+            return;
+        const auto* physical = dynamic_cast<const plant::node_physical_t*>(named);
+        if (physical && physical->get_identifier().empty())
+            return;
+        if (is_key_in_list(connectable_keys, named->get_type_name()))
+            entries.push_back(chooser_entry_t{named->get_name(), v});
+    });
+    entries.push_back(chooser_entry_t{std::wstring(translate(L"<None>")), nullptr});
+    if (entries == chooser_entries_)
+        return;
+    const vertex_handle_t selected = selected_device();
+    chooser_entries_ = std::move(entries);
+    vertex_handle_t still_selected = nullptr;
+    for (const chooser_entry_t& entry : chooser_entries_)
+        if (entry.vertex && entry.vertex == selected)
+            still_selected = selected;
+    if (device_chooser_) {
+        device_chooser_->clear();
+        std::vector<gui::textlist_item_t> items;
+        for (const chooser_entry_t& entry : chooser_entries_)
+            items.push_back(gui::textlist_item_t{entry.name, entry.vertex});
+        device_chooser_->set_items(items);
+        if (still_selected)
+            device_chooser_->select_data(still_selected);
+        else
+            device_chooser_->select(-1);
+    }
+    std::lock_guard<std::mutex> lock(selection_mutex_);
+    selected_device_ = still_selected;
+}
+
+vertex_handle_t document_ossel_t::selected_device() const
+{
+    std::lock_guard<std::mutex> lock(selection_mutex_);
+    return selected_device_;
+}
+
+void document_ossel_t::select_device(vertex_handle_t vertex)
+{
+    if (device_chooser_) {
+        if (vertex)
+            device_chooser_->select_data(vertex);
+        else
+            device_chooser_->select(-1);
+        read_chooser_selection();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(selection_mutex_);
+    selected_device_ = vertex;
+}
+
+void document_ossel_t::read_chooser_selection()
+{
+    vertex_handle_t vertex = device_chooser_ ? device_chooser_->get_selected_data() : nullptr;
+    std::lock_guard<std::mutex> lock(selection_mutex_);
+    selected_device_ = vertex;
+}
+
+const std::pair<int, unsigned>* document_ossel_t::root_pads() const { return lan_pads; }
+
+void document_ossel_t::build_default_plant()
+{
+    plant::plant_t& plant = plant_;
+    boost::shared_ptr<plant::vertex_data_t> root(plant::new_root_node(translate(get_document_type().title)));
+    root->add_attach_category(plant::user_group_e);
+    root->add_attach_category(plant::user_visible_e);
+    root->add_attach_category(plant::selfact_e);
+    root->add_attach_category(plant::badge_reader_e);
+    vertex_handle_t root_vertex = plant.add_vertex(root);
+    for (const auto* pad = root_pads(); pad->first != 0; ++pad)
+        plant::add_own_pad(plant, root_vertex,
+                           boost::make_shared<plant::pad_t>(static_cast<plant::category_t>(pad->first), pad->second));
+    add_ip_root_pads(*this, root_vertex);
+}
+
+template <class Archive>
+void document_ossel_t::serialize(Archive& ar, const unsigned int version)
+{
+    stdext::check_class_version("document_ossel_t", version, document_ossel_class_version);
+    if (version >= 1) {
+        add_current_version();
+        ar & boost::serialization::make_nvp("software_version", software_version_);
+    }
+    ar & boost::serialization::make_nvp("document_t", boost::serialization::base_object<document_t>(*this));
+}
+
+// ---- the derived kinds -------------------------------------------------------------------------------
+
+#define LZ_IP_DOCUMENT_KIND(cls, title, subtitle, picture, table, pads)                                        \
+    cls::cls() = default;                                                                                       \
+    cls::~cls() = default;                                                                                      \
+    const document_type_desc_t& cls::descriptor()                                                               \
+    {                                                                                                           \
+        static const document_type_desc_t desc{L"icon_1zefra", L".quor-zefra", title, subtitle, picture};      \
+        return desc;                                                                                            \
+    }                                                                                                           \
+    const document_type_desc_t& cls::get_document_type() const { return descriptor(); }                         \
+    const device_type_ref_t* cls::get_device_types() const { return table; }                                    \
+    const std::pair<int, unsigned>* cls::root_pads() const { return pads; }                                     \
+    template <class Archive>                                                                                    \
+    void cls::serialize(Archive& ar, const unsigned int version)                                                \
+    {                                                                                                           \
+        stdext::check_class_version(#cls, version, 0);                                                          \
+        ar & boost::serialization::make_nvp("document_ossel_t", boost::serialization::base_object<document_ossel_t>(*this)); \
+    }
+
+LZ_IP_DOCUMENT_KIND(document_ossel_kit_t, L"Zefra/Kit plant", L"Ossel/Kit", L"ossel.png", kit_types, kit_pads)
+LZ_IP_DOCUMENT_KIND(document_wan_t, L"Zefra Multi server", L"Ossel/SRV", L"server.png", wan_types, wan_pads)
+LZ_IP_DOCUMENT_KIND(document_plate_serverless_t, L"Plate IP serverless", L"Serverless plate", L"plateip.png",
+                    serverless_types, serverless_pads)
+
+#undef LZ_IP_DOCUMENT_KIND
+
+// ---- factories and the root ----------------------------------------------------------------------------
+
+document_t* make_document_ossel(bool reload) { return make_document<document_ossel_t>(reload, 0); }
+document_t* make_document_ossel_kit(bool reload) { return make_document<document_ossel_kit_t>(reload, 0); }
+document_t* make_document_wan(bool reload) { return make_document<document_wan_t>(reload, 1); }
+document_t* make_document_plate_serverless(bool reload)
+{
+    return make_document<document_plate_serverless_t>(reload, 2);
+}
+
+void add_ip_root_pads(document_t& document, vertex_handle_t root)
+{
+    plant::plant_t& plant = document.plant_;
+    plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(plant::cvgroup_e, 16));
+    plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(plant::fastel_transl_e, 1));
+    // The "devroot" address pads as the upgrade's address set-up makes them for a root that
+    // has none (a plant without Ossel blocks keeps three pads in the first category).
+    upgrade_rule_t rule{};
+    if (!find_upgrade_rule(L"devroot", rule) || !rule.address)
+        return;
+    const bool ossel = document_offers_block_ossel(document);
+    for (const address_description_t* record = rule.address; record->range != addr_range_last_e; ++record) {
+        unsigned n = count_pad_specs(*record);
+        if (record == rule.address && !ossel && n > 3)
+            n = 3;
+        for (unsigned i = 0; i < n; ++i)
+            plant::add_own_pad(plant, root,
+                               boost::make_shared<plant::pad_address_t>(record->pads[i].bits_per_block,
+                                                                        record->pads[i].bits_per_level, record->range));
+    }
+}
+
+namespace {
+
+const document_type_registrar_t register_ossel(place_ossel_e, make_document_ossel, document_ossel_t::descriptor());
+const document_type_registrar_t register_ossel_kit(place_ossel_kit_e, make_document_ossel_kit,
+                                                   document_ossel_kit_t::descriptor());
+const document_type_registrar_t register_wan(place_wan_e, make_document_wan, document_wan_t::descriptor());
+const document_type_registrar_t register_serverless(place_plate_serverless_e, make_document_plate_serverless,
+                                                    document_plate_serverless_t::descriptor());
+
+} // namespace
+
+void register_ip_documents()
+{
+    // The registrars above are static objects of this file; referencing this function links them.
+}
+
+} // namespace doc
+
+#include "core/serialize_instances.hpp"
+
+LZ_INSTANTIATE_SERIALIZE(doc::document_ossel_t)
+LZ_INSTANTIATE_SERIALIZE(doc::document_ossel_kit_t)
+LZ_INSTANTIATE_SERIALIZE(doc::document_wan_t)
+LZ_INSTANTIATE_SERIALIZE(doc::document_plate_serverless_t)
