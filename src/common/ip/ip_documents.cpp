@@ -105,11 +105,13 @@ document_ossel_t::document_ossel_t() = default;
 document_ossel_t::~document_ossel_t()
 {
     if (tool_bar_ && device_chooser_) {
-        // The label and the chooser are the bar's last two tools.
+        // The label and the chooser are the bar's last two tools (unless another document
+        // has added its own since).
         const int count = tool_bar_->get_tool_count();
-        if (count >= 2) {
+        if (count == tools_with_chooser_ && count >= 2) {
             tool_bar_->remove_tool(count - 1);
             tool_bar_->remove_tool(count - 2);
+            device_chooser_->detach_native();
         }
     }
     chooser_entries_.clear();
@@ -148,7 +150,9 @@ void document_ossel_t::create_views(caption_sink_t* parent_frame, void* view_par
     auto* bar = static_cast<gui::tool_bar_t*>(extra);
     if (!bar)
         return;
-    std::unique_ptr<gui::label_t> label(bar->add_label(std::wstring(translate(L"Connected on:")) + L"  "));
+    // The bar keeps the label's control; its wrapper is released at once.
+    if (std::unique_ptr<gui::label_t> label{bar->add_label(std::wstring(translate(L"Connected on:")) + L"  ")})
+        label->detach_native();
     std::unique_ptr<gui::combo_t> chooser(bar->add_combo(250, 0));
     if (chooser && chooser.get() != device_chooser_.get()) {
         device_chooser_ = std::move(chooser);
@@ -160,6 +164,7 @@ void document_ossel_t::create_views(caption_sink_t* parent_frame, void* view_par
         device_chooser_->set_tooltip(std::wstring(translate(L"Here you can select a Zefra device you need to connect to")) + L"\n" +
                                      translate(L"and avoid using the LAN connection"));
     tool_bar_ = bar;
+    tools_with_chooser_ = bar->get_tool_count();
     bar->realize();
 }
 

@@ -97,6 +97,8 @@ protected:
     gui::tool_bar_t* tool_bar_ = nullptr;
     std::unique_ptr<gui::combo_t> device_chooser_;
     std::vector<chooser_entry_t> chooser_entries_;
+    // The bar's tool count once the label and the chooser were added.
+    int tools_with_chooser_ = 0;
 
 private:
     // The chooser's selection into selected_device_.

@@ -245,8 +245,11 @@ TEST_F(ip_documents, the_chooser_lists_connectable_devices_with_an_identifier_an
     // The user's pick reaches the copy the workers read; an unchanged refresh keeps it.
     ASSERT_TRUE(chooser.pick(L"Panel A"));
     EXPECT_EQ(document.selected_device(), a);
-    chooser.set_callback({});  // a refresh that rebuilt the list would show as a new selection
+    // An unchanged refresh leaves the widget alone (a marker put into the fake survives).
+    chooser.entries_[0].text = L"marker";
     document.refresh_all_views();
+    EXPECT_EQ(chooser.entries_[0].text, L"marker");
+    chooser.entries_[0].text = L"Block B";
     EXPECT_EQ(chooser.get_selected_data(), a);
     EXPECT_EQ(document.selected_device(), a);
 

@@ -180,8 +180,8 @@ TEST_F(ip_types, user_ip_receiver_capacity_follows_the_server_or_gateway_above)
     std::unique_ptr<doc::document_t> document(doc::make_document_ossel(false));
     plant::plant_t& plant = document->plant_;
     const vertex_handle_t root = plant::find_root_node(plant);
-    auto unit_below = [&](const std::wstring& key) {
-        const vertex_handle_t top = below(plant, root, key, true);
+    auto unit_below = [&](const std::wstring& key, vertex_handle_t parent = nullptr) {
+        const vertex_handle_t top = below(plant, parent ? parent : root, key, true);
         // A block with an IP part of its own and a folder without one are passed on the way up.
         const vertex_handle_t block = below(plant, top, L"block-ip", true);
         const vertex_handle_t folder = below(plant, block, L"users", false);
@@ -190,8 +190,10 @@ TEST_F(ip_types, user_ip_receiver_capacity_follows_the_server_or_gateway_above)
     EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"brakka-sip")), 10u);
     EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"brakka-loc")), 10u);
     EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"server_sip")), 64u);
-    EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"block_ossel")), 4u);
-    EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"ossel-block-gw")), 4u);
+    // A gateway decides before the call server above it.
+    const vertex_handle_t server = below(plant, root, L"server_sip", true);
+    EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"block_ossel", server)), 4u);
+    EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, unit_below(L"ossel-block-gw", server)), 4u);
     EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, below(plant, root, L"user-ip", true)), 4u);
     EXPECT_EQ(doc::get_user_ip_receiver_capacity(*document, nullptr), 64u);
     // A server without an IP part does not count.
