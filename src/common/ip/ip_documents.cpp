@@ -1,5 +1,7 @@
 #include "ip/ip_documents.hpp"
 
+#include <set>
+
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -16,6 +18,8 @@
 #include "gui/aspects.hpp"
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
+#include "ip/ip_nodes.hpp"
+#include "ip/ip_types.hpp"
 #include "shell/options.hpp"
 #include "views/templates_view.hpp"
 
@@ -46,7 +50,7 @@ namespace {
         {L"plate-kelvane", 1, false}, {L"text-note", 1, false}, {L"users", 1, false},                    \
         {L"user_marlo", 2, false}, {nullptr, 0, false},
 
-// Four tables (not shared: the kit plant is told by the identity of its table).
+// Four tables, one per kind.
 const device_type_ref_t lan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
 const device_type_ref_t kit_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
 const device_type_ref_t wan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
@@ -87,8 +91,6 @@ const device_type_ref_t* ossel_device_types() { return lan_types; }
 const device_type_ref_t* ossel_kit_device_types() { return kit_types; }
 const device_type_ref_t* wan_device_types() { return wan_types; }
 const device_type_ref_t* plate_serverless_device_types() { return serverless_types; }
-
-bool is_kit_document(const document_t& document) { return document.get_device_types() == kit_types; }
 
 bool is_ip_document(const document_t& document) { return dynamic_cast<const document_ossel_t*>(&document) != nullptr; }
 
@@ -256,6 +258,149 @@ void document_ossel_t::read_chooser_selection()
     vertex_handle_t vertex = device_chooser_ ? device_chooser_->get_selected_data() : nullptr;
     std::lock_guard<std::mutex> lock(selection_mutex_);
     selected_device_ = vertex;
+}
+
+// ---- devices of a programming run ----------------------------------------------------------------------
+
+namespace {
+
+// The IP entrance panels the plant collection takes when they have an identifier or an address.
+const wchar_t* const ip_panel_keys[] = {L"plate_ip_a", L"plate_ip_av", L"plate-modip-a", L"plate-modip-av",
+                                        L"plate-kelvane", nullptr};
+
+std::wstring type_key_of(const plant::vertex_data_t& data)
+{
+    const auto* named = dynamic_cast<const plant::node_named_t*>(&data);
+    return named ? named->get_type_name() : std::wstring();
+}
+
+const plant::category_mask_t& local_server_mask()
+{
+    static const plant::category_mask_t mask = [] {
+        plant::category_mask_t m = plant::tree_categories();
+        for (unsigned category : {2u, 3u, 8u, 9u, 10u, 11u, 13u, 25u, 42u})
+            m.clear(category);
+        return m;
+    }();
+    return mask;
+}
+
+} // namespace
+
+template <class Node>
+bool document_ossel_t::collect_if_addressed(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out,
+                                            const wchar_t* required, const wchar_t* excluded)
+{
+    const plant::vertex_data_t& data = plant.data(vertex);
+    const auto* node = dynamic_cast<const Node*>(&data);
+    if (!node || node->get_ip_address().empty())
+        return false;
+    const std::wstring key = type_key_of(data);
+    if ((required && key != required) || (excluded && key == excluded))
+        return false;
+    out.push_back(vertex);
+    return true;
+}
+
+bool document_ossel_t::collect_if_listed(const plant::plant_t& plant, vertex_handle_t vertex,
+                                         const wchar_t* const* keys, vertex_list_t& out)
+{
+    const plant::vertex_data_t& data = plant.data(vertex);
+    const auto* physical = dynamic_cast<const plant::node_physical_t*>(&data);
+    if (!physical || physical->get_identifier().empty()) {
+        const auto* ip = dynamic_cast<const plant::aspect_ip_t*>(&data);
+        if (!ip || ip->get_ip_address().empty())
+            return false;
+    }
+    if (!data.get_device_type_info() || !is_key_in_list(keys, type_key_of(data)))
+        return false;
+    out.push_back(vertex);
+    return true;
+}
+
+void document_ossel_t::collect_plant_gateways(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out)
+{
+    vertex_list_t children;
+    plant::collect_child_nodes(plant, vertex, plant::tree_categories(), children);
+    collect_if_addressed<plant::node_server_t>(plant, vertex, out);
+    collect_if_addressed<plant::node_kestro_7_master_t>(plant, vertex, out);
+    collect_if_addressed<plant::node_voskel_ip_wifi_master_t>(plant, vertex, out);
+    for (vertex_handle_t child : children) {
+        if (!dynamic_cast<const plant::node_physical_t*>(&plant.data(child))) {
+            collect_plant_gateways(plant, child, out);
+            continue;
+        }
+        if (collect_if_addressed<plant::node_ossel_t>(plant, child, out))
+            continue;
+        if (!collect_if_listed(plant, child, ip_panel_keys, out))
+            collect_plant_gateways(plant, child, out);
+    }
+}
+
+void document_ossel_t::collect_local_servers(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out)
+{
+    if (collect_if_addressed<plant::node_server_t>(plant, vertex, out, typeinfo::brakka_loc))
+        return;
+    vertex_list_t children;
+    plant::collect_child_nodes(plant, vertex, local_server_mask(), children);
+    for (vertex_handle_t child : children)
+        collect_local_servers(plant, child, out);
+}
+
+std::size_t document_ossel_t::collect_top_devices(vertex_handle_t vertex, vertex_list_t& out)
+{
+    return collect_top_devices(vertex, out, true);
+}
+
+std::size_t document_ossel_t::collect_top_devices(vertex_handle_t vertex, vertex_list_t& out, bool with_local_servers)
+{
+    const plant::plant_t& plant = plant_;
+    const vertex_handle_t root = plant::find_root_node(plant);
+    if (!vertex)
+        vertex = root;
+    if (!vertex || !plant.data(vertex).get_device_type_info())
+        return out.size();
+    // The copy of the chooser's selection (the widget belongs to the GUI thread).
+    const vertex_handle_t selected = selected_device();
+
+    vertex_list_t working;
+    static const wchar_t* const gateway_roots[] = {L"devroot", L"server_sip", L"brakka-sip", L"brakka-loc", L"area",
+                                                   L"kestro_7_ip_master", L"voskel_ip_wifi_master", nullptr};
+    if (is_key_in_list(gateway_roots, type_key_of(plant.data(vertex)))) {
+        collect_plant_gateways(plant, vertex, working);
+    } else {
+        collect_if_addressed<plant::aspect_ip_t>(plant, vertex, working, nullptr, typeinfo::brakka_loc);
+        for (vertex_handle_t v = vertex; working.empty() && v && v != root;
+             v = plant::find_parent_node(plant, v, plant::tree_categories())) {
+            if (collect_if_addressed<plant::aspect_ip_t>(plant, v, working, nullptr, typeinfo::brakka_loc))
+                break;
+            if (v == selected) {
+                working.push_back(v);
+                break;
+            }
+        }
+    }
+    if (with_local_servers)
+        collect_local_servers(plant, vertex, working);
+
+    std::set<vertex_handle_t> seen(out.begin(), out.end());
+    for (vertex_handle_t v : working)
+        if (seen.insert(v).second)
+            out.push_back(v);
+    return out.size();
+}
+
+vertex_handle_t document_ossel_t::first_top_device(vertex_handle_t vertex) { return get_gateway_of(vertex); }
+
+vertex_handle_t document_ossel_t::get_gateway_of(vertex_handle_t vertex) const
+{
+    if (opt::sftp_send.get() || !opt::test_prog.get().empty() || opt::fast_prog.get())
+        return nullptr;
+    const plant::plant_t& plant = plant_;
+    for (vertex_handle_t v = vertex; v; v = plant::find_parent_node(plant, v, plant::tree_categories()))
+        if (dynamic_cast<const plant::node_server_t*>(&plant.data(v)))
+            return v;
+    return nullptr;
 }
 
 const std::pair<int, unsigned>* document_ossel_t::root_pads() const { return lan_pads; }

@@ -66,6 +66,32 @@ public:
     std::wstring get_file_filter() const override;
     // The stack through the installed connection service; a document error without one.
     std::shared_ptr<net::protocol_t> connect() override;
+    // The devices a programming run talks to (with the local servers).
+    std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out) override;
+    // From the vertex (null: the root): below the root, a call server, an area or a master,
+    // the plant's addressed servers, masters and gateways and its IP panels with an
+    // identifier or an address (nothing below a gateway or panel taken); from any other
+    // device the addressed IP device at or above it, or the chooser's selected device met on
+    // the way up; then, with_local_servers, the addressed "brakka-loc" servers below. Each
+    // vertex once, after what out held; returns out's size.
+    std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out, bool with_local_servers);
+    // get_gateway_of.
+    vertex_handle_t first_top_device(vertex_handle_t vertex) override;
+    // The call server at or above the vertex; null with "sftp-send", "test-prog" or "fast-prog".
+    vertex_handle_t get_gateway_of(vertex_handle_t vertex) const;
+
+    // Appends the vertex when its node is a Node with an IP address and, when given, the
+    // required type key and not the excluded one.
+    template <class Node>
+    static bool collect_if_addressed(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out,
+                                     const wchar_t* required = nullptr, const wchar_t* excluded = nullptr);
+    // Appends the vertex when its type key is in the list (ended by null) and it has an
+    // identifier or, lacking one, an IP address.
+    static bool collect_if_listed(const plant::plant_t& plant, vertex_handle_t vertex, const wchar_t* const* keys,
+                                  vertex_list_t& out);
+    static void collect_plant_gateways(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out);
+    static void collect_local_servers(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out);
+
     // Upgrade; a multi-server document in place of this one when the upgrade moved the
     // root's IP pads to a call server.
     document_t* on_loaded() override;
@@ -145,14 +171,12 @@ document_t* make_document_plate_serverless(bool reload);
 void add_ip_root_pads(document_t& document, vertex_handle_t root);
 
 // The offered-type tables of the four kinds (until the catalogue's own tables: the IP keys,
-// "block_ossel" in all but the serverless one).
+// "block_ossel" in all but the serverless one). plant::is_kit_document tells the kit plant.
 const device_type_ref_t* ossel_device_types();
 const device_type_ref_t* ossel_kit_device_types();
 const device_type_ref_t* wan_device_types();
 const device_type_ref_t* plate_serverless_device_types();
 
-// The document is an Ossel kit plant (its table is the kit's).
-bool is_kit_document(const document_t& document);
 // The document is one of the four IP documents.
 bool is_ip_document(const document_t& document);
 

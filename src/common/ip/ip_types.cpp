@@ -1,10 +1,14 @@
 #include "ip/ip_types.hpp"
 
+#include <boost/make_shared.hpp>
+
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "core/root_node.hpp"
 #include "ip/ip_documents.hpp"
+#include "ip/ip_nodes.hpp"
+#include "ip/ip_operations.hpp"
 #include "panels/ip_validation.hpp"
 #include "shell/options.hpp"
 #include "views/aspect_ip.hpp"
@@ -75,60 +79,17 @@ template class server_type_base_t<device_type_brakka_sip_t, typeinfo::brakka_sip
 
 namespace {
 
-const ossel_model_t ossel_models[] = {
-    {0x300000, 0x340000, L"block_ossel", L"standard Ossel"},
-    {0x380000, 0x3C0000, L"block_ossel", L"Ossel Kit"},
-    {0xF00000, 0xF08000, L"ossel-block-gw", L"Brovane LAN interface"},
-    {0, 0, nullptr, nullptr},
-};
-
-std::uint32_t read_hex(const std::wstring& text)
-{
-    std::uint32_t value = 0;
-    for (wchar_t c : text) {
-        unsigned digit;
-        if (c >= L'0' && c <= L'9')
-            digit = c - L'0';
-        else if (c >= L'a' && c <= L'f')
-            digit = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F')
-            digit = c - L'A' + 10;
-        else
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
+// The identifier as a hexadecimal number (callers have checked its six digits).
+std::uint32_t read_hex(const std::wstring& text) { return static_cast<std::uint32_t>(std::wcstoul(text.c_str(), nullptr, 16)); }
 
 } // namespace
-
-const ossel_model_t* find_ossel_model(const std::wstring& identifier)
-{
-    const std::uint32_t value = read_hex(identifier);
-    for (const ossel_model_t* model = ossel_models; model->caption; ++model)
-        if (model->first <= value && value < model->end)
-            return model;
-    return nullptr;
-}
-
-std::wstring get_ossel_model_caption(const std::wstring& identifier)
-{
-    const ossel_model_t* model = find_ossel_model(identifier);
-    return translate(model ? model->caption : L"Experimental Ossel");
-}
-
-std::wstring get_ossel_model_key(const std::wstring& identifier)
-{
-    const ossel_model_t* model = find_ossel_model(identifier);
-    return model ? model->key : typeinfo::block_ossel;
-}
 
 bool device_type_block_ossel_t::is_valid_identifier(const std::wstring& identifier, const document_t* document) const
 {
     if (!is_hex_digits(identifier, 6))
         return false;
     const std::uint32_t value = read_hex(identifier);
-    if (document && is_kit_document(*document))
+    if (document && plant::is_kit_document(*document))
         return value >= 0x380000 && value <= 0x3BFFFF;
     return value >= 0x300000 && value <= 0x33FFFF;
 }
@@ -138,11 +99,48 @@ std::wstring device_type_block_ossel_t::get_identifier_hint(const std::wstring& 
 {
     if (!is_hex_digits(identifier, 6))
         return make_digit_count_hint(6);
-    const bool kit = document && is_kit_document(*document);
+    const bool kit = document && plant::is_kit_document(*document);
     const std::wstring wanted = translate(kit ? L"Ossel Kit interface" : L"standard Ossel");
     return std::wstring(translate(L"On this plant you should use a")) + L" " + wanted + L"." + L"\n(You have a " +
            get_ossel_model_caption(identifier) + L")";
 }
+
+// ---- nodes -------------------------------------------------------------------------------------------
+
+template <class Node>
+vertex_handle_t create_ip_node(document_t& document, device_type_info_t* type, const node_init_t& init)
+{
+    boost::shared_ptr<Node> node;
+    if constexpr (std::is_constructible_v<Node, std::wstring, device_type_info_t*, std::wstring>) {
+        node = boost::make_shared<Node>(init.name, type, init.identifier);
+    } else {
+        node = boost::make_shared<Node>(init.name, type);
+        if constexpr (std::is_base_of_v<plant::node_physical_t, Node>)
+            node->identifier_ = init.identifier;
+    }
+    return document.add_vertex(node);
+}
+
+template vertex_handle_t create_ip_node<plant::node_ossel_t>(document_t&, device_type_info_t*, const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_server_t>(document_t&, device_type_info_t*, const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_voskel_ip_wifi_master_t>(document_t&, device_type_info_t*,
+                                                                             const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_kestro_7_master_t>(document_t&, device_type_info_t*,
+                                                                       const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_voskel_ip_slave_t>(document_t&, device_type_info_t*,
+                                                                       const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_kestro_7_slave_t>(document_t&, device_type_info_t*,
+                                                                      const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_receiver_sip_t>(document_t&, device_type_info_t*, const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_user_pabx_sip_t>(document_t&, device_type_info_t*,
+                                                                     const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_alias_generic_sip_t>(document_t&, device_type_info_t*,
+                                                                         const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_user_marlo_sip_t>(document_t&, device_type_info_t*,
+                                                                      const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_porter_t>(document_t&, device_type_info_t*, const node_init_t&);
+template vertex_handle_t create_ip_node<plant::node_porters_group_t>(document_t&, device_type_info_t*,
+                                                                     const node_init_t&);
 
 // ---- registration ----------------------------------------------------------------------------------
 

@@ -11,10 +11,22 @@
 #include "core/device_type.hpp"
 #include "core/update_strategy.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "users/block_wizards.hpp"
+#include "users/block_type_keys.hpp"
 
 namespace plant {
 class plant_t;
+class node_ossel_t;
+class node_server_t;
+class node_voskel_ip_wifi_master_t;
+class node_kestro_7_master_t;
+class node_voskel_ip_slave_t;
+class node_kestro_7_slave_t;
+class node_receiver_sip_t;
+class node_user_pabx_sip_t;
+class node_alias_generic_sip_t;
+class node_user_marlo_sip_t;
+class node_porter_t;
+class node_porters_group_t;
 } // namespace plant
 
 namespace doc {
@@ -65,11 +77,26 @@ enum class ip_strategy_e { plain, server_only, user_marlo };
 // The frame of every IP type: the catalogue record (Type::descriptor()), the singleton
 // (get_instance, the registry's factory), the system kind (Type::system_kind()) and the
 // update strategy.
-template <class Type, const wchar_t* KEY, ip_strategy_e Strategy, class Base = type_helper_t<Type, KEY>>
+// The node of the IP class Node for the type, named and identified from init, with the
+// class's defaults, added to the plant (not linked).
+template <class Node>
+vertex_handle_t create_ip_node(document_t& document, device_type_info_t* type, const node_init_t& init);
+
+// Node: the class a node of the type is made of (void: the type makes no node yet).
+template <class Type, const wchar_t* KEY, ip_strategy_e Strategy, class Node = void,
+          class Base = type_helper_t<Type, KEY>>
 class ip_type_helper_t : public Base {
 public:
     ip_type_helper_t() : Base(Type::descriptor()) {}
     static device_type_info_t* get_instance() { return Base::create_instance(); }
+
+    vertex_handle_t create_node(document_t& document, const node_init_t& init) override
+    {
+        if constexpr (std::is_void_v<Node>)
+            return Base::create_node(document, init);
+        else
+            return create_ip_node<Node>(document, this, init);
+    }
 
     system_kind_t get_system_kind() const override { return make_system_kind(Type::system_kind()); }
     update_strategy_t& get_update_strategy() const override
@@ -90,7 +117,7 @@ bool std_prog_option();
 
 // The call servers: an IPv4 address (validate_ip_address) as identifier.
 template <class Type, const wchar_t* KEY>
-class server_type_base_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::plain> {
+class server_type_base_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::plain, plant::node_server_t> {
 public:
     bool is_valid_identifier(const std::wstring& identifier, const document_t*) const override;
     // "Enter a valid IP address".
@@ -102,7 +129,7 @@ public:
 // kit plant in the kit range (0x380000-0x3BFFFF).
 class device_type_block_ossel_t
     : public ip_type_helper_t<device_type_block_ossel_t, typeinfo::block_ossel, ip_strategy_e::plain,
-                              type_helper_plim_t<device_type_block_ossel_t, typeinfo::block_ossel>> {
+                              plant::node_ossel_t, type_helper_plim_t<device_type_block_ossel_t, typeinfo::block_ossel>> {
 public:
     static const device_descriptor_t& descriptor();
     static std::uint32_t system_kind() { return std_prog_option() ? 0x01 : 0x03; }
@@ -112,8 +139,8 @@ public:
     std::wstring get_identifier_hint(const std::wstring& identifier, const document_t* document) const override;
 };
 
-#define LZ_IP_TYPE(cls, key, kind, strategy)                                                   \
-    class cls : public ip_type_helper_t<cls, typeinfo::key, ip_strategy_e::strategy> {          \
+#define LZ_IP_TYPE(cls, key, kind, strategy, node)                                             \
+    class cls : public ip_type_helper_t<cls, typeinfo::key, ip_strategy_e::strategy, node> {    \
     public:                                                                                     \
         static const device_descriptor_t& descriptor();                                         \
         static std::uint32_t system_kind() { return kind; }                                     \
@@ -124,54 +151,38 @@ public:
         static const device_descriptor_t& descriptor();                                         \
     };
 
-LZ_IP_TYPE(device_type_porter_t, porter_sip, 0x01, user_marlo)
-LZ_IP_TYPE(device_type_porters_group_t, porters_group, 0x01, user_marlo)
+LZ_IP_TYPE(device_type_porter_t, porter_sip, 0x01, user_marlo, plant::node_porter_t)
+LZ_IP_TYPE(device_type_porters_group_t, porters_group, 0x01, user_marlo, plant::node_porters_group_t)
 LZ_IP_SERVER_TYPE(device_type_server_t, server_sip)
-LZ_IP_TYPE(device_type_area_t, area, 0x08, plain)
-LZ_IP_TYPE(device_type_block_ip_t, block_ip, 0x18, server_only)
-LZ_IP_TYPE(device_type_sub_block_ip_t, sub_block_ip, 0x18, server_only)
-LZ_IP_TYPE(device_type_user_ip_t, user_ip, 0x18, user_marlo)
-LZ_IP_TYPE(device_type_user_kestro_t, user_kestro, 0x18, user_marlo)
-LZ_IP_TYPE(device_type_user_kestro_eth_t, user_kestro_eth, 0x18, server_only)
-LZ_IP_TYPE(device_type_user_kestro_wifi_t, user_kestro_wifi, 0x18, server_only)
+LZ_IP_TYPE(device_type_area_t, area, 0x08, plain, void)
+LZ_IP_TYPE(device_type_block_ip_t, block_ip, 0x18, server_only, void)
+LZ_IP_TYPE(device_type_sub_block_ip_t, sub_block_ip, 0x18, server_only, void)
+LZ_IP_TYPE(device_type_user_ip_t, user_ip, 0x18, user_marlo, plant::node_porters_group_t)
+LZ_IP_TYPE(device_type_user_kestro_t, user_kestro, 0x18, user_marlo, plant::node_porters_group_t)
+LZ_IP_TYPE(device_type_user_kestro_eth_t, user_kestro_eth, 0x18, server_only, void)
+LZ_IP_TYPE(device_type_user_kestro_wifi_t, user_kestro_wifi, 0x18, server_only, void)
 LZ_IP_SERVER_TYPE(device_type_brakka_loc_t, brakka_loc)
 LZ_IP_SERVER_TYPE(device_type_brakka_sip_t, brakka_sip)
-LZ_IP_TYPE(device_type_kestro7_ip_master_t, kestro_7_ip_master, 0x1A, server_only)
-LZ_IP_TYPE(device_type_kestro7_ip_slave_t, kestro_7_ip_slave, 0x18, server_only)
-LZ_IP_TYPE(device_type_voskel_ip_wifi_master_t, voskel_ip_wifi_master, 0x1A, server_only)
-LZ_IP_TYPE(device_type_voskel_ip_slave_t, voskel_ip_slave, 0x18, server_only)
-LZ_IP_TYPE(device_type_sip_ata_t, sip_ata, 0x18, user_marlo)
-LZ_IP_TYPE(device_type_sip_gw_t, sip_gw_dev, 0x18, server_only)
-LZ_IP_TYPE(device_type_sip_pabx_t, sip_gw_pabx, 0x18, server_only)
-LZ_IP_TYPE(device_type_sip_gw_block_t, sip_gw_blk, 0x18, server_only)
-LZ_IP_TYPE(device_type_sip_gw_ext_t, sip_gw_ext, 0x18, user_marlo)
-LZ_IP_TYPE(device_type_receiver_ip_t, receiver_ip, 0x18, server_only)
-LZ_IP_TYPE(device_type_generic_ios_t, generic_ios, 0x18, server_only)
-LZ_IP_TYPE(device_type_generic_and_t, generic_and, 0x18, server_only)
-LZ_IP_TYPE(device_type_generic_sip_t, generic_sip, 0x18, server_only)
-LZ_IP_TYPE(device_type_alias_generic_sip_t, alias_generic_sip, 0x18, server_only)
-LZ_IP_TYPE(device_type_rec_quib_ip_t, rec_quib_ip, 0x18, server_only)
-LZ_IP_TYPE(device_type_rec_tarsk_ip_t, rec_tarsk_ip, 0x18, server_only)
-LZ_IP_TYPE(device_type_wenli_ip_t, wenli_ip, 0x18, server_only)
+LZ_IP_TYPE(device_type_kestro7_ip_master_t, kestro_7_ip_master, 0x1A, server_only, plant::node_kestro_7_master_t)
+LZ_IP_TYPE(device_type_kestro7_ip_slave_t, kestro_7_ip_slave, 0x18, server_only, plant::node_kestro_7_slave_t)
+LZ_IP_TYPE(device_type_voskel_ip_wifi_master_t, voskel_ip_wifi_master, 0x1A, server_only, plant::node_voskel_ip_wifi_master_t)
+LZ_IP_TYPE(device_type_voskel_ip_slave_t, voskel_ip_slave, 0x18, server_only, plant::node_voskel_ip_slave_t)
+LZ_IP_TYPE(device_type_sip_ata_t, sip_ata, 0x18, user_marlo, plant::node_user_marlo_sip_t)
+LZ_IP_TYPE(device_type_sip_gw_t, sip_gw_dev, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_sip_pabx_t, sip_gw_pabx, 0x18, server_only, plant::node_user_pabx_sip_t)
+LZ_IP_TYPE(device_type_sip_gw_block_t, sip_gw_blk, 0x18, server_only, void)
+LZ_IP_TYPE(device_type_sip_gw_ext_t, sip_gw_ext, 0x18, user_marlo, plant::node_user_marlo_sip_t)
+LZ_IP_TYPE(device_type_receiver_ip_t, receiver_ip, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_generic_ios_t, generic_ios, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_generic_and_t, generic_and, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_generic_sip_t, generic_sip, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_alias_generic_sip_t, alias_generic_sip, 0x18, server_only, plant::node_alias_generic_sip_t)
+LZ_IP_TYPE(device_type_rec_quib_ip_t, rec_quib_ip, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_rec_tarsk_ip_t, rec_tarsk_ip, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_wenli_ip_t, wenli_ip, 0x18, server_only, plant::node_receiver_sip_t)
 
 #undef LZ_IP_TYPE
 #undef LZ_IP_SERVER_TYPE
-
-// ---- Ossel models ------------------------------------------------------------------------------
-
-struct ossel_model_t {
-    std::uint32_t first;  // inclusive
-    std::uint32_t end;    // exclusive
-    const wchar_t* key;
-    const wchar_t* caption;
-};
-// The model whose range holds the identifier read as hexadecimal (up to the first other
-// character; empty reads 0), or null.
-const ossel_model_t* find_ossel_model(const std::wstring& identifier);
-// Its translated caption, or the translated "Experimental Ossel".
-std::wstring get_ossel_model_caption(const std::wstring& identifier);
-// Its key, or "block_ossel".
-std::wstring get_ossel_model_key(const std::wstring& identifier);
 
 // ---- drag-and-drop handlers ------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "core/graph_queries.hpp"
 #include "core/plant_types.hpp"
 #include "ip/ip_documents.hpp"
+#include "ip/ip_operations.hpp"
 #include "support/record_round_trip.hpp"
 #include "support/record_xml.hpp"
 
@@ -59,7 +60,7 @@ TEST_F(ip_documents, plant_types_take_their_places_with_their_records)
         // Every kind offers the LAN plant's entry in the file dialogs.
         EXPECT_EQ(document->get_file_filter().rfind(L"Zefra/LAN plant files (*.quor-zefra)|*.quor-zefra|", 0), 0u);
         EXPECT_TRUE(doc::is_ip_document(*document));
-        EXPECT_EQ(doc::is_kit_document(*document), c.factory == doc::make_document_ossel_kit);
+        EXPECT_EQ(plant::is_kit_document(*document), c.factory == doc::make_document_ossel_kit);
         EXPECT_EQ(doc::document_offers_block_ossel(*document), c.factory != doc::make_document_plate_serverless);
     }
     // Without a restore service "Reload from" gives nothing.

@@ -154,8 +154,6 @@ TEST_F(ip_types, identifier_rules_and_hints)
               L"On this plant you should use a standard Ossel.\n(You have a Experimental Ossel)");
     EXPECT_EQ(ossel.get_identifier_hint(L"30000", lan.get()), L"It should be a 6 digit value.");
     EXPECT_EQ(ossel.get_identifier_hint(L"30000G", lan.get()), L"It should be a 6 digit value.");
-    EXPECT_EQ(doc::get_ossel_model_key(L"F00000"), L"ossel-block-gw");
-    EXPECT_EQ(doc::get_ossel_model_key(L"F08000"), L"block_ossel");
 }
 
 // A node with an IP part, of any type key.
