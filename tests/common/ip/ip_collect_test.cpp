@@ -59,6 +59,14 @@ TEST_F(ip_collect, the_plant_gives_its_servers_masters_gateways_and_ip_panels)
     add<plant::node_server_t>(root, L"server_sip", L"S-no-ip");
     const vertex_handle_t gateway = add<plant::node_ossel_t>(server, L"block_ossel", L"G1", L"300001", L"10.0.0.2");
     add<plant::node_physical_t>(gateway, L"plate_ip_a", L"below G1", L"00000001");
+    // Reached only by the walk of the local servers, which goes below gateways.
+    add<plant::node_server_t>(gateway, L"brakka-loc", L"Local below G1", L"10.0.0.6");
+    // ... but not through the pads of plates, receivers, users and intercoms.
+    plant::add_own_pad(plant, gateway, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 4));
+    auto plate = boost::make_shared<plant::node_named_t>();
+    plate->name_ = L"Plate";
+    const vertex_handle_t plate_vertex = hang(plant, gateway, plant::tarnplate_e, plate);
+    add<plant::node_server_t>(plate_vertex, L"brakka-loc", L"Local below a plate", L"10.0.0.7");
     const vertex_handle_t unaddressed = add<plant::node_ossel_t>(server, L"block_ossel", L"G2", L"300002");
     add<plant::node_physical_t>(unaddressed, L"plate_ip_av", L"P below G2", L"00000002");
     const vertex_handle_t panel = add<plant::node_physical_t>(server, L"plate-kelvane", L"K1", L"00000003");
@@ -73,8 +81,8 @@ TEST_F(ip_collect, the_plant_gives_its_servers_masters_gateways_and_ip_panels)
     EXPECT_EQ(collect(nullptr, false),
               (std::vector<std::wstring>{L"S1", L"G1", L"P below G2", L"K1", L"M1", L"M2", L"Local"}));
     // The local servers come again through their own walk, but only once.
-    EXPECT_EQ(collect(nullptr, true),
-              (std::vector<std::wstring>{L"S1", L"G1", L"P below G2", L"K1", L"M1", L"M2", L"Local"}));
+    EXPECT_EQ(collect(nullptr, true), (std::vector<std::wstring>{L"S1", L"G1", L"P below G2", L"K1", L"M1", L"M2",
+                                                                 L"Local", L"Local below G1"}));
     EXPECT_EQ(collect(area, false), (std::vector<std::wstring>{L"M1", L"M2", L"Local"}));
     // An out vector keeps what it held; what it holds is not added again.
     plant::vertex_list_t out{server};

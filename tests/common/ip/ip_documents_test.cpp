@@ -63,8 +63,21 @@ TEST_F(ip_documents, plant_types_take_their_places_with_their_records)
         EXPECT_EQ(plant::is_kit_document(*document), c.factory == doc::make_document_ossel_kit);
         EXPECT_EQ(doc::document_offers_block_ossel(*document), c.factory != doc::make_document_plate_serverless);
     }
-    // Without a restore service "Reload from" gives nothing.
+    // Without a restore service "Reload from" gives nothing; with one, the document it read,
+    // whatever its class, in the mode of the kind.
     EXPECT_EQ(doc::make_document_wan(true), nullptr);
+    std::vector<int> modes;
+    test::restore_t restore(doc::ip_document_services().restore_plant, [&modes](int mode) -> doc::document_t* {
+        modes.push_back(mode);
+        return mode == 1 ? doc::make_document_ossel_kit(false) : nullptr;
+    });
+    EXPECT_EQ(doc::make_document_ossel(true), nullptr);
+    EXPECT_EQ(doc::make_document_ossel_kit(true), nullptr);
+    EXPECT_EQ(doc::make_document_plate_serverless(true), nullptr);
+    std::unique_ptr<doc::document_t> reloaded(doc::make_document_wan(true));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(typeid(*reloaded), typeid(doc::document_ossel_kit_t));
+    EXPECT_EQ(modes, (std::vector<int>{0, 0, 2, 1}));
     EXPECT_EQ(doc::find_device_plant_type(L"Zefra/Kit")->factory, doc::make_document_ossel_kit);
 }
 
