@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "base/text.hpp"
 #include "core/document.hpp"
 #include "panels/duplicate_check.hpp"
 #include "panels/ip_validation.hpp"
@@ -43,23 +44,38 @@ std::wstring validate_account_username(const std::wstring& text);
 // "Duplicate value: <text as typed>".
 template <class Class>
 struct unique_value_validator_t {
-    using getter_t = std::wstring (Class::*)() const;
+    // The compared text of a candidate node.
+    using getter_t = std::function<std::wstring(const Class& node)>;
 
     const plant::plant_t* plant_ = nullptr;
     vertex_handle_t edited_ = nullptr;
-    getter_t getter_ = nullptr;
+    getter_t getter_;
 
     unique_value_validator_t(const plant::plant_t& plant, vertex_handle_t edited, getter_t getter)
-        : plant_(&plant), edited_(edited), getter_(getter)
+        : plant_(&plant), edited_(edited), getter_(std::move(getter))
+    {
+    }
+    // A member function answering a wide text, or a UTF-8 one (the IP addresses).
+    template <class Base>
+    unique_value_validator_t(const plant::plant_t& plant, vertex_handle_t edited, std::wstring (Base::*getter)() const)
+        : unique_value_validator_t(plant, edited, [getter](const Class& node) { return (node.*getter)(); })
+    {
+    }
+    template <class Base>
+    unique_value_validator_t(const plant::plant_t& plant, vertex_handle_t edited, std::string (Base::*getter)() const)
+        : unique_value_validator_t(plant, edited, [getter](const Class& node) { return from_utf8((node.*getter)()); })
+    {
+    }
+    // A text field (the receivers' serial_).
+    template <class Base>
+    unique_value_validator_t(const plant::plant_t& plant, vertex_handle_t edited, std::wstring Base::*field)
+        : unique_value_validator_t(plant, edited, [field](const Class& node) { return node.*field; })
     {
     }
 
     std::wstring operator()(const std::wstring& text) const
     {
-        const getter_t getter = getter_;
-        const plant::duplicate_check_t check{
-            plant_, edited_, nullptr,
-            plant::duplicate_getter<Class>([getter](const Class& node) { return (node.*getter)(); })};
+        const plant::duplicate_check_t check{plant_, edited_, nullptr, plant::duplicate_getter<Class>(getter_)};
         return check(text);
     }
 };

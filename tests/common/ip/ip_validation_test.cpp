@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
+#include "ip/ip_nodes.hpp"
 #include "ip/ip_validation.hpp"
 
 using namespace ip_test;
@@ -114,6 +115,44 @@ TEST_F(ip_unique, chains_give_the_first_refusal_and_the_binding_shows_label_and_
     EXPECT_EQ(env.messages().back().text, L"Serial No.  must have 8 chars");
     EXPECT_TRUE(binding.commit(L"12345678"));
     EXPECT_EQ(serial, L"12345678");
+}
+
+TEST_F(ip_unique, the_ip_checks_compare_their_own_class_only)
+{
+    auto put = [&](auto node) { return hang(plant, root, plant::ipplant_e, node); };
+    auto voskel = boost::make_shared<plant::node_voskel_ip_wifi_master_t>();
+    voskel->ip_ = L"10.0.0.5";
+    put(voskel);
+    auto gateway = boost::make_shared<plant::node_ossel_t>();
+    gateway->ip_ = L"10.0.0.6";
+    const vertex_handle_t gateway_vertex = put(gateway);
+    auto server = boost::make_shared<plant::node_server_t>();
+    server->identifier_ = L"10.0.0.7";
+    put(server);
+    auto pabx = boost::make_shared<plant::node_user_pabx_sip_t>();
+    pabx->serial_ = L"ABCDEFGH";
+    put(pabx);
+    auto slave = boost::make_shared<plant::node_voskel_ip_slave_t>();
+    slave->serial_ = L"SLAVE001";
+    put(slave);
+
+    using namespace plant;
+    // A Voskel and a Kestro master may share an address.
+    EXPECT_EQ((doc::unique_value_validator_t<node_kestro_7_master_t>(plant, nullptr, &node_kestro_7_master_t::get_ip_address)(L"10.0.0.5")), L"");
+    EXPECT_EQ((doc::unique_value_validator_t<node_voskel_ip_wifi_master_t>(plant, nullptr, &node_voskel_ip_wifi_master_t::get_ip_address)(L"10.0.0.5")),
+              L"Duplicate value: 10.0.0.5");
+    // The gateway's address: its own value passes, a server's identifier is the server check's.
+    const doc::validator_and_t gateway_ip{
+        doc::unique_value_validator_t<node_ossel_t>(plant, gateway_vertex, &node_ossel_t::get_ip_address),
+        doc::unique_value_validator_t<node_server_t>(plant, gateway_vertex, &node_server_t::get_ip_address)};
+    EXPECT_EQ(gateway_ip(L"10.0.0.6"), L"");
+    EXPECT_EQ(gateway_ip(L"10.0.0.7"), L"Duplicate value: 10.0.0.7");
+    EXPECT_EQ((doc::unique_value_validator_t<node_ossel_t>(plant, nullptr, &node_ossel_t::get_ip_address)(L"10.0.0.6")),
+              L"Duplicate value: 10.0.0.6");
+    // Serials: the SIP receivers' (PABX users included), never a slave's.
+    const doc::unique_value_validator_t<node_receiver_sip_t> serial(plant, nullptr, &node_receiver_sip_t::serial_);
+    EXPECT_EQ(serial(L"abcdefgh"), L"Duplicate value: abcdefgh");
+    EXPECT_EQ(serial(L"SLAVE001"), L"");
 }
 
 TEST(ip_text_helpers, backup_stamps_and_common_paths)
