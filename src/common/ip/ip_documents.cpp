@@ -19,6 +19,7 @@
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
 #include "ip/ip_nodes.hpp"
+#include "ip/ip_records.hpp"
 #include "ip/ip_types.hpp"
 #include "shell/options.hpp"
 #include "views/templates_view.hpp"
@@ -423,12 +424,7 @@ void document_ossel_t::build_default_plant()
 template <class Archive>
 void document_ossel_t::serialize(Archive& ar, const unsigned int version)
 {
-    stdext::check_class_version("document_ossel_t", version, document_ossel_class_version);
-    if (version >= 1) {
-        add_current_version();
-        ar & boost::serialization::make_nvp("software_version", software_version_);
-    }
-    ar & boost::serialization::make_nvp("document_t", boost::serialization::base_object<document_t>(*this));
+    serialize_document_ossel_body(ar, *this, version);
 }
 
 // ---- the derived kinds -------------------------------------------------------------------------------

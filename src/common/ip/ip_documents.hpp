@@ -156,8 +156,6 @@ LZ_IP_DOCUMENT_CLASS(document_plate_serverless_t)
 
 #undef LZ_IP_DOCUMENT_CLASS
 
-inline constexpr unsigned document_ossel_class_version = 1;
-
 // The plant-type factories: reload false gives the default plant; reload true the plant
 // read back from a device (the installed restore service, in mode 0 for the kit and LAN
 // kinds, 1 for the multi-server kind, 2 for the serverless kind), or null.

@@ -12,7 +12,8 @@
 //       doc::unique_value_validator_t<plant::node_porter_t>{plant, edited, &plant::node_porter_t::get_address_text},
 //       doc::validate_account_username}(typed)
 //
-// IP addresses are checked by doc::validate_ip_address (panels/ip_validation.hpp).
+// IP addresses are checked by doc::validate_ip_address, and a page commits a field through any
+// of these checks with doc::make_text_field_binding (both panels/ip_validation.hpp).
 #include <functional>
 #include <string>
 
@@ -22,10 +23,6 @@
 #include "panels/ip_validation.hpp"
 
 namespace doc {
-
-// The binding of a checked text field of a page (the label's text, a blank, the message in a
-// message box for a refused text, the field kept).
-using string_field_binding_t = plant::text_check_binding_t;
 
 // The 25 characters that serials and account user names must not hold, in their search order.
 const std::wstring& ip_forbidden_chars();

@@ -108,7 +108,7 @@ TEST_F(ip_unique, chains_give_the_first_refusal_and_the_binding_shows_label_and_
     EXPECT_EQ(three(L"free"), L"third");
 
     std::wstring serial = L"ABCDEFGH";
-    const doc::string_field_binding_t binding{&serial, L"Serial No.", doc::validate_serial_number};
+    const doc::text_field_binding_t binding{&serial, L"Serial No.", doc::validate_serial_number};
     EXPECT_FALSE(binding.commit(L"123"));
     EXPECT_EQ(serial, L"ABCDEFGH");
     ASSERT_EQ(env.messages().size(), 1u);
