@@ -470,10 +470,10 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : walked.disabled)
         ADD_FAILURE() << to_utf8(label) << " stays disabled on " << narrow(keys);
     const std::set<std::string> called(calls.begin(), calls.end());
-    // "SIP Call..." and "Take the capsa" need the IP plant types (step 24); the modular
-    // reading comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"check", "modular", "version", "update", "vocal", "language", "font",
-                                             "image"}));
+    // "SIP Call..." and "Take the capsa" come with the IP plant types; the modular reading
+    // comes with the modules below the modular panels.
+    EXPECT_EQ(called, (std::set<std::string>{"capsa", "check", "modular", "sip", "version", "update", "vocal",
+                                             "language", "font", "image"}));
 }
 
 } // namespace

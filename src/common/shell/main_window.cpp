@@ -50,12 +50,14 @@ window_t::~window_t()
         if (drain_id_)
             frame_->remove_handler(drain_id_);
     }
+    // The plant goes first, as when another replaces it: its views and its tools (an IP
+    // plant's device chooser) leave the bars while these still exist.
+    replace_document(nullptr);
     accelerators_.reset();
     menu_bar_.reset();
     status_bar_.reset();
     tool_bar_.reset();
     notebook_.reset();
-    replace_document(nullptr);
 }
 
 void window_t::set_title(const std::wstring& title)

@@ -13,14 +13,9 @@
 
 #include "core/build_wizard_fwd.hpp"
 #include "panels/accessory_wizards.hpp"
+#include "users/block_type_keys.hpp"
 #include "users/user_wizards.hpp"
 
-namespace doc::typeinfo {
-inline constexpr wchar_t block_plim[] = L"block_plim";
-inline constexpr wchar_t block_ip[] = L"block-ip";
-inline constexpr wchar_t sub_ip[] = L"sub-ip";
-inline constexpr wchar_t user_ip[] = L"user-ip";
-} // namespace doc::typeinfo
 
 namespace gui {
 

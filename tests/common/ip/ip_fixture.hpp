@@ -1,6 +1,10 @@
 #pragma once
-// What the tests of the IP layer share: the layers installed up to the IP layer, device types
-// known by their key, and a Tarn document whose plant the tests fill by hand.
+// What the tests of the IP layer share: the layers installed up to the IP layer (as the
+// program installs them), device types known by their key, a Tarn document whose plant the
+// tests fill by hand, the headless GUI environment (message boxes recorded) and a temporary
+// folder.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -9,10 +13,15 @@
 #include <boost/make_shared.hpp>
 
 #include "blocks/install.hpp"
+#include "common/core/file_test_util.hpp"
+#include "core/categories.hpp"
 #include "core/document.hpp"
 #include "core/document_tarn.hpp"
 #include "core/node_services.hpp"
+#include "core/nodes.hpp"
 #include "core/plant.hpp"
+#include "core/root_node.hpp"
+#include "gui/headless_factory.hpp"
 #include "io/install.hpp"
 #include "ip/install.hpp"
 #include "panel_catalogue/install.hpp"
@@ -109,5 +118,19 @@ std::vector<vertex_handle_t> vertices_of(const plant::plant_t& plant)
     });
     return found;
 }
+
+struct ip_fixture_t : ::testing::Test {
+    layers_t layers;
+    gui::headless::environment_t env;
+    test::temp_folder_t temp;
+};
+
+// The pads the node owns, as (category, capacity), in edge order; address pads as
+// (-1 - category of their start, bits per block).
+std::vector<std::pair<int, std::uint32_t>> own_pads(const plant::plant_t& plant, vertex_handle_t node);
+
+// A named node of the type under the parent's pad of the category (attached with colour 0).
+vertex_handle_t hang(plant::plant_t& plant, vertex_handle_t parent, int category,
+                     boost::shared_ptr<plant::vertex_data_t> node);
 
 } // namespace ip_test
