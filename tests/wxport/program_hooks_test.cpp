@@ -127,7 +127,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::io_module_programs().program_gresk3, 0),
         LZ_HOOK(plant::io_module_programs().read_gresk3, 0),
         // IP devices
-        LZ_HOOK(net::plant_backup_document_filter(), 24),
+        LZ_HOOK(net::plant_backup_document_filter(), 0),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 0),
         LZ_HOOK(plant::module_customization_services().vocal_message, 28),

@@ -350,6 +350,10 @@ public:
     document_t();
     ~document_t() override;
 
+    // Expires when the document goes: what keeps a document's address beyond its life holds
+    // this beside it (any thread may test it).
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
     void note_touched_data(vertex_handle_t vertex) override;
 
     // The translated "unnamed" for an unsaved document, else the file name without its
@@ -503,6 +507,9 @@ private:
 
     vertex_list_t added_vertices_;
     bool new_document_ = false;
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 // ---- helpers ------------------------------------------------------------------------------

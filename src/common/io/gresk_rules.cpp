@@ -23,27 +23,21 @@ namespace plant {
 
 namespace {
 
-// Lives as long as its document: a nameless view the document holds (it never becomes the
-// active view and shows nothing), so that the rules document is forgotten when it closes.
-class document_watch_t : public doc::view_t {
-public:
-    std::wstring get_name() const override { return std::wstring(); }
-};
-
 // One document named as a rules document: whether its plant is an IP plant is decided once,
 // on the GUI thread, so that the programming thread never reads the document itself.
 struct named_document_t {
     doc::document_t* document = nullptr;
     const plant_t* plant = nullptr;
     bool ip = true;
-    std::weak_ptr<doc::view_t> alive;
+    // Expires when the document closes.
+    std::weak_ptr<const void> alive;
 };
 
 struct rules_documents_t {
     std::mutex mutex;
     std::vector<named_document_t> named;
     // The document named last (an entry of `named` while it is open).
-    std::weak_ptr<doc::view_t> current;
+    std::weak_ptr<const void> current;
 };
 
 rules_documents_t& rules_documents()
@@ -93,9 +87,7 @@ void set_gresk_rules_document(doc::document_t* document)
     auto held = std::find_if(documents.named.begin(), documents.named.end(),
                              [document](const named_document_t& entry) { return entry.document == document; });
     if (held == documents.named.end()) {
-        auto watch = std::make_shared<document_watch_t>();
-        document->add_view(watch);
-        documents.named.push_back({document, &document->plant_, offers_ip_devices(*document), watch});
+        documents.named.push_back({document, &document->plant_, offers_ip_devices(*document), document->lifetime()});
         held = std::prev(documents.named.end());
     }
     documents.current = held->alive;

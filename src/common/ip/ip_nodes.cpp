@@ -35,6 +35,13 @@ std::wstring account_with_suffix(const node_addressable_t& node, const std::wstr
     return node.format_address().substr(0, 6) + suffix;
 }
 
+// The editable part of the SIP user name: what follows its first six characters.
+std::wstring suffix_of(const node_addressable_t& node)
+{
+    const std::wstring name = node.format_address();
+    return name.size() > 6 ? name.substr(6) : std::wstring();
+}
+
 // A copy of the node whose user name is emptied (the clone of the masters, slaves and receivers).
 template <class Node>
 vertex_data_t* copy_without_username(const Node& node)
@@ -228,6 +235,13 @@ std::wstring node_ip_slave_t::format_address() const
 }
 
 void node_ip_slave_t::validate_suffix(std::wstring suffix) { exchange_account(account_with_suffix(*this, suffix)); }
+std::wstring node_ip_slave_t::exchange_sip_username_suffix(std::wstring suffix)
+{
+    std::wstring previous = suffix_of(*this);
+    exchange_account(format_address().substr(0, 6) + suffix);
+    return previous;
+}
+std::wstring node_ip_slave_t::get_sip_username_suffix() const { return suffix_of(*this); }
 
 std::wstring node_ip_slave_t::exchange_account(std::wstring text) { return exchange_text(account_, std::move(text)); }
 std::wstring node_ip_slave_t::exchange_username(std::wstring text) { return exchange_text(username_, std::move(text)); }
@@ -274,6 +288,13 @@ void node_receiver_sip_t::validate_suffix(std::wstring suffix)
 {
     exchange_account(account_with_suffix(*this, suffix));
 }
+std::wstring node_receiver_sip_t::exchange_sip_username_suffix(std::wstring suffix)
+{
+    std::wstring previous = suffix_of(*this);
+    exchange_account(format_address().substr(0, 6) + suffix);
+    return previous;
+}
+std::wstring node_receiver_sip_t::get_sip_username_suffix() const { return suffix_of(*this); }
 
 void node_receiver_sip_t::set_app_remote_cmds_transmission(bool flag, bool enabled)
 {

@@ -29,6 +29,7 @@
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/user_nodes.hpp"
+#include "users/sip_suffix.hpp"
 #include "views/aspect_ip.hpp"
 
 namespace plant {
@@ -37,15 +38,6 @@ class plant_t;
 
 // ---- interface parts ---------------------------------------------------------------------------
 
-// The nodes whose SIP account ends in a five-digit part the installer may type.
-class AbstractSipUsernameSuffixClass {
-public:
-    virtual ~AbstractSipUsernameSuffixClass() = default;
-    // Refuses (document error "SIP Username field must have *exactly* five digits") a suffix
-    // that is not exactly five decimal digits; otherwise account_ becomes the first six
-    // characters of the current SIP user name followed by the suffix (not undoable).
-    virtual void validate_suffix(std::wstring suffix) = 0;
-};
 
 // The nodes that take the plant's app remote-command setting.
 class AbstractAppRemoteCmdConfigsClass {
@@ -240,7 +232,12 @@ public:
     void clear_identifier() override;
     std::wstring get_address_text() const override;
     std::wstring format_address() const override;
+    // Account becomes the first six characters of the SIP user name and the suffix; refused
+    // unless the suffix is exactly five decimal digits.
     void validate_suffix(std::wstring suffix) override;
+    // The part after the first six characters of the SIP user name; storing one keeps the six.
+    std::wstring exchange_sip_username_suffix(std::wstring suffix) override;
+    std::wstring get_sip_username_suffix() const override;
 
     std::wstring exchange_account(std::wstring text);
     std::wstring exchange_username(std::wstring text);
@@ -295,6 +292,8 @@ public:
     // The automatic name for "receiver-ip" or an empty account_, else account_.
     std::wstring format_address() const override;
     void validate_suffix(std::wstring suffix) override;
+    std::wstring exchange_sip_username_suffix(std::wstring suffix) override;
+    std::wstring get_sip_username_suffix() const override;
     void set_app_remote_cmds_transmission(bool flag, bool enabled) override;
 
     std::wstring exchange_account(std::wstring text);

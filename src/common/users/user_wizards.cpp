@@ -39,6 +39,12 @@ std::wstring AbstractSipUsernameSuffixClass::set_sip_username_suffix(const std::
     return exchange_sip_username_suffix(suffix);
 }
 
+void AbstractSipUsernameSuffixClass::validate_suffix(std::wstring suffix)
+{
+    check_suffix(suffix);
+    exchange_sip_username_suffix(std::move(suffix));
+}
+
 } // namespace plant
 
 namespace gui {

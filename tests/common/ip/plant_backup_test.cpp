@@ -182,7 +182,10 @@ TEST_F(plant_backup_test, posted_body_and_fetch_back_to_an_equal_document)
 
     const auto fetched = net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak");
     ASSERT_TRUE(fetched);
-    EXPECT_EQ(doc::save_document_to_bytes(*fetched), doc::save_document_to_bytes(*document_));
+    // The fetched plant is the posted one read as any plant file is read (its upgrade included).
+    const auto reread = doc::load_document_from_bytes(doc::save_document_to_bytes(*document_));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(doc::save_document_to_bytes(*fetched), doc::save_document_to_bytes(*reread));
     EXPECT_EQ(server_.requests()[1],
               "GET /lumofile/plant.bak HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n");
 }
