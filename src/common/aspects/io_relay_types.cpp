@@ -9,23 +9,20 @@
 
 namespace doc {
 
-namespace {
-
-// Adds a pad of the category and capacity owned by the node.
-void add_own_pad(document_t& document, vertex_handle_t node, plant::category_t category, std::uint32_t capacity)
+vertex_handle_t add_io_pad(document_t& document, vertex_handle_t owner, plant::category_t category,
+                           std::uint32_t capacity)
 {
     vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, capacity));
-    document.add_edge(node, pad, 0, plant::own_pad_color_e);
+    document.add_edge(owner, pad, 0, plant::own_pad_color_e, nullptr);
+    return pad;
 }
-
-} // namespace
 
 template <class DeviceType, const wchar_t* KEY>
 vertex_handle_t device_type_base_relay_t<DeviceType, KEY>::create_node(document_t& document, const node_init_t& init)
 {
     vertex_handle_t relay = document.add_vertex(boost::make_shared<plant::node_relay_t>(init.name, this));
     const int level = this->get_level();
-    add_own_pad(document, relay, plant::plimevent_e, level < 0 ? 10u : static_cast<std::uint32_t>(level));
+    add_io_pad(document, relay, plant::plimevent_e, level < 0 ? 10u : static_cast<std::uint32_t>(level));
     return relay;
 }
 
@@ -35,9 +32,9 @@ vertex_handle_t build_panel_output(document_t& document, device_type_info_t& typ
     output->time_ = 1;
     vertex_handle_t vertex = document.add_vertex(output);
     if (init.value == 17)
-        add_own_pad(document, vertex, plant::plimevent_e, 50);
+        add_io_pad(document, vertex, plant::plimevent_e, 50);
     else if (init.value == 18 || init.value == 19)
-        add_own_pad(document, vertex, plant::plimevent_e, 1);
+        add_io_pad(document, vertex, plant::plimevent_e, 1);
     return vertex;
 }
 

@@ -5,6 +5,9 @@
 // "plate-mod-io", "plate_mod_io2", "plate_mod_io3" and "plate_mod_ioa" (a
 // plant::node_relay2_t carrying its role code). None of them is dropped from the palette:
 // the panel code creates them through create_node.
+#include <cstdint>
+
+#include "core/categories.hpp"
 #include "core/device_type.hpp"
 
 namespace doc {
@@ -19,6 +22,10 @@ inline constexpr wchar_t plate_mod_io2[] = L"plate_mod_io2";
 inline constexpr wchar_t plate_mod_io3[] = L"plate_mod_io3";
 inline constexpr wchar_t plate_mod_ioa[] = L"plate_mod_ioa";
 } // namespace typeinfo
+
+// A pad of the category and capacity owned by the node (colour 2): two undoable commands.
+vertex_handle_t add_io_pad(document_t& document, vertex_handle_t owner, plant::category_t category,
+                           std::uint32_t capacity);
 
 // A type that makes a plain named device: kind bits 3 and 5.
 template <class DeviceType, const wchar_t* KEY>

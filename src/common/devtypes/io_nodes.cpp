@@ -121,6 +121,22 @@ void number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std:
 
 } // namespace
 
+void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry)
+{
+    for (aux_entry_t& held : list) {
+        if (held.kind != entry.kind)
+            continue;
+        if (aux_entry_contains(held, entry))
+            return;
+        if (aux_entry_contains(entry, held)) {
+            held.value = entry.value;
+            held.range = entry.range;
+            return;
+        }
+    }
+    list.push_back(entry);
+}
+
 std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self)
 {
     const bit_set_t used = used_io_numbers(plant, self);

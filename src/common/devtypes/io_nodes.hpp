@@ -39,6 +39,18 @@ struct aux_entry_t {
 };
 using aux_entry_list_t = std::vector<aux_entry_t>;
 
+// The first value past the entry (value - range, unsigned): value + 1 for a single value.
+inline std::uint32_t aux_entry_end(const aux_entry_t& entry) { return entry.value - entry.range; }
+// a holds every value of b (compared unsigned).
+inline bool aux_entry_contains(const aux_entry_t& a, const aux_entry_t& b)
+{
+    return a.value <= b.value && aux_entry_end(b) <= aux_entry_end(a);
+}
+// Merges the entry into the list: the first entry of the same kind that holds it or that it
+// holds decides (the entry is dropped, or that entry widens to it); without such an entry it
+// is appended.
+void merge_aux_entry(aux_entry_list_t& list, const aux_entry_t& entry);
+
 // ---- inputs ------------------------------------------------------------------------------
 
 class node_input_t : public node_named_t {

@@ -1,11 +1,14 @@
 #include "io/install.hpp"
 
 #include "io/io_menus.hpp"
+#include "io/io_types.hpp"
 
 namespace plant {
 
 void install_io()
 {
+    // The 21 input and output types, in their registry order.
+    doc::register_io_device_types();
     install_io_menus();
 }
 

@@ -5,9 +5,12 @@
 // relay event that joins an input to a relay ("relayevent"). Only the relay event can be
 // dropped (on a relay's event pad, category 27).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "aspects/io_relay_types.hpp"
+#include "core/build_wizard_fwd.hpp"
+#include "core/categories.hpp"
 #include "core/device_type.hpp"
 
 namespace doc {
@@ -59,17 +62,66 @@ public:
     static const device_descriptor_t& descriptor();
 };
 
-// "relayevent": the event class chosen by the record's value (32, 33, 35, 36 door; 34 input;
-// 1 to 15 and 48 to 96 aux; 17 to 26 intercom; any other value: no node), hanging by
-// category 27 and owning its source pad 28/1. Its page wizard comes with the I/O pages; until
-// then a drop makes an input event.
-class device_type_relay_event_t : public type_helper_t<device_type_relay_event_t, typeinfo::relayevent> {
+// ---- shared by the I/O types -------------------------------------------------------------
+
+// The build wizards whose dialogs live in a later layer ("relayevent", "gsm_relayevent",
+// "module-ojw16e", "module-tsn08"): that layer installs a factory per type key at start-up.
+using io_wizard_factory_t = std::function<build_wizard_t*()>;
+// Installs the factory of the key (empty: none); returns the previous one.
+io_wizard_factory_t set_io_build_wizard(const std::wstring& key, io_wizard_factory_t factory);
+// A new wizard from the installed factory of the key; without one, `fallback`.
+build_wizard_t* make_io_build_wizard(const std::wstring& key, build_wizard_t* (*fallback)());
+
+// A drop handler of the type that accepts a target owning a pad of that one category with
+// room left.
+dragndrop_handler_t* make_single_category_handler(document_t& document, device_type_info_t& type,
+                                                  plant::category_t category);
+
+// The class of a relay-event code, tested in this order: 32 or 33, 35 or 36 (door); 34
+// (input); 1 to 15 (aux); 17 to 26 (intercom); 48 to 96 (aux). Any other code: none.
+enum class relay_event_class_e { none, door, input, aux, intercom };
+relay_event_class_e relay_event_class(int code);
+
+// A relay event of `type` made from the record (the class by the record's value, name and
+// texts from the record), attachable by category 27 and owning its source pad 28/1; null,
+// with nothing added, for a code no class takes.
+vertex_handle_t create_relay_event(document_t& document, device_type_info_t& type, const node_init_t& init);
+
+// Relays on numbered pads 0 .. count-1 of `outputs` (named with first_relay + i + 1, the relay
+// type's level set to `relay_level` before each) and digital inputs on numbered pads of
+// `inputs` (named first_input + i + 1), each pair joined by an input event on the relay's
+// event pad whose source pad holds the input.
+void add_relay_input_pairs(document_t& document, vertex_handle_t outputs, vertex_handle_t inputs, std::uint32_t count,
+                           int relay_level, std::size_t first_relay, std::size_t first_input);
+
+// The two relay-event types ("relayevent" and, in GSM plants, "gsm_relayevent"): the event
+// class chosen by the record's value (create_relay_event), hanging by category 27. Their
+// wizards are installed by the I/O wizards (set_io_build_wizard); without one a drop creates
+// nothing.
+template <class DeviceType, const wchar_t* KEY>
+class device_type_relay_event_base_t : public type_helper_t<DeviceType, KEY> {
+public:
+    using type_helper_t<DeviceType, KEY>::type_helper_t;
+
+    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override
+    {
+        return make_single_category_handler(document, *this, plant::plimevent_e);
+    }
+    vertex_handle_t create_node(document_t& document, const node_init_t& init) override
+    {
+        return create_relay_event(document, *this, init);
+    }
+    build_wizard_t* make_build_wizard() override
+    {
+        return make_io_build_wizard(KEY, [] { return new build_wizard_t(); });
+    }
+    update_strategy_t& get_update_strategy() const override { return details::update_strategy_owner_t::instance(); }
+};
+
+class device_type_relay_event_t : public device_type_relay_event_base_t<device_type_relay_event_t, typeinfo::relayevent> {
 public:
     device_type_relay_event_t();
     static const device_descriptor_t& descriptor();
-    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override;
-    vertex_handle_t create_node(document_t& document, const node_init_t& init) override;
-    update_strategy_t& get_update_strategy() const override { return details::update_strategy_owner_t::instance(); }
 };
 
 // Adds a numbered pad (category 26, degree 1) with the number to the parent, creates a node of

@@ -143,22 +143,7 @@ void add_can_module_parts(doc::document_t& document, vertex_handle_t module, con
     vertex_handle_t inputs = doc::insert_numbered_device(document, doc::typeinfo::gresk3inputs, module, 5, L"");
     const std::size_t relays = count_nodes_of_type(plant, doc::typeinfo::relay);
     const std::size_t digital_inputs = count_nodes_of_type(plant, doc::typeinfo::digitalinput);
-    doc::device_type_info_t& relay_type = doc::registered_device_type(doc::typeinfo::relay);
-    doc::device_type_info_t& input_type = doc::registered_device_type(doc::typeinfo::digitalinput);
-    doc::device_type_info_t& event_type = doc::registered_device_type(doc::typeinfo::relayevent);
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        vertex_handle_t relay_pad = add_own_pad(document, outputs, boost::make_shared<pad_numbered_t>(numbered_e, 1, i));
-        relay_type.set_level(modular_relay_level);
-        vertex_handle_t relay = create(document, relay_type, std::to_wstring(relays + i + 1), 0);
-        attach(document, relay_pad, relay);
-        vertex_handle_t input_pad = add_own_pad(document, inputs, boost::make_shared<pad_numbered_t>(numbered_e, 1, i));
-        vertex_handle_t input = create(document, input_type, std::to_wstring(digital_inputs + i + 1), 0);
-        attach(document, input_pad, input);
-        vertex_handle_t event =
-            create(document, event_type, translate(L"Input event"), doc::relay_event_input_code);
-        attach(document, plant.find_pad(relay, plimevent_e), event);
-        attach(document, plant.find_pad(event, plimevent_target_e), input);
-    }
+    doc::add_relay_input_pairs(document, outputs, inputs, 2, modular_relay_level, relays, digital_inputs);
     if (key == L"plate-can-rfid") {
         vertex_handle_t rfids =
             doc::insert_numbered_device(document, doc::typeinfo::gresk3inputs, module, 4, translate(L"RFIDs"));
