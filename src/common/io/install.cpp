@@ -2,6 +2,7 @@
 
 #include "io/io_menus.hpp"
 #include "io/io_types.hpp"
+#include "io/io_wizards.hpp"
 
 namespace plant {
 
@@ -9,6 +10,7 @@ void install_io()
 {
     // The 21 input and output types, in their registry order.
     doc::register_io_device_types();
+    gui::install_io_wizards();
     install_io_menus();
 }
 

@@ -77,9 +77,6 @@ struct io_wizard_entry_t {
 };
 
 const io_wizard_entry_t io_wizard_table[] = {
-    {doc::typeinfo::codeinput, &make_wizard<dialog_code_input_page_t>},
-    {doc::typeinfo::rfidinput, &make_wizard<dialog_badge_input_page_t>},
-    {doc::typeinfo::plimgresk3, &make_wizard<dialog_gresk3_wizard_t>},
     {doc::typeinfo::module_jw16e, &make_wizard<dialog_jw16e_wizard_t>},
     {doc::typeinfo::module_tsn08, &make_wizard<dialog_tsn08_wizard_t>},
     {doc::typeinfo::relayevent, &make_wizard<dialog_relay_event_wizard_t>},
@@ -168,6 +165,12 @@ doc::build_wizard_t* make_io_type_wizard(const std::wstring& key)
         if (key == entry.key)
             return entry.make();
     return nullptr;
+}
+
+void install_io_wizards()
+{
+    for (const io_wizard_entry_t& entry : io_wizard_table)
+        doc::set_io_build_wizard(entry.key, entry.make);
 }
 
 } // namespace gui

@@ -1,11 +1,7 @@
 #pragma once
-// The creation wizards of the I/O device types.
+// The creation wizards of the I/O device types whose dialogs need more than the description
+// pages (the types install them through doc::set_io_build_wizard):
 //
-//   "codeinput", "rfid-input"   description-and-count pages (up to 5), each with its own
-//                               proposal
-//   "plimgresk3"                the Gresk3 page (up to 5) in relay_device_build_wizard_t: a
-//                               module made directly below an IP entrance panel (address
-//                               category 13) takes the first address of that category
 //   "module-ojw16e"             the jw16e page (up to 4); each new module is linked to the
 //                               nearest badge reader above its parent (Ossel blocks skipped)
 //   "module-tsn08"              a TSN08 module from its own description, then up to four
@@ -15,7 +11,11 @@
 //   "relayevent"                the event code from a "Type:" list ("Latch " only below a
 //                               Pavro or modular Tarn panel)
 //   "gsm_relayevent"            the same page offering "Input event" only
-// Every other I/O type uses the plain wizard (no dialog).
+// The keypad-code and badge inputs ("codeinput", "rfid-input") and the Gresk3 module
+// ("plimgresk3") use description-and-count pages of up to 5 devices, each with its own
+// proposal; the Gresk3 one inside relay_device_build_wizard_t, as is the TSN08 page: a module
+// made directly below an IP entrance panel (address category 13) takes the first address of
+// that category. Every other I/O type uses the plain wizard (no dialog).
 //
 // Each page keeps its proposal for the whole process: what the user confirmed and the
 // numbers of the devices made carry over to the next run of the same wizard, across
@@ -25,19 +25,13 @@
 #include "core/build_wizard_fwd.hpp"
 #include "devtypes/buildwizards.hpp"
 #include "devtypes/combo_handlers.hpp"
-#include "io/io_type_keys.hpp"
+#include "io/io_types.hpp"
 #include "modular/module_wizards.hpp"
 
 namespace gui {
 
-// Page maxima.
-inline constexpr int io_input_page_max = 5;
-inline constexpr int gresk3_page_max = 5;
+// The jw16e page: description and "How many?" (1 to 4).
 inline constexpr int jw16e_page_max = 4;
-
-using dialog_code_input_page_t = dialog_description_value_t<doc::typeinfo::codeinput, io_input_page_max>;
-using dialog_badge_input_page_t = dialog_description_value_t<doc::typeinfo::rfidinput, io_input_page_max>;
-using dialog_gresk3_page_t = dialog_description_value_t<doc::typeinfo::plimgresk3, gresk3_page_max>;
 using dialog_jw16e_page_t = dialog_description_value_t<doc::typeinfo::module_jw16e, jw16e_page_max>;
 
 // The jw16e page (sharing its proposal) that links each new jw16e module to a badge reader:
@@ -54,7 +48,6 @@ public:
 // apart from the jw16e page's; the TSN08 module takes the group proposal.
 using dialog_tsn08_page_t = dialog_description_chained_t<doc::typeinfo::module_tsn08, dialog_jw16e_wizard_t>;
 
-using dialog_gresk3_wizard_t = doc::relay_device_build_wizard_t<dialog_gresk3_page_t>;
 using dialog_tsn08_wizard_t = doc::relay_device_build_wizard_t<dialog_tsn08_page_t>;
 
 // The relay-event wizards: a "Type:" list of event kinds; the chosen kind's code is the
@@ -69,8 +62,6 @@ public:
     // The record's value becomes the chosen kind's code (0 when none is chosen: nothing is
     // created), its name the list's text.
     void store_description() override;
-    // The record keeps the choice as it is.
-    void advance_description() override {}
 
     combo_slot_t& type_list() { return type_; }
 
@@ -105,8 +96,13 @@ protected:
 // Whether a relay below a panel of that type key may take "Latch " events.
 bool offers_latch_event(const std::wstring& panel_key);
 
-// The wizard of the I/O device type `key` (the caller owns it), or null for the types that
-// build with the plain wizard.
+// The wizard of the I/O device type `key` whose dialog lives here (the caller owns it), or
+// null for the other types.
 doc::build_wizard_t* make_io_type_wizard(const std::wstring& key);
+
+// Installs the wizards of "relayevent", "gsm_relayevent", "module-ojw16e" and "module-tsn08"
+// in their types (doc::set_io_build_wizard). The input and Gresk3 types make theirs
+// (the aliases above) themselves.
+void install_io_wizards();
 
 } // namespace gui
