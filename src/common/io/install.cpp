@@ -3,7 +3,9 @@
 #include "io/gresk_rules.hpp"
 #include "io/input_pages.hpp"
 #include "io/io_graph.hpp"
+#include "io/io_menus.hpp"
 #include "io/io_types.hpp"
+#include "io/io_wizards.hpp"
 #include "io/module_programming.hpp"
 
 namespace plant {
@@ -22,6 +24,9 @@ void install_io()
     install_io_module_programming();
     // The input, module, relay and relay-event pages.
     install_io_pages();
+    // The creation wizards of the relay events and the jw16e and TSN08 modules, and "Collect ID".
+    gui::install_io_wizards();
+    install_io_menus();
 }
 
 } // namespace plant

@@ -225,6 +225,8 @@ TEST(io_types, each_gresk3_handler_reports_its_document_and_the_last_one_counts)
 TEST(io_types, installed_wizards_replace_the_built_in_ones_per_key)
 {
     installed_t layers;
+    // The installed wizards are dialogs: they need a window factory.
+    gui::headless::environment_t env;
     struct marked_t : doc::build_wizard_t {};
     for (const wchar_t* key : {L"relayevent", L"gsm_relayevent", L"module-ojw16e", L"module-tsn08"}) {
         SCOPED_TRACE(to_utf8(key));
