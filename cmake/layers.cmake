@@ -104,7 +104,9 @@ endfunction()
 # One GoogleTest executable whose cases are registered with CTest one by one.
 function(lz_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;PCH" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_config.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/private_config.cpp PROPERTIES
+                              SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   target_compile_options(${name} PRIVATE ${LZ_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -86,6 +86,13 @@ struct menu_layer_t {
     }
 };
 
+// Empties the context-menu hook and forgets its layers (tests that compose the hook afresh).
+inline void clear_context_menu()
+{
+    node_services().context_menu = nullptr;
+    node_services().menu_layers.clear();
+}
+
 // Puts the layer of `Append` on the context-menu hook; a second call changes nothing, even
 // when other layers were put on top since.
 template <auto Append>

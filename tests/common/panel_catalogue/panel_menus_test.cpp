@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         previous_ = plant::node_services().context_menu;
-        plant::node_services().context_menu = nullptr;
+        plant::clear_context_menu();
         plant::install_panel_menus();
         plant::install_panel_menus(); // a second start-up adds nothing
         auto& menu = plant::node_services().context_menu;
