@@ -34,6 +34,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "io/install.hpp"
+#include "support/headless_rows.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
 
@@ -217,17 +218,9 @@ struct fixture_t {
         return *frame.children().back();
     }
 
-    // The combo on the line of a row's caption (editable combos are made before their
-    // caption is laid out, so creation order does not tell).
     static gui::headless::fake_combo_t& combo_beside(gui::headless::window_t& panel, const std::wstring& caption)
     {
-        const auto label = panel.label(caption).rect();
-        for (auto* widget : panel.widgets_of(gui::headless::widget_kind_e::combo_e)) {
-            auto& combo = dynamic_cast<gui::headless::fake_combo_t&>(*widget);
-            if (combo.rect().y == label.y && combo.rect().x > label.x)
-                return combo;
-        }
-        throw gui::headless::not_found_t("no combo beside the caption");
+        return test::combo_beside(panel, caption);
     }
 
     std::vector<std::wstring> messages() const

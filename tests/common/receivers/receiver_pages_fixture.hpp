@@ -36,6 +36,7 @@
 #include "receivers/install.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "receivers/receiver_pages.hpp"
+#include "support/headless_rows.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
 #include "users/install.hpp"
@@ -252,17 +253,9 @@ struct fixture_t {
         return *frame.children().back();
     }
 
-    // The combo on the line of a row's caption (the identifier drop-down is made before its
-    // caption is laid out, so creation order does not tell).
     static gui::headless::fake_combo_t& combo_beside(gui::headless::window_t& panel, const std::wstring& caption)
     {
-        const auto label = panel.label(caption).rect();
-        for (auto* widget : panel.widgets_of(gui::headless::widget_kind_e::combo_e)) {
-            auto& combo = dynamic_cast<gui::headless::fake_combo_t&>(*widget);
-            if (combo.rect().y == label.y && combo.rect().x > label.x)
-                return combo;
-        }
-        throw gui::headless::not_found_t("no combo beside the caption");
+        return test::combo_beside(panel, caption);
     }
 
     std::vector<std::wstring> messages() const
