@@ -24,6 +24,7 @@
 #include "receivers/install.hpp"
 #include "io/install.hpp"
 #include "ip/install.hpp"
+#include "ip_catalogue/install.hpp"
 #include "discovery/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -170,6 +171,7 @@ void install_application_services()
     plant::install_receivers(); // the receivers layer: receiver, switchboard, porter, Nuvel and oqf-wze types
     plant::install_io(); // the I/O layer: inputs, relays, relay events and I/O modules
     plant::install_ip(); // the IP layer: gateways, call servers, IP monitors, SIP devices
+    plant::install_ip_catalogue(); // the IP device types: creation, tables, drop rules, wizards
     plant::install_discovery(); // the discovery window, its search and the serial-number import
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run

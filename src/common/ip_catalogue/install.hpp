@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the IP device-type catalogue: the IP device types, their tables, drop handlers,
+// wizards and allocation hooks. Called once by the program (after install_ip) and by tests in
+// their fixtures; calling it again changes nothing.
+
+namespace plant {
+
+void install_ip_catalogue();
+
+} // namespace plant
