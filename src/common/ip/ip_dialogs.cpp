@@ -1,0 +1,64 @@
+#include "ip/ip_dialogs.hpp"
+
+#include "base/text.hpp"
+
+namespace plant {
+
+const combo_entry_t ossel_osd_languages[] = {{L"English", 9},  {L"French", 12},  {L"German", 7},   {L"Italian", 16},
+                                             {L"Dutch", 19},   {L"Chinese", 4},  {L"Russian", 25}, {L"Spanish", 10},
+                                             {L"Polish", 21},  {L"Portuguese", 22}, {nullptr, 0}};
+const combo_entry_t porters_group_strategies[] = {
+    {L"Ring all", 0}, {L"Fewest calls", 1}, {L"Random", 2}, {L"Round robin with memory", 3}, {nullptr, 0}};
+const combo_entry_t porters_group_call_modes[] = {{L"Sequential", 0}, {L"Parallel", 1}, {nullptr, 0}};
+const combo_entry_t receiver_remote_commands[] = {{L"Cmd_Disabled", 0}, {L"Cmd_Enabled", 1}, {nullptr, 0}};
+const combo_entry_t pabx_audio_codecs[] = {{L"alaw", 1}, {L"\u03bclaw", 2}, {L"\u03bclaw/alaw", 3}, {nullptr, 0}};
+const combo_entry_t pabx_video_codecs[] = {{L"<none>", 0}, {L"h264", 1}, {nullptr, 0}};
+
+namespace {
+
+constexpr int note_width = 432;
+constexpr int note_height = 78;
+
+} // namespace
+
+typename_pred_t alias_receiver_types()
+{
+    typename_pred_t types;
+    for (const wchar_t* key : {L"generic-sip", L"generic-and", L"generic-ios", L"receiver-ip", L"quib-ip", L"tarsk-ip",
+                               L"kestro_7_ip_master", L"kestro_7_ip_slave", L"wenli_ip", L"voskel_ip_wifi_master",
+                               L"voskel_ip_slave"})
+        types.add(key);
+    return types;
+}
+
+typename_pred_t ossel_porter_types()
+{
+    typename_pred_t types;
+    types.add(L"porter_sip").add(L"porter_group");
+    return types;
+}
+
+void add_note_row(gui::container_t& container, gui::label_slot_t& note, const wchar_t* text)
+{
+    note.caption = translate(text);
+    container << gui::push_context << gui::size(note_width, note_height) << note << gui::newline << gui::pop_context;
+}
+
+void exchange_table_choice(bool applying, gui::combo_slot_t& combo, const combo_entry_t* table, std::int32_t& field)
+{
+    exchange_choice(applying, combo, gui::combo_handler_t(table), field);
+}
+
+void exchange_table_choice(bool applying, gui::combo_slot_t& combo, const combo_entry_t* table, std::uint32_t& field)
+{
+    exchange_choice(applying, combo, gui::combo_handler_t(table), field);
+}
+
+void exchange_table_choice(bool applying, gui::combo_slot_t& combo, const combo_entry_t* table, bool& field)
+{
+    std::int32_t value = field ? 1 : 0;
+    exchange_choice(applying, combo, gui::combo_handler_t(table), value);
+    field = value != 0;
+}
+
+} // namespace plant
