@@ -28,6 +28,7 @@
 #include "devtypes/property_page.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "views/devices_view.hpp"
+#include "views/device_menu.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/windows.hpp"

@@ -258,6 +258,7 @@ void node_ip_slave_t::properties_t::add_controls(gui::container_t& container, do
     container << serial_label_ << serial_edit_ << gui::newline;
     container << preview_box_ << gui::newline;
     set_checkbox(preview_box_, false, true);
+    bind_preview_click(preview_box_, document_, vertex_);
 }
 
 void node_ip_slave_t::properties_t::show(node_ip_slave_t& node, doc::document_t& document, vertex_handle_t vertex)

@@ -38,6 +38,24 @@ typename_pred_t ossel_porter_types()
     return types;
 }
 
+preview_click_t& preview_click_hook()
+{
+    static preview_click_t hook;
+    return hook;
+}
+
+void bind_preview_click(gui::checkbox_slot_t& box, doc::document_t* const& document, const vertex_handle_t& vertex)
+{
+    if (!box.widget)
+        return;
+    gui::checkbox_t* widget = box.widget;
+    // The page outlives its widgets' callbacks: the document and vertex are read at the click.
+    box->set_callback([widget, &document, &vertex] {
+        if (document && vertex && preview_click_hook())
+            preview_click_hook()(*document, vertex, *widget);
+    });
+}
+
 void add_note_row(gui::container_t& container, gui::label_slot_t& note, const wchar_t* text)
 {
     note.caption = translate(text);

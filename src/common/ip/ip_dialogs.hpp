@@ -27,6 +27,7 @@
 // the node update are one transaction, rolled back when a later step refuses the input.
 // A page whose node class empties username_ in its clone gives the copy the node's
 // username_ back first (keep_username), so an unchanged dialog records nothing.
+#include <functional>
 #include <string>
 
 #include "core/document.hpp"
@@ -98,6 +99,14 @@ doc::text_check_t sip_name_unique_check(const doc::document_t& document, vertex_
 {
     return doc::unique_value_validator_t<Class>{document.plant_, vertex, &Class::format_address};
 }
+
+// What a click on "Preview enabled" of a slave or SIP receiver page runs, with the document,
+// the edited vertex and the box (the SIP-account rules install their preview rule here);
+// nothing while it is empty.
+using preview_click_t = std::function<void(doc::document_t& document, vertex_handle_t vertex, gui::checkbox_t& box)>;
+preview_click_t& preview_click_hook();
+// Binds the box's clicks to the hook, for the page whose show kept the document and vertex.
+void bind_preview_click(gui::checkbox_slot_t& box, doc::document_t* const& document, const vertex_handle_t& vertex);
 
 // ---- Ossel gateway -----------------------------------------------------------------------------------
 

@@ -507,3 +507,22 @@ TEST_F(ip_pages, slave_serial_is_checked_among_sip_receivers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ip_pages, slave_preview_click_runs_the_preview_rule_for_the_shown_vertex)
+{
+    const plant::preview_click_t saved = plant::preview_click_hook();
+    std::vector<std::pair<vertex_handle_t, bool>> clicks;
+    plant::preview_click_hook() = [&](doc::document_t& d, vertex_handle_t v, gui::checkbox_t& box) {
+        EXPECT_EQ(&d, document.get());
+        clicks.emplace_back(v, box.is_checked());
+    };
+    const vertex_handle_t slave = monitor<plant::node_kestro_7_slave_t>(kestro_slave_key, L"00200100001");
+    open(slave);
+    EXPECT_TRUE(window().checkbox(L"Preview enabled").toggle());
+    plant::preview_click_hook() = saved;
+    EXPECT_EQ(clicks, (std::vector<std::pair<vertex_handle_t, bool>>{{slave, true}}));
+}
+
+} // namespace
