@@ -238,12 +238,6 @@ void node_ip_master_t::properties_t::apply(node_ip_master_t& copy, doc::document
                           ring_time_edit_.widget);
 }
 
-doc::text_check_t node_ip_master_t::properties_t::account_duplicate_check(const doc::document_t& document,
-                                                                          vertex_handle_t vertex) const
-{
-    return sip_name_unique_check<node_addressable_t>(document, vertex);
-}
-
 // ---- slaves ----------------------------------------------------------------------------------------
 
 void node_ip_slave_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
@@ -299,12 +293,6 @@ void node_ip_slave_t::properties_t::apply(node_ip_slave_t& copy, doc::document_t
     doc::commit_text_field(doc::make_text_field_binding(&copy.serial_, serial_label_.widget,
                                                         serial_check(document, vertex)),
                            serial_edit_.widget);
-}
-
-doc::text_check_t node_ip_slave_t::properties_t::account_duplicate_check(const doc::document_t& document,
-                                                                         vertex_handle_t vertex) const
-{
-    return sip_name_unique_check<node_addressable_t>(document, vertex);
 }
 
 // ---- installing ------------------------------------------------------------------------------------

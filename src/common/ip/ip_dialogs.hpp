@@ -5,18 +5,18 @@
 // Every dialog is property_node_t<Node> (devtypes/property_page.hpp) over the class's
 // nested properties_t, which derives (virtually) from the part of the class's base:
 //
-//   class                                  base part          SIP account row
-//   node_ossel_t                           physical           -
-//   node_server_t                          addressable        -
+//   class                                  base part     SIP account row (names compared with)
+//   node_ossel_t                           physical      -
+//   node_server_t                          addressable   -
 //   node_voskel_ip_wifi_master_t,
-//   node_kestro_7_master_t                 addressable        yes (node_ip_master_t::properties_t)
+//   node_kestro_7_master_t                 addressable   addressable nodes (node_ip_master_t::properties_t)
 //   node_voskel_ip_slave_t,
-//   node_kestro_7_slave_t                  addressable        yes (node_ip_slave_t::properties_t)
-//   node_receiver_sip_t                    addressable        yes
-//   node_user_pabx_sip_t                   addressable        yes
-//   node_alias_generic_sip_t               addressable        -
-//   node_user_marlo_sip_t                  Marlo user         yes
-//   node_porter_t, node_porters_group_t    Marlo user         -
+//   node_kestro_7_slave_t                  addressable   addressable nodes (node_ip_slave_t::properties_t)
+//   node_receiver_sip_t                    addressable   addressable nodes
+//   node_user_pabx_sip_t                   addressable   SIP receivers and PABX users
+//   node_alias_generic_sip_t               addressable   -
+//   node_user_marlo_sip_t                  Marlo user    SIP receivers and PABX users
+//   node_porter_t, node_porters_group_t    Marlo user    -
 //
 // The pages of the gateway, the call server and the monitors are in ip_device_pages.cpp
 // (install_ip_device_pages), those of the receivers, users, aliases and porters in
@@ -108,6 +108,22 @@ preview_click_t& preview_click_hook();
 // Binds the box's clicks to the hook, for the page whose show kept the document and vertex.
 void bind_preview_click(gui::checkbox_slot_t& box, doc::document_t* const& document, const vertex_handle_t& vertex);
 
+// The SIP account row of an IP device's page: a name typed anew must differ from the
+// effective SIP user name of every other node of Class linked to the root (every addressable
+// node on the monitors' and the receiver's pages, SIP receivers and PABX users on the Marlo
+// SIP and PABX pages); a typed part left as shown stores and checks nothing.
+template <class Class>
+class sip_account_row_t : public properties_account_aspect_t {
+public:
+    sip_account_row_t() { keep_unchanged_row_ = true; }
+
+protected:
+    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override
+    {
+        return sip_name_unique_check<Class>(document, vertex);
+    }
+};
+
 // ---- Ossel gateway -----------------------------------------------------------------------------------
 
 class node_ossel_t::properties_t : public virtual node_physical_properties_t {
@@ -161,13 +177,11 @@ public:
 
 // ---- masters (Voskel Wi-Fi and Kestro 7) -----------------------------------------------------------
 
-class node_ip_master_t::properties_t : public properties_account_aspect_t,
+class node_ip_master_t::properties_t : public sip_account_row_t<node_addressable_t>,
                                        public virtual node_addressable_properties_t {
 public:
     using node_addressable_properties_t::apply;
     using node_addressable_properties_t::show;
-
-    properties_t() { keep_unchanged_row_ = true; }
 
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_ip_master_t& node, doc::document_t& document, vertex_handle_t vertex);
@@ -182,21 +196,15 @@ public:
     gui::checkbox_slot_t preview_box_;
     vertex_handle_t vertex_ = nullptr;
     doc::document_t* document_ = nullptr;
-
-protected:
-    // Among every addressable node.
-    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override;
 };
 
 // ---- slaves (Voskel and Kestro 7) --------------------------------------------------------------------
 
-class node_ip_slave_t::properties_t : public properties_account_aspect_t,
+class node_ip_slave_t::properties_t : public sip_account_row_t<node_addressable_t>,
                                       public virtual node_addressable_properties_t {
 public:
     using node_addressable_properties_t::apply;
     using node_addressable_properties_t::show;
-
-    properties_t() { keep_unchanged_row_ = true; }
 
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_ip_slave_t& node, doc::document_t& document, vertex_handle_t vertex);
@@ -209,21 +217,15 @@ public:
     gui::checkbox_slot_t preview_box_;
     vertex_handle_t vertex_ = nullptr;
     doc::document_t* document_ = nullptr;
-
-protected:
-    // Among every addressable node.
-    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override;
 };
 
 // ---- SIP receiver and PABX user --------------------------------------------------------------------
 
-class node_receiver_sip_t::properties_t : public properties_account_aspect_t,
+class node_receiver_sip_t::properties_t : public sip_account_row_t<node_addressable_t>,
                                           public virtual node_addressable_properties_t {
 public:
     using node_addressable_properties_t::apply;
     using node_addressable_properties_t::show;
-
-    properties_t() { keep_unchanged_row_ = true; }
 
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_receiver_sip_t& node, doc::document_t& document, vertex_handle_t vertex);
@@ -238,20 +240,14 @@ public:
     gui::label_slot_t remote_label_;
     vertex_handle_t vertex_ = nullptr;
     doc::document_t* document_ = nullptr;
-
-protected:
-    // Among every addressable node.
-    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override;
 };
 
 // The PABX page is not the receiver's: it has the account row and rows of its own only.
-class node_user_pabx_sip_t::properties_t : public properties_account_aspect_t,
+class node_user_pabx_sip_t::properties_t : public sip_account_row_t<node_receiver_sip_t>,
                                            public virtual node_addressable_properties_t {
 public:
     using node_addressable_properties_t::apply;
     using node_addressable_properties_t::show;
-
-    properties_t() { keep_unchanged_row_ = true; }
 
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_user_pabx_sip_t& node, doc::document_t& document, vertex_handle_t vertex);
@@ -270,10 +266,6 @@ public:
     gui::label_slot_t port_label_;
     gui::label_slot_t ip_label_;
     gui::container_t* container_ = nullptr;
-
-protected:
-    // Among SIP receivers and PABX users only.
-    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override;
 };
 
 // ---- alias of a generic SIP device -------------------------------------------------------------------
@@ -299,21 +291,15 @@ public:
 
 // ---- Marlo SIP user, porter, porters group -------------------------------------------------------------
 
-class node_user_marlo_sip_t::properties_t : public properties_account_aspect_t,
+class node_user_marlo_sip_t::properties_t : public sip_account_row_t<node_receiver_sip_t>,
                                             public virtual node_user_marlo_properties_t {
 public:
     using node_user_marlo_properties_t::apply;
     using node_user_marlo_properties_t::show;
 
-    properties_t() { keep_unchanged_row_ = true; }
-
     void add_controls(gui::container_t& container, doc::document_t& document) override;
     void show(node_user_marlo_sip_t& node, doc::document_t& document, vertex_handle_t vertex);
     void apply(node_user_marlo_sip_t& copy, doc::document_t& document, vertex_handle_t vertex);
-
-protected:
-    // Among SIP receivers and PABX users only.
-    doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const override;
 };
 
 class node_porter_t::properties_t : public virtual node_user_marlo_properties_t {

@@ -526,3 +526,42 @@ TEST_F(ip_pages, slave_preview_click_runs_the_preview_rule_for_the_shown_vertex)
 }
 
 } // namespace
+
+namespace {
+
+// The row of the Marlo SIP and PABX pages: a name is taken only when a SIP receiver or a
+// PABX user holds it.
+TEST_F(ip_pages, marlo_and_pabx_rows_compare_with_sip_receivers_only)
+{
+    monitor<plant::node_receiver_sip_t>(generic_sip_key, L"00300100001");
+    monitor<plant::node_voskel_ip_slave_t>(voskel_slave_key, L"00300100002");
+    monitor<plant::node_user_marlo_sip_t>(sip_ata_key, L"00300100003");
+    monitor<plant::node_user_pabx_sip_t>(generic_sip_key, L"00300100004");
+    const vertex_handle_t marlo = monitor<plant::node_user_marlo_sip_t>(sip_ata_key, L"00300100009");
+
+    plant::sip_account_row_t<plant::node_receiver_sip_t> row;
+    gui::container_t container(frame.make_panel());
+    row.add_account_row(container);
+    auto& node = node_at<plant::node_user_marlo_sip_t>(*document, marlo);
+    row.show(node, *document, marlo);
+    const struct {
+        const wchar_t* typed;
+        std::wstring account;
+        std::vector<std::wstring> messages;
+    } cases[] = {
+        {L"00001", L"00300100009", {L"SIP Username Duplicate value: 00300100001"}},
+        {L"00004", L"00300100009", {L"SIP Username Duplicate value: 00300100004"}},
+        {L"00002", L"00300100002", {}},
+        {L"00003", L"00300100003", {}},
+        {L"00009", L"00300100009", {}},
+    };
+    for (const auto& c : cases) {
+        plant::node_user_marlo_sip_t copy(node);
+        row.suffix_edit_->set_text(c.typed);
+        row.apply(copy, *document, marlo);
+        EXPECT_EQ(copy.account_, c.account) << to_utf8(c.typed);
+        EXPECT_EQ(messages(), c.messages) << to_utf8(c.typed);
+    }
+}
+
+} // namespace
