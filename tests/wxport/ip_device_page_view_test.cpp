@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <cstdio>
@@ -123,6 +124,18 @@ protected:
         return nullptr;
     }
 
+    // The control that follows the label on the page.
+    static wxWindow* control_after(wxWindow* page, const wxString& label)
+    {
+        bool next = false;
+        for (wxWindow* control : page->GetChildren()) {
+            if (next)
+                return control;
+            next = control->IsShown() && control->GetLabel() == label;
+        }
+        return nullptr;
+    }
+
     static bool shows(wxWindow* page, const wxString& label)
     {
         for (wxWindow* control : page->GetChildren())
@@ -172,6 +185,29 @@ TEST_F(wx_ossel_page_view, the_lan_plant_page_has_no_porter_row)
     EXPECT_FALSE(shot.empty());
     const std::string lower = screenshot_lower(page, "ossel_page_lan_lower");
     std::printf("Ossel page in a LAN plant: %s and %s\n", shot.c_str(), lower.c_str());
+    EXPECT_TRUE(wxtest::messages().empty());
+
+    // A new ring time is applied when the installer leaves the page, and undone from the menu.
+    auto document = window_->get_document();
+    const std::size_t steps = document->get_undo_list().size();
+    auto* ring = dynamic_cast<wxTextCtrl*>(control_after(page, "Ring time (s)"));
+    ASSERT_NE(ring, nullptr);
+    ring->ChangeValue("45");
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    auto* tree = dynamic_cast<gui::wx::wx_tree_t*>(view->plant_tree())->native();
+    tree->SelectItem(tree->GetRootItem());
+    wxtest::run_for(200);
+    doc::vertex_list_t gateways;
+    doc::find_vertices_of_types(*document, {L"block_ossel"}, gateways);
+    ASSERT_EQ(gateways.size(), 1u);
+    // The node on the vertex is replaced by each update: read it afresh.
+    const auto ring_time = [&] {
+        return dynamic_cast<const plant::node_ossel_t&>(document->plant_.data(gateways.front())).ring_time_;
+    };
+    EXPECT_EQ(ring_time(), 45);
+    EXPECT_EQ(document->get_undo_list().size(), steps + 1);
+    wxtest::choose_edit_entry(frame_, "Undo");
+    EXPECT_EQ(ring_time(), 30);
     EXPECT_TRUE(wxtest::messages().empty());
 }
 
