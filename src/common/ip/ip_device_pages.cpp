@@ -29,28 +29,6 @@ void set_checkbox(gui::checkbox_slot_t& box, bool checked, bool enabled)
     box->enable(enabled);
 }
 
-// An IP address: the address check, then the duplicate checks in order.
-doc::text_check_t ip_address_check(doc::text_check_t unique)
-{
-    return doc::validator_and_t{&doc::validate_ip_address, std::move(unique)};
-}
-
-// The monitors' "Account username": not another porter's user name, then the text rule.
-doc::text_check_t account_username_check(const doc::document_t& document, vertex_handle_t vertex)
-{
-    return doc::validator_and_t{
-        doc::unique_value_validator_t<node_porter_t>{document.plant_, vertex, &node_porter_t::get_address_text},
-        &doc::validate_account_username};
-}
-
-// "Serial No.": not another SIP receiver's serial, then the text rule.
-doc::text_check_t serial_check(const doc::document_t& document, vertex_handle_t vertex)
-{
-    return doc::validator_and_t{
-        doc::unique_value_validator_t<node_receiver_sip_t>{document.plant_, vertex, &node_receiver_sip_t::serial_},
-        &doc::validate_serial_number};
-}
-
 } // namespace
 
 // ---- Ossel gateway -------------------------------------------------------------------------------

@@ -56,6 +56,25 @@ void bind_preview_click(gui::checkbox_slot_t& box, doc::document_t* const& docum
     });
 }
 
+doc::text_check_t ip_address_check(doc::text_check_t unique)
+{
+    return doc::validator_and_t{&doc::validate_ip_address, std::move(unique)};
+}
+
+doc::text_check_t account_username_check(const doc::document_t& document, vertex_handle_t vertex)
+{
+    return doc::validator_and_t{
+        doc::unique_value_validator_t<node_porter_t>{document.plant_, vertex, &node_porter_t::get_address_text},
+        &doc::validate_account_username};
+}
+
+doc::text_check_t serial_check(const doc::document_t& document, vertex_handle_t vertex)
+{
+    return doc::validator_and_t{
+        doc::unique_value_validator_t<node_receiver_sip_t>{document.plant_, vertex, &node_receiver_sip_t::serial_},
+        &doc::validate_serial_number};
+}
+
 void add_note_row(gui::container_t& container, gui::label_slot_t& note, const wchar_t* text)
 {
     note.caption = translate(text);

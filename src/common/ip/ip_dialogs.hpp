@@ -92,6 +92,14 @@ void keep_username(Node& copy, const doc::document_t& document, vertex_handle_t 
         copy.username_ = node->username_;
 }
 
+// The checks of the pages' text rows, each in its order: an IP address, then the given
+// uniqueness check; "Account username": not another porter's user name (letter case aside),
+// then the user-name text rule; "Serial No.": not another SIP receiver's serial, then the
+// serial text rule.
+doc::text_check_t ip_address_check(doc::text_check_t unique);
+doc::text_check_t account_username_check(const doc::document_t& document, vertex_handle_t vertex);
+doc::text_check_t serial_check(const doc::document_t& document, vertex_handle_t vertex);
+
 // The SIP user-name check of the account row: no other node of Class linked to the root
 // may answer the same format_address (ASCII case folded).
 template <class Class>
