@@ -36,6 +36,7 @@
 #include "devtypes/node_gsm.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
+#include "panels/ip_panels.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
@@ -136,6 +137,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::module_customization_services().image, 28),
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
+        LZ_HOOK(plant::sip_account_reservation(), 0),
         // main window
         LZ_HOOK(gui::main_window_services().configure, 0),
         LZ_HOOK(gui::main_window_services().program_plant, 0),
