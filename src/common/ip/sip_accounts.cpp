@@ -13,6 +13,7 @@
 #include "gui/aspects.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_operations.hpp"
+#include "panels/account_row.hpp"
 #include "panels/ip_panels.hpp"
 #include "receivers/receiver_commands.hpp"
 
@@ -20,7 +21,7 @@ namespace plant {
 
 namespace {
 
-constexpr std::size_t fixed_part_length = 6;
+constexpr std::size_t fixed_part_length = sip_fixed_part_length;
 constexpr wchar_t user_kestro_eth_key[] = L"user-kestro-eth";
 constexpr wchar_t user_kestro_wifi_key[] = L"user-kestro-wifi";
 
@@ -113,17 +114,6 @@ bool fill_account(doc::document_t& document, vertex_handle_t vertex, Node& node)
     return true;
 }
 
-// A vertex joined to the node by an edge is a pad of the IP-block category.
-bool hangs_on_ip_block(const plant_t& plant, vertex_handle_t vertex)
-{
-    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
-        const vertex_data_t& far = plant.data(plant.far_end(*it));
-        if (far.type() == pad_e && far.category() == block_ip_e)
-            return true;
-    }
-    return false;
-}
-
 // Step C: a fixed account that another node's SIP user name takes is replaced by the fixed
 // part and the next free ending after v + 70000, with one message per name passed over. The
 // search looks at the plant itself, not at the reservations. A receiver on an IP-block pad
@@ -137,7 +127,7 @@ void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, No
     sip_account_set_visitor_t(taken, vertex, sip_account_set_visitor_t::sip_username_getter()).visit_all(document.plant_);
     if (taken.count(node.account_) == 0)
         return;
-    if (receiver_form && hangs_on_ip_block(document.plant_, vertex))
+    if (receiver_form && is_on_ip_block(document.plant_, vertex))
         return;
     std::vector<std::wstring> passed;
     const std::wstring account = next_free_name(

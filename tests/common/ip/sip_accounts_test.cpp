@@ -555,6 +555,16 @@ TEST_F(sip_accounts, the_ip_layer_installs_the_panels_reservation)
     take_name(L"00400800005");
     EXPECT_EQ(sip_account_reservation()(d, L"00400800005", nullptr), L"00400850006");
     EXPECT_EQ(sip_account_reservation()(d, L"00400800005", nullptr), L"00400850007");
+
+    // An IP panel inserted with an empty account stores the reservation (undoable).
+    d.flush_changes();
+    auto panel = boost::make_shared<node_plate_ip_t>(L"Gate", keyed_type<sip_ata_key>(), L"1");
+    panel->address_ = receiver_address(5);
+    vertex_handle_t panel_vertex = add_node(d, panel);
+    insert(panel_vertex);
+    EXPECT_EQ(panel->format_address(), L"00400850006");
+    d.undo(d);
+    EXPECT_EQ(panel->format_address(), L"00400800005");
 }
 
 // ---- through the address allocation ----------------------------------------------------------------
