@@ -124,11 +124,12 @@ void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, No
     if (node.account_.empty() || node.video_hd_)
         return;
     sip_name_set_t taken;
-    sip_account_set_visitor_t(taken, vertex, sip_account_set_visitor_t::sip_username_getter()).visit_all(document.plant_);
-    if (taken.count(node.account_) == 0)
+    sip_account_set_visitor_t visitor(taken, vertex, sip_account_set_visitor_t::sip_username_getter());
+    if (!visitor.is_taken(document.plant_, node.account_))
         return;
     if (receiver_form && is_on_ip_block(document.plant_, vertex))
         return;
+    visitor.visit_all(document.plant_);
     std::vector<std::wstring> passed;
     const std::wstring account = next_free_name(
         taken, node.account_, std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset, &passed);
@@ -211,25 +212,43 @@ sip_account_set_visitor_t::sip_account_set_visitor_t(sip_name_set_t& set, vertex
 {
 }
 
+bool sip_account_set_visitor_t::is_recorded(const node_addressable_t& node, const std::wstring& text)
+{
+    if (ip_type_key(node) == L"receiver-ip")
+        return false;
+    if (text == node.format_address()) {
+        // A receiver or slave without a fixed account has only the automatic name.
+        if (const auto* receiver = dynamic_cast<const node_receiver_sip_t*>(&node))
+            return !receiver->account_.empty();
+        if (const auto* slave = dynamic_cast<const node_ip_slave_t*>(&node))
+            return !slave->account_.empty();
+    }
+    return true;
+}
+
 void sip_account_set_visitor_t::visit(const plant_t& plant, vertex_handle_t vertex)
 {
     if (vertex == skipped_)
         return;
     const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
-    if (!node || ip_type_key(*node) == L"receiver-ip")
+    if (!node)
         return;
     std::wstring text = getter_(*node);
-    if (text == node->format_address()) {
-        // A receiver or slave without a fixed account has only the automatic name.
-        if (const auto* receiver = dynamic_cast<const node_receiver_sip_t*>(node)) {
-            if (receiver->account_.empty())
-                return;
-        } else if (const auto* slave = dynamic_cast<const node_ip_slave_t*>(node)) {
-            if (slave->account_.empty())
-                return;
-        }
+    if (is_recorded(*node, text))
+        set_.insert(std::move(text));
+}
+
+bool sip_account_set_visitor_t::is_taken(const plant_t& plant, const std::wstring& name) const
+{
+    // The text is compared first: the rules are asked only of the nodes that hold the name.
+    for (const auto& [id, vertex] : plant.id_index()) {
+        if (vertex == skipped_)
+            continue;
+        const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
+        if (node && getter_(*node) == name && is_recorded(*node, name))
+            return true;
     }
-    set_.insert(std::move(text));
+    return false;
 }
 
 void sip_account_set_visitor_t::visit_all(const plant_t& plant)

@@ -88,6 +88,10 @@ public:
     void visit(const plant_t& plant, vertex_handle_t vertex);
     // visit over every vertex in plant order.
     void visit_all(const plant_t& plant);
+    // Whether visit_all would record the name (the set is not filled).
+    bool is_taken(const plant_t& plant, const std::wstring& name) const;
+    // The rules of visit for a node's text.
+    static bool is_recorded(const node_addressable_t& node, const std::wstring& text);
 
     static getter_t sip_username_getter();
     static getter_t address_text_getter();
