@@ -578,10 +578,19 @@ TEST_F(sip_accounts, the_allocation_runs_the_steps_and_undo_restores_the_plant)
                                               L"00400800101");
     vertex_handle_t vertex = below(user, slave);
     const node_voskel_ip_slave_t before(*slave);
+    // The Ethernet side of the same unit: HD video on.
+    vertex_handle_t eth = add_node(d, boost::make_shared<node_named_t>(L"Eth", keyed_type<kestro_eth_key>()));
+    hang(d, unit, user_kestro_eth_e, eth);
+    auto receiver = make<node_receiver_sip_t>(L"Kitchen", keyed_type<quib_ip_key>(), receiver_address(102), L"free1");
+    receiver->username_ = L"kitchen";
+    below(eth, receiver);
+    const node_receiver_sip_t receiver_before(*receiver);
     {
         doc::transaction_t transaction(d);
         addresses::allocate_addresses(d, tree_walk_categories_t(tree_categories()), unit);
     }
+    EXPECT_TRUE(receiver->video_hd_);
+    EXPECT_TRUE(receiver->progressinband_);
     EXPECT_EQ(slave->username_, L"Room");
     EXPECT_EQ(slave->account_, L"00400870102");
     EXPECT_FALSE(slave->video_hd_);
@@ -592,6 +601,8 @@ TEST_F(sip_accounts, the_allocation_runs_the_steps_and_undo_restores_the_plant)
     EXPECT_EQ(slave->username_, L"");
     EXPECT_EQ(slave->account_, L"00400800101");
     EXPECT_FALSE(slave->progressinband_);
+    EXPECT_TRUE(*receiver == receiver_before);
+    EXPECT_FALSE(receiver->video_hd_);
     (void)vertex;
 }
 
