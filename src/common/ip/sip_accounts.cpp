@@ -12,7 +12,6 @@
 #include "core/graph_queries.hpp"
 #include "gui/aspects.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/ip_operations.hpp"
 #include "panels/account_row.hpp"
 #include "panels/ip_panels.hpp"
 #include "receivers/receiver_commands.hpp"
