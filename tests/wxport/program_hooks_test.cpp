@@ -29,6 +29,7 @@
 #include "core/transaction.hpp"
 #include "core/view.hpp"
 #include "gui/menus.hpp"
+#include "ip/ip_dialogs.hpp"
 #include "ip/plant_backup.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -36,6 +37,7 @@
 #include "devtypes/node_gsm.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
+#include "panels/ip_panels.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
@@ -128,6 +130,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::io_module_programs().read_gresk3, 0),
         // IP devices
         LZ_HOOK(net::plant_backup_document_filter(), 0),
+        LZ_HOOK(plant::preview_click_hook(), 0),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 0),
         LZ_HOOK(plant::module_customization_services().vocal_message, 28),
@@ -136,6 +139,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::module_customization_services().image, 28),
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
+        LZ_HOOK(plant::sip_account_reservation(), 0),
         // main window
         LZ_HOOK(gui::main_window_services().configure, 0),
         LZ_HOOK(gui::main_window_services().program_plant, 0),

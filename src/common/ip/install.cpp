@@ -5,6 +5,7 @@
 #include "ip/ip_helpers.hpp"
 #include "ip/ip_types.hpp"
 #include "ip/plant_backup.hpp"
+#include "ip/sip_accounts.hpp"
 
 namespace plant {
 
@@ -14,6 +15,11 @@ void install_ip()
     doc::register_ip_documents();
     doc::register_ip_types();
     install_ip_device_pages();
+    install_sip_accounts();
+    // "Preview enabled" on the slave and receiver pages runs the group's preview rule.
+    preview_click_hook() = [](doc::document_t& document, vertex_handle_t vertex, gui::checkbox_t& box) {
+        on_preview_clicked(document, vertex, box);
+    };
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
 }

@@ -120,6 +120,8 @@ public:
 
     vertex_data_t* clone() const override;
     // The identifier as UTF-8.
+    // The call-programming clean-up over the whole plant (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     std::string get_ip_address() const override;
 
     std::wstring exchange_username(std::wstring text);
@@ -194,6 +196,8 @@ public:
     using node_ip_master_t::node_ip_master_t;
     ~node_voskel_ip_wifi_master_t() override;
     vertex_data_t* clone() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
@@ -202,6 +206,8 @@ public:
     using node_ip_master_t::node_ip_master_t;
     ~node_kestro_7_master_t() override;
     vertex_data_t* clone() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
@@ -257,6 +263,8 @@ public:
     using node_ip_slave_t::node_ip_slave_t;
     ~node_voskel_ip_slave_t() override;
     vertex_data_t* clone() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
@@ -265,6 +273,8 @@ public:
     using node_ip_slave_t::node_ip_slave_t;
     ~node_kestro_7_slave_t() override;
     vertex_data_t* clone() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
@@ -295,6 +305,8 @@ public:
     std::wstring exchange_sip_username_suffix(std::wstring suffix) override;
     std::wstring get_sip_username_suffix() const override;
     void set_app_remote_cmds_transmission(bool flag, bool enabled) override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     std::wstring exchange_account(std::wstring text);
     std::wstring exchange_username(std::wstring text);
@@ -380,6 +392,8 @@ public:
     vertex_data_t* clone() const override;
     // The automatic name for "sip_gw_ext", "sip_gw_pabx" or an empty account_, else account_.
     std::wstring format_address() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     std::wstring exchange_account(std::wstring text);
 
@@ -405,6 +419,8 @@ public:
     // The call code, then username_.
     void clear_identifier() override;
     std::wstring get_address_text() const override;
+    // The SIP account steps of the insertion (ip/sip_accounts.cpp).
+    void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
     std::wstring exchange_username(std::wstring text);
 

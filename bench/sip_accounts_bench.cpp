@@ -1,0 +1,71 @@
+// The insertion steps of SIP receivers pasted in one change: each receiver of a Wi-Fi Kestro
+// user keeps HD video off, so its fixed account is checked against every SIP user name of the
+// plant at each insertion, and its preview against its Kestro user group. Counters: the
+// receivers inserted (`receivers`) and the plant's vertices (`vertices`).
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include "common/ip/ip_fixture.hpp"
+#include "core/categories.hpp"
+#include "core/document_tarn.hpp"
+#include "core/nodes.hpp"
+#include "core/plant.hpp"
+#include "core/transaction.hpp"
+#include "ip/ip_nodes.hpp"
+#include "support/keyed_type.hpp"
+
+namespace {
+
+inline constexpr wchar_t unit_key[] = L"user-kestro";
+inline constexpr wchar_t wifi_key[] = L"user-kestro-wifi";
+inline constexpr wchar_t receiver_key[] = L"generic-and";
+
+plant::vertex_handle_t hang(plant::plant_t& plant, plant::vertex_handle_t parent, plant::category_t category,
+                            boost::shared_ptr<plant::vertex_data_t> node)
+{
+    plant::vertex_handle_t pad = plant.find_pad(parent, category);
+    if (!pad)
+        pad = plant::add_own_pad(plant, parent, boost::make_shared<plant::pad_t>(category, 0x10000));
+    plant::vertex_handle_t vertex = plant.add_vertex(std::move(node));
+    plant.add_edge(pad, vertex, 0, plant::attach_color_e);
+    return vertex;
+}
+
+// Units of four receivers each below their Wi-Fi Kestro user; every receiver has a fixed
+// account of its own.
+void BM_insert_pasted_receivers(benchmark::State& state)
+{
+    ip_test::layers_t layers;
+    const int receivers = static_cast<int>(state.range(0));
+    std::unique_ptr<doc::document_t> document(doc::document_tarn_t::create(false));
+    plant::plant_t& plant = document->plant_;
+    std::vector<plant::vertex_handle_t> inserted;
+    plant::vertex_handle_t area = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Area", nullptr));
+    for (int unit = 0; unit * 4 < receivers; ++unit) {
+        auto unit_vertex = hang(plant, area, plant::user_kestro_e,
+                                boost::make_shared<plant::node_named_t>(L"Unit", test::keyed_type<unit_key>()));
+        auto wifi = hang(plant, unit_vertex, plant::user_kestro_wifi_e,
+                         boost::make_shared<plant::node_named_t>(L"Wifi", test::keyed_type<wifi_key>()));
+        for (int i = 0; i < 4 && unit * 4 + i < receivers; ++i) {
+            const std::uint32_t number = static_cast<std::uint32_t>(unit * 4 + i);
+            auto receiver = boost::make_shared<plant::node_receiver_sip_t>(L"Flat " + std::to_wstring(number),
+                                                                           test::keyed_type<receiver_key>());
+            receiver->address_ = 0xD80000 + number;
+            receiver->account_ = L"004008" + std::to_wstring(10000 + number);
+            inserted.push_back(hang(plant, wifi, plant::receiver_ip_e, receiver));
+        }
+    }
+    for (auto _ : state) {
+        doc::transaction_t transaction(*document);
+        for (plant::vertex_handle_t vertex : inserted)
+            dynamic_cast<plant::node_named_t&>(plant.data(vertex)).on_inserted(*document, vertex);
+        transaction.revert();
+    }
+    state.counters["receivers"] = receivers;
+    state.counters["vertices"] = static_cast<double>(plant.num_vertices());
+}
+
+BENCHMARK(BM_insert_pasted_receivers)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace

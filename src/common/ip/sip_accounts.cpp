@@ -1,0 +1,412 @@
+#include "ip/sip_accounts.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/categories.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/graph_queries.hpp"
+#include "gui/aspects.hpp"
+#include "ip/ip_nodes.hpp"
+#include "panels/account_row.hpp"
+#include "panels/ip_panels.hpp"
+#include "receivers/receiver_commands.hpp"
+
+namespace plant {
+
+namespace {
+
+constexpr std::size_t fixed_part_length = sip_fixed_part_length;
+constexpr wchar_t user_kestro_eth_key[] = L"user-kestro-eth";
+constexpr wchar_t user_kestro_wifi_key[] = L"user-kestro-wifi";
+
+[[noreturn]] void throw_no_free_account(const std::wstring& fixed)
+{
+    doc::throw_document_exception(translate_string(L"No free SIP account for") + L" " + fixed);
+}
+
+// The first candidate of the sequence fixed + (start + k) mod 100000, k = 1, 2, ..., that the
+// set does not hold, after `name` itself; the names passed over are appended to `passed`.
+std::wstring next_free_name(const sip_name_set_t& taken, std::wstring name, std::uint64_t start,
+                            std::vector<std::wstring>* passed = nullptr)
+{
+    const std::wstring fixed = sip_fixed_part(name);
+    for (std::uint32_t k = 1; taken.count(name) != 0; ++k) {
+        if (k > sip_account_endings)
+            throw_no_free_account(fixed);
+        if (passed)
+            passed->push_back(name);
+        name = make_sip_account_name(fixed, static_cast<std::uint32_t>((start + k) % sip_account_endings));
+    }
+    return name;
+}
+
+// The reservation set under the key, collected from the plant (the vertex skipped) when the
+// cache holds none.
+std::shared_ptr<sip_name_set_t> reservation_set(doc::document_t& document, const wchar_t* key, vertex_handle_t vertex,
+                                                sip_account_set_visitor_t::getter_t getter)
+{
+    std::shared_ptr<sip_name_set_t> set;
+    if (document.find_cache_data(key, set) && set)
+        return set;
+    set = std::make_shared<sip_name_set_t>();
+    sip_account_set_visitor_t(*set, vertex, std::move(getter)).visit_all(document.plant_);
+    return set;
+}
+
+std::wstring reserve_in(doc::document_t& document, const wchar_t* key, std::shared_ptr<sip_name_set_t> set,
+                        std::wstring name)
+{
+    set->insert(name);
+    document.store_cache_data(key, std::move(set), true);
+    return name;
+}
+
+// ---- the insertion steps ------------------------------------------------------------------------
+
+// One member of the node at the vertex set through an undoable value edit; nothing is
+// recorded when it already holds the value.
+template <class Node, class Owner, class Value>
+void update_member(doc::document_t& document, vertex_handle_t vertex, Node& node, Value Owner::*member, Value value)
+{
+    if (node.*member == value)
+        return;
+    document.run_command(std::make_shared<doc::command_value_update_t<Node, Value>>(
+        vertex,
+        [member](Node& target, Value stored) {
+            std::swap(target.*member, stored);
+            return stored;
+        },
+        std::move(value)));
+}
+
+// Step A: an empty account user name becomes a reserved one made from the node name.
+template <class Node>
+void fill_username(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    if (!node.username_.empty())
+        return;
+    update_member(document, vertex, node, &Node::username_, reserve_sip_username(document, node.get_name(), vertex));
+}
+
+template <class Node>
+void fill_username_unless_generic(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    if (!is_generic_sip_type(ip_type_key(node)))
+        fill_username(document, vertex, node);
+}
+
+// Step B: an empty SIP account becomes a reserved one made from the automatic SIP user name
+// (a node without an address yet has none to reserve). True when the account was empty.
+template <class Node>
+bool fill_account(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    if (!node.account_.empty())
+        return false;
+    const std::wstring proposal = node.format_address();
+    if (!proposal.empty())
+        update_member(document, vertex, node, &Node::account_, reserve_sip_account(document, proposal, vertex));
+    return true;
+}
+
+// Step C: a fixed account that another node's SIP user name takes is replaced by the fixed
+// part and the next free ending after v + 70000, with one message per name passed over. The
+// search looks at the plant itself, not at the reservations. A receiver on an IP-block pad
+// keeps its duplicate without a message.
+template <class Node>
+void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, Node& node, bool receiver_form)
+{
+    if (node.account_.empty() || node.video_hd_)
+        return;
+    sip_name_set_t taken;
+    sip_account_set_visitor_t visitor(taken, vertex, sip_account_set_visitor_t::sip_username_getter());
+    if (!visitor.is_taken(document.plant_, node.account_))
+        return;
+    if (receiver_form && is_on_ip_block(document.plant_, vertex))
+        return;
+    visitor.visit_all(document.plant_);
+    std::vector<std::wstring> passed;
+    const std::wstring account = next_free_name(
+        taken, node.account_, std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset, &passed);
+    for (const std::wstring& old : passed) {
+        msg_box_t box(0);
+        box << translate(L"There is already one sipaccount with ID: ") << old
+            << translate(L". The sipaccount of receiver ") << node.get_name() << translate(L" will be replaced.");
+    }
+    update_member(document, vertex, node, &Node::account_, account);
+}
+
+// Step D: HD video on without a Kestro user or under an Ethernet one, off under a Wi-Fi one.
+template <class Node>
+void set_video_default(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    const vertex_handle_t kestro = find_kestro_user(document.plant_, vertex);
+    const bool hd = !kestro || get_type_key(document.plant_, kestro) == user_kestro_eth_key;
+    update_member(document, vertex, node, &Node::video_hd_, hd);
+}
+
+// Step E: preview on while the Kestro user group counts fewer than four preview devices. A
+// node without a Kestro user counts 0; with `needs_kestro_user` it is left alone.
+template <class Node>
+void set_preview_default(doc::document_t& document, vertex_handle_t vertex, Node& node, bool needs_kestro_user)
+{
+    const vertex_handle_t kestro = find_kestro_user(document.plant_, vertex);
+    if (!kestro && needs_kestro_user)
+        return;
+    const int count = kestro ? count_group_preview_devices(document.plant_, kestro) : 0;
+    if (count < preview_devices_per_group)
+        update_member(document, vertex, node, &Node::progressinband_, true);
+}
+
+template <class Node>
+void insert_slave(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    fill_username_unless_generic(document, vertex, node);
+    if (!fill_account(document, vertex, node))
+        replace_taken_account(document, vertex, node, false);
+    set_video_default(document, vertex, node);
+    if (!node.from_archive_)
+        set_preview_default(document, vertex, node, false);
+}
+
+template <class Node>
+void insert_master(doc::document_t& document, vertex_handle_t vertex, Node& node)
+{
+    fill_username_unless_generic(document, vertex, node);
+    fill_account(document, vertex, node);
+}
+
+} // namespace
+
+// ---- names ------------------------------------------------------------------------------------------
+
+std::wstring text_without_char(const std::wstring& text, wchar_t removed)
+{
+    std::wstring result;
+    result.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result), [removed](wchar_t c) { return c != removed; });
+    return result.empty() ? std::wstring(L"u") : result;
+}
+
+std::wstring sip_fixed_part(const std::wstring& name) { return name.substr(0, std::min(name.size(), fixed_part_length)); }
+
+std::uint32_t sip_editable_value(const std::wstring& name)
+{
+    return name.size() > fixed_part_length ? parse_unsigned(name.substr(fixed_part_length), 10) : 0;
+}
+
+std::wstring make_sip_account_name(const std::wstring& fixed, std::uint32_t value)
+{
+    return fixed + format_number(value % sip_account_endings, 10, 5);
+}
+
+// ---- the set of taken names ---------------------------------------------------------------------------
+
+sip_account_set_visitor_t::sip_account_set_visitor_t(sip_name_set_t& set, vertex_handle_t skipped, getter_t getter)
+    : set_(set), skipped_(skipped), getter_(std::move(getter))
+{
+}
+
+bool sip_account_set_visitor_t::is_recorded(const node_addressable_t& node, const std::wstring& text)
+{
+    if (ip_type_key(node) == L"receiver-ip")
+        return false;
+    if (text == node.format_address()) {
+        // A receiver or slave without a fixed account has only the automatic name.
+        if (const auto* receiver = dynamic_cast<const node_receiver_sip_t*>(&node))
+            return !receiver->account_.empty();
+        if (const auto* slave = dynamic_cast<const node_ip_slave_t*>(&node))
+            return !slave->account_.empty();
+    }
+    return true;
+}
+
+void sip_account_set_visitor_t::visit(const plant_t& plant, vertex_handle_t vertex)
+{
+    if (vertex == skipped_)
+        return;
+    const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
+    if (!node)
+        return;
+    std::wstring text = getter_(*node);
+    if (is_recorded(*node, text))
+        set_.insert(std::move(text));
+}
+
+bool sip_account_set_visitor_t::is_taken(const plant_t& plant, const std::wstring& name) const
+{
+    // The text is compared first: the rules are asked only of the nodes that hold the name.
+    for (const auto& [id, vertex] : plant.id_index()) {
+        if (vertex == skipped_)
+            continue;
+        const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
+        if (node && getter_(*node) == name && is_recorded(*node, name))
+            return true;
+    }
+    return false;
+}
+
+void sip_account_set_visitor_t::visit_all(const plant_t& plant)
+{
+    for_each_vertex(plant, [&](vertex_handle_t vertex) { visit(plant, vertex); });
+}
+
+sip_account_set_visitor_t::getter_t sip_account_set_visitor_t::sip_username_getter()
+{
+    return [](const node_addressable_t& node) { return node.format_address(); };
+}
+
+sip_account_set_visitor_t::getter_t sip_account_set_visitor_t::address_text_getter()
+{
+    return [](const node_addressable_t& node) { return node.get_address_text(); };
+}
+
+// ---- reservations -------------------------------------------------------------------------------------
+
+std::wstring reserve_sip_account(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)
+{
+    std::shared_ptr<sip_name_set_t> set = reservation_set(document, sip_accounts_cache_key, vertex,
+                                                          sip_account_set_visitor_t::sip_username_getter());
+    std::wstring name =
+        next_free_name(*set, proposal, std::uint64_t(sip_editable_value(proposal)) + sip_reservation_offset);
+    return reserve_in(document, sip_accounts_cache_key, std::move(set), std::move(name));
+}
+
+std::wstring reserve_sip_username(doc::document_t& document, const std::wstring& name, vertex_handle_t vertex)
+{
+    std::shared_ptr<sip_name_set_t> set = reservation_set(document, sip_usernames_cache_key, vertex,
+                                                          sip_account_set_visitor_t::address_text_getter());
+    const std::wstring base = text_without_char(text_without_char(name, L' '), L'.');
+    // The set is finite, so the search ends.
+    std::wstring candidate = base;
+    for (std::uint64_t k = 1; set->count(candidate) != 0; ++k)
+        candidate = base + std::to_wstring(k);
+    return reserve_in(document, sip_usernames_cache_key, std::move(set), std::move(candidate));
+}
+
+// ---- preview limit ------------------------------------------------------------------------------------
+
+void sip_account_collector_t::add(const plant_t& plant, vertex_handle_t vertex)
+{
+    const vertex_data_t& data = plant.data(vertex);
+    bool preview = false;
+    std::uint32_t address = 0;
+    if (const auto* receiver = dynamic_cast<const node_receiver_sip_t*>(&data)) {
+        preview = receiver->progressinband_ && ip_type_key(*receiver) != L"wenli_ip";
+        address = receiver->get_address();
+    } else if (const auto* master = dynamic_cast<const node_ip_master_t*>(&data)) {
+        preview = master->progressinband_;
+        address = master->get_address();
+    } else if (const auto* slave = dynamic_cast<const node_ip_slave_t*>(&data)) {
+        preview = slave->progressinband_;
+        address = slave->get_address();
+    }
+    if (!preview || std::find(addresses.begin(), addresses.end(), address) != addresses.end())
+        return;
+    ++count;
+    addresses.push_back(address);
+}
+
+void collect_sip_accounts_in_subtree(const plant_t& plant, sip_account_collector_t& counter, vertex_handle_t start,
+                                     vertex_handle_t vertex)
+{
+    (void)vertex;
+    if (!start)
+        return;
+    // Each node once, so a damaged file whose tree edges form a cycle still ends.
+    std::unordered_set<vertex_handle_t> seen{start};
+    std::vector<vertex_handle_t> pending{start};
+    while (!pending.empty()) {
+        const vertex_handle_t current = pending.back();
+        pending.pop_back();
+        counter.add(plant, current);
+        const vertex_list_t children = get_child_nodes(plant, current, tree_categories());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (seen.insert(*it).second)
+                pending.push_back(*it);
+    }
+}
+
+vertex_handle_t find_kestro_user(const plant_t& plant, vertex_handle_t vertex)
+{
+    static const type_keys_t keys{user_kestro_eth_key, user_kestro_wifi_key};
+    return find_ancestor_by_type(plant, vertex, keys);
+}
+
+int count_group_preview_devices(const plant_t& plant, vertex_handle_t kestro_user)
+{
+    sip_account_collector_t counter;
+    if (kestro_user) {
+        const vertex_handle_t group = find_parent_node(plant, kestro_user, tree_categories());
+        collect_sip_accounts_in_subtree(plant, counter, group, group);
+    }
+    return counter.count;
+}
+
+void on_preview_clicked(const doc::document_t& document, vertex_handle_t vertex, gui::aspect_checkbox_t& box)
+{
+    const vertex_handle_t kestro = find_kestro_user(document.plant_, vertex);
+    if (kestro && count_group_preview_devices(document.plant_, kestro) >= preview_devices_per_group)
+        box.set_checked(false);
+}
+
+void install_sip_accounts() { sip_account_reservation() = reserve_sip_account; }
+
+// ---- the classes' insertion hooks ---------------------------------------------------------------------
+
+void node_server_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    node_physical_t::on_inserted(document, vertex);
+    // The call server forwards the calls now: the receivers' forward links go.
+    remove_call_programming_links(document);
+}
+
+void node_voskel_ip_wifi_master_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    insert_master(document, vertex, *this);
+}
+
+void node_kestro_7_master_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    insert_master(document, vertex, *this);
+}
+
+void node_voskel_ip_slave_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    insert_slave(document, vertex, *this);
+}
+
+void node_kestro_7_slave_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    insert_slave(document, vertex, *this);
+}
+
+void node_receiver_sip_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    // The PABX user shares the receiver's steps (and its value edits).
+    node_receiver_sip_t& node = *this;
+    fill_username_unless_generic(document, vertex, node);
+    if (!fill_account(document, vertex, node))
+        replace_taken_account(document, vertex, node, true);
+    set_video_default(document, vertex, node);
+    set_preview_default(document, vertex, node, true);
+}
+
+void node_user_marlo_sip_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    fill_account(document, vertex, *this);
+    node_user_marlo_t::on_inserted(document, vertex);
+}
+
+void node_porter_t::on_inserted(doc::document_t& document, vertex_handle_t vertex)
+{
+    if (get_address_text().empty())
+        fill_username(document, vertex, *this);
+    node_user_marlo_t::on_inserted(document, vertex);
+}
+
+} // namespace plant
