@@ -395,3 +395,28 @@ TEST_F(ip_type_tables, the_gateway_flag_refuses_below_a_brakka_server_only)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ip_type_tables, ip_panels_drop_on_the_servers_blocks_and_areas_of_the_plants_that_offer_them)
+{
+    ip_plant_builder_t b(doc::make_document_wan);
+    const vertex_handle_t server = b.add(L"server_sip", b.root(), plant::server_sip_e);
+    const vertex_handle_t block = b.add(L"block-ip", server, plant::block_ip_e);
+    const vertex_handle_t sub = b.add(L"sub-ip", block, plant::sub_block_ip);
+    const vertex_handle_t area = b.add(L"area", server, plant::ipplant_e);
+    for (const wchar_t* key : {L"plate_ip_av", L"plate_ip_a", L"plate-kelvane"}) {
+        SCOPED_TRACE(to_utf8(key));
+        std::unique_ptr<doc::dragndrop_handler_t> panel = b.handler(key);
+        ASSERT_TRUE(panel);
+        for (vertex_handle_t target : {server, block, sub, area})
+            EXPECT_EQ(panel->accepts(target), plant::plateip_e);
+    }
+    // The LAN plant offers no IP panel.
+    ip_plant_builder_t lan(doc::make_document_ossel);
+    const vertex_handle_t lan_area = lan.add(L"area", lan.root(), plant::ipplant_e);
+    EXPECT_EQ(lan.handler(L"plate_ip_av")->accepts(lan_area), 0);
+    EXPECT_EQ(lan.handler(L"block_ossel")->accepts(lan.root()), plant::ipplant_e);
+}
+
+} // namespace
