@@ -64,6 +64,8 @@ TEST_F(ip_type_tables, each_kind_offers_its_table_with_its_row_count)
         EXPECT_FALSE(table_holds(c.table, L"generic-and"));
         EXPECT_TRUE(doc::is_device_type_allowed(*document, L"relay"));
         EXPECT_EQ(plant::is_kit_document(*document), c.table == doc::ossel_kit_device_types());
+        // "SIP Call..." and "Collect logs" follow the gateway row: every kind but the serverless one.
+        EXPECT_EQ(doc::document_offers_block_ossel(*document), c.table != doc::plate_serverless_device_types());
     }
     // The LAN and kit tables end with the Multi server table's last 41 rows.
     for (const doc::device_type_ref_t* table : {doc::ossel_device_types(), doc::ossel_kit_device_types()}) {
@@ -361,9 +363,10 @@ TEST_F(ip_type_tables, mobile_apps_are_limited_to_three_in_the_lan_and_kit_plant
     EXPECT_EQ(handler->drop(unit), nullptr);
     EXPECT_EQ(b.document->plant_.num_vertices(), vertices);
     // More than the limit (a loaded plant): 0, never negative.
-    b.add(L"generic-ios", nullptr, plant::none_e);
-    b.add(L"generic-ios", nullptr, plant::none_e);
+    b.add(L"generic-ios", unit, plant::receiver_ip_e);
+    b.add(L"generic-ios", unit, plant::receiver_ip_e);
     EXPECT_EQ(handler->get_capacity(unit), 0u);
+    EXPECT_EQ(handler->accepts(unit), 0);
     // Deleting frees places at once.
     b.document->undo(*b.document);
     b.document->undo(*b.document);
