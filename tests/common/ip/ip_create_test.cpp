@@ -231,3 +231,61 @@ TEST_F(ip_create, root_settings_decide_the_members_written_at_creation)
 }
 
 } // namespace
+
+namespace {
+
+// Nodes created under a root with the flags on follow the root page's later change, as one
+// undoable step that keeps everything else of the node.
+TEST_F(ip_create, root_wide_updates_reach_the_created_units_and_receivers)
+{
+    std::unique_ptr<doc::document_t> document(doc::make_document_wan(false));
+    plant_t& plant = document->plant_;
+    node_root_t& root = root_node_of(*document);
+    root.enable_remote_commands_ = true;
+    root.enable_app_remote_cmd_configurations_ = true;
+    root.enable_parallel_calls_ = true;
+    root.enable_transfert_call_mode_ = true;
+    const vertex_handle_t root_vertex = find_root_node(plant);
+    doc::node_init_t init;
+    init.name = L"New";
+    vertex_handle_t unit = nullptr, receiver = nullptr;
+    {
+        doc::transaction_t transaction(*document);
+        const vertex_handle_t server = doc::registered_device_type(L"server_sip").create_node(*document, init);
+        ASSERT_TRUE(document->attach_to_pad(root_vertex, server, server_sip_e));
+        const vertex_handle_t block = doc::registered_device_type(L"block-ip").create_node(*document, init);
+        ASSERT_TRUE(document->attach_to_pad(server, block, block_ip_e));
+        const vertex_handle_t sub = doc::registered_device_type(L"sub-ip").create_node(*document, init);
+        ASSERT_TRUE(document->attach_to_pad(block, sub, sub_block_ip));
+        unit = doc::registered_device_type(L"user-ip").create_node(*document, init);
+        ASSERT_TRUE(document->attach_to_pad(sub, unit, user_ip_e));
+        receiver = doc::registered_device_type(L"generic-sip").create_node(*document, init);
+        ASSERT_TRUE(document->attach_to_pad(unit, receiver, receiver_ip_e));
+        dynamic_cast<node_receiver_sip_t&>(plant.data(receiver)).username_ = L"Reception";
+    }
+    auto unit_node = [&]() -> node_porters_group_t& { return dynamic_cast<node_porters_group_t&>(plant.data(unit)); };
+    auto receiver_node = [&]() -> node_receiver_sip_t& {
+        return dynamic_cast<node_receiver_sip_t&>(plant.data(receiver));
+    };
+    EXPECT_TRUE(unit_node().transmissionCallModeEnable_);
+    EXPECT_TRUE(receiver_node().transmissionAppRemoteCmdsEnable_);
+    {
+        doc::transaction_t transaction(*document);
+        EXPECT_EQ(update_transfer_call_modes(*document, tree_categories(), root_vertex, false), 1u);
+        EXPECT_EQ(update_remote_command_configs(*document, tree_categories(), root_vertex, false, false), 1u);
+    }
+    EXPECT_FALSE(unit_node().transmissionCallModeEnable_);
+    EXPECT_FALSE(unit_node().enable_parallel_calls_);
+    EXPECT_FALSE(receiver_node().transmissionAppRemoteCmdsEnable_);
+    EXPECT_EQ(receiver_node().username_, L"Reception");
+    EXPECT_EQ(receiver_node().get_address(), 0xE60000u);
+    // The same setting again changes nothing.
+    EXPECT_EQ(update_transfer_call_modes(*document, tree_categories(), root_vertex, false), 0u);
+    document->undo(*document);
+    EXPECT_TRUE(unit_node().transmissionCallModeEnable_);
+    EXPECT_TRUE(unit_node().enable_parallel_calls_);
+    EXPECT_TRUE(receiver_node().transmissionAppRemoteCmdsEnable_);
+    EXPECT_EQ(receiver_node().username_, L"Reception");
+}
+
+} // namespace
