@@ -3,6 +3,7 @@
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_helpers.hpp"
+#include "ip/ip_nodes.hpp"
 #include "ip/ip_types.hpp"
 #include "ip/plant_backup.hpp"
 #include "ip/sip_accounts.hpp"
@@ -20,6 +21,7 @@ void install_ip()
     preview_click_hook() = [](doc::document_t& document, vertex_handle_t vertex, gui::checkbox_t& box) {
         on_preview_clicked(document, vertex, box);
     };
+    install_root_update_copy();
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
 }

@@ -53,6 +53,16 @@ vertex_data_t* copy_without_username(const Node& node)
 
 } // namespace
 
+void install_root_update_copy()
+{
+    // A receiver's clone leaves its user name out (for pasting); a root update keeps it.
+    root_update_copy() = [](const vertex_data_t& data) -> vertex_data_t* {
+        if (typeid(data) == typeid(node_receiver_sip_t))
+            return new node_receiver_sip_t(static_cast<const node_receiver_sip_t&>(data));
+        return nullptr;
+    };
+}
+
 std::wstring ip_type_key(const node_named_t& node)
 {
     const doc::device_type_info_t* type = node.get_device_type_info();
@@ -108,14 +118,14 @@ std::string node_ossel_t::get_ip_address() const { return to_utf8(ip_); }
 
 void node_ossel_t::refresh_type_name()
 {
-    std::wstring key = doc::ossel_type_key_for_identifier(get_identifier());
+    std::wstring key = doc::get_ossel_model_key(get_identifier());
     if (key != get_type_name()) {
         type_name_ = std::move(key);
         type_info_ = nullptr;
     }
 }
 
-std::uint8_t node_ossel_t::get_content_kinds(const plant_t& plant, vertex_handle_t vertex)
+std::uint8_t node_ossel_t::get_content_flags(const plant_t& plant, vertex_handle_t vertex)
 {
     const vertex_data_t& data = plant.data(vertex);
     const auto* named = dynamic_cast<const node_named_t*>(&data);
@@ -126,7 +136,7 @@ std::uint8_t node_ossel_t::get_content_kinds(const plant_t& plant, vertex_handle
         return 1;
     std::uint8_t kinds = 0;
     for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories()))
-        kinds |= get_content_kinds(plant, child);
+        kinds |= get_content_flags(plant, child);
     return kinds;
 }
 
@@ -296,11 +306,14 @@ std::wstring node_receiver_sip_t::exchange_sip_username_suffix(std::wstring suff
 }
 std::wstring node_receiver_sip_t::get_sip_username_suffix() const { return suffix_of(*this); }
 
-void node_receiver_sip_t::set_app_remote_cmds_transmission(bool flag, bool enabled)
+bool node_receiver_sip_t::set_app_remote_cmds_transmission(bool flag, bool enabled)
 {
+    const bool transmission = transmissionAppRemoteCmdsEnable_;
+    const remote_commands_e commands = enable_remote_commands_;
     transmissionAppRemoteCmdsEnable_ = flag;
     if (enable_remote_commands_ == cmd_not_chosen_e)
         enable_remote_commands_ = (!flag || enabled) ? cmd_enabled_e : cmd_disabled_e;
+    return transmission != transmissionAppRemoteCmdsEnable_ || commands != enable_remote_commands_;
 }
 
 std::wstring node_receiver_sip_t::exchange_account(std::wstring text) { return exchange_text(account_, std::move(text)); }
@@ -419,12 +432,13 @@ node_porters_group_t::node_porters_group_t(const node_porters_group_t& other) = 
 node_porters_group_t::~node_porters_group_t() = default;
 vertex_data_t* node_porters_group_t::clone() const { return new node_porters_group_t(*this); }
 
-int node_porters_group_t::set_transfert_call_mode(bool flag)
+bool node_porters_group_t::set_transfert_call_mode(bool flag)
 {
+    const bool mode = transmissionCallModeEnable_, parallel = enable_parallel_calls_;
     transmissionCallModeEnable_ = flag;
     if (!flag)
         enable_parallel_calls_ = false;
-    return 0;
+    return mode != transmissionCallModeEnable_ || parallel != enable_parallel_calls_;
 }
 
 bool node_porters_group_t::equals(const node_porters_group_t& other) const
@@ -441,18 +455,13 @@ namespace doc {
 
 namespace {
 
-struct ossel_model_t {
-    std::uint32_t first;
-    std::uint32_t end;
-    const wchar_t* key;
-    const wchar_t* caption;
-};
-
 constexpr ossel_model_t ossel_models[] = {
     {0x300000, 0x340000, L"block_ossel", L"standard Ossel"},
     {0x380000, 0x3C0000, L"block_ossel", L"Ossel Kit"},
     {0xF00000, 0xF08000, L"ossel-block-gw", L"Brovane LAN interface"},
 };
+
+} // namespace
 
 const ossel_model_t* find_ossel_model(const std::wstring& identifier)
 {
@@ -463,9 +472,7 @@ const ossel_model_t* find_ossel_model(const std::wstring& identifier)
     return nullptr;
 }
 
-} // namespace
-
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier)
+std::wstring get_ossel_model_key(const std::wstring& identifier)
 {
     const ossel_model_t* model = find_ossel_model(identifier);
     return model ? model->key : L"block_ossel";

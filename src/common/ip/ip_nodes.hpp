@@ -28,6 +28,7 @@
 #include "core/commands.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
+#include "panels/root_updates.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "users/sip_suffix.hpp"
 #include "views/aspect_ip.hpp"
@@ -39,20 +40,8 @@ class plant_t;
 // ---- interface parts ---------------------------------------------------------------------------
 
 
-// The nodes that take the plant's app remote-command setting.
-class AbstractAppRemoteCmdConfigsClass {
-public:
-    virtual ~AbstractAppRemoteCmdConfigsClass() = default;
-    virtual void set_app_remote_cmds_transmission(bool flag, bool enabled) = 0;
-};
-
-// The nodes that take the plant's transfer call mode.
-class AbstractTransfertCallModeClass {
-public:
-    virtual ~AbstractTransfertCallModeClass() = default;
-    // Answers 0.
-    virtual int set_transfert_call_mode(bool flag) = 0;
-};
+// The plant-wide settings of the root reach the SIP receivers (AbstractAppRemoteCmdConfigsClass)
+// and the porter groups and units (AbstractTransfertCallModeClass) of panels/root_updates.hpp.
 
 // ---- device-type keys ---------------------------------------------------------------------------
 
@@ -83,11 +72,12 @@ public:
     std::string get_ip_address() const override;
 
     // The gateway model fix-up after a load: type_name_ becomes the model key of the
-    // identifier (doc::ossel_type_key_for_identifier) when it differs.
+    // identifier (doc::get_ossel_model_key) when it differs.
     void refresh_type_name();
-    // The content kinds below the vertex: 2 for a "user_marlo" node, 1 for an entrance panel
-    // or a "camera" node, else the OR over the children in the containment tree (0 without).
-    static std::uint8_t get_content_kinds(const plant_t& plant, vertex_handle_t vertex);
+    // The content flags of the vertex's sub-tree (sent as programming value 56): 2 for a
+    // "user_marlo" node, 1 for an entrance panel or a "camera" node, else the OR over the
+    // children in the containment tree (0 without).
+    static std::uint8_t get_content_flags(const plant_t& plant, vertex_handle_t vertex);
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -304,7 +294,10 @@ public:
     void validate_suffix(std::wstring suffix) override;
     std::wstring exchange_sip_username_suffix(std::wstring suffix) override;
     std::wstring get_sip_username_suffix() const override;
-    void set_app_remote_cmds_transmission(bool flag, bool enabled) override;
+    // transmissionAppRemoteCmdsEnable_ takes the configurations flag; a receiver whose remote
+    // commands were never chosen takes enabled unless configurations are on and remote
+    // commands off. Whether anything changed.
+    bool set_app_remote_cmds_transmission(bool flag, bool enabled) override;
     // The SIP account steps of the insertion (ip/sip_accounts.cpp).
     void on_inserted(doc::document_t& document, vertex_handle_t vertex) override;
 
@@ -443,7 +436,9 @@ public:
     ~node_porters_group_t() override;
 
     vertex_data_t* clone() const override;
-    int set_transfert_call_mode(bool flag) override;
+    // transmissionCallModeEnable_ takes the flag; parallel calls go off with it. Whether
+    // anything changed.
+    bool set_transfert_call_mode(bool flag) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -476,6 +471,10 @@ inline constexpr unsigned node_kestro_slave_version = 2;
 inline constexpr unsigned node_receiver_sip_version = 4;
 inline constexpr unsigned node_porters_group_version = 2;
 
+// Installs plant::root_update_copy: a root-wide update changes a full copy of a SIP receiver
+// (its clone() leaves the user name out). Called by install_ip.
+void install_root_update_copy();
+
 // Makes sure the classes' archive registrations are linked (called by install_ip).
 void register_ip_node_export_keys();
 
@@ -483,10 +482,22 @@ void register_ip_node_export_keys();
 
 namespace doc {
 
-// The gateway model table: the identifier read as hexadecimal; [0x300000, 0x340000) and
-// [0x380000, 0x3C0000) give "block_ossel", [0xF00000, 0xF08000) "ossel-block-gw", any other
-// "block_ossel"; the caption of the model, "Experimental Ossel" without one (translated).
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier);
+// One gateway model: the identifiers in [first, end) (read as hexadecimal), the device-type
+// key and the caption (translated when shown).
+struct ossel_model_t {
+    std::uint32_t first;
+    std::uint32_t end;
+    const wchar_t* key;
+    const wchar_t* caption;
+};
+// The first model whose range holds the identifier read as hexadecimal (parse_unsigned:
+// up to the first character that is no hexadecimal digit; empty reads 0), in table order:
+// [0x300000, 0x340000) "block_ossel" "standard Ossel", [0x380000, 0x3C0000) "block_ossel"
+// "Ossel Kit", [0xF00000, 0xF08000) "ossel-block-gw" "Brovane LAN interface"; null for none.
+const ossel_model_t* find_ossel_model(const std::wstring& identifier);
+// The model's key; "block_ossel" without a model.
+std::wstring get_ossel_model_key(const std::wstring& identifier);
+// The model's translated caption; "Experimental Ossel" (translated) without a model.
 std::wstring get_ossel_model_caption(const std::wstring& identifier);
 
 // A value edit whose vertex no longer holds its class changes nothing.
