@@ -90,6 +90,16 @@ std::wstring dialog_osselsrv_backup_t::local_backup_name(const std::wstring& rem
     return name.substr(0, dot - time_suffix_size) + name.substr(dot);
 }
 
+std::pair<std::string, std::string> dialog_osselsrv_backup_t::download_paths(const std::string& remote_name,
+                                                                          const std::wstring& folder)
+{
+    // A device's name reaches the remote path and the local folder only as a plain name.
+    const std::wstring wide = from_utf8(remote_name);
+    if (!net::is_plain_remote_file_name(wide))
+        doc::throw_document_exception(translate(L"File recover failed."));
+    return {net::server_backup_path(remote_name), net::local_backup_path(folder, local_backup_name(wide))};
+}
+
 std::vector<std::wstring> dialog_osselsrv_backup_t::display_names(const std::vector<std::wstring>& names)
 {
     std::vector<std::wstring> shown;
@@ -255,16 +265,12 @@ void dialog_osselsrv_backup_t::show_backups()
 void dialog_osselsrv_backup_t::download_backup(const std::string& remote_name)
 {
     try {
-        // A device's name reaches the local folder and the remote path only as a plain name.
-        const std::wstring wide = from_utf8(remote_name);
-        if (!net::is_plain_remote_file_name(wide))
-            throw std::invalid_argument("not a plain file name");
-        const std::string path = net::local_backup_path(vfs::get_common_config_folder(), local_backup_name(wide));
+        const auto [remote_path, path] = download_paths(remote_name, vfs::get_common_config_folder());
         // An earlier download of the same plant stays until this one is complete.
         stdext::file_replacement_t file(path, stdext::file_replacement_t::mode_e::private_e);
         replacement_buf_t buffer(file);
         std::ostream out(&buffer);
-        session_->receive_file(out, net::server_backup_path(remote_name));
+        session_->receive_file(out, remote_path);
         out.flush();
         if (!out)
             file.throw_if_failed();

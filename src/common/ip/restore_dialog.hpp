@@ -18,6 +18,7 @@
 // only once complete, and a backup read over HTTP must be an IP plant document.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/container.hpp"
@@ -59,6 +60,11 @@ public:
     // "site.quor-zefra"); ".quor-zefra" appended to a name without "."; a name with fewer
     // than 17 characters before its last "." is kept.
     static std::wstring local_backup_name(const std::wstring& remote_name);
+    // The remote path and the local path (in `folder`) of the download of a listed backup.
+    // A name that is not a plain file name (no "/", "\", "..", control character) is refused
+    // with the document error "File recover failed." before any path is made of it.
+    static std::pair<std::string, std::string> download_paths(const std::string& remote_name,
+                                                              const std::wstring& folder);
     // How the k-th newest of `names` (oldest first) is shown in the backup choice.
     static std::vector<std::wstring> display_names(const std::vector<std::wstring>& names);
 

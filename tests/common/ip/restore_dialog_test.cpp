@@ -58,6 +58,25 @@ TEST(restore_dialog_names, a_download_is_stored_under_the_plant_name_without_the
         EXPECT_EQ(dialog_t::local_backup_name(c.remote), c.local) << to_utf8(c.remote);
 }
 
+TEST(restore_dialog_names, only_plain_names_reach_the_remote_and_the_local_path)
+{
+    test::temp_folder_t temp;
+    const std::wstring folder = from_utf8(temp.folder());
+    const auto [remote, local] = dialog_t::download_paths("site_2021-03-04_10-20.quor-zefra", folder);
+    EXPECT_EQ(remote, "/home/lumozefra/backup/site_2021-03-04_10-20.quor-zefra");
+    EXPECT_EQ(local, temp.folder() + "/site.quor-zefra");
+    for (const char* hostile : {"../etc/site_2021-03-04_10-20.quor-zefra", "/etc/site_2021-03-04_10-20.quor-zefra",
+                                "a\\b_2021-03-04_10-20.quor-zefra", "up..x_2021-03-04_10-20.quor-zefra",
+                                "line\nbreak_2021-03-04_10-20.quor-zefra", "", ".."}) {
+        try {
+            dialog_t::download_paths(hostile, folder);
+            ADD_FAILURE() << hostile;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "File recover failed.") << hostile;
+        }
+    }
+}
+
 TEST(restore_dialog_names, long_names_are_shortened_against_the_name_shown_before)
 {
     const std::wstring short_name(54, L'a');
