@@ -311,6 +311,7 @@ void dialog_osselsrv_backup_t::ask_server_password()
         return;
     }
     std::wstring clear = vfs::decrypt_text(stored);
+    vfs::wipe_text(stored);
     stdext::wipe(password_);
     password_ = to_utf8(clear);
     vfs::wipe_text(clear);

@@ -233,6 +233,24 @@ TEST_F(restore_sshd_test, scp_lists_through_ls_tr)
     EXPECT_EQ(shell_test::read_bytes(common_folder() + "/a.quor-zefra"), "newest");
 }
 
+TEST_F(restore_sshd_test, an_empty_backup_folder_gives_an_empty_choice_where_ok_does_nothing)
+{
+    dialog_t dialog(dialog_t::sftp_server_e);
+    env_->on_modal([&](window_t& w) {
+        user_t user{*env_};
+        ASSERT_EQ(user.connect(w, L"127.0.0.1"), L"Select a file");
+        EXPECT_TRUE(user_t::choice(w).entry_texts().empty());
+        w.button(L"Ok").click();
+        user.env.pump_until([&] { return w.is_ended(); }, 300ms);
+        EXPECT_FALSE(w.is_ended());
+        EXPECT_TRUE(w.button(L"Ok").visible());
+        EXPECT_EQ(user_t::status(w), L"Select a file");
+        w.button(L"Cancel").click();
+    });
+    EXPECT_EQ(dialog.show_modal(), 0);
+    EXPECT_TRUE(dialog.names().empty());
+}
+
 TEST_F(restore_sshd_test, a_refused_password_asks_for_the_server_password_and_logs_in_again)
 {
     put_backup("s_2022-01-01_00-00.quor-zefra", "plant", "2022-01-01 10:00");
