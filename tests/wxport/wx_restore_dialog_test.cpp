@@ -1,7 +1,9 @@
 // The restore dialog of "Reload from" on a real display: a multi-server plant's backups listed
 // over SFTP from sshd on 127.0.0.1 ("Select a file", screenshot "restore_select_file.png"),
-// and a gateway's fetch waiting on a silent HTTP server with the busy animation running
-// (screenshot "restore_connecting.png").
+// a gateway's fetch waiting on a silent HTTP server with the busy animation running
+// (screenshot "restore_connecting.png"), and File > "Reload from" > "Ossel/LAN" (the LAN plant)
+// and "Ossel/SRV" (the multi-server plant) in the main window opening the plant the device kept (screenshots
+// "reload_lan_opened.png", "reload_multi_server_opened.png").
 #include <gtest/gtest.h>
 
 #include <wx/animate.h>
@@ -20,10 +22,18 @@
 #include <string>
 
 #include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/document_file.hpp"
+#include "ip/ip_documents.hpp"
+#include "ip/plant_backup.hpp"
 #include "ip/restore_dialog.hpp"
+#include "main_window_fixture.hpp"
+#include "plant_text.hpp"
+#include "wxport/ids.hpp"
 #include "link/http_test_server.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
+#include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 #include "wx_test_support.hpp"
 
@@ -175,6 +185,116 @@ TEST(restore_dialog_wx, the_animation_runs_while_the_gateway_is_asked)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(playing);
     EXPECT_FALSE(shot.empty());
+}
+
+// ---- File > "Reload from" in the main window ---------------------------------------------------------
+
+class wx_restore_reload : public wxtest::main_window_test {
+protected:
+    // File > "Reload from" > the plant type, with the user's part played on every modal
+    // dialog every 100 ms; a dialog still open after 30 s is ended.
+    void reload_as_user(const std::wstring& type, const std::function<void(wxDialog*)>& on_dialog)
+    {
+        install_animation();
+        wxTimer user;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                    on_dialog(dialog);
+        });
+        user.Start(100);
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            watchdog_fired_ = true;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                    dialog->EndModal(0);
+        });
+        watchdog.StartOnce(30000);
+        const gui::window_t::entry_t* reload = window_->find_entry(L"Reload from", type);
+        ASSERT_NE(reload, nullptr);
+        wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(reload->id));
+        event.SetEventObject(frame_.get());
+        frame_->GetEventHandler()->ProcessEvent(event);
+        user.Stop();
+        watchdog.Stop();
+        wxtest::run_for(300);
+    }
+    // Types the address and presses Ok once, then presses Ok again at "Select a file".
+    std::function<void(wxDialog*)> choose_first_backup()
+    {
+        return [this](wxDialog* dialog) {
+            if (!asked_) {
+                for (wxWindow* child : dialog->GetChildren())
+                    if (auto* combo = dynamic_cast<wxComboBox*>(child); combo && combo->IsShown())
+                        combo->SetValue("127.0.0.1");
+                if (wxButton* ok = button_of(dialog, "Ok"); ok && ok->IsShown()) {
+                    asked_ = true;
+                    click(ok);
+                }
+            } else if (!chosen_ && status_of(dialog) == "Select a file") {
+                if (wxButton* ok = button_of(dialog, "Ok"); ok && ok->IsShown()) {
+                    chosen_ = true;
+                    click(ok);
+                }
+            }
+        };
+    }
+    std::string opened_shot(const std::string& name)
+    {
+        wxtest::run_for(200);
+        const std::string shot = wxtest::save_screen_area(frame_->GetScreenRect(), name);
+        std::printf("screenshot: %s\n", shot.c_str());
+        return shot;
+    }
+
+    bool asked_ = false;
+    bool chosen_ = false;
+    bool watchdog_fired_ = false;
+};
+
+TEST_F(wx_restore_reload, the_lan_plant_comes_back_from_the_gateways_backup)
+{
+    test::http_test_server_t server;
+    test::use_as_gateway_http(server);
+    std::unique_ptr<doc::document_t> original(doc::make_document_ossel(false));
+    server.put_file("plant.bak", net::make_plant_backup_text(*original));
+
+    reload_as_user(L"Ossel/LAN", choose_first_backup());
+    EXPECT_FALSE(watchdog_fired_);
+    EXPECT_TRUE(asked_);
+    const gui::document_ptr_t read = window_->get_document();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(typeid(*read), typeid(doc::document_ossel_t));
+    original->on_loaded(); // the read plant is brought up to date as an opened file is
+    EXPECT_EQ(test::plant_text_but_id_counter(read->plant_), test::plant_text_but_id_counter(original->plant_));
+    EXPECT_FALSE(opened_shot("reload_lan_opened").empty());
+}
+
+TEST_F(wx_restore_reload, the_multi_server_plant_comes_back_from_the_servers_backup)
+{
+    std::string why_not;
+    std::unique_ptr<test::sshd_server_t> server = test::sshd_server_t::start(why_not);
+    if (!server)
+        GTEST_SKIP() << why_not;
+    const auto saved_prompt = ssh2::set_host_key_prompt(nullptr);
+    test::use_as_service_account(*server);
+    test::trust_host_key(*server);
+    std::unique_ptr<doc::document_t> original(doc::make_document_wan(false));
+    const std::string backup = server->backup_folder() + "/Campus_2024-05-10_12-30.quor-zefra";
+    doc::save_document_file(*original, from_utf8(backup));
+    fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+
+    reload_as_user(L"Ossel/SRV", choose_first_backup());
+    ssh2::set_host_key_prompt(saved_prompt);
+    EXPECT_FALSE(watchdog_fired_);
+    EXPECT_TRUE(chosen_);
+    const gui::document_ptr_t read = window_->get_document();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(typeid(*read), typeid(doc::document_wan_t));
+    EXPECT_EQ(vfs::get_file_name(read->file_), L"Campus.quor-zefra");
+    EXPECT_FALSE(opened_shot("reload_multi_server_opened").empty());
 }
 
 } // namespace
