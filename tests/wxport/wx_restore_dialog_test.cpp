@@ -83,6 +83,22 @@ void install_animation()
                   fs::copy_options::overwrite_existing);
 }
 
+// sshd on 127.0.0.1 as the devices' service account, its host key trusted, no host-key prompt.
+struct service_sshd_t {
+    service_sshd_t() : server(test::sshd_server_t::start(why_not)), saved_prompt(ssh2::set_host_key_prompt(nullptr))
+    {
+        if (!server)
+            return;
+        test::use_as_service_account(*server);
+        test::trust_host_key(*server);
+    }
+    ~service_sshd_t() { ssh2::set_host_key_prompt(saved_prompt); }
+
+    std::string why_not;
+    std::unique_ptr<test::sshd_server_t> server;
+    ssh2::host_key_prompt_t saved_prompt;
+};
+
 // Runs the dialog; `play` runs on the GUI thread once it is on screen and must end it.
 int run_dialog(int mode, const std::function<void(wxDialog*)>& play, bool& watchdog_fired)
 {
@@ -113,13 +129,10 @@ int run_dialog(int mode, const std::function<void(wxDialog*)>& play, bool& watch
 
 TEST(restore_dialog_wx, lists_the_servers_backups_to_select_a_file)
 {
-    std::string why_not;
-    std::unique_ptr<test::sshd_server_t> server = test::sshd_server_t::start(why_not);
-    if (!server)
-        GTEST_SKIP() << why_not;
-    const auto saved_prompt = ssh2::set_host_key_prompt(nullptr);
-    test::use_as_service_account(*server);
-    test::trust_host_key(*server);
+    service_sshd_t sshd;
+    if (!sshd.server)
+        GTEST_SKIP() << sshd.why_not;
+    test::sshd_server_t* server = sshd.server.get();
     install_animation();
     for (const auto* name : {"Residence Les Tilleuls_2024-03-02_09-07.quor-zefra",
                              "Residence Les Tilleuls_2024-05-10_12-30.quor-zefra", "Office_2024-05-11_08-00.quor-zefra"})
@@ -145,7 +158,6 @@ TEST(restore_dialog_wx, lists_the_servers_backups_to_select_a_file)
             click(button_of(window, "Cancel"));
         },
         watchdog_fired);
-    ssh2::set_host_key_prompt(saved_prompt);
     std::printf("screenshot: %s\n", shot.c_str());
     EXPECT_FALSE(watchdog_fired);
     EXPECT_EQ(result, 0);
@@ -273,13 +285,10 @@ TEST_F(wx_restore_reload, the_lan_plant_comes_back_from_the_gateways_backup)
 
 TEST_F(wx_restore_reload, the_multi_server_plant_comes_back_from_the_servers_backup)
 {
-    std::string why_not;
-    std::unique_ptr<test::sshd_server_t> server = test::sshd_server_t::start(why_not);
-    if (!server)
-        GTEST_SKIP() << why_not;
-    const auto saved_prompt = ssh2::set_host_key_prompt(nullptr);
-    test::use_as_service_account(*server);
-    test::trust_host_key(*server);
+    service_sshd_t sshd;
+    if (!sshd.server)
+        GTEST_SKIP() << sshd.why_not;
+    test::sshd_server_t* server = sshd.server.get();
     std::unique_ptr<doc::document_t> original(doc::make_document_wan(false));
     const std::string backup = server->backup_folder() + "/Campus_2024-05-10_12-30.quor-zefra";
     doc::save_document_file(*original, from_utf8(backup));
@@ -287,7 +296,6 @@ TEST_F(wx_restore_reload, the_multi_server_plant_comes_back_from_the_servers_bac
                                 fs::perms::others_read);
 
     reload_as_user(L"Ossel/SRV", choose_first_backup());
-    ssh2::set_host_key_prompt(saved_prompt);
     EXPECT_FALSE(watchdog_fired_);
     EXPECT_TRUE(chosen_);
     const gui::document_ptr_t read = window_->get_document();
