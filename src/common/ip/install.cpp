@@ -3,9 +3,11 @@
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_helpers.hpp"
+#include "ip/ip_menus.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_types.hpp"
 #include "ip/plant_backup.hpp"
+#include "ip/restore_dialog.hpp"
 #include "ip/sip_accounts.hpp"
 
 namespace plant {
@@ -22,6 +24,8 @@ void install_ip()
         on_preview_clicked(document, vertex, box);
     };
     install_root_update_copy();
+    install_ip_menus();
+    gui::install_restore_dialog();
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
 }

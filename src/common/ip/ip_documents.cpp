@@ -10,6 +10,7 @@
 
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/commands.hpp"
 #include "core/document_upgrade.hpp"
 #include "core/export_implement.hpp"
 #include "core/graph_queries.hpp"
@@ -21,6 +22,7 @@
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_records.hpp"
 #include "ip/ip_types.hpp"
+#include "shell/document_commands.hpp"
 #include "shell/options.hpp"
 #include "views/templates_view.hpp"
 
@@ -51,8 +53,11 @@ template <class Document>
 document_t* make_document(bool reload, int mode)
 {
     if (reload) {
+        // Without the restore service "Reload from" says so rather than giving nothing.
         auto& restore = ip_document_services().restore_plant;
-        return restore ? restore(mode) : nullptr;
+        if (!restore)
+            throw document_exception_simple_t(gui::reload_unavailable_text());
+        return restore(mode);
     }
     auto* document = new Document();
     document->build_default_plant();

@@ -158,7 +158,8 @@ LZ_IP_DOCUMENT_CLASS(document_plate_serverless_t)
 
 // The plant-type factories: reload false gives the default plant; reload true the plant
 // read back from a device (the installed restore service, in mode 0 for the kit and LAN
-// kinds, 1 for the multi-server kind, 2 for the serverless kind), or null.
+// kinds, 1 for the multi-server kind, 2 for the serverless kind), or null when the user
+// cancelled. Without the service, the document error gui::reload_unavailable_text().
 document_t* make_document_ossel(bool reload);
 document_t* make_document_ossel_kit(bool reload);
 document_t* make_document_wan(bool reload);

@@ -61,16 +61,6 @@ std::function<void()> on_vertex(doc::document_t& document, std::uint32_t id,
     };
 }
 
-// The console keeps its document; the main window's own pointer when it is that document,
-// else one that does not own it (the document owns the console as one of its views).
-std::shared_ptr<doc::document_t> shared_document(doc::document_t& document)
-{
-    gui::document_ptr_t current = gui::application_t::get_instance().get_document();
-    if (current.get() == &document)
-        return current;
-    return std::shared_ptr<doc::document_t>(&document, [](doc::document_t*) {});
-}
-
 // The vertex or its nearest containment ancestor holding a modular Zefra or GSM panel.
 bool below_modular_panel(const plant_t& plant, vertex_handle_t vertex)
 {
@@ -188,6 +178,14 @@ void append_module_entries(const node_named_t& module, doc::document_t& document
 }
 
 } // namespace
+
+std::shared_ptr<doc::document_t> shared_document(doc::document_t& document)
+{
+    gui::document_ptr_t current = gui::application_t::get_instance().get_document();
+    if (current.get() == &document)
+        return current;
+    return std::shared_ptr<doc::document_t>(&document, [](doc::document_t*) {});
+}
 
 void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
                                std::vector<node_menu_item_t>& items, vertex_handle_t vertex)

@@ -26,6 +26,7 @@
 // action.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/node_services.hpp"
@@ -46,6 +47,11 @@ struct module_customization_services_t {
     service_t image;           // "Update image"
 };
 module_customization_services_t& module_customization_services();
+
+// The document for a window that keeps it (the remote console): the main window's own pointer
+// when it is that document, else one that does not own it (the document owns the window as
+// one of its views).
+std::shared_ptr<doc::document_t> shared_document(doc::document_t& document);
 
 // The entries of one class level of the node's menu (see above).
 void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/msg_box.hpp"
@@ -16,7 +17,7 @@
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "link/ssh_session.hpp"
-#include "panels/ip_validation.hpp"
+#include "panel_catalogue/ip_call_mode.hpp"
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
@@ -40,13 +41,32 @@ struct time_field_t {
 };
 constexpr time_field_t prune_levels[] = {{14, 2}, {11, 2}, {8, 2}, {5, 2}, {0, 4}};
 
-// The address names a local file: digits and dots only, and a valid address (or none).
+// The address names a local file: a plain dotted IPv4 address, never empty.
 void check_backup_address(const std::string& address)
 {
-    const bool plain = address.find_first_not_of("0123456789.") == std::string::npos;
-    if (!plain || !doc::validate_ip_address(from_utf8(address)).empty())
-        throw std::invalid_argument("not an IPv4 address: " + address);
+    if (address.empty())
+        throw std::invalid_argument("the device has no IPv4 address");
+    const std::wstring fault = plant::call_mode_address_fault(from_utf8(address));
+    if (!fault.empty())
+        throw std::invalid_argument("not an IPv4 address: " + address + " (" + to_utf8(fault) + ")");
 }
+
+// Removes the upload copy when the save ends, successful or not, unless tracing keeps it.
+class upload_copy_t {
+public:
+    explicit upload_copy_t(std::string path) : path_(std::move(path)) {}
+    ~upload_copy_t()
+    {
+        if (!is_trace_enabled())
+            ::unlink(path_.c_str());
+    }
+    upload_copy_t(const upload_copy_t&) = delete;
+    upload_copy_t& operator=(const upload_copy_t&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Creates (or empties) the file readable and writable by its owner only.
 void create_private_file(const std::string& path)
@@ -131,7 +151,8 @@ void save_backup_to_server(doc::document_t& document, const std::string& address
     const std::wstring name = backup_file_name(document);
     // The copy holds the whole plant: private to the user from its first byte.
     const std::wstring copy = vfs::get_common_config_folder() + L"/" + from_utf8(address) + L"-" + name;
-    const std::string copy_path = to_utf8(copy);
+    const upload_copy_t upload_copy(to_utf8(copy));
+    const std::string& copy_path = upload_copy.path();
     create_private_file(copy_path);
     doc::save_document_file(document, copy);
     ::chmod(copy_path.c_str(), 0600);
@@ -144,8 +165,6 @@ void save_backup_to_server(doc::document_t& document, const std::string& address
         session.send_file(in, server_backup_path(stem + backup_time_suffix(now) + backup_extension));
     }
     prune_server_backups(session, stem);
-    if (!is_trace_enabled())
-        ::unlink(copy_path.c_str());
 }
 
 void prune_server_backups(ssh2::session_t& session, const std::string& stem)

@@ -32,8 +32,9 @@ std::string server_backup_path(const std::string& name);
 // Saves the document's current plant as a backup on the device at `address` over the open
 // session, then prunes the older backups of the same plant. The plant is first written to
 // the upload copy in the common folder (address, "-", the name; private to the user), which
-// is deleted afterwards unless tracing is on. Failures are thrown; the address must be empty
-// or a dotted IPv4 address (otherwise std::invalid_argument, before anything is written).
+// is deleted afterwards, after a failure as well, unless tracing is on. Failures are thrown;
+// the address must be a plain dotted IPv4 address, never empty (otherwise
+// std::invalid_argument, before anything is written).
 void save_backup_to_server(doc::document_t& document, const std::string& address, ssh2::session_t& session);
 // The same with the local time of the save given.
 void save_backup_to_server(doc::document_t& document, const std::string& address, ssh2::session_t& session,

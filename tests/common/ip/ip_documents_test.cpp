@@ -63,9 +63,12 @@ TEST_F(ip_documents, plant_types_take_their_places_with_their_records)
         EXPECT_EQ(plant::is_kit_document(*document), c.factory == doc::make_document_ossel_kit);
         EXPECT_EQ(doc::document_offers_block_ossel(*document), c.factory != doc::make_document_plate_serverless);
     }
-    // Without a restore service "Reload from" gives nothing; with one, the document it read,
-    // whatever its class, in the mode of the kind.
-    EXPECT_EQ(doc::make_document_wan(true), nullptr);
+    // Without a restore service "Reload from" says that it cannot run; with one, the document it
+    // read, whatever its class, in the mode of the kind.
+    {
+        test::restore_t without(doc::ip_document_services().restore_plant, nullptr);
+        EXPECT_THROW(delete doc::make_document_wan(true), doc::document_exception_t);
+    }
     std::vector<int> modes;
     test::restore_t restore(doc::ip_document_services().restore_plant, [&modes](int mode) -> doc::document_t* {
         modes.push_back(mode);

@@ -297,7 +297,7 @@ TEST_F(save_backup_test, the_copy_stays_private_while_tracing_and_the_stem_walks
 
 TEST_F(save_backup_test, an_address_that_is_not_ipv4_is_refused_before_anything_is_written)
 {
-    for (const char* address : {"../../x", "1.2.3", "10.0.0.1:22", "10.0.0.1/x"}) {
+    for (const char* address : {"", "../../x", "1.2.3", "10.0.0.1:22", "10.0.0.1/x", "10..0.1", "1.2.3.4.5"}) {
         SCOPED_TRACE(address);
         memory_session_t session;
         EXPECT_THROW(net::save_backup_to_server(*document_, address, session), std::invalid_argument);
@@ -305,6 +305,29 @@ TEST_F(save_backup_test, an_address_that_is_not_ipv4_is_refused_before_anything_
         EXPECT_EQ(session.listings, 0);
     }
     EXPECT_TRUE(std::filesystem::is_empty(common_folder()));
+}
+
+// A session whose upload fails.
+class refusing_session_t : public memory_session_t {
+public:
+    void send_file(std::istream&, const std::string& remote_path) override
+    {
+        throw ssh2::error_t("cannot write " + remote_path);
+    }
+};
+
+TEST_F(save_backup_test, a_failed_upload_leaves_no_copy_of_the_plant_unless_tracing)
+{
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "trace" : "no trace");
+        std::unique_ptr<test::trace_capture_t> tracing;
+        if (trace)
+            tracing = std::make_unique<test::trace_capture_t>();
+        refusing_session_t session;
+        EXPECT_THROW(net::save_backup_to_server(*document_, "10.0.0.5", session), ssh2::error_t);
+        EXPECT_EQ(session.listings, 0);
+        EXPECT_EQ(std::filesystem::exists(common_folder() + "/10.0.0.5-unnamed.quor-zefra"), trace);
+    }
 }
 
 // ---- against sshd -----------------------------------------------------------------------

@@ -1,0 +1,48 @@
+#include "ip/ip_menus.hpp"
+
+#include <string>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "ip/ip_nodes.hpp"
+#include "ip/plant_backup.hpp"
+#include "panel_catalogue/panel_menus.hpp"
+#include "shell/main_window.hpp"
+#include "views/devices_view.hpp"
+#include "views/remote_console.hpp"
+
+namespace plant {
+
+void append_ip_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
+                            std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
+{
+    if (level != menu_level_e::physical_e || !vertex || !document.plant_.contains(vertex))
+        return;
+    doc::document_t* target = &document;
+    if (const auto* gateway = dynamic_cast<const node_ossel_t*>(&node)) {
+        if (doc::get_debug_level() <= 0)
+            return;
+        // The address of the moment the menu was built.
+        const std::wstring address = from_utf8(gateway->get_ip_address());
+        items.push_back(node_menu_item_t{translate(L"Save backup"),
+                                         [target, address] {
+                                             if (!net::upload_plant_backup(*target, address))
+                                                 msg_box_t(mb_ok_e | mb_error_e)
+                                                     << translate(L"The backup could not be saved on the gateway.");
+                                         },
+                                         L""});
+        return;
+    }
+    if (dynamic_cast<const node_server_t*>(&node) && gui::get_build_level() > 0) {
+        const std::uint32_t id = document.plant_.get_vertex_id(vertex);
+        items.push_back(node_menu_item_t{translate(L"Console"),
+                                         [target, id] { gui::open_remote_console(shared_document(*target), id); },
+                                         L"console.png"});
+    }
+}
+
+void install_ip_menus() { install_menu_layer<&append_ip_menu_entries>(); }
+
+} // namespace plant
