@@ -9,6 +9,7 @@
 #include "core/transaction.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "ip/ip_documents.hpp"
+#include "ip/ip_operations.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_types.hpp"
 #include "views/devices_view.hpp"
