@@ -33,33 +33,6 @@ namespace doc {
 
 namespace {
 
-// The IP device types, the IP entrance panels and the groups every IP plant offers; the
-// "block_ossel" row goes in every table but the serverless one.
-#define LZ_IP_TYPES_HEAD                                                                                 \
-    {L"devroot", 0, false}, {L"server_sip", 1, false}, {L"brakka-sip", 1, false}, {L"brakka-loc", 1, false},
-#define LZ_IP_TYPES_TAIL                                                                                   \
-    {L"area", 1, false}, {L"block-ip", 1, false}, {L"sub-ip", 2, false}, {L"user-ip", 2, false},         \
-        {L"user-kestro", 2, false}, {L"user-kestro-eth", 3, false}, {L"user-kestro-wifi", 3, false},     \
-        {L"kestro_7_ip_master", 1, false}, {L"kestro_7_ip_slave", 2, false},                             \
-        {L"voskel_ip_wifi_master", 1, false}, {L"voskel_ip_slave", 2, false}, {L"receiver-ip", 2, false}, \
-        {L"generic-ios", 2, false}, {L"generic-and", 2, false}, {L"generic-sip", 2, false},              \
-        {L"alias-generic-and", 2, false}, {L"quib-ip", 2, false}, {L"tarsk-ip", 2, false},               \
-        {L"wenli_ip", 2, false}, {L"porter_sip", 1, false}, {L"porter_group", 1, false},                 \
-        {L"sip_gw_dev", 1, false}, {L"sip_gw_pabx", 1, false}, {L"sip_ata", 1, false},                    \
-        {L"sip_gw_blk", 2, false}, {L"sip_gw_ext", 3, false}, {L"plate_ip_a", 1, false},                 \
-        {L"plate_ip_av", 1, false}, {L"plate-modip-a", 1, false}, {L"plate-modip-av", 1, false},         \
-        {L"plate-kelvane", 1, false}, {L"text-note", 1, false}, {L"users", 1, false},                    \
-        {L"user_marlo", 2, false}, {nullptr, 0, false},
-
-// Four tables, one per kind.
-const device_type_ref_t lan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
-const device_type_ref_t kit_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
-const device_type_ref_t wan_types[] = {LZ_IP_TYPES_HEAD{L"block_ossel", 1, false}, LZ_IP_TYPES_TAIL};
-const device_type_ref_t serverless_types[] = {LZ_IP_TYPES_HEAD LZ_IP_TYPES_TAIL};
-
-#undef LZ_IP_TYPES_HEAD
-#undef LZ_IP_TYPES_TAIL
-
 const std::pair<int, unsigned> lan_pads[] = {{plant::ipplant_e, 207}, {plant::block_ip_e, 16}, {plant::plateip_e, 64}, {0, 0}};
 const std::pair<int, unsigned> kit_pads[] = {{plant::ipplant_e, 1}, {0, 0}};
 const std::pair<int, unsigned> wan_pads[] = {{plant::server_sip_e, 16}, {0, 0}};
@@ -87,11 +60,6 @@ document_t* make_document(bool reload, int mode)
 }
 
 } // namespace
-
-const device_type_ref_t* ossel_device_types() { return lan_types; }
-const device_type_ref_t* ossel_kit_device_types() { return kit_types; }
-const device_type_ref_t* wan_device_types() { return wan_types; }
-const device_type_ref_t* plate_serverless_device_types() { return serverless_types; }
 
 bool is_ip_document(const document_t& document) { return dynamic_cast<const document_ossel_t*>(&document) != nullptr; }
 
@@ -139,7 +107,7 @@ void document_ossel_t::refresh_all_views()
 
 std::wstring document_ossel_t::get_system_title() const { return translate(get_document_type().title); }
 
-const device_type_ref_t* document_ossel_t::get_device_types() const { return lan_types; }
+const device_type_ref_t* document_ossel_t::get_device_types() const { return ossel_device_types(); }
 
 void document_ossel_t::create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
                                     void* extra)
@@ -303,7 +271,7 @@ bool document_ossel_t::collect_if_addressed(const plant::plant_t& plant, vertex_
     return true;
 }
 
-bool document_ossel_t::collect_if_listed(const plant::plant_t& plant, vertex_handle_t vertex,
+bool document_ossel_t::collect_configured_device(const plant::plant_t& plant, vertex_handle_t vertex,
                                          const wchar_t* const* keys, vertex_list_t& out)
 {
     const plant::vertex_data_t& data = plant.data(vertex);
@@ -333,7 +301,7 @@ void document_ossel_t::collect_plant_gateways(const plant::plant_t& plant, verte
         }
         if (collect_if_addressed<plant::node_ossel_t>(plant, child, out))
             continue;
-        if (!collect_if_listed(plant, child, ip_panel_keys, out))
+        if (!collect_configured_device(plant, child, ip_panel_keys, out))
             collect_plant_gateways(plant, child, out);
     }
 }
@@ -447,10 +415,10 @@ void document_ossel_t::serialize(Archive& ar, const unsigned int version)
         ar & boost::serialization::make_nvp("document_ossel_t", boost::serialization::base_object<document_ossel_t>(*this)); \
     }
 
-LZ_IP_DOCUMENT_KIND(document_ossel_kit_t, L"Zefra/Kit plant", L"Ossel/Kit", L"ossel.png", kit_types, kit_pads)
-LZ_IP_DOCUMENT_KIND(document_wan_t, L"Zefra Multi server", L"Ossel/SRV", L"server.png", wan_types, wan_pads)
+LZ_IP_DOCUMENT_KIND(document_ossel_kit_t, L"Zefra/Kit plant", L"Ossel/Kit", L"ossel.png", ossel_kit_device_types(), kit_pads)
+LZ_IP_DOCUMENT_KIND(document_wan_t, L"Zefra Multi server", L"Ossel/SRV", L"server.png", wan_device_types(), wan_pads)
 LZ_IP_DOCUMENT_KIND(document_plate_serverless_t, L"Plate IP serverless", L"Serverless plate", L"plateip.png",
-                    serverless_types, serverless_pads)
+                    plate_serverless_device_types(), serverless_pads)
 
 #undef LZ_IP_DOCUMENT_KIND
 

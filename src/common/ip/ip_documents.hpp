@@ -87,7 +87,7 @@ public:
                                      const wchar_t* required = nullptr, const wchar_t* excluded = nullptr);
     // Appends the vertex when its type key is in the list (ended by null) and it has an
     // identifier or, lacking one, an IP address.
-    static bool collect_if_listed(const plant::plant_t& plant, vertex_handle_t vertex, const wchar_t* const* keys,
+    static bool collect_configured_device(const plant::plant_t& plant, vertex_handle_t vertex, const wchar_t* const* keys,
                                   vertex_list_t& out);
     static void collect_plant_gateways(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out);
     static void collect_local_servers(const plant::plant_t& plant, vertex_handle_t vertex, vertex_list_t& out);
@@ -168,8 +168,10 @@ document_t* make_document_plate_serverless(bool reload);
 // address pads of the "devroot" description, without commands.
 void add_ip_root_pads(document_t& document, vertex_handle_t root);
 
-// The offered-type tables of the four kinds (until the catalogue's own tables: the IP keys,
-// "block_ossel" in all but the serverless one). plant::is_kit_document tells the kit plant.
+// The offered-type tables of the four kinds (ip_type_tables.cpp): each the palette of the kind
+// and its allowed types, {key, level, collapsed} rows ended by a null key; 113 rows for the LAN
+// plant, 98 for the kit, 161 for the multi-server plant and 81 for the serverless one.
+// plant::is_kit_document tells the kit plant by its table.
 const device_type_ref_t* ossel_device_types();
 const device_type_ref_t* ossel_kit_device_types();
 const device_type_ref_t* wan_device_types();

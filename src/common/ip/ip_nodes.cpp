@@ -108,14 +108,14 @@ std::string node_ossel_t::get_ip_address() const { return to_utf8(ip_); }
 
 void node_ossel_t::refresh_type_name()
 {
-    std::wstring key = doc::ossel_type_key_for_identifier(get_identifier());
+    std::wstring key = doc::get_ossel_model_key(get_identifier());
     if (key != get_type_name()) {
         type_name_ = std::move(key);
         type_info_ = nullptr;
     }
 }
 
-std::uint8_t node_ossel_t::get_content_kinds(const plant_t& plant, vertex_handle_t vertex)
+std::uint8_t node_ossel_t::get_content_flags(const plant_t& plant, vertex_handle_t vertex)
 {
     const vertex_data_t& data = plant.data(vertex);
     const auto* named = dynamic_cast<const node_named_t*>(&data);
@@ -126,7 +126,7 @@ std::uint8_t node_ossel_t::get_content_kinds(const plant_t& plant, vertex_handle
         return 1;
     std::uint8_t kinds = 0;
     for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories()))
-        kinds |= get_content_kinds(plant, child);
+        kinds |= get_content_flags(plant, child);
     return kinds;
 }
 
@@ -441,18 +441,13 @@ namespace doc {
 
 namespace {
 
-struct ossel_model_t {
-    std::uint32_t first;
-    std::uint32_t end;
-    const wchar_t* key;
-    const wchar_t* caption;
-};
-
 constexpr ossel_model_t ossel_models[] = {
     {0x300000, 0x340000, L"block_ossel", L"standard Ossel"},
     {0x380000, 0x3C0000, L"block_ossel", L"Ossel Kit"},
     {0xF00000, 0xF08000, L"ossel-block-gw", L"Brovane LAN interface"},
 };
+
+} // namespace
 
 const ossel_model_t* find_ossel_model(const std::wstring& identifier)
 {
@@ -463,9 +458,7 @@ const ossel_model_t* find_ossel_model(const std::wstring& identifier)
     return nullptr;
 }
 
-} // namespace
-
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier)
+std::wstring get_ossel_model_key(const std::wstring& identifier)
 {
     const ossel_model_t* model = find_ossel_model(identifier);
     return model ? model->key : L"block_ossel";

@@ -83,11 +83,12 @@ public:
     std::string get_ip_address() const override;
 
     // The gateway model fix-up after a load: type_name_ becomes the model key of the
-    // identifier (doc::ossel_type_key_for_identifier) when it differs.
+    // identifier (doc::get_ossel_model_key) when it differs.
     void refresh_type_name();
-    // The content kinds below the vertex: 2 for a "user_marlo" node, 1 for an entrance panel
-    // or a "camera" node, else the OR over the children in the containment tree (0 without).
-    static std::uint8_t get_content_kinds(const plant_t& plant, vertex_handle_t vertex);
+    // The content flags of the vertex's sub-tree (sent as programming value 56): 2 for a
+    // "user_marlo" node, 1 for an entrance panel or a "camera" node, else the OR over the
+    // children in the containment tree (0 without).
+    static std::uint8_t get_content_flags(const plant_t& plant, vertex_handle_t vertex);
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -467,10 +468,22 @@ void register_ip_node_export_keys();
 
 namespace doc {
 
-// The gateway model table: the identifier read as hexadecimal; [0x300000, 0x340000) and
-// [0x380000, 0x3C0000) give "block_ossel", [0xF00000, 0xF08000) "ossel-block-gw", any other
-// "block_ossel"; the caption of the model, "Experimental Ossel" without one (translated).
-std::wstring ossel_type_key_for_identifier(const std::wstring& identifier);
+// One gateway model: the identifiers in [first, end) (read as hexadecimal), the device-type
+// key and the caption (translated when shown).
+struct ossel_model_t {
+    std::uint32_t first;
+    std::uint32_t end;
+    const wchar_t* key;
+    const wchar_t* caption;
+};
+// The first model whose range holds the identifier read as hexadecimal (parse_unsigned:
+// up to the first character that is no hexadecimal digit; empty reads 0), in table order:
+// [0x300000, 0x340000) "block_ossel" "standard Ossel", [0x380000, 0x3C0000) "block_ossel"
+// "Ossel Kit", [0xF00000, 0xF08000) "ossel-block-gw" "Brovane LAN interface"; null for none.
+const ossel_model_t* find_ossel_model(const std::wstring& identifier);
+// The model's key; "block_ossel" without a model.
+std::wstring get_ossel_model_key(const std::wstring& identifier);
+// The model's translated caption; "Experimental Ossel" (translated) without a model.
 std::wstring get_ossel_model_caption(const std::wstring& identifier);
 
 // A value edit whose vertex no longer holds its class changes nothing.

@@ -4,15 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include <boost/serialization/extended_type_info_typeid.hpp>
-#include <boost/serialization/singleton.hpp>
-
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/update_strategy.hpp"
 #include "devtypes/packet.hpp"
+#include "ip/ip_documents.hpp"
 
 namespace plant {
 
@@ -146,12 +144,8 @@ std::wstring shorten_path_text(const std::wstring& text, const std::wstring& ref
 
 bool is_kit_document(const doc::document_t& document)
 {
-    // The document classes are registered under their export keys; the kit's is looked up by
-    // the object's own class.
-    const auto& base =
-        boost::serialization::singleton<boost::serialization::extended_type_info_typeid<doc::document_t>>::get_const_instance();
-    const boost::serialization::extended_type_info* derived = base.get_derived_extended_type_info(document);
-    return derived && derived->get_key() && std::strcmp(derived->get_key(), "document_ossel_kit_t") == 0;
+    // A kit plant is told by its table of offered device types (the table itself, not its rows).
+    return document.get_device_types() == doc::ossel_kit_device_types();
 }
 
 void link_enclosing_area(doc::document_t& document, vertex_handle_t start, vertex_handle_t target)

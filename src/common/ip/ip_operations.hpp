@@ -98,8 +98,8 @@ void append_prog_value_list(net::prog_pool_t& pool, std::uint16_t id,
 // the rest from the cut point (the common prefix with the reference, at most the length less
 // 40; the length less 40 when that prefix is shorter than n + 40).
 std::wstring shorten_path_text(const std::wstring& text, const std::wstring& reference, std::size_t n);
-// True when the document is an Ossel kit plant (class "document_ossel_kit_t", whose table of
-// offered device types is the kit's).
+// True when the document is an Ossel kit plant: its table of offered device types is the kit
+// table (doc::ossel_kit_device_types, compared by identity).
 bool is_kit_document(const doc::document_t& document);
 // True for every value (the negated test the server database writer is handed is false).
 template <class T>

@@ -1,9 +1,12 @@
 #include "ip/ip_types.hpp"
 
+#include <map>
+
 #include <boost/make_shared.hpp>
 
 #include "base/text.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/root_node.hpp"
 #include "ip/ip_documents.hpp"
@@ -25,6 +28,12 @@ system_kind_t make_system_kind(std::uint32_t value)
 }
 
 bool std_prog_option() { return opt::std_prog.get(); }
+
+ip_type_hooks_t& ip_type_hooks(const std::wstring& key)
+{
+    static std::map<std::wstring, ip_type_hooks_t> hooks;
+    return hooks[key];
+}
 
 // ---- catalogue records ----------------------------------------------------------------------------
 
@@ -62,40 +71,36 @@ LZ_DEVICE_TYPE_DESCRIPTOR(device_type_wenli_ip_t, L"wenliip.ico", L"Wenli IP", L
 // ---- identifier rules ------------------------------------------------------------------------------
 
 template <class Type, const wchar_t* KEY>
-bool server_type_base_t<Type, KEY>::is_valid_identifier(const std::wstring& identifier, const document_t*) const
+bool device_type_server_base_t<Type, KEY>::is_valid_identifier(const std::wstring& identifier, const document_t*) const
 {
     return validate_ip_address(identifier).empty();
 }
 
 template <class Type, const wchar_t* KEY>
-std::wstring server_type_base_t<Type, KEY>::get_identifier_hint(const std::wstring&, const document_t*) const
+std::wstring device_type_server_base_t<Type, KEY>::get_identifier_hint(const std::wstring&, const document_t*) const
 {
     return translate(L"Enter a valid IP address");
 }
 
-template class server_type_base_t<device_type_server_t, typeinfo::server_sip>;
-template class server_type_base_t<device_type_brakka_loc_t, typeinfo::brakka_loc>;
-template class server_type_base_t<device_type_brakka_sip_t, typeinfo::brakka_sip>;
+template class device_type_server_base_t<device_type_server_t, typeinfo::server_sip>;
+template class device_type_server_base_t<device_type_brakka_loc_t, typeinfo::brakka_loc>;
+template class device_type_server_base_t<device_type_brakka_sip_t, typeinfo::brakka_sip>;
 
-namespace {
-
-// The identifier as a hexadecimal number (callers have checked its six digits).
-std::uint32_t read_hex(const std::wstring& text) { return static_cast<std::uint32_t>(std::wcstoul(text.c_str(), nullptr, 16)); }
-
-} // namespace
-
-bool device_type_block_ossel_t::is_valid_identifier(const std::wstring& identifier, const document_t* document) const
+template <class Type, const wchar_t* KEY>
+bool device_type_block_ossel_base_t<Type, KEY>::is_valid_identifier(const std::wstring& identifier,
+                                                                 const document_t* document) const
 {
     if (!is_hex_digits(identifier, 6))
         return false;
-    const std::uint32_t value = read_hex(identifier);
+    const std::uint32_t value = parse_unsigned(identifier, 16);
     if (document && plant::is_kit_document(*document))
         return value >= 0x380000 && value <= 0x3BFFFF;
     return value >= 0x300000 && value <= 0x33FFFF;
 }
 
-std::wstring device_type_block_ossel_t::get_identifier_hint(const std::wstring& identifier,
-                                                            const document_t* document) const
+template <class Type, const wchar_t* KEY>
+std::wstring device_type_block_ossel_base_t<Type, KEY>::get_identifier_hint(const std::wstring& identifier,
+                                                                         const document_t* document) const
 {
     if (!is_hex_digits(identifier, 6))
         return make_digit_count_hint(6);
@@ -105,42 +110,7 @@ std::wstring device_type_block_ossel_t::get_identifier_hint(const std::wstring& 
            get_ossel_model_caption(identifier) + L")";
 }
 
-// ---- nodes -------------------------------------------------------------------------------------------
-
-template <class Node>
-vertex_handle_t create_ip_node(document_t& document, device_type_info_t* type, const node_init_t& init)
-{
-    boost::shared_ptr<Node> node;
-    if constexpr (std::is_constructible_v<Node, std::wstring, device_type_info_t*, std::wstring>) {
-        node = boost::make_shared<Node>(init.name, type, init.identifier);
-    } else {
-        node = boost::make_shared<Node>(init.name, type);
-        if constexpr (std::is_base_of_v<plant::node_physical_t, Node>)
-            node->identifier_ = init.identifier;
-    }
-    return document.add_vertex(node);
-}
-
-template vertex_handle_t create_ip_node<plant::node_ossel_t>(document_t&, device_type_info_t*, const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_server_t>(document_t&, device_type_info_t*, const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_voskel_ip_wifi_master_t>(document_t&, device_type_info_t*,
-                                                                             const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_kestro_7_master_t>(document_t&, device_type_info_t*,
-                                                                       const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_voskel_ip_slave_t>(document_t&, device_type_info_t*,
-                                                                       const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_kestro_7_slave_t>(document_t&, device_type_info_t*,
-                                                                      const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_receiver_sip_t>(document_t&, device_type_info_t*, const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_user_pabx_sip_t>(document_t&, device_type_info_t*,
-                                                                     const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_alias_generic_sip_t>(document_t&, device_type_info_t*,
-                                                                         const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_user_marlo_sip_t>(document_t&, device_type_info_t*,
-                                                                      const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_porter_t>(document_t&, device_type_info_t*, const node_init_t&);
-template vertex_handle_t create_ip_node<plant::node_porters_group_t>(document_t&, device_type_info_t*,
-                                                                     const node_init_t&);
+template class device_type_block_ossel_base_t<device_type_block_ossel_t, typeinfo::block_ossel>;
 
 // ---- registration ----------------------------------------------------------------------------------
 
@@ -225,7 +195,51 @@ dragndrop_handler_ossel_t::dragndrop_handler_ossel_t(document_t* document, devic
 
 dragndrop_handler_ossel_t::~dragndrop_handler_ossel_t() = default;
 
+int dragndrop_handler_ossel_t::accepts(vertex_handle_t target)
+{
+    const int category = dragndrop_handler_add_t::accepts(target);
+    if (category == 0)
+        return 0;
+    static const wchar_t* const server_keys[] = {typeinfo::server_sip, typeinfo::brakka_sip, nullptr};
+    const plant::plant_t& plant = document_->plant_;
+    for (vertex_handle_t v = target; v; v = plant::find_parent_node(plant, v, plant::tree_categories())) {
+        const std::wstring key = plant::get_type_key(plant, v);
+        if (is_key_in_list(server_keys, key))
+            return key == typeinfo::brakka_sip && flag_ ? 0 : category;
+    }
+    return category;
+}
+
 dragndrop_handler_add_cond_t::~dragndrop_handler_add_cond_t() = default;
+
+std::wstring dragndrop_handler_add_cond_t::get_server_key(vertex_handle_t target) const
+{
+    const plant::plant_t& plant = document_->plant_;
+    for (vertex_handle_t v = target; v; v = plant::find_parent_node(plant, v, plant::tree_categories()))
+        if (const auto* server = dynamic_cast<const plant::node_server_t*>(&plant.data(v)))
+            return server->get_type_name();
+    return std::wstring();
+}
+
+int dragndrop_handler_add_cond_t::accepts(vertex_handle_t target)
+{
+    const int category = dragndrop_handler_add_t::accepts(target);
+    if (category == 0)
+        return 0;
+    const std::wstring own = device_type_->get_type_key();
+    if (own == typeinfo::receiver_ip || own == typeinfo::porter_sip || own == typeinfo::porters_group) {
+        const std::wstring server = get_server_key(target);
+        if (!server.empty() && server != typeinfo::server_sip)
+            return 0;
+    }
+    if (own == typeinfo::alias_generic_sip || own == typeinfo::receiver_ip || own == typeinfo::generic_sip ||
+        own == typeinfo::pilka_multi_user) {
+        const std::wstring key = plant::get_type_key(document_->plant_, target);
+        if (key == typeinfo::user_kestro_eth || key == typeinfo::user_kestro_wifi)
+            return 0;
+    }
+    return category;
+}
 
 dragndrop_handler_limited_t::dragndrop_handler_limited_t(document_t* document, device_type_info_t* type,
                                                          const plant::category_mask_t& categories, unsigned limit)

@@ -1,12 +1,17 @@
 #pragma once
 // The device types of IP plants: the thirty type keys registered at start-up in a fixed
 // order, their catalogue records (icon, caption), identifier rules, system kinds and update
-// strategies, the drag-and-drop handlers of the IP part, and small plant queries.
+// strategies, node creation (ip_create.cpp), the drag-and-drop handlers of the IP part
+// (ip_type_tables.cpp, with the four IP plant kinds' tables), the hooks through which the
+// catalogue layer installs build wizards and allocation hooks, and small plant queries.
 //
 //   doc::device_type_info_t& t = doc::registered_device_type(doc::typeinfo::alias_generic_sip);
 //   t.get_type_key()                     -> "alias-generic-and"
+//   t.create_node(document, init)        -> a receiver-pad child at 0xE70000 (unlinked)
 //   doc::get_user_ip_receiver_capacity(document, unit)  -> 64 below a call server
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/device_type.hpp"
 #include "core/update_strategy.hpp"
@@ -71,20 +76,41 @@ const std::vector<std::wstring>& ip_type_keys();
 // The system kind of a value (bit n of the value: kind bit n).
 system_kind_t make_system_kind(std::uint32_t value);
 
+// ---- hooks the IP device-type catalogue installs ------------------------------------------------
+// The build wizards and allocation hooks of the IP types live in a later layer
+// (ip_catalogue), which installs them here at start-up, per type key:
+//
+//   doc::ip_type_hooks(doc::typeinfo::server_sip).make_build_wizard = [] { return new my_wizard_t(); };
+//   doc::ip_type_hooks(doc::typeinfo::user_ip).before_allocation = &resize_receiver_pad;
+struct ip_type_hooks_t {
+    // A new build wizard of the type (owned by the caller). Unset or null: the plain
+    // build_wizard_t, which creates one node named with the display name.
+    std::function<build_wizard_t*()> make_build_wizard;
+    // Called by the address allocation for every node of the type in the sub-tree it covers
+    // (parents first; a vertex deleted meanwhile is skipped by the allocation). Unset: nothing.
+    std::function<void(document_t& document, vertex_handle_t vertex)> before_allocation;
+};
+// The hooks of the IP type registered under the key (a record per key, made on first use;
+// GUI thread). Installing replaces what an earlier install set.
+ip_type_hooks_t& ip_type_hooks(const std::wstring& key);
+
 // How an IP type flags devices after a change.
 enum class ip_strategy_e { plain, server_only, user_marlo };
 
-// The frame of every IP type: the catalogue record (Type::descriptor()), the singleton
-// (get_instance, the registry's factory), the system kind (Type::system_kind()) and the
-// update strategy.
-// The node of the IP class Node for the type, named and identified from init, with the
-// class's defaults, added to the plant (not linked).
-template <class Node>
-vertex_handle_t create_ip_node(document_t& document, device_type_info_t* type, const node_init_t& init);
+// What create_node builds for each IP type (ip_create.cpp): the node of the type's class with
+// its address, attach categories, own pads and address pads, entered through the document's
+// commands, with the member writes that depend on the plant root. Never links the node,
+// never creates children, never shows anything. Null for a key that is not an IP type.
+vertex_handle_t create_ip_type_node(document_t& document, device_type_info_t& type, const node_init_t& init);
+// The drop handler of an IP type for the document (ip_type_tables.cpp; owned by the caller);
+// null for "generic-and".
+dragndrop_handler_t* make_ip_dragndrop_handler(document_t& document, device_type_info_t& type);
 
-// Node: the class a node of the type is made of (void: the type makes no node yet).
-template <class Type, const wchar_t* KEY, ip_strategy_e Strategy, class Node = void,
-          class Base = type_helper_t<Type, KEY>>
+// The frame of every IP type: the catalogue record (Type::descriptor()), the singleton
+// (get_instance, the registry's factory), the system kind (Type::system_kind()), the update
+// strategy, create_node and the drop handler of the type's table rows, and the build wizard
+// and allocation hook that the catalogue installs (ip_type_hooks).
+template <class Type, const wchar_t* KEY, ip_strategy_e Strategy, class Base = type_helper_t<Type, KEY>>
 class ip_type_helper_t : public Base {
 public:
     ip_type_helper_t() : Base(Type::descriptor()) {}
@@ -92,10 +118,23 @@ public:
 
     vertex_handle_t create_node(document_t& document, const node_init_t& init) override
     {
-        if constexpr (std::is_void_v<Node>)
-            return Base::create_node(document, init);
-        else
-            return create_ip_node<Node>(document, this, init);
+        return create_ip_type_node(document, *this, init);
+    }
+    dragndrop_handler_t* make_dragndrop_handler(document_t& document) override
+    {
+        return make_ip_dragndrop_handler(document, *this);
+    }
+    build_wizard_t* make_build_wizard() override
+    {
+        const ip_type_hooks_t& hooks = ip_type_hooks(KEY);
+        build_wizard_t* wizard = hooks.make_build_wizard ? hooks.make_build_wizard() : nullptr;
+        return wizard ? wizard : new build_wizard_t();
+    }
+    void before_allocation(document_t& document, vertex_handle_t vertex) override
+    {
+        const ip_type_hooks_t& hooks = ip_type_hooks(KEY);
+        if (hooks.before_allocation)
+            hooks.before_allocation(document, vertex);
     }
 
     system_kind_t get_system_kind() const override { return make_system_kind(Type::system_kind()); }
@@ -115,23 +154,38 @@ public:
 // "std-prog" is set (the Ossel gateway and the call servers then lose the Plim-bus bit).
 bool std_prog_option();
 
-// The call servers: an IPv4 address (validate_ip_address) as identifier.
+// The generic SIP family ("generic-and", "generic-ios", "generic-sip", "wenli_ip", "tarsk-ip",
+// "quib-ip", "receiver-ip"): eight hexadecimal digits, kind 0x18, server-only strategy.
 template <class Type, const wchar_t* KEY>
-class server_type_base_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::plain, plant::node_server_t> {
+class device_type_gen_sip_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::server_only> {
+public:
+    static std::uint32_t system_kind() { return 0x18; }
+};
+
+// The alias of a generic SIP device: as the family.
+template <class Type, const wchar_t* KEY>
+class device_type_alias_gen_sip_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::server_only> {
+public:
+    static std::uint32_t system_kind() { return 0x18; }
+};
+
+// The call servers: an IPv4 address (validate_ip_address) as identifier, "Enter a valid IP
+// address" as hint; kind 0x03, 0x01 with "std-prog".
+template <class Type, const wchar_t* KEY>
+class device_type_server_base_t : public ip_type_helper_t<Type, KEY, ip_strategy_e::plain> {
 public:
     bool is_valid_identifier(const std::wstring& identifier, const document_t*) const override;
-    // "Enter a valid IP address".
     std::wstring get_identifier_hint(const std::wstring&, const document_t*) const override;
     static std::uint32_t system_kind() { return std_prog_option() ? 0x01 : 0x03; }
 };
 
 // The Ossel gateway: six hexadecimal digits in the standard range (0x300000-0x33FFFF), in a
-// kit plant in the kit range (0x380000-0x3BFFFF).
-class device_type_block_ossel_t
-    : public ip_type_helper_t<device_type_block_ossel_t, typeinfo::block_ossel, ip_strategy_e::plain,
-                              plant::node_ossel_t, type_helper_plim_t<device_type_block_ossel_t, typeinfo::block_ossel>> {
+// kit plant (the document's table is the kit table) in the kit range (0x380000-0x3BFFFF);
+// kind 0x03, 0x01 with "std-prog".
+template <class Type, const wchar_t* KEY>
+class device_type_block_ossel_base_t
+    : public ip_type_helper_t<Type, KEY, ip_strategy_e::plain, type_helper_plim_t<Type, KEY>> {
 public:
-    static const device_descriptor_t& descriptor();
     static std::uint32_t system_kind() { return std_prog_option() ? 0x01 : 0x03; }
     bool is_valid_identifier(const std::wstring& identifier, const document_t* document) const override;
     // The six-digit hint for a text that is not six hexadecimal digits; else the model the
@@ -139,69 +193,87 @@ public:
     std::wstring get_identifier_hint(const std::wstring& identifier, const document_t* document) const override;
 };
 
-#define LZ_IP_TYPE(cls, key, kind, strategy, node)                                             \
-    class cls : public ip_type_helper_t<cls, typeinfo::key, ip_strategy_e::strategy, node> {    \
+class device_type_block_ossel_t : public device_type_block_ossel_base_t<device_type_block_ossel_t, typeinfo::block_ossel> {
+public:
+    static const device_descriptor_t& descriptor();
+};
+
+#define LZ_IP_TYPE(cls, key, kind, strategy)                                                   \
+    class cls : public ip_type_helper_t<cls, typeinfo::key, ip_strategy_e::strategy> {          \
     public:                                                                                     \
         static const device_descriptor_t& descriptor();                                         \
         static std::uint32_t system_kind() { return kind; }                                     \
     };
-#define LZ_IP_SERVER_TYPE(cls, key)                                                            \
-    class cls : public server_type_base_t<cls, typeinfo::key> {                                 \
+#define LZ_IP_TEMPLATE_TYPE(cls, key, base)                                                    \
+    class cls : public base<cls, typeinfo::key> {                                               \
     public:                                                                                     \
         static const device_descriptor_t& descriptor();                                         \
     };
 
-LZ_IP_TYPE(device_type_porter_t, porter_sip, 0x01, user_marlo, plant::node_porter_t)
-LZ_IP_TYPE(device_type_porters_group_t, porters_group, 0x01, user_marlo, plant::node_porters_group_t)
-LZ_IP_SERVER_TYPE(device_type_server_t, server_sip)
-LZ_IP_TYPE(device_type_area_t, area, 0x08, plain, void)
-LZ_IP_TYPE(device_type_block_ip_t, block_ip, 0x18, server_only, void)
-LZ_IP_TYPE(device_type_sub_block_ip_t, sub_block_ip, 0x18, server_only, void)
-LZ_IP_TYPE(device_type_user_ip_t, user_ip, 0x18, user_marlo, plant::node_porters_group_t)
-LZ_IP_TYPE(device_type_user_kestro_t, user_kestro, 0x18, user_marlo, plant::node_porters_group_t)
-LZ_IP_TYPE(device_type_user_kestro_eth_t, user_kestro_eth, 0x18, server_only, void)
-LZ_IP_TYPE(device_type_user_kestro_wifi_t, user_kestro_wifi, 0x18, server_only, void)
-LZ_IP_SERVER_TYPE(device_type_brakka_loc_t, brakka_loc)
-LZ_IP_SERVER_TYPE(device_type_brakka_sip_t, brakka_sip)
-LZ_IP_TYPE(device_type_kestro7_ip_master_t, kestro_7_ip_master, 0x1A, server_only, plant::node_kestro_7_master_t)
-LZ_IP_TYPE(device_type_kestro7_ip_slave_t, kestro_7_ip_slave, 0x18, server_only, plant::node_kestro_7_slave_t)
-LZ_IP_TYPE(device_type_voskel_ip_wifi_master_t, voskel_ip_wifi_master, 0x1A, server_only, plant::node_voskel_ip_wifi_master_t)
-LZ_IP_TYPE(device_type_voskel_ip_slave_t, voskel_ip_slave, 0x18, server_only, plant::node_voskel_ip_slave_t)
-LZ_IP_TYPE(device_type_sip_ata_t, sip_ata, 0x18, user_marlo, plant::node_user_marlo_sip_t)
-LZ_IP_TYPE(device_type_sip_gw_t, sip_gw_dev, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_sip_pabx_t, sip_gw_pabx, 0x18, server_only, plant::node_user_pabx_sip_t)
-LZ_IP_TYPE(device_type_sip_gw_block_t, sip_gw_blk, 0x18, server_only, void)
-LZ_IP_TYPE(device_type_sip_gw_ext_t, sip_gw_ext, 0x18, user_marlo, plant::node_user_marlo_sip_t)
-LZ_IP_TYPE(device_type_receiver_ip_t, receiver_ip, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_generic_ios_t, generic_ios, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_generic_and_t, generic_and, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_generic_sip_t, generic_sip, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_alias_generic_sip_t, alias_generic_sip, 0x18, server_only, plant::node_alias_generic_sip_t)
-LZ_IP_TYPE(device_type_rec_quib_ip_t, rec_quib_ip, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_rec_tarsk_ip_t, rec_tarsk_ip, 0x18, server_only, plant::node_receiver_sip_t)
-LZ_IP_TYPE(device_type_wenli_ip_t, wenli_ip, 0x18, server_only, plant::node_receiver_sip_t)
+LZ_IP_TYPE(device_type_porter_t, porter_sip, 0x01, user_marlo)
+LZ_IP_TYPE(device_type_porters_group_t, porters_group, 0x01, user_marlo)
+LZ_IP_TEMPLATE_TYPE(device_type_server_t, server_sip, device_type_server_base_t)
+LZ_IP_TYPE(device_type_area_t, area, 0x08, plain)
+LZ_IP_TYPE(device_type_block_ip_t, block_ip, 0x18, server_only)
+LZ_IP_TYPE(device_type_sub_block_ip_t, sub_block_ip, 0x18, server_only)
+LZ_IP_TYPE(device_type_user_ip_t, user_ip, 0x18, user_marlo)
+LZ_IP_TYPE(device_type_user_kestro_t, user_kestro, 0x18, user_marlo)
+LZ_IP_TYPE(device_type_user_kestro_eth_t, user_kestro_eth, 0x18, server_only)
+LZ_IP_TYPE(device_type_user_kestro_wifi_t, user_kestro_wifi, 0x18, server_only)
+LZ_IP_TEMPLATE_TYPE(device_type_brakka_loc_t, brakka_loc, device_type_server_base_t)
+LZ_IP_TEMPLATE_TYPE(device_type_brakka_sip_t, brakka_sip, device_type_server_base_t)
+LZ_IP_TYPE(device_type_kestro7_ip_master_t, kestro_7_ip_master, 0x1A, server_only)
+LZ_IP_TYPE(device_type_kestro7_ip_slave_t, kestro_7_ip_slave, 0x18, server_only)
+LZ_IP_TYPE(device_type_voskel_ip_wifi_master_t, voskel_ip_wifi_master, 0x1A, server_only)
+LZ_IP_TYPE(device_type_voskel_ip_slave_t, voskel_ip_slave, 0x18, server_only)
+LZ_IP_TYPE(device_type_sip_ata_t, sip_ata, 0x18, user_marlo)
+LZ_IP_TYPE(device_type_sip_gw_t, sip_gw_dev, 0x18, server_only)
+LZ_IP_TYPE(device_type_sip_pabx_t, sip_gw_pabx, 0x18, server_only)
+LZ_IP_TYPE(device_type_sip_gw_block_t, sip_gw_blk, 0x18, server_only)
+LZ_IP_TYPE(device_type_sip_gw_ext_t, sip_gw_ext, 0x18, user_marlo)
+LZ_IP_TEMPLATE_TYPE(device_type_receiver_ip_t, receiver_ip, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_generic_ios_t, generic_ios, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_generic_and_t, generic_and, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_generic_sip_t, generic_sip, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_alias_generic_sip_t, alias_generic_sip, device_type_alias_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_rec_quib_ip_t, rec_quib_ip, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_rec_tarsk_ip_t, rec_tarsk_ip, device_type_gen_sip_t)
+LZ_IP_TEMPLATE_TYPE(device_type_wenli_ip_t, wenli_ip, device_type_gen_sip_t)
 
 #undef LZ_IP_TYPE
-#undef LZ_IP_SERVER_TYPE
+#undef LZ_IP_TEMPLATE_TYPE
 
 // ---- drag-and-drop handlers ------------------------------------------------------------------
 
-// Adds a node below an IP plant pad (category 20 only); the flag is for its acceptance rule.
+// Adds a node below an IP plant pad (category 20). With the gateway flag set (a handler for
+// the "ossel-block-gw" model) a target at or below a "brakka-sip" server is refused; the
+// first "server_sip" or "brakka-sip" on the way up ends the walk. "block_ossel" makes its
+// handler with the flag cleared.
 class dragndrop_handler_ossel_t : public dragndrop_handler_add_t {
 public:
     dragndrop_handler_ossel_t(document_t* document, device_type_info_t* type, bool flag);
     ~dragndrop_handler_ossel_t() override;
     bool flag() const { return flag_; }
 
+    int accepts(vertex_handle_t target) override;
+
 private:
     bool flag_;
 };
 
-// A conditional add (the acceptance rules of the catalogue build on it).
+// The add with the IP drop rules: after the add's own answer, "receiver-ip", "porter_sip"
+// and "porter_group" are refused where the nearest call server at or above the target is
+// not a "server_sip"; "alias-generic-and", "receiver-ip", "generic-sip" and
+// "pilka_multi_user" are refused on a Kestro unit's side.
 class dragndrop_handler_add_cond_t : public dragndrop_handler_add_t {
 public:
     using dragndrop_handler_add_t::dragndrop_handler_add_t;
     ~dragndrop_handler_add_cond_t() override;
+
+    int accepts(vertex_handle_t target) override;
+    // The type key of the nearest call-server node (plant::node_server_t) among the target
+    // and its ancestors in the containment tree; empty when there is none.
+    std::wstring get_server_key(vertex_handle_t target) const;
 };
 
 // At most `limit` nodes of the handler's type in the whole plant.

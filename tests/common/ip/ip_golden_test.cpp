@@ -140,6 +140,12 @@ TEST_F(ip_golden, the_types_of_the_class_table_create_their_class_with_its_defau
         {L"porter_group", typeid(node_porters_group_t)},
         {L"user-ip", typeid(node_porters_group_t)},
         {L"user-kestro", typeid(node_porters_group_t)},
+        {L"area", typeid(node_named_t)},
+        {L"block-ip", typeid(node_named_t)},
+        {L"sub-ip", typeid(node_named_t)},
+        {L"user-kestro-eth", typeid(node_named_t)},
+        {L"user-kestro-wifi", typeid(node_named_t)},
+        {L"sip_gw_blk", typeid(node_named_t)},
     };
     std::unique_ptr<doc::document_t> document(doc::make_document_ossel(false));
     doc::node_init_t init;
@@ -159,12 +165,11 @@ TEST_F(ip_golden, the_types_of_the_class_table_create_their_class_with_its_defau
             EXPECT_EQ(server->get_address(), 0xF00000u);
             EXPECT_EQ(server->get_identifier(), L"300002");
         }
-        if (const auto* ossel = dynamic_cast<const node_ossel_t*>(&data))
+        if (const auto* ossel = dynamic_cast<const node_ossel_t*>(&data)) {
             EXPECT_TRUE(*ossel == node_ossel_t(L"New", &doc::registered_device_type(c.key), L"300002"));
+        }
         transaction.revert();
     }
-    for (const wchar_t* key : {L"area", L"block-ip", L"sub-ip", L"user-kestro-eth", L"user-kestro-wifi", L"sip_gw_blk"})
-        EXPECT_EQ(doc::registered_device_type(key).create_node(*document, init), nullptr) << to_utf8(key);
 }
 
 } // namespace

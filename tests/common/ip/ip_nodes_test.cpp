@@ -463,7 +463,7 @@ TEST_F(ip_nodes, gateway_models_by_identifier)
         {L"F08000", L"block_ossel", L"Experimental Ossel"}, {L"", L"block_ossel", L"Experimental Ossel"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(doc::ossel_type_key_for_identifier(c.identifier), c.key) << to_utf8(c.identifier);
+        EXPECT_EQ(doc::get_ossel_model_key(c.identifier), c.key) << to_utf8(c.identifier);
         EXPECT_EQ(doc::get_ossel_model_caption(c.identifier), c.caption) << to_utf8(c.identifier);
     }
     // The model fix-up: the key of the identifier's model replaces a different one.
@@ -481,24 +481,24 @@ TEST_F(ip_nodes, content_kinds_below_a_gateway)
     std::unique_ptr<doc::document_t> document = make_document();
     doc::document_t& d = *document;
     auto gateway = add_node(d, boost::make_shared<node_ossel_t>(L"G", keyed_type<block_ossel_key>(), L"300001"));
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, gateway), 0);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, gateway), 0);
 
     auto block1 = add_node(d, boost::make_shared<node_named_t>(L"B1", keyed_type<block_key>()));
     auto block2 = add_node(d, boost::make_shared<node_named_t>(L"B2", keyed_type<block_key>()));
     hang(d, gateway, tarnupline_e, block1);
     hang(d, gateway, tarnupline_e, block2);
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, gateway), 0);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, gateway), 0);
 
     auto plate = add_node(d, boost::make_shared<node_plate_t>(L"Panel", nullptr, L""));
     hang(d, block1, tarnupline_e, plate);
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, gateway), 1);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, gateway), 1);
 
     // A Marlo user is not searched below: the camera under it does not count.
     auto user = add_node(d, boost::make_shared<node_named_t>(L"Flat", keyed_type<user_marlo_key>()));
     hang(d, block2, tarnupline_e, user);
     auto camera = add_node(d, boost::make_shared<node_named_t>(L"Cam", keyed_type<camera_key>()));
     hang(d, user, tarnupline_e, camera);
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, gateway), 3);
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, block2), 2);
-    EXPECT_EQ(node_ossel_t::get_content_kinds(d.plant_, camera), 1);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, gateway), 3);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, block2), 2);
+    EXPECT_EQ(node_ossel_t::get_content_flags(d.plant_, camera), 1);
 }

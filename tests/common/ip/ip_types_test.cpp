@@ -244,3 +244,50 @@ TEST_F(ip_types, remote_commands_follow_the_root_flag)
 }
 
 } // namespace
+
+namespace {
+
+// A wizard that says who made it.
+struct tagged_wizard_t : doc::build_wizard_t {
+    explicit tagged_wizard_t(int tag) : tag(tag) {}
+    int tag;
+};
+
+TEST_F(ip_types, installed_hooks_give_the_wizard_and_the_allocation_hook_of_their_type_only)
+{
+    test::restore_t<doc::ip_type_hooks_t> saved_server{doc::ip_type_hooks(L"server_sip")};
+    test::restore_t<doc::ip_type_hooks_t> saved_unit{doc::ip_type_hooks(L"user-ip")};
+    doc::device_type_info_t& server = doc::registered_device_type(L"server_sip");
+    doc::device_type_info_t& unit = doc::registered_device_type(L"user-ip");
+    doc::ip_type_hooks(L"server_sip") = {};
+    doc::ip_type_hooks(L"user-ip") = {};
+    // Nothing installed: the plain wizard, and no hook runs.
+    std::unique_ptr<doc::build_wizard_t> plain(server.make_build_wizard());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(typeid(*plain), typeid(doc::build_wizard_t));
+    std::unique_ptr<doc::document_t> document(doc::make_document_wan(false));
+    unit.before_allocation(*document, nullptr);
+
+    doc::ip_type_hooks(L"server_sip").make_build_wizard = [] { return new tagged_wizard_t(8); };
+    std::vector<vertex_handle_t> seen;
+    doc::ip_type_hooks(L"user-ip").before_allocation = [&](doc::document_t& d, vertex_handle_t v) {
+        EXPECT_EQ(&d, document.get());
+        seen.push_back(v);
+    };
+    std::unique_ptr<doc::build_wizard_t> tagged(server.make_build_wizard());
+    ASSERT_TRUE(dynamic_cast<tagged_wizard_t*>(tagged.get()));
+    EXPECT_EQ(dynamic_cast<tagged_wizard_t&>(*tagged).tag, 8);
+    // Other types keep theirs.
+    std::unique_ptr<doc::build_wizard_t> other(unit.make_build_wizard());
+    EXPECT_EQ(typeid(*other), typeid(doc::build_wizard_t));
+    const vertex_handle_t root = plant::find_root_node(document->plant_);
+    unit.before_allocation(*document, root);
+    server.before_allocation(*document, root);
+    EXPECT_EQ(seen, std::vector<vertex_handle_t>{root});
+    // A factory that gives nothing falls back to the plain wizard.
+    doc::ip_type_hooks(L"server_sip").make_build_wizard = [] { return static_cast<doc::build_wizard_t*>(nullptr); };
+    std::unique_ptr<doc::build_wizard_t> fallback(server.make_build_wizard());
+    ASSERT_TRUE(fallback);
+}
+
+} // namespace

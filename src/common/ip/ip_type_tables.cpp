@@ -1,0 +1,469 @@
+// The offered device types of the four IP plant kinds (their palettes and allowed types) and
+// the drop handler of every IP device type.
+//
+// Table rows are {key, level, collapsed}: level 0 rows after the first are not shown (their
+// type is only allowed), a row of level n goes under the latest shown row of a lower level,
+// and a collapsed row leaves its parent folded. Keys of other families (panels, Tarn and Plim
+// devices, users) are found in the registry like the IP keys; a key nobody registered is
+// passed over by the palette.
+#include <initializer_list>
+
+#include "core/categories.hpp"
+#include "core/document.hpp"
+#include "ip/ip_documents.hpp"
+#include "ip/ip_types.hpp"
+
+namespace doc {
+
+namespace {
+
+// The 19 rows of the Plim block and its panels and cameras, shared by three tables.
+#define LZ_PLIM_BLOCK_ROWS \
+    {L"block_plim", 1, false}, \
+    {L"plate_plim_a", 2, false}, \
+    {L"plate_plim_va", 2, false}, \
+    {L"plate_vrel_a", 2, false}, \
+    {L"plate_vrel_av", 2, false}, \
+    {L"plate-modzefra-a", 2, false}, \
+    {L"plate-modzefra-av", 2, false}, \
+    {L"hxvt-08", 2, false}, \
+    {L"hxt-08", 2, false}, \
+    {L"camerasel", 2, false}, \
+    {L"camera", 3, false}, \
+    {L"module-tsn08", 2, true}, \
+    {L"module-ojw16e", 3, true}, \
+    {L"plate-can-rfid", 2, true}, \
+    {L"rfid-input", 3, true}, \
+    {L"plate-na-can", 2, true}, \
+    {L"codeinput", 3, true}, \
+    {L"plimgresk3", 2, false}, \
+    {L"relayevent", 3, false},
+
+// The 41 rows of the receivers, interfaces and the allowed-only I/O types, shared by three tables.
+#define LZ_RECEIVER_ROWS \
+    {L"rec_xxx", 1, true}, \
+    {L"drassa", 2, true}, \
+    {L"drassaxl", 2, true}, \
+    {L"belto", 2, true}, \
+    {L"pesk", 2, true}, \
+    {L"zaum-bas", 2, true}, \
+    {L"new_zaum-bas", 2, true}, \
+    {L"halvex_7_tarn", 2, true}, \
+    {L"vosk_wifi", 2, true}, \
+    {L"umbrin", 2, true}, \
+    {L"yr300", 2, true}, \
+    {L"yr301", 2, true}, \
+    {L"yr310", 2, true}, \
+    {L"vb300", 2, true}, \
+    {L"tazo", 2, true}, \
+    {L"wenli", 2, true}, \
+    {L"ulw", 2, true}, \
+    {L"ulx", 2, true}, \
+    {L"quib", 2, true}, \
+    {L"zaum-bld", 2, true}, \
+    {L"new_zaum-bld", 2, true}, \
+    {L"vosk", 2, true}, \
+    {L"yq300", 2, true}, \
+    {L"wr300", 2, true}, \
+    {L"ub350", 2, true}, \
+    {L"nuvelmono", 2, true}, \
+    {L"oqf-wze", 2, true}, \
+    {L"it_xxx", 1, true}, \
+    {L"ebt300", 2, true}, \
+    {L"ro300", 2, true}, \
+    {L"jqa", 2, true}, \
+    {L"unknown-tarn", 0, false}, \
+    {L"nuvel", 0, false}, \
+    {L"relay", 0, false}, \
+    {L"relay_doorstatus", 0, false}, \
+    {L"relay_plateactive", 0, false}, \
+    {L"relay_opendoor", 0, false}, \
+    {L"digitalinput", 0, false}, \
+    {L"gresk3inputs", 0, false}, \
+    {L"gresk3outputs", 0, false}, \
+    {L"pozz-zefra", 0, false},
+
+// "Zefra Multi server": 161 rows.
+const device_type_ref_t wan_types[] = {
+    {L"devroot", 0, false},
+    {L"server_sip", 1, false},
+    {L"brakka-sip", 1, false},
+    {L"plate_ip_av", 1, false},
+    {L"plate_ip_a", 1, false},
+    {L"ip_camera", 2, false},
+    {L"plate-modip-av", 1, false},
+    {L"plate-modip-a", 1, false},
+    {L"ip_camera", 2, false},
+    {L"plate-kelvane", 1, false},
+    {L"area", 1, false},
+    {L"porter_sip", 2, false},
+    {L"porter_group", 2, false},
+    {L"block_ossel", 1, false},
+    {L"block-ip", 1, false},
+    {L"sub-ip", 2, false},
+    {L"kestro_7_ip_master", 3, false},
+    {L"user-kestro", 4, false},
+    {L"pilka_multi_user", 5, false},
+    {L"user-kestro-eth", 5, false},
+    {L"generic-ios", 6, false},
+    {L"quib-ip", 6, false},
+    {L"tarsk-ip", 6, false},
+    {L"kestro_7_ip_slave", 6, false},
+    {L"voskel_ip_wifi_master", 3, false},
+    {L"user-kestro", 4, false},
+    {L"pilka_multi_user", 5, false},
+    {L"user-kestro-eth", 5, false},
+    {L"voskel_ip_slave", 6, false},
+    {L"user-kestro-wifi", 5, false},
+    {L"generic-ios", 6, false},
+    {L"quib-ip", 6, false},
+    {L"tarsk-ip", 6, false},
+    {L"kestro_7_ip_slave", 6, false},
+    {L"voskel_ip_slave", 6, false},
+    {L"brakka-loc", 3, false},
+    {L"user-ip", 3, false},
+    {L"receiver-ip", 4, false},
+    {L"generic-sip", 4, false},
+    {L"generic-ios", 4, false},
+    {L"quib-ip", 4, false},
+    {L"alias-generic-and", 4, false},
+    {L"tarsk-ip", 4, false},
+    {L"kestro_7_ip_slave", 4, false},
+    {L"voskel_ip_slave", 4, false},
+    {L"wenli_ip", 4, false},
+    {L"pilka_multi_user", 4, false},
+    {L"sip_ata", 2, false},
+    {L"sip_gw_pabx", 2, false},
+    {L"sip_gw_dev", 2, false},
+    {L"sip_gw_blk", 3, false},
+    {L"sip_gw_ext", 4, false},
+    LZ_PLIM_BLOCK_ROWS
+    {L"block_tarn", 1, false},
+    {L"plate_tarn_a", 2, false},
+    {L"plate_tarn_av", 2, false},
+    {L"corvane-4", 2, false},
+    {L"corvane-a4", 2, false},
+    {L"hxvt-01", 2, false},
+    {L"hxt-01", 2, false},
+    {L"plate-modra-av", 2, false},
+    {L"plate-modra-a", 2, false},
+    {L"plate-modra-lite", 2, false},
+    {L"plate-pavrov", 2, false},
+    {L"plate-pavroa", 2, false},
+    {L"plate-pavrov-plus", 2, false},
+    {L"plate-mod-door", 0, false},
+    {L"plate-mod-io", 0, false},
+    {L"plate_mod_ioa", 0, false},
+    {L"plate_mod_io2", 0, false},
+    {L"plate_mod_io3", 0, false},
+    {L"qmb01", 2, false},
+    {L"camera", 3, false},
+    {L"plate_acc", 1, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"codeinput", 3, true},
+    {L"tradesman", 2, true},
+    {L"module-hrn2", 2, true},
+    {L"gresk2relay", 2, true},
+    {L"relayevent", 2, true},
+    {L"module-glm4", 2, true},
+    {L"module-glm8", 2, true},
+    {L"plate-mod-acc", 1, false},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"plate-mod-ch", 2, false},
+    {L"nuvelmulti", 1, true},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"badge", 3, true},
+    LZ_RECEIVER_ROWS
+    {nullptr, 0, false},
+};
+
+// "Plate IP serverless": 81 rows.
+const device_type_ref_t serverless_types[] = {
+    {L"devroot", 0, false},
+    {L"plate_ip_av", 1, false},
+    {L"plate_ip_a", 1, false},
+    {L"ip_camera", 2, false},
+    {L"plate-modip-av", 1, false},
+    {L"plate-modip-a", 1, false},
+    {L"ip_camera", 2, false},
+    {L"plate-kelvane", 1, false},
+    {L"area", 1, false},
+    {L"block-ip", 1, false},
+    {L"sub-ip", 2, false},
+    {L"kestro_7_ip_master", 3, false},
+    {L"user-kestro", 4, false},
+    {L"pilka_multi_user", 5, false},
+    {L"user-kestro-eth", 5, false},
+    {L"generic-ios", 6, false},
+    {L"quib-ip", 6, false},
+    {L"tarsk-ip", 6, false},
+    {L"kestro_7_ip_slave", 6, false},
+    {L"voskel_ip_wifi_master", 3, false},
+    {L"user-kestro", 4, false},
+    {L"pilka_multi_user", 5, false},
+    {L"user-kestro-eth", 5, false},
+    {L"voskel_ip_slave", 6, false},
+    {L"user-kestro-wifi", 5, false},
+    {L"generic-ios", 6, false},
+    {L"quib-ip", 6, false},
+    {L"tarsk-ip", 6, false},
+    {L"kestro_7_ip_slave", 6, false},
+    {L"voskel_ip_slave", 6, false},
+    {L"brakka-loc", 3, false},
+    {L"user-ip", 3, false},
+    {L"generic-sip", 4, false},
+    {L"generic-ios", 4, false},
+    {L"quib-ip", 4, false},
+    {L"alias-generic-and", 4, false},
+    {L"tarsk-ip", 4, false},
+    {L"wenli_ip", 4, false},
+    {L"kestro_7_ip_slave", 4, false},
+    {L"voskel_ip_slave", 4, false},
+    {L"pilka_multi_user", 4, false},
+    {L"plate_acc", 1, true},
+    {L"plimgresk3", 2, false},
+    {L"relayevent", 3, false},
+    {L"module-tsn08", 2, true},
+    {L"module-ojw16e", 3, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"codeinput", 3, true},
+    {L"module-tsn08", 2, true},
+    {L"module-ojw16e", 3, true},
+    {L"plate-can-rfid", 2, true},
+    {L"rfid-input", 3, true},
+    {L"plate-na-can", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-ch", 2, true},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"pilka_multi_user", 3, true},
+    {L"badge", 3, true},
+    {L"relay", 0, false},
+    {L"relay_doorstatus", 0, false},
+    {L"relay_plateactive", 0, false},
+    {L"relay_opendoor", 0, false},
+    {L"digitalinput", 0, false},
+    {L"gresk3inputs", 0, false},
+    {L"gresk3outputs", 0, false},
+    {L"pozz-zefra", 0, false},
+    {nullptr, 0, false},
+};
+
+// "Zefra/LAN plant": 113 rows.
+const device_type_ref_t lan_types[] = {
+    {L"devroot", 0, false},
+    {L"area", 1, false},
+    {L"block_ossel", 1, false},
+    LZ_PLIM_BLOCK_ROWS
+    {L"block_tarn", 1, false},
+    {L"plate_tarn_a", 2, false},
+    {L"plate_tarn_av", 2, false},
+    {L"corvane-4", 2, false},
+    {L"corvane-a4", 2, false},
+    {L"hxvt-01", 2, false},
+    {L"hxt-01", 2, false},
+    {L"plate-modra-av", 2, false},
+    {L"plate-modra-a", 2, false},
+    {L"plate-modra-lite", 2, false},
+    {L"plate-pavrov", 2, false},
+    {L"plate-pavroa", 2, false},
+    {L"plate-pavrov-plus", 2, false},
+    {L"plate-mod-door", 0, false},
+    {L"plate-mod-io", 0, false},
+    {L"plate_mod_ioa", 0, false},
+    {L"plate_mod_io2", 0, false},
+    {L"plate_mod_io3", 0, false},
+    {L"qmb01", 2, false},
+    {L"camera", 3, false},
+    {L"plate_acc", 1, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"codeinput", 3, true},
+    {L"tradesman", 2, true},
+    {L"module-hrn2", 2, true},
+    {L"gresk2relay", 2, true},
+    {L"relayevent", 2, true},
+    {L"module-glm4", 2, true},
+    {L"module-glm8", 2, true},
+    {L"plate-mod-acc", 1, false},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"plate-mod-ch", 2, false},
+    {L"nuvelmulti", 1, true},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"pilka_multi_user", 2, false},
+    {L"badge", 3, true},
+    LZ_RECEIVER_ROWS
+    {nullptr, 0, false},
+};
+
+// "Zefra/Kit plant": 98 rows.
+const device_type_ref_t kit_types[] = {
+    {L"devroot", 0, false},
+    {L"block_ossel", 1, false},
+    {L"user-ip", 2, false},
+    {L"pilka_multi_user", 2, false},
+    {L"user-kestro", 2, false},
+    {L"user-kestro-eth", 2, false},
+    {L"user-kestro-wifi", 2, false},
+    {L"generic-ios", 3, false},
+    {L"alias-generic-and", 4, false},
+    LZ_PLIM_BLOCK_ROWS
+    {L"plate_acc", 1, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"codeinput", 3, true},
+    {L"tradesman", 2, true},
+    {L"module-hrn2", 2, true},
+    {L"gresk2relay", 2, true},
+    {L"relayevent", 2, true},
+    {L"module-glm4", 2, true},
+    {L"module-glm8", 2, true},
+    {L"plate-mod-acc", 1, false},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+    {L"plate-mod-ch", 2, false},
+    {L"nuvelmulti", 1, true},
+    {L"text-note", 1, false},
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"badge", 3, true},
+    LZ_RECEIVER_ROWS
+    {nullptr, 0, false},
+};
+
+enum class handler_e { none, add, add_cond, generic_ios, ossel };
+
+struct handler_row_t {
+    const wchar_t* key;
+    handler_e kind;
+    std::initializer_list<plant::category_t> mask;
+};
+
+using namespace plant;
+
+const handler_row_t handler_rows[] = {
+    {typeinfo::alias_generic_sip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::generic_sip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::wenli_ip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::rec_tarsk_ip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::rec_quib_ip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::receiver_ip, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::voskel_ip_slave, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::kestro_7_ip_slave, handler_e::add_cond, {receiver_ip_e}},
+    {typeinfo::generic_ios, handler_e::generic_ios, {receiver_ip_e}},
+    {typeinfo::generic_and, handler_e::none, {}},
+    {typeinfo::block_ossel, handler_e::ossel, {ipplant_e}},
+    {typeinfo::server_sip, handler_e::add, {server_sip_e}},
+    {typeinfo::brakka_sip, handler_e::add, {server_sip_e}},
+    {typeinfo::brakka_loc, handler_e::add_cond, {tarnsubline_e, tarnupline_e, sub_block_ip}},
+    {typeinfo::area, handler_e::add, {ipplant_e}},
+    {typeinfo::block_ip, handler_e::add, {block_ip_e}},
+    {typeinfo::sub_block_ip, handler_e::add, {sub_block_ip}},
+    {typeinfo::voskel_ip_wifi_master, handler_e::add_cond, {receiver_kestro7_master_ip_e}},
+    {typeinfo::kestro_7_ip_master, handler_e::add_cond, {receiver_kestro7_master_ip_e}},
+    {typeinfo::porter_sip, handler_e::add_cond, {porter_sip_e}},
+    {typeinfo::porters_group, handler_e::add_cond, {porters_group_e}},
+    {typeinfo::sip_ata, handler_e::add, {user_ip_e, ext_gateway_e}},
+    {typeinfo::sip_gw_blk, handler_e::add, {ext_gateway_ip_e}},
+    {typeinfo::sip_gw_ext, handler_e::add, {ext_block_e}},
+    {typeinfo::sip_gw_dev, handler_e::add, {ext_gateway_e}},
+    {typeinfo::sip_gw_pabx, handler_e::add, {ext_gateway_e}},
+    {typeinfo::user_ip, handler_e::add, {tarnusers_e, user_ip_e}},
+    {typeinfo::user_kestro, handler_e::add, {user_kestro_e}},
+    {typeinfo::user_kestro_eth, handler_e::add, {user_kestro_eth_e}},
+    {typeinfo::user_kestro_wifi, handler_e::add, {user_kestro_wifi_e}},
+};
+
+// At most this many "generic-ios" nodes in a plant kind that offers neither IP panels with
+// video nor a call server (the LAN and kit plants).
+constexpr unsigned generic_ios_limit = 3;
+
+#undef LZ_PLIM_BLOCK_ROWS
+#undef LZ_RECEIVER_ROWS
+
+} // namespace
+
+const device_type_ref_t* ossel_device_types() { return lan_types; }
+const device_type_ref_t* ossel_kit_device_types() { return kit_types; }
+const device_type_ref_t* wan_device_types() { return wan_types; }
+const device_type_ref_t* plate_serverless_device_types() { return serverless_types; }
+
+dragndrop_handler_t* make_ip_dragndrop_handler(document_t& document, device_type_info_t& type)
+{
+    const std::wstring key = type.get_type_key();
+    for (const handler_row_t& row : handler_rows) {
+        if (key != row.key)
+            continue;
+        category_mask_t mask;
+        for (category_t category : row.mask)
+            mask.set(category);
+        switch (row.kind) {
+        case handler_e::none:
+            return nullptr;
+        case handler_e::add:
+            return new dragndrop_handler_add_t(&document, &type, mask);
+        case handler_e::add_cond:
+            return new dragndrop_handler_add_cond_t(&document, &type, mask);
+        case handler_e::generic_ios:
+            if (!is_device_type_allowed(document, L"plate_ip_av") && !is_device_type_allowed(document, typeinfo::server_sip))
+                return new dragndrop_handler_limited_t(&document, &type, mask, generic_ios_limit);
+            return new dragndrop_handler_add_cond_t(&document, &type, mask);
+        case handler_e::ossel:
+            return new dragndrop_handler_ossel_t(&document, &type, key == typeinfo::ossel_block_gw);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace doc
