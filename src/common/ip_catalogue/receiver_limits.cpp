@@ -106,8 +106,9 @@ void resize_user_ip_receivers(document_t& document, vertex_handle_t vertex)
     if (capacity < degree) {
         const plant::vertex_list_t receivers =
             plant::get_child_nodes(plant, vertex, plant::make_mask({plant::receiver_ip_e}));
+        // Last first: undo then brings them back in their order.
         std::vector<std::uint32_t> beyond;
-        for (std::size_t i = capacity; i < receivers.size(); ++i)
+        for (std::size_t i = receivers.size(); i-- > capacity;)
             beyond.push_back(plant.get_vertex_id(receivers[i]));
         for (std::uint32_t id : beyond)
             if (vertex_handle_t receiver = plant.find_vertex(id))
