@@ -342,6 +342,14 @@ TEST_F(ip_wizards, porters_see_their_area_or_the_top_of_their_branch)
     for (vertex_handle_t p : porters)
         EXPECT_EQ(seen_by(p), vertex_list_t{root()});
 
+    // Two levels below the root, without an area: the porters of a group on the server.
+    ASSERT_TRUE(drop(doc::typeinfo::porters_group, server, then_ok([](window_t& w) { w.combo_at(0).pick(L"2"); })));
+    const vertex_list_t server_groups = children_of_type(server, doc::typeinfo::porters_group);
+    ASSERT_EQ(server_groups.size(), 1u);
+    ASSERT_EQ(children(server_groups[0]).size(), 2u);
+    for (vertex_handle_t p : children(server_groups[0]))
+        EXPECT_EQ(seen_by(p), vertex_list_t{root()});
+
     ASSERT_TRUE(drop(doc::typeinfo::area, server, then_ok(nullptr)));
     const vertex_list_t areas = all_of_type(doc::typeinfo::area);
     ASSERT_EQ(areas.size(), 1u);
