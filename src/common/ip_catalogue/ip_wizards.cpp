@@ -162,11 +162,15 @@ node_init_t& dialog_user_kestro_wizard_t::kestro_record()
 
 void dialog_user_kestro_wizard_t::create_controls(gui::widget_factory_t& factory)
 {
-    container_ << translate(L"How many Kestro Unit");
+    // Labels wider than the framework's, so that both stay on one line.
+    constexpr int label_width = 180;
+    container_ << gui::push_context << gui::width(label_width) << translate(L"How many Kestro Unit")
+               << gui::pop_context;
     unit_count_edit_ = new gui::edit_value_t<int>(factory.make_edit(false));
     unit_count_edit_->set_value(1);
     container_ << static_cast<gui::object_t*>(unit_count_edit_) << gui::newline;
-    container_ << translate(L"Kestro Unit description") << description_edit_ << gui::newline;
+    container_ << gui::push_context << gui::width(label_width) << translate(L"Kestro Unit description")
+               << gui::pop_context << description_edit_ << gui::newline;
     description_edit_->set_text(L"Kestro Unit");
 }
 

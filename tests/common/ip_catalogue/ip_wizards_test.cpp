@@ -305,6 +305,47 @@ TEST_F(ip_wizards, one_block_below_a_gateway_and_in_plants_without_the_block_row
     EXPECT_EQ(children_of_type(server, doc::typeinfo::block_ip).size(), 1u);
 }
 
+TEST_F(ip_wizards, sub_block_and_gateway_block_pages_build_their_groups_and_units)
+{
+    open(kind_e::wan);
+    vertex_handle_t server = add_server();
+    ASSERT_TRUE(drop(doc::typeinfo::block_ip, server, block_page(L"1", L"1", L"1", false)));
+    const vertex_list_t blocks = all_of_type(doc::typeinfo::block_ip);
+    ASSERT_EQ(blocks.size(), 1u);
+
+    // Sub-blocks of units: the page's own group rows, the IP unit rows.
+    const std::size_t units_before = count_of(doc::typeinfo::user_ip);
+    std::wstring heading;
+    ASSERT_TRUE(drop(doc::typeinfo::sub_block_ip, blocks[0], [&](window_t& w) {
+        heading = w.label_at(0).text();
+        w.edit_after(L"Description").type(L"Stair 1");
+        w.combo_at(0).pick(L"2");
+        w.edit_after(L"How many Unit?").type(L"3");
+        w.button(L"Ok").click();
+    }));
+    EXPECT_EQ(heading, L"IP Sub-block");
+    const vertex_list_t subs = children_of_type(blocks[0], doc::typeinfo::sub_block_ip);
+    EXPECT_EQ(names(subs), (names_t{L"Stair 1", L"Stair 2"}));
+    EXPECT_EQ(count_of(doc::typeinfo::user_ip), units_before + 6);
+
+    // A SIP gateway on the block, then its extension blocks with extensions (no receiver rows).
+    ASSERT_TRUE(drop(doc::typeinfo::sip_gw_dev, blocks[0]));
+    const vertex_list_t gateways = all_of_type(doc::typeinfo::sip_gw_dev);
+    ASSERT_EQ(gateways.size(), 1u);
+    names_t labels;
+    ASSERT_TRUE(drop(doc::typeinfo::sip_gw_blk, gateways[0], [&](window_t& w) {
+        labels = labels_of(w);
+        w.combo_at(0).pick(L"2");
+        w.edit_after(L"How many Unit?").type(L"3");
+        w.button(L"Ok").click();
+    }));
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), L"Receiver type:"), 0);
+    const vertex_list_t ext_blocks = children_of_type(gateways[0], doc::typeinfo::sip_gw_blk);
+    ASSERT_EQ(ext_blocks.size(), 2u);
+    for (vertex_handle_t b : ext_blocks)
+        EXPECT_EQ(children_of_type(b, doc::typeinfo::sip_gw_ext).size(), 3u);
+}
+
 TEST_F(ip_wizards, unit_page_offers_the_receivers_of_the_plant)
 {
     struct receiver_case_t {
