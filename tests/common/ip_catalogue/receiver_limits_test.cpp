@@ -8,6 +8,7 @@
 
 #include "common/ip_catalogue/ip_wizard_fixture.hpp"
 #include "core/commands.hpp"
+#include "views/devices_view.hpp"
 
 namespace ip_wizard_test {
 namespace {
@@ -133,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(
                       trim_case_t{"nineteen_and_nothing_new_on_wifi", 19, 0, true, 18, 0, true},
                       trim_case_t{"eighteen_in_all", 10, 8, true, 10, 8, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A drag from the palette onto the devices tree, as the user drops a receiver: the trim
+// sees the receiver the drag made first, whatever earlier operations added.
+TEST_F(receiver_limits, a_drag_from_the_palette_trims_by_the_receiver_it_dropped)
+{
+    make_kestro_unit();
+    fill(eth, 12, L"E");
+    fill(wifi, 7, L"W");
+    settle();
+    ASSERT_FALSE(document->get_added_vertices().empty());
+    gui::headless::window_t frame(gui::headless::window_kind_e::frame_e);
+    std::unique_ptr<gui::widget_factory_t> notebook(frame.make_notebook(nullptr));
+    std::shared_ptr<doc::view_tree_t> view = doc::view_tree_t::create(*document, notebook.get());
+    auto* palette = dynamic_cast<gui::headless::fake_tree_t*>(view->palette());
+    auto* tree = dynamic_cast<gui::headless::fake_tree_t*>(view->plant_tree());
+    ASSERT_TRUE(palette && tree);
+    gui::tree_item_t* entry = palette->find(L"Mobile App");
+    ASSERT_TRUE(entry);
+    view->wrapper().expand_to_depth(view->wrapper().find_item(root()), 8);
+    gui::tree_item_t* target = view->wrapper().find_item(wifi);
+    ASSERT_TRUE(target);
+    env.on_modal(then_ok([](window_t& w) {
+        w.edit_after(L"Description:").type(L"New");
+        w.combo_at(0).pick(L"1");
+    }));
+    ASSERT_TRUE(palette->begin_drag(entry));
+    ASSERT_TRUE(tree->drop(target));
+    names_t expected_wifi = numbered(L"W", 0, 7);
+    expected_wifi.push_back(L"New");
+    EXPECT_EQ(names(children(eth)), numbered(L"E", 0, 11));
+    EXPECT_EQ(names(children(wifi)), expected_wifi);
+}
 
 TEST_F(receiver_limits, a_first_added_node_on_neither_side_trims_the_wifi_side)
 {
