@@ -53,6 +53,16 @@ vertex_data_t* copy_without_username(const Node& node)
 
 } // namespace
 
+void install_root_update_copy()
+{
+    // A receiver's clone leaves its user name out (for pasting); a root update keeps it.
+    root_update_copy() = [](const vertex_data_t& data) -> vertex_data_t* {
+        if (typeid(data) == typeid(node_receiver_sip_t))
+            return new node_receiver_sip_t(static_cast<const node_receiver_sip_t&>(data));
+        return nullptr;
+    };
+}
+
 std::wstring ip_type_key(const node_named_t& node)
 {
     const doc::device_type_info_t* type = node.get_device_type_info();
@@ -296,11 +306,14 @@ std::wstring node_receiver_sip_t::exchange_sip_username_suffix(std::wstring suff
 }
 std::wstring node_receiver_sip_t::get_sip_username_suffix() const { return suffix_of(*this); }
 
-void node_receiver_sip_t::set_app_remote_cmds_transmission(bool flag, bool enabled)
+bool node_receiver_sip_t::set_app_remote_cmds_transmission(bool flag, bool enabled)
 {
+    const bool transmission = transmissionAppRemoteCmdsEnable_;
+    const remote_commands_e commands = enable_remote_commands_;
     transmissionAppRemoteCmdsEnable_ = flag;
     if (enable_remote_commands_ == cmd_not_chosen_e)
         enable_remote_commands_ = (!flag || enabled) ? cmd_enabled_e : cmd_disabled_e;
+    return transmission != transmissionAppRemoteCmdsEnable_ || commands != enable_remote_commands_;
 }
 
 std::wstring node_receiver_sip_t::exchange_account(std::wstring text) { return exchange_text(account_, std::move(text)); }
@@ -419,12 +432,13 @@ node_porters_group_t::node_porters_group_t(const node_porters_group_t& other) = 
 node_porters_group_t::~node_porters_group_t() = default;
 vertex_data_t* node_porters_group_t::clone() const { return new node_porters_group_t(*this); }
 
-int node_porters_group_t::set_transfert_call_mode(bool flag)
+bool node_porters_group_t::set_transfert_call_mode(bool flag)
 {
+    const bool mode = transmissionCallModeEnable_, parallel = enable_parallel_calls_;
     transmissionCallModeEnable_ = flag;
     if (!flag)
         enable_parallel_calls_ = false;
-    return 0;
+    return mode != transmissionCallModeEnable_ || parallel != enable_parallel_calls_;
 }
 
 bool node_porters_group_t::equals(const node_porters_group_t& other) const

@@ -28,6 +28,7 @@
 #include "core/commands.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
+#include "panels/root_updates.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "users/sip_suffix.hpp"
 #include "views/aspect_ip.hpp"
@@ -39,20 +40,8 @@ class plant_t;
 // ---- interface parts ---------------------------------------------------------------------------
 
 
-// The nodes that take the plant's app remote-command setting.
-class AbstractAppRemoteCmdConfigsClass {
-public:
-    virtual ~AbstractAppRemoteCmdConfigsClass() = default;
-    virtual void set_app_remote_cmds_transmission(bool flag, bool enabled) = 0;
-};
-
-// The nodes that take the plant's transfer call mode.
-class AbstractTransfertCallModeClass {
-public:
-    virtual ~AbstractTransfertCallModeClass() = default;
-    // Answers 0.
-    virtual int set_transfert_call_mode(bool flag) = 0;
-};
+// The plant-wide settings of the root reach the SIP receivers (AbstractAppRemoteCmdConfigsClass)
+// and the porter groups and units (AbstractTransfertCallModeClass) of panels/root_updates.hpp.
 
 // ---- device-type keys ---------------------------------------------------------------------------
 
@@ -295,7 +284,10 @@ public:
     void validate_suffix(std::wstring suffix) override;
     std::wstring exchange_sip_username_suffix(std::wstring suffix) override;
     std::wstring get_sip_username_suffix() const override;
-    void set_app_remote_cmds_transmission(bool flag, bool enabled) override;
+    // transmissionAppRemoteCmdsEnable_ takes the configurations flag; a receiver whose remote
+    // commands were never chosen takes enabled unless configurations are on and remote
+    // commands off. Whether anything changed.
+    bool set_app_remote_cmds_transmission(bool flag, bool enabled) override;
 
     std::wstring exchange_account(std::wstring text);
     std::wstring exchange_username(std::wstring text);
@@ -428,7 +420,9 @@ public:
     ~node_porters_group_t() override;
 
     vertex_data_t* clone() const override;
-    int set_transfert_call_mode(bool flag) override;
+    // transmissionCallModeEnable_ takes the flag; parallel calls go off with it. Whether
+    // anything changed.
+    bool set_transfert_call_mode(bool flag) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -460,6 +454,10 @@ inline constexpr unsigned node_voskel_slave_version = 1;
 inline constexpr unsigned node_kestro_slave_version = 2;
 inline constexpr unsigned node_receiver_sip_version = 4;
 inline constexpr unsigned node_porters_group_version = 2;
+
+// Installs plant::root_update_copy: a root-wide update changes a full copy of a SIP receiver
+// (its clone() leaves the user name out). Called by install_ip.
+void install_root_update_copy();
 
 // Makes sure the classes' archive registrations are linked (called by install_ip).
 void register_ip_node_export_keys();

@@ -29,7 +29,9 @@ std::size_t root_update_walk(doc::document_t& document, const category_mask_t& c
             const vertex_data_t& data = document.plant_.data(child);
             const bool target = dynamic_cast<const Interface*>(&data) != nullptr;
             if (target) {
-                boost::shared_ptr<vertex_data_t> copy(data.clone());
+                const auto& full_copy = root_update_copy();
+                vertex_data_t* made = full_copy ? full_copy(data) : nullptr;
+                boost::shared_ptr<vertex_data_t> copy(made ? made : data.clone());
                 auto* part = dynamic_cast<Interface*>(copy.get());
                 if (part && change(*part)) {
                     document.update_vertex(child, copy);
@@ -48,6 +50,12 @@ std::size_t root_update_walk(doc::document_t& document, const category_mask_t& c
 }
 
 } // namespace
+
+std::function<vertex_data_t*(const vertex_data_t& data)>& root_update_copy()
+{
+    static std::function<vertex_data_t*(const vertex_data_t& data)> hook;
+    return hook;
+}
 
 std::size_t update_shortcode_sizes(doc::document_t& document, const category_mask_t& categories,
                                    vertex_handle_t vertex, std::uint32_t size)

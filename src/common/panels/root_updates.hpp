@@ -9,6 +9,7 @@
 // the changes behind. A node whose setting already has the new value is not touched.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/categories.hpp"
 
@@ -36,6 +37,13 @@ public:
     // changed.
     virtual bool set_app_remote_cmds_transmission(bool configurations, bool remote_commands) = 0;
 };
+
+class vertex_data_t;
+
+// The copy of a node that a root update changes and puts in its place: the node's clone()
+// unless this hook is set and gives one. A layer whose clone() leaves fields out (for pasting)
+// installs a full copy here, so an update never loses them.
+std::function<vertex_data_t*(const vertex_data_t& data)>& root_update_copy();
 
 // Every node with short codes (AbstractShortCodeClass) among the tree children of
 // `vertex`, and below the other children, takes `size` (a panel with short codes off keeps

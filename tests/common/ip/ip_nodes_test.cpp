@@ -412,18 +412,21 @@ TEST_F(ip_nodes, the_interface_parts)
     for (const auto& c : remote) {
         node_receiver_sip_t receiver(L"R", keyed_type<generic_sip_key>());
         receiver.enable_remote_commands_ = c.before;
-        static_cast<AbstractAppRemoteCmdConfigsClass&>(receiver).set_app_remote_cmds_transmission(c.flag, c.enabled);
+        const bool changed =
+            static_cast<AbstractAppRemoteCmdConfigsClass&>(receiver).set_app_remote_cmds_transmission(c.flag, c.enabled);
         EXPECT_EQ(receiver.enable_remote_commands_, c.after) << c.before << c.flag << c.enabled;
+        EXPECT_EQ(changed, c.flag || c.before != c.after);
         EXPECT_EQ(receiver.transmissionAppRemoteCmdsEnable_, c.flag);
     }
 
     node_porters_group_t group(L"G", keyed_type<porter_group_key>());
     group.enable_parallel_calls_ = true;
     auto& mode = static_cast<AbstractTransfertCallModeClass&>(group);
-    EXPECT_EQ(mode.set_transfert_call_mode(true), 0);
+    EXPECT_TRUE(mode.set_transfert_call_mode(true));
+    EXPECT_FALSE(mode.set_transfert_call_mode(true));
     EXPECT_TRUE(group.transmissionCallModeEnable_);
     EXPECT_TRUE(group.enable_parallel_calls_);
-    EXPECT_EQ(mode.set_transfert_call_mode(false), 0);
+    EXPECT_TRUE(mode.set_transfert_call_mode(false));
     EXPECT_FALSE(group.transmissionCallModeEnable_);
     EXPECT_FALSE(group.enable_parallel_calls_);
 
