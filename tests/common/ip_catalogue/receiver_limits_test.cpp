@@ -185,10 +185,12 @@ TEST_F(receiver_limits, progress_in_band_is_set_outside_kestro_units_as_an_undoa
     make_kestro_unit();
     vertex_handle_t outside = make(doc::typeinfo::generic_sip, ip_unit, plant::receiver_ip_e, L"Out");
     vertex_handle_t slave = make(doc::typeinfo::voskel_ip_slave, ip_unit, plant::receiver_ip_e, L"Slave");
+    vertex_handle_t kestro_slave = make(doc::typeinfo::kestro_7_ip_slave, ip_unit, plant::receiver_ip_e, L"K");
     vertex_handle_t inside = make(doc::typeinfo::generic_sip, eth, plant::receiver_ip_e, L"In");
     auto& out_node = ip_test::node_at<plant::node_receiver_sip_t>(*document, outside);
     auto& slave_node = ip_test::node_at<plant::node_voskel_ip_slave_t>(*document, slave);
     auto& in_node = ip_test::node_at<plant::node_receiver_sip_t>(*document, inside);
+    auto& kestro_slave_node = ip_test::node_at<plant::node_kestro_7_slave_t>(*document, kestro_slave);
     ASSERT_FALSE(out_node.progressinband_);
     settle();
     const std::wstring before = saved();
@@ -196,6 +198,7 @@ TEST_F(receiver_limits, progress_in_band_is_set_outside_kestro_units_as_an_undoa
     allocate_from(server);
     EXPECT_TRUE(out_node.progressinband_);
     EXPECT_TRUE(slave_node.progressinband_);
+    EXPECT_TRUE(kestro_slave_node.progressinband_);
     EXPECT_FALSE(in_node.progressinband_);
     EXPECT_EQ(document->get_undo_list().size(), steps + 1);
     undo();
