@@ -243,6 +243,8 @@ bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t
         trace("Item destination " + describe_vertex(document.plant_, target));
         const int category = handler->accepts(target);
         const std::size_t before = open_commands(document);
+        // The allocation's hooks read the nodes this drop adds first (the Kestro-unit trim).
+        document.clear_added_vertices();
         handler->drop(target);
         if (open_commands(document) == before) {
             // Nothing was built (the dialog was cancelled): no allocation, no undo step.

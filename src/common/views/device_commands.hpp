@@ -62,7 +62,8 @@ void delete_item(const devices_view_context_t& context, vertex_handle_t vertex);
 void delete_subtree(document_t& document, const plant::tree_walker_t& walker, vertex_handle_t vertex, bool force);
 
 // The drop of a device type on the item of `target`: the open property page is applied,
-// the handler builds the new node under the target, addresses are allocated from the
+// the document's list of added vertices is cleared, the handler builds the new node under
+// the target, addresses are allocated from the
 // target, the whole is committed as one undo step and the target expanded. Without a
 // handler only the highlighting is reset. Returns whether the drop was committed.
 bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t* handler, vertex_handle_t target);
