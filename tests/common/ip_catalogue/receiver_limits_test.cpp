@@ -192,6 +192,7 @@ TEST_F(receiver_limits, progress_in_band_is_set_outside_kestro_units_as_an_undoa
     auto& in_node = ip_test::node_at<plant::node_receiver_sip_t>(*document, inside);
     auto& kestro_slave_node = ip_test::node_at<plant::node_kestro_7_slave_t>(*document, kestro_slave);
     ASSERT_FALSE(out_node.progressinband_);
+    ASSERT_FALSE(in_node.progressinband_);
     settle();
     const std::wstring before = saved();
     const std::size_t steps = document->get_undo_list().size();
@@ -199,11 +200,14 @@ TEST_F(receiver_limits, progress_in_band_is_set_outside_kestro_units_as_an_undoa
     EXPECT_TRUE(out_node.progressinband_);
     EXPECT_TRUE(slave_node.progressinband_);
     EXPECT_TRUE(kestro_slave_node.progressinband_);
-    EXPECT_FALSE(in_node.progressinband_);
+    // Inside a Kestro unit the limit leaves the flag alone; the insertion's preview rule (fewer
+    // than four preview devices in the group) sets it, in the same undo step.
+    EXPECT_TRUE(in_node.progressinband_);
     EXPECT_EQ(document->get_undo_list().size(), steps + 1);
     undo();
     EXPECT_FALSE(out_node.progressinband_);
     EXPECT_FALSE(slave_node.progressinband_);
+    EXPECT_FALSE(in_node.progressinband_);
     EXPECT_EQ(saved(), before);
 
     // Already set: the hook adds no command.
