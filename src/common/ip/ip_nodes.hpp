@@ -32,6 +32,10 @@
 #include "users/sip_suffix.hpp"
 #include "views/aspect_ip.hpp"
 
+namespace net {
+class prog_pool_t;
+} // namespace net
+
 namespace plant {
 
 class plant_t;
@@ -88,6 +92,13 @@ public:
     // The content kinds below the vertex: 2 for a "user_marlo" node, 1 for an entrance panel
     // or a "camera" node, else the OR over the children in the containment tree (0 without).
     static std::uint8_t get_content_kinds(const plant_t& plant, vertex_handle_t vertex);
+
+    // The programming of the gateway (ossel_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Whether the gateway at the other end of the helper's session is this node.
+    bool is_session_gateway(net::programming_helper_t& helper) const;
+    // Throws the warning of the first rejection in the pool's replies that calls for one.
+    void check_rejections(const net::prog_pool_t& pool) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -93,22 +93,12 @@ struct ip_connect : ip_fixture_t {
     ip_connect() { cfg::set_device_setting(L"gateway-tcp-port", std::to_wstring(gateway_port.port())); }
     ~ip_connect() override { cfg::set_device_setting(L"gateway-tcp-port", L""); }
 
-    // A node of the class under the parent's pad of category 20 (made on demand).
     template <class Node>
     vertex_handle_t add(vertex_handle_t parent, const std::wstring& key, const std::wstring& name,
                         const std::wstring& identifier = L"", const std::wstring& ip = L"",
                         plant::category_t category = plant::ipplant_e)
     {
-        auto node = boost::make_shared<Node>();
-        node->type_name_ = key;
-        node->name_ = name;
-        if constexpr (std::is_base_of_v<plant::node_physical_t, Node>)
-            node->identifier_ = identifier;
-        if constexpr (requires { node->ip_; })
-            node->ip_ = ip;
-        if (!plant.find_pad(parent, category))
-            plant::add_own_pad(plant, parent, boost::make_shared<plant::pad_t>(category, 100));
-        return hang(plant, parent, category, node);
+        return add_ip_node<Node>(plant, parent, key, name, identifier, ip, category);
     }
 
     // The message of the exception connect throws (empty when it gives a stack).
