@@ -20,6 +20,16 @@
 #include "link/protocol.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
+#include "devtypes/prog_value.hpp"
+#include "emulator_core.hpp"
+#include "io/module_programming.hpp"
+#include "link/protocol_chainer.hpp"
+#include "link/protocol_selector.hpp"
+#include "link/session_stack.hpp"
+#include "link/wire.hpp"
+#include "programming/emulated_run.hpp"
+#include "programming/pool_sender.hpp"
+#include "programming/programming_helper_imp.hpp"
 
 using namespace ip_test;
 
@@ -240,6 +250,45 @@ TEST_F(ip_connect, std_prog_gives_a_new_server_stack_to_servers_gateways_and_ip_
     std::shared_ptr<net::protocol_t> shared = document.connect(block);
     EXPECT_EQ(document.connect(block), shared);
     EXPECT_EQ(gateway_port.connections(), 1u);
+}
+
+TEST_F(ip_connect, a_call_servers_standard_pool_reaches_the_device_at_the_servers_address)
+{
+    // The device emulator on the server's own loopback address, on the gateways' port.
+    emu::emulator_t emulator;
+    const std::string values = temp.path("values.txt");
+    ASSERT_EQ(emulator.command("gateway"), "ok");
+    ASSERT_EQ(emulator.command("record-values " + values), "ok");
+    const std::uint16_t port = emulator.listen_tcp(0, "127.0.0.2");
+    cfg::set_device_setting(L"gateway-tcp-port", std::to_wstring(port));
+    const vertex_handle_t server = add<plant::node_server_t>(root, server_sip_key, L"S1", L"127.0.0.2");
+
+    // The server is its session's gateway: its programming frames go to device 0.
+    std::shared_ptr<net::protocol_t> link = document.connect(server);
+    ASSERT_TRUE(link);
+    auto multiplexer = net::make_multiplexer();
+    std::shared_ptr<net::protocol_t> top = net::make_chainer(multiplexer, link);
+    test::document_host_t host{document};
+    net::programming_helper_imp_t<test::document_host_t> helper(
+        host, net::make_chainer(std::make_shared<test::device_address_layer_t>(0),
+                                multiplexer->branch(net::wire::selector_program)));
+    net::prog_pool_sender_t* previous = net::install_prog_pool_sender();
+    net::prog_pool_t pool;
+    pool.push_back(net::make_prog_value_u32(47, 0x00F00000));
+    pool.push_back(net::prog_value_t(0x4022));
+    pool.push_back(net::prog_value_t(0x4024));
+    net::add_io_module_packets(plant, pool);
+    pool.send(helper, 1024);
+    net::set_prog_pool_sender(previous);
+
+    struct item_t {
+        std::uint16_t id;
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const item_t&) const = default;
+    };
+    EXPECT_EQ(test::recorded_items<item_t>(values, 0),
+              (std::vector<item_t>{{47, {0x00, 0x00, 0xF0, 0x00}}, {0x4022, {}}, {0x4024, {}}, {0x403A, {}}, {0x403B, {}}}));
+    EXPECT_EQ(gateway_port.connections(), 0u);
 }
 
 } // namespace
