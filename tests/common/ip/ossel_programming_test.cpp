@@ -315,6 +315,8 @@ TEST_F(ossel_run, the_gateway_of_the_session_takes_its_pool_and_its_backup)
 {
     EXPECT_EQ(program(), L"");
     EXPECT_EQ(questions(), std::vector<std::string>{"ossel-question 0"});
+    // The users were merged with the gateway's list first.
+    EXPECT_GT(emulator.stats().gateway.user_list_requests, 0u);
     const std::vector<value_t> values = taken();
     ASSERT_GE(values.size(), 17u);
     const std::vector<std::uint16_t> head{2, 15, 56, 11, 7, 8, 71, 0x4011, 0x4022, 0x4024, 0x403D, 0x403E, 0x403C, 63, 0x4040, 0x403A, 0x403B};
@@ -338,6 +340,17 @@ TEST_F(ossel_run, another_gateway_of_the_session_gets_no_backup_and_no_plant_wid
     const std::vector<std::uint16_t> got = ids_of(taken());
     EXPECT_EQ(std::count(got.begin(), got.end(), 0x403A), 0);
     EXPECT_TRUE(http.requests().empty());
+    EXPECT_EQ(emulator.stats().gateway.user_list_requests, 0u);
+}
+
+TEST_F(ossel_run, ac_merge_leaves_the_gateways_users_unread)
+{
+    test::restore_t<bool> ac_merge{opt::ac_merge.value, true};
+    EXPECT_EQ(program(), L"");
+    EXPECT_EQ(emulator.stats().gateway.user_list_requests, 0u);
+    // The pool still carries everything of the session gateway.
+    const std::vector<std::uint16_t> got = ids_of(taken());
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0x403A), 1);
 }
 
 TEST_F(ossel_run, a_rejection_ends_the_run_with_its_warning_after_the_pool_went)
