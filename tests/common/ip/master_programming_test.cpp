@@ -250,10 +250,12 @@ TEST_F(master_delivery, progdata_arrives_with_sipconf_then_serverplant)
 
 TEST_F(master_delivery, the_static_master_flag_follows_features_xml)
 {
-    for (const bool static_master : {true, false}) {
+    // One document: the feature record is cached after the first run, the flag is read anew
+    // at every delivery.
+    master_plant_t plant;
+    for (const bool static_master : {true, false, true}) {
         SCOPED_TRACE(static_master);
         write_master_features(true, static_master);
-        master_plant_t plant;
         ASSERT_EQ(deliver(plant), "");
         const auto calls = database.calls();
         ASSERT_FALSE(calls.empty());

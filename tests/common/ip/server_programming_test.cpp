@@ -300,6 +300,8 @@ TEST_F(server_programming, sftp_send_writes_the_file_without_any_connection)
 TEST_F(server_programming, the_standard_pool_opens_with_the_servers_address_and_the_io_headers)
 {
     test::restore_t send_off(opt::sftp_send.value, true);
+    // The value is the address every call server has, not this node's.
+    server().address_ = 0x00F10203;
     ASSERT_EQ(run(), "");
     ASSERT_EQ(log.pools.size(), 1u);
     EXPECT_EQ(log.limits[0], 1024u);

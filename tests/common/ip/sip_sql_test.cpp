@@ -14,6 +14,7 @@
 #include "common/core/file_test_util.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "ip_fixture.hpp"
+#include "panel_catalogue/panel_sql.hpp"
 #include "server_database_stand_in.hpp"
 
 namespace sip_sql_test {
@@ -108,3 +109,58 @@ TEST(sip_sql_text, crlf_line_ends)
 }
 
 } // namespace sip_sql_test
+
+namespace sip_sql_rows_test {
+
+namespace ps = net::panel_sql;
+
+plant::plate_info_t::features_t sqlite(bool on)
+{
+    plant::plate_info_t::features_t features;
+    features.sqlite3_ = on;
+    return features;
+}
+
+// The two SIP tables as the masters' scripts write them, with and without the separator.
+TEST(sip_sql_rows, the_sip_tables_statements)
+{
+    ps::auth_info_x_row_t auth;
+    auth.username = auth.userid = "abc";
+    const std::vector<ps::auth_info_x_row_t> rows{auth};
+    const std::string statement =
+        "INSERT INTO \nauth_info_x (__quor__id, username, passwd, userid )\n VALUES (0, 'abc', NULL, 'abc') ;\n";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        std::ostringstream out;
+        out << ps::table_t<ps::auth_info_x_row_t>(sqlite(on), rows);
+        EXPECT_EQ(out.str(), statement + (on ? "---\n" : ""));
+        EXPECT_EQ(ps::delete_statement<ps::auth_info_x_row_t>(on), std::string("DELETE FROM auth_info_x;\n") + (on ? "---\n" : ""));
+        EXPECT_EQ(ps::delete_statement<ps::proxy_x_row_t>(on), std::string("DELETE FROM proxy_x;\n") + (on ? "---\n" : ""));
+        EXPECT_EQ(ps::delete_statement<ps::proxy_x_row_t>(on, false), "");
+    }
+    std::ostringstream none;
+    none << ps::table_t<ps::proxy_x_row_t>(sqlite(true), {});
+    EXPECT_EQ(none.str(), "") << "an empty table writes nothing";
+}
+
+TEST(sip_sql_rows, a_statement_without_columns_is_still_complete)
+{
+    EXPECT_EQ(net::sql_insert_t("proxy_x", sqlite(false)).text(), "INSERT INTO \nproxy_x ( )\n VALUES () ;\n");
+    EXPECT_EQ(net::sql_insert_t("proxy_x", sqlite(true)).text(), "INSERT INTO \nproxy_x ( )\n VALUES () ;\n---\n");
+}
+
+TEST(sip_sql_rows, texts_are_trimmed_and_quoted_and_integers_unsigned)
+{
+    ps::proxy_x_row_t row;
+    row.quor_id = -1;
+    row.reg_proxy = " sip:10.0.0.1\t";
+    row.reg_identity = "O'Neil \\ Hall";
+    net::sql_insert_t statement("proxy_x", sqlite(false));
+    ps::add_columns(statement, row);
+    EXPECT_EQ(statement.text(),
+              "INSERT INTO \nproxy_x (__quor__id, reg_proxy, reg_identity, reg_expires, reg_sendregister, "
+              "__quor__proxytype, __quor__accountname )\n VALUES (4294967295, 'sip:10.0.0.1', 'O''Neil \\\\ Hall', "
+              "120, 1, 0, NULL) ;\n");
+}
+
+} // namespace sip_sql_rows_test
