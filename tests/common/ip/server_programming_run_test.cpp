@@ -25,11 +25,14 @@
 #include "gui/headless_factory.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip_fixture.hpp"
+#include "link/trace_log.hpp"
+#include "link/trace_text.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "server_database_stand_in.hpp"
+#include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "support/restore.hpp"
 
@@ -166,6 +169,11 @@ TEST_F(server_run, a_refused_password_fails_each_device_with_the_sessions_messag
     EXPECT_TRUE(fx_.edited(master_vertex_));
     EXPECT_FALSE(on_device("plant.sql"));
     EXPECT_FALSE(on_device("progdata.bz2"));
+
+    // The run's trace log, as it is saved, holds the failures but no password.
+    const std::string trace = net::format_trace_text(net::trace_log().snapshot());
+    EXPECT_NE(trace.find("password check failed"), std::string::npos);
+    EXPECT_EQ(trace.find(server_->password()), std::string::npos);
 }
 
 } // namespace server_programming_run_test
