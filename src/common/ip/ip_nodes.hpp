@@ -135,6 +135,9 @@ public:
 
     std::wstring exchange_username(std::wstring text);
 
+    // The database over SFTP and the standard pool (server_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -193,6 +196,11 @@ public:
     // The items of both masters after their base part ("forw_time_" below version 3).
     template <class Archive>
     void serialize_master_items(Archive& ar, const unsigned int version);
+
+    // Delivers "progdata.bz2" over SCP (master_programming.cpp); failures are thrown.
+    bool can_program(const doc::document_t* document, vertex_handle_t vertex) const override;
+    // Posts the app-remote-commands warning of the delivered master; true.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     // Physical test, ring time, ip, user name, serial, preview and the effective SIP name.
     bool equals(const node_ip_master_t& other) const;
