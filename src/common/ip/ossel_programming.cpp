@@ -15,11 +15,13 @@
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_operations.hpp"
 #include "ip/plant_backup.hpp"
+#include "ip/sip_sql.hpp"
 #include "programming/prog_feedback_long.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "programming/reply_check.hpp"
 #include "receivers/call_collection.hpp"
 #include "receivers/receiver_queries.hpp"
+#include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "views/unit_links.hpp"
 #include "views/user_entries.hpp"
@@ -212,10 +214,13 @@ namespace {
 
 bool deliver_kit_database(const node_ossel_t& gateway, net::programming_helper_t& helper, vertex_handle_t vertex)
 {
-    (void)gateway;
-    (void)helper;
-    (void)vertex;
-    return true;
+    const std::wstring path = vfs::get_common_config_folder() + L"/plant.sql";
+    // The default record: every capability, limit 50.
+    net::write_server_database_file(helper.get_plant(), path, net::server_features_t{}, vertex,
+                                    gateway.get_type_name() == L"ossel-block-gw");
+    if (opt::sftp_send.get())
+        return true;
+    return net::upload_plant_backup_file(path, gateway.ip_);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
+#include "common/ip/server_database_stand_in.hpp"
 #include "core/document_file.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -22,6 +24,7 @@
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
 #include "views/user_entries.hpp"
@@ -404,6 +407,101 @@ TEST_F(ossel_run, std_prog_sends_the_question_only)
     EXPECT_EQ(questions().size(), 1u);
     EXPECT_TRUE(taken().empty());
     EXPECT_TRUE(http.requests().empty());
+}
+
+
+// ---- the kit plant's call-server database ---------------------------------------------------------
+
+struct ossel_kit_run : ossel_run {
+    ip_test::server_database_stand_in_t database;
+    std::unique_ptr<doc::document_t> kit_owned{doc::make_document_ossel_kit(false)};
+    vertex_handle_t kit_gateway = add_ip_node<plant::node_ossel_t>(kit_owned->plant_, plant::find_root_node(kit_owned->plant_),
+                                                                   block_ossel_key, L"Kit gateway", L"380001", L"127.0.0.1");
+    test::document_host_t kit_host{*kit_owned};
+    std::string plant_sql = to_utf8(vfs::get_common_config_folder()) + "/plant.sql";
+
+    std::wstring program_kit()
+    {
+        std::filesystem::remove(plant_sql);
+        net::programming_helper_imp_t<test::document_host_t> helper(kit_host, stack->device(0));
+        try {
+            EXPECT_TRUE(node_at<plant::node_ossel_t>(*kit_owned, kit_gateway).program(helper, kit_gateway));
+        } catch (const net::programming_warning_t& warning) {
+            return warning.message();
+        } catch (const std::exception& error) {
+            return from_utf8(error.what());
+        }
+        return {};
+    }
+    std::string file(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    // The names of the files posted to the gateway, in order.
+    std::vector<std::string> posted()
+    {
+        std::vector<std::string> names;
+        for (const std::string& request : http.requests()) {
+            const std::size_t body = request.find("\r\n\r\n--abc--\r\n");
+            if (body != std::string::npos) {
+                const std::size_t name = body + 13;
+                names.push_back(request.substr(name, request.find("\r\n", name) - name));
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(ossel_kit_run, the_kit_gateway_gets_plant_sql_with_the_default_record)
+{
+    EXPECT_EQ(program_kit(), L"");
+    ASSERT_EQ(database.calls().size(), 1u);
+    const auto call = database.calls()[0];
+    EXPECT_EQ(call.features, plant::plate_info_t::features_t{});
+    EXPECT_EQ(call.features.limit_, 50u);
+    EXPECT_EQ(call.vertex, kit_gateway);
+    EXPECT_FALSE(call.block_gateway);
+    EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
+    EXPECT_EQ(posted(), (std::vector<std::string>{"plant.bak", "plant.sql"}));
+    EXPECT_EQ(http.file("plant.sql"), ip_test::stand_in_script_crlf);
+    // A LAN plant writes no database.
+    EXPECT_EQ(program(), L"");
+    EXPECT_EQ(database.calls().size(), 1u);
+}
+
+TEST_F(ossel_kit_run, the_lan_interface_sets_the_block_gateway_flag)
+{
+    node_at<plant::node_ossel_t>(*kit_owned, kit_gateway).type_name_ = lan_interface_key;
+    node_at<plant::node_ossel_t>(*kit_owned, kit_gateway).identifier_ = L"F00001";
+    EXPECT_EQ(program_kit(), L"");
+    ASSERT_EQ(database.calls().size(), 1u);
+    EXPECT_TRUE(database.calls()[0].block_gateway);
+    EXPECT_EQ(database.calls()[0].vertex, kit_gateway);
+}
+
+TEST_F(ossel_kit_run, sftp_send_writes_plant_sql_without_posting_it_and_std_prog_still_posts_it)
+{
+    {
+        test::restore_t<bool> sftp{opt::sftp_send.value, true};
+        EXPECT_EQ(program_kit(), L"");
+        EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
+        EXPECT_EQ(posted(), std::vector<std::string>{"plant.bak"});
+    }
+    test::restore_t<bool> std_prog{opt::std_prog.value, true};
+    const std::size_t before = http.requests().size();
+    EXPECT_EQ(program_kit(), L"");
+    EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
+    EXPECT_EQ(http.requests().size(), before + 1);
+    EXPECT_EQ(http.file("plant.sql"), ip_test::stand_in_script_crlf);
+}
+
+TEST_F(ossel_kit_run, refused_uploads_are_warnings_naming_what_did_not_arrive)
+{
+    http.set_mode(test::http_test_server_t::mode_e::not_found_e);
+    EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway.\n"
+                             L"Warning: plant.sql did not reach the gateway.");
+    EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
 }
 
 } // namespace
