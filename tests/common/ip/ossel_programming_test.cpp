@@ -496,6 +496,15 @@ TEST_F(ossel_kit_run, sftp_send_writes_plant_sql_without_posting_it_and_std_prog
     EXPECT_EQ(http.file("plant.sql"), ip_test::stand_in_script_crlf);
 }
 
+TEST_F(ossel_kit_run, a_rejection_ends_the_run_before_the_database)
+{
+    node_at<plant::node_ossel_t>(*kit_owned, kit_gateway).aux_broadcast_ = true;
+    ASSERT_EQ(emulator.command("ossel-reject 63"), "ok");
+    EXPECT_EQ(program_kit(), L"Warning: AUX broadcasting unsupported");
+    EXPECT_TRUE(database.calls().empty());
+    EXPECT_EQ(posted(), std::vector<std::string>{"plant.bak"});
+}
+
 TEST_F(ossel_kit_run, refused_uploads_are_warnings_naming_what_did_not_arrive)
 {
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
