@@ -58,11 +58,12 @@ std::shared_ptr<net::protocol_t>
 document_ossel_t::shared_connection(const std::wstring& key, const std::function<std::shared_ptr<net::protocol_t>()>& make)
 {
     std::lock_guard<std::mutex> lock(connections_mutex_);
-    std::weak_ptr<net::protocol_t>& entry = connections_[key];
-    if (auto live = entry.lock())
-        return live;
+    const auto found = connections_.find(key);
+    if (found != connections_.end())
+        if (auto live = found->second.lock())
+            return live;
     std::shared_ptr<net::protocol_t> stack = make();
-    entry = stack;
+    connections_[key] = stack;
     return stack;
 }
 
