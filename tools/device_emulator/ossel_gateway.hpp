@@ -11,6 +11,13 @@
 //              items of that packet: {1, 2, parameter id} for a refused parameter and
 //              {45, 2, code} for a refused setting code (both 16 bits, low byte first)
 //
+// The call server's standard pool (47 = 00 00 F0 00, 0x4022, 0x4024, 0x403A, 0x403B, the users'
+// records) goes to the server's own address: an emulator started with "--tcp-address" on that
+// loopback address (127.0.0.2, ...) and the gateways' port plays the server, whose session
+// sends its frames to device 0; the gateway side records them like any pool ("gateway" on,
+// "ossel" not needed). One emulator on 127.0.0.1 can play the gateway and a server at the same
+// address at once: every link is served.
+//
 // Commands (standard input or the command line):
 //   ossel on|off                    play the Ossel gateway
 //   ossel-address <a.b.c.d>         the IPv4 address the question reports (127.0.0.1)

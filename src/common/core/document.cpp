@@ -538,6 +538,8 @@ std::size_t document_t::collect_top_devices(vertex_handle_t vertex, vertex_list_
 
 vertex_handle_t document_t::first_top_device(vertex_handle_t) { return nullptr; }
 
+std::shared_ptr<net::protocol_t> document_t::connect(vertex_handle_t) { return connect(); }
+
 std::size_t document_t::collect_top_devices_or_null(vertex_handle_t vertex, vertex_list_t& out)
 {
     const std::size_t before = out.size();

@@ -377,6 +377,9 @@ public:
     virtual std::wstring get_file_filter() const;
     // slot 25: the protocol stack that reaches this plant's devices.
     virtual std::shared_ptr<net::protocol_t> connect() = 0;
+    // slot 25 with the device the caller talks to (null: none): the stack that reaches that
+    // device. Here connect(), for plants whose devices share one link.
+    virtual std::shared_ptr<net::protocol_t> connect(vertex_handle_t target);
     // slot 26: the gateways that reach the vertex (null: the whole plant), appended to
     // out; returns the size of out. 0 and nothing appended when none qualifies.
     virtual std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out);

@@ -1,5 +1,6 @@
 #include "ip/install.hpp"
 
+#include "ip/ip_connect.hpp"
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_helpers.hpp"
@@ -26,6 +27,7 @@ void install_ip()
     install_root_update_copy();
     install_ip_menus();
     gui::install_restore_dialog();
+    install_ip_connect();
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
 }

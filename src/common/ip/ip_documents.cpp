@@ -149,12 +149,14 @@ std::wstring document_ossel_t::get_file_filter() const
     return make_file_filter(make_file_filter_entry(document_ossel_t::descriptor()));
 }
 
-std::shared_ptr<net::protocol_t> document_ossel_t::connect()
+std::shared_ptr<net::protocol_t> document_ossel_t::connect() { return connect(nullptr); }
+
+std::shared_ptr<net::protocol_t> document_ossel_t::connect(vertex_handle_t target)
 {
     auto& connect = ip_document_services().connect;
     if (!connect)
         throw document_exception_simple_t(std::string("the device link is not available"));
-    return connect(*this);
+    return connect(*this, target);
 }
 
 document_t* document_ossel_t::on_loaded()

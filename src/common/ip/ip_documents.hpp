@@ -13,6 +13,7 @@
 // The device chooser on the main window's tool bar lists the devices that can be reached
 // over the serial link; its selection is kept in a copy under a lock, so the programming
 // workers read it without touching the widget.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "core/document.hpp"
+#include "core/categories.hpp"
 #include "core/plant_types.hpp"
 
 namespace gui {
@@ -64,8 +66,25 @@ public:
                       void* extra) override;
     // The "Zefra/LAN plant" entry for all four kinds.
     std::wstring get_file_filter() const override;
-    // The stack through the installed connection service; a document error without one.
+    // connect(nullptr).
     std::shared_ptr<net::protocol_t> connect() override;
+    // The stack that reaches the target (null: the serial link of the configured port),
+    // through the installed connection service; a document error without one.
+    std::shared_ptr<net::protocol_t> connect(vertex_handle_t target) override;
+    // The address of the first gateway or IP device at or above the start vertex, walking up
+    // over parents of the mask's categories: an Ossel gateway's or (not from a Tarn-family
+    // device) an IP device's address, even when empty; the chooser's selected device met on
+    // the way gives selected_device_key(). Empty when the walk ends without one.
+    std::wstring find_gateway_address(const plant::plant_t& plant, vertex_handle_t start,
+                                      const plant::category_mask_t& mask) const;
+    // The key that names the vertex among the stacks: its handle in upper-case hexadecimal,
+    // at least eight digits (no ".", so it names a serial link).
+    static std::wstring selected_device_key(vertex_handle_t vertex);
+    // The live stack kept under the key, else make()'s, kept from then on under the key as a
+    // weak reference (one caller at a time: everyone asking while it is made gets it too).
+    // make()'s exception leaves the key as it was.
+    std::shared_ptr<net::protocol_t> shared_connection(const std::wstring& key,
+                                                       const std::function<std::shared_ptr<net::protocol_t>()>& make);
     // The devices a programming run talks to (with the local servers).
     std::size_t collect_top_devices(vertex_handle_t vertex, vertex_list_t& out) override;
     // From the vertex (null: the root): below the root, a call server, an area or a master,
@@ -132,6 +151,7 @@ private:
 
     mutable std::mutex selection_mutex_;
     vertex_handle_t selected_device_ = nullptr;
+    std::mutex connections_mutex_;
 };
 
 // The three kinds derived from the LAN plant: their own record, offered types and root pads.
@@ -185,8 +205,8 @@ bool is_ip_document(const document_t& document);
 struct ip_document_services_t {
     // The restore dialog in the mode: the read document (owned by the caller) or null.
     std::function<document_t*(int mode)> restore_plant;
-    // The protocol stack of an IP document (the connection of the document to its devices).
-    std::function<std::shared_ptr<net::protocol_t>(document_ossel_t& document)> connect;
+    // The protocol stack of an IP document that reaches the target (null: no target).
+    std::function<std::shared_ptr<net::protocol_t>(document_ossel_t& document, vertex_handle_t target)> connect;
 };
 ip_document_services_t& ip_document_services();
 

@@ -33,6 +33,10 @@
 #include "users/sip_suffix.hpp"
 #include "views/aspect_ip.hpp"
 
+namespace net {
+class prog_pool_t;
+} // namespace net
+
 namespace plant {
 
 class plant_t;
@@ -79,6 +83,13 @@ public:
     // children in the containment tree (0 without).
     static std::uint8_t get_content_flags(const plant_t& plant, vertex_handle_t vertex);
 
+    // The programming of the gateway (ossel_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
+    // Whether the gateway at the other end of the helper's session is this node.
+    bool is_session_gateway(net::programming_helper_t& helper) const;
+    // Throws the warning of the first rejection in the pool's replies that calls for one.
+    void check_rejections(const net::prog_pool_t& pool) const;
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
@@ -115,6 +126,9 @@ public:
     std::string get_ip_address() const override;
 
     std::wstring exchange_username(std::wstring text);
+
+    // The database over SFTP and the standard pool (server_programming.cpp).
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -174,6 +188,11 @@ public:
     // The items of both masters after their base part ("forw_time_" below version 3).
     template <class Archive>
     void serialize_master_items(Archive& ar, const unsigned int version);
+
+    // Delivers "progdata.bz2" over SCP (master_programming.cpp); failures are thrown.
+    bool can_program(const doc::document_t* document, vertex_handle_t vertex) const override;
+    // Posts the app-remote-commands warning of the delivered master; true.
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     // Physical test, ring time, ip, user name, serial, preview and the effective SIP name.
     bool equals(const node_ip_master_t& other) const;

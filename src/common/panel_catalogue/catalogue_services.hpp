@@ -49,8 +49,9 @@ struct catalogue_services_t {
     // Fall-back: its aspect_ip_t address, else empty.
     std::function<std::string(const node_t& server)> call_server_address;
 
-    // The call-server database script of a master IP panel ("ServerPlant.sql"): plant,
-    // stream, options, the panel's vertex, tolerant flag. Refuses with a document error.
+    // The call-server database script (a master IP panel's "ServerPlant.sql", the call
+    // server's "plant.sql", ...): plant, stream, options, the device's vertex, block-gateway
+    // flag (a LAN interface that plays the call server). Refuses with a document error.
     // Fall-back: the document error "Call-server database not available".
     std::function<void(const plant_t& plant, std::ostream& out, const plate_info_t::features_t& options,
                        vertex_handle_t vertex, bool flag)>

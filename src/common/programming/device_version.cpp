@@ -143,7 +143,7 @@ void dialog_request_tarn_version_t::start(gui::container_t& c, void* parameter)
       << gui::newline << status_ << gui::newline << gui::size(117, 28) << gui::mode(1) << button_ << gui::newline;
     button_->set_callback([this] { on_button(); });
     try {
-        std::shared_ptr<protocol_t> connection = document_->connect();
+        std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
         {
             std::lock_guard lock(mutex_);
             connection_ = connection;

@@ -125,7 +125,7 @@ void dialog_layer3_base_t::set_result_if_ok(int result)
 void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
 {
     try {
-        connection_ = document_->connect();
+        connection_ = document_->connect(vertex_);
         if (!connection_)
             throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
         auto selector = make_chainer(make_selector(wire::selector_service), connection_);

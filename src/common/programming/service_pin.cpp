@@ -184,7 +184,7 @@ std::wstring dialog_servicepin_t::button_label() const
 void dialog_servicepin_t::open()
 {
     try {
-        std::shared_ptr<protocol_t> connection = document_->connect();
+        std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
         if (!connection)
             throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
         {

@@ -245,7 +245,7 @@ bool session_imp_t::start(vertex_t gateway, const std::vector<vertex_t>& nodes, 
     else
         name_ = std::wstring(translate(L"Session")) + L" " + address_text();
     try {
-        link_ = connector_ ? connector_(*document_, gateway) : document_->connect();
+        link_ = connector_ ? connector_(*document_, gateway) : document_->connect(gateway);
         if (!link_)
             throw std::runtime_error(to_utf8(translate(L"Cannot establish a connection.")));
         multiplexer_ = make_multiplexer();

@@ -129,7 +129,7 @@ public:
 // A real session to one gateway.
 class session_imp_t : public session_t {
 public:
-    // Builds the protocol stack to a gateway: the document's connect() unless replaced.
+    // Builds the protocol stack to a gateway: the document's connect(gateway) unless replaced.
     using connector_t =
         std::function<std::shared_ptr<protocol_t>(doc::document_t& document, vertex_t gateway)>;
     // Stores a device's new signature after its programming. The session posts it to the

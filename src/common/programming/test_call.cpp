@@ -50,7 +50,7 @@ void dialog_emulate_call_t::start(gui::container_t& c, void* parameter)
     progress_->set_callback([this] { on_progress(); });
     close_->set_callback([this] { on_close(); });
     try {
-        std::shared_ptr<protocol_t> connection = document_->connect();
+        std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
         {
             std::lock_guard lock(mutex_);
             connection_ = connection;

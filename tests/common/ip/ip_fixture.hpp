@@ -119,6 +119,27 @@ std::vector<vertex_handle_t> vertices_of(const plant::plant_t& plant)
     return found;
 }
 
+// A node of the class with its type key and name (and, where the class has them, identifier
+// and IP address) under the parent's pad of the category, made with degree 100 on demand.
+template <class Node>
+vertex_handle_t add_ip_node(plant::plant_t& plant, vertex_handle_t parent, const std::wstring& key,
+                            const std::wstring& name, const std::wstring& identifier = L"",
+                            const std::wstring& ip = L"", plant::category_t category = plant::ipplant_e)
+{
+    auto node = boost::make_shared<Node>();
+    node->type_name_ = key;
+    node->name_ = name;
+    if constexpr (std::is_base_of_v<plant::node_physical_t, Node>)
+        node->identifier_ = identifier;
+    if constexpr (requires { node->ip_; })
+        node->ip_ = ip;
+    if (!plant.find_pad(parent, category))
+        plant::add_own_pad(plant, parent, boost::make_shared<plant::pad_t>(category, 100));
+    vertex_handle_t vertex = plant.add_vertex(node);
+    plant.add_edge(plant.find_pad(parent, category), vertex, 0, plant::attach_color_e);
+    return vertex;
+}
+
 struct ip_fixture_t : ::testing::Test {
     layers_t layers;
     gui::headless::environment_t env;

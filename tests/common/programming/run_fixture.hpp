@@ -152,9 +152,16 @@ public:
             before_connect();
         return gateway;
     }
+    // The device each connection was asked for (the connecting thread writes before it reads
+    // the link; the test reads once the session has begun).
+    std::shared_ptr<net::protocol_t> connect(plant::vertex_handle_t target) override {
+        targets.push_back(target);
+        return connect();
+    }
 
     std::shared_ptr<gateway_t> gateway = std::make_shared<gateway_t>();
     std::atomic<int> connects{0};
+    std::vector<plant::vertex_handle_t> targets;
     // Runs on the connecting thread before the link is handed out (a slow connection).
     std::function<void()> before_connect;
 };

@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          L"Panel 00A1 - Value mismatch", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(session_run, the_session_asks_for_the_link_that_reaches_its_gateway) {
+    auto device = fx.add(L"Panel", act_e::ok_e, true, 7, L"00A1");
+    auto session = open({device});
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(fx.document.targets, std::vector<plant::vertex_handle_t>{gateway});
+}
+
 TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on) {
     auto first = fx.add(L"A", act_e::exchange_e, true, 3);
     auto second = fx.add(L"B", act_e::exchange_e, true, 4);
