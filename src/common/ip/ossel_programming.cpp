@@ -1,7 +1,5 @@
 #include "ip/ossel_programming.hpp"
 
-#include "ip/sip_lists.hpp"
-
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/commands.hpp"
