@@ -12,7 +12,7 @@
 
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
-#include "common/panel_catalogue/ip_sshd_fixture.hpp"
+#include "ip_device_sshd_fixture.hpp"
 #include "emulator_core.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
@@ -40,19 +40,16 @@ struct item_t {
     bool operator==(const item_t&) const = default;
 };
 
-class server_on_its_address : public ip_sshd_test::ip_sshd_fixture_t {
+class server_on_its_address : public ip_test::ip_device_sshd_fixture_t {
 protected:
     void SetUp() override
     {
-        ip_sshd_fixture_t::SetUp();
+        ip_device_sshd_fixture_t::SetUp();
         if (IsSkipped())
             return;
-        std::error_code ec;
-        for (const char* name : {"plant.sql", "version.ini"})
-            std::filesystem::remove(server_->home() + "/" + name, ec);
         server_->write_call_server_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "sqlite3",
                                              "videoconf", "callmode", "appremotecmds"});
-        values = to_utf8(vfs::get_common_config_folder()) + "/values.txt";
+        values = local("values.txt");
         ASSERT_EQ(emulator.command("gateway"), "ok");
         ASSERT_EQ(emulator.command("record-values " + values), "ok");
         const std::uint16_t port = emulator.listen_tcp(0, test::sshd_server_t::call_server_address);
@@ -67,7 +64,7 @@ protected:
     void TearDown() override
     {
         cfg::set_device_setting(L"gateway-tcp-port", L"");
-        ip_sshd_fixture_t::TearDown();
+        ip_device_sshd_fixture_t::TearDown();
     }
 
     // Programs the server as the engine does, through the plant's connection to it.
@@ -114,8 +111,8 @@ TEST_F(server_on_its_address, takes_the_database_then_the_standard_pool)
     program();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].fingerprint, server_->host_key_fingerprint());
-    EXPECT_EQ(shell_test::read_bytes(server_->home() + "/plant.sql"), ip_test::stand_in_script_crlf);
-    EXPECT_EQ(shell_test::read_bytes(server_->home() + "/version.ini"), "7.1.0");
+    EXPECT_EQ(shell_test::read_bytes(on_server("plant.sql")), ip_test::stand_in_script_crlf);
+    EXPECT_EQ(shell_test::read_bytes(on_server("version.ini")), "7.1.0");
     const auto items = test::recorded_items<item_t>(values, 0);
     ASSERT_GE(items.size(), 5u);
     EXPECT_EQ(std::vector<item_t>(items.begin(), items.begin() + 5),
