@@ -17,7 +17,6 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "common/base/trace_capture.hpp"
-#include "common/panel_catalogue/ip_sshd_fixture.hpp"
 #include "common/panel_catalogue/sqlite_loader.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
@@ -26,6 +25,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
+#include "ip_device_sshd_fixture.hpp"
 #include "ip_fixture.hpp"
 #include "programming/fake_helper.hpp"
 #include "server_database_stand_in.hpp"
@@ -164,19 +164,8 @@ TEST_F(master_sql, server_plant_is_the_database_then_the_call_time_out)
 
 // ---- delivery over SCP ----
 
-class master_delivery : public ip_sshd_test::ip_sshd_fixture_t {
+class master_delivery : public ip_test::ip_device_sshd_fixture_t {
 protected:
-    void SetUp() override
-    {
-        ip_sshd_fixture_t::SetUp();
-        if (IsSkipped())
-            return;
-        std::error_code ec;
-        fs::remove(on_server("progdata.bz2"), ec);
-    }
-
-    std::string on_server(const std::string& name) const { return server_->home() + "/" + name; }
-    std::string local(const std::string& name) const { return to_utf8(vfs::get_common_config_folder()) + "/" + name; }
     void write_master_features(bool videoconf, bool static_master)
     {
         std::string text = "<features><aux/><callmode/>";

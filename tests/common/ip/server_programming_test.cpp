@@ -18,7 +18,6 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "common/base/trace_capture.hpp"
-#include "common/panel_catalogue/ip_sshd_fixture.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
@@ -26,6 +25,7 @@
 #include "devtypes/prog_value.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
+#include "ip_device_sshd_fixture.hpp"
 #include "ip_fixture.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
@@ -97,16 +97,13 @@ const std::vector<std::string> six_kept{
     "s_2098-12-31_23-59.quor-zefra", "s_2099-04-20_08-00.quor-zefra", "s_2099-05-09_18-00.quor-zefra",
     "s_2099-05-10_11-50.quor-zefra", "s_2099-05-10_12-15.quor-zefra", "s_2099-05-10_12-30.quor-zefra"};
 
-class server_programming : public ip_sshd_test::ip_sshd_fixture_t {
+class server_programming : public ip_test::ip_device_sshd_fixture_t {
 protected:
     void SetUp() override
     {
-        ip_sshd_fixture_t::SetUp();
+        ip_device_sshd_fixture_t::SetUp();
         if (IsSkipped())
             return;
-        std::error_code ec;
-        for (const char* name : {"plant.sql", "version.ini"})
-            fs::remove(server_->home() + "/" + name, ec);
         for (const auto& entry : fs::directory_iterator(server_->backup_folder()))
             fs::remove(entry.path());
 
@@ -124,7 +121,7 @@ protected:
         net::set_prog_pool_sender(previous_sender);
         if (server_)
             server_->refuse_password(false);
-        ip_sshd_fixture_t::TearDown();
+        ip_device_sshd_fixture_t::TearDown();
     }
 
     vertex_handle_t hang(boost::shared_ptr<plant::vertex_data_t> node)
@@ -147,8 +144,6 @@ protected:
         return {};
     }
 
-    std::string on_server(const std::string& name) const { return server_->home() + "/" + name; }
-    std::string local(const std::string& name) const { return to_utf8(vfs::get_common_config_folder()) + "/" + name; }
     std::vector<std::string> backups() const
     {
         std::vector<std::string> names;
