@@ -27,6 +27,7 @@
 #include "core/transaction.hpp"
 #include "devtypes/property_page.hpp"
 #include "receivers/receiver_nodes.hpp"
+#include "views/device_menu.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"
