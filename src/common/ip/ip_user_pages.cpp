@@ -1,5 +1,11 @@
-#include "ip/ip_user_pages.hpp"
-
+// The pages of the IP users: the SIP receiver, the PABX SIP user, the alias of a generic SIP
+// device, the Marlo SIP user, the porter and the porters group (declared in ip_dialogs.hpp).
+//
+// Each page part adds its rows after those of its base parts and, where the class has a SIP
+// account, the "SIP Username" row. Show loads the node into the rows and decides which rows the
+// node's device type has; apply reads them into the dialog's copy of the node, checking each
+// value on the way (a refused value is reported and the copy keeps its own). The receiver an
+// alias stands for is linked through the document's undoable commands of the running action.
 #include <memory>
 #include <string>
 
@@ -11,19 +17,12 @@
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/field_binding.hpp"
 #include "gui/aspects.hpp"
+#include "ip/ip_dialogs.hpp"
 #include "ip/ip_validation.hpp"
 #include "panels/ip_validation.hpp"
 #include "panels/link_selector.hpp"
 
 namespace plant {
-
-const combo_entry_t app_remote_command_entries[] = {{L"Cmd_Disabled", 0}, {L"Cmd_Enabled", 1}, {nullptr, 0}};
-const combo_entry_t porters_group_strategy_entries[] = {
-    {L"Ring all", 0}, {L"Fewest calls", 1}, {L"Random", 2}, {L"Round robin with memory", 3}, {nullptr, 0}};
-const combo_entry_t transfer_call_mode_entries[] = {{L"Sequential", 0}, {L"Parallel", 1}, {nullptr, 0}};
-const combo_entry_t pabx_audio_codec_entries[] = {
-    {L"alaw", 1}, {L"\u03bclaw", 2}, {L"\u03bclaw/alaw", 3}, {nullptr, 0}};
-const combo_entry_t pabx_video_codec_entries[] = {{L"<none>", 0}, {L"h264", 1}, {nullptr, 0}};
 
 namespace {
 
@@ -35,29 +34,12 @@ constexpr wchar_t user_page_porter_group_key[] = L"porter_group";
 
 constexpr int user_page_alias_account_width = 105;
 constexpr int user_page_round_robin_memory = 3;
-const doc::range_validator_t user_page_ring_times{5, 180};
-// 65536 is accepted: the PABX's own limit.
-const doc::range_validator_t user_page_ports{1024, 65536};
-
-template <class Slot>
-void user_page_show_row(gui::label_slot_t& label, Slot& control, bool shown)
-{
-    show_slot(label, shown);
-    show_slot(control, shown);
-}
 
 template <class W>
 void user_page_enable(gui::widget_slot_t<W>& slot, bool enabled)
 {
     if (auto* widget = gui::query<gui::aspect_visible_t>(slot.widget))
         widget->enable(enabled);
-}
-
-template <class W>
-bool user_page_visible(const gui::widget_slot_t<W>& slot)
-{
-    auto* widget = gui::query<gui::aspect_visible_t>(slot.widget);
-    return widget && widget->is_visible();
 }
 
 void user_page_set_text(gui::edit_slot_t& slot, const std::wstring& text)
@@ -81,34 +63,20 @@ int user_page_value(gui::combo_slot_t& combo, const combo_entry_t* table)
     return gui::combo_handler_t(table).get_value(combo.widget);
 }
 
-// "Account username" of a porter or a "receiver-ip" device: no porter may have it (letter case
-// aside), then the account user-name rules.
-doc::text_field_binding_t user_page_account_username(std::wstring* target, gui::label_slot_t& label,
-                                                     const plant_t& plant, vertex_handle_t vertex)
+// The "App remote commands" row: an iOS receiver's, while the plant sends remote commands.
+bool receiver_remote_row_shown(const node_receiver_sip_t& node)
 {
-    return doc::make_text_field_binding(
-        target, label.widget,
-        doc::validator_and_t{
-            doc::unique_value_validator_t<node_porter_t>{plant, vertex, &node_porter_t::get_address_text},
-            &doc::validate_account_username});
+    return ip_type_key(node) == user_page_ios_key && node.transmissionAppRemoteCmdsEnable_;
 }
 
-// The SIP user names of the SIP receivers and PABX users (the Marlo SIP and PABX pages compare
-// with those only).
-doc::text_check_t receiver_account_check(const doc::document_t& document, vertex_handle_t vertex)
+// A Wenli receiver has no "Preview enabled" and the only editable "Serial No.".
+void receiver_page_type_rows(const node_receiver_sip_t& node, gui::checkbox_slot_t& preview, gui::edit_slot_t& serial)
 {
-    return doc::unique_value_validator_t<node_receiver_sip_t>{document.plant_, vertex,
-                                                              &node_receiver_sip_t::format_address};
-}
-
-// The SIP account row into the copy: the new name, when the row gives one, becomes its account.
-template <class Node>
-void user_page_apply_account(const properties_account_aspect_t& row, Node& copy, doc::document_t& document,
-                             vertex_handle_t vertex, const doc::text_check_t& taken)
-{
-    std::wstring name = copy.format_address();
-    if (row.apply_account(document.plant_, vertex, name, taken))
-        copy.exchange_account(name);
+    if (ip_type_key(node) == user_page_wenli_key) {
+        show_slot(preview, false);
+        user_page_enable(preview, false);
+    }
+    user_page_enable(serial, node.get_type_name() == user_page_wenli_key);
 }
 
 // The alias's receiver: the first addressable node on its IP-block pad that is a SIP receiver
@@ -128,6 +96,15 @@ const node_addressable_t* alias_receiver(const plant_t& plant, vertex_handle_t a
         return nullptr;
     }
     return nullptr;
+}
+
+// The chosen receiver onto the alias's IP-block pad (edge commands; nothing when unchanged).
+void apply_receiver_choice(gui::combo_slot_t& combo, doc::document_t& document, vertex_handle_t vertex)
+{
+    if (!combo.widget)
+        return;
+    pad_links_t links(document.plant_, vertex, block_ip_e);
+    make_link_selector(document, links, alias_receiver_types()).apply_choice(*combo.widget);
 }
 
 // One text of the alias on its vertex, as an undoable value edit of the running action.
@@ -156,77 +133,58 @@ void node_receiver_sip_t::properties_t::add_controls(gui::container_t& container
               << preview_box_ << gui::newline << remote_label_ << remote_combo_ << gui::newline;
     if (preview_box_.widget)
         preview_box_->set_checked(false);
-}
-
-bool node_receiver_sip_t::properties_t::remote_row_shown(const node_receiver_sip_t& node) const
-{
-    return ip_type_key(node) == user_page_ios_key && node.transmissionAppRemoteCmdsEnable_;
-}
-
-void node_receiver_sip_t::properties_t::show_rows_of(const node_receiver_sip_t& node)
-{
-    if (ip_type_key(node) == user_page_wenli_key) {
-        show_slot(preview_box_, false);
-        user_page_enable(preview_box_, false);
-    }
-    user_page_enable(serial_edit_, node.get_type_name() == user_page_wenli_key);
+    bind_preview_click(preview_box_, document_, vertex_);
 }
 
 void node_receiver_sip_t::properties_t::show(node_receiver_sip_t& node, doc::document_t& document,
                                              vertex_handle_t vertex)
 {
     vertex_ = vertex;
-    show_rows_of(node);
+    document_ = &document;
+    receiver_page_type_rows(node, preview_box_, serial_edit_);
     node_addressable_properties_t::show(node, document, vertex);
     properties_account_aspect_t::show(node, document, vertex);
     doc::exchange_checkbox(false, node.progressinband_, preview_box_.widget);
     const std::wstring key = ip_type_key(node);
-    const plant_t& plant = document.plant_;
     if (key == user_page_receiver_ip_key) {
-        show_rows(false);
-        doc::show_text_field(user_page_account_username(&node.username_, username_label_, plant, vertex),
+        set_row_visible(false);
+        doc::show_text_field(doc::make_text_field_binding(&node.username_, username_label_.widget, account_username_check(document, vertex)),
                              username_edit_.widget);
     } else {
-        user_page_show_row(username_label_, username_edit_, false);
+        show_row(username_label_, username_edit_, false);
     }
     user_page_set_text(serial_edit_, node.serial_);
-    user_page_show_row(remote_label_, remote_combo_, remote_row_shown(node));
+    show_row(remote_label_, remote_combo_, receiver_remote_row_shown(node));
     // Value 2 (not chosen yet) has no entry: nothing is selected.
     if (key != user_page_gw_dev_key)
-        user_page_fill(remote_combo_, app_remote_command_entries, node.enable_remote_commands_);
+        user_page_fill(remote_combo_, receiver_remote_commands, node.enable_remote_commands_);
 }
 
 void node_receiver_sip_t::properties_t::apply(node_receiver_sip_t& copy, doc::document_t& document,
                                               vertex_handle_t vertex)
 {
-    const plant_t& plant = document.plant_;
     // The clone emptied the user name; the page edits the node's own.
-    if (const auto* node = plant.contains(vertex) ? dynamic_cast<const node_receiver_sip_t*>(&plant.data(vertex))
-                                                  : nullptr)
-        copy.username_ = node->username_;
+    keep_username(copy, document, vertex);
     vertex_ = vertex;
-    show_rows_of(copy);
+    document_ = &document;
+    receiver_page_type_rows(copy, preview_box_, serial_edit_);
     node_named_properties_t::apply(copy, document, vertex);
-    user_page_apply_account(*this, copy, document, vertex, account_duplicate_check(document, vertex));
+    properties_account_aspect_t::apply(copy, document, vertex);
     doc::exchange_checkbox(true, copy.progressinband_, preview_box_.widget);
     const std::wstring key = ip_type_key(copy);
     if (key == user_page_receiver_ip_key) {
-        show_rows(false);
-        doc::commit_text_field(user_page_account_username(&copy.username_, username_label_, plant, vertex),
+        set_row_visible(false);
+        doc::commit_text_field(doc::make_text_field_binding(&copy.username_, username_label_.widget, account_username_check(document, vertex)),
                                username_edit_.widget);
     } else {
-        user_page_show_row(username_label_, username_edit_, false);
+        show_row(username_label_, username_edit_, false);
     }
     // Committed also while the edit is disabled.
     doc::commit_text_field(
-        doc::make_text_field_binding(
-            &copy.serial_, serial_label_.widget,
-            doc::validator_and_t{doc::unique_value_validator_t<node_receiver_sip_t>{plant, vertex,
-                                                                                    &node_receiver_sip_t::serial_},
-                                 &doc::validate_serial_number}),
+        doc::make_text_field_binding(&copy.serial_, serial_label_.widget, serial_check(document, vertex)),
         serial_edit_.widget);
-    const bool remote_shown = remote_row_shown(copy);
-    user_page_show_row(remote_label_, remote_combo_, remote_shown);
+    const bool remote_shown = receiver_remote_row_shown(copy);
+    show_row(remote_label_, remote_combo_, remote_shown);
     if (key == user_page_gw_dev_key || !remote_combo_.widget)
         return;
     int chosen = 0;
@@ -234,14 +192,7 @@ void node_receiver_sip_t::properties_t::apply(node_receiver_sip_t& copy, doc::do
         copy.enable_remote_commands_ = static_cast<remote_commands_e>(chosen);
     else if (remote_shown)
         // Throws "Select one item from the drop-down menu": a shown list must be answered.
-        user_page_value(remote_combo_, app_remote_command_entries);
-}
-
-doc::text_check_t node_receiver_sip_t::properties_t::account_duplicate_check(const doc::document_t& document,
-                                                                             vertex_handle_t vertex) const
-{
-    return doc::unique_value_validator_t<node_addressable_t>{document.plant_, vertex,
-                                                             &node_addressable_t::format_address};
+        user_page_value(remote_combo_, receiver_remote_commands);
 }
 
 // ---- PABX SIP user ---------------------------------------------------------------------------------
@@ -253,8 +204,10 @@ void node_user_pabx_sip_t::properties_t::add_controls(gui::container_t& containe
     trusted_box_.caption = translate(L"Trusted");
     ip_label_.caption = translate(L"IP Address");
     port_label_.caption = translate(L"Port");
-    container << gui::newline << trusted_box_ << gui::newline << translate(L"Audio codecs") << audio_combo_
-              << gui::newline << translate(L"Video codec") << video_combo_ << gui::newline << ip_label_ << ip_edit_
+    audio_label_.caption = translate(L"Audio codecs");
+    video_label_.caption = translate(L"Video codec");
+    container << gui::newline << trusted_box_ << gui::newline << audio_label_ << audio_combo_ << gui::newline
+              << video_label_ << video_combo_ << gui::newline << ip_label_ << ip_edit_
               << gui::newline << port_label_ << port_edit_ << gui::newline;
     add_account_row(container);
     container_ = &container;
@@ -265,9 +218,9 @@ void node_user_pabx_sip_t::properties_t::add_controls(gui::container_t& containe
 void node_user_pabx_sip_t::properties_t::on_trusted_clicked()
 {
     const bool trusted = trusted_box_.widget && trusted_box_->is_checked();
-    user_page_show_row(ip_label_, ip_edit_, trusted);
-    user_page_show_row(port_label_, port_edit_, trusted);
-    show_rows(!trusted);
+    show_row(ip_label_, ip_edit_, trusted);
+    show_row(port_label_, port_edit_, trusted);
+    set_row_visible(!trusted);
     gui::relayout_container(container_);
 }
 
@@ -277,9 +230,9 @@ void node_user_pabx_sip_t::properties_t::show(node_user_pabx_sip_t& node, doc::d
     node_addressable_properties_t::show(node, document, vertex);
     doc::exchange_checkbox(false, node.trusted_, trusted_box_.widget);
     properties_account_aspect_t::show(node, document, vertex);
-    user_page_fill(audio_combo_, pabx_audio_codec_entries, static_cast<int>(node.audio_));
-    user_page_fill(video_combo_, pabx_video_codec_entries, static_cast<int>(node.video_));
-    doc::show_int_field(doc::make_int_field_binding(&node.port_, port_label_.widget, user_page_ports),
+    user_page_fill(audio_combo_, pabx_audio_codecs, static_cast<int>(node.audio_));
+    user_page_fill(video_combo_, pabx_video_codecs, static_cast<int>(node.video_));
+    doc::show_int_field(doc::make_int_field_binding(&node.port_, port_label_.widget, pabx_port_range),
                         port_edit_.widget);
     user_page_set_text(ip_edit_, node.ip_);
     on_trusted_clicked();
@@ -290,43 +243,28 @@ void node_user_pabx_sip_t::properties_t::apply(node_user_pabx_sip_t& copy, doc::
 {
     node_named_properties_t::apply(copy, document, vertex);
     doc::exchange_checkbox(true, copy.trusted_, trusted_box_.widget);
-    user_page_apply_account(*this, copy, document, vertex, account_duplicate_check(document, vertex));
-    copy.audio_ = static_cast<std::uint32_t>(user_page_value(audio_combo_, pabx_audio_codec_entries));
-    copy.video_ = static_cast<std::uint32_t>(user_page_value(video_combo_, pabx_video_codec_entries));
-    doc::commit_int_field(doc::make_int_field_binding(&copy.port_, port_label_.widget, user_page_ports),
+    properties_account_aspect_t::apply(copy, document, vertex);
+    copy.audio_ = static_cast<std::uint32_t>(user_page_value(audio_combo_, pabx_audio_codecs));
+    copy.video_ = static_cast<std::uint32_t>(user_page_value(video_combo_, pabx_video_codecs));
+    doc::commit_int_field(doc::make_int_field_binding(&copy.port_, port_label_.widget, pabx_port_range),
                           port_edit_.widget);
     doc::commit_text_field(doc::make_ip_address_binding(&copy.ip_, ip_label_.widget), ip_edit_.widget);
 }
 
-doc::text_check_t node_user_pabx_sip_t::properties_t::account_duplicate_check(const doc::document_t& document,
-                                                                              vertex_handle_t vertex) const
-{
-    return receiver_account_check(document, vertex);
-}
-
 // ---- alias of a generic SIP device -------------------------------------------------------------------
-
-typename_pred_t alias_receiver_types()
-{
-    typename_pred_t types;
-    for (const wchar_t* key : {L"generic-sip", L"generic-and", L"generic-ios", L"receiver-ip", L"quib-ip", L"tarsk-ip",
-                               L"kestro_7_ip_master", L"kestro_7_ip_slave", L"wenli_ip", L"voskel_ip_wifi_master",
-                               L"voskel_ip_slave"})
-        types.add(key);
-    return types;
-}
 
 void node_alias_generic_sip_t::properties_t::add_controls(gui::container_t& container, doc::document_t& document)
 {
     node_addressable_properties_t::add_controls(container, document);
     // The caption "Address" stays; an alias has no address of its own to show.
     show_slot(address_label_, false);
-    container << translate(L"Receiver ip source") << receiver_combo_ << gui::newline << translate(L"SIP Username")
-              << gui::push_context << gui::width(user_page_alias_account_width) << account_edit_ << gui::pop_context
+    receiver_label_.caption = translate(L"Receiver ip source");
+    account_label_.caption = translate(L"SIP Username");
+    container << receiver_label_ << receiver_combo_ << gui::newline << account_label_ << gui::push_context << gui::width(user_page_alias_account_width) << account_edit_ << gui::pop_context
               << gui::newline;
     user_page_enable(account_edit_, false);
     if (receiver_combo_.widget)
-        receiver_combo_->set_callback([this] { on_receiver_chosen(); });
+        receiver_combo_->set_callback([this] { on_receiver_changed(); });
 }
 
 void node_alias_generic_sip_t::properties_t::show(node_alias_generic_sip_t& node, doc::document_t& document,
@@ -346,21 +284,13 @@ void node_alias_generic_sip_t::properties_t::apply(node_alias_generic_sip_t& cop
                                                    vertex_handle_t vertex)
 {
     node_named_properties_t::apply(copy, document, vertex);
-    apply_receiver_choice(document, vertex);
+    apply_receiver_choice(receiver_combo_, document, vertex);
     document_ = &document;
     vertex_ = vertex;
     user_page_set_text(account_edit_, copy.format_address());
 }
 
-void node_alias_generic_sip_t::properties_t::apply_receiver_choice(doc::document_t& document, vertex_handle_t vertex)
-{
-    if (!receiver_combo_.widget)
-        return;
-    pad_links_t links(document.plant_, vertex, block_ip_e);
-    make_link_selector(document, links, alias_receiver_types()).apply_choice(*receiver_combo_.widget);
-}
-
-void node_alias_generic_sip_t::properties_t::on_receiver_chosen()
+void node_alias_generic_sip_t::properties_t::on_receiver_changed()
 {
     if (!document_ || !vertex_ || !document_->plant_.contains(vertex_))
         return;
@@ -369,7 +299,7 @@ void node_alias_generic_sip_t::properties_t::on_receiver_chosen()
     if (!dynamic_cast<const node_alias_generic_sip_t*>(&document.plant_.data(vertex)))
         return;
     user_page_set_text(account_edit_, std::wstring());
-    apply_receiver_choice(document, vertex);
+    apply_receiver_choice(receiver_combo_, document, vertex);
     const node_addressable_t* receiver = alias_receiver(document.plant_, vertex);
     const auto& alias = dynamic_cast<const node_alias_generic_sip_t&>(document.plant_.data(vertex));
     if (!receiver) {
@@ -406,13 +336,7 @@ void node_user_marlo_sip_t::properties_t::apply(node_user_marlo_sip_t& copy, doc
                                                 vertex_handle_t vertex)
 {
     node_user_marlo_properties_t::apply(copy, document, vertex);
-    user_page_apply_account(*this, copy, document, vertex, account_duplicate_check(document, vertex));
-}
-
-doc::text_check_t node_user_marlo_sip_t::properties_t::account_duplicate_check(const doc::document_t& document,
-                                                                               vertex_handle_t vertex) const
-{
-    return receiver_account_check(document, vertex);
+    properties_account_aspect_t::apply(copy, document, vertex);
 }
 
 // ---- porter ------------------------------------------------------------------------------------------------
@@ -427,14 +351,14 @@ void node_porter_t::properties_t::add_controls(gui::container_t& container, doc:
 void node_porter_t::properties_t::show(node_porter_t& node, doc::document_t& document, vertex_handle_t vertex)
 {
     node_user_marlo_properties_t::show(node, document, vertex);
-    doc::show_text_field(user_page_account_username(&node.username_, username_label_, document.plant_, vertex),
+    doc::show_text_field(doc::make_text_field_binding(&node.username_, username_label_.widget, account_username_check(document, vertex)),
                          username_edit_.widget);
 }
 
 void node_porter_t::properties_t::apply(node_porter_t& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     node_user_marlo_properties_t::apply(copy, document, vertex);
-    doc::commit_text_field(user_page_account_username(&copy.username_, username_label_, document.plant_, vertex),
+    doc::commit_text_field(doc::make_text_field_binding(&copy.username_, username_label_.widget, account_username_check(document, vertex)),
                            username_edit_.widget);
 }
 
@@ -455,44 +379,40 @@ void node_porters_group_t::properties_t::add_controls(gui::container_t& containe
 
 void node_porters_group_t::properties_t::update_controls()
 {
-    user_page_show_row(strategy_label_, strategy_combo_, porter_group_);
+    show_row(strategy_label_, strategy_combo_, group_);
     int strategy = -1;
     const bool round_robin = strategy_combo_.widget && gui::get_chosen_value(*strategy_combo_.widget, strategy) &&
                              strategy == user_page_round_robin_memory;
-    user_page_show_row(step_ring_label_, step_ring_edit_, round_robin);
-}
-
-void node_porters_group_t::properties_t::show_call_mode_row(const node_porters_group_t& node)
-{
-    porter_group_ = ip_type_key(node) == user_page_porter_group_key;
-    user_page_enable(call_mode_combo_, node.transmissionCallModeEnable_);
+    show_row(step_ring_label_, step_ring_edit_, round_robin);
 }
 
 void node_porters_group_t::properties_t::show(node_porters_group_t& node, doc::document_t& document,
                                               vertex_handle_t vertex)
 {
     node_user_marlo_properties_t::show(node, document, vertex);
-    user_page_fill(strategy_combo_, porters_group_strategy_entries, static_cast<int>(node.strategy_));
+    user_page_fill(strategy_combo_, porters_group_strategies, static_cast<int>(node.strategy_));
     doc::show_int_field(doc::make_int_field_binding(&node.rrmemory_timeout_, step_ring_label_.widget,
-                                                    user_page_ring_times),
+                                                    ip_ring_time_range),
                         step_ring_edit_.widget);
-    show_call_mode_row(node);
-    user_page_fill(call_mode_combo_, transfer_call_mode_entries, node.enable_parallel_calls_ ? 1 : 0);
-    user_page_show_row(call_mode_label_, call_mode_combo_, !porter_group_);
+    group_ = ip_type_key(node) == user_page_porter_group_key;
+    user_page_enable(call_mode_combo_, node.transmissionCallModeEnable_);
+    user_page_fill(call_mode_combo_, porters_group_call_modes, node.enable_parallel_calls_ ? 1 : 0);
+    show_row(call_mode_label_, call_mode_combo_, !group_);
 }
 
 void node_porters_group_t::properties_t::apply(node_porters_group_t& copy, doc::document_t& document,
                                                vertex_handle_t vertex)
 {
     node_user_marlo_properties_t::apply(copy, document, vertex);
-    copy.strategy_ = static_cast<std::uint32_t>(user_page_value(strategy_combo_, porters_group_strategy_entries));
+    copy.strategy_ = static_cast<std::uint32_t>(user_page_value(strategy_combo_, porters_group_strategies));
     doc::commit_int_field(doc::make_int_field_binding(&copy.rrmemory_timeout_, step_ring_label_.widget,
-                                                      user_page_ring_times),
+                                                      ip_ring_time_range),
                           step_ring_edit_.widget);
-    show_call_mode_row(copy);
+    group_ = ip_type_key(copy) == user_page_porter_group_key;
+    user_page_enable(call_mode_combo_, copy.transmissionCallModeEnable_);
     if (call_mode_combo_.widget)
-        copy.enable_parallel_calls_ = user_page_value(call_mode_combo_, transfer_call_mode_entries) != 0;
-    user_page_show_row(call_mode_label_, call_mode_combo_, !porter_group_);
+        copy.enable_parallel_calls_ = user_page_value(call_mode_combo_, porters_group_call_modes) != 0;
+    show_row(call_mode_label_, call_mode_combo_, !group_);
 }
 
 // ---- installation ----------------------------------------------------------------------------------------

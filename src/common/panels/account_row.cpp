@@ -67,6 +67,7 @@ void properties_account_aspect_t::show_account(const std::wstring& name, bool vi
     set_edit_text(prefix_edit_, name.substr(0, sip_fixed_part_length));
     if (name.size() > sip_fixed_part_length)
         set_edit_text(suffix_edit_, name.substr(sip_fixed_part_length));
+    shown_suffix_ = gui::widget_text(suffix_edit_.widget);
     show_rows(visible);
 }
 
@@ -76,6 +77,8 @@ bool properties_account_aspect_t::apply_account(const plant_t& plant, vertex_han
     if (is_on_ip_block(plant, vertex))
         return false;
     const std::wstring suffix = gui::widget_text(suffix_edit_.widget);
+    if (keep_unchanged_row_ && suffix == shown_suffix_)
+        return false;
     if (!is_sip_suffix(suffix))
         throw doc::document_exception_simple_t(translate_string(L"SIP Username field must have *exactly* five digits"));
     const std::wstring before = name;

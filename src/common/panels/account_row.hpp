@@ -5,8 +5,11 @@
 //
 // A page part derives from properties_account_aspect_t, streams the row with
 // add_account_row and calls show and apply with the node whose SIP user name it edits (a
-// class with format_address() and set_account(text)). The check that the new name is not
-// taken is the deriving page's (account_duplicate_check).
+// class with format_address() and set_account(text) or exchange_account(text)). The check
+// that the new name is not taken is the deriving page's (account_duplicate_check). A page
+// that sets keep_unchanged_row_ leaves the name alone, unchecked, while the typed part
+// still holds what show put there (a hidden row, or a name that does not end in five
+// digits, then never stops its apply).
 #include <string>
 
 #include "core/nodes.hpp"
@@ -41,6 +44,7 @@ public:
     void add_account_row(gui::container_t& container);
     // Shows or hides the label and both edits together.
     void show_rows(bool visible);
+    void set_row_visible(bool visible) { show_rows(visible); }
     // The row is shown for every device type but "sip_gw_ext".
     static bool is_account_shown(const node_named_t& node);
 
@@ -48,7 +52,7 @@ public:
     // any, into the other edit (a name of six characters or fewer leaves it as it is).
     void show_account(const std::wstring& name, bool visible);
     // Reads the row into `name` (the copy's current SIP user name). Nothing when the panel
-    // hangs on an IP block. The typed rest must be five digits, or the apply ends with a
+    // hangs on an IP block, nor (keep_unchanged_row_) while the typed part is as shown. The typed rest must be five digits, or the apply ends with a
     // document error; the fixed part followed by it is then checked with `taken` (a refusal
     // is reported naming the row, and the name stays). True when the name changed.
     bool apply_account(const plant_t& plant, vertex_handle_t vertex, std::wstring& name,
@@ -67,6 +71,11 @@ public:
     gui::edit_slot_t prefix_edit_;
 
 protected:
+    // Whether an unchanged typed part stores and checks nothing (the IP devices' pages).
+    bool keep_unchanged_row_ = false;
+    // The typed part as show_account left it.
+    std::wstring shown_suffix_;
+
     // The check of a new SIP user name against the other devices; none here.
     virtual doc::text_check_t account_duplicate_check(const doc::document_t& document, vertex_handle_t vertex) const;
 };
@@ -81,7 +90,11 @@ template <class Node>
 void properties_account_aspect_t::apply(Node& copy, doc::document_t& document, vertex_handle_t vertex)
 {
     std::wstring name = copy.format_address();
-    if (apply_account(document.plant_, vertex, name, account_duplicate_check(document, vertex)))
+    if (!apply_account(document.plant_, vertex, name, account_duplicate_check(document, vertex)))
+        return;
+    if constexpr (requires { copy.exchange_account(name); })
+        copy.exchange_account(name);
+    else
         copy.set_account(name);
 }
 

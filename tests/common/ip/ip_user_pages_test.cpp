@@ -14,7 +14,7 @@
 #include "core/document.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/ip_user_pages.hpp"
+#include "ip/ip_dialogs.hpp"
 #include "support/page_apply.hpp"
 
 using namespace ip_test;
@@ -160,6 +160,10 @@ TEST_F(ip_user_pages, untouched_pages_record_nothing)
     const auto generic = add<plant::node_receiver_sip_t>(L"generic-sip", L"G");
     at<plant::node_receiver_sip_t>(generic).account_ = L"00100112345";
     at<plant::node_receiver_sip_t>(generic).username_ = L"kept";
+    // A fixed name that does not end in five digits stays applicable while it is untouched.
+    const auto custom = add<plant::node_receiver_sip_t>(L"generic-sip", L"C");
+    at<plant::node_receiver_sip_t>(custom).account_ = L"custom-name";
+    at<plant::node_receiver_sip_t>(custom).enable_remote_commands_ = plant::node_receiver_sip_t::cmd_enabled_e;
     const auto pabx = add<plant::node_user_pabx_sip_t>(L"sip_gw_pabx", L"P");
     at<plant::node_user_pabx_sip_t>(pabx).username_ = L"pabx";
     at<plant::node_user_pabx_sip_t>(pabx).account_ = L"00200154321";
@@ -176,7 +180,7 @@ TEST_F(ip_user_pages, untouched_pages_record_nothing)
     const auto other_group = add<plant::node_porters_group_t>(L"user-ip", L"Gr2");
     at<plant::node_porters_group_t>(other_group).call_code_ = L"15";
 
-    for (vertex_handle_t v : {receiver, generic, pabx, alias, marlo, porter, group, other_group}) {
+    for (vertex_handle_t v : {receiver, generic, custom, pabx, alias, marlo, porter, group, other_group}) {
         const plant::vertex_data_t* before = &plant.data(v);
         SCOPED_TRACE(at<plant::node_named_t>(v).get_name());
         open(v);
@@ -298,6 +302,21 @@ TEST_F(ip_user_pages, sip_user_names_are_unique_among_the_compared_class)
         EXPECT_EQ(dynamic_cast<const plant::node_addressable_t&>(plant.data(c.vertex)).format_address(), c.account);
         EXPECT_EQ(messages(), c.message ? std::vector<std::wstring>{c.message} : std::vector<std::wstring>{});
     }
+}
+
+TEST_F(ip_user_pages, receiver_preview_click_reaches_the_preview_rule_with_its_vertex)
+{
+    test::restore_t<plant::preview_click_t> saved(plant::preview_click_hook());
+    std::vector<std::pair<vertex_handle_t, bool>> clicks;
+    plant::preview_click_hook() = [&](doc::document_t& d, vertex_handle_t v, gui::checkbox_t& box) {
+        EXPECT_EQ(&d, &document);
+        clicks.emplace_back(v, box.is_checked());
+    };
+    const auto v = add<plant::node_receiver_sip_t>(L"generic-sip", L"R");
+    at<plant::node_receiver_sip_t>(v).account_ = L"00100112345";
+    open(v);
+    ASSERT_TRUE(window().checkbox(L"Preview enabled").toggle());
+    EXPECT_EQ(clicks, (std::vector<std::pair<vertex_handle_t, bool>>{{v, true}}));
 }
 
 // ---- PABX SIP user ---------------------------------------------------------------------------------
