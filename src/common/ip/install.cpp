@@ -28,6 +28,7 @@ void install_ip()
     install_ip_menus();
     gui::install_restore_dialog();
     install_ip_connect();
+    install_ip_user_pages();
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
 }
