@@ -93,8 +93,8 @@ struct ip_devices_run : ::testing::Test, e2e::program_run_t {
         doc::save_document_file(*document, plant_file.wstring());
     }
 
-    // Starts the emulator on TCP (127.0.0.1 unless `address` names another loopback address)
-    // with `options`, recording what it takes, and points the gateways' port at it.
+    // Starts the emulator on TCP 127.0.0.1 with `options`, recording what it takes, and points
+    // the gateways' port at it.
     void start_tcp_emulator(std::vector<std::string> options)
     {
         options.insert(options.end(), {"--record-values", values.string()});
