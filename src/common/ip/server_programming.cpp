@@ -79,10 +79,7 @@ std::wstring app_remote_commands_unavailable_text()
 
 void post_capability_warning(net::programming_helper_t& helper, const std::wstring& text, const std::string& address)
 {
-    helper.post_to_gui([message = text + L". IP:" + from_utf8(address)] {
-        msg_box_t box(mb_ok_e);
-        box << message;
-    });
+    post_programming_warning(helper, text + L". IP:" + from_utf8(address));
 }
 
 void trace_ip_step(const char* text)

@@ -1,5 +1,6 @@
 #include "panel_catalogue/ip_upload.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,15 +32,6 @@ void trace_upload(const char* text)
     line.end_line();
 }
 
-// A message box shown on the GUI thread; the worker goes on at once.
-void post_warning(net::programming_helper_t& helper, std::wstring text)
-{
-    helper.post_to_gui([text = std::move(text)] {
-        msg_box_t box(mb_ok_e);
-        box << text;
-    });
-}
-
 // Writes the program version into the local file (private to the user) and gives the path.
 std::wstring write_local_version_file(const std::string& address)
 {
@@ -55,6 +47,19 @@ std::wstring write_local_version_file(const std::string& address)
 
 } // namespace
 
+void post_programming_warning(net::programming_helper_t& helper, std::wstring text)
+{
+    if (!opt::test_prog.value.empty()) {
+        std::fprintf(stderr, "%s\n", to_utf8(text).c_str());
+        std::fflush(stderr);
+        return;
+    }
+    helper.post_to_gui([text = std::move(text)] {
+        msg_box_t box(mb_ok_e);
+        box << text;
+    });
+}
+
 void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& panel, vertex_handle_t vertex,
                            const net::packet_t& archive, const plate_info_t::device_info_t& info)
 {
@@ -65,10 +70,10 @@ void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& p
     const std::wstring shown_address = from_utf8(address);
 
     if (!info.callmode && is_transfert_call_mode_enabled(plant))
-        post_warning(helper, translate_string(L"Parallel calls mode not availables") + L". IP:" + shown_address);
+        post_programming_warning(helper, translate_string(L"Parallel calls mode not availables") + L". IP:" + shown_address);
     if (info.serverless && panel.is_master() != 0 && !info.appremotecmds &&
         is_app_remote_cmd_configurations_enabled(plant))
-        post_warning(helper,
+        post_programming_warning(helper,
                      translate_string(L"App remote commands configuration mode not available") + L". IP:" + shown_address);
 
     std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_scp();
