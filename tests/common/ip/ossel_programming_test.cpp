@@ -223,6 +223,21 @@ TEST_F(ossel_programming, the_gateway_sends_the_call_programming_only_without_a_
     EXPECT_EQ(count(values, ids::call_programming), 0);
 }
 
+TEST_F(ossel_programming, the_custom_sip_names_of_the_plant_follow_their_list_marker)
+{
+    const vertex_handle_t receiver = add<plant::node_receiver_sip_t>(root, L"generic-sip", L"Door phone");
+    auto& node = node_at<plant::node_receiver_sip_t>(*owned, receiver);
+    node.address_ = 0xD80005;
+    node.account_ = L"door-phone";
+    const std::vector<value_t> values = pool_of(false);
+    const std::string name = "door-phone";
+    const auto carries_name = [&](const value_t& v) {
+        return v.id == ids::custom_sip_name &&
+               std::search(v.bytes.begin(), v.bytes.end(), name.begin(), name.end()) != v.bytes.end();
+    };
+    EXPECT_EQ(std::count_if(values.begin(), values.end(), carries_name), 1);
+}
+
 // ---- rejections --------------------------------------------------------------------------------------
 
 TEST_F(ossel_programming, rejections_give_the_first_warning_their_condition_calls_for)
