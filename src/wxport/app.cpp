@@ -26,6 +26,8 @@
 #include "ip/install.hpp"
 #include "ip_catalogue/install.hpp"
 #include "discovery/install.hpp"
+#include "callserver/install.hpp"
+#include "firmware/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -176,6 +178,8 @@ void install_application_services()
     net::install_prog_pool_sender(); // program pools go through the programming engine
     net::details::install_password_services(); // the plant-password check and prompt of a run
     net::install_device_services(); // the single-device services and their menu entries
+    plant::install_callserver(); // the call-server database, address check, probe, log collector
+    plant::install_firmware(); // firmware versions and updates, in-system programming, resource scripts
     // Text size from the configuration, read once.
     gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
     // Errors escaping a callback: document errors roll back the open transaction.

@@ -1,0 +1,9 @@
+#include "callserver/install.hpp"
+
+namespace plant {
+
+void install_callserver()
+{
+}
+
+} // namespace plant

@@ -1,0 +1,9 @@
+#include "firmware/install.hpp"
+
+namespace plant {
+
+void install_firmware()
+{
+}
+
+} // namespace plant
