@@ -30,6 +30,8 @@
 #include "core/view.hpp"
 #include "gui/menus.hpp"
 #include "ip/ip_dialogs.hpp"
+#include "ip/ip_documents.hpp"
+#include "ip/ip_types.hpp"
 #include "ip/plant_backup.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -38,6 +40,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panels/ip_panels.hpp"
+#include "panels/root_updates.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
 #include "programming/program_commands.hpp"
@@ -131,6 +134,12 @@ std::vector<hook_row_t> program_hooks()
         // IP devices
         LZ_HOOK(net::plant_backup_document_filter(), 0),
         LZ_HOOK(plant::preview_click_hook(), 0),
+        LZ_HOOK(doc::ip_document_services().restore_plant, 0),
+        LZ_HOOK(doc::ip_document_services().connect, 0),
+        LZ_HOOK(doc::ip_type_hooks(doc::typeinfo::server_sip).make_build_wizard, 0),
+        LZ_HOOK(doc::ip_type_hooks(doc::typeinfo::user_ip).before_allocation, 0),
+        // panels (root updates)
+        LZ_HOOK(plant::root_update_copy(), 0),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 0),
         LZ_HOOK(plant::module_customization_services().vocal_message, 28),
