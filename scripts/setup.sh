@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssh-server openssh-client sqlite3 libsqlite3-dev expat
   zip unzip bzip2 x11-utils x11-apps xdotool python3 gettext
+  fonts-dejavu-core unicode-data python3-fonttools
 )
 
 missing=()
