@@ -7,10 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <fstream>
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "firmware/bitmap_file.hpp"
 #include "firmware/font_hinter.hpp"
 #include "firmware/unicode_tables.hpp"
 #include "shell/options.hpp"
@@ -117,49 +117,14 @@ private:
     bool italic_;
 };
 
-void put_le16(std::ofstream& out, unsigned v)
-{
-    out.put(static_cast<char>(v & 0xFF));
-    out.put(static_cast<char>(v >> 8 & 0xFF));
-}
-
-void put_le32(std::ofstream& out, unsigned v)
-{
-    put_le16(out, v & 0xFFFF);
-    put_le16(out, v >> 16);
-}
-
 // The glyph preview: the cell's width x 16, white, the inked pixels of a 1-bit glyph black.
 void save_glyph_preview(const glyph_image_t& image, int cell_width, char32_t code, int bits)
 {
-    const unsigned row_bytes = (static_cast<unsigned>(cell_width) * 3 + 3) & ~3u;
-    const unsigned size = row_bytes * cell_rows;
-    std::vector<unsigned char> pixels(size, 0xFF);
-    if (bits == 1)
-        for (int row = 0; row < image.rows && row < cell_rows; ++row)
-            for (int x = 0; x < image.width && x < cell_width; ++x)
-                if (image.levels[static_cast<std::size_t>(row * image.width + x)] != 0) {
-                    // Rows are stored bottom-up.
-                    unsigned char* p = &pixels[(cell_rows - 1 - row) * row_bytes + static_cast<unsigned>(x) * 3];
-                    p[0] = p[1] = p[2] = 0;
-                }
-    std::ofstream out(std::to_string(static_cast<std::uint32_t>(code)) + ".bmp", std::ios::binary);
-    out.write("BM", 2);
-    put_le32(out, 54 + size);
-    put_le32(out, 0);
-    put_le32(out, 54);
-    put_le32(out, 40);
-    put_le32(out, static_cast<unsigned>(cell_width));
-    put_le32(out, cell_rows);
-    put_le16(out, 1);
-    put_le16(out, 24);
-    put_le32(out, 0);
-    put_le32(out, size);
-    put_le32(out, 2835);
-    put_le32(out, 2835);
-    put_le32(out, 0);
-    put_le32(out, 0);
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    save_black_and_white_bmp(std::to_string(static_cast<std::uint32_t>(code)) + ".bmp", cell_width, cell_rows,
+                             [&](int x, int y) {
+                                 return bits == 1 && x < image.width && y < image.rows &&
+                                        image.levels[static_cast<std::size_t>(y * image.width + x)] != 0;
+                             });
 }
 
 int cell_width_of(const glyph_image_t& image)

@@ -2,10 +2,6 @@
 // and real rendering with FreeType and DejaVu Sans.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SFNT_NAMES_H
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,22 +12,15 @@
 #include "core/commands.hpp"
 #include "firmware/font_hinter.hpp"
 #include "firmware/glyph_font.hpp"
+#include "font_versions.hpp"
+#include "hex_text.hpp"
 #include "shell/options.hpp"
 
 namespace {
 
 using runs_t = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-std::string hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string text;
-    char buffer[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(buffer, sizeof buffer, text.empty() ? "%02X" : " %02X", b);
-        text += buffer;
-    }
-    return text;
-}
+using fwtest::hex;
 
 // A glyph source whose glyphs and coverage the test sets.
 class fake_source_t : public resources::glyph_source_t {
@@ -175,44 +164,15 @@ TEST(font_hinter, the_installed_fonts_are_truetype_records_with_bit_127)
     EXPECT_TRUE(dejavu) << "fonts-dejavu-core is not installed";
 }
 
-// The version text (name 5) of a font file.
-std::string version_of(const std::string& file)
-{
-    std::string text;
-    FT_Library library;
-    FT_Face face;
-    if (FT_Init_FreeType(&library) != 0)
-        return text;
-    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
-        for (FT_UInt i = 0; i < FT_Get_Sfnt_Name_Count(face) && text.empty(); ++i) {
-            FT_SfntName name;
-            if (FT_Get_Sfnt_Name(face, i, &name) == 0 && name.name_id == 5 && name.platform_id == 1)
-                text.assign(reinterpret_cast<const char*>(name.string), name.string_len);
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return text;
-}
-
 // Real glyphs of DejaVu Sans 2.37 through FreeType 2.12.1. Other versions draw other pixels:
 // the test says which version differs instead of comparing them.
 TEST(font_render, dejavu_sans_at_height_20_width_6)
 {
-    FT_Library library;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Int major, minor, patch;
-    FT_Library_Version(library, &major, &minor, &patch);
-    FT_Done_FreeType(library);
-    if (major != 2 || minor != 12 || patch != 1)
-        GTEST_SKIP() << "FreeType " << major << "." << minor << "." << patch << " is not 2.12.1";
+    if (const std::string why = fonttest::why_pixels_differ(); !why.empty())
+        GTEST_SKIP() << why;
     const std::vector<resources::font_record_t> fonts = resources::list_system_fonts();
     resources::font_hinter_imp_t hinter(fonts);
-    const resources::font_record_t* dejavu = hinter.find_chosen(L"DejaVu Sans");
-    ASSERT_NE(dejavu, nullptr) << "fonts-dejavu-core is not installed";
-    const std::string font_version = version_of(dejavu->file);
-    if (font_version.rfind("Version 2.37", 0) != 0)
-        GTEST_SKIP() << "DejaVu Sans is " << font_version << ", not 2.37";
+    ASSERT_NE(hinter.find_chosen(L"DejaVu Sans"), nullptr) << "fonts-dejavu-core is not installed";
     std::map<std::uint32_t, std::vector<std::uint8_t>> written;
     const auto writer = [&](std::uint32_t address, const std::uint8_t* data, std::size_t length) {
         written[address].assign(data, data + length);
