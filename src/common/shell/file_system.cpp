@@ -441,6 +441,36 @@ std::optional<fs::path> resolve_inside(const std::wstring& root, const std::wstr
     return target;
 }
 
+// A missing file of a folder package is looked for under a name equal ignoring the case
+// of a-z in the same folder (scripts name their files upper-cased, as archives compare
+// names): the first such entry in name order, when it still lies inside the root.
+std::optional<fs::path> with_case_fallback(const std::wstring& root, const std::wstring& name)
+{
+    auto path = resolve_inside(root, name);
+    std::error_code ec;
+    if (!path || fs::exists(*path, ec))
+        return path;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string wanted = lower(path->filename().string());
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(path->parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted)
+            matches.push_back(it->path());
+    if (matches.empty())
+        return path;
+    std::sort(matches.begin(), matches.end());
+    std::wstring relative = name;
+    const std::size_t cut = relative.find_last_of(L"/\\");
+    relative = (cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut + 1)) +
+               from_utf8(matches.front().filename().string());
+    return resolve_inside(root, relative);
+}
+
 std::wstring not_opened_message(const std::wstring& name)
 {
     return std::wstring(translate(L"Cannot open file ")) + get_file_name(name);
@@ -523,7 +553,7 @@ file_system_std_t::file_system_std_t(std::wstring root) : root_(std::move(root))
 
 std::string file_system_std_t::read_file(const std::wstring& name)
 {
-    const auto path = resolve_inside(root_, name);
+    const auto path = with_case_fallback(root_, name);
     if (!path)
         raise_document_error(format_t(translate(L"File name refused: %1")) % name);
     std::string content;
@@ -534,7 +564,7 @@ std::string file_system_std_t::read_file(const std::wstring& name)
 
 bool file_system_std_t::exists(const std::wstring& name)
 {
-    const auto path = resolve_inside(root_, name);
+    const auto path = with_case_fallback(root_, name);
     std::error_code ec;
     return path && fs::is_regular_file(*path, ec);
 }

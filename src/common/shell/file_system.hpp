@@ -76,6 +76,8 @@ private:
 // A folder on disk. Names are relative to the root ("\" counts as "/"); absolute
 // names, names with a drive, ".." parts and names that resolve outside the root
 // (through symbolic links too) are refused. An empty root stands for the current folder.
+// A file name that does not exist as written is looked for ignoring the case of a-z in its
+// folder (scripts upper-case the names they read, as archives compare them).
 class file_system_std_t : public file_system_t {
 public:
     explicit file_system_std_t(std::wstring root);

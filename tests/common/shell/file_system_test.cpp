@@ -149,6 +149,15 @@ TEST_F(file_system_test, folder_refuses_names_outside_its_root)
     EXPECT_EQ(folder.read_file(L"link_in/f.txt"), "inside");
     EXPECT_TRUE(folder.exists(L"./sub/f.txt"));
 
+    // A file name missing as written is found ignoring the case of a-z in its folder, never outside.
+    write_file(root_ / "root" / "sub" / "Sub.NCF", "upper");
+    EXPECT_EQ(folder.read_file(L"sub/SUB.NCF"), "upper");
+    EXPECT_EQ(folder.read_file(L"sub/sub.ncf"), "upper");
+    EXPECT_EQ(folder.read_file(L"sub/F.TXT"), "inside");
+    EXPECT_FALSE(folder.exists(L"SUB/f.txt")); // the folder part is taken as written
+    EXPECT_FALSE(folder.exists(L"sub/g.txt"));
+    EXPECT_FALSE(folder.exists(L"LINK_OUT/SECRET.TXT"));
+
     const std::wstring refused[] = {
         L"../outside/secret.txt", L"sub/../../outside/secret.txt", L"..\\outside\\secret.txt",
         wide((root_ / "outside" / "secret.txt").string()), L"C:secret.txt", L"\\outside\\secret.txt",
