@@ -119,7 +119,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().add_access_code_packets, 0),
         LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 0),
         LZ_HOOK(plant::catalogue_services().program_display_modules, 0),
-        LZ_HOOK(plant::catalogue_services().make_osd_text_image, 27),
+        LZ_HOOK(plant::catalogue_services().make_osd_text_image, 0),
         LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 26),
         LZ_HOOK(plant::catalogue_services().is_call_server, 0),
         LZ_HOOK(plant::catalogue_services().call_server_address, 0),
