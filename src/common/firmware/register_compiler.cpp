@@ -355,9 +355,9 @@ void program_t::mark(const std::string& name, std::vector<std::string>& visited)
 void program_t::add_entry_stubs()
 {
     for (std::size_t k = 0; k < exports.size(); ++k) {
-        char index[16];
-        std::snprintf(index, sizeof index, "%03zu", k);
-        const std::string name = std::string("\tunnamed") + index;
+        std::string index = std::to_string(k);
+        index.insert(0, index.size() < 3 ? 3 - index.size() : 0, '0');
+        const std::string name = "\tunnamed" + index;
         section_t stub;
         stub.add_word({3, 2});
         stub.add_reference(exports[k]);
