@@ -157,7 +157,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().close_trace_window, 0),
         LZ_HOOK(gui::main_window_services().discovery, 0),
         LZ_HOOK(gui::main_window_services().launch_designer, 0),
-        LZ_HOOK(gui::main_window_services().firmware_update, 27),
+        LZ_HOOK(gui::main_window_services().firmware_update, 0),
         LZ_HOOK(gui::main_window_services().modular_version, 0),
         LZ_HOOK(gui::main_window_services().corvane_sensor_data, 27),
         LZ_HOOK(gui::main_window_services().corvane_version, 27),

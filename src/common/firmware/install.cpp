@@ -1,7 +1,9 @@
 #include "firmware/install.hpp"
 
+#include "firmware/isp_dialog.hpp"
 #include "firmware/register_compiler.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "shell/main_window.hpp"
 
 namespace plant {
 
@@ -11,6 +13,8 @@ void install_firmware()
     catalogue_services().make_osd_text_image = [](std::vector<std::uint8_t>& image, const std::wstring& text) {
         image = vm::make_osd_text_image(text);
     };
+    // Device > Advanced > "FW update": in-system programming over a serial port.
+    gui::main_window_services().firmware_update = [] { gui::show_in_system_programming(); };
 }
 
 } // namespace plant
