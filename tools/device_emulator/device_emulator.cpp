@@ -3,17 +3,23 @@
 //
 //   device_emulator --pty [--<command> [value]]...
 //   device_emulator --tcp <port> [--tcp-address <a.b.c.d>] [--<command> [value]]...
+//   device_emulator --isp stm32|lpc
+//
+// --isp serves a chip maker's boot loader on a pseudo-terminal (isp_bootloader.hpp) for
+// in-system programming; its one command, "stats", answers "ok flash <bytes> went <0|1>".
 //
 // The first line written to standard output is the pseudo-terminal's slave path, or the TCP
 // port listened on (useful with port 0). Every line read from standard input afterwards is a
 // command (emulator_core.hpp lists them); each is answered with one line, "ok" or
 // "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
 #include "emulator_core.hpp"
+#include "isp_bootloader.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -24,6 +30,7 @@
 namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--tcp-address <a.b.c.d>]) [--<command> [value]]...\n"
+                              "       device_emulator --isp stm32|lpc\n"
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device, tarn-silent-after,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
@@ -60,7 +67,7 @@ void on_ending_signal(int)
 }
 
 // Reads command lines until the input ends or a signal in `signal_fd` arrives.
-void run_commands(emu::emulator_t& emulator, int signal_fd)
+void run_commands(const std::function<std::string(const std::string&)>& command, int signal_fd)
 {
     std::string pending;
     for (;;) {
@@ -86,7 +93,7 @@ void run_commands(emu::emulator_t& emulator, int signal_fd)
             pending.erase(0, end + 1);
             if (line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
-            answer(emulator.command(line));
+            answer(command(line));
         }
         if (pending.size() > 64 * 1024)
             pending.clear(); // not a command line
@@ -120,6 +127,7 @@ int main(int argc, char** argv)
     }
     bool pty = false;
     int port = -1;
+    std::string isp;
     std::string tcp_address = "127.0.0.1";
     emu::settings_t settings;
     for (std::size_t i = 0; i < args.size();) {
@@ -129,7 +137,11 @@ int main(int argc, char** argv)
         std::string line = name;
         for (++i; i < args.size() && args[i].rfind("--", 0) != 0; ++i)
             line += " " + args[i];
-        if (name == "pty") {
+        if (name == "isp") {
+            isp = line.size() > 4 ? line.substr(4) : std::string();
+            if (isp != "stm32" && isp != "lpc")
+                return fail("--isp needs stm32 or lpc");
+        } else if (name == "pty") {
             pty = line == "pty";
             if (!pty)
                 return fail("--pty takes no value");
@@ -156,6 +168,22 @@ int main(int argc, char** argv)
                 return fail("--" + name + " is a command for standard input only");
         }
     }
+    if (!isp.empty()) {
+        try {
+            emu::isp_bootloader_t chip(isp == "stm32" ? emu::isp_bootloader_t::kind_e::stm32
+                                                       : emu::isp_bootloader_t::kind_e::lpc);
+            answer(chip.open_pty());
+            run_commands([&chip](const std::string& line) -> std::string {
+                if (line != "stats")
+                    return "error: unknown command";
+                return "ok flash " + std::to_string(chip.flash().size()) + " went " + (chip.went() ? "1" : "0");
+            }, signal_fd);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        ::close(signal_fd);
+        return 0;
+    }
     if (pty == (port >= 0))
         return fail(std::string("give either --pty or --tcp <port>\n") + usage);
 
@@ -166,7 +194,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    run_commands(*emulator, signal_fd);
+    run_commands([&emulator](const std::string& line) { return emulator->command(line); }, signal_fd);
     emulator->stop();
     ::close(signal_fd);
     return 0;

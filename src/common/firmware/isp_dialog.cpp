@@ -46,6 +46,7 @@ dialog_in_system_programming_t::~dialog_in_system_programming_t()
 
 void dialog_in_system_programming_t::build_content(container_t& c)
 {
+    c.factory().set_title(translate(L"FW update"));
     label_slot_t port_label(translate(L"Serial port:"));
     label_slot_t speed_label(translate(L"Speed:"));
     label_slot_t file_label(translate(L"File:"));
