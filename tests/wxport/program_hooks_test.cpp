@@ -160,7 +160,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().firmware_update, 0),
         LZ_HOOK(gui::main_window_services().modular_version, 0),
         LZ_HOOK(gui::main_window_services().corvane_sensor_data, 27),
-        LZ_HOOK(gui::main_window_services().corvane_version, 27),
+        LZ_HOOK(gui::main_window_services().corvane_version, 0),
         LZ_HOOK(gui::main_window_services().injection, 27),
         LZ_HOOK(gui::main_window_services().check_addresses, 0),
         LZ_HOOK(gui::main_window_services().address_reports, 0),

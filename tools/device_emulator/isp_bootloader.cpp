@@ -1,10 +1,7 @@
 #include "isp_bootloader.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -25,55 +22,10 @@ std::uint8_t xor_of(const std::uint8_t* bytes, std::size_t count, std::uint8_t s
 
 } // namespace
 
-isp_bootloader_t::isp_bootloader_t(kind_e kind) : kind_(kind) {}
-
-isp_bootloader_t::~isp_bootloader_t()
-{
-    running_ = false;
-    if (thread_.joinable())
-        thread_.join();
-    if (master_ >= 0)
-        ::close(master_);
-    if (keeper_ >= 0)
-        ::close(keeper_);
-}
-
-std::string isp_bootloader_t::open_pty()
-{
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    char name[128];
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-        ::ptsname_r(master_, name, sizeof name) != 0)
-        throw std::runtime_error("pseudo-terminal");
-    // Kept open so the terminal survives the host's close and its settings can be read.
-    keeper_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios raw{};
-    if (keeper_ < 0 || ::tcgetattr(keeper_, &raw) != 0)
-        throw std::runtime_error(std::string("open ") + name);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(keeper_, TCSANOW, &raw);
-    running_ = true;
-    thread_ = std::thread([this] { serve(); });
-    return name;
-}
-
-termios isp_bootloader_t::settings() const
-{
-    termios t{};
-    ::tcgetattr(keeper_, &t);
-    return t;
-}
-
 void isp_bootloader_t::set_erase_code(int sector, int code)
 {
     std::lock_guard lock(mutex_);
     erase_codes_[sector] = code;
-}
-
-std::vector<std::uint8_t> isp_bootloader_t::received() const
-{
-    std::lock_guard lock(mutex_);
-    return received_;
 }
 
 std::vector<std::string> isp_bootloader_t::lines() const
@@ -94,37 +46,8 @@ std::set<int> isp_bootloader_t::erased() const
     return erased_;
 }
 
-void isp_bootloader_t::serve()
-{
-    std::uint8_t buffer[512];
-    while (running_) {
-        pollfd fd{master_, POLLIN, 0};
-        if (::poll(&fd, 1, 20) <= 0)
-            continue;
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0)
-            take(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-void isp_bootloader_t::send(const std::string& bytes)
-{
-    if (silent_ || bytes.empty())
-        return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 void isp_bootloader_t::take(const std::uint8_t* bytes, std::size_t count)
 {
-    std::lock_guard lock(mutex_);
-    received_.insert(received_.end(), bytes, bytes + count);
     pending_.insert(pending_.end(), bytes, bytes + count);
     if (kind_ == kind_e::stm32)
         take_stm32();

@@ -13,32 +13,22 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <termios.h>
+#include "raw_pty.hpp"
 
 namespace emu {
 
-class isp_bootloader_t {
+class isp_bootloader_t : public raw_pty_device_t {
 public:
     enum class kind_e { stm32, lpc };
 
-    explicit isp_bootloader_t(kind_e kind);
-    ~isp_bootloader_t();
-    isp_bootloader_t(const isp_bootloader_t&) = delete;
-    isp_bootloader_t& operator=(const isp_bootloader_t&) = delete;
-
-    // Opens the pseudo-terminal and starts serving; returns the slave's path.
-    std::string open_pty();
-    // The terminal settings the host left on the port.
-    termios settings() const;
+    explicit isp_bootloader_t(kind_e kind) : kind_(kind) {}
+    ~isp_bootloader_t() override { stop(); }
 
     // ---- faults -------------------------------------------------------------------------------
-    void set_silent(bool silent) { silent_ = silent; }
     // STM32: the next n frames are answered with NACK.
     void set_nacks(int count) { nacks_ = count; }
     // LPC: "Synchronized" ends with a CR only, its LF sent a moment later.
@@ -53,34 +43,24 @@ public:
     void set_erase_code(int sector, int code);
 
     // ---- what it was sent ---------------------------------------------------------------------
-    std::vector<std::uint8_t> received() const;       // every byte, in order
     std::vector<std::string> lines() const;          // LPC: every command line, without CR LF
     std::map<std::uint32_t, std::uint8_t> flash() const;
     std::set<int> erased() const;                    // pages (STM32) or sectors (LPC)
     bool went() const { return went_; }              // STM32: a go command was taken
 
 private:
-    void serve();
-    void take(const std::uint8_t* bytes, std::size_t count);
-    void send(const std::string& bytes);
+    void take(const std::uint8_t* bytes, std::size_t count) override;
     void take_stm32();
     void take_lpc();
     void lpc_line(const std::string& line);
 
     kind_e kind_;
-    int master_ = -1;
-    int keeper_ = -1;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
-    mutable std::mutex mutex_;
-    std::vector<std::uint8_t> received_;
     std::vector<std::uint8_t> pending_;
     std::vector<std::string> lines_;
     std::map<std::uint32_t, std::uint8_t> flash_;
     std::map<std::uint32_t, std::uint8_t> ram_;
     std::set<int> erased_;
     std::map<int, int> erase_codes_;
-    std::atomic<bool> silent_{false};
     std::atomic<int> nacks_{0};
     std::atomic<bool> cr_only_sync_{false};
     std::atomic<int> crystal_echo_{-1};

@@ -1,5 +1,6 @@
 #include "firmware/install.hpp"
 
+#include "firmware/corvane_dialogs.hpp"
 #include "firmware/isp_dialog.hpp"
 #include "firmware/register_compiler.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
@@ -15,6 +16,8 @@ void install_firmware()
     };
     // Device > Advanced > "FW update": in-system programming over a serial port.
     gui::main_window_services().firmware_update = [] { gui::show_in_system_programming(); };
+    // Device > Advanced > " Corvane version": the panel's version over the programming port.
+    gui::main_window_services().corvane_version = [] { gui::show_corvane_version(); };
 }
 
 } // namespace plant

@@ -13,6 +13,7 @@
 #include "firmware/isp_lpc.hpp"
 #include "firmware/isp_targets.hpp"
 #include "hex_text.hpp"
+#include "virtual_clock.hpp"
 #include "isp_bootloader.hpp"
 #include "link/serial_port.hpp"
 
@@ -21,23 +22,7 @@ namespace {
 using fwtest::hex;
 using namespace std::chrono_literals;
 
-// Sleeps add up instead of passing; each look at the clock moves it on by `step` (about a port
-// read's time; more where a test waits out a silent device).
-class virtual_clock_t : public net::isp::clock_t {
-public:
-    explicit virtual_clock_t(std::chrono::milliseconds step = 25ms) : step_(step) {}
-    std::chrono::milliseconds now() override { return now_ += step_; }
-    void sleep(std::chrono::milliseconds d) override
-    {
-        slept += d;
-        now_ += d;
-    }
-    std::chrono::milliseconds slept{0};
-
-private:
-    std::chrono::milliseconds step_;
-    std::chrono::milliseconds now_{0};
-};
+using fwtest::virtual_clock_t;
 
 struct image_file_t {
     std::string path;
