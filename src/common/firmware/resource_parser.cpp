@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -298,7 +299,24 @@ std::wstring parser_t::current_file_name() const {
 }
 
 std::string parser_t::read_file(const std::wstring& name) {
-    return file_system_->read_file(name);
+    // A package's files are small; a larger one is refused like a missing one. A folder's file
+    // is measured before it is read.
+    const auto refuse = [&name] {
+        vfs::raise_document_error(std::wstring(translate(L"Cannot open file ")) + vfs::get_file_name(name));
+    };
+    if (const auto* folder = dynamic_cast<const vfs::file_system_std_t*>(file_system_.get())) {
+        std::wstring relative = name;
+        std::replace(relative.begin(), relative.end(), L'\\', L'/');
+        std::error_code error;
+        const auto path = std::filesystem::path(to_utf8(folder->root().empty() ? relative : folder->root() + L"/" + relative));
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size > max_package_file_size)
+            refuse();
+    }
+    std::string content = file_system_->read_file(name);
+    if (content.size() > max_package_file_size)
+        refuse();
+    return content;
 }
 
 // ---- the sender -------------------------------------------------------------------------------

@@ -53,7 +53,8 @@ public:
     int current_offset() const;
     std::wstring current_file_name() const;
     std::size_t frame_count() const { return frames_.size(); }
-    // The file system's read of the name, unchanged.
+    // The file system's read of the name, unchanged; a file above max_package_file_size is
+    // refused with the file system's "Cannot open file " + name.
     std::string read_file(const std::wstring& name);
     vfs::file_system_t& file_system() { return *file_system_; }
 
@@ -68,6 +69,8 @@ private:
 
 // The most script files running inside each other (deeper file commands fail).
 constexpr std::size_t max_script_depth = 32;
+// The largest file a script reads from its package.
+constexpr std::size_t max_package_file_size = std::size_t(16) << 20;
 // The largest read command that reaches cmd_read.
 constexpr std::uint32_t max_read_size = 0x400000;
 // The line a Scheme error is reported at, from its byte position in the text: 1 + the line

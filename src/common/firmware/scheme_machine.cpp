@@ -6,7 +6,9 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -394,13 +396,15 @@ void* watchdog_entry(void* data) {
     return nullptr;
 }
 
-// Guile sets the process locale from the environment when it starts; the program keeps its own.
+// Guile starts on a thread of its own (the caller's thread, often the GUI thread, is never
+// registered with Guile's collector). It sets the process locale from the environment when it
+// starts; the program keeps its own.
 void start_guile_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* current = std::setlocale(LC_ALL, nullptr);
         const std::string saved = current ? current : "C";
-        scm_with_guile([](void*) -> void* { return nullptr; }, nullptr);
+        std::thread([] { scm_with_guile([](void*) -> void* { return nullptr; }, nullptr); }).join();
         std::setlocale(LC_ALL, saved.c_str());
     });
 }

@@ -2,7 +2,10 @@
 // the error reports, through a parser that records the operations it is asked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+
+#include "firmware/scheme_machine.hpp"
 
 #include "core/commands.hpp"
 #include "resource_script_support.hpp"
@@ -110,6 +113,9 @@ const script_case_t script_cases[] = {
     {"strings_end_at_their_first_zero_byte",
      {{L"script.txt", "(text 0 \"a\\x00;b\")(command 5 \"\\x01\\x82\\x1B\")(command 5 \"\\x01\\x00\\x02\")"}},
      "text a 0 @0; command 5 [01 82 1B] @0; command 5 [01] @0"},
+    {"a_string_beyond_one_byte_characters_is_a_scheme_error",
+     {{L"script.txt", "(text 0 \"a\")\n(text 1 (string (integer->char 1000)))\n(text 2 \"c\")"}},
+     "text a 0 @0 | Scheme error at line 2 in file script.txt"},
     {"utf8_texts_are_decoded", {{L"script.txt", "(text 0 \"\xC3\xA9t\xC3\xA9\")"}}, "text \xC3\xA9t\xC3\xA9 0 @0"},
 };
 
@@ -132,10 +138,17 @@ TEST(resource_parser, an_operation_error_passes_every_level_unchanged) {
               "file inner.txt 16 @0; bitmap logo.bmp 1 1 @16 | Unsupported bitmap format for file logo.bmp");
     EXPECT_EQ(parser.frame_count(), 2u) << "the frames of the failed levels stay";
 
-    // A script cannot catch it and go on.
-    failing_t catching({{L"script.txt", "(catch #t (lambda () (bitmap 1 \"x.bmp\")) (lambda args 0))\n"
+    // A script cannot catch it: its handler never runs (this one would loop until the budget).
+    auto limits = resources::get_scheme_limits();
+    const auto saved = limits;
+    limits.budget = std::chrono::seconds(20);
+    resources::set_scheme_limits(limits);
+    failing_t catching({{L"script.txt", "(catch #t (lambda () (bitmap 1 \"x.bmp\")) (lambda args (let l () (l))))\n"
                                         "(text 0 \"after\")"}});
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run_script(catching), "bitmap x.bmp 1 1 @0 | Unsupported bitmap format for file x.bmp");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the script's handler ran";
+    resources::set_scheme_limits(saved);
 }
 
 TEST(resource_parser, the_base_parser_does_nothing_and_answers_zero) {

@@ -341,6 +341,17 @@ TEST(resource_sender, a_folder_package_reads_only_inside_its_folder) {
     EXPECT_EQ(out.substr(0, 5), "in | ");
     EXPECT_EQ(out.find("secret\""), std::string::npos);
 
+    // A file above 16 MiB is refused before it is read, in a folder as in an archive.
+    {
+        std::ofstream big(folder / "pack" / "big.wav", std::ios::binary);
+        big.seekp((std::streamoff(16) << 20));
+        big.put('x');
+    }
+    folder_sender_t large(vfs::make_file_system_std(from_utf8((folder / "pack").string())));
+    EXPECT_EQ(run_script(large, L"big.wav"), " | Cannot open file big.wav");
+    EXPECT_EQ(send({{L"script.txt", "(sound 0 \"big.wav\")"}, {L"big.wav", std::string((16 << 20) + 1, 'x')}}),
+              " | Cannot open file big.wav");
+
     folder_sender_t missing(vfs::make_file_system_std(from_utf8((folder / "pack").string())));
     EXPECT_EQ(run_script(missing, L"none.txt"), " | Cannot open file none.txt");
     std::filesystem::remove_all(folder);

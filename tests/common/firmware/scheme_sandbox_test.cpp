@@ -61,6 +61,9 @@ const refused_t refused_forms[] = {
     {"resolve_module", "(resolve-module '(guile))"},
     {"set_of_a_shared_procedure", "(set! car 1)"},
     {"read_evaluation", "#.(+ 1 2)"},
+    // No mutation of data at all: shared objects (fluids, constants) stay as the program has them.
+    {"pair_mutation", "(set-car! (list 1) 2)"},
+    {"fluid_mutation", "(fluid-set! (make-fluid) 1)"},
     {"primitive_load", "(primitive-load \"/etc/passwd\")"},
     {"environment", "(getenv \"HOME\")"},
 };
@@ -86,6 +89,10 @@ TEST(scheme_sandbox, an_endless_loop_ends_through_the_budget) {
     recording_parser_t catching({{L"script.txt", "(let again () (catch #t (lambda () (let loop () (loop))) "
                                                  "(lambda args (again))))"}});
     EXPECT_EQ(run_script(catching), " | Scheme error at line 1 in file script.txt");
+
+    // Sleeping is interpretation time too.
+    recording_parser_t sleeping({{L"script.txt", "(text 0 \"a\")\n(sleep 100)"}});
+    EXPECT_EQ(run_script(sleeping), "text a 0 @0 | Scheme error at line 2 in file script.txt");
 
     // Nor does an included file: the budget is the whole run's, and the innermost file reports.
     recording_parser_t nested({{L"script.txt", "(file 0 \"inner.txt\")"}, {L"inner.txt", "\n(let loop () (loop))"}});
