@@ -1,5 +1,6 @@
 #include "firmware/scheme_machine.hpp"
 
+#include <gc/gc.h>
 #include <libguile.h>
 
 #include <array>
@@ -396,6 +397,11 @@ void* watchdog_entry(void* data) {
     return nullptr;
 }
 
+// Guile's heap holds only the scripts' data. The allocation limit is checked after each
+// collection, so one huge allocation (a make-vector of billions) would pass it: the heap is
+// capped, and such an allocation fails at once as a Scheme error.
+constexpr std::size_t guile_heap_cap = std::size_t(1) << 30;
+
 // Guile starts on a thread of its own (the caller's thread, often the GUI thread, is never
 // registered with Guile's collector). It sets the process locale from the environment when it
 // starts; the program keeps its own.
@@ -405,6 +411,7 @@ void start_guile_once() {
         const char* current = std::setlocale(LC_ALL, nullptr);
         const std::string saved = current ? current : "C";
         std::thread([] { scm_with_guile([](void*) -> void* { return nullptr; }, nullptr); }).join();
+        GC_set_max_heap_size(guile_heap_cap);
         std::setlocale(LC_ALL, saved.c_str());
     });
 }

@@ -103,8 +103,11 @@ TEST(scheme_sandbox, allocation_ends_through_the_limit) {
     recording_parser_t growing({{L"script.txt", "(text 0 \"a\")\n"
                                                 "(let loop ((kept '())) (loop (cons (make-vector 10000 0) kept)))"}});
     EXPECT_EQ(run_script(growing), "text a 0 @0 | Scheme error at line 2 in file script.txt");
-    recording_parser_t huge({{L"script.txt", "(make-vector 4000000000 0)"}});
-    EXPECT_EQ(run_script(huge), " | Scheme error at line 1 in file script.txt");
+    // One allocation far above the limit (1.6 GB) fails at once.
+    recording_parser_t huge({{L"script.txt", "(text 0 \"a\")\n(make-vector 200000000 0)"}});
+    EXPECT_EQ(run_script(huge), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+    recording_parser_t after({{L"script.txt", "(text (vector-length (make-vector 1000 0)) \"after\")"}});
+    EXPECT_EQ(run_script(after), "text after 1000 @0") << "the interpreter works on";
     recording_parser_t deep({{L"script.txt", "(define (f n) (+ 1 (f n)))\n(f 1)"}});
     EXPECT_EQ(run_script(deep), " | Scheme error at line 2 in file script.txt");
 }
