@@ -397,6 +397,24 @@ void* watchdog_entry(void* data) {
     return nullptr;
 }
 
+// The watchdog of an outermost run; stopped and joined at the latest when it goes.
+struct watchdog_t {
+    std::unique_ptr<budget_t> budget;
+    std::thread thread;
+
+    void stop() {
+        if (!thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(budget->mutex);
+            budget->stop = true;
+        }
+        budget->wake.notify_all();
+        thread.join();
+    }
+    ~watchdog_t() { stop(); }
+};
+
 // Guile's heap holds only the scripts' data. The allocation limit is checked after each
 // collection, so one huge allocation (a make-vector of billions) would pass it: the heap is
 // capped, and such an allocation fails at once as a Scheme error.
@@ -442,15 +460,14 @@ void scheme_machine_t::run(const std::string& text) const {
 
     // A run started by a command of another run shares that run's budget.
     run_frame_t* const served = serving;
-    std::unique_ptr<budget_t> own_budget;
-    std::thread watchdog;
+    watchdog_t watchdog;
     if (served) {
         frame.budget = served->budget;
     } else {
-        own_budget = std::make_unique<budget_t>();
-        own_budget->limit = get_scheme_limits().budget;
-        frame.budget = own_budget.get();
-        watchdog = std::thread([budget = own_budget.get()] { scm_with_guile(&watchdog_entry, budget); });
+        watchdog.budget = std::make_unique<budget_t>();
+        watchdog.budget->limit = get_scheme_limits().budget;
+        frame.budget = watchdog.budget.get();
+        watchdog.thread = std::thread([budget = frame.budget] { scm_with_guile(&watchdog_entry, budget); });
     }
 
     channel_t& channel = frame.channel;
@@ -492,15 +509,7 @@ void scheme_machine_t::run(const std::string& text) const {
     }
     serving = served;
     interpreter.join();
-
-    if (watchdog.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(own_budget->mutex);
-            own_budget->stop = true;
-        }
-        own_budget->wake.notify_all();
-        watchdog.join();
-    }
+    watchdog.stop();
 
     if (frame.host_error)
         std::rethrow_exception(frame.host_error);
