@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <exception>
 #include <mutex>
@@ -369,6 +371,64 @@ void* guile_entry(void* data) {
     return nullptr;
 }
 
+// ---- the interpreter threads ----------------------------------------------------------------
+
+// Threads that take Guile work (runs, watchdogs, the start-up) and never end: a thread leaving
+// the process while Guile's collector stops the world for another thread can make the
+// collector give up ("signals delivery fails") and abort the program. The pool grows to the
+// most runs and watchdogs alive at once (nested files included).
+class guile_threads_t {
+public:
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (jobs_.size() > idle_)
+            std::thread([this] { work(); }).detach();
+        else
+            wake_.notify_one();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            --idle_;
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t idle_ = 0;
+};
+
+guile_threads_t& guile_threads() {
+    static auto* threads = new guile_threads_t; // never destroyed: its threads outlive main()
+    return *threads;
+}
+
+// Runs the job on a Guile thread and waits for it.
+void run_on_guile_thread(const std::function<void()>& job) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    guile_threads().post([&] {
+        job();
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        wake.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait(lock, [&] { return done; });
+}
+
 // ---- the watchdog -------------------------------------------------------------------------
 
 void* wait_a_little(void* data) {
@@ -397,20 +457,29 @@ void* watchdog_entry(void* data) {
     return nullptr;
 }
 
-// The watchdog of an outermost run; stopped and joined at the latest when it goes.
+// The watchdog of an outermost run; stopped, and waited for, at the latest when it goes.
 struct watchdog_t {
     std::unique_ptr<budget_t> budget;
-    std::thread thread;
+    bool started = false;
+    bool ended = false; // under budget->mutex
 
-    void stop() {
-        if (!thread.joinable())
-            return;
-        {
+    void start() {
+        guile_threads().post([this] {
+            scm_with_guile(&watchdog_entry, budget.get());
             std::lock_guard<std::mutex> lock(budget->mutex);
-            budget->stop = true;
-        }
+            ended = true;
+            budget->wake.notify_all();
+        });
+        started = true;
+    }
+    void stop() {
+        if (!started)
+            return;
+        started = false;
+        std::unique_lock<std::mutex> lock(budget->mutex);
+        budget->stop = true;
         budget->wake.notify_all();
-        thread.join();
+        budget->wake.wait(lock, [this] { return ended; });
     }
     ~watchdog_t() { stop(); }
 };
@@ -428,7 +497,7 @@ void start_guile_once() {
     std::call_once(once, [] {
         const char* current = std::setlocale(LC_ALL, nullptr);
         const std::string saved = current ? current : "C";
-        std::thread([] { scm_with_guile([](void*) -> void* { return nullptr; }, nullptr); }).join();
+        run_on_guile_thread([] { scm_with_guile([](void*) -> void* { return nullptr; }, nullptr); });
         GC_set_max_heap_size(guile_heap_cap);
         std::setlocale(LC_ALL, saved.c_str());
     });
@@ -467,16 +536,15 @@ void scheme_machine_t::run(const std::string& text) const {
         watchdog.budget = std::make_unique<budget_t>();
         watchdog.budget->limit = get_scheme_limits().budget;
         frame.budget = watchdog.budget.get();
-        watchdog.thread = std::thread([budget = frame.budget] { scm_with_guile(&watchdog_entry, budget); });
+        watchdog.start();
     }
 
     channel_t& channel = frame.channel;
-    std::thread interpreter([&frame] {
+    guile_threads().post([&frame] {
         scm_with_guile(&guile_entry, &frame);
-        {
-            std::lock_guard<std::mutex> lock(frame.channel.mutex);
-            frame.channel.state = channel_t::state_e::done_e;
-        }
+        // The last touch of the frame: the caller may end the run once the lock is released.
+        std::lock_guard<std::mutex> lock(frame.channel.mutex);
+        frame.channel.state = channel_t::state_e::done_e;
         frame.channel.wake.notify_all();
     });
 
@@ -508,7 +576,6 @@ void scheme_machine_t::run(const std::string& text) const {
         channel.wake.notify_all();
     }
     serving = served;
-    interpreter.join();
     watchdog.stop();
 
     if (frame.host_error)
