@@ -1,0 +1,76 @@
+#pragma once
+// The Scheme machine that runs resource scripts (GNU Guile 3.0 behind a small interface).
+//
+// Each run evaluates one text in a fresh sandbox module: Guile's pure bindings (no files,
+// ports, processes, load, eval, module access or set!) and the commands bound for that run,
+// nothing else, so definitions never pass from one text to another. The text is read one
+// byte per character (ISO-8859-1), so strings hand back the script's bytes unchanged.
+//
+// A run is limited: an allocation limit and an evaluation budget (interpretation time only;
+// the time spent inside the bound commands does not count, and nested runs started by a
+// command share their outermost run's budget). Either limit ends the run like any other
+// Scheme error.
+//
+// C++ and Guile never unwind through each other: a command's C++ exception is carried across
+// the interpreter and rethrown by run() unchanged.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace resources {
+
+// A Scheme error (reader, evaluator, limits). position: the byte offset in the text after
+// the form being evaluated, or where the reader stopped.
+class scheme_error_t : public std::runtime_error {
+public:
+    explicit scheme_error_t(std::size_t position) : std::runtime_error("Scheme error"), position_(position) {}
+    std::size_t position() const noexcept { return position_; }
+
+private:
+    std::size_t position_;
+};
+
+// One argument of a command as the command sees it.
+struct scheme_value_t {
+    enum class kind_e { integer_e, string_e, other_e };
+    kind_e kind = kind_e::other_e;
+    // An exact integer, its low 32 bits as a signed number.
+    std::int32_t integer = 0;
+    // A string: its bytes up to the first zero byte.
+    std::string bytes;
+};
+using scheme_args_t = std::vector<scheme_value_t>;
+
+// A bound command: its result is a Scheme integer, or the empty list for nullopt.
+using scheme_command_t = std::function<std::optional<std::int32_t>(const scheme_args_t& args)>;
+
+// At most this many leading arguments reach a command; the rest are ignored.
+constexpr std::size_t scheme_max_args = 8;
+
+struct scheme_limits_t {
+    std::size_t allocation_bytes = std::size_t(64) << 20;
+    std::chrono::milliseconds budget = std::chrono::seconds(10);
+};
+// Process-wide limits of the runs that start afterwards; returns the previous ones (tests
+// shorten the budget).
+scheme_limits_t set_scheme_limits(const scheme_limits_t& limits);
+scheme_limits_t get_scheme_limits();
+
+class scheme_machine_t {
+public:
+    // Binds a command under a name for the runs of this machine (in binding order).
+    void bind(std::string name, scheme_command_t command);
+    // Evaluates the text form by form. Throws scheme_error_t for a Scheme error (the rest of
+    // the text is not evaluated) and what a command threw, unchanged.
+    void run(const std::string& text) const;
+
+private:
+    std::vector<std::pair<std::string, scheme_command_t>> commands_;
+};
+
+} // namespace resources

@@ -1,0 +1,176 @@
+// The resource scripts' sandbox: what a script cannot reach, the allocation limit and the
+// evaluation budget, and errors crossing between the commands and the interpreter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/commands.hpp"
+#include "firmware/scheme_machine.hpp"
+#include "gui/headless_factory.hpp"
+#include "resource_script_support.hpp"
+
+namespace {
+
+using namespace firmware_test;
+using namespace std::chrono_literals;
+
+// Shortens the budget for the test and puts the limits back afterwards.
+class limits_guard_t {
+public:
+    explicit limits_guard_t(std::chrono::milliseconds budget) {
+        auto limits = resources::get_scheme_limits();
+        limits.budget = budget;
+        saved_ = resources::set_scheme_limits(limits);
+    }
+    ~limits_guard_t() { resources::set_scheme_limits(saved_); }
+
+private:
+    resources::scheme_limits_t saved_;
+};
+
+struct refused_t {
+    const char* name;
+    const char* form;
+};
+
+class scheme_sandbox_refuses : public ::testing::TestWithParam<refused_t> {};
+
+// Each form sits on line 2 between two commands: the run ends there with the line report and
+// the form has no effect.
+TEST_P(scheme_sandbox_refuses, the_form_ends_the_run_at_its_line) {
+    const auto marker = std::filesystem::temp_directory_path() / "lz_sandbox_marker";
+    std::filesystem::remove(marker);
+    recording_parser_t parser({{L"script.txt", std::string("(text 0 \"before\")\n") + GetParam().form +
+                                                   "\n(text 0 \"after\")"}});
+    EXPECT_EQ(run_script(parser), "text before 0 @0 | Scheme error at line 2 in file script.txt");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the form ran";
+}
+
+const refused_t refused_forms[] = {
+    {"system", "(system \"touch /tmp/lz_sandbox_marker\")"},
+    {"open_input_file", "(open-input-file \"/etc/passwd\")"},
+    {"open_output_file", "(open-output-file \"/tmp/lz_sandbox_marker\")"},
+    {"load", "(load \"x\")"},
+    {"eval", "(eval 1 (interaction-environment))"},
+    {"private_module_access", "((@@ (guile) system) \"touch /tmp/lz_sandbox_marker\")"},
+    {"public_module_access", "((@ (guile) system) \"touch /tmp/lz_sandbox_marker\")"},
+    {"resolve_module", "(resolve-module '(guile))"},
+    {"set_of_a_shared_procedure", "(set! car 1)"},
+    {"read_evaluation", "#.(+ 1 2)"},
+    // No mutation of data at all: shared objects (fluids, constants) stay as the program has them.
+    {"pair_mutation", "(set-car! (list 1) 2)"},
+    {"fluid_mutation", "(fluid-set! (make-fluid) 1)"},
+    {"primitive_load", "(primitive-load \"/etc/passwd\")"},
+    {"environment", "(getenv \"HOME\")"},
+};
+
+INSTANTIATE_TEST_SUITE_P(forms, scheme_sandbox_refuses, ::testing::ValuesIn(refused_forms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(scheme_sandbox, shared_procedures_stay_intact_after_a_script_redefines_them) {
+    recording_parser_t first({{L"script.txt", "(define (car x) 99)(text (car '(5)) \"own\")"}});
+    EXPECT_EQ(run_script(first), "text own 99 @0");
+    recording_parser_t second({{L"script.txt", "(text (car '(5)) \"shared\")"}});
+    EXPECT_EQ(run_script(second), "text shared 5 @0");
+}
+
+TEST(scheme_sandbox, an_endless_loop_ends_through_the_budget) {
+    limits_guard_t guard(300ms);
+    recording_parser_t parser({{L"script.txt", "(text 0 \"a\")\n(let loop () (loop))\n(text 0 \"b\")"}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_script(parser), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    // Catching everything does not keep it going.
+    recording_parser_t catching({{L"script.txt", "(let again () (catch #t (lambda () (let loop () (loop))) "
+                                                 "(lambda args (again))))"}});
+    EXPECT_EQ(run_script(catching), " | Scheme error at line 1 in file script.txt");
+
+    // Sleeping is interpretation time too.
+    recording_parser_t sleeping({{L"script.txt", "(text 0 \"a\")\n(sleep 100)"}});
+    EXPECT_EQ(run_script(sleeping), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+
+    // Nor does an included file: the budget is the whole run's, and the innermost file reports.
+    recording_parser_t nested({{L"script.txt", "(file 0 \"inner.txt\")"}, {L"inner.txt", "\n(let loop () (loop))"}});
+    EXPECT_EQ(run_script(nested), "file inner.txt 0 @0 | Scheme error at line 2 in file inner.txt");
+}
+
+TEST(scheme_sandbox, allocation_ends_through_the_limit) {
+    recording_parser_t growing({{L"script.txt", "(text 0 \"a\")\n"
+                                                "(let loop ((kept '())) (loop (cons (make-vector 10000 0) kept)))"}});
+    EXPECT_EQ(run_script(growing), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+    // One allocation far above the limit (1.6 GB) fails at once.
+    recording_parser_t huge({{L"script.txt", "(text 0 \"a\")\n(make-vector 200000000 0)"}});
+    EXPECT_EQ(run_script(huge), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+    recording_parser_t after({{L"script.txt", "(text (vector-length (make-vector 1000 0)) \"after\")"}});
+    EXPECT_EQ(run_script(after), "text after 1000 @0") << "the interpreter works on";
+    recording_parser_t deep({{L"script.txt", "(define (f n) (+ 1 (f n)))\n(f 1)"}});
+    EXPECT_EQ(run_script(deep), " | Scheme error at line 2 in file script.txt");
+}
+
+// Time spent inside the commands does not count: a command that takes longer than the whole
+// budget leaves the script running.
+TEST(scheme_sandbox, time_inside_commands_does_not_count) {
+    limits_guard_t guard(300ms);
+    class slow_t : public recording_parser_t {
+    public:
+        using recording_parser_t::recording_parser_t;
+        void cmd_erase(int start, int end) override {
+            std::this_thread::sleep_for(500ms);
+            recording_parser_t::cmd_erase(start, end);
+        }
+    };
+    slow_t parser({{L"script.txt", "(erase 1 2)(erase 3 4)(text 0 \"done\")"}});
+    EXPECT_EQ(run_script(parser), "erase 1 2 @0; erase 3 4 @0; text done 0 @0");
+}
+
+// "wait" shows its message as written in a dialog the user cannot close, for the seconds asked;
+// its time does not count against the budget.
+TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
+    limits_guard_t guard(300ms);
+    gui::headless::environment_t env;
+    env.set_modal_timeout(5000ms);
+    const std::vector<std::wstring> expected{L"Flashing...", L"Please wait...", L"Please wait..."};
+    std::vector<std::wstring> titles;
+    std::vector<int> kinds;
+    env.on_every_modal([&](gui::headless::window_t& w) {
+        const std::wstring& title = expected.at(titles.size());
+        EXPECT_NO_THROW(w.label(title));
+        titles.push_back(title);
+        kinds.push_back(w.dialog_kind());
+        EXPECT_TRUE(env.pump_until([&] { return w.is_ended(); }, 5000ms));
+    });
+    recording_parser_t parser({{L"script.txt", "(wait \"Flashing...\" 1)(wait)(wait 3)(text 0 \"done\")"}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_script(parser), "text done 0 @0");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3s) << "three waits of one second";
+    EXPECT_EQ(titles.size(), 3u);
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0}));
+}
+
+// Runs on several threads at once keep their own budgets and modules.
+TEST(scheme_sandbox, runs_on_two_threads_stay_apart) {
+    limits_guard_t guard(300ms);
+    std::string looping;
+    std::string counting;
+    std::thread a([&] {
+        recording_parser_t parser({{L"script.txt", "(let loop () (loop))"}});
+        looping = run_script(parser);
+    });
+    std::thread b([&] {
+        recording_parser_t parser(
+            {{L"script.txt", "(define (count n) (if (< n 2000) (begin (text n \"n\") (count (+ n 1)))))(count 0)"}});
+        counting = run_script(parser);
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(looping, " | Scheme error at line 1 in file script.txt");
+    EXPECT_NE(counting.find("text n 1999 @0"), std::string::npos);
+    EXPECT_EQ(counting.find("|"), std::string::npos) << counting.substr(counting.size() - 80);
+}
+
+} // namespace
