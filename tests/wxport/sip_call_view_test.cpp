@@ -141,7 +141,11 @@ TEST_F(sip_call_view_test, sip_call_on_a_user_and_on_a_panel_starts_the_probe_wi
     ASSERT_TRUE(window_->open_file(from_utf8(write_plant("probe.quor-zefra", false))));
     EXPECT_TRUE(duplicate_boxes().empty());
     const std::string out = folder_ + "/probe.txt";
-    ::setenv("LZ_FAKE_PROBE_OUT", out.c_str(), 1);
+    // The probe inherits the environment: it writes where the test reads.
+    struct probe_output_t {
+        explicit probe_output_t(const std::string& path) { ::setenv("LZ_FAKE_PROBE_OUT", path.c_str(), 1); }
+        ~probe_output_t() { ::unsetenv("LZ_FAKE_PROBE_OUT"); }
+    } probe_output(out);
     const struct {
         const wchar_t* node;
         std::vector<std::string> lines;
@@ -157,7 +161,6 @@ TEST_F(sip_call_view_test, sip_call_on_a_user_and_on_a_panel_starts_the_probe_wi
         action();
         EXPECT_EQ(read_lines(out), c.lines) << to_utf8(c.node);
     }
-    ::unsetenv("LZ_FAKE_PROBE_OUT");
     EXPECT_TRUE(wxtest::messages().empty());
 }
 
