@@ -208,6 +208,8 @@ void pick(gui::combo_t* combo, int index)
 TEST_F(wx_modular_drop, the_pages_of_panels_and_modules_open_from_the_devices_view)
 {
     ASSERT_TRUE(open("modular_tarn.quor-tarn", 1020));
+    // Its panels have no addresses yet (all 0): opening it reports them as duplicated.
+    EXPECT_EQ(wxtest::take_duplicated_address_boxes(), 1u);
     ASSERT_TRUE(select("plate-pavroa"));
     EXPECT_NE(dynamic_cast<plant::property_node_t<plant::node_modular_tarn_t>*>(view_->page()), nullptr);
     shot("pavro_page_view");
@@ -220,7 +222,7 @@ TEST_F(wx_modular_drop, the_pages_of_panels_and_modules_open_from_the_devices_vi
     ASSERT_TRUE(select("CAN RFID"));
     EXPECT_NE(dynamic_cast<plant::node_modular_can_chain_t::properties_t*>(view_->page()), nullptr);
     shot("can_module_page_view");
-    EXPECT_TRUE(wxtest::messages().empty());
+    EXPECT_TRUE(wxtest::messages().empty()) << to_utf8(wxtest::messages().front().text);
 }
 
 // A Kelvane panel's Lidra keypad: "Virtual Keyboard" and "2 pages - 10 buttons" on its page

@@ -100,11 +100,11 @@ std::vector<hook_row_t> program_hooks()
         // programming
         LZ_HOOK(net::run_services().run_default, 0),
         LZ_HOOK(net::run_services().run_set_password, 0),
-        LZ_HOOK(net::run_services().check_duplicated_addresses, 26),
+        LZ_HOOK(net::run_services().check_duplicated_addresses, 0),
         LZ_HOOK(net::run_services().collect_service_pin, 0),
         LZ_HOOK(net::run_services().show_device_version, 27),
         LZ_HOOK(net::run_services().show_modular_version, 27),
-        LZ_HOOK(net::run_services().launch_sip_call, 26),
+        LZ_HOOK(net::run_services().launch_sip_call, 0),
         LZ_HOOK(net::run_services().send_resource_archive, 28),
         LZ_HOOK(net::details::password_services().check, 0),
         LZ_HOOK(net::details::password_services().ask, 0),
@@ -120,7 +120,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 0),
         LZ_HOOK(plant::catalogue_services().program_display_modules, 0),
         LZ_HOOK(plant::catalogue_services().make_osd_text_image, 0),
-        LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 26),
+        LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 0),
         LZ_HOOK(plant::catalogue_services().is_call_server, 0),
         LZ_HOOK(plant::catalogue_services().call_server_address, 0),
         LZ_HOOK(plant::catalogue_services().write_server_database, 26),
@@ -220,13 +220,13 @@ TEST_F(program_hooks_test, every_hook_is_installed_or_named_with_the_step_that_f
 
 // ---- the context menus --------------------------------------------------------------------------
 
-// The entries of a later step: the label and the hook whose installation binds it.
+// The entries of a later step: the label and the step whose hook binds it (0: bound now).
 struct later_entry_t {
     const wchar_t* label;
     int step;
 };
 const later_entry_t later_entries[] = {
-    {L"Check duplicated addresses", 26}, {L"SIP Call...", 26},     {L"Take the capsa", 28},
+    {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 28},
     {L"Firmware update", 27},            {L"Firmware version", 27},   {L"Install vocal message", 28},
     {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
@@ -235,7 +235,7 @@ bool is_later(const std::wstring& label)
 {
     for (const later_entry_t& entry : later_entries)
         if (label == entry.label)
-            return true;
+            return entry.step > 0;
     return false;
 }
 
@@ -402,7 +402,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         EXPECT_EQ(shown[L"Expand"], true);
         EXPECT_EQ(shown.count(L"Firmware update"), 1u);
         EXPECT_EQ(shown[L"Firmware update"], false);
-        EXPECT_EQ(shown[L"Check duplicated addresses"], false);
+        EXPECT_EQ(shown[L"Check duplicated addresses"], true);
         EXPECT_EQ(shown[L"Firmware version"], false);
         popup.reset();
         view = nullptr;
@@ -418,7 +418,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         if (is_later(label) && label != L"Firmware version") // also the Tarn reading, bound now
             ADD_FAILURE() << to_utf8(label) << " is enabled without its step on " << narrow(keys);
     // "SIP Call..." and "Take the capsa" need the IP plant types, which come with step 24.
-    for (const wchar_t* label : {L"Check duplicated addresses", L"Firmware update", L"Firmware version"})
+    for (const wchar_t* label : {L"Firmware update", L"Firmware version"})
         EXPECT_TRUE(walked.disabled.count(label)) << to_utf8(label) << " was not met";
     EXPECT_TRUE(wxtest::messages().empty());
 }
@@ -485,8 +485,8 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     const std::set<std::string> called(calls.begin(), calls.end());
     // "SIP Call..." and "Take the capsa" come with the IP plant types; the modular reading
     // comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"capsa", "check", "modular", "sip", "version", "update", "vocal",
-                                             "language", "font", "image"}));
+    EXPECT_EQ(called, (std::set<std::string>{"capsa", "modular", "version", "update", "vocal", "language", "font",
+                                             "image"}));
 }
 
 } // namespace

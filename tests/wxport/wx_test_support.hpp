@@ -40,6 +40,19 @@ struct message_t {
 };
 std::vector<message_t> messages();
 void clear_messages();
+// Reference plants made without address allocation hold users or panels that share address
+// 0, which opening them reports in the duplicated-address box. Gives the number of such
+// boxes recorded, and clears the record when they are all it holds.
+inline std::size_t take_duplicated_address_boxes()
+{
+    const std::vector<message_t> shown = messages();
+    std::size_t boxes = 0;
+    for (const message_t& message : shown)
+        boxes += message.text.find(L"DUPLICATED ADDRESSES") != std::wstring::npos ? 1 : 0;
+    if (boxes == shown.size())
+        clear_messages();
+    return boxes;
+}
 // The program's start-up services (every layer's types and hooks), with this run's message
 // recorder kept: the services would otherwise show real boxes that nobody answers.
 void install_program_services();

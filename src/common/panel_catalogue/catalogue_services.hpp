@@ -40,8 +40,9 @@ struct catalogue_services_t {
     // Compiles the on-screen-display script that shows `text` on the panel's camera image.
     // Fall-back: an empty image.
     std::function<void(std::vector<std::uint8_t>& image, const std::wstring& text)> make_osd_text_image;
-    // True when no two IP receivers of the plant share an address; otherwise reports the
-    // duplicates and gives false. Fall-back: true.
+    // The step after opening a plant: true when no two IP receivers, Marlo users, IP monitors
+    // or entrance panels of the plant share an address; otherwise reports the first pair and
+    // gives false (the step then stops). Fall-back: true.
     std::function<bool(doc::document_t& document)> check_duplicated_addresses;
     // Whether a node is a call server. Fall-back: no node is one.
     std::function<bool(const node_t& node)> is_call_server;

@@ -38,9 +38,10 @@ public:
         if (pid_ <= 0 || exit_code_)
             return;
         if (is_running()) {
-            // Ask the program to quit, and reap it whenever it ends without holding up
-            // the caller.
-            ::kill(pid_, SIGTERM);
+            // Ask the program to quit (unless detached), and reap it whenever it ends
+            // without holding up the caller.
+            if (!detached_)
+                ::kill(pid_, SIGTERM);
             const pid_t pid = pid_;
             try {
                 std::thread([pid] {
@@ -151,9 +152,11 @@ public:
 
     std::optional<int> exit_code() const override { return exit_code_; }
     std::wstring last_error() const override { return error_; }
+    void detach() override { detached_ = true; }
 
 private:
     pid_t pid_ = -1;
+    bool detached_ = false;
     std::optional<int> exit_code_;
     std::wstring error_;
 };

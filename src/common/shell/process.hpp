@@ -35,6 +35,10 @@ public:
     virtual std::optional<int> exit_code() const { return std::nullopt; }
     // Why the last start failed (empty after a successful start).
     virtual std::wstring last_error() const { return std::wstring(); }
+    // Lets the started program run on when the starter is destroyed (it is still reaped
+    // when it ends) instead of asking it to quit: for programs the user works with on
+    // their own.
+    virtual void detach() {}
 };
 
 // A new starter over posix_spawn, owned by the caller.

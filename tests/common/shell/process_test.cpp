@@ -116,6 +116,38 @@ TEST_F(process_test, destroying_the_starter_asks_a_running_program_to_quit)
     EXPECT_TRUE(gone);
 }
 
+TEST_F(process_test, a_detached_program_runs_on_after_the_starter_and_is_reaped)
+{
+    const std::string pid_file = root_ + "/pid";
+    const std::string go_file = root_ + "/go";
+    const std::string done_file = root_ + "/done";
+    pid_t pid = 0;
+    {
+        const std::unique_ptr<process_starter_t> starter = make_process_starter();
+        // Runs until the test creates "go", then leaves "done" behind.
+        ASSERT_TRUE(starter->start(sh,
+                                   {L"-c", L"echo $$ > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done; : > \"$2\"",
+                                    from_utf8(pid_file), from_utf8(go_file), from_utf8(done_file)},
+                                   L""));
+        for (int i = 0; i < 500 && read_bytes(pid_file).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid = std::stoi(read_bytes(pid_file));
+        starter->detach();
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::kill(pid, 0), 0) << "still running once the starter is gone";
+    write_bytes(go_file, "");
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "reaped, not left as a zombie";
+    EXPECT_TRUE(fs::exists(done_file)) << "ended on its own, not asked to quit";
+}
+
 // ---- sounds ------------------------------------------------------------------------------------
 
 TEST_F(process_test, sounds_play_existing_files_only)
