@@ -10,6 +10,9 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "firmware/font_hinter.hpp"
+#include "firmware/glyph_font.hpp"
+#include "firmware/register_compiler.hpp"
 #include "firmware/resource_formats.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "shell/dialog_general.hpp"
@@ -321,17 +324,14 @@ std::string parser_t::read_file(const std::wstring& name) {
 
 // ---- the sender -------------------------------------------------------------------------------
 
-sender_services_t& sender_services() {
-    static sender_services_t services;
-    return services;
-}
 
 void parser_sender_t::cmd_font(const std::wstring& name, int first, int end, int height, int width, int bits,
                                int bold, int italic) {
-    const auto& render = sender_services().render_font;
-    if (!render)
-        doc::throw_document_exception(translate(L"Fonts cannot be rendered by this program."));
-    render(*this, name, first, end, height, width, bits, bold, italic);
+    const glyph_writer_t write = [this](std::uint32_t address, const std::uint8_t* data, std::size_t length) {
+        write_data(static_cast<int>(address), reinterpret_cast<const char*>(data), static_cast<int>(length));
+    };
+    render_font(write, font_hinter_t::instance(), name, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end),
+                height, width, bits, bold != 0, italic != 0);
 }
 
 void parser_sender_t::cmd_bitmap(const std::wstring& file, int code, int bits) {
@@ -358,11 +358,8 @@ void parser_sender_t::cmd_sound(const std::wstring& file, int offset, int volume
 
 void parser_sender_t::cmd_cmos(const std::wstring& file, int address) {
     push_frame(file, 0);
-    const auto& compile = sender_services().compile_register_file;
-    if (!compile)
-        doc::throw_document_exception(translate(L"Register scripts cannot be compiled by this program."));
-    const std::string image = compile(file_system(), current_file_name());
-    write_commands(image, address, 0x2E, 64);
+    const std::vector<std::uint8_t> image = vm::compile_register_file(file_system(), current_file_name());
+    write_commands(std::string(image.begin(), image.end()), address, 0x2E, 64);
     pop_frame();
 }
 

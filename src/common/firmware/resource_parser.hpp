@@ -95,15 +95,5 @@ public:
     virtual void write_commands(const std::string& data, int address, int code, int chunk_size);
 };
 
-// Parts of the sender that live in other units of the layer (glyph rendering, the register
-// compiler) and are installed at start-up. Without one, its command fails with a document
-// error rather than sending nothing.
-struct sender_services_t {
-    std::function<void(parser_sender_t& sender, const std::wstring& name, int first, int end, int height, int width,
-                       int bits, int bold, int italic)>
-        render_font;
-    std::function<std::string(vfs::file_system_t& file_system, const std::wstring& file_name)> compile_register_file;
-};
-sender_services_t& sender_services();
 
 } // namespace resources

@@ -2,6 +2,8 @@
 // to device sound, register scripts as command streams, and what each refuses.
 #include <gtest/gtest.h>
 
+#include "font_versions.hpp"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -309,20 +311,19 @@ TEST(resource_sender, bitmaps_are_named_from_the_root_sounds_from_the_script_fol
 }
 
 TEST(resource_sender, register_scripts_go_as_command_streams) {
-    EXPECT_EQ(send({{L"script.txt", "(cmos 8 \"s.ini\")"}, {L"s.ini", "REG = 1"}}),
-              " | Register scripts cannot be compiled by this program.");
-    EXPECT_EQ(send({{L"script.txt", "(font \"Arial\" 32 128)"}}), " | Fonts cannot be rendered by this program.");
+    // Compiled from the package, named from the running script's folder.
+    EXPECT_EQ(send({{L"sub/script.txt", "(cmos 8 \"s.ini\")"}, {L"sub/s.ini", "[X]\nEXPORT = S\n[S]\nDELAY = 1\n"}},
+                   L"sub/script.txt"),
+              "commands 8 46 64: 03 00 06 00 04 00 02 00 01 00 04 00");
+    EXPECT_EQ(send({{L"script.txt", "(cmos 8 \"s.ini\")"}, {L"s.ini", "[S]\nREG = 1\n"}}),
+              " | Wrong number of parameters for REG in file s.ini at line 2 ");
+}
 
-    auto& services = resources::sender_services();
-    const auto saved = services;
-    std::wstring compiled;
-    services.compile_register_file = [&](vfs::file_system_t& fs, const std::wstring& name) {
-        compiled = name;
-        return fs.read_file(name);
-    };
-    EXPECT_EQ(send({{L"sub/script.txt", "(cmos 8 \"s.ini\")"}, {L"sub/s.ini", "AB"}}, L"sub/script.txt"), "commands 8 46 64: 41 42");
-    EXPECT_EQ(compiled, L"sub/s.ini");
-    services = saved;
+TEST(resource_sender, fonts_write_a_glyph_at_each_code) {
+    if (const std::string why = fonttest::why_pixels_differ(); !why.empty())
+        GTEST_SKIP() << why;
+    // The defaults: height 20, width 6, one bit a pixel.
+    EXPECT_EQ(send({{L"script.txt", "(font \"DejaVu Sans\" 65 66)"}}).substr(0, 28), "data 65+0: 08 10 41 00 01 00");
 }
 
 TEST(resource_sender, a_folder_package_reads_only_inside_its_folder) {
