@@ -96,7 +96,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(doc::document_file_services().choose_file, 0),
         LZ_HOOK(doc::upgrade_services().number_pad_levels, 0),
         LZ_HOOK(doc::upgrade_services().link_porter_areas, 0),
-        LZ_HOOK(plant::node_firmware_update(), 27),
+        LZ_HOOK(plant::node_firmware_update(), 0),
         // programming
         LZ_HOOK(net::run_services().run_default, 0),
         LZ_HOOK(net::run_services().run_set_password, 0),
