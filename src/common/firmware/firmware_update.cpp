@@ -250,7 +250,15 @@ selection_t select_entry(const std::wstring& package, temp_folder_t& folder, std
         return out;
     }
     vfs::zip_reader_t zip;
-    if (!zip.open(to_utf8(package)) || zip.entries().size() + zip.folders().size() > max_entries) {
+    if (!zip.open(to_utf8(package))) {
+        // An archive of nothing but its end record holds no entries.
+        std::ifstream in(std::filesystem::path(to_utf8(package)), std::ios::binary);
+        char head[4] = {};
+        const bool empty_archive = package_size == 22 && in.read(head, 4) && std::string(head, 4) == "PK\x05\x06";
+        out.error = empty_archive ? tr(L"Size = 0!") : bad;
+        return out;
+    }
+    if (zip.entries().size() + zip.folders().size() > max_entries) {
         out.error = bad;
         return out;
     }
@@ -1078,17 +1086,20 @@ void dialog_firmware_update_t::on_reply(const packet_t& packet)
         on_final_reply(reply);
 }
 
+bool dialog_firmware_update_t::end_on_error_code(const reply_t& reply)
+{
+    if (reply.code == reply_unsupported)
+        finish(tr(L"Unsupported modular bus command!"));
+    else if (reply.code == reply_error)
+        finish(tr(L"Device returned an error!"));
+    else
+        return false;
+    return true;
+}
+
 void dialog_firmware_update_t::on_block_reply(const reply_t& reply)
 {
-    if (reply.code == reply_unsupported) {
-        finish(tr(L"Unsupported modular bus command!"));
-        return;
-    }
-    if (reply.code == reply_error) {
-        finish(tr(L"Device returned an error!"));
-        return;
-    }
-    if (reply.code != reply_ack)
+    if (end_on_error_code(reply) || reply.code != reply_ack)
         return;
     packet_t out;
     std::uint32_t remaining = 0;
@@ -1132,14 +1143,8 @@ void dialog_firmware_update_t::on_block_reply(const reply_t& reply)
 void dialog_firmware_update_t::on_final_reply(const reply_t& reply)
 {
     // An error code after the end command is an error whatever its status byte says.
-    if (reply.code == reply_unsupported) {
-        finish(tr(L"Unsupported modular bus command!"));
+    if (end_on_error_code(reply))
         return;
-    }
-    if (reply.code == reply_error) {
-        finish(tr(L"Device returned an error!"));
-        return;
-    }
     if (reply.status == 0) {
         finish(tr(L"Upload failed!"));
         return;

@@ -225,6 +225,8 @@ private:
 
     void on_finished(const std::wstring& text);
     void show_warning(const std::wstring& text);
+    // Codes 1 and 45 end the update with their texts: true when the reply was one.
+    bool end_on_error_code(const reply_t& reply);
     void on_block_reply(const reply_t& reply);
     void on_final_reply(const reply_t& reply);
     // Under the mutex: resets the counters, rewinds the image; the start command to send.
