@@ -227,7 +227,7 @@ struct later_entry_t {
 };
 const later_entry_t later_entries[] = {
     {L"Check duplicated addresses", 26}, {L"SIP Call...", 26},     {L"Take the capsa", 28},
-    {L"Firmware update", 27},            {L"Firmware version", 27},   {L"Install vocal message", 28},
+    {L"Firmware version", 27},           {L"Install vocal message", 28},
     {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
 
@@ -401,7 +401,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         EXPECT_EQ(shown[L"Program device"], true);
         EXPECT_EQ(shown[L"Expand"], true);
         EXPECT_EQ(shown.count(L"Firmware update"), 1u);
-        EXPECT_EQ(shown[L"Firmware update"], false);
+        EXPECT_EQ(shown[L"Firmware update"], true); // the firmware layer's update, bound
         EXPECT_EQ(shown[L"Check duplicated addresses"], false);
         EXPECT_EQ(shown[L"Firmware version"], false);
         popup.reset();
@@ -418,7 +418,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         if (is_later(label) && label != L"Firmware version") // also the Tarn reading, bound now
             ADD_FAILURE() << to_utf8(label) << " is enabled without its step on " << narrow(keys);
     // "SIP Call..." and "Take the capsa" need the IP plant types, which come with step 24.
-    for (const wchar_t* label : {L"Check duplicated addresses", L"Firmware update", L"Firmware version"})
+    for (const wchar_t* label : {L"Check duplicated addresses", L"Firmware version"})
         EXPECT_TRUE(walked.disabled.count(label)) << to_utf8(label) << " was not met";
     EXPECT_TRUE(wxtest::messages().empty());
 }
@@ -485,8 +485,8 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     const std::set<std::string> called(calls.begin(), calls.end());
     // "SIP Call..." and "Take the capsa" come with the IP plant types; the modular reading
     // comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"capsa", "check", "modular", "sip", "version", "update", "vocal",
-                                             "language", "font", "image"}));
+    EXPECT_EQ(called, (std::set<std::string>{"capsa", "check", "modular", "sip", "version", "vocal", "language",
+                                             "font", "image"}));
 }
 
 } // namespace

@@ -668,6 +668,7 @@ void dialog_firmware_update_t::on_start()
 void dialog_firmware_update_t::on_plim_service(std::shared_ptr<protocol_t> stack, std::uint32_t address)
 {
     set_status(tr(L"Connection to plant done, starting update..."));
+    service_address_.store(address);
     const std::uint32_t id = node_identifier();
     direct_.store(id == address);
     if (type_key() == L"pozz-zefra" && id != address) {
@@ -688,6 +689,7 @@ void dialog_firmware_update_t::on_plim_service(std::shared_ptr<protocol_t> stack
 void dialog_firmware_update_t::on_module_service(std::shared_ptr<protocol_t> stack, std::uint32_t address)
 {
     set_status(tr(L"Connection to plant done, starting update..."));
+    service_address_.store(address);
     direct_.store(false);
     {
         std::lock_guard lock(mutex_);
@@ -723,8 +725,10 @@ void dialog_firmware_update_t::on_address_reply(const packet_t& packet)
     // 32-bit value, kind, 24-bit address, 32-bit value.
     if (packet.size() < 12 || packet[4] != details::query_l3_addr_t::answer_kind)
         return;
-    const std::uint32_t address = packet[5] | (packet[6] << 8) | (packet[7] << 16);
+    // The layer-3 address is the reply's last value; the Plim programming layer is bound to
+    // the device that identified itself on the link, as the other layer-3 exchanges do.
     const std::uint32_t value = packet[8] | (packet[9] << 8) | (packet[10] << 16) | (std::uint32_t(packet[11]) << 24);
+    const std::uint32_t address = service_address_.load();
     std::shared_ptr<protocol_t> connection;
     {
         std::lock_guard lock(mutex_);

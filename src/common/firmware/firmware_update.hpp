@@ -272,6 +272,7 @@ private:
     boost::shared_ptr<plant::node_named_t> node_;
     details::vertex_t vertex_;
     std::atomic<bool> direct_{false};
+    std::atomic<std::uint32_t> service_address_{0}; // of the device that identified itself
     std::atomic<bool> finished_{false};
     std::atomic<bool> incomplete_{false};
     std::atomic<bool> cancelled_{false};
