@@ -66,6 +66,7 @@ def main():
     write("dotdot.zip", [("../x.bin", image(None))])
     write("absolute.zip", [("/x.bin", image(None))])
     write("folder.zip", [("sub/x.bin", image(None))])
+    write("backslash.zip", [("sub\\x.bin", image(None))])
     write("over_cap.zip", [("BIG.bin", bytes((16 << 20) + 1))])
     write("bomb.zip", [("BOMB.bin", bytes(32 << 20))])
     patch_sizes("bomb.zip", 100)

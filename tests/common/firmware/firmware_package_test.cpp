@@ -145,6 +145,7 @@ TEST_F(firmware_package_test, extracts_the_first_entry_that_fits)
         {"dotdot.zip", accept_q1, L"Cannot open zip file correctly!", L""},
         {"absolute.zip", accept_q1, L"Cannot open zip file correctly!", L""},
         {"folder.zip", accept_q1, L"Cannot open zip file correctly!", L""},
+        {"backslash.zip", accept_q1, L"Cannot open zip file correctly!", L""},
         {"over_cap.zip", accept_q1, L"Cannot open zip file correctly!", L""},
         // Stated 100 bytes, 32 MiB inside: no more than the stated size is inflated.
         {"bomb.zip", accept_q1, L"Device doesn't support this FW Update!", L""},
