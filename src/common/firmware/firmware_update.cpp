@@ -421,31 +421,27 @@ std::wstring dialog_firmware_update_t::shorten_path(const std::wstring& path, st
         }
     if (elements.size() < 2)
         return path;
-    // head = path[0, head_end), tail = path[tail_begin, end)
-    std::size_t front = 0;                   // elements taken from the start
-    std::size_t back = 0;                    // elements taken from the end
+    // head = path[0, head_end), tail = path[tail_begin, end); the last element first, then
+    // alternately from the start and the end, while head and tail stay below the limit.
+    std::size_t front = 0; // elements taken from the start
+    std::size_t back = 0;  // elements taken from the end
     std::size_t head_end = 0;
     std::size_t tail_begin = path.size();
     bool from_end = true;
     while (front + back < elements.size()) {
+        if (front + back > 0 && head_end + (path.size() - tail_begin) >= limit)
+            break;
         if (from_end) {
-            const std::size_t element = elements.size() - 1 - back;
-            const std::size_t next_begin = elements[element].first == 0 ? 0 : elements[element].first - 1;
-            if (back > 0 || front > 0)
-                if ((path.size() - next_begin) + head_end >= limit)
-                    break;
-            tail_begin = next_begin;
+            const std::size_t first = elements[elements.size() - 1 - back].first;
+            tail_begin = first == 0 ? 0 : first - 1;
             ++back;
         } else {
-            const std::size_t next_end = std::min(elements[front].second + 1, path.size());
-            if (next_end + (path.size() - tail_begin) >= limit)
-                break;
-            head_end = next_end;
+            head_end = std::min(elements[front].second + 1, path.size());
             ++front;
         }
         from_end = !from_end;
     }
-    if (front + back >= elements.size())
+    if (front + back >= elements.size() || head_end >= tail_begin)
         return path;
     return path.substr(0, head_end) + L"..." + path.substr(tail_begin);
 }

@@ -164,6 +164,9 @@ TEST_F(firmware_routes_test, plim_device_through_its_layer3_address)
     EXPECT_TRUE(saw({0x00, 0x03, 0x02, 0x01, 0x00, 0x10, 0x2B, 0x1A, 0x00, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_TRUE(plim.state().image_good);
     EXPECT_EQ(plim.state().image.size(), 130u);
+    // The plant is not touched.
+    EXPECT_TRUE(document_.is_saved());
+    EXPECT_EQ(document_.plant_.num_vertices(), 1u);
 }
 
 TEST_F(firmware_routes_test, modules_on_plim_and_tarn_panels)

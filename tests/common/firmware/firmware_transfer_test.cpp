@@ -207,4 +207,22 @@ TEST_F(firmware_transfer_test, cancel_drops_the_link_and_closes)
     EXPECT_TRUE(dialog.left_incomplete());
 }
 
+TEST(firmware_dialog, shorten_path)
+{
+    struct row_t {
+        const wchar_t* path;
+        const wchar_t* shown;
+    } rows[] = {
+        {L"/tmp/WRK08.bin", L"/tmp/WRK08.bin"},
+        {L"/home/installer/firmware/releases/WRK08_v2.bin", L"/home/.../releases/WRK08_v2.bin"},
+        {L"C:\\Users\\installer\\Documents\\Firmware\\WRK08.bin", L"C:\\...\\Documents\\Firmware\\WRK08.bin"},
+        // 28 characters: head and tail meet, the path stays whole.
+        {L"/aaaaaaaaaa/bbbbbbbbbb/c.bin", L"/aaaaaaaaaa/bbbbbbbbbb/c.bin"},
+        {L"WRK08_a_very_long_firmware_image_name.bin", L"WRK08_a_very_long_firmware_image_name.bin"},
+        {L"/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/WRK08.bin", L"/a/b/c/d/.../l/m/n/o/p/WRK08.bin"},
+    };
+    for (const row_t& row : rows)
+        EXPECT_EQ(net::dialog_firmware_update_t::shorten_path(row.path, 28), row.shown) << to_utf8(row.path);
+}
+
 } // namespace
