@@ -108,6 +108,29 @@ protected:
         });
     }
 
+    // A Tarn device at the end of the link: its version text answers 05, and on the Tarn bus
+    // (selector 2) it answers its selection and takes the broadcasts.
+    void tarn_bus(const std::string& version)
+    {
+        emulator_->add_responder([version](const net::packet_t& p, std::vector<net::packet_t>& r) {
+            if (p.size() != 1 || p[0] != 5)
+                return false;
+            net::packet_t out;
+            out << net::u8_t(0) << net::u8_t(6);
+            out.append_bytes(version);
+            out << net::u8_t(0);
+            r.push_back(out);
+            return true;
+        });
+        emulator_->add_responder([](const net::packet_t& p, std::vector<net::packet_t>& r) {
+            if (p.size() < 2 || p[0] != 2)
+                return false;
+            if (p.size() == 6 && p[1] == 0xFE)
+                r.push_back(test::packet_of({2, 0xFF, 0x00, 0x00, 0x05, 0x01}));
+            return true;
+        });
+    }
+
     struct outcome_t {
         std::wstring status;
         bool direct = false;
@@ -115,12 +138,13 @@ protected:
         std::vector<std::wstring> statuses; // the texts seen while it ran
     };
     outcome_t run(plant::vertex_handle_t vertex, const std::string& image,
-                  std::function<void(net::dialog_firmware_update_t&, window_t&)> play = {})
+                  std::function<void(net::dialog_firmware_update_t&, window_t&)> play = {},
+                  const std::wstring& file_name = L"/tmp/IMAGE.bin")
     {
         outcome_t out;
         std::istringstream stream(image);
         auto node = boost::dynamic_pointer_cast<plant::node_named_t>(document_.plant_.get_vertex_data(vertex));
-        net::dialog_firmware_update_t dialog(document_, nullptr, node, vertex, stream, L"/tmp/IMAGE.bin");
+        net::dialog_firmware_update_t dialog(document_, nullptr, node, vertex, stream, file_name);
         dialog.set_manual_tick(true);
         std::mutex m;
         dialog.set_sleeper([&](int ms) {
@@ -269,25 +293,7 @@ TEST_F(firmware_routes_test, tarn_panel_version_decides_the_warning)
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.version);
         reset_devices();
-        const std::string text = row.version;
-        emulator_->add_responder([text](const net::packet_t& p, std::vector<net::packet_t>& r) {
-            if (p.size() != 1 || p[0] != 5)
-                return false;
-            net::packet_t out;
-            out << net::u8_t(0) << net::u8_t(6);
-            out.append_bytes(text);
-            out << net::u8_t(0);
-            r.push_back(out);
-            return true;
-        });
-        // The Tarn bus (selector 2): the device answers its selection, takes the broadcasts.
-        emulator_->add_responder([](const net::packet_t& p, std::vector<net::packet_t>& r) {
-            if (p.size() < 2 || p[0] != 2)
-                return false;
-            if (p.size() == 6 && p[1] == 0xFE)
-                r.push_back(test::packet_of({2, 0xFF, 0x00, 0x00, 0x05, 0x01}));
-            return true;
-        });
+        tarn_bus(row.version);
         emu::firmware_target_t serial;
         emulator_->add_responder([&serial](const net::packet_t& p, std::vector<net::packet_t>& r) { return serial.answer(p, r); });
         std::wstring shown_warning;
@@ -316,6 +322,29 @@ TEST_F(firmware_routes_test, tarn_panel_version_decides_the_warning)
     // A Tarn device that is not the link's.
     const auto far = device(L"plate-modra-a", kind_t(doc::kind_tarn_e), L"ABCD", 20);
     EXPECT_EQ(run(far, std::string(20, 'x')).status, L"You have to connect to the device\nyou are upgrading");
+}
+
+TEST_F(firmware_routes_test, tarn_block_takes_the_package_entry_of_its_hardware)
+{
+    const std::string package = std::string(LZ_SOURCE_DIR) + "/tests/data/firmware/tarn.zip";
+    std::ifstream in(package, std::ios::binary);
+    const std::string zipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct row_t {
+        const char* version;
+        std::size_t sent; // TLP1 (HwP1) 200 bytes, TLP0 (HwP0) 130
+    } rows[] = {{"1.06.001 - 2.00", 200}, {"1.06.001 - 1.00", 130}};
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.version);
+        reset_devices();
+        tarn_bus(row.version);
+        emu::firmware_target_t serial;
+        emulator_->add_responder([&serial](const net::packet_t& p, std::vector<net::packet_t>& r) { return serial.answer(p, r); });
+        const auto v = device(L"block_tarn", kind_t(doc::kind_tarn_e), L"10203", 2);
+        const outcome_t out = run(v, zipped, {}, from_utf8(package));
+        EXPECT_EQ(out.status, L"Update completed!");
+        EXPECT_EQ(serial.state().image.size(), row.sent);
+        EXPECT_TRUE(serial.state().image_good);
+    }
 }
 
 } // namespace
