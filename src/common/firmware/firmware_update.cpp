@@ -467,7 +467,8 @@ void dialog_firmware_update_t::create_content(gui::container_t& c)
     if (gauge_ == nullptr)
         gauge_ = c.factory().make_progress();
     c << gui::size(288, 26) << gauge_ << gui::newline;
-    c << gui::size(78, 28) << gui::mode(2) << start_button_ << cancel_button_ << gui::newline;
+    c << gui::size(78, 28) << start_button_ << gui::mode(2) << cancel_button_ << gui::newline;
+    container_ = &c;
     gauge_->show(false);
     start_button_->set_callback([this] { warning_ ? on_proceed() : on_start(); });
     cancel_button_->set_callback([this] { on_cancel(); });
@@ -522,6 +523,22 @@ void dialog_firmware_update_t::finish(const std::wstring& text)
         status_ = shown;
     }
     post_to_gui([this, shown] { on_finished(shown); });
+}
+
+void dialog_firmware_update_t::show_transfer_widgets(bool transferring)
+{
+    const auto start_rect = start_button_.widget ? start_button_->get_rect() : geo::rect_t<int>();
+    if (gauge_ != nullptr)
+        gauge_->show(transferring);
+    if (start_button_.widget)
+        start_button_->show(!transferring);
+    // The layout places visible widgets only: the gauge gets its row now.
+    gui::relayout_container(container_);
+    if (transferring && start_button_.widget && cancel_button_.widget) {
+        auto b = cancel_button_->get_rect();
+        b.x = (start_rect.x + b.x) / 2;
+        cancel_button_->set_rect(b);
+    }
 }
 
 void dialog_firmware_update_t::on_finished(const std::wstring& text)
@@ -606,16 +623,7 @@ void dialog_firmware_update_t::send_transfer(const packet_t& packet)
 
 void dialog_firmware_update_t::on_start()
 {
-    if (gauge_ != nullptr)
-        gauge_->show(true);
-    if (start_button_.widget)
-        start_button_->show(false);
-    if (start_button_.widget && cancel_button_.widget) {
-        const auto a = start_button_->get_rect();
-        auto b = cancel_button_->get_rect();
-        b.x = (a.x + b.x) / 2;
-        cancel_button_->set_rect(b);
-    }
+    show_transfer_widgets(true);
     {
         std::lock_guard lock(mutex_);
         checksum_ = 0;
@@ -876,14 +884,11 @@ void dialog_firmware_update_t::show_warning(const std::wstring& text)
     post_to_gui([this] {
         tick_.cancel_timer();
         warning_ = true;
-        if (start_button_.widget) {
+        if (start_button_.widget)
             start_button_->set_text(tr(L"Proceed"));
-            start_button_->show(true);
-        }
         if (cancel_button_.widget)
             cancel_button_->set_text(tr(L"Cancel"));
-        if (gauge_ != nullptr)
-            gauge_->show(false);
+        show_transfer_widgets(false);
     });
 }
 
@@ -891,10 +896,7 @@ void dialog_firmware_update_t::on_proceed()
 {
     warning_ = false;
     set_status(std::wstring());
-    if (gauge_ != nullptr)
-        gauge_->show(true);
-    if (start_button_.widget)
-        start_button_->show(false);
+    show_transfer_widgets(true);
     {
         std::lock_guard lock(mutex_);
         retry_budget_ = budget_full;

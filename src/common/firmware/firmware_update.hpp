@@ -224,6 +224,8 @@ private:
     static bool read_reply(const packet_t& packet, reply_t& reply);
 
     void on_finished(const std::wstring& text);
+    // GUI thread: the gauge or the Start button, laid out again.
+    void show_transfer_widgets(bool transferring);
     void show_warning(const std::wstring& text);
     // Codes 1 and 45 end the update with their texts: true when the reply was one.
     bool end_on_error_code(const reply_t& reply);
@@ -281,6 +283,7 @@ private:
     sleeper_t sleeper_;
     details::timed_t tick_;
     gui::widget_factory_t* factory_ = nullptr;
+    gui::container_t* container_ = nullptr;
     firmware_package::temp_folder_t folder_;
     mutable std::mutex status_mutex_;
     std::wstring status_;
