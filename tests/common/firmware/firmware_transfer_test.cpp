@@ -4,6 +4,8 @@
 // the one-second tick on a virtual clock, and Cancel.
 #include "firmware_fixture.hpp"
 
+#include "shell/options.hpp"
+
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,17 @@ TEST_F(firmware_transfer_test, failures_end_with_their_text)
         EXPECT_EQ(of_code(s, 0x14).size(), row.blocks);
         EXPECT_EQ(s.restarts, row.status == L"Update completed!" ? 1 : 0) << "no restart after a failure";
     }
+}
+
+TEST_F(firmware_transfer_test, fw_delay_holds_every_reply)
+{
+    target();
+    test::restore_t delay(opt::fw_delay.value, 100);
+    const outcome_t out = run(image_of(130));
+    EXPECT_EQ(out.status, L"Update completed!");
+    // The version reply, the start's and three blocks' acknowledgements, the end's; then the
+    // wait after the restart command.
+    EXPECT_EQ(out.waits, (std::vector<int>{100, 100, 100, 100, 100, 100, 4000}));
 }
 
 TEST_F(firmware_transfer_test, an_empty_image_sends_nothing)
