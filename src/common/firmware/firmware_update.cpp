@@ -582,10 +582,15 @@ void dialog_firmware_update_t::sleep(int ms)
 {
     if (ms <= 0)
         return;
-    if (sleeper_)
+    if (sleeper_) {
         sleeper_(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // In short steps, so that Cancel or the dialog's end does not wait out a 10-s pause.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !cancelled_.load();
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50), end - now));
 }
 
 std::shared_ptr<protocol_t> dialog_firmware_update_t::transfer() const
