@@ -96,7 +96,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(doc::document_file_services().choose_file, 0),
         LZ_HOOK(doc::upgrade_services().number_pad_levels, 0),
         LZ_HOOK(doc::upgrade_services().link_porter_areas, 0),
-        LZ_HOOK(plant::node_firmware_update(), 27),
+        LZ_HOOK(plant::node_firmware_update(), 0),
         // programming
         LZ_HOOK(net::run_services().run_default, 0),
         LZ_HOOK(net::run_services().run_set_password, 0),
@@ -227,7 +227,7 @@ struct later_entry_t {
 };
 const later_entry_t later_entries[] = {
     {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 28},
-    {L"Firmware update", 27},            {L"Firmware version", 27},   {L"Install vocal message", 28},
+    {L"Firmware version", 27},           {L"Install vocal message", 28},
     {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
 
@@ -401,7 +401,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         EXPECT_EQ(shown[L"Program device"], true);
         EXPECT_EQ(shown[L"Expand"], true);
         EXPECT_EQ(shown.count(L"Firmware update"), 1u);
-        EXPECT_EQ(shown[L"Firmware update"], false);
+        EXPECT_EQ(shown[L"Firmware update"], true); // the firmware layer's update, bound
         EXPECT_EQ(shown[L"Check duplicated addresses"], true);
         EXPECT_EQ(shown[L"Firmware version"], false);
         popup.reset();
@@ -418,7 +418,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         if (is_later(label) && label != L"Firmware version") // also the Tarn reading, bound now
             ADD_FAILURE() << to_utf8(label) << " is enabled without its step on " << narrow(keys);
     // "SIP Call..." and "Take the capsa" need the IP plant types, which come with step 24.
-    for (const wchar_t* label : {L"Firmware update", L"Firmware version"})
+    for (const wchar_t* label : {L"Firmware version"})
         EXPECT_TRUE(walked.disabled.count(label)) << to_utf8(label) << " was not met";
     EXPECT_TRUE(wxtest::messages().empty());
 }
@@ -485,8 +485,7 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     const std::set<std::string> called(calls.begin(), calls.end());
     // "SIP Call..." and "Take the capsa" come with the IP plant types; the modular reading
     // comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"capsa", "modular", "version", "update", "vocal", "language", "font",
-                                             "image"}));
+    EXPECT_EQ(called, (std::set<std::string>{"capsa", "modular", "version", "vocal", "language", "font", "image"}));
 }
 
 } // namespace

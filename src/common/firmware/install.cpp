@@ -1,6 +1,11 @@
 #include "firmware/install.hpp"
 
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "devtypes/node_gsm.hpp"
+#include "discovery/discovery_dialog.hpp"
 #include "firmware/corvane_dialogs.hpp"
+#include "firmware/firmware_update.hpp"
 #include "firmware/isp_dialog.hpp"
 #include "firmware/register_compiler.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
@@ -18,6 +23,14 @@ void install_firmware()
     gui::main_window_services().firmware_update = [] { gui::show_in_system_programming(); };
     // Device > Advanced > " Corvane version": the panel's version over the programming port.
     gui::main_window_services().corvane_version = [] { gui::show_corvane_version(); };
+    // "Firmware update" of the device menus, and the discovery window's "Device recovery"
+    // (the update without a device: the device on the PC's serial port).
+    node_firmware_update() = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::update_firmware_of_node(document, document.plant_.get_vertex_id(vertex));
+    };
+    discovery_services().device_recovery = [](doc::document_t& document, vertex_handle_t) {
+        net::update_firmware_of_node(document, 0);
+    };
 }
 
 } // namespace plant
