@@ -159,7 +159,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().launch_designer, 0),
         LZ_HOOK(gui::main_window_services().firmware_update, 0),
         LZ_HOOK(gui::main_window_services().modular_version, 0),
-        LZ_HOOK(gui::main_window_services().corvane_sensor_data, 27),
+        LZ_HOOK(gui::main_window_services().corvane_sensor_data, 0),
         LZ_HOOK(gui::main_window_services().corvane_version, 0),
         LZ_HOOK(gui::main_window_services().injection, 27),
         LZ_HOOK(gui::main_window_services().check_addresses, 0),

@@ -5,6 +5,7 @@
 #include "devtypes/node_gsm.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "firmware/corvane_dialogs.hpp"
+#include "firmware/corvane_sender.hpp"
 #include "firmware/firmware_update.hpp"
 #include "firmware/isp_dialog.hpp"
 #include "firmware/register_compiler.hpp"
@@ -23,6 +24,10 @@ void install_firmware()
     gui::main_window_services().firmware_update = [] { gui::show_in_system_programming(); };
     // Device > Advanced > " Corvane version": the panel's version over the programming port.
     gui::main_window_services().corvane_version = [] { gui::show_corvane_version(); };
+    // " Corvane Sensor data": a resource package whose capsa goes to the panel.
+    gui::main_window_services().corvane_sensor_data = [](gui::document_ptr_t document) {
+        gui::program_corvane_archive(document.get());
+    };
     // "Firmware update" of the device menus, and the discovery window's "Device recovery"
     // (the update without a device: the device on the PC's serial port).
     node_firmware_update() = [](doc::document_t& document, vertex_handle_t vertex) {

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "corvane_panel.hpp"
+#include "base/msg_box.hpp"
 #include "firmware/corvane_dialogs.hpp"
+#include "firmware/corvane_sender.hpp"
 #include "hex_text.hpp"
 #include "virtual_clock.hpp"
 #include "shell/config.hpp"
@@ -161,6 +163,55 @@ TEST_F(corvane_test, capsa_padding_refusals_and_limits)
     EXPECT_EQ(error_of("", 0x1000), "No capsa data to send.");
     EXPECT_EQ(error_of(std::string(8, 'x'), 0xFFF8), "Image too large!");
     EXPECT_EQ(error_of(std::string(8, 'x'), 0xFFF7), "(no error)"); // the top block carries 0xFFFF
+}
+
+// ---- the Corvane resource sender --------------------------------------------------------------
+
+// Runs a package's script through the Corvane parser; "" or the error's text.
+std::string run_package(corvane_test& fx, std::initializer_list<std::pair<const wchar_t*, const char*>> files)
+{
+    vfs::archive_entries_t entries;
+    for (const auto& [name, text] : files)
+        entries.emplace_back(name, text);
+    auto parser = gui::make_corvane_parser(nullptr, std::make_unique<vfs::file_system_imp_t>(entries));
+    parser->set_clock(fx.clock);
+    try {
+        parser->cmd_file(L"script.txt", 0);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(corvane_test, a_package_sends_its_last_capsa_and_refuses_other_resources)
+{
+    env.on_modal([&](window_t& w) {
+        env.pump_until([&] { return w.nth(gui::headless::widget_kind_e::button_e, 0).text() == L"Close"; },
+                       std::chrono::seconds(30));
+        EXPECT_EQ(w.label_at(0).text(), L"Transfer complete");
+        w.button(L"Close").click();
+    });
+    // Two cmos commands, one send: only the second image goes, at its address, padded to 4.
+    EXPECT_EQ(run_package(*this, {{L"script.txt", "(cmos 4096 \"a.ini\")(cmos 16384 \"b.ncf\")"
+                                                  "(if (= (send \"go\") 0) (message \"sent\" 0))"},
+                                   {L"a.ini", "[X]\nEXPORT = S\n[S]\nDELAY = 1\n"},
+                                   {L"b.ncf", "[S]\nW3012\n"}}),
+              "");
+    const auto memory = panel.memory();
+    ASSERT_EQ(memory.size(), 8u); // 01 00 30 00 12 00 04 00
+    EXPECT_EQ(memory.at(0x4000), 0x01);
+    EXPECT_EQ(memory.at(0x4003), 0x00);
+    EXPECT_EQ(memory.at(0x4006), 0x04);
+    ASSERT_FALSE(env.messages().empty());
+    EXPECT_EQ(env.messages().back().text, L"sent") << "send answered 0: the transfer completed";
+
+    EXPECT_EQ(run_package(*this, {{L"script.txt", "(text 0 \"x\")"}}),
+              "Operation <WWRK resource> is not supported for this object.");
+    EXPECT_EQ(run_package(*this, {{L"script.txt", "(send \"x\")"}}), "No capsa data to send.");
+    // A question answered with Cancel gives 0 to the script.
+    env.answer_next(mb_result_cancel_e);
+    EXPECT_EQ(run_package(*this, {{L"script.txt", "(if (= (message \"go on?\" 1) 0) (flash 0 \"f\"))"}}),
+              "Operation <Flash write> is not supported for this object.");
 }
 
 } // namespace
