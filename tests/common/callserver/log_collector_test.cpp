@@ -284,9 +284,12 @@ TEST_F(log_collector_test, names_from_plant_text_stay_inside_the_folder)
 
 TEST_F(log_collector_test, only_plain_addresses_are_connected_to)
 {
-    // Addresses are plant text: a host name, a port or an empty address reaches nobody.
-    test::http_test_server_t gateway("127.0.0.2");
+    // Addresses are plant text: a host name, a port or an empty address reaches nobody, not
+    // even a server that would answer for the name.
+    test::http_test_server_t gateway("127.0.0.1");
     test::http_port_seam_t seam({&gateway});
+    net::http_port_seam() = [port = gateway.port()](const std::string&) { return port; };
+    gateway.put_ramdisk_file("ca_module.log", "log");
     add_gateway(L"Named", L"localhost");
     add_gateway(L"Ported", L"127.0.0.2:8080");
     add_server(L"Empty", L"");
