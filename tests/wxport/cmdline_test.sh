@@ -236,7 +236,6 @@ usage  "help request without a display" -u DISPLAY
 ends   "test-prog on a node no gateway reaches" 1 "No gateway to plant!" 20 "--test-prog=Zefra/Single block Plant" "$plant"
 # The unattended runs whose device side is not part of this version end by themselves.
 ends   "test-prog naming no node of the plant" 1 "test-prog:" 5 --test-prog=Nobody "$plant"
-ends   "collect-logs on a saved plant" 1 "collect-logs:" 5 --collect-logs=1 "$plant"
 ends   "device-plant naming a plant type" 1 "device-plant:" 5 --device-plant=Tarn
 # An unattended run with nothing to work on says why and ends with 1.
 ends   "test-prog without a plant file" 1 "test-prog:" 5 --test-prog=Panel

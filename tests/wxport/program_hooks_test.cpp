@@ -110,7 +110,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(net::details::password_services().ask, 0),
         // views
         LZ_HOOK(doc::devices_view_services().set_plant_password, 0),
-        LZ_HOOK(doc::devices_view_services().collect_logs, 26),
+        LZ_HOOK(doc::devices_view_services().collect_logs, 0),
         LZ_HOOK(doc::devices_view_services().rinse, 0),
         LZ_HOOK(doc::devices_view_services().close_discovery, 0),
         LZ_HOOK(doc::devices_menu_services().set_find_mode_status, 0),
@@ -168,7 +168,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().remove_orphans, 0),
         LZ_HOOK(gui::main_window_services().about, 0),
         LZ_HOOK(gui::main_window_services().help, 0),
-        LZ_HOOK(gui::main_window_services().run_log_collection, 26),
+        LZ_HOOK(gui::main_window_services().run_log_collection, 0),
         LZ_HOOK(gui::main_window_services().update_device_from_command_line, 27),
         LZ_HOOK(gui::main_window_services().find_node_by_name, 0),
         LZ_HOOK(gui::main_window_services().program_node, 0),

@@ -1,7 +1,5 @@
 #include "discovery/backup_reader.hpp"
 
-#include <bzlib.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -35,56 +33,6 @@ std::uint16_t reply_code(const packet_t& reply)
 }
 
 } // namespace
-
-namespace details {
-
-// Whether the stream ends as a whole bzip2 stream does: the end-of-stream marker (48 bits,
-// 0x177245385090), the combined checksum (32 bits), then fewer than 8 bits of padding. A
-// stream cut short ends with other bits (the odds of a cut matching them are 8 in 2^48).
-bool ends_like_a_bzip2_stream(const std::uint8_t* stream, std::uint32_t length)
-{
-    constexpr std::uint64_t end_marker = 0x177245385090u;
-    constexpr std::uint32_t tail_bytes = 11; // 80 bits of marker and checksum, padding
-    if (length < 4 + 10) // the stream header, marker and checksum at the least
-        return false;
-    const std::uint8_t* const tail = stream + length - tail_bytes;
-    const auto bit = [tail](std::uint32_t i) -> std::uint64_t { return (tail[i / 8] >> (7 - i % 8)) & 1u; };
-    for (std::uint32_t padding = 0; padding < 8; ++padding) {
-        std::uint64_t marker = 0;
-        for (std::uint32_t i = 8 - padding; i < 8 - padding + 48; ++i)
-            marker = marker << 1 | bit(i);
-        if (marker == end_marker)
-            return true;
-    }
-    return false;
-}
-
-inflate_result_e inflate_backup(const std::uint8_t* stream, std::uint32_t length, std::vector<std::uint8_t>& out)
-{
-    for (const std::uint64_t multiplier : {12u, 24u, 48u, 96u}) {
-        const std::uint64_t capacity = length * multiplier + 65536;
-        out.assign(static_cast<std::size_t>(capacity), 0);
-        unsigned int produced = static_cast<unsigned int>(capacity);
-        // bzlib takes its input as a non-const pointer but never writes to it.
-        const int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &produced,
-                                                  reinterpret_cast<char*>(const_cast<std::uint8_t*>(stream)),
-                                                  length, 1, 0);
-        if (rc == BZ_OUTBUFF_FULL)
-            continue;
-        if (rc != BZ_OK) {
-            out.clear();
-            return inflate_result_e::invalid;
-        }
-        out.resize(produced);
-        return inflate_result_e::ok;
-    }
-    out.clear();
-    // Bzip2 gives its output block by block; a stream cut short in a later block fills every
-    // buffer with its first blocks, yet it is damaged rather than too large.
-    return ends_like_a_bzip2_stream(stream, length) ? inflate_result_e::too_large : inflate_result_e::invalid;
-}
-
-} // namespace details
 
 dialog_read_backup_t::dialog_read_backup_t(doc::document_t& document, gui::widget_factory_t* parent,
                                            plant::node_physical_t* node, vertex_t vertex)

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "programming/layer3_dialog.hpp"
+#include "programming/plant_backup.hpp" // inflate_backup
 
 namespace doc {
 class document_t;
@@ -38,22 +39,6 @@ class progress_t;
 
 namespace net {
 
-namespace details {
-
-// What the decompression of a backup stream gave.
-enum class inflate_result_e { ok, invalid, too_large };
-
-// Decompresses the stream of `length` bytes into `out` (resized to the output), trying
-// output buffers of length x 12, 24, 48 and 96 + 65 536 bytes. When even the last is too
-// small, a stream that does not end as a whole bzip2 stream is invalid (cut short), not too
-// large.
-inflate_result_e inflate_backup(const std::uint8_t* stream, std::uint32_t length, std::vector<std::uint8_t>& out);
-
-// Whether the bytes end with the end of a bzip2 stream: its end marker and checksum, then
-// fewer than 8 bits of padding.
-bool ends_like_a_bzip2_stream(const std::uint8_t* stream, std::uint32_t length);
-
-} // namespace details
 
 class dialog_read_backup_t : public dialog_layer3_simple_t {
 public:

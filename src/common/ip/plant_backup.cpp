@@ -9,12 +9,13 @@
 #include "core/safe_file.hpp"
 #include "link/http_client.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
+#include "programming/plant_backup.hpp"
 #include "shell/file_system.hpp"
 
-#include <bzlib.h>
 #include <mbedtls/base64.h>
 
-#include <cctype>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -30,14 +31,6 @@ namespace {
 constexpr const char* upload_path = "/upload_lumoplant.cgi";
 constexpr const char* part_marker = "--abc--\r\n";
 constexpr const char* backup_name = "plant.bak";
-
-// bzip2 parameters of the backup: 200,000-byte blocks, work factor 30, quiet.
-constexpr int block_size_100k = 2;
-constexpr int work_factor = 30;
-// Output buffer of a decompression: input x factor + 64 KiB, the factor doubled while below 100.
-constexpr std::size_t decompress_reserve = 65536;
-constexpr unsigned first_factor = 12;
-constexpr unsigned factor_limit = 100;
 
 // bzip2 refused to compress the backup (its compressed form outgrew the buffer).
 struct compression_failed_t : std::runtime_error {
@@ -57,22 +50,23 @@ void trace_exception(const char* text)
 }
 
 // The decompressed bytes of a bzip2 stream, growing the output buffer as the backup's rule
-// says. A backup that fills even the largest buffer counts as corrupted.
+// says, up to max_backup_output_bytes. A backup that fills even the largest buffer counts as
+// corrupted.
 std::string decompress(const std::string& compressed)
 {
-    for (unsigned factor = first_factor; factor < factor_limit; factor *= 2) {
-        std::string out(compressed.size() * factor + decompress_reserve, '\0');
-        auto length = static_cast<unsigned int>(out.size());
-        const int result = BZ2_bzBuffToBuffDecompress(out.data(), &length, const_cast<char*>(compressed.data()),
-                                                      static_cast<unsigned int>(compressed.size()), 1, 0);
-        if (result == BZ_OK) {
-            out.resize(length);
-            return out;
-        }
-        if (result != BZ_OUTBUFF_FULL)
-            throw_corrupted();
-    }
-    throw_corrupted();
+    std::vector<std::uint8_t> out;
+    if (compressed.size() > UINT_MAX ||
+        details::inflate_backup(reinterpret_cast<const std::uint8_t*>(compressed.data()),
+                                static_cast<std::uint32_t>(compressed.size()), out,
+                                max_backup_output_bytes) != details::inflate_result_e::ok)
+        throw_corrupted();
+    return std::string(out.begin(), out.end());
+}
+
+// The characters of the alphabet; ASCII whatever the locale says.
+bool is_base64_alphabet(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 } // namespace
@@ -129,9 +123,8 @@ std::size_t base64_decode_into(std::istream& in, unsigned char* out, std::size_t
     std::size_t used = 0;
     while (used < text.size()) {
         const char c = text[used];
-        if (c == '=' || !(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'))
+        if (!is_base64_alphabet(c))
             break;
-        base64_char_value(c);
         ++used;
     }
     text.resize(used);
@@ -154,15 +147,10 @@ std::size_t base64_decode_into(std::istream& in, unsigned char* out, std::size_t
 
 std::string make_plant_backup_text(doc::document_t& document)
 {
-    const std::string bytes = doc::save_document_to_bytes(document);
-    const std::size_t characters = bytes.size() / 2;
-    std::string compressed(characters * 5 / 2 + 128, '\0');
-    auto length = static_cast<unsigned int>(compressed.size());
-    const int result = BZ2_bzBuffToBuffCompress(compressed.data(), &length, const_cast<char*>(bytes.data()),
-                                                static_cast<unsigned int>(bytes.size()), block_size_100k, 0, work_factor);
-    if (result != BZ_OK)
-        throw compression_failed_t("bzip2 compression failed (" + std::to_string(result) + ")");
-    return base64_encode(reinterpret_cast<const unsigned char*>(compressed.data()), length);
+    const auto compressed = details::compress_backup(doc::save_document_to_bytes(document));
+    if (!compressed)
+        throw compression_failed_t("bzip2 compression failed");
+    return base64_encode(compressed->data(), compressed->size());
 }
 
 backup_document_filter_t& plant_backup_document_filter()

@@ -39,7 +39,8 @@ int base64_char_value(char c);
 std::string make_plant_backup_text(doc::document_t& document);
 // The document a backup text holds, read through the checked loader and the backup filter.
 // Throws the document error "Backup file corrupted." for a text that does not decode and
-// decompress or whose document the filter refuses; the loader's own error otherwise.
+// decompress (four full buffers, or more than max_backup_output_bytes, included) or whose
+// document the filter refuses; the loader's own error otherwise.
 std::unique_ptr<doc::document_t> read_plant_backup_text(const std::string& text);
 
 // Which loaded documents a backup may hold (set by the IP plant documents at start-up). While
@@ -49,8 +50,10 @@ backup_document_filter_t& plant_backup_document_filter();
 
 // ---- transfers ----------------------------------------------------------------------------------
 
-// The largest backup body a fetch takes (the backup of a very large plant is a few MiB).
-constexpr std::size_t max_backup_body_bytes = 16u << 20;
+// The largest backup body a fetch takes (the backup of a very large plant is a few MiB), and
+// the most its decompression may produce; beyond them a backup counts as corrupted.
+constexpr std::size_t max_backup_body_bytes = 32u << 20;
+constexpr std::size_t max_backup_output_bytes = 256u << 20;
 
 // Downloads `path` from the device at `host` and reads it as a plant backup. Throws: the
 // address check's message (or "Connection failed." for an empty host), the HTTP client's

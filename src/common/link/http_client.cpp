@@ -13,6 +13,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
@@ -43,6 +44,10 @@ constexpr std::chrono::seconds cancel_bound{5};
 // The bounds new clients start with, in milliseconds.
 std::atomic<long long> default_connect_ms{http_client_t::default_connect_timeout.count()};
 std::atomic<long long> default_silence_ms{http_client_t::default_silence_timeout.count()};
+std::atomic<long long> default_archive_ms{http_client_t::default_archive_timeout.count()};
+
+// How often a long wait asks whether it is cancelled.
+constexpr std::chrono::milliseconds cancel_poll{200};
 
 // Progress reaches the feedback at most this often.
 constexpr std::chrono::milliseconds progress_interval{500};
@@ -74,26 +79,47 @@ struct http_client_t::impl_t {
     tcp::resolver resolver;
     std::chrono::milliseconds connect_timeout{default_connect_ms.load()};
     std::chrono::milliseconds silence_timeout{default_silence_ms.load()};
+    std::chrono::milliseconds archive_timeout{default_archive_ms.load()};
 
     // Runs `start(handler)` on the I/O thread and waits for the handler at most `bound`;
     // past it the socket is closed (which ends the operation) and the result is timed_out.
+    // With `feedback`, the wait also ends (operation_aborted) within cancel_poll of its
+    // is_cancelled turning true.
     template <class Start>
-    std::pair<error_code, std::size_t> run(std::chrono::milliseconds bound, Start start)
+    std::pair<error_code, std::size_t> run(std::chrono::milliseconds bound, Start start,
+                                           details::feedback_t* feedback = nullptr)
     {
         auto done = std::make_shared<std::promise<std::pair<error_code, std::size_t>>>();
         auto result = done->get_future();
         asio::post(socket.get_executor(), [this, done, start] {
             start([done](const error_code& ec, std::size_t n) { done->set_value({ec, n}); });
         });
-        if (result.wait_for(bound) == std::future_status::ready)
-            return result.get();
+        error_code failure = asio::error::timed_out;
+        if (!feedback) {
+            if (result.wait_for(bound) == std::future_status::ready)
+                return result.get();
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + bound;
+            for (;;) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= deadline)
+                    break;
+                if (result.wait_for(std::min<std::chrono::steady_clock::duration>(deadline - now, cancel_poll)) ==
+                    std::future_status::ready)
+                    return result.get();
+                if (feedback->is_cancelled()) {
+                    failure = asio::error::operation_aborted;
+                    break;
+                }
+            }
+        }
         asio::post(socket.get_executor(), [this] {
             error_code ignored;
             resolver.cancel();
             socket.close(ignored);
         });
         result.wait_for(cancel_bound);
-        return {asio::error::timed_out, 0};
+        return {failure, 0};
     }
 
     void close()
@@ -125,6 +151,17 @@ void http_client_t::set_timeouts(std::chrono::milliseconds connect, std::chrono:
     impl_->silence_timeout = silence;
 }
 
+std::function<int(const std::string& host)>& http_port_seam()
+{
+    static std::function<int(const std::string& host)> seam;
+    return seam;
+}
+
+void http_client_t::set_archive_timeout(std::chrono::milliseconds wait)
+{
+    impl_->archive_timeout = wait;
+}
+
 std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
 http_client_t::set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence)
 {
@@ -137,7 +174,10 @@ void http_client_t::connect(const char* host)
     host_ = host ? host : "";
     impl_t& d = *impl_;
     tcp::resolver::results_type endpoints;
-    const std::string port = std::to_string(cfg::get_gateway_http_port());
+    int seam_port = 0;
+    if (const auto& seam = http_port_seam())
+        seam_port = seam(host_);
+    const std::string port = std::to_string(seam_port > 0 ? seam_port : cfg::get_gateway_http_port());
     const auto [resolve_error, unused] = d.run(d.connect_timeout, [&d, &endpoints, host = host_, port](auto handler) {
         d.resolver.async_resolve(host, port, tcp::resolver::address_configured,
                                  [&endpoints, handler](const error_code& ec, tcp::resolver::results_type results) {
@@ -213,7 +253,13 @@ void http_client_t::write_post_form_request(const std::string& path, const std::
                                             details::feedback_t& feedback)
 {
     send(post_form_request_bytes(path, host_, body));
-    download_to_file(file, feedback);
+    // The server answers once the archive is built, which may take many minutes; a
+    // cancellation ends that wait.
+    boost::asio::streambuf buffer;
+    int announced = 0;
+    if (!read_head(buffer, announced, impl_->archive_timeout, &feedback))
+        return;
+    store_body(buffer, announced, file, feedback);
 }
 
 int http_client_t::header_content_length(const std::string& line)
@@ -231,18 +277,28 @@ int http_client_t::header_content_length(const std::string& line)
     return static_cast<int>(value);
 }
 
-int http_client_t::read_response(boost::asio::streambuf& buffer)
+bool http_client_t::read_head(boost::asio::streambuf& buffer, int& length, std::chrono::milliseconds first_bound,
+                              details::feedback_t* feedback)
 {
     impl_t& d = *impl_;
-    const auto read_until = [&](const char* delimiter) {
-        const error_code ec = d.run(d.silence_timeout, [&d, &buffer, delimiter](auto handler) {
-                                  asio::async_read_until(d.socket, buffer, delimiter, handler);
-                              }).first;
+    const auto read_until = [&](const char* delimiter, std::chrono::milliseconds bound, details::feedback_t* watch) {
+        const error_code ec = d.run(
+                                   bound,
+                                   [&d, &buffer, delimiter](auto handler) {
+                                       asio::async_read_until(d.socket, buffer, delimiter, handler);
+                                   },
+                                   watch)
+                                  .first;
+        if (ec == asio::error::operation_aborted && watch)
+            return false;
         if (ec)
             throw_system_error(ec);
+        return true;
     };
 
-    read_until("\r\n");
+    // The first line may be long in coming (a server building an archive answers when done).
+    if (!read_until("\r\n", first_bound, feedback))
+        return false;
     std::istream in(&buffer);
     std::string version;
     unsigned int status = 0;
@@ -258,50 +314,88 @@ int http_client_t::read_response(boost::asio::streambuf& buffer)
     // empty line is already at the front of the buffer.
     const auto* front = static_cast<const char*>(buffer.data().data());
     if (!(buffer.size() >= 2 && front[0] == '\r' && front[1] == '\n'))
-        read_until("\r\n\r\n");
+        read_until("\r\n\r\n", d.silence_timeout, nullptr);
 
-    int length = 0;
+    length = 0;
     std::string line;
     while (std::getline(in, line) && line != "\r") {
         const int announced = header_content_length(line);
         if (announced >= 0)
             length = announced;
     }
+    return true;
+}
+
+int http_client_t::read_response(boost::asio::streambuf& buffer)
+{
+    int length = 0;
+    read_head(buffer, length, impl_->silence_timeout, nullptr);
     return length;
 }
 
-void http_client_t::download(std::ostream& out, details::feedback_t& feedback)
+void http_client_t::copy_body(boost::asio::streambuf& buffer, int announced, std::ostream& out,
+                              details::feedback_t& feedback)
 {
     impl_t& d = *impl_;
-    boost::asio::streambuf buffer;
-    int remaining = read_response(buffer);
+    long long received = 0;
     auto timer = std::chrono::steady_clock::now();
+    const auto remaining = [&] {
+        return static_cast<int>(std::clamp<long long>(announced - received, INT_MIN, INT_MAX));
+    };
     if (buffer.size() > 0) {
-        remaining -= static_cast<int>(buffer.size());
+        received += static_cast<long long>(buffer.size());
         drain(buffer, out);
     }
     for (;;) {
-        const std::size_t n = d.run(d.silence_timeout, [&d, &buffer](auto handler) {
-                                  asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler);
-                              }).second;
+        const auto [ec, n] = d.run(
+            d.silence_timeout,
+            [&d, &buffer](auto handler) { asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler); },
+            &feedback);
+        // A peer that stops sending without closing has failed, body length or not.
+        if (ec == asio::error::timed_out)
+            throw_system_error(ec);
+        if (ec == asio::error::operation_aborted || feedback.is_cancelled())
+            return;
         if (n == 0 || buffer.size() == 0)
             break;
-        if (feedback.is_cancelled())
-            break;
-        remaining -= static_cast<int>(buffer.size());
+        received += static_cast<long long>(buffer.size());
         drain(buffer, out);
         const auto now = std::chrono::steady_clock::now();
         if (now - timer > progress_interval) {
             timer = now;
-            feedback.progress(remaining);
+            feedback.progress(remaining());
         }
     }
+    // The end of the connection ends the body; before the announced length it is a cut.
+    if (received < announced)
+        doc::throw_document_exception(translate(L"HTTP: Incomplete response"));
+}
+
+void http_client_t::download(std::ostream& out, details::feedback_t& feedback)
+{
+    boost::asio::streambuf buffer;
+    const int announced = read_response(buffer);
+    copy_body(buffer, announced, out, feedback);
+}
+
+void http_client_t::store_body(boost::asio::streambuf& buffer, int announced, const std::wstring& path,
+                               details::feedback_t& feedback)
+{
+    std::ofstream file(std::filesystem::path(to_utf8(path)), std::ios::binary | std::ios::trunc);
+    if (!file)
+        doc::throw_document_exception(std::wstring(translate(L"Cannot open file")) + L" " + path);
+    copy_body(buffer, announced, file, feedback);
+    file.close();
+    if (!file)
+        doc::throw_document_exception(std::wstring(translate(L"Cannot write file")) + L" " + path);
 }
 
 void http_client_t::download_to_file(const std::wstring& path, details::feedback_t& feedback)
 {
-    std::ofstream file(std::filesystem::path(to_utf8(path)), std::ios::binary | std::ios::trunc);
-    download(file, feedback);
+    // The file is made only for an accepted answer: a refusal leaves no empty file behind.
+    boost::asio::streambuf buffer;
+    const int announced = read_response(buffer);
+    store_body(buffer, announced, path, feedback);
 }
 
 } // namespace net

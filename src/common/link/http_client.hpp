@@ -10,6 +10,7 @@
 #include <boost/asio/streambuf.hpp>
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -32,12 +33,19 @@ public:
 
 } // namespace details
 
+// Test seam: the port for a host (a value above 0), so that loopback servers on 127.0.0.2,
+// 127.0.0.3, ... can each listen on a port of their own. The "Host: " line keeps the host text.
+std::function<int(const std::string& host)>& http_port_seam();
+
 class http_client_t {
 public:
     // How long connecting may take, and how long the peer may stay silent while a request
     // is written or a response is read.
     static constexpr std::chrono::milliseconds default_connect_timeout{10000};
     static constexpr std::chrono::milliseconds default_silence_timeout{60000};
+    // How long a form POST waits for the head of its answer (a call server builds the log
+    // archive first); a cancellation through the feedback ends the wait within a second.
+    static constexpr std::chrono::milliseconds default_archive_timeout{30 * 60 * 1000};
 
     http_client_t();
     ~http_client_t();
@@ -46,13 +54,14 @@ public:
 
     // Bounds of this client's socket operations (before connect).
     void set_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
+    void set_archive_timeout(std::chrono::milliseconds wait);
     // The bounds new clients start with (the defaults above until changed; tests shorten them
     // for silent peers). Returns the previous pair.
     static std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
     set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence);
 
-    // Stores the host, resolves it (the port is cfg::get_gateway_http_port(), 80 unless
-    // set) and connects to the first endpoint that accepts. Throws the system error.
+    // Stores the host, resolves it (the port is the one http_port_seam() gives for the host,
+    // else cfg::get_gateway_http_port(), 80 unless set) and connects to the first endpoint that accepts. Throws the system error.
     void connect(const char* host);
     const std::string& host() const { return host_; }
 
@@ -61,8 +70,9 @@ public:
     // POST path HTTP/1.1 with "Content-Type: text/plain", then reads the response head:
     // throws unless the status is 200. The response body is not read.
     void write_post_text_request(const std::string& path, const std::string& body);
-    // POST path HTTP/1.0 with a form body, then stores the response body in `file`
-    // (download_to_file).
+    // POST path HTTP/1.0 with a form body, then stores the response body in `file` as
+    // download_to_file does. The head may take up to the archive time-out; a cancellation
+    // during that wait returns without error and without a file.
     void write_post_form_request(const std::string& path, const std::string& body, const std::wstring& file,
                                  details::feedback_t& feedback);
 
@@ -72,11 +82,14 @@ public:
     // error "HTTP: Invalid response" for a status line that is not HTTP, and "HTTP: Response
     // returned with status code %1" for any status other than 200.
     int read_response(boost::asio::streambuf& buffer);
-    // Reads the response head, then copies the whole body into `out`. The end of the
-    // connection (or any socket error, a time-out included) ends the body without error.
+    // Reads the response head, then copies the whole body into `out` until the connection
+    // ends. A body that ends before the announced length throws "HTTP: Incomplete response";
+    // a peer silent past the silence bound throws the time-out; a cancellation stops the copy
+    // without error.
     void download(std::ostream& out, details::feedback_t& feedback);
-    // Creates or truncates the file (binary), then copies the body into it as download
-    // does. A file that cannot be opened raises no error; the body is then lost.
+    // Reads the response head; only after an accepted one creates or truncates the file
+    // (binary) and copies the body into it as download does. A file that cannot be opened or
+    // written throws the document error "Cannot open file" / "Cannot write file" + path.
     void download_to_file(const std::wstring& path, details::feedback_t& feedback);
 
     // The request bytes of the three shapes, as they go on the wire.
@@ -94,6 +107,13 @@ public:
 private:
     struct impl_t;
     void send(const std::string& bytes);
+    // read_response with the first line's wait bounded by `first_bound`; with `feedback`,
+    // false when it was cancelled during that wait.
+    bool read_head(boost::asio::streambuf& buffer, int& length, std::chrono::milliseconds first_bound,
+                   details::feedback_t* feedback);
+    void copy_body(boost::asio::streambuf& buffer, int announced, std::ostream& out, details::feedback_t& feedback);
+    void store_body(boost::asio::streambuf& buffer, int announced, const std::wstring& path,
+                    details::feedback_t& feedback);
 
     std::string host_;
     std::shared_ptr<impl_t> impl_;

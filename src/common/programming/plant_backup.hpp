@@ -13,6 +13,7 @@
 // Programming values that store it, in order:
 //   0x402E  first address of a sector, first address after it     (one per sector)
 //   0x002E  address, then up to 32 bytes of the image from there   (one per piece)
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,25 @@ inline constexpr int work_factor = 30;
 bool add_plant_backup(doc::document_t& document, prog_pool_t& pool);
 
 namespace details {
+
+// The backup's bzip2 stream of a stream form (block size 2, work factor 30), written after
+// `offset` leading bytes (zero) of a buffer of n * 5 / 2 + 128 bytes (n: UTF-16 code units);
+// none when the compression fails or does not fit.
+std::optional<std::vector<std::uint8_t>> compress_backup(const std::string& stream_form, std::size_t offset = 0);
+
+// What the decompression of a backup stream gave.
+enum class inflate_result_e { ok, invalid, too_large };
+
+// Decompresses the stream of `length` bytes into `out` (resized to the output), trying
+// output buffers of length x 12, 24, 48 and 96 + 65 536 bytes (bzip2's small-memory mode),
+// none larger than `output_cap`. When even the last is too small, a stream that does not end
+// as a whole bzip2 stream is invalid (cut short), not too large.
+inflate_result_e inflate_backup(const std::uint8_t* stream, std::uint32_t length, std::vector<std::uint8_t>& out,
+                                std::size_t output_cap = SIZE_MAX);
+
+// Whether the bytes end with the end of a bzip2 stream: its end marker and checksum, then
+// fewer than 8 bits of padding.
+bool ends_like_a_bzip2_stream(const std::uint8_t* stream, std::uint32_t length);
 
 // The image of a stream form (header and bzip2 stream); none when the compression fails or
 // its output does not fit in the buffer of n * 5 / 2 + 128 bytes (n: UTF-16 code units).

@@ -454,8 +454,7 @@ std::unique_ptr<window_t> application_t::create_main_window(const std::wstring& 
     if (!file.empty() && opt::collect_logs.value != 0 && window->get_document())
         post([] {
             if (document_ptr_t document = application_t::get_instance().get_document()) {
-                main_window_services().run_log_collection(document);
-                exit_application(0);
+                exit_application(main_window_services().run_log_collection(document));
             }
         });
 

@@ -63,8 +63,9 @@ struct main_window_services_t {
     std::function<void(widget_factory_t* parent)> help;
 
     // Unattended runs.
-    // "collect-logs": the log-collector dialog for the document (shown modally).
-    std::function<void(document_ptr_t document)> run_log_collection;
+    // "collect-logs": the log-collector dialog for the document (shown modally); returns the
+    // program's exit code (0 when the collection finished).
+    std::function<int(document_ptr_t document)> run_log_collection;
     // "device-plant": the device action on the new document.
     std::function<void(document_ptr_t document)> update_device_from_command_line;
     // "test-prog": the vertex id of the node with that name, 0 when none.

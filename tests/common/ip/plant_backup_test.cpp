@@ -74,6 +74,13 @@ TEST(plant_backup_base64, line_breaks_follow_complete_groups_of_48_bytes)
     EXPECT_EQ(longer.substr(0, 66), full);
     EXPECT_EQ(longer.substr(66).size(), 4u);
     EXPECT_EQ(longer.substr(68), "==");
+    // Bytes 0 to 47, then 0 to 48.
+    std::string counting;
+    for (int i = 0; i < 49; ++i)
+        counting += static_cast<char>(i);
+    const std::string line = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v\r\n";
+    EXPECT_EQ(encode(counting.substr(0, 48)), line);
+    EXPECT_EQ(encode(counting), line + "MA==");
     // 47 bytes: the sixteenth group is padded and no line break follows it.
     EXPECT_EQ(encode(bytes_of(47)).size(), 64u);
     const std::string two_lines = encode(bytes_of(96));
@@ -95,6 +102,8 @@ TEST(plant_backup_base64, decoding_drops_line_breaks_and_stops_at_padding_or_a_f
     }
     EXPECT_EQ(decode("TWE=TWFu", 8), "Ma") << "text after the padding is ignored";
     EXPECT_EQ(decode("TWFu<html>", 10), "Man");
+    // Letters are ASCII letters, whatever a locale counts as alphanumeric.
+    EXPECT_EQ(decode("TWFu\xE9TWFu", 9), "Man");
     EXPECT_EQ(decode("TWFuT", 5), "Man") << "a final single character gives no byte";
     EXPECT_EQ(decode("TWFuTW", 6), "ManM");
 }
@@ -202,8 +211,9 @@ TEST_F(plant_backup_test, untrusted_backups_are_refused)
     }
     server_.set_mode(backup_mode_e::html_e);
     EXPECT_EQ(failed_fetch(), "Backup file corrupted.");
+    // A body cut before its announced length is the transfer's failure.
     server_.set_mode(backup_mode_e::truncated_e);
-    EXPECT_EQ(failed_fetch(), "Backup file corrupted.");
+    EXPECT_EQ(failed_fetch(), "HTTP: Incomplete response");
     server_.set_mode(backup_mode_e::not_found_e);
     EXPECT_EQ(failed_fetch(), "HTTP: Response returned with status code 404");
     // A gateway that takes the request and never answers: a time-out, like a socket error.

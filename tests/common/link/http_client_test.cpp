@@ -108,6 +108,7 @@ TEST_F(http_client_test, announced_length_of_a_header_line)
 
 TEST_F(http_client_test, response_heads_and_bodies)
 {
+    const char* const incomplete = "HTTP: Incomplete response";
     const struct {
         const char* response;
         int announced; // -1: the head is refused
@@ -115,10 +116,16 @@ TEST_F(http_client_test, response_heads_and_bodies)
     } cases[] = {
         // The body arrives with the head and counts against the announced length.
         {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 5, "hello"},
-        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\nhello world!", 0, "hello world!"},
-        {"HTTP/1.1 200 OK\r\nContent-Length:12\r\nServer: x\r\n\r\nabc", 12, "abc"},
-        {"HTTP/1.1 200 OK\r\nContent-Length:   12\r\n\r\n", 12, ""},
+        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\nhello", 0, "hello"},
+        {"HTTP/1.1 200 OK\r\nContent-Length:12\r\nServer: x\r\n\r\nabcdefghijkl", 12, "abcdefghijkl"},
+        {"HTTP/1.1 200 OK\r\nContent-Length:   12\r\n\r\nabcdefghijkl", 12, "abcdefghijkl"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\nabcdefghi", 9, "abcdefghi"},
+        // The last of two lengths counts: 9 announced, 3 sent.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\nabc", 9, incomplete},
+        // A close right after the head: an empty body, unless a length was announced.
+        {"HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", 0, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", 12, incomplete},
+        {"HTTP/1.1 200 OK\r\nContent-Length:12\r\n\r\nabc", 12, incomplete},
         // No header line at all: the empty line follows the status line.
         {"HTTP/1.0 200 OK\r\n\r\nplain", 0, "plain"},
         {"HTTP/1.0 404 Not Found\r\n\r\n", -1, "HTTP: Response returned with status code 404"},
@@ -141,10 +148,14 @@ TEST_F(http_client_test, response_heads_and_bodies)
             } catch (const std::exception& e) {
                 EXPECT_EQ(std::string(e.what()), c.body_or_failure);
             }
+            EXPECT_EQ(get_failure("/x"), c.body_or_failure);
             continue;
         }
         EXPECT_EQ(client.read_response(buffer), c.announced);
-        EXPECT_EQ(get("/x"), c.body_or_failure);
+        if (c.body_or_failure == incomplete)
+            EXPECT_EQ(get_failure("/x"), incomplete);
+        else
+            EXPECT_EQ(get("/x"), c.body_or_failure);
     }
 }
 
@@ -156,29 +167,48 @@ TEST_F(http_client_test, end_of_connection_before_the_head_is_a_system_error)
     }
 }
 
-TEST_F(http_client_test, body_cut_short_or_longer_ends_without_error)
+TEST_F(http_client_test, body_cut_short_fails_and_longer_ends_without_error)
 {
     server_.put_file("plant.bak", std::string(10000, 'b'));
     server_.set_mode(http_mode_e::truncated_e);
-    EXPECT_EQ(get("/lumofile/plant.bak"), std::string(5000, 'b'));
+    EXPECT_EQ(get_failure("/lumofile/plant.bak"), "HTTP: Incomplete response");
     server_.set_raw_response("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nlonger than announced");
     EXPECT_EQ(get("/x"), "longer than announced");
 }
 
-TEST_F(http_client_test, refusals_reach_the_caller_and_leave_an_empty_file)
+TEST_F(http_client_test, refusals_reach_the_caller_and_leave_files_alone)
 {
     server_.set_mode(http_mode_e::not_found_e);
     EXPECT_EQ(get_failure("/lumofile/plant.bak"), "HTTP: Response returned with status code 404");
 
-    const auto file = std::filesystem::temp_directory_path() / "http_client_refused.bin";
-    std::ofstream(file) << "earlier content";
+    // A refused download neither makes nor truncates its file.
+    const auto folder = std::filesystem::temp_directory_path() / "http_client_refused";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto earlier = folder / "earlier.log";
+    std::ofstream(earlier) << "earlier content";
+    net::details::feedback_t silent;
+    for (const auto& file : {earlier, folder / "new.log"}) {
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_get_request("/ramdisk/ossel.log.2");
+        EXPECT_THROW(client.download_to_file(file.wstring(), silent), std::exception);
+    }
+    EXPECT_EQ(std::filesystem::file_size(earlier), 15u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.log"));
+
+    // An accepted answer whose file cannot be made is an error, not a lost body.
+    server_.set_raw_response("HTTP/1.0 200 OK\r\n\r\nlog");
     net::http_client_t client;
     client.connect("127.0.0.1");
-    client.write_get_request("/ramdisk/ossel.log.2");
-    net::details::feedback_t silent;
-    EXPECT_THROW(client.download_to_file(file.wstring(), silent), std::exception);
-    EXPECT_EQ(std::filesystem::file_size(file), 0u);
-    std::filesystem::remove(file);
+    client.write_get_request("/ramdisk/ossel.log");
+    try {
+        client.download_to_file((folder / "missing" / "x.log").wstring(), silent);
+        ADD_FAILURE() << "a body went nowhere without an error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file", 0), 0u) << e.what();
+    }
+    std::filesystem::remove_all(folder);
 
     server_.set_mode(http_mode_e::not_found_e);
     net::http_client_t poster;
@@ -204,6 +234,25 @@ TEST_F(http_client_test, silence_and_no_listener_are_socket_errors)
         ADD_FAILURE() << "a silent peer answered";
     } catch (const boost::system::system_error& e) {
         EXPECT_EQ(e.code(), boost::asio::error::timed_out);
+    }
+
+    // Silent in the middle of a body, with or without an announced length.
+    for (const char* head : {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n", "HTTP/1.0 200 OK\r\n\r\n"}) {
+        server_.set_slow_response(std::string(head) + std::string(100, 's'), 2, 1500ms);
+        net::http_client_t stalled;
+        stalled.set_timeouts(2000ms, 300ms);
+        stalled.connect("127.0.0.1");
+        stalled.write_get_request("/x");
+        std::ostringstream out;
+        net::details::feedback_t silent;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            stalled.download(out, silent);
+            ADD_FAILURE() << "a stalled body passed: " << head;
+        } catch (const boost::system::system_error& e) {
+            EXPECT_EQ(e.code(), boost::asio::error::timed_out);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
     }
 
     cfg::set_device_setting(L"gateway-http-port", std::to_wstring(test::free_loopback_port()));
@@ -238,6 +287,79 @@ TEST_F(http_client_test, cancelled_copy_writes_only_what_came_with_the_head)
     std::ostringstream out;
     client.download(out, cancel);
     EXPECT_LT(out.str().size(), std::size_t(4 << 20));
+}
+
+TEST_F(http_client_test, archive_wait_ends_soon_after_a_cancel_and_makes_no_file)
+{
+    // The server takes its time building the archive; the user cancels during the wait.
+    server_.set_log_archive("SYSTEM", "PK archive", 2500ms);
+    struct cancel_later_t : net::details::feedback_t {
+        bool is_cancelled() override { return std::chrono::steady_clock::now() >= when; }
+        std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now() + 300ms;
+    } cancel;
+    const auto file = std::filesystem::temp_directory_path() / "http_client_cancelled.zip";
+    std::filesystem::remove(file);
+    net::http_client_t client;
+    client.set_timeouts(2000ms, 200ms); // the archive wait is not the silence bound
+    client.connect("127.0.0.1");
+    client.write_post_form_request("/Zefra-server/logDownload/LogDownloadServlet", "log_type=SYSTEM_LOG",
+                                   file.wstring(), cancel);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancel.when, 1s);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Not cancelled, the answer after the delay is stored.
+    server_.set_log_archive("ASTERISK", "PK asterisk", 600ms);
+    net::http_client_t patient;
+    patient.set_timeouts(2000ms, 200ms);
+    patient.connect("127.0.0.1");
+    net::details::feedback_t silent;
+    patient.write_post_form_request("/Zefra-server/logDownload/LogDownloadServlet", "log_type=ASTERISK_LOG",
+                                    file.wstring(), silent);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PK asterisk");
+    std::filesystem::remove(file);
+}
+
+TEST(http_client_seam, requests_to_loopback_devices_as_they_arrive)
+{
+    test::http_test_server_t gateway("127.0.0.2"), call_server("127.0.0.4");
+    test::http_port_seam_t seam({&gateway, &call_server});
+    gateway.put_ramdisk_file("ca_module.log", "module log");
+    call_server.set_log_archive("SYSTEM", "PK");
+    net::details::feedback_t silent;
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.2");
+        client.write_get_request("/ramdisk/ca_module.log");
+        std::ostringstream out;
+        client.download(out, silent);
+        EXPECT_EQ(out.str(), "module log");
+    }
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.2");
+        client.write_post_text_request("/upload_lumoplant.cgi", "--abc--\r\nplant.bak\r\nQlpo\r\n--abc--\r\n");
+    }
+    const auto file = std::filesystem::temp_directory_path() / "http_seam_system.zip";
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.4");
+        client.write_post_form_request("/Zefra-server/logDownload/LogDownloadServlet", "log_type=SYSTEM_LOG",
+                                       file.wstring(), silent);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 2u);
+    std::filesystem::remove(file);
+    EXPECT_EQ(gateway.requests(),
+              (std::vector<std::string>{
+                  "GET /ramdisk/ca_module.log HTTP/1.0\r\nHost: 127.0.0.2\r\nAccept: */*\r\nConnection: close\r\n\r\n",
+                  "POST /upload_lumoplant.cgi HTTP/1.1\r\nHost: 127.0.0.2\r\nContent-Type: text/plain\r\n"
+                  "Content-Length: 35\r\nConnection: close\r\n\r\n--abc--\r\nplant.bak\r\nQlpo\r\n--abc--\r\n"}));
+    EXPECT_EQ(gateway.file("plant.bak"), "Qlpo");
+    EXPECT_EQ(call_server.requests(),
+              (std::vector<std::string>{"POST /Zefra-server/logDownload/LogDownloadServlet HTTP/1.0\r\n"
+                                        "Host: 127.0.0.4\r\nAccept: */*\r\nContent-Length: 19\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n"
+                                        "log_type=SYSTEM_LOG"}));
 }
 
 TEST_F(http_client_test, progress_comes_at_most_twice_a_second_with_the_bytes_still_to_come)

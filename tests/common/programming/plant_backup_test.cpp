@@ -125,3 +125,32 @@ TEST(plant_backup, what_a_document_adds_and_whether_it_was_stored)
 }
 
 } // namespace
+
+namespace {
+
+TEST(plant_backup_inflate, buffers_grow_by_the_factors_and_stop_at_the_cap)
+{
+    // About 30 times its compressed size: beyond 12 x + 64 KiB, taken by a later factor.
+    std::mt19937 random(5);
+    std::string text;
+    while (text.size() < 600000)
+        text += std::string(1 + random() % 60, static_cast<char>('a' + random() % 4));
+    const auto stream = net::details::compress_backup(text);
+    ASSERT_TRUE(stream);
+    ASSERT_GT(text.size(), stream->size() * 12 + 65536);
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(net::details::inflate_backup(stream->data(), static_cast<std::uint32_t>(stream->size()), out),
+              net::details::inflate_result_e::ok);
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+
+    // The same stream with an output cap below its size: refused, whatever the factor allows.
+    EXPECT_EQ(net::details::inflate_backup(stream->data(), static_cast<std::uint32_t>(stream->size()), out,
+                                           text.size() - 1),
+              net::details::inflate_result_e::too_large);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(net::details::inflate_backup(stream->data(), static_cast<std::uint32_t>(stream->size()), out,
+                                           text.size()),
+              net::details::inflate_result_e::ok);
+}
+
+} // namespace

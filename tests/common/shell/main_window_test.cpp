@@ -266,9 +266,13 @@ TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_o
     ASSERT_TRUE(window_->get_document()->save_as(path));
     window_.reset();
 
-    // "collect-logs": the collector runs for the opened plant, then the program ends with 0.
+    // "collect-logs": the collector runs for the opened plant, then the program ends with the
+    // code it gives (1: the collection did not finish).
     gui::document_ptr_t collected;
-    gui::main_window_services().run_log_collection = [&](gui::document_ptr_t d) { collected = d; };
+    gui::main_window_services().run_log_collection = [&](gui::document_ptr_t d) {
+        collected = d;
+        return 1;
+    };
     const int saved_collect = opt::collect_logs.value;
     opt::collect_logs.value = 1;
     gui::set_exit_code(5);
@@ -278,7 +282,7 @@ TEST_F(main_window_fixture, unattended_runs_start_from_the_event_loop_with_the_o
     ASSERT_TRUE(collected);
     EXPECT_EQ(collected->file_, path);
     EXPECT_TRUE(frame_->is_closed());
-    EXPECT_EQ(gui::get_exit_code(), 0);
+    EXPECT_EQ(gui::get_exit_code(), 1);
     window_.reset();
 
     // "test-prog": the named node is programmed from the event loop; its end sets the code.
@@ -459,7 +463,7 @@ TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_wh
     for (const services_row_t& row : services_rows) {
         SCOPED_TRACE(row.name);
         gui::main_window_services_t& services = gui::main_window_services();
-        services.run_log_collection = row.collector ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
+        services.run_log_collection = row.collector ? [](gui::document_ptr_t) { return 0; } : std::function<int(gui::document_ptr_t)>();
         services.update_device_from_command_line =
             row.device_update ? [](gui::document_ptr_t) {} : std::function<void(gui::document_ptr_t)>();
         services.find_node_by_name = nullptr;

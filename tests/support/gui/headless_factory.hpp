@@ -65,7 +65,11 @@ public:
 class fake_text_t : public virtual aspect_text_t {
 public:
     std::wstring get_text() override { return text_; }
-    void set_text(const std::wstring& text) override { text_ = text; }
+    void set_text(const std::wstring& text) override
+    {
+        text_ = text;
+        texts_.push_back(text);
+    }
     void append_text(const std::wstring& text) override
     {
         if (appendable_)
@@ -74,6 +78,8 @@ public:
 
     std::wstring text_;
     bool appendable_ = false;
+    // Every text set_text gave, in order.
+    std::vector<std::wstring> texts_;
 };
 
 class fake_visible_t : public virtual aspect_visible_t {

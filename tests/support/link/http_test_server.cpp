@@ -1,5 +1,6 @@
 #include "link/http_test_server.hpp"
 
+#include "link/http_client.hpp"
 #include "shell/settings.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace test {
 namespace asio = boost::asio;
@@ -21,6 +23,15 @@ namespace {
 
 constexpr const char* upload_path = "/upload_lumoplant.cgi";
 constexpr const char* file_prefix = "/lumofile/";
+constexpr const char* ramdisk_prefix = "/ramdisk/";
+constexpr const char* log_servlet = "/Zefra-server/logDownload/LogDownloadServlet";
+
+struct log_archive_t {
+    std::string body;
+    std::chrono::milliseconds delay{0};
+    int pieces = 1;
+    std::chrono::milliseconds pause{0};
+};
 constexpr const char* part_marker = "--abc--\r\n";
 
 // The name and content of a two-part upload body, or false when the body is not one.
@@ -54,12 +65,21 @@ struct http_test_server_t::impl_t {
     std::vector<std::string> requests;
     std::string last_upload;
     std::map<std::string, std::string> files;
+    std::map<std::string, std::string> ramdisk;
+    std::map<std::string, log_archive_t> archives;
+
+    // Waits `pause`, or less when the server stops; false when it stops.
+    bool pause_unless_stopping(std::chrono::milliseconds pause)
+    {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, pause, [this] { return stopping; });
+    }
 };
 
-http_test_server_t::http_test_server_t()
-    : impl_(std::make_unique<impl_t>())
+http_test_server_t::http_test_server_t(const std::string& address)
+    : impl_(std::make_unique<impl_t>()), address_(address)
 {
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address(address_), 0);
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
     impl_->acceptor.bind(endpoint);
@@ -79,7 +99,7 @@ http_test_server_t::~http_test_server_t()
     try {
         asio::io_context io;
         tcp::socket poke(io);
-        poke.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)));
+        poke.connect(tcp::endpoint(asio::ip::make_address(address_), static_cast<unsigned short>(port_)));
     } catch (const std::exception&) {
     }
     thread_.join();
@@ -141,6 +161,19 @@ bool http_test_server_t::has_file(const std::string& name) const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->files.count(name) != 0;
+}
+
+void http_test_server_t::put_ramdisk_file(const std::string& name, const std::string& content)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->ramdisk[name] = content;
+}
+
+void http_test_server_t::set_log_archive(const std::string& kind, const std::string& archive,
+                                         std::chrono::milliseconds delay, int pieces, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->archives[kind] = log_archive_t{archive, delay, std::max(1, pieces), pause};
 }
 
 const char* http_test_server_t::html_page()
@@ -223,6 +256,37 @@ void http_test_server_t::serve()
                 socket.shutdown(tcp::socket::shutdown_both, ec);
                 continue;
             }
+            if (mode == mode_e::normal_e && request.method() == http::verb::post && target == log_servlet) {
+                // The archive of the kind named by the form body, after the server "built" it.
+                const std::string form = request.body();
+                const std::string prefix = "log_type=", suffix = "_LOG";
+                std::optional<log_archive_t> archive;
+                if (form.size() > prefix.size() + suffix.size() && form.rfind(prefix, 0) == 0 &&
+                    form.compare(form.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    std::lock_guard lock(impl_->mutex);
+                    const auto it =
+                        impl_->archives.find(form.substr(prefix.size(), form.size() - prefix.size() - suffix.size()));
+                    if (it != impl_->archives.end())
+                        archive = it->second;
+                }
+                if (archive) {
+                    if (!impl_->pause_unless_stopping(archive->delay))
+                        return;
+                    const std::string bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                                              std::to_string(archive->body.size()) + "\r\nConnection: close\r\n\r\n";
+                    asio::write(socket, asio::buffer(bytes), ec);
+                    const std::size_t piece = (archive->body.size() + archive->pieces - 1) / archive->pieces;
+                    for (std::size_t at = 0; at < archive->body.size() && !ec; at += piece) {
+                        if (at > 0 && !impl_->pause_unless_stopping(archive->pause))
+                            return;
+                        asio::write(socket,
+                                    asio::buffer(archive->body.data() + at, std::min(piece, archive->body.size() - at)),
+                                    ec);
+                    }
+                    socket.shutdown(tcp::socket::shutdown_both, ec);
+                    continue;
+                }
+            }
             response.result(http::status::not_found);
             response.set(http::field::content_type, "text/html");
             response.body() = "<html><body>404 Not Found</body></html>";
@@ -239,12 +303,22 @@ void http_test_server_t::serve()
                         response.result(http::status::ok);
                         response.set(http::field::content_type, "text/plain");
                         response.body() = "OK\n";
+                    } else {
+                        response.result(http::status::bad_request);
                     }
                 } else if (request.method() == http::verb::get && target.rfind(file_prefix, 0) == 0) {
                     const auto it = impl_->files.find(target.substr(std::string(file_prefix).size()));
                     if (it != impl_->files.end()) {
                         response.result(http::status::ok);
                         response.set(http::field::content_type, "application/octet-stream");
+                        response.body() = it->second;
+                        truncate = mode == mode_e::truncated_e;
+                    }
+                } else if (request.method() == http::verb::get && target.rfind(ramdisk_prefix, 0) == 0) {
+                    const auto it = impl_->ramdisk.find(target.substr(std::string(ramdisk_prefix).size()));
+                    if (it != impl_->ramdisk.end()) {
+                        response.result(http::status::ok);
+                        response.set(http::field::content_type, "text/plain");
                         response.body() = it->second;
                         truncate = mode == mode_e::truncated_e;
                     }
@@ -273,6 +347,22 @@ namespace test {
 void use_as_gateway_http(const http_test_server_t& server)
 {
     cfg::set_device_setting(L"gateway-http-port", std::to_wstring(server.port()));
+}
+
+http_port_seam_t::http_port_seam_t(std::vector<const http_test_server_t*> servers)
+{
+    std::map<std::string, int> ports;
+    for (const http_test_server_t* server : servers)
+        ports[server->address()] = server->port();
+    net::http_port_seam() = [ports](const std::string& host) {
+        const auto it = ports.find(host);
+        return it == ports.end() ? 0 : it->second;
+    };
+}
+
+http_port_seam_t::~http_port_seam_t()
+{
+    net::http_port_seam() = nullptr;
 }
 
 } // namespace test

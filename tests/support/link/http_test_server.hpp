@@ -1,9 +1,14 @@
 #pragma once
-// An HTTP server on 127.0.0.1 for tests, playing a gateway's web service (Boost.Beast parses
-// the requests). It records every request's bytes as they arrived, takes uploads to
-// "/upload_lumoplant.cgi" (the two-part body "--abc--\r\n<name>\r\n<content>\r\n--abc--\r\n")
-// and serves what it holds under "/lumofile/<name>". On demand it answers with 404, an HTML
-// page, a body cut short, silence, or exact bytes of the test's own.
+// An HTTP server on a loopback address (127.0.0.1 unless given) for tests, playing the web
+// service of an Ossel gateway or of a call server (Boost.Beast parses the requests). It
+// records every request's bytes as they arrived, takes uploads to "/upload_lumoplant.cgi"
+// (the two-part body "--abc--\r\n<name>\r\n<content>\r\n--abc--\r\n"; anything else there
+// gets 400), serves what it holds under "/lumofile/<name>" and "/ramdisk/<name>" (a gateway's
+// log files), and answers the call server's "/Zefra-server/logDownload/LogDownloadServlet"
+// form POST ("log_type=<KIND>_LOG") with the archive set for that kind, after a chosen delay
+// and optionally in slow pieces. On demand it answers with 404, an HTML page, a body cut
+// short, silence, or exact bytes of the test's own (204, 301, "ICY 200 OK", lower-case or
+// doubled Content-Length, a close right after the head).
 //
 // One connection at a time, each closed after its answer ("Connection: close").
 #include <atomic>
@@ -30,12 +35,13 @@ public:
         raw_e,       // the bytes given to set_raw_response, then the connection closes
     };
 
-    http_test_server_t();
+    explicit http_test_server_t(const std::string& address = "127.0.0.1");
     ~http_test_server_t();
     http_test_server_t(const http_test_server_t&) = delete;
     http_test_server_t& operator=(const http_test_server_t&) = delete;
 
     int port() const { return port_; }
+    const std::string& address() const { return address_; }
 
     void set_mode(mode_e mode);
     void set_raw_response(const std::string& bytes);
@@ -51,6 +57,15 @@ public:
     std::string file(const std::string& name) const;
     bool has_file(const std::string& name) const;
 
+    // A gateway's log file under "/ramdisk/<name>" (GETs of other names there get 404).
+    void put_ramdisk_file(const std::string& name, const std::string& content);
+    // The call server's answer to "log_type=<kind>_LOG": 200 with `archive` as the body, its
+    // head sent `delay` after the request, the body in `pieces` writes `pause` apart. A kind
+    // without an archive gets 404.
+    void set_log_archive(const std::string& kind, const std::string& archive,
+                         std::chrono::milliseconds delay = std::chrono::milliseconds(0), int pieces = 1,
+                         std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+
     // The HTML page of html_e.
     static const char* html_page();
 
@@ -59,6 +74,7 @@ private:
 
     struct impl_t;
     std::unique_ptr<impl_t> impl_;
+    std::string address_;
     int port_ = 0;
     std::thread thread_;
 };
@@ -69,5 +85,15 @@ namespace test {
 
 // Points the gateways' HTTP port setting ("gateway-http-port") at the server.
 void use_as_gateway_http(const http_test_server_t& server);
+
+// While it lives, the HTTP client connects each server's address to that server's port
+// (net::http_port_seam); other hosts keep the port setting.
+class http_port_seam_t {
+public:
+    explicit http_port_seam_t(std::vector<const http_test_server_t*> servers);
+    ~http_port_seam_t();
+    http_port_seam_t(const http_port_seam_t&) = delete;
+    http_port_seam_t& operator=(const http_port_seam_t&) = delete;
+};
 
 } // namespace test

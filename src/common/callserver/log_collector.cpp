@@ -1,0 +1,375 @@
+#include "callserver/log_collector.hpp"
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/device_type.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "gui/aspects.hpp"
+#include "ip/ip_nodes.hpp"
+#include "ip/plant_backup.hpp"
+#include "shell/config.hpp"
+#include "shell/dialog_general.hpp"
+#include "shell/file_system.hpp"
+#include "shell/folders.hpp"
+#include "shell/main_window.hpp"
+#include "views/devices_view.hpp"
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+namespace log_collector {
+
+std::wstring safe_file_name(const std::wstring& name)
+{
+    std::wstring out;
+    out.reserve(name.size());
+    for (const wchar_t c : name) {
+        const bool ascii_kept = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                                c == L' ' || c == L'-' || c == L'_' || c == L'.';
+        // Letters of other scripts stay (a server may carry a name in its own language);
+        // control characters of the upper range do not.
+        const bool other_letter = c >= 0xA0 && c != 0xFEFF && !(c >= 0xD800 && c <= 0xDFFF);
+        out += ascii_kept || other_letter ? c : L'_';
+    }
+    if (!out.empty() && out[0] == L'.')
+        out[0] = L'_';
+    if (out.empty())
+        out = L"_";
+    return out;
+}
+
+std::wstring file_in_folder(const std::wstring& folder, const std::wstring& name)
+{
+    const std::wstring path = folder + L"/" + safe_file_name(name);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(to_utf8(folder)), ec);
+    const fs::path joined = fs::weakly_canonical(fs::path(to_utf8(path)), ec);
+    if (ec || joined.parent_path() != base)
+        doc::throw_document_exception(translate_string(L"Invalid file name") + L" " + name);
+    return path;
+}
+
+} // namespace log_collector
+
+namespace details {
+
+namespace {
+
+std::string lower_ascii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The vertex ids of the nodes of the device type, in plant order.
+std::vector<std::uint32_t> vertices_of_type(const plant::plant_t& plant, const std::wstring& key)
+{
+    std::vector<std::uint32_t> ids;
+    plant::for_each_vertex(plant, [&](plant::vertex_handle_t v) {
+        const doc::device_type_info_t* type = plant.data(v).get_device_type_info();
+        if (type && type->get_type_key() == key)
+            ids.push_back(plant.get_vertex_id(v));
+    });
+    return ids;
+}
+
+// The node of the class at the vertex, when it is still in the plant and linked to its root.
+template <class Node>
+boost::shared_ptr<Node> linked_node(const doc::document_t& document, std::uint32_t vertex_id)
+{
+    const plant::plant_t& plant = document.plant_;
+    const plant::vertex_handle_t vertex = plant.find_vertex(vertex_id);
+    if (!vertex)
+        return nullptr;
+    boost::shared_ptr<plant::vertex_data_t> data = plant.get_vertex_data(vertex);
+    if (!data || !doc::is_linked_to_root(plant, vertex, data.get()))
+        return nullptr;
+    return boost::dynamic_pointer_cast<Node>(data);
+}
+
+} // namespace
+
+dialog_log_collector_t::feedback_imp_t::feedback_imp_t(dialog_log_collector_t& dialog)
+    : dialog_(&dialog)
+{
+    dialog_->post_to_gui([d = dialog_] {
+        if (d->progress_.widget)
+            d->progress_.widget->start();
+        if (d->destination_.widget)
+            d->destination_->set_text(translate(L"Building file to download, please wait some minutes..."));
+    });
+}
+
+void dialog_log_collector_t::feedback_imp_t::progress(int remaining)
+{
+    dialog_->post_to_gui([d = dialog_, remaining] {
+        if (d->progress_.widget)
+            d->progress_.widget->set_value(remaining, translate(L"Downloading..."), d->destination_.widget);
+    });
+}
+
+bool dialog_log_collector_t::feedback_imp_t::is_cancelled()
+{
+    return dialog_->cancelled_.load() != 0;
+}
+
+dialog_log_collector_t::dialog_log_collector_t(doc::document_t& document, gui::widget_factory_t* parent)
+    : gui::dialog_thread_t(parent, &document), document_(&document), start_(translate(L"Start")),
+      cancel_(translate(L"Cancel")), destination_(translate(L"Destination folder:")),
+      description_(translate(L"This command will collect all the logs from the Ossel of the system.")),
+      change_(translate(L"Change"))
+{
+}
+
+dialog_log_collector_t::~dialog_log_collector_t()
+{
+    // The jobs use the members: no job may still run when they go.
+    cancelled_.exchange(1);
+    end_worker();
+}
+
+void dialog_log_collector_t::start(gui::container_t& c, void* parameter)
+{
+    (void)parameter;
+    progress_.widget = factory().make_progress();
+    c << gui::size(360, 78) << description_ << gui::newline;
+    c << gui::height(26) << gui::push_context << gui::width(144) << destination_ << gui::mode(2) << gui::size(78, 28)
+      << change_ << gui::newline << gui::pop_context;
+    c << folder_ << gui::newline;
+    c << progress_.widget << gui::newline;
+    c << gui::size(78, 28) << start_ << gui::mode(2) << cancel_ << gui::newline;
+    start_->set_callback([this] { collect_all(); });
+    cancel_->set_callback([this] { cancel(); });
+    change_->set_callback([this] { choose_folder(); });
+    folder_->set_text(cfg::get_config()->log_dir);
+    if (progress_.widget)
+        progress_.widget->show(false);
+}
+
+bool dialog_log_collector_t::refuse_close()
+{
+    if (ending_)
+        return false;
+    cancel();
+    return true;
+}
+
+void dialog_log_collector_t::choose_folder()
+{
+    const std::wstring chosen = vfs::choose_folder(translate(L"Select a directory for log files"), folder_->get_text());
+    if (!chosen.empty())
+        folder_->set_text(chosen);
+}
+
+void dialog_log_collector_t::collect_all()
+{
+    const std::wstring folder = folder_->get_text();
+    if (folder.empty() || !vfs::folder_exists(folder)) {
+        msg_box_t(mb_ok_e) << translate(L"Selected directory is not a valid path");
+        return;
+    }
+    std::shared_ptr<std::ofstream> report;
+    try {
+        report = std::make_shared<std::ofstream>(std::filesystem::path(to_utf8(folder + L"/report.log")),
+                                                 std::ios::binary | std::ios::trunc);
+        if (!report->is_open())
+            doc::throw_document_exception(translate(L"Cannot open report file"));
+    } catch (const std::exception&) {
+        msg_box_t(mb_ok_e) << translate(L"Cannot use selected directory (missing permissions?).\nSelect another one.");
+        return;
+    }
+    {
+        auto config = cfg::get_config();
+        if (config->log_dir != folder)
+            config->log_dir = folder;
+    }
+
+    start_->show(false);
+    folder_->enable(false);
+    change_->show(false);
+    const geo::rect_t<int> field = folder_->get_rect();
+    if (progress_.widget)
+        progress_.widget->set_rect(field);
+    const geo::rect_t<int> label = destination_->get_rect();
+    destination_->set_rect(geo::rect_t<int>(label.x, label.y, field.width, field.height));
+
+    const plant::plant_t& plant = document_->plant_;
+    const std::vector<std::uint32_t> gateways = vertices_of_type(plant, L"block_ossel");
+    const std::vector<std::uint32_t> servers = vertices_of_type(plant, L"server_sip");
+    device_count_ = static_cast<int>(gateways.size() + servers.size());
+    int index = 0;
+    for (const std::uint32_t id : gateways) {
+        job_t job{folder, report, id, ++index};
+        post_to_worker([this, job] { collect_gateway_logs(job); });
+    }
+    for (const std::uint32_t id : servers) {
+        job_t job{folder, report, id, ++index};
+        post_to_worker([this, job] { collect_server_logs(job); });
+    }
+    post_to_worker([this, report]() mutable { finish_collection(std::move(report)); });
+}
+
+void dialog_log_collector_t::write_line(const job_t& job, const std::string& line)
+{
+    *job.report << line << "\r\n";
+    job.report->flush();
+}
+
+void dialog_log_collector_t::report_progress(const std::wstring& text, int index)
+{
+    const std::wstring composed = format_t(translate(L"%1 (device %2 of %3)")) % text % index % device_count_;
+    post_to_gui([this, composed] {
+        if (description_.widget)
+            description_->set_text(composed);
+    });
+}
+
+void dialog_log_collector_t::collect_gateway_logs(const job_t& job)
+{
+    const auto gateway = linked_node<plant::node_ossel_t>(*document_, job.vertex_id);
+    if (!gateway)
+        return;
+    const std::wstring name = gateway->get_name();
+    write_line(job, "Downloading from " + to_utf8(name));
+    report_progress(format_t(translate(L"Connecting to %1")) % name, job.index);
+    try {
+        // Plant text: only a plain dotted address is connected to.
+        const std::string address = checked_device_host(from_utf8(gateway->get_ip_address()));
+        for (const char* log : log_collector::gateway_logs)
+            for (const char* generation : log_collector::generations)
+                if (!download_zip(job, address, std::string(log) + generation))
+                    break;
+    } catch (const std::exception& e) {
+        write_line(job, std::string("Exception occourred: ") + e.what());
+    }
+}
+
+bool dialog_log_collector_t::download_zip(const job_t& job, const std::string& address, const std::string& file)
+{
+    const std::wstring local = log_collector::file_in_folder(job.folder, from_utf8(address + "-" + file));
+    http_client_t client;
+    // A device that cannot be reached ends the gateway's job.
+    client.connect(address.c_str());
+    try {
+        client.write_get_request(log_collector::gateway_log_folder + file);
+        feedback_t silent;
+        client.download_to_file(local, silent);
+        write_line(job, "\tDownloaded file " + file);
+        return true;
+    } catch (const std::exception&) {
+        // A refused or cut transfer leaves no file that could pass for the log.
+        vfs::remove_file(local);
+        return false;
+    }
+}
+
+void dialog_log_collector_t::collect_server_logs(const job_t& job)
+{
+    const auto server = linked_node<plant::node_server_t>(*document_, job.vertex_id);
+    if (!server)
+        return;
+    const std::wstring name = server->get_name();
+    write_line(job, "Downloading from " + to_utf8(name));
+    post_to_gui([this] {
+        if (progress_.widget)
+            progress_.widget->show(true);
+    });
+    try {
+        const std::string address = checked_device_host(from_utf8(server->get_ip_address()));
+        for (const char* kind : log_collector::server_log_kinds)
+            request_log(job, name, address, kind);
+    } catch (const std::exception& e) {
+        write_line(job, std::string("Exception occourred: ") + e.what());
+    }
+    post_to_gui([this] {
+        if (progress_.widget)
+            progress_.widget->show(false);
+    });
+}
+
+void dialog_log_collector_t::request_log(const job_t& job, const std::wstring& name, const std::string& address,
+                                         const std::string& kind)
+{
+    if (cancelled_.load())
+        return;
+    write_line(job, "\tRequesting " + kind);
+    const std::wstring lower = from_utf8(lower_ascii(kind));
+    const std::wstring local =
+        log_collector::file_in_folder(job.folder, lower + L"-" + name + L"." + from_utf8(address) + L".zip");
+    report_progress(format_t(translate(L"Donwloading %1 from %2")) % lower % name, job.index);
+    feedback_imp_t feedback(*this);
+    http_client_t client;
+    client.connect(address.c_str());
+    try {
+        client.write_post_form_request(log_collector::archive_servlet, "log_type=" + kind + "_LOG", local, feedback);
+    } catch (...) {
+        // A failed transfer leaves no partial archive either.
+        vfs::remove_file(local);
+        throw;
+    }
+    if (cancelled_.load())
+        vfs::remove_file(local);
+}
+
+void dialog_log_collector_t::finish_collection(std::shared_ptr<std::ofstream> report)
+{
+    // A cancel that came while this step was being taken from the queue: no closing texts.
+    if (cancelled_.load())
+        return;
+    report_progress(translate(L"Data collection terminated"), device_count_);
+    post_to_gui([this, report]() mutable {
+        finished_ = true;
+        if (cancel_.widget)
+            cancel_->set_text(translate(L"Close"));
+        if (description_.widget)
+            description_->set_text(translate(L"Log collection terminated."));
+        if (destination_.widget)
+            destination_->set_text(translate(L"Logs have been stored in:"));
+        // The report closes once no job holds it.
+        report.reset();
+    });
+}
+
+void dialog_log_collector_t::cancel()
+{
+    cancelled_.exchange(1);
+    worker().clear();
+    post_to_worker([this] {
+        post_to_gui([this] {
+            ending_ = true;
+            stop_worker();
+            end(0);
+        });
+    });
+    if (destination_.widget)
+        destination_->set_text(translate(L"Please wait while closing current operation..."));
+    if (cancel_.widget)
+        cancel_->enable(false);
+}
+
+} // namespace details
+
+bool run_log_collector(doc::document_t& document)
+{
+    details::dialog_log_collector_t dialog(document, gui::dialog_parent());
+    dialog.show_modal();
+    return dialog.finished();
+}
+
+void install_log_collector()
+{
+    doc::devices_view_services().collect_logs = [](doc::document_t& document) { run_log_collector(document); };
+    gui::main_window_services().run_log_collection = [](gui::document_ptr_t document) {
+        return document && run_log_collector(*document) ? 0 : 1;
+    };
+}
+
+} // namespace net

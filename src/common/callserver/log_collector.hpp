@@ -1,0 +1,130 @@
+#pragma once
+// The log collector: gathers the diagnostic logs of an IP plant's Ossel gateways and call
+// servers over HTTP into one folder, with a narrow report "report.log" (lines end in CR LF).
+//
+// The dialog (devices view "Collect logs", and the unattended "collect-logs" run) asks for the
+// folder ("log_dir" of the configuration), then its worker visits the devices one at a time:
+//   gateway      GET "/ramdisk/" + log name + generation for the seven log names and the
+//                generations "", ".1", ".2"; the first refused generation of a name moves on
+//                to the next name. Stored as <address>-<log name><generation>.
+//   call server  form POST "log_type=<KIND>_LOG" to the archive servlet for SYSTEM, ASTERISK
+//                and TOMCAT (the server answers when it has built the archive); stored as
+//                <kind in lower case>-<name>.<address>.zip. The first failing kind ends the
+//                server's job.
+// Report lines: "Downloading from " + name, "\tDownloaded file " + file, "\tRequesting " +
+// kind, "Exception occourred: " + error text. Devices are counted 1 to N in the progress text
+// "%1 (device %2 of %3)"; the closing text shows N of N.
+//
+// Local file names come from plant text (names and addresses, possibly from a restored
+// backup): every character but letters, digits, space, "-", "_" and "." becomes "_", a name
+// never starts with ".", and the joined path must lie in the chosen folder.
+//
+// Cancel (also the window's close box, and Close at the end) drops the jobs still queued,
+// stops a running archive download (deleting the partial archive) and closes the dialog once
+// the running job has ended.
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "gui/container.hpp"
+#include "gui/dialog_thread.hpp"
+#include "link/http_client.hpp"
+
+namespace doc {
+class document_t;
+} // namespace doc
+
+namespace net {
+
+namespace log_collector {
+
+inline constexpr const char* gateway_logs[] = {"ca_module.log",  "ossel.log",    "mongoose.log", "net_module.log",
+                                               "sys_wd.log",     "vc_module.log", "plim.log"};
+inline constexpr const char* generations[] = {"", ".1", ".2"};
+inline constexpr const char* server_log_kinds[] = {"SYSTEM", "ASTERISK", "TOMCAT"};
+inline constexpr const char* archive_servlet = "/Zefra-server/logDownload/LogDownloadServlet";
+inline constexpr const char* gateway_log_folder = "/ramdisk/";
+
+// A local file name made of plant text (see above).
+std::wstring safe_file_name(const std::wstring& name);
+// folder + "/" + safe_file_name(name); throws the document error "Invalid file name" when
+// the result would not lie directly in the folder.
+std::wstring file_in_folder(const std::wstring& folder, const std::wstring& name);
+
+} // namespace log_collector
+
+namespace details {
+
+class dialog_log_collector_t : public gui::dialog_thread_t {
+public:
+    // The download feedback of a call-server archive: progress goes to the gauge, and the
+    // dialog's cancel flag stops the transfer.
+    class feedback_imp_t : public feedback_t {
+    public:
+        explicit feedback_imp_t(dialog_log_collector_t& dialog);
+        void progress(int remaining) override;
+        bool is_cancelled() override;
+
+    private:
+        dialog_log_collector_t* dialog_;
+    };
+
+    dialog_log_collector_t(doc::document_t& document, gui::widget_factory_t* parent);
+    ~dialog_log_collector_t() override;
+
+    void start(gui::container_t& container, void* parameter) override;
+    // The close box cancels; the window goes only through the end that cancelling queues.
+    bool refuse_close() override;
+
+    // Start: checks the folder, opens the report, queues the jobs.
+    void collect_all();
+    // Cancel / Close.
+    void cancel();
+    // Change: the folder chooser.
+    void choose_folder();
+
+    // The closing step ran: every device was visited.
+    bool finished() const { return finished_; }
+
+private:
+    struct job_t {
+        std::wstring folder;
+        std::shared_ptr<std::ofstream> report;
+        std::uint32_t vertex_id = 0;
+        int index = 0;
+    };
+
+    void collect_gateway_logs(const job_t& job);
+    void collect_server_logs(const job_t& job);
+    bool download_zip(const job_t& job, const std::string& address, const std::string& file);
+    void request_log(const job_t& job, const std::wstring& name, const std::string& address, const std::string& kind);
+    void finish_collection(std::shared_ptr<std::ofstream> report);
+    void report_progress(const std::wstring& text, int index);
+    static void write_line(const job_t& job, const std::string& line);
+
+    doc::document_t* document_;
+    gui::widget_slot_t<gui::progress_t> progress_;
+    gui::button_slot_t start_;
+    gui::button_slot_t cancel_;
+    gui::label_slot_t destination_;
+    gui::label_slot_t description_;
+    gui::edit_slot_t folder_;
+    gui::button_slot_t change_;
+    int device_count_ = 0;
+    std::atomic<int> cancelled_{0};
+    bool finished_ = false;
+    bool ending_ = false;
+};
+
+} // namespace details
+
+// Shows the log collector for the document, modally. True when the collection finished (every
+// device visited) before the dialog closed; false after a cancel or without a Start.
+bool run_log_collector(doc::document_t& document);
+
+// Installs the collector as the devices view's "Collect logs" and the "collect-logs" run.
+void install_log_collector();
+
+} // namespace net
