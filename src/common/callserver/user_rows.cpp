@@ -146,9 +146,25 @@ l3addr_to_sipaccount_row_t make_l3addr_row(const address_pair_t& pair)
 
 namespace net {
 
+// Until the account kinds land: the user-name group of the address's bits 16 to 23.
+unsigned pending_sip_group(unsigned hi)
+{
+    if (hi >= 230)
+        return hi - 230;
+    if (hi >= 228)
+        return hi - 228;
+    if (hi == 227)
+        return 0;
+    if (hi >= 224)
+        return hi - 224;
+    if (hi >= 208)
+        return hi - 208;
+    return hi;
+}
+
 std::wstring make_porter_account_code(std::uint32_t address)
 {
-    return L"002" + format_number(sip_username_group((address >> 16) & 0xFF), 10, 3) +
+    return L"002" + format_number(pending_sip_group((address >> 16) & 0xFF), 10, 3) +
            format_number(address & 0xFFFF, 10, 5);
 }
 

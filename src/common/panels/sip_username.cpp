@@ -19,15 +19,7 @@ constexpr unsigned sip_username_tarn = 0;
 constexpr unsigned sip_username_gw_ext = 9;
 constexpr unsigned sip_username_server = 10;
 
-std::wstring sip_username_digits(unsigned value, int width)
-{
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%0*u", width, value);
-    return text;
-}
-
-} // namespace
-
+// The three-digit group of the address's bits 16 to 23.
 unsigned sip_username_group(unsigned hi)
 {
     if (hi >= 230)
@@ -42,6 +34,15 @@ unsigned sip_username_group(unsigned hi)
         return hi - 208;
     return hi;
 }
+
+std::wstring sip_username_digits(unsigned value, int width)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%0*u", width, value);
+    return text;
+}
+
+} // namespace
 
 std::wstring make_sip_username(std::uint32_t address)
 {

@@ -14,8 +14,6 @@ namespace net {
 // call server); empty for an address without a name.
 std::wstring make_sip_username(std::uint32_t address);
 std::wstring make_sip_username(const plant::node_addressable_t& node);
-// The group number of the user name from the address's bits 16 to 23 (0 to 255).
-unsigned sip_username_group(unsigned hi);
 
 // Installs make_sip_username in the node services' sip_username hook.
 void install_sip_username();
