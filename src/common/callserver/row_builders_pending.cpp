@@ -12,7 +12,6 @@ using plant::details::plant_node_t;
 using plant::details::portieri_row_t;
 using plant::details::queue_row_t;
 using plant::details::r_tronconi_sipaccount_row_t;
-using plant::details::sip_buddies_row_t;
 using plant::details::targhe_row_t;
 using plant::details::tronconi_row_t;
 using plant::details::utenti_row_t;
@@ -69,9 +68,6 @@ void server_database_t::add_aux_tree(vertex_t, rows_t<aux_node_t>&) {}
 
 // ---- accounts and permissions --------------------------------------------------------------
 
-void server_database_t::add_ossel_sip_accounts(const data_t&, vertex_t, rows_t<sip_buddies_row_t>&, ossel_account_e)
-{
-}
 void server_database_t::add_porter_plate_relations() {}
 void server_database_t::add_network_masks(plant::category_t) {}
 std::int32_t server_database_t::find_or_add_netmask(std::uint32_t, std::uint32_t)
@@ -94,15 +90,3 @@ std::int32_t server_database_t::add_actuator_group(vertex_t)
 }
 
 } // namespace net
-
-namespace plant::details {
-
-void sip_buddies_row_t::set_account(const std::wstring& user_name, const std::wstring& word)
-{
-    name = accountcode = defaultuser = username = user_name;
-    secret = word + user_name;
-    if (!word.empty())
-        md5secret = secret;
-}
-
-} // namespace plant::details

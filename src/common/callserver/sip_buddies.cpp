@@ -1,17 +1,12 @@
 #include "callserver/sip_buddies.hpp"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <mutex>
-#include <stdexcept>
 
 #include "base/text.hpp"
+#include "callserver/server_database.hpp"
 #include "core/nodes.hpp"
 #include "ip/ip_nodes.hpp"
 #include "panels/sip_username.hpp"
-#include "shell/md5.hpp"
 #include "shell/settings.hpp"
 
 namespace plant::details {
@@ -30,6 +25,8 @@ void sip_buddies_row_t::set_account(const std::wstring& user, const std::wstring
 } // namespace plant::details
 
 namespace net {
+
+using plant::details::sip_buddies_row_t;
 
 const sip_word_setting_t sip_word_settings[sip_word_setting_count] = {
     {L"sip-fixed-password", L"Lz7Sip4Acct", &sip_words_t::fixed_password},
@@ -61,31 +58,6 @@ sip_words_t load_sip_words()
 
 namespace {
 
-std::mutex sip_random_mutex;
-
-sip_random_source_t& sip_random_slot()
-{
-    static sip_random_source_t source;
-    return source;
-}
-
-std::uint32_t system_random_value()
-{
-    std::uint32_t value = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    std::size_t filled = 0;
-    while (filled < sizeof value) {
-        const ssize_t got = ::getrandom(bytes + filled, sizeof value - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error("No random numbers for SIP passwords");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return value;
-}
-
 std::wstring eight_hex_digits(std::uint32_t value)
 {
     wchar_t text[16];
@@ -109,24 +81,6 @@ const wchar_t* yes_or_never(bool flag) { return flag ? L"yes" : L"never"; }
 
 } // namespace
 
-sip_random_source_t set_sip_random_source(sip_random_source_t source)
-{
-    std::lock_guard lock(sip_random_mutex);
-    sip_random_source_t previous = std::move(sip_random_slot());
-    sip_random_slot() = std::move(source);
-    return previous;
-}
-
-std::wstring next_sip_random_number()
-{
-    std::uint32_t value = 0;
-    {
-        std::lock_guard lock(sip_random_mutex);
-        value = sip_random_slot() ? sip_random_slot()() : system_random_value();
-    }
-    return eight_hex_digits(value & 0x7FFFFFFFu);
-}
-
 std::wstring make_codec_list(std::uint32_t audio, std::uint32_t video)
 {
     std::wstring list;
@@ -148,22 +102,8 @@ std::wstring make_porter_account_code(std::uint32_t address)
     return format_sip_username(L"002", sip_username_group((address >> 16) & 0xFF), address & 0xFFFF);
 }
 
-std::wstring make_sip_md5secret(const std::wstring& accountcode, const std::wstring& secret)
-{
-    const std::string bytes = to_utf8(accountcode + L":asterisk:" + secret);
-    unsigned char digest[md5_digest_size];
-    md5_buffer(bytes.data(), bytes.size(), digest);
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring text;
-    for (unsigned char byte : digest) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
-}
-
-sip_account_maker_t::sip_account_maker_t(sip_words_t words, bool block_gateway)
-    : words_(std::move(words)), block_gateway_(block_gateway)
+sip_account_maker_t::sip_account_maker_t(sip_words_t words, bool block_gateway, sip_random_source_t random)
+    : words_(std::move(words)), block_gateway_(block_gateway), random_(std::move(random))
 {
 }
 
@@ -188,7 +128,7 @@ sip_account_maker_t::row_t sip_account_maker_t::generic(const plant::node_addres
 {
     row_t row;
     row.set_account(node.format_address(), words_.generic_word);
-    row.secret = words_.peer_word + next_sip_random_number();
+    row.secret = words_.peer_word + eight_hex_digits(random_() & 0x7FFFFFFFu);
     row.progressinband = L"yes";
     const auto* receiver = dynamic_cast<const plant::node_receiver_sip_t*>(&node);
     if (receiver && plant::ip_type_key(*receiver) == L"generic-ios") {
@@ -265,6 +205,23 @@ sip_account_maker_t::row_t sip_account_maker_t::call_server_with_host(std::uint3
     row.host = host;
     row.port = 0;
     return row;
+}
+
+const sip_account_maker_t& server_database_t::accounts()
+{
+    if (!accounts_)
+        accounts_.emplace(load_sip_words(), block_gateway_, [this] { return random_(); });
+    return *accounts_;
+}
+
+void server_database_t::add_ossel_sip_accounts(const data_t& data, vertex_t, rows_t<sip_buddies_row_t>& rows,
+                                               ossel_account_e account)
+{
+    const auto* gateway = dynamic_cast<const plant::node_ossel_t*>(&data);
+    if (!gateway)
+        return;
+    rows.push_back(account == ossel_account_e::trunk_e ? accounts().gateway_trunk(*gateway)
+                                                       : accounts().gateway_plate(*gateway));
 }
 
 } // namespace net

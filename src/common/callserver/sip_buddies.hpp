@@ -8,45 +8,22 @@
 // chosen by account kind and a peer word. They are the devices' own, so they are device
 // settings (shell/settings.hpp, secret form, private file) whose defaults are below; they are
 // read once per database (load_sip_words) and never traced or logged. The random password
-// numbers come from the system's cryptographic generator; tests install a source of their own.
+// numbers come from the source the database builder holds (the system's cryptographic
+// generator unless a test injects one).
+//
+// The account record itself, plant::details::sip_buddies_row_t, is with the other row records
+// (callserver/sql_tables.hpp); its set_account is defined here.
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "callserver/sql_tables.hpp"
 
 namespace plant {
 class node_addressable_t;
 class node_user_pabx_sip_t;
 } // namespace plant
 
-namespace plant::details {
-
-// One row of "sip_buddies", the fields in column order. Every text is empty and the port 0
-// until an account kind sets them; the port means something only beside a host.
-struct sip_buddies_row_t {
-    std::wstring name;
-    std::wstring accountcode;
-    std::wstring defaultuser;
-    std::wstring username;
-    std::wstring secret;
-    // Empty, or a marker: the row may be stored as a digest (the writer replaces it).
-    std::wstring md5secret;
-    std::wstring progressinband;
-    std::wstring fromuser;
-    std::wstring context;
-    std::wstring transport;
-    std::wstring auth;
-    std::wstring host;
-    std::int32_t port = 0;
-    std::wstring allow;
-
-    // The four name columns := `user`; secret := word + user; a non-empty word also sets the
-    // digest marker (the secret itself). With an empty word the secret is the user name.
-    void set_account(const std::wstring& user, const std::wstring& word);
-
-    friend bool operator==(const sip_buddies_row_t&, const sip_buddies_row_t&) = default;
-};
-
-} // namespace plant::details
 
 namespace net {
 
@@ -77,13 +54,8 @@ sip_words_t load_sip_words();
 // The defaults alone.
 sip_words_t default_sip_words();
 
-// The source of the random password numbers: any 32-bit values (the accounts use them
-// modulo 2^31). The default draws from the system's cryptographic generator. Returns the
-// previous source; an empty function restores the default.
+// A source of random password numbers: any 32-bit values (the accounts use them modulo 2^31).
 using sip_random_source_t = std::function<std::uint32_t()>;
-sip_random_source_t set_sip_random_source(sip_random_source_t source);
-// Eight upper-case hexadecimal digits of the next number below 2^31.
-std::wstring next_sip_random_number();
 
 // The codec list of a PABX peer: "alaw" (bit 0 of audio), "ulaw" (bit 1), "h264" (bit 0 of
 // video), joined by ";"; empty when none is set.
@@ -92,18 +64,15 @@ std::wstring make_codec_list(std::uint32_t audio, std::uint32_t video);
 // "002", the group and the unit of a porter's address (whatever its category).
 std::wstring make_porter_account_code(std::uint32_t address);
 
-// The stored digest of an account: MD5 over the UTF-8 of accountcode + ":asterisk:" + secret,
-// as 32 lower-case hexadecimal digits.
-std::wstring make_sip_md5secret(const std::wstring& accountcode, const std::wstring& secret);
-
 // The account kinds. Each starts from an empty row, applies set_account and sets its columns.
 // "The node's SIP user name" is the node's format_address().
 class sip_account_maker_t {
 public:
     using row_t = plant::details::sip_buddies_row_t;
 
-    // `block_gateway`: the database is for an Ossel block gateway (other gateway words).
-    sip_account_maker_t(sip_words_t words, bool block_gateway);
+    // `block_gateway`: the database is for an Ossel block gateway (other gateway words);
+    // `random`: the numbers of the generic accounts' passwords.
+    sip_account_maker_t(sip_words_t words, bool block_gateway, sip_random_source_t random);
 
     // SIP receivers, Kestro 7 and Voskel masters and slaves of "Ip devices": the fixed SIP
     // password (marked); progressinband "yes" when the node's flag is set, else "never".
@@ -142,6 +111,7 @@ private:
 
     sip_words_t words_;
     bool block_gateway_;
+    sip_random_source_t random_;
 };
 
 } // namespace net

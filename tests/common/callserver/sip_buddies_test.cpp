@@ -47,27 +47,23 @@ net::sip_words_t test_words()
     return words;
 }
 
-// A source of the random numbers that hands out the values given, then repeats the last.
-struct fixed_random_t {
-    explicit fixed_random_t(std::vector<std::uint32_t> values)
-    {
-        auto shared = std::make_shared<std::vector<std::uint32_t>>(std::move(values));
-        auto next = std::make_shared<std::size_t>(0);
-        previous = net::set_sip_random_source([shared, next] {
-            const std::size_t i = std::min(*next, shared->size() - 1);
-            ++*next;
-            return (*shared)[i];
-        });
-    }
-    ~fixed_random_t() { net::set_sip_random_source(std::move(previous)); }
-    net::sip_random_source_t previous;
-};
+// A source of random numbers that hands out the values given, then repeats the last.
+net::sip_random_source_t fixed_random(std::vector<std::uint32_t> values)
+{
+    auto shared = std::make_shared<std::vector<std::uint32_t>>(std::move(values));
+    auto next = std::make_shared<std::size_t>(0);
+    return [shared, next] {
+        const std::size_t i = std::min(*next, shared->size() - 1);
+        ++*next;
+        return (*shared)[i];
+    };
+}
 
 struct sip_buddies_fixture : ::testing::Test {
     sip_buddies_fixture() { plant::install_panels(); }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
-    net::sip_account_maker_t maker{test_words(), false};
-    net::sip_account_maker_t block_maker{test_words(), true};
+    net::sip_account_maker_t maker{test_words(), false, fixed_random({0x12345678})};
+    net::sip_account_maker_t block_maker{test_words(), true, fixed_random({0x12345678})};
 };
 
 template <class Node, class... Args>
@@ -120,7 +116,6 @@ void expect_row(const sip_buddies_row_t& got, const sip_buddies_row_t& want, con
 
 TEST_F(sip_buddies_fixture, every_account_kind_sets_its_columns)
 {
-    const fixed_random_t random({0x12345678});
     const auto receiver_ip = at<plant::node_receiver_sip_t>(0xD80012, L"R", test::keyed_type<sip_receiver_ip_key>());
     const auto device = at<plant::node_receiver_sip_t>(0xDC0003, L"D", test::keyed_type<sip_generic_sip_key>());
     device->progressinband_ = true;
@@ -204,7 +199,7 @@ TEST_F(sip_buddies_fixture, a_pabx_peer_is_trusted_by_address_or_has_a_password_
 
 TEST_F(sip_buddies_fixture, generic_accounts_of_ios_receivers_and_their_own_random_numbers)
 {
-    const fixed_random_t random({0x00000001, 0xFFFFFFFF, 0x80000000});
+    const net::sip_account_maker_t maker(test_words(), false, fixed_random({0x00000001, 0xFFFFFFFF, 0x80000000}));
     const auto ios = at<plant::node_receiver_sip_t>(0xE70005, L"iOS", test::keyed_type<sip_generic_ios_key>());
     const auto sip = at<plant::node_receiver_sip_t>(0xE60006, L"SIP", test::keyed_type<sip_generic_sip_key>());
 
@@ -222,21 +217,9 @@ TEST_F(sip_buddies_fixture, generic_accounts_of_ios_receivers_and_their_own_rand
     EXPECT_EQ(plain.progressinband, L"yes");
     EXPECT_EQ(plain.secret, L"Peerwordx00000000");
     // The digest is over the random password, not over the marker.
-    EXPECT_NE(net::make_sip_md5secret(plain.accountcode, plain.secret),
-              net::make_sip_md5secret(plain.accountcode, plain.md5secret));
-}
-
-TEST(sip_buddies, the_system_source_gives_eight_hex_digits_below_two_to_the_31)
-{
-    std::set<std::wstring> seen;
-    for (int i = 0; i < 32; ++i) {
-        const std::wstring number = net::next_sip_random_number();
-        ASSERT_EQ(number.size(), 8u);
-        EXPECT_LE(number, L"7FFFFFFF");
-        EXPECT_EQ(number.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos) << to_utf8(number);
-        seen.insert(number);
-    }
-    EXPECT_GT(seen.size(), 30u);
+    sip_buddies_row_t marker = plain;
+    marker.secret = plain.md5secret;
+    EXPECT_NE(net::make_md5secret(plain), net::make_md5secret(marker));
 }
 
 TEST(sip_buddies, set_account_with_and_without_a_word)
@@ -264,10 +247,10 @@ TEST(sip_buddies, porter_account_codes_are_always_002)
 TEST_F(sip_buddies_fixture, the_digest_uses_the_words_kept_in_the_settings_and_the_file_never_holds_them_in_clear)
 {
     cfg::set_device_secret(L"sip-user-word", L"Testuserwd");
-    const net::sip_account_maker_t from_settings(net::load_sip_words(), false);
+    const net::sip_account_maker_t from_settings(net::load_sip_words(), false, fixed_random({0}));
     const auto receiver = at<plant::node_receiver_sip_t>(0xD80012, L"R", test::keyed_type<sip_receiver_ip_key>());
     const sip_buddies_row_t row = from_settings.user(*receiver);
-    EXPECT_EQ(net::make_sip_md5secret(row.accountcode, row.secret), L"c48c713585b7761ce77863069640fe74");
+    EXPECT_EQ(net::make_md5secret(row), "c48c713585b7761ce77863069640fe74");
 
     std::ifstream file(to_utf8(cfg::get_device_settings_file()), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -304,12 +287,4 @@ TEST(sip_buddies, the_default_texts_have_their_lengths_and_characters)
         distinct.insert(*text);
     }
     EXPECT_EQ(distinct.size(), std::size(lengths));
-}
-
-TEST(sip_buddies, digest_is_lower_hex_md5_of_the_utf8_text)
-{
-    // md5sum of "a:asterisk:b"
-    EXPECT_EQ(net::make_sip_md5secret(L"a", L"b"), L"21fe77c795e21cd5b7698397ef4dc943");
-    // A character outside the basic plane is one four-byte sequence (F0 9F 98 80).
-    EXPECT_EQ(net::make_sip_md5secret(L"\U0001F600", L""), L"8006d3ec3e4108e1a7e163321adc6b0a");
 }
