@@ -1,5 +1,9 @@
 #include "callserver/plant_trees.hpp"
 
+#include "callserver/ip_device_rows.hpp"
+#include "callserver/row_records.hpp"
+#include "callserver/server_database.hpp"
+
 #include <algorithm>
 #include <set>
 #include <type_traits>
@@ -7,6 +11,7 @@
 #include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
 #include "devtypes/io_nodes.hpp"
+#include "ip/ip_nodes.hpp"
 
 namespace net {
 
@@ -255,5 +260,93 @@ void add_aux_tree(tree_context_t& context, plant::vertex_handle_t root, std::vec
 }
 
 } // namespace details
+
+} // namespace net
+
+// ---- the builder's tree, contact and Ossel trunk rows ----------------------------------------
+
+namespace net {
+
+namespace {
+
+details::tree_context_t tree_context(server_database_t& db)
+{
+    return {db.source_plant_,
+            db.server_node_,
+            db.walk_mask_,
+            db.registry_,
+            db.folder_,
+            [&db](plant::vertex_handle_t v) { return db.permission_texts_[db.source_plant_.get_vertex_id(v)]; },
+            db.features_.sqlite3_};
+}
+
+} // namespace
+
+void server_database_t::add_plant_tree(vertex_t root, rows_t<plant::details::plant_node_t>& rows)
+{
+    sort_registry(source_plant_, registry_);
+    auto context = tree_context(*this);
+    details::add_plant_tree(context, root, rows);
+}
+
+void server_database_t::add_aux_tree(vertex_t root, rows_t<plant::details::aux_node_t>& rows)
+{
+    sort_registry(source_plant_, registry_);
+    auto context = tree_context(*this);
+    details::add_aux_tree(context, root, rows);
+}
+
+namespace {
+
+// A published relay or input below an IP panel (or a module of one): its contact row.
+template <class Node>
+void add_contact(server_database_t& db, const plant::vertex_data_t& data, plant::vertex_handle_t vertex,
+                 std::int32_t tipo, std::uint32_t Node::*number)
+{
+    auto* node = dynamic_cast<const Node*>(&data);
+    if (!node || (node->publish_ & 3u) == 0)
+        return;
+    const plant::vertex_handle_t panel = find_ip_panel(db.source_plant_, vertex);
+    if (!panel)
+        return;
+    plant::details::contacts_row_t row;
+    row.id = static_cast<std::int32_t>(db.source_plant_.get_vertex_id(vertex));
+    row.descrizione = node->get_name();
+    row.tipo = tipo;
+    row.addr = static_cast<std::int32_t>(node->*number);
+    row.gruppi_attuatori_id = db.add_actuator_group(panel);
+    db.contacts_.push_back(row);
+    register_contacts_id(db.registry_, vertex, row);
+}
+
+} // namespace
+
+void server_database_t::add_relay_contact(const data_t& data, vertex_t vertex)
+{
+    add_contact<plant::node_relay_t>(*this, data, vertex, 0, &plant::node_relay_t::address_);
+}
+
+void server_database_t::add_input_contact(const data_t& data, vertex_t vertex)
+{
+    add_contact<plant::node_input_t>(*this, data, vertex, 1, &plant::node_input_t::input_);
+}
+
+void server_database_t::add_ossel_trunk(const data_t& data, vertex_t vertex, rows_t<plant::details::tronconi_row_t>& rows)
+{
+    auto* gateway = dynamic_cast<const plant::node_ossel_t*>(&data);
+    if (!gateway)
+        return;
+    plant::details::tronconi_row_t row =
+        plant::details::make_trunk_row(*gateway, static_cast<std::int32_t>(source_plant_.get_vertex_id(vertex)));
+    rows.push_back(row);
+    register_troncone_id(registry_, vertex, row);
+}
+
+void server_database_t::add_ossel_trunk_accounts(const data_t& data, vertex_t, rows_t<plant::details::r_tronconi_sipaccount_row_t>& rows,
+                                                 ossel_account_e account)
+{
+    if (auto* gateway = dynamic_cast<const plant::node_ossel_t*>(&data))
+        rows.push_back(plant::details::make_trunk_account_row(*gateway, account == ossel_account_e::trunk_e ? L"001" : L"000"));
+}
 
 } // namespace net

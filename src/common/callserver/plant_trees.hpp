@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "callserver/row_registry.hpp"
-#include "callserver/row_records_draft.hpp"
 #include "core/categories.hpp"
 #include "core/plant.hpp"
 

@@ -5,10 +5,6 @@
 #include "ip/ip_nodes.hpp"
 #include "panels/sip_username.hpp"
 
-namespace net {
-unsigned pending_sip_group(unsigned hi);
-}
-
 namespace plant::details {
 
 std::wstring first_characters(const std::wstring& text, std::size_t count)
@@ -68,7 +64,7 @@ r_tronconi_sipaccount_row_t make_trunk_account_row(const node_ossel_t& node, con
 {
     const std::uint32_t hi = (node.get_address() >> 16) & 0xFF;
     return {static_cast<std::int32_t>(hi),
-            prefix + format_number(net::pending_sip_group(hi), 10, 3) + L"00000"};
+            prefix + format_number(net::sip_username_group(hi), 10, 3) + L"00000"};
 }
 
 } // namespace plant::details

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "callserver/row_records_draft.hpp"
+#include "callserver/server_database.hpp"
 #include "core/nodes.hpp"
 
 namespace plant {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "callserver/row_records_draft.hpp"
+#include "callserver/sql_tables.hpp"
 #include "core/plant.hpp"
 
 namespace net {

@@ -1,6 +1,8 @@
 #include "callserver/user_rows.hpp"
 
 #include "callserver/row_records.hpp"
+#include "callserver/row_registry.hpp"
+#include "callserver/sip_buddies.hpp"
 
 #include "base/text.hpp"
 #include "core/address_ranges.hpp"
@@ -120,7 +122,7 @@ phone_book_row_t make_phone_book_row(const node_user_marlo_t& node)
     phone_book_row_t row;
     row.description = first_characters(node.get_name(), 48);
     row.short_number = node.call_code_;
-    row.trunknum = static_cast<std::int32_t>(node.get_address() >> 16);
+    row.trunk = static_cast<std::int32_t>(node.get_address() >> 16);
     row.addr = static_cast<std::int32_t>(node.get_address() & 0xFFFF);
     row.sipaccount = node.format_address();
     return row;
@@ -146,51 +148,110 @@ l3addr_to_sipaccount_row_t make_l3addr_row(const address_pair_t& pair)
 
 namespace net {
 
-// Until the account kinds land: the user-name group of the address's bits 16 to 23.
-unsigned pending_sip_group(unsigned hi)
-{
-    if (hi >= 230)
-        return hi - 230;
-    if (hi >= 228)
-        return hi - 228;
-    if (hi == 227)
-        return 0;
-    if (hi >= 224)
-        return hi - 224;
-    if (hi >= 208)
-        return hi - 208;
-    return hi;
-}
-
-std::wstring make_porter_account_code(std::uint32_t address)
-{
-    return L"002" + format_number(pending_sip_group((address >> 16) & 0xFF), 10, 3) +
-           format_number(address & 0xFFFF, 10, 5);
-}
-
 namespace {
 
 template <class Node>
-bool add_pair_of(const plant::vertex_data_t& data, std::vector<plant::details::address_pair_t>& pairs)
+bool add_pair_of(const plant::vertex_data_t& data, std::vector<plant::details::l3addr_to_sipaccount_row_t>& rows)
 {
     auto* node = dynamic_cast<const Node*>(&data);
     if (!node)
         return false;
     plant::details::address_pair_t pair{node->get_address(), node->format_address()};
     if (pair.name != make_sip_username(pair.address))
-        pairs.push_back(std::move(pair));
+        rows.push_back(plant::details::make_l3addr_row(pair));
     return true;
 }
 
 } // namespace
 
-bool add_l3addr_pair(const plant::vertex_data_t& data, std::vector<plant::details::address_pair_t>& pairs)
+bool add_l3addr_pair(const plant::vertex_data_t& data, std::vector<plant::details::l3addr_to_sipaccount_row_t>& rows)
 {
-    return add_pair_of<plant::node_receiver_sip_t>(data, pairs) || add_pair_of<plant::node_user_marlo_sip_t>(data, pairs) ||
-           add_pair_of<plant::node_kestro_7_master_t>(data, pairs) ||
-           add_pair_of<plant::node_kestro_7_slave_t>(data, pairs) ||
-           add_pair_of<plant::node_voskel_ip_wifi_master_t>(data, pairs) ||
-           add_pair_of<plant::node_voskel_ip_slave_t>(data, pairs) || add_pair_of<plant::node_plate_t>(data, pairs);
+    return add_pair_of<plant::node_receiver_sip_t>(data, rows) || add_pair_of<plant::node_user_marlo_sip_t>(data, rows) ||
+           add_pair_of<plant::node_kestro_7_master_t>(data, rows) || add_pair_of<plant::node_kestro_7_slave_t>(data, rows) ||
+           add_pair_of<plant::node_voskel_ip_wifi_master_t>(data, rows) ||
+           add_pair_of<plant::node_voskel_ip_slave_t>(data, rows) || add_pair_of<plant::node_plate_t>(data, rows);
+}
+
+} // namespace net
+
+// ---- the builder's user adders --------------------------------------------------------------
+
+namespace net {
+
+namespace {
+
+// The user row of the node's class, its account and its registry entry; a user without
+// description adds nothing.
+template <class Node, class Account>
+void add_user(server_database_t& db, const plant::vertex_data_t& data, plant::vertex_handle_t vertex, std::int32_t id,
+              Account account)
+{
+    auto* node = dynamic_cast<const Node*>(&data);
+    if (!node)
+        return;
+    plant::details::utenti_row_t row = plant::details::make_user_row(*node, id, vertex);
+    plant::details::sip_buddies_row_t buddy = (db.accounts().*account)(*node);
+    db.utenti_.push_back(row);
+    db.sip_buddies_.push_back(std::move(buddy));
+    register_utente_id(db.registry_, vertex, row);
+}
+
+using account_t = sip_account_maker_t::row_t (sip_account_maker_t::*)(const plant::node_addressable_t&) const;
+
+} // namespace
+
+void server_database_t::add_user_ip_receiver(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_receiver_sip_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::user);
+}
+
+void server_database_t::add_user_ip_device(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_receiver_sip_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::fixed_password);
+}
+
+void server_database_t::add_user_generic(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_receiver_sip_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::generic);
+}
+
+void server_database_t::add_user_voskel_slave(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_voskel_ip_slave_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::fixed_password);
+}
+
+void server_database_t::add_user_voskel_wifi_master(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_voskel_ip_wifi_master_t, account_t>(*this, data, vertex, id,
+                                                             &sip_account_maker_t::fixed_password);
+}
+
+void server_database_t::add_user_kestro_master(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_kestro_7_master_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::fixed_password);
+}
+
+void server_database_t::add_user_kestro_slave(const data_t& data, vertex_t vertex, std::int32_t id)
+{
+    add_user<plant::node_kestro_7_slave_t, account_t>(*this, data, vertex, id, &sip_account_maker_t::fixed_password);
+}
+
+void server_database_t::add_gateway_account(const data_t& data, const plant::details::gwvoip_row_t& gateway,
+                                            vertex_t vertex, std::int32_t)
+{
+    const sip_account_maker_t& makers = accounts();
+    if (auto* pabx = dynamic_cast<const plant::node_user_pabx_sip_t*>(&data))
+        sip_buddies_.push_back(makers.pabx_peer(*pabx));
+    else if (auto* node = dynamic_cast<const plant::node_addressable_t*>(&data))
+        sip_buddies_.push_back(makers.generic(*node));
+    else
+        return;
+    register_gwvoip_id(registry_, vertex, gateway);
+}
+
+bool server_database_t::add_l3addr_pair(const data_t& data, rows_t<plant::details::l3addr_to_sipaccount_row_t>& rows)
+{
+    return net::add_l3addr_pair(data, rows);
 }
 
 } // namespace net

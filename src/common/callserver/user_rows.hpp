@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "callserver/row_records_draft.hpp"
+#include "callserver/server_database.hpp"
 #include "core/nodes.hpp"
 
 namespace plant {
@@ -49,13 +49,10 @@ l3addr_to_sipaccount_row_t make_l3addr_row(const address_pair_t& pair);
 
 namespace net {
 
-// "002", the three-digit group and the five-digit unit of the address.
-std::wstring make_porter_account_code(std::uint32_t address);
-
 // The address pair of a SIP receiver, Marlo SIP user, Kestro or Voskel master or slave or
 // entrance panel (tried in that order): false when the node is of none of these classes;
 // otherwise true, and the pair is appended when the node's SIP account name is not the
-// automatic one of its address.
-bool add_l3addr_pair(const plant::vertex_data_t& data, std::vector<plant::details::address_pair_t>& pairs);
+// automatic one of its address (as its "l3addr_to_sipaccount" row).
+bool add_l3addr_pair(const plant::vertex_data_t& data, std::vector<plant::details::l3addr_to_sipaccount_row_t>& rows);
 
 } // namespace net

@@ -123,14 +123,6 @@ TEST_F(rows_fixture_t, porter_row_cuts_its_name_at_23_bytes_on_a_character_bound
     EXPECT_EQ(make_porter_row(n, 5).descrizione, std::wstring(11, L'\u00e8'));
 }
 
-TEST(porter_account_code, group_and_unit_of_the_address)
-{
-    EXPECT_EQ(net::make_porter_account_code(0xD00012), L"00200000018");
-    EXPECT_EQ(net::make_porter_account_code(0xD0FFFF), L"00200065535");
-    EXPECT_EQ(net::make_porter_account_code(0xD8000A), L"00200800010");
-    EXPECT_EQ(net::make_porter_account_code(0x050001), L"00200500001");
-}
-
 TEST_F(rows_fixture_t, queue_and_member_rows)
 {
     vertex_handle_t group = add<plant::node_porters_group_t>(root, L"porter_group", L"Desk", 0xD10001);
@@ -177,7 +169,7 @@ TEST_F(rows_fixture_t, phone_book_and_gateway_extension_rows)
     phone_book_row_t p = make_phone_book_row(m);
     EXPECT_EQ(p.description, std::wstring(48, L'n'));
     EXPECT_EQ(p.short_number, L"0017");
-    EXPECT_EQ(p.trunknum, 3);
+    EXPECT_EQ(p.trunk, 3);
     EXPECT_EQ(p.addr, 17);
     EXPECT_EQ(p.sipaccount, m.format_address());
     // A character outside the basic plane counts as one.
@@ -199,12 +191,12 @@ TEST_F(rows_fixture_t, address_pairs_only_for_hand_changed_names)
     vertex_handle_t automatic = add<plant::node_receiver_sip_t>(root, L"receiver-ip", L"Auto", 0xD80001);
     vertex_handle_t marlo = add<plant::node_user_marlo_t>(root, L"user_marlo", L"Marlo", 0x050001);
 
-    std::vector<address_pair_t> pairs;
-    EXPECT_TRUE(net::add_l3addr_pair(plant.data(changed), pairs));
-    EXPECT_TRUE(net::add_l3addr_pair(plant.data(automatic), pairs));
-    EXPECT_FALSE(net::add_l3addr_pair(plant.data(marlo), pairs));
-    ASSERT_EQ(pairs.size(), 1u);
-    const l3addr_to_sipaccount_row_t row = make_l3addr_row(pairs[0]);
+    std::vector<l3addr_to_sipaccount_row_t> rows;
+    EXPECT_TRUE(net::add_l3addr_pair(plant.data(changed), rows));
+    EXPECT_TRUE(net::add_l3addr_pair(plant.data(automatic), rows));
+    EXPECT_FALSE(net::add_l3addr_pair(plant.data(marlo), rows));
+    ASSERT_EQ(rows.size(), 1u);
+    const l3addr_to_sipaccount_row_t& row = rows[0];
     EXPECT_EQ(row.l3addr, L"D1234");
     EXPECT_EQ(row.sipaccount, L"my-phone");
     EXPECT_EQ(make_l3addr_row({0, L"x"}).l3addr, L"0");
@@ -251,7 +243,7 @@ TEST_F(rows_fixture_t, panel_server_aux_command_and_trunk_records)
     EXPECT_EQ(t.id, 30);
     EXPECT_EQ(make_trunk_account_row(node<plant::node_ossel_t>(gateway), L"001").accountcode, L"00101000000");
     EXPECT_EQ(make_trunk_account_row(node<plant::node_ossel_t>(gateway), L"000").accountcode, L"00001000000");
-    EXPECT_EQ(make_trunk_account_row(node<plant::node_ossel_t>(gateway), L"000").numero, 10);
+    EXPECT_EQ(make_trunk_account_row(node<plant::node_ossel_t>(gateway), L"000").trunk, 10);
 }
 
 TEST_F(rows_fixture_t, gateway_ids_are_cached_by_the_high_byte_of_the_address)
@@ -263,14 +255,14 @@ TEST_F(rows_fixture_t, gateway_ids_are_cached_by_the_high_byte_of_the_address)
     vertex_handle_t c2 = add(g2, L"camera", L"C2");
     vertex_handle_t loose = add(root, L"camera", L"C3");
     net::gateway_cache_t cache;
-    EXPECT_EQ(net::find_gateway_id(plant, cache, loose, 0x070001), 0u);
+    EXPECT_EQ(net::find_gateway_id(plant, cache, loose, 0x070001), std::nullopt);
     EXPECT_TRUE(cache.empty());
-    EXPECT_EQ(net::find_gateway_id(plant, cache, c1, 0x070001), plant.get_vertex_id(g1));
+    EXPECT_EQ(net::find_gateway_id(plant, cache, c1, 0x070001), id(g1));
     // Same high byte below another gateway: the first answer stands.
-    EXPECT_EQ(net::find_gateway_id(plant, cache, c2, 0x070002), plant.get_vertex_id(g1));
-    EXPECT_EQ(net::find_gateway_id(plant, cache, loose, 0x07FFFF), plant.get_vertex_id(g1));
+    EXPECT_EQ(net::find_gateway_id(plant, cache, c2, 0x070002), id(g1));
+    EXPECT_EQ(net::find_gateway_id(plant, cache, loose, 0x07FFFF), id(g1));
     // Address 0 is never cached nor answered from the cache.
-    EXPECT_EQ(net::find_gateway_id(plant, cache, c2, 0), plant.get_vertex_id(g2));
+    EXPECT_EQ(net::find_gateway_id(plant, cache, c2, 0), id(g2));
     EXPECT_EQ(cache.size(), 1u);
 }
 
