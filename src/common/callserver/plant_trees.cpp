@@ -131,12 +131,14 @@ private:
     {
         auto it = find_first_entry(c_.plant, c_.registry, v);
         const bool own = is_entry_of(it, v);
+        // A user that is also a server (a master) is written as its server. The registry is
+        // sorted by vertex, so v's entries are the run that starts here.
         if (own && it->id_column == id_columns::utente_id) {
-            auto server = std::find_if(c_.registry.begin(), c_.registry.end(), [&](const row_ref_t& e) {
-                return e.vertex == v && e.id_column == id_columns::server_id;
-            });
-            if (server != c_.registry.end())
-                it = server;
+            for (auto server = it; is_entry_of(server, v); ++server)
+                if (server->id_column == id_columns::server_id) {
+                    it = server;
+                    break;
+                }
         }
         // A panel is its "targhe" row in the plant tree and its actuator group in the aux tree.
         const char* other = plant_tree ? id_columns::gruppiattuatori_id : id_columns::targa_id;

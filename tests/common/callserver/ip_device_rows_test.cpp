@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "callserver/server_database.hpp"
@@ -166,6 +168,77 @@ TEST_F(database_fixture_t, a_call_server_plant_gives_each_device_its_rows_and_en
     EXPECT_EQ(db->plant_tree_[0].ref.id_column, "server_id");
     for (const auto& row : db->plant_tree_)
         EXPECT_LE(row.rght, db->plant_tree_[0].rght);
+}
+
+// The nested sets are well formed and every tree row points to a row of its table.
+template <class Row>
+void expect_sound_tree(const net::server_database_t& db, const std::vector<Row>& rows)
+{
+    std::set<std::int32_t> lfts;
+    for (const Row& a : rows) {
+        EXPECT_LT(a.lft, a.rght);
+        EXPECT_TRUE(lfts.insert(a.lft).second) << "lft " << a.lft << " twice";
+        for (const Row& b : rows) {
+            const bool disjoint = a.rght < b.lft || b.rght < a.lft;
+            const bool nested = (a.lft < b.lft && b.rght < a.rght) || (b.lft < a.lft && a.rght < b.rght);
+            EXPECT_TRUE(&a == &b || disjoint || nested) << a.lft << "-" << a.rght << " and " << b.lft << "-" << b.rght;
+        }
+    }
+    auto ids = [](const auto& table) {
+        std::set<std::int32_t> out;
+        for (const auto& row : table)
+            out.insert(row.id);
+        return out;
+    };
+    const std::map<std::string, std::set<std::int32_t>> tables = {
+        {"utente_id", ids(db.utenti_)},        {"server_id", ids(db.server_)},
+        {"targa_id", ids(db.targhe_)},         {"gruppiattuatori_id", ids(db.gruppi_attuatori_)},
+        {"contacts_id", ids(db.contacts_)},    {"troncone_id", ids(db.tronconi_)},
+        {"folder_id", ids(db.folder_)},        {"portiere_id", ids(db.portieri_)},
+        {"queue_id", ids(db.queue_)},          {"gwvoip_id", ids(db.gwvoip_)},
+        {"gwexten_id", ids(db.gwextension_)}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(tables.count(row.ref.id_column)) << row.ref.id_column;
+        EXPECT_TRUE(tables.at(row.ref.id_column).count(row.ref.key)) << row.ref.id_column << " " << row.ref.key;
+    }
+}
+
+TEST_F(database_fixture_t, trees_of_a_plant_with_masters_panels_and_users_are_sound_nested_sets)
+{
+    vertex_handle_t server = add_ip<plant::node_server_t>(root, L"server_sip", L"Server", 0xF00000, L"127.0.0.1");
+    vertex_handle_t area = add(server, L"area", L"Block A");
+    vertex_handle_t master =
+        add_ip<plant::node_kestro_7_master_t>(area, L"kestro_7_ip_master", L"Master", 0xDC0001, L"127.0.0.5");
+    vertex_handle_t flat = add_ip<plant::node_user_marlo_t>(master, L"user_marlo", L"Flat", 0x050001);
+    add_ip<plant::node_kestro_7_slave_t>(flat, L"kestro_7_ip_slave", L"Slave", 0xDC0002);
+    add_ip<plant::node_receiver_sip_t>(area, L"receiver-ip", L"Receiver", 0xD80001);
+    vertex_handle_t panel = add_ip<plant::node_plate_ip_t>(area, L"plate_ip_a", L"Gate", 0xE00001, L"127.0.0.9");
+    vertex_handle_t relay = add<plant::node_relay_t>(panel, L"relay", L"Door");
+    node<plant::node_relay_t>(relay).publish_ = 1;
+    vertex_handle_t gateway = add_ip<plant::node_ossel_t>(root, L"block_ossel", L"Gateway", 0x0A0000, L"127.0.0.2");
+    add_ip<plant::node_user_marlo_t>(gateway, L"user_marlo", L"Marlo", 0x0A0001);
+    vertex_handle_t group = add_ip<plant::node_porters_group_t>(server, L"porter_group", L"Desk", 0xD10001);
+    vertex_handle_t porter = add_ip<plant::node_porter_t>(group, L"porter_sip", L"Porter", 0xD00001);
+    node<plant::node_porter_t>(porter).username_ = L"desk";
+
+    for (bool sqlite3 : {true, false}) {
+        features.sqlite3_ = sqlite3;
+        auto db = build(server);
+        ASSERT_FALSE(db->plant_tree_.empty());
+        EXPECT_EQ(db->plant_tree_.front().lft, 1);
+        expect_sound_tree(*db, db->plant_tree_);
+        expect_sound_tree(*db, db->aux_tree_);
+        // Each vertex has one folder at most, shared by both trees.
+        std::set<std::int32_t> folders;
+        for (const auto& f : db->folder_)
+            EXPECT_TRUE(folders.insert(f.id).second) << f.id;
+        // The master is written as its server, its user in a range of its own.
+        std::vector<std::string> master_rows;
+        for (const auto& row : db->plant_tree_)
+            if (row.ref.vertex == master)
+                master_rows.push_back(row.ref.id_column);
+        EXPECT_EQ(master_rows, (std::vector<std::string>{"server_id", "utente_id"}));
+    }
 }
 
 TEST_F(database_fixture_t, porters_need_a_call_server_with_an_address_unless_it_is_a_local_one)
