@@ -14,6 +14,7 @@
 #include "devtypes/io_nodes.hpp"
 #include "ip/ip_nodes.hpp"
 #include "panels/ip_panels.hpp"
+#include "panels/panel_nodes.hpp"
 #include "support/restore.hpp"
 
 namespace {
@@ -85,6 +86,7 @@ TEST_F(database_fixture_t, a_call_server_plant_gives_each_device_its_rows_and_en
         add_ip<plant::node_kestro_7_master_t>(root, L"kestro_7_ip_master", L"Kestro", 0xD91234, L"127.0.0.5");
     vertex_handle_t panel = add_ip<plant::node_plate_ip_t>(root, L"plate_ip_a", L"Gate", 0xE00001, L"127.0.0.9");
     node<plant::node_plate_ip_t>(panel).master_ = 1;
+    vertex_handle_t tarn = add_ip<plant::node_plate_tarn_t>(gateway, L"plate_tarn_a", L"Tarn gate", 0x0A0010);
 
     auto db = build(server);
     ASSERT_FALSE(out.str().empty());
@@ -137,7 +139,8 @@ TEST_F(database_fixture_t, a_call_server_plant_gives_each_device_its_rows_and_en
     ASSERT_EQ(db->extension_.size(), 2u);
     EXPECT_EQ(db->extension_[1].exten, L"0001");
 
-    // Panels and cameras.
+    // Panels and cameras; a Tarn panel takes no SIP call and has no row (only its folder).
+    EXPECT_EQ(entries(*db, tarn), std::vector<std::string>{"folder_id"});
     ASSERT_EQ(db->targhe_.size(), 2u);
     EXPECT_EQ(db->targhe_[0].id, id(camera));
     EXPECT_EQ(db->targhe_[0].tipo, 0);

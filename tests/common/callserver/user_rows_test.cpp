@@ -159,6 +159,11 @@ TEST_F(rows_fixture_t, queue_and_member_rows)
     queue_member_row_t b = make_queue_member_row(g, node<plant::node_receiver_sip_t>(ip));
     EXPECT_EQ(b.trunk, 0);
     EXPECT_EQ(b.addr, 0);
+    // 208 is the first high byte outside the bus groups.
+    node<plant::node_receiver_sip_t>(ip).address_ = 0xD00005;
+    EXPECT_EQ(make_queue_member_row(g, node<plant::node_receiver_sip_t>(ip)).trunk, 0);
+    node<plant::node_receiver_sip_t>(ip).address_ = 0xCF0005;
+    EXPECT_EQ(make_queue_member_row(g, node<plant::node_receiver_sip_t>(ip)).trunk, 0xCF);
 }
 
 TEST_F(rows_fixture_t, phone_book_and_gateway_extension_rows)
