@@ -66,27 +66,4 @@ std::optional<std::int32_t> server_database_t::find_gateway_id(vertex_t, std::ui
 void server_database_t::add_plant_tree(vertex_t, rows_t<plant_node_t>&) {}
 void server_database_t::add_aux_tree(vertex_t, rows_t<aux_node_t>&) {}
 
-// ---- accounts and permissions --------------------------------------------------------------
-
-void server_database_t::add_porter_plate_relations() {}
-void server_database_t::add_network_masks(plant::category_t) {}
-std::int32_t server_database_t::find_or_add_netmask(std::uint32_t, std::uint32_t)
-{
-    return 0;
-}
-void server_database_t::inherit_permissions(vertex_t, std::uint32_t&, std::vector<vertex_t>, permission_bits_t) {}
-void server_database_t::mark_visibility(vertex_t, std::vector<vertex_t>&, bool) {}
-void server_database_t::prune_permission_groups() {}
-void server_database_t::build_permission_groups() {}
-std::int32_t server_database_t::find_permission_group(vertex_t) const
-{
-    return 0;
-}
-void server_database_t::resolve_permission_groups(rows_t<utenti_row_t>&) const {}
-void server_database_t::resolve_permission_groups(rows_t<portieri_row_t>&) const {}
-std::int32_t server_database_t::add_actuator_group(vertex_t)
-{
-    return 0;
-}
-
 } // namespace net
