@@ -16,7 +16,9 @@
 #include "core/commands.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
+#include "ip/ip_nodes.hpp"
 #include "support/keyed_type.hpp"
+#include "tree_fixture.hpp"
 
 namespace {
 
@@ -392,4 +394,60 @@ TEST(permissions, an_actuator_without_gateway_needs_wrkipac_and_then_names_its_h
     EXPECT_EQ(b.registry_[0].id_column, "gruppiattuatori_id");
     EXPECT_EQ(b.add_actuator_group(upper), static_cast<std::int32_t>(p.id(upper)));
     EXPECT_EQ(b.gruppi_attuatori_[1].targa_id, static_cast<std::int32_t>(p.id(upper)));
+}
+
+namespace {
+
+struct permission_groups : callserver_test::plant_fixture_t {
+    std::ostringstream out;
+    std::unique_ptr<net::server_database_t> builder;
+
+    // Links the device's self-activation pad (made on first use) to the vertex.
+    void link(vertex_handle_t device, vertex_handle_t to, std::int32_t color = plant::attach_color_e)
+    {
+        vertex_handle_t pad = plant.find_pad(device, plant::selfact_e);
+        if (!pad)
+            pad = plant::add_own_pad(plant, device, boost::make_shared<plant::pad_t>(plant::selfact_e, 64));
+        plant.add_edge(pad, to, 0, color);
+    }
+    net::server_database_t& start()
+    {
+        builder = std::make_unique<net::server_database_t>(out, net::server_features_t(), plant, root, false);
+        builder->plant_ = &plant;
+        return *builder;
+    }
+};
+
+} // namespace
+
+TEST_F(permission_groups, a_porter_relates_to_the_devices_of_the_first_group_its_address_falls_in)
+{
+    const vertex_handle_t porter = add<plant::node_porter_t>(root, L"porter_sip", L"Porter", 0xD00005);
+    const vertex_handle_t other = add<plant::node_porter_t>(root, L"porter_sip", L"Other", 0xD00006);
+    const vertex_handle_t first = add<plant::node_plate_t>(root, L"plate_ip_a", L"First", 0xE00001);
+    const vertex_handle_t second = add<plant::node_plate_t>(root, L"plate_ip_a", L"Second", 0xE00002);
+    const vertex_handle_t denied = add<plant::node_plate_t>(root, L"plate_ip_a", L"Denied", 0xE00003);
+    link(first, porter);
+    link(second, porter);
+    link(denied, porter, plant::side_link_color_e);
+    net::server_database_t& b = start();
+    b.add_porter_plate_relations();
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    for (const auto& row : b.r_portieri_targhe_)
+        rows.emplace_back(row.portiere_id, row.targa_id);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::int32_t, std::int32_t>>{{id(porter), id(first)}, {id(porter), id(second)}}));
+    (void)other;
+
+    // The same group gives one network mask and one relation per device, numbered on.
+    b.add_network_masks(plant::category_t(1));
+    b.add_network_masks(plant::category_t(4));
+    ASSERT_EQ(b.l3netmask_.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(b.l3netmask_[0].baseaddr), 0xD00005u);
+    EXPECT_EQ(static_cast<std::uint32_t>(b.l3netmask_[0].netmask), 0xFFFFFFFFu);
+    ASSERT_EQ(b.r_l3netmask_targhe_.size(), 2u);
+    EXPECT_EQ(b.r_l3netmask_targhe_[0].id, 1);
+    EXPECT_EQ(b.r_l3netmask_targhe_[0].l3netmask_id, 1);
+    EXPECT_EQ(b.r_l3netmask_targhe_[0].targa_id, id(first));
+    EXPECT_EQ(b.r_l3netmask_targhe_[1].id, 2);
+    EXPECT_EQ(b.r_l3netmask_targhe_[1].targa_id, id(second));
 }
