@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "base/text.hpp"
+#include "callserver/server_database.hpp"
 #include "callserver/sip_buddies.hpp"
 #include "core/node_services.hpp"
 #include "core/nodes.hpp"
@@ -22,6 +24,7 @@
 #include "shell/settings.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
+#include "tree_fixture.hpp"
 
 namespace {
 
@@ -287,4 +290,80 @@ TEST(sip_buddies, the_default_texts_have_their_lengths_and_characters)
         distinct.insert(*text);
     }
     EXPECT_EQ(distinct.size(), std::size(lengths));
+}
+
+namespace {
+
+std::string account_statements(const std::vector<sip_buddies_row_t>& rows, bool master, bool md5)
+{
+    net::server_features_t features;
+    features.master_ = master;
+    features.asteriskmd5secret_ = md5;
+    std::ostringstream out;
+    out << net::sql_table_writer_t<sip_buddies_row_t>(rows, features);
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(sip_buddies_fixture, account_statements_carry_the_columns_of_their_kind)
+{
+    const auto peer = at<plant::node_user_pabx_sip_t>(0xE40007, L"PABX", nullptr);
+    peer->trusted_ = true;
+    peer->ip_ = L"192.168.1.20";
+    peer->port_ = 5062;
+    peer->audio_ = 3;
+    const auto ios = at<plant::node_receiver_sip_t>(0xE70005, L"iOS", test::keyed_type<sip_generic_ios_key>());
+    const std::vector<sip_buddies_row_t> rows = {maker.call_server(0xF00000), maker.pabx_peer(*peer),
+                                                 maker.generic(*ios)};
+    const std::string head = "INSERT INTO \nsip_buddies (name, accountcode, defaultuser, username, ";
+    const std::string server = " VALUES ('server00F00000', 'server00F00000', 'server00F00000', 'server00F00000', "
+                               "'Peerwordx00F00000', 'server00F00000', 'external'";
+    const std::string pabx = " VALUES ('00600000007', '00600000007', '00600000007', '00600000007', NULL, "
+                             "'192.168.1.20', 5062, 'alaw;ulaw'";
+    // The digest of the random password: md5("00700100005:asterisk:Peerwordx12345678").
+    const std::string ios_values = " VALUES ('00700100005', '00700100005', '00700100005', '00700100005', "
+                            "'cb47ce791d75fefe55e5add82248b9af', 'tcp,udp'";
+    EXPECT_EQ(account_statements(rows, false, true),
+              head + "secret, fromuser, context )\n" + server + ") ;\n---\n" + head +
+                  "auth, host, port, allow )\n" + pabx + ") ;\n---\n" + head + "md5secret, transport )\n" + ios_values +
+                  ") ;\n---\n");
+    EXPECT_EQ(account_statements(rows, true, true),
+              head + "secret, fromuser, context, progressinband )\n" + server + ", 'yes') ;\n---\n" + head +
+                  "auth, host, port, allow, progressinband )\n" + pabx + ", NULL) ;\n---\n" + head +
+                  "md5secret, transport, progressinband )\n" + ios_values + ", 'never') ;\n---\n");
+    // Without digests the marked rows carry their secret.
+    EXPECT_NE(account_statements({rows[2]}, false, false).find("secret, transport )\n"), std::string::npos);
+    EXPECT_NE(account_statements({rows[2]}, false, false).find("'Peerwordx12345678'"), std::string::npos);
+}
+
+using callserver_test::plant_fixture_t;
+using plant::vertex_handle_t;
+
+struct sip_gateway_accounts : plant_fixture_t {
+    // The accounts of the whole walk over the plant, for a database of the gateway or not.
+    std::vector<sip_buddies_row_t> accounts(vertex_handle_t server, bool block_gateway)
+    {
+        std::ostringstream out;
+        net::server_database_t builder(out, net::server_features_t(), plant, server, block_gateway);
+        net::build_server_database(plant, builder);
+        return builder.sip_buddies_;
+    }
+};
+
+TEST_F(sip_gateway_accounts, an_ossel_gateway_gets_its_trunk_then_its_plate_account_with_the_words_of_its_kind)
+{
+    const vertex_handle_t gateway = add<plant::node_ossel_t>(root, L"block_ossel", L"Gateway", 0x0A1234);
+    const net::sip_words_t words = net::default_sip_words();
+    const std::vector<sip_buddies_row_t> rows = accounts(gateway, false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, L"00101000000");
+    EXPECT_EQ(rows[0].secret, words.trunk_word + L"00101000000");
+    EXPECT_EQ(rows[1].name, L"00001000000");
+    EXPECT_EQ(rows[1].secret, words.plate_word + L"00001000000");
+
+    const std::vector<sip_buddies_row_t> block = accounts(gateway, true);
+    ASSERT_EQ(block.size(), 2u);
+    EXPECT_EQ(block[0].secret, words.gateway_trunk_word + L"00101000000");
+    EXPECT_EQ(block[1].secret, words.gateway_plate_word + L"00001000000");
 }
