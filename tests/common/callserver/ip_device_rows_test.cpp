@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "callserver/server_database.hpp"
+#include "common/callserver/server_script_checks.hpp"
 #include "common/callserver/tree_fixture.hpp"
 #include "core/document.hpp"
 #include "devtypes/io_nodes.hpp"
@@ -48,6 +49,8 @@ struct database_fixture_t : callserver_test::plant_fixture_t {
         net::build_server_database(plant, *db);
         return db;
     }
+
+    void add_add_ons(vertex_handle_t gateway);
 
     static const sip_buddies_row_t* account(const net::server_database_t& db, const std::wstring& username)
     {
@@ -206,6 +209,16 @@ void expect_sound_tree(const net::server_database_t& db, const std::vector<Row>&
     }
 }
 
+// An extension in the block of a PABX gateway (its row names the gateway above its block) and
+// a camera.
+void database_fixture_t::add_add_ons(vertex_handle_t gateway)
+{
+    vertex_handle_t pabx = add_ip<plant::node_user_pabx_sip_t>(gateway, L"sip_gw_pabx", L"Pabx 2", 0xE40002);
+    vertex_handle_t block = add(pabx, L"sip_gw_blk", L"SIP block");
+    add_ip<plant::node_user_marlo_sip_t>(block, L"sip_gw_ext", L"Ext", 0xE50001);
+    add_ip<plant::node_addressable_t>(gateway, L"camera", L"Camera", 0x0A0002);
+}
+
 TEST_F(database_fixture_t, trees_of_a_plant_with_masters_panels_and_users_are_sound_nested_sets)
 {
     vertex_handle_t server = add_ip<plant::node_server_t>(root, L"server_sip", L"Server", 0xF00000, L"127.0.0.1");
@@ -224,9 +237,17 @@ TEST_F(database_fixture_t, trees_of_a_plant_with_masters_panels_and_users_are_so
     vertex_handle_t porter = add_ip<plant::node_porter_t>(group, L"porter_sip", L"Porter", 0xD00001);
     node<plant::node_porter_t>(porter).username_ = L"desk";
 
+    add_ip<plant::node_receiver_sip_t>(area, L"generic-ios", L"Phone 'x'", 0xE70001);
+    add_ip<plant::node_user_pabx_sip_t>(area, L"sip_gw_pabx", L"Pabx", 0xE40001);
+    add_ip<plant::node_user_marlo_sip_t>(area, L"sip_ata", L"Ata", 0xE30001);
+    add_add_ons(gateway);
+
+    std::map<bool, std::string> scripts;
     for (bool sqlite3 : {true, false}) {
         features.sqlite3_ = sqlite3;
+        out.str("");
         auto db = build(server);
+        scripts[sqlite3] = out.str();
         ASSERT_FALSE(db->plant_tree_.empty());
         EXPECT_EQ(db->plant_tree_.front().lft, 1);
         expect_sound_tree(*db, db->plant_tree_);
@@ -242,6 +263,50 @@ TEST_F(database_fixture_t, trees_of_a_plant_with_masters_panels_and_users_are_so
                 master_rows.push_back(row.ref.id_column);
         EXPECT_EQ(master_rows, (std::vector<std::string>{"server_id", "utente_id"}));
     }
+    // The SQLite form loads under the server's schema with every reference resolved; the other
+    // form differs only in its dialect.
+    callserver_test::expect_twins(scripts[true], scripts[false]);
+    if (!sqlite_test::sqlite3_available())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/setup.sh installs it)";
+    sqlite_test::database_t loaded(sqlite_test::server_schema(), false);
+    const auto result = loaded.load(scripts[true]);
+    ASSERT_TRUE(result.ok()) << result.errors;
+    std::map<std::string, std::size_t> inserts;
+    for (const auto& table : callserver_test::insert_tables(scripts[true]))
+        ++inserts[table];
+    for (const auto& [table, count] : inserts)
+        EXPECT_EQ(loaded.count(table), count) << table;
+    // Users with an account (they carry a permission group) and SIP-named panels point to their
+    // account; Marlo users and the camera have none.
+    EXPECT_EQ(loaded.value("SELECT count(*) FROM utenti u WHERE gruppi_permessi_id IS NOT NULL AND NOT EXISTS"
+                           " (SELECT 1 FROM sip_buddies s WHERE s.id = u.sipaccount_id);"),
+              "0");
+    EXPECT_EQ(loaded.value("SELECT count(*) FROM utenti WHERE sipaccount_id IS NULL;"), "2");
+    EXPECT_EQ(loaded.value("SELECT count(*) FROM targhe WHERE sipaccount_id IS NULL;"), "1");
+    for (const char* table : {"portieri", "server", "gwvoip", "r_tronconi_sipaccount"})
+        EXPECT_EQ(loaded.value(std::string("SELECT count(*) FROM ") + table + " WHERE sipaccount_id IS NULL;"), "0")
+            << table;
+    const std::map<std::string, std::string> targets = {
+        {"folder_id", "folder"},     {"utente_id", "utenti"},     {"server_id", "server"},
+        {"targa_id", "targhe"},      {"troncone_id", "tronconi"}, {"portiere_id", "portieri"},
+        {"queue_id", "queue"},       {"gwvoip_id", "gwvoip"},     {"gwexten_id", "gwextension"},
+        {"contacts_id", "contacts"}, {"gruppiattuatori_id", "gruppi_attuatori"}};
+    for (const char* tree : {"plant_tree", "aux_tree"}) {
+        for (const auto& [column, table] : targets)
+            EXPECT_EQ(loaded.value(std::string("SELECT count(*) FROM ") + tree + " r WHERE r." + column +
+                                   " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + table + " x WHERE x.id = r." +
+                                   column + ");"),
+                      "0")
+                << tree << "." << column;
+        EXPECT_EQ(loaded.value(std::string("SELECT count(*) - count(DISTINCT lft) FROM ") + tree + ";"), "0") << tree;
+    }
+    EXPECT_EQ(loaded.value("SELECT count(*) FROM plant_tree WHERE utente_id IS NOT NULL;"), "6");
+    EXPECT_EQ(loaded.count("gwextension"), 1u);
+    EXPECT_EQ(loaded.value("SELECT count(*) FROM gwextension g WHERE NOT EXISTS"
+                           " (SELECT 1 FROM gwvoip v WHERE v.id = g.gwvoip_id);"),
+              "0");
+    EXPECT_EQ(loaded.query("SELECT pilka_call_timeout, pilka_fallback_timeout FROM CONFIGURAZIONE_GENERALE;"),
+              (sqlite_test::rows_t{{"60", "20"}}));
 }
 
 TEST_F(database_fixture_t, porters_need_a_call_server_with_an_address_unless_it_is_a_local_one)
