@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/bitset.hpp"
+#include "callserver/sip_buddies.hpp"
 #include "callserver/sql_tables.hpp"
 #include "core/categories.hpp"
 #include "core/nodes.hpp"
@@ -197,6 +198,9 @@ public:
     std::function<std::uint32_t()> random_;
     // The plant the constructor was given (plant_ stays null until a linked node is added).
     const plant::plant_t& source_plant_;
+    // The SIP account kinds with the SIP words of the settings (read on first use) and random_.
+    const sip_account_maker_t& accounts();
+    std::optional<sip_account_maker_t> accounts_;
 };
 
 // The walk mask of a feature set: the containment categories less the ones no script row
