@@ -323,12 +323,13 @@ void fill_every_table(net::server_database_t& b)
         row.bitmask = bitmask;
         return row;
     };
-    b.plant_tree_.push_back(tree_row(1, 8, 1, "folder_id", L"\u00C0"));
-    b.plant_tree_.push_back(tree_row(2, 3, 20, "targa_id", L""));
-    b.plant_tree_.push_back(tree_row(4, 5, 21, "utente_id", L"\u00C0"));
-    b.plant_tree_.push_back(tree_row(6, 7, 23, "server_id", L""));
-    b.aux_tree_.push_back(tree_row(1, 4, 1, "folder_id", L""));
-    b.aux_tree_.push_back(tree_row(2, 3, 25, "gruppiattuatori_id", L""));
+    // Numbered apart from the rows the walk makes for the document's own root.
+    b.plant_tree_.push_back(tree_row(101, 108, 1, "folder_id", L"\u00C0"));
+    b.plant_tree_.push_back(tree_row(102, 103, 20, "targa_id", L""));
+    b.plant_tree_.push_back(tree_row(104, 105, 21, "utente_id", L"\u00C0"));
+    b.plant_tree_.push_back(tree_row(106, 107, 23, "server_id", L""));
+    b.aux_tree_.push_back(tree_row(101, 104, 1, "folder_id", L""));
+    b.aux_tree_.push_back(tree_row(102, 103, 25, "gruppiattuatori_id", L""));
     b.r_l3netmask_targhe_.push_back({1, 1, 20});
     b.gwvoip_.push_back({28, L"PBX", L"00500000007", L""});
     account(L"00500000007", L"genericword");
@@ -370,8 +371,8 @@ TEST_F(server_database, AuxTreeOfOneRowIsDroppedButItsDeleteStays)
         return [count](net::server_database_t& b) {
             for (int i = 0; i < count; ++i) {
                 aux_node_t row;
-                row.lft = 1 + 2 * i;
-                row.rght = 2 + 2 * i;
+                row.lft = 101 + 2 * i;
+                row.rght = 102 + 2 * i;
                 row.ref.id_column = "folder_id";
                 b.aux_tree_.push_back(row);
             }
@@ -381,11 +382,14 @@ TEST_F(server_database, AuxTreeOfOneRowIsDroppedButItsDeleteStays)
         const auto tables = callserver_test::insert_tables(script);
         return std::count(tables.begin(), tables.end(), table);
     };
-    const std::string one = finish_with(features_t{}, aux_rows(1));
+    // The bare document: the aux tree is the root's folder alone.
+    const std::string one = generate(features_t{});
     EXPECT_EQ(count_of(one, "aux_tree"), 0);
+    EXPECT_EQ(count_of(one, "plant_tree"), 1);
     const auto deletes = callserver_test::delete_tables(one);
     EXPECT_NE(std::find(deletes.begin(), deletes.end(), "aux_tree"), deletes.end());
-    EXPECT_EQ(count_of(finish_with(features_t{}, aux_rows(2)), "aux_tree"), 2);
+    // One row more, and both are written.
+    EXPECT_EQ(count_of(finish_with(features_t{}, aux_rows(1)), "aux_tree"), 2);
 }
 
 TEST_F(server_database, EveryAccountKeyNamesExactlyOneAccount)

@@ -80,8 +80,17 @@ inline void expect_loads_as_a_server_database(const sqlite_test::database_t& db,
     for (const auto& [table, count] : inserts)
         EXPECT_EQ(db.count(table), count) << table;
 
+    // Every statement that selects an account inserted a row with that account (rows without
+    // an account, such as Marlo users, name no sipaccount_id column).
+    std::map<std::string, std::size_t> selecting;
+    for (const auto& statement : statements_of(script))
+        if (statement.rfind("INSERT INTO \n", 0) == 0 && statement.find("sipaccount_id") != std::string::npos) {
+            const auto start = std::string("INSERT INTO \n").size();
+            ++selecting[statement.substr(start, statement.find(" (", start) - start)];
+        }
     for (const char* table : {"utenti", "targhe", "portieri", "server", "gwvoip", "r_tronconi_sipaccount"})
-        EXPECT_EQ(db.value(std::string("SELECT count(*) FROM ") + table + " WHERE sipaccount_id IS NULL;"), "0")
+        EXPECT_EQ(db.value(std::string("SELECT count(*) FROM ") + table + " WHERE sipaccount_id IS NOT NULL;"),
+                  std::to_string(selecting[table]))
             << table;
     // Each reference names the account of that user name (or account code for porters).
     EXPECT_EQ(db.value("SELECT count(*) FROM utenti u WHERE u.sipaccount_id IS NOT NULL AND NOT EXISTS"
@@ -158,19 +167,28 @@ inline bool twin_statements(std::string sqlite_form, const std::string& other_fo
 }
 
 // The two forms of one plant: same statements in the same order, differing only by dialect;
-// the SQLite form has a separator after every statement, the other none.
+// the SQLite form has a separator after every statement, the other none. One difference is
+// the plant's own: with sqlite3_ a tree node that stands for a server also gets a folder for
+// the aux tree, so the SQLite form may hold "folder" rows the other lacks.
 inline void expect_twins(const std::string& sqlite_form, const std::string& other_form)
 {
     EXPECT_EQ(other_form.find("---\n"), std::string::npos);
     const auto a = statements_of(sqlite_form);
     const auto b = statements_of(other_form);
-    ASSERT_EQ(a.size(), b.size());
     std::size_t separators = 0;
     for (std::size_t at = sqlite_form.find("---\n"); at != std::string::npos; at = sqlite_form.find("---\n", at + 4))
         ++separators;
     EXPECT_EQ(separators, a.size() - (sqlite_form.find("update ") != std::string::npos ? 1 : 0));
-    for (std::size_t i = 0; i < a.size(); ++i)
-        EXPECT_TRUE(twin_statements(a[i], b[i])) << a[i] << "\nagainst\n" << b[i];
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (j < b.size() && twin_statements(a[i], b[j])) {
+            ++j;
+            continue;
+        }
+        EXPECT_EQ(a[i].rfind("INSERT INTO \nfolder (", 0), 0u)
+            << a[i] << "\nagainst\n" << (j < b.size() ? b[j] : std::string("(end)"));
+    }
+    EXPECT_EQ(j, b.size()) << "statements of the other form left over";
 }
 
 } // namespace callserver_test
