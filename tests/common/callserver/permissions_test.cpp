@@ -120,7 +120,7 @@ struct permission_run_t {
 
     // The heritage walk, pruning and group rows over the plant, with one "utenti" row per user
     // vertex given (the rows keep their nodes).
-    void run(const permission_plant_t& p, std::vector<vertex_handle_t> users)
+    void run(const permission_plant_t& p, std::vector<vertex_handle_t> users, std::vector<vertex_handle_t> porters = {})
     {
         builder = std::make_unique<net::server_database_t>(out, features, p.plant, p.root, false);
         builder->plant_ = &p.plant;
@@ -130,11 +130,18 @@ struct permission_run_t {
             row.gruppi_permessi_id = 1;
             builder->utenti_.push_back(row);
         }
+        for (vertex_handle_t porter : porters) {
+            plant::details::portieri_row_t row;
+            row.node = porter;
+            row.gruppi_permessi_id = 1;
+            builder->portieri_.push_back(row);
+        }
         std::uint32_t counter = 0;
         builder->inherit_permissions(p.root, counter, {}, {});
         builder->prune_permission_groups();
         builder->build_permission_groups();
         builder->resolve_permission_groups(builder->utenti_);
+        builder->resolve_permission_groups(builder->portieri_);
     }
     std::wstring text(const permission_plant_t& p, vertex_handle_t v) const
     {
@@ -315,6 +322,51 @@ TEST(permissions, two_groups_partly_overlapping_give_atoms_in_map_order)
     EXPECT_EQ(run.text(p, both), with(0xC1) + wchar_t(0xC2));
     EXPECT_EQ(run.text(p, only_a), with(0xC1));
     EXPECT_EQ(run.groups().size(), 3u);
+}
+
+TEST(permissions, a_deny_on_a_sub_user_also_cuts_the_grants_of_the_users_above_it)
+{
+    permission_plant_t p;
+    const auto [user, user_pad] = p.user(L"User", p.root_pad);
+    const vertex_handle_t subs = p.pad(user, plant::block_ip_e);
+    const auto [sub, sub_pad] = p.user(L"Sub", subs);
+    const auto [device, device_pad] = p.device(L"Panel", p.root_pad);
+    const auto [denied, denied_pad] = p.device(L"Denied", device_pad);
+    p.attach(device, user_pad);
+    p.attach(denied, sub_pad, plant::side_link_color_e);
+    permission_run_t run;
+    run.run(p, {user});
+    EXPECT_EQ(run.text(p, device), with(0xC1));
+    EXPECT_EQ(run.text(p, denied), common_text);
+}
+
+TEST(permissions, a_porter_row_keeps_its_group_and_takes_its_id)
+{
+    permission_plant_t p;
+    const auto [porter, porter_pad] = p.user(L"Porter", p.root_pad);
+    const auto [device, device_pad] = p.device(L"Panel", p.root_pad);
+    p.attach(device, porter_pad);
+    permission_run_t run;
+    run.run(p, {}, {porter});
+    EXPECT_EQ(run.text(p, device), with(0xC1));
+    ASSERT_EQ(run.builder->portieri_.size(), 1u);
+    EXPECT_EQ(run.builder->portieri_[0].gruppi_permessi_id, 2);
+}
+
+TEST(permissions, a_container_listed_on_a_visibility_pad_makes_its_users_visible)
+{
+    permission_plant_t p;
+    const auto [block, block_pad] = p.block(L"Block", p.root_pad);
+    const auto [first, first_pad] = p.user(L"First", block_pad);
+    const auto [second, second_pad] = p.user(L"Second", block_pad);
+    const auto [device, device_pad] = p.device(L"Panel", p.root_pad);
+    // The panel lists the block; the grant of First then reaches every user of the block.
+    p.attach(block, p.pad(device, plant::user_visible_e));
+    p.attach(device, first_pad);
+    permission_run_t run;
+    run.run(p, {first});
+    EXPECT_EQ(run.text(p, second), with(0xC1));
+    EXPECT_EQ(run.text(p, block), common_text);
 }
 
 TEST(permissions, aliases_of_generic_devices_and_their_children_are_left_out)

@@ -146,6 +146,29 @@ TEST_F(server_database, CompletenessTable)
 
 // ---- the walk -------------------------------------------------------------------------------
 
+TEST(ServerDatabaseWalkMask, LeavesOutTheCategoriesWithoutRows)
+{
+    const plant::category_t left_out[] = {
+        plant::plimplates_e,   plant::tarnreceiver_e, plant::tarnplates_e,  plant::tarnplate_e,
+        plant::module_buttons_e, plant::module_rfid_e, plant::plimevent_e,  plant::module_gorra_e,
+        plant::code_input_e,   plant::module_glm4_e,  plant::module_glm8_e, plant::tradesman_e,
+        plant::module_hrn2_e,  plant::module_combo_e, plant::gsm_code_input_e};
+    features_t with_aux;
+    features_t without_aux;
+    without_aux.aux_ = false;
+    const auto mask = net::make_walk_mask(with_aux);
+    const auto lean = net::make_walk_mask(without_aux);
+    for (int c = 0; c < plant::category_count; ++c) {
+        const auto category = static_cast<plant::category_t>(c);
+        const bool listed = std::find(std::begin(left_out), std::end(left_out), category) != std::end(left_out);
+        const bool tree = plant::tree_categories().test(c);
+        EXPECT_EQ(mask.test(c), tree && !listed) << plant::category_name(category);
+        EXPECT_EQ(lean.test(c), tree && !listed && category != plant::plimaccessories_e)
+            << plant::category_name(category);
+    }
+    EXPECT_TRUE(plant::tree_categories().test(plant::plimaccessories_e));
+}
+
 TEST_F(server_database, NothingLinkedGivesAnEmptyScriptButEveryNodeIsTraced)
 {
     plant::plant_t empty;
