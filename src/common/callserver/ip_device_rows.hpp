@@ -1,7 +1,10 @@
 #pragma once
-// What the IP device dispatch of the call-server database asks of the plant: the Ossel gateway
-// above a node (cached by the address's high byte), the IP entrance panel a node belongs to,
-// and the IP panel device types.
+// The rows of the IP devices in the call-server database: the builder's dispatch (users, SIP
+// gateways, porters, queues and their members, panels and cameras, aux commands of relay
+// events, call servers and the virtual call servers of master panels and monitors) is defined
+// in ip_device_rows.cpp as members of net::server_database_t. Declared here: what the dispatch
+// asks of the plant, the Ossel gateway above a node (cached by the address's high byte), the
+// IP entrance panel a node belongs to and the IP panel device types.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -1,13 +1,12 @@
 #include "callserver/plant_trees.hpp"
 
-#include "callserver/ip_device_rows.hpp"
-#include "callserver/row_records.hpp"
-#include "callserver/server_database.hpp"
-
 #include <algorithm>
 #include <set>
 #include <type_traits>
 
+#include "callserver/ip_device_rows.hpp"
+#include "callserver/row_records.hpp"
+#include "callserver/server_database.hpp"
 #include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
 #include "devtypes/io_nodes.hpp"

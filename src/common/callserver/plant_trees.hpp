@@ -10,6 +10,8 @@
 // "folder" row. Users of a vertex whose own row is not their "utenti" row (a Kestro master
 // written as its virtual server) wait in a pending list and get a range of their own right
 // after the range of the first walk that ends, each pending row its own range in list order.
+// The builder's tree members, its contact rows and the Ossel trunk rows are defined in
+// plant_trees.cpp.
 #include <cstdint>
 #include <functional>
 #include <string>

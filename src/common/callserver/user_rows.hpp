@@ -2,7 +2,9 @@
 // The rows of users, porters, queues and their members, phone-book entries, SIP gateway
 // extensions and hand-changed SIP names ("utenti", "portieri", "queue", "queue_member",
 // "queue_member_attivi", "phone_book", "gwextension", "l3addr_to_sipaccount"), each filled
-// from its node. Which node gives which row is the IP device dispatch's (ip_device_rows).
+// from its node. Which node gives which row is the IP device dispatch's (ip_device_rows); the
+// builder's user adders (a user row, its SIP account and its registry entry) are defined in
+// user_rows.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -110,6 +110,14 @@ TEST_F(database_fixture_t, a_call_server_plant_gives_each_device_its_rows_and_en
     EXPECT_EQ(account(*db, L"server00F11234")->host, L"127.0.0.5");
     EXPECT_EQ(account(*db, L"server00F11234")->port, 0);
     EXPECT_TRUE(account(*db, L"server00F00000")->host.empty());
+    {
+        features.kestromasterstatic2_ = false;
+        auto plain = build(server);
+        features.kestromasterstatic2_ = true;
+        ASSERT_NE(account(*plain, L"server00F11234"), nullptr);
+        EXPECT_TRUE(account(*plain, L"server00F11234")->host.empty());
+        EXPECT_EQ(plain->server_.size(), 3u);
+    }
 
     // Users: the receivers (the Kestro master sits in "Ip receivers": no user of its own) and
     // the Marlo user with its gateway as trunk.
