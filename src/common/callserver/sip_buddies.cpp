@@ -102,6 +102,11 @@ std::wstring make_porter_account_code(std::uint32_t address)
     return format_sip_username(L"002", sip_username_group((address >> 16) & 0xFF), address & 0xFFFF);
 }
 
+std::wstring make_gateway_account_name(const wchar_t* prefix, std::uint32_t address)
+{
+    return format_sip_username(prefix, sip_username_group((address >> 16) & 0xFF), 0);
+}
+
 sip_account_maker_t::sip_account_maker_t(sip_words_t words, bool block_gateway, sip_random_source_t random)
     : words_(std::move(words)), block_gateway_(block_gateway), random_(std::move(random))
 {
@@ -173,7 +178,7 @@ sip_account_maker_t::row_t sip_account_maker_t::gateway_account(const plant::nod
                                                                  const wchar_t* prefix, const std::wstring& word) const
 {
     row_t row;
-    row.set_account(format_sip_username(prefix, sip_username_group((gateway.get_address() >> 16) & 0xFF), 0), word);
+    row.set_account(make_gateway_account_name(prefix, gateway.get_address()), word);
     return row;
 }
 

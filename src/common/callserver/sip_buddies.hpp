@@ -63,6 +63,9 @@ std::wstring make_codec_list(std::uint32_t audio, std::uint32_t video);
 
 // "002", the group and the unit of a porter's address (whatever its category).
 std::wstring make_porter_account_code(std::uint32_t address);
+// An Ossel gateway's account name: `prefix` ("001" trunk, "000" plate), the group of the
+// address's high byte, "00000".
+std::wstring make_gateway_account_name(const wchar_t* prefix, std::uint32_t address);
 
 // The account kinds. Each starts from an empty row, applies set_account and sets its columns.
 // "The node's SIP user name" is the node's format_address().

@@ -3,6 +3,7 @@
 // actuator groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <boost/make_shared.hpp>
 
 #include "callserver/permissions.hpp"
+#include "common/base/trace_capture.hpp"
 #include "callserver/server_database.hpp"
 #include "core/categories.hpp"
 #include "core/commands.hpp"
@@ -260,6 +262,31 @@ TEST(permissions, one_grant_gives_one_group_to_the_device_its_subtree_and_the_us
     EXPECT_EQ(run.text(p, other), common_text);
     EXPECT_EQ(run.text(p, block), common_text);
     EXPECT_EQ(run.user_ids(), std::vector<std::int32_t>{2});
+}
+
+TEST(permissions, the_walk_traces_its_grants_and_the_sets_it_hands_down)
+{
+    permission_plant_t p;
+    const auto [user, user_pad] = p.user(L"User", p.root_pad);
+    const auto [device, device_pad] = p.device(L"Panel", p.root_pad);
+    p.attach(device, user_pad);
+    std::vector<std::string> lines;
+    {
+        const test::trace_capture_t trace;
+        permission_run_t run;
+        run.run(p, {user});
+        lines = trace.lines();
+    }
+    const auto has = [&lines](const std::string& head, const std::string& tail) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(head, 0) == 0 && line.size() >= tail.size() &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        });
+    };
+    EXPECT_TRUE(has("heritage of User(", ")"));
+    EXPECT_TRUE(has("group_id of Panel(", ") \xC3\x80"));
+    EXPECT_TRUE(has("Node Panel(", ") allows 0100"));
+    EXPECT_TRUE(has("Node Plant(", ") allows 0"));
 }
 
 TEST(permissions, a_deny_below_a_grant_cuts_its_own_subtree_only)

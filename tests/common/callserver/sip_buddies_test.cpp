@@ -16,6 +16,7 @@
 
 #include "base/text.hpp"
 #include "callserver/server_database.hpp"
+#include "common/base/trace_capture.hpp"
 #include "callserver/sip_buddies.hpp"
 #include "core/node_services.hpp"
 #include "core/nodes.hpp"
@@ -361,6 +362,18 @@ TEST_F(sip_gateway_accounts, an_ossel_gateway_gets_its_trunk_then_its_plate_acco
     EXPECT_EQ(rows[0].secret, words.trunk_word + L"00101000000");
     EXPECT_EQ(rows[1].name, L"00001000000");
     EXPECT_EQ(rows[1].secret, words.plate_word + L"00001000000");
+
+    // The built-in texts reach the rows, never the trace.
+    std::vector<std::string> lines;
+    {
+        const test::trace_capture_t trace;
+        EXPECT_EQ(accounts(gateway, false).size(), 2u);
+        lines = trace.lines();
+    }
+    EXPECT_FALSE(lines.empty());
+    for (const net::sip_word_setting_t& setting : net::sip_word_settings)
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(to_utf8(setting.default_value)), std::string::npos) << line;
 
     const std::vector<sip_buddies_row_t> block = accounts(gateway, true);
     ASSERT_EQ(block.size(), 2u);
