@@ -123,7 +123,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 0),
         LZ_HOOK(plant::catalogue_services().is_call_server, 0),
         LZ_HOOK(plant::catalogue_services().call_server_address, 0),
-        LZ_HOOK(plant::catalogue_services().write_server_database, 26),
+        LZ_HOOK(plant::catalogue_services().write_server_database, 0),
         LZ_HOOK(plant::catalogue_services().add_aux_table_packets, 0),
         LZ_HOOK(plant::catalogue_services().add_io_module_packets, 0),
         LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 0),

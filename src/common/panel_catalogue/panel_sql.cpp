@@ -123,9 +123,7 @@ template <> const char* table_name<shortnumber_row_t>() { return "shortnumber"; 
 template <class Row>
 std::string delete_statement(bool sqlite, bool enabled)
 {
-    if (!enabled)
-        return std::string();
-    return std::string("DELETE FROM ") + table_name<Row>() + ";\n" + get_sql_separator(sqlite);
+    return make_delete_text(table_name<Row>(), sqlite, enabled);
 }
 
 // Columns.
@@ -249,12 +247,8 @@ void add_columns(sql_insert_t& statement, const shortnumber_row_t& row)
 template <class Row>
 std::ostream& table_t<Row>::write(std::ostream& out) const
 {
-    for (const auto& row : *rows_) {
-        sql_insert_t statement(name_, options_);
-        add_columns(statement, row);
-        statement.write(out);
-    }
-    return out;
+    return write_insert_rows(out, name_, options_, *rows_,
+                             [](sql_insert_t& statement, const Row& row) { add_columns(statement, row); });
 }
 
 #define LZ_PANEL_SQL_ROW(Row)                                                                                          \

@@ -41,6 +41,13 @@ std::string sql_quote_wide(const std::wstring& text)
     return sql_quote(to_utf8(text));
 }
 
+std::string make_delete_text(const std::string& table, bool sqlite, bool enabled)
+{
+    if (!enabled)
+        return std::string();
+    return "DELETE FROM " + table + ";\n" + get_sql_separator(sqlite);
+}
+
 sql_insert_t::sql_insert_t(std::string table, const plant::plate_info_t::features_t& options)
     : table_(std::move(table)), options_(options)
 {
@@ -65,6 +72,32 @@ void sql_insert_t::add_text(const std::string& utf8, const std::string& column)
 {
     append_item(columns_, column);
     append_item(values_, sql_quote(utf8));
+}
+
+void sql_insert_t::add_wtext(const std::wstring& text, const std::string& column)
+{
+    add_text(to_utf8(text), column);
+}
+
+void sql_insert_t::add_wtext_max(const std::wstring& text, const std::string& column, std::size_t max_bytes)
+{
+    add_text(to_utf8_truncated(text, max_bytes), column);
+}
+
+void sql_insert_t::add_hex(std::uint32_t value, const std::string& column)
+{
+    add_text(format_unsigned(value, 1, 16), column);
+}
+
+void sql_insert_t::add_hex4(std::uint32_t value, const std::string& column)
+{
+    add_text(format_unsigned(value & 0xFFFFu, 4, 16), column);
+}
+
+void sql_insert_t::add_bool(bool value, const std::string& column)
+{
+    append_item(columns_, column);
+    append_item(values_, options_.sqlite3_ ? (value ? "1" : "0") : (value ? "True" : "False"));
 }
 
 void sql_insert_t::add_select(const std::string& expression, const std::string& column, const std::string& tail)

@@ -19,7 +19,15 @@ constexpr unsigned sip_username_tarn = 0;
 constexpr unsigned sip_username_gw_ext = 9;
 constexpr unsigned sip_username_server = 10;
 
-// The three-digit group of the address's bits 16 to 23.
+std::wstring sip_username_digits(unsigned value, int width)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%0*u", width, value);
+    return text;
+}
+
+} // namespace
+
 unsigned sip_username_group(unsigned hi)
 {
     if (hi >= 230)
@@ -35,28 +43,28 @@ unsigned sip_username_group(unsigned hi)
     return hi;
 }
 
-std::wstring sip_username_digits(unsigned value, int width)
+std::wstring format_sip_username(const wchar_t* prefix, unsigned group, unsigned unit)
 {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%0*u", width, value);
-    return text;
+    return prefix + sip_username_digits(group, 3) + sip_username_digits(unit, 5);
 }
 
-} // namespace
+std::wstring format_server_username(std::uint32_t address)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%08X", static_cast<unsigned>(address));
+    return L"server" + std::wstring(text);
+}
 
 std::wstring make_sip_username(std::uint32_t address)
 {
     const unsigned category = plant::addresses::get_address_category(address);
-    if (category == sip_username_server) {
-        wchar_t text[16];
-        std::swprintf(text, 16, L"%08X", static_cast<unsigned>(address));
-        return L"server" + std::wstring(text);
-    }
+    if (category == sip_username_server)
+        return format_server_username(address);
     if (category >= plant::addresses::address_category_count || !sip_username_prefixes[category])
         return std::wstring();
     const unsigned group = category == sip_username_gw_ext ? 1 : sip_username_group((address >> 16) & 0xFF);
     const unsigned unit = category == sip_username_tarn ? 0 : (address & 0xFFFF);
-    return sip_username_prefixes[category] + sip_username_digits(group, 3) + sip_username_digits(unit, 5);
+    return format_sip_username(sip_username_prefixes[category], group, unit);
 }
 
 std::wstring make_sip_username(const plant::node_addressable_t& node) { return make_sip_username(node.get_address()); }

@@ -17,7 +17,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "common/base/trace_capture.hpp"
-#include "common/panel_catalogue/sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"

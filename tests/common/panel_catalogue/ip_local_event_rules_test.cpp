@@ -14,7 +14,7 @@
 #include "panel_catalogue/panel_sql.hpp"
 #include "panels/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
-#include "sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 
 namespace local_rules_test {
 

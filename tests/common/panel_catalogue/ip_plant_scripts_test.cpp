@@ -19,7 +19,7 @@
 #include "ip_plant_fixture.hpp"
 #include "programming/fake_helper.hpp"
 #include "shell/archive_writers.hpp"
-#include "sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 
 namespace ip_plant_scripts_test {
 

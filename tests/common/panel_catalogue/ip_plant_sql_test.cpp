@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "common/panel_catalogue/ip_sshd_fixture.hpp"
-#include "common/panel_catalogue/sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 #include "builders_fixture.hpp"
 #include "core/commands.hpp"
 #include "core/root_node.hpp"

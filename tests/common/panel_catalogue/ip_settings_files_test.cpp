@@ -13,7 +13,7 @@
 #include "base/text.hpp"
 #include "builders_fixture.hpp"
 #include "common/panel_catalogue/ip_sshd_fixture.hpp"
-#include "common/panel_catalogue/sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 #include "core/commands.hpp"
 #include "core/root_node.hpp"
 #include "devtypes/prog_value.hpp"

@@ -12,7 +12,7 @@
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
-#include "sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 
 namespace panel_scripts_test {
 

@@ -11,7 +11,7 @@
 #include "panel_catalogue/panel_sql.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
-#include "sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 #include "support/keyed_type.hpp"
 
 namespace {

@@ -3,12 +3,13 @@
 // sqlite3 to show they are what SQLite reads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "panel_catalogue/sql_insert.hpp"
-#include "sqlite_loader.hpp"
+#include "support/sqlite_loader.hpp"
 
 namespace {
 
@@ -110,6 +111,79 @@ TEST(SqlInsert, SelectFormByDialect)
         else
             EXPECT_EQ(statement.text(), head + " (select 1, 'Hall', c.id from contact c where c.id = 5) ;\n");
     }
+}
+
+// The value kinds of the call-server tables: one value per statement, the value text alone.
+TEST(SqlInsert, ValueKindsTable)
+{
+    struct case_t {
+        const char* name;
+        bool sqlite;
+        std::function<void(net::sql_insert_t&)> add;
+        std::string value;
+    };
+    const std::wstring ascii51(51, L'a');
+    const std::wstring two_byte26(26, L'\u00E8');
+    std::wstring four_byte13;
+    for (int i = 0; i < 13; ++i)
+        four_byte13 += L"\U0001F600";
+    const std::string smiley = "\xF0\x9F\x98\x80";
+    std::string twelve_smileys;
+    for (int i = 0; i < 12; ++i)
+        twelve_smileys += smiley;
+    const case_t cases[] = {
+        {"wide text empty", true, [](auto& s) { s.add_wtext(L"", "c"); }, "NULL"},
+        {"wide text trimmed", true, [](auto& s) { s.add_wtext(L"  a b\t\n", "c"); }, "'a b'"},
+        {"wide text quote and backslash", true, [](auto& s) { s.add_wtext(L"a'b\\c", "c"); }, "'a''b\\\\c'"},
+        {"wide text blanks only", false, [](auto& s) { s.add_wtext(L" \t\r\n", "c"); }, "NULL"},
+        {"wide text NUL dropped", true, [](auto& s) { s.add_wtext(std::wstring(L"a\0b", 3), "c"); }, "'ab'"},
+        {"hex 0", true, [](auto& s) { s.add_hex(0, "c"); }, "'0'"},
+        {"hex 255", true, [](auto& s) { s.add_hex(255, "c"); }, "'FF'"},
+        {"hex all bits", true, [](auto& s) { s.add_hex(0xFFFFFFFFu, "c"); }, "'FFFFFFFF'"},
+        {"hex4 255", true, [](auto& s) { s.add_hex4(255, "c"); }, "'00FF'"},
+        {"hex4 keeps the low 16 bits", true, [](auto& s) { s.add_hex4(0x12345, "c"); }, "'2345'"},
+        {"hex4 0", false, [](auto& s) { s.add_hex4(0, "c"); }, "'0000'"},
+        {"bool true sqlite", true, [](auto& s) { s.add_bool(true, "c"); }, "1"},
+        {"bool false sqlite", true, [](auto& s) { s.add_bool(false, "c"); }, "0"},
+        {"bool true other", false, [](auto& s) { s.add_bool(true, "c"); }, "True"},
+        {"bool false other", false, [](auto& s) { s.add_bool(false, "c"); }, "False"},
+        {"51 ASCII cut to 50", true, [&](auto& s) { s.add_wtext_max(ascii51, "c", 50); },
+         "'" + std::string(50, 'a') + "'"},
+        {"26 two-byte cut to 25", true, [&](auto& s) { s.add_wtext_max(two_byte26, "c", 50); },
+         "'" + [] { std::string t; for (int i = 0; i < 25; ++i) t += "\xC3\xA8"; return t; }() + "'"},
+        {"13 four-byte cut to 12", true, [&](auto& s) { s.add_wtext_max(four_byte13, "c", 50); },
+         "'" + twelve_smileys + "'"},
+        {"limit before quoting", true, [](auto& s) { s.add_wtext_max(L"''''''", "c", 4); }, "''''''''''"},
+        {"user name limit 20", true, [](auto& s) { s.add_wtext_max(std::wstring(25, L'u'), "c", 20); },
+         "'" + std::string(20, 'u') + "'"},
+    };
+    for (const auto& c : cases) {
+        net::sql_insert_t statement("t", dialect(c.sqlite));
+        c.add(statement);
+        EXPECT_EQ(statement.text(), "INSERT INTO \nt (c )\n VALUES (" + c.value + ") ;\n" +
+                                        (c.sqlite ? "---\n" : ""))
+            << c.name;
+    }
+}
+
+// Columns added after a subselect stand between its expression and its tail.
+TEST(SqlInsert, ColumnsAfterASelectPrecedeItsTail)
+{
+    net::sql_insert_t statement("server", dialect(true));
+    statement.add_int(7, "id");
+    statement.add_select("s.id", "sipaccount_id", " from sip_buddies s where s.username = 'x'");
+    statement.add_text("127.0.0.1", "ipaddress");
+    statement.add_bool(true, "active");
+    EXPECT_EQ(statement.text(), "INSERT INTO \nserver (id, sipaccount_id, ipaddress, active )\n"
+                                " select 7, s.id, '127.0.0.1', 1 from sip_buddies s where s.username = 'x' ;\n---\n");
+}
+
+TEST(SqlDelete, ByFlagAndEnabling)
+{
+    EXPECT_EQ(net::make_delete_text("plant_tree", true, true), "DELETE FROM plant_tree;\n---\n");
+    EXPECT_EQ(net::make_delete_text("plant_tree", false, true), "DELETE FROM plant_tree;\n");
+    EXPECT_EQ(net::make_delete_text("plant_tree", true, false), "");
+    EXPECT_EQ(net::make_delete_text("plant_tree", false, false), "");
 }
 
 // The statements are valid SQLite: the referencing row lands only when its contact exists,

@@ -669,6 +669,10 @@ TEST(panel_records, sip_user_names_follow_the_address_category)
         {0xD7FFFF, L"00300765535"}, {0xDC0003, L"00401200003"},    {0xE00005, L"00800000005"},
         {0xE30004, L"00500000004"}, {0xE40009, L"00600000009"},    {0xE50007, L"00600100007"},
         {0xE60006, L"00700000006"}, {0xCF0001, L"00120700000"},    {0x000000, L"00100000000"},
+        {0xD00000, L"00200000000"}, {0xD1FFFF, L"00300165535"},    {0xE30007, L"00500000007"},
+        {0xE40007, L"00600000007"}, {0xF01000, L"server00F01000"}, {0xD3FFFF, L""},
+        {0xE2FFFF, L""},            {0xE80000, L""},               {0xEFFFFF, L""},
+        {0xF8FFFF, L""},            {0xF90000, L""},               {0xFFFFFF, L""},
     };
     for (const name_case_t& c : cases)
         EXPECT_EQ(net::make_sip_username(c.address), c.name) << std::hex << c.address;

@@ -1,8 +1,10 @@
 #pragma once
-// Loads generated IP-panel scripts with the sqlite3 command-line program into a temporary
-// database holding the tables the panel's scripts fill, and reads the tables back.
+// Loads generated scripts (an IP panel's own database, a call server's database) with the
+// sqlite3 command-line program into a temporary database holding the tables the scripts
+// fill, and reads the tables back.
 //
 //   sqlite_test::database_t db;                 // schema of the panel database, in a temp folder
+//   sqlite_test::database_t server(sqlite_test::server_schema(), false); // a call server's
 //   auto result = db.load(script);              // sqlite3 -bail <db> with the script on stdin
 //   ASSERT_TRUE(result.ok()) << result.errors;
 //   auto rows = db.query("SELECT id, description FROM contact ORDER BY id");
@@ -66,6 +68,62 @@ inline const char* panel_schema()
            "INSERT INTO SETTING_VE_TONE VALUES (0, NULL);\n"
            "INSERT INTO SETTING_VE_TONE VALUES (1, NULL);\n"
            "INSERT INTO SETTING_VE_TONE VALUES (2, NULL);\n"
+           "CREATE TABLE CONFIGURAZIONE_GENERALE (pilka_call_timeout INTEGER, pilka_fallback_timeout INTEGER);\n"
+           "INSERT INTO CONFIGURAZIONE_GENERALE VALUES (NULL, NULL);\n";
+}
+
+// The call server's database as its configuration script fills it: the 27 tables with every
+// column the script names, all nullable. sip_buddies.id numbers the accounts (the subselects
+// read it); the tree tables carry every id column a tree row may name; CONFIGURAZIONE_GENERALE
+// holds the one row the trailing UPDATE changes.
+inline const char* server_schema()
+{
+    return "CREATE TABLE plant_tree (id INTEGER PRIMARY KEY, bitmask TEXT, lft INTEGER, rght INTEGER,"
+           " folder_id INTEGER, utente_id INTEGER, server_id INTEGER, targa_id INTEGER, troncone_id INTEGER,"
+           " portiere_id INTEGER, queue_id INTEGER, gwvoip_id INTEGER, gwexten_id INTEGER, contacts_id INTEGER,"
+           " gruppiattuatori_id INTEGER);\n"
+           "CREATE TABLE aux_tree (id INTEGER PRIMARY KEY, lft INTEGER, rght INTEGER,"
+           " folder_id INTEGER, utente_id INTEGER, server_id INTEGER, targa_id INTEGER, troncone_id INTEGER,"
+           " portiere_id INTEGER, queue_id INTEGER, gwvoip_id INTEGER, gwexten_id INTEGER, contacts_id INTEGER,"
+           " gruppiattuatori_id INTEGER);\n"
+           "CREATE TABLE extension (exten TEXT);\n"
+           "CREATE TABLE phone_book (description TEXT, short_number TEXT, trunknum TEXT, addr TEXT,"
+           " sipaccount TEXT);\n"
+           "CREATE TABLE l3addr_to_sipaccount (l3addr TEXT, sipaccount TEXT);\n"
+           "CREATE TABLE folder (descrizione TEXT, id INTEGER);\n"
+           "CREATE TABLE r_tronconi_sipaccount (tronconi_id INTEGER, sipaccount_id INTEGER);\n"
+           "CREATE TABLE r_portieri_targhe (portiere_id INTEGER, targa_id INTEGER);\n"
+           "CREATE TABLE preferiti (id INTEGER, utente_id INTEGER);\n"
+           "CREATE TABLE preferiti_utenti (id INTEGER, utente_id INTEGER);\n"
+           "CREATE TABLE queue_member_attivi (queue_name TEXT, interface TEXT, penalty TEXT, trunk TEXT,"
+           " addr TEXT);\n"
+           "CREATE TABLE queue_member (queue_name TEXT, interface TEXT, penalty TEXT, trunk TEXT, addr TEXT);\n"
+           "CREATE TABLE queue (description TEXT, name TEXT, strategy TEXT, timeout INTEGER, callcode TEXT,"
+           " id INTEGER, server_id INTEGER, call_mode INTEGER);\n"
+           "CREATE TABLE portieri (descrizione TEXT, id INTEGER, username TEXT, password TEXT, callcode TEXT,"
+           " gruppi_permessi_id INTEGER, sipaccount_id INTEGER);\n"
+           "CREATE TABLE utenti (descrizione TEXT, addr TEXT, id INTEGER, trunk_id INTEGER, enabled INTEGER,"
+           " gruppi_permessi_id INTEGER, callcode TEXT, username TEXT, sipaccount_id INTEGER, videotype TEXT,"
+           " sn TEXT, app_remote_commands INTEGER);\n"
+           "CREATE TABLE gwextension (id INTEGER, descrizione TEXT, label TEXT, gwvoip_id INTEGER,"
+           " callcode TEXT);\n"
+           "CREATE TABLE gwvoip (id INTEGER, descrizione TEXT, callcode TEXT, sipaccount_id INTEGER);\n"
+           "CREATE TABLE server (id INTEGER, descrizione TEXT, sipaccount_id INTEGER, ipaddress TEXT,"
+           " active INTEGER);\n"
+           "CREATE TABLE r_l3netmask_targhe (id INTEGER, l3netmask_id INTEGER, targa_id INTEGER);\n"
+           "CREATE TABLE gruppi_permessi (nome TEXT, charperm TEXT, id INTEGER);\n"
+           "CREATE TABLE comandiaux (id INTEGER, descrizione TEXT, aux_num INTEGER, netmask_id INTEGER,"
+           " gruppi_attuatori_id INTEGER);\n"
+           "CREATE TABLE contacts (id INTEGER, descrizione TEXT, tipo INTEGER, addr INTEGER,"
+           " gruppi_attuatori_id INTEGER);\n"
+           "CREATE TABLE gruppi_attuatori (descrizione TEXT, id INTEGER, trunk_id INTEGER, targa_id INTEGER);\n"
+           "CREATE TABLE targhe (descrizione TEXT, addr TEXT, id INTEGER, trunk_id INTEGER, tipo INTEGER,"
+           " sipaccount_id INTEGER);\n"
+           "CREATE TABLE sip_buddies (id INTEGER PRIMARY KEY, name TEXT, accountcode TEXT, defaultuser TEXT,"
+           " username TEXT, secret TEXT, md5secret TEXT, fromuser TEXT, context TEXT, transport TEXT, auth TEXT,"
+           " host TEXT, port INTEGER, allow TEXT, progressinband TEXT);\n"
+           "CREATE TABLE tronconi (numero TEXT, descrizione TEXT, id INTEGER);\n"
+           "CREATE TABLE l3netmask (id INTEGER, baseaddr INTEGER, netmask INTEGER);\n"
            "CREATE TABLE CONFIGURAZIONE_GENERALE (pilka_call_timeout INTEGER, pilka_fallback_timeout INTEGER);\n"
            "INSERT INTO CONFIGURAZIONE_GENERALE VALUES (NULL, NULL);\n";
 }
@@ -197,7 +255,8 @@ inline bool sqlite3_available()
 // One database file in its own temporary folder, removed with the object.
 class database_t {
 public:
-    // With panel_schema() (and `extra_schema` after it) loaded; throws when that fails.
+    // With panel_schema() (unless with_panel_schema is false) and `extra_schema` after it
+    // loaded; throws when that fails.
     explicit database_t(const std::string& extra_schema = std::string(), bool with_panel_schema = true)
         : folder_(details::make_temp_folder()), path_(folder_ / "panel.db")
     {
