@@ -11,6 +11,7 @@
 
 #include "callserver/install.hpp"
 #include "callserver/server_database.hpp"
+#include "devtypes/io_nodes.hpp"
 #include "common/callserver/server_script_checks.hpp"
 #include "common/callserver/tree_fixture.hpp"
 #include "ip/ip_nodes.hpp"
