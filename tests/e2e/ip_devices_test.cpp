@@ -25,6 +25,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "support/sqlite_loader.hpp"
+
 #include <algorithm>
 
 namespace {
@@ -163,33 +165,50 @@ TEST_F(ip_devices_run, a_gateway_that_does_not_answer_fails_the_run)
     EXPECT_TRUE(http.requests().empty());
 }
 
-// No call-server database writer is installed in the program: the run must not report
-// success and must leave nothing on the server.
-TEST_F(ip_devices_run, the_call_server_run_fails_while_no_database_writer_is_installed)
+// The call server gets the plant's database script when its features say it is up to date;
+// otherwise the run fails naming the reason and leaves nothing on the server.
+TEST_F(ip_devices_run, the_call_server_gets_its_database_only_when_up_to_date)
 {
     save_plant(doc::make_document_wan, L"server_sip", L"Server", L"127.0.0.1", L"");
     std::string why_not;
     const std::unique_ptr<test::sshd_server_t> sshd = test::sshd_server_t::start(why_not);
-    if (sshd) {
-        const program_folders_t folders(folder);
-        test::use_as_service_account(*sshd);
-        test::trust_host_key(*sshd);
-    }
+    if (!sshd)
+        GTEST_SKIP() << "no sshd: " << why_not;
+    const program_folders_t folders(folder);
+    test::use_as_service_account(*sshd);
+    test::trust_host_key(*sshd);
     start_tcp_emulator({"--gateway"});
 
-    const int code = run_program(plant_file, "Server");
-    const std::string err = read_text(folder / "stderr.txt");
+    // Without features.xml (no callcode, no aux, ...): refused, nothing uploaded.
+    sshd->remove_features();
+    int code = run_program(plant_file, "Server");
+    std::string err = read_text(folder / "stderr.txt");
     EXPECT_NE(code, 0) << err;
-    EXPECT_NE(err.find("test-prog: Server 127.0.0.1 - Call-server database not available"), std::string::npos) << err;
-    EXPECT_TRUE(taken().empty());
-    if (!sshd) {
-        std::cerr << "no sshd: " << why_not << "\n";
-        return;
-    }
-    // The server lists no call mode: its warning is a line of the error output (a box would
-    // hold the run for ever), and nothing reached the server.
-    EXPECT_NE(err.find("Parallel calls mode not availables. IP:127.0.0.1"), std::string::npos) << err;
+    EXPECT_NE(err.find("test-prog: Server 127.0.0.1 - Cannot complete programming: server not up to date"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(sshd->home() + "/plant.sql"));
+    EXPECT_TRUE(taken().empty());
+
+    // Up to date: the script arrives with CR LF line ends and loads into a call server's
+    // database under the test schema.
+    sshd->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "sqlite3", "videoconf"});
+    code = run_program(plant_file, "Server");
+    err = read_text(folder / "stderr.txt");
+    ASSERT_TRUE(fs::exists(sshd->home() + "/plant.sql")) << err;
+    const std::string script = read_text(sshd->home() + "/plant.sql");
+    EXPECT_EQ(script.rfind("DELETE FROM plant_tree;\r\n---\r\n", 0), 0u) << script.substr(0, 200);
+    EXPECT_NE(script.find("update CONFIGURAZIONE_GENERALE set pilka_call_timeout=60, pilka_fallback_timeout=20;\r\n"),
+              std::string::npos);
+    if (sqlite_test::sqlite3_available()) {
+        sqlite_test::database_t server(sqlite_test::server_schema(), false);
+        std::string lf;
+        for (char c : script)
+            if (c != '\r')
+                lf += c;
+        const auto loaded = server.load(lf);
+        EXPECT_TRUE(loaded.ok()) << loaded.errors;
+    }
 }
 
 } // namespace
