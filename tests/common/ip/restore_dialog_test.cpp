@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -505,6 +507,10 @@ TEST_F(restore_http_test, closing_is_refused_while_a_step_runs_and_cancel_waits_
     EXPECT_EQ(dialog.show_modal(), 0);
     EXPECT_TRUE(refused);
     EXPECT_EQ(closing, L"Closing connection...");
+    // The command that ended the dialog counts until its worker has returned from it, which
+    // may come a moment after the window ended: nothing else may be left.
+    for (int i = 0; i < 400 && dialog.worker().count_pending() != 0; ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(dialog.worker().count_pending(), 0u);
 }
 
