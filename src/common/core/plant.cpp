@@ -230,6 +230,14 @@ void plant_t::note_data_changed(vertex_handle_t vertex)
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
 }
 
+void plant_t::give_up_journal_base()
+{
+    journal_->abandoned = true;
+    journal_->entries.clear();
+    journal_->base.reset();
+    journal_->picked.clear();
+}
+
 bool plant_t::replay(const plant_journal_t::entry_t& entry)
 {
     const vertex_handle_t a = entry.kind == plant_journal_t::add_vertex_e ? nullptr : find_vertex(entry.a);

@@ -137,6 +137,14 @@ struct plant_journal_t {
     bool broken = false;
     // Its owner has gone: the plant records nothing more.
     bool abandoned = false;
+    // The whole copy the entries start from, when one was made before the plant was shared
+    // (on a load's worker thread), and the vertex ids its maker picked out of it; whoever
+    // follows the journal takes both. With more than base_limit entries before they are taken,
+    // the journal gives up (abandoned, copy dropped): replaying them would cost more than a
+    // new copy, and an unused journal must not hold the plant's old data objects for ever.
+    std::shared_ptr<plant_t> base;
+    std::vector<std::uint32_t> picked;
+    std::size_t base_limit = 0;
 };
 
 // ---- the plant ----------------------------------------------------------------------------
@@ -174,6 +182,7 @@ public:
     // Records every later edit in the journal (null: none). Held until replaced.
     void set_journal(std::shared_ptr<plant_journal_t> journal) { journal_ = std::move(journal); }
     plant_journal_t* journal() const { return journal_.get(); }
+    const std::shared_ptr<plant_journal_t>& shared_journal() const { return journal_; }
     // Notes in the journal that the vertex's data changed in place (a value command).
     void note_data_changed(vertex_handle_t vertex);
     // Makes in this plant an edit of another plant's journal (whose vertex ids this plant
@@ -233,14 +242,20 @@ private:
     std::size_t index_in_list(const edge_handle_t& edge, vertex_handle_t vertex) const;
     void journal_entry(plant_journal_t::entry_t entry)
     {
-        if (journal_ && !journal_->abandoned)
-            journal_->entries.push_back(std::move(entry));
+        if (!journal_ || journal_->abandoned)
+            return;
+        journal_->entries.push_back(std::move(entry));
+        if (journal_->base && journal_->entries.size() > journal_->base_limit)
+            give_up_journal_base();
     }
+    void give_up_journal_base();
     void break_journal()
     {
         if (journal_) {
             journal_->broken = true;
             journal_->entries.clear();
+            journal_->base.reset();
+            journal_->picked.clear();
         }
     }
 
