@@ -219,9 +219,11 @@ void update_handler_background_t::prepare_loaded_copy(plant::plant_t& plant)
     auto journal = std::make_shared<plant::plant_journal_t>();
     journal->base = std::make_shared<plant::plant_t>();
     details::programming_helper_emulator_t::copy_plant(plant, *journal->base);
-    candidate_list_t candidates;
-    collect_candidates(*journal->base, candidates);
-    journal->picked = std::move(candidates);
+    const plant::plant_t& copy = *journal->base;
+    plant::for_each_vertex(copy, [&](plant::vertex_handle_t vertex) {
+        if (is_candidate(copy.get_vertex_data(vertex).get()))
+            journal->picked.insert(copy.get_vertex_id(vertex));
+    });
     // Replaying more entries than the plant has vertices and edges costs about what a new
     // copy does.
     journal->base_limit = 1024 + plant.num_vertices() + plant.num_edges();
@@ -237,10 +239,8 @@ bool update_handler_background_t::take_loaded_copy(plant::plant_t& plant, delta_
         journal_->abandoned = true;
     journal_ = journal;
     delta.reset = std::move(journal_->base);
-    candidate_ids_.clear();
-    candidate_ids_.insert(journal_->picked.begin(), journal_->picked.end());
-    journal_->picked.clear();
-    journal_->picked.shrink_to_fit();
+    candidate_ids_.swap(journal_->picked);
+    journal_->picked = {};
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text.hpp"
@@ -481,7 +482,7 @@ TEST(background_update, the_first_commit_takes_the_load_copy_only_while_the_jour
         ASSERT_NE(loaded->base, nullptr);
         // The copy holds data objects of its own.
         EXPECT_NE(&loaded->base->data(loaded->base->find_vertex(a_id)), &plant.data(plant.find_vertex(a_id)));
-        EXPECT_EQ(loaded->picked, whole);
+        EXPECT_EQ(loaded->picked, std::unordered_set<std::uint32_t>(whole.begin(), whole.end()));
         if (after == after_e::too_many_e) {
             // More edits than the plant has vertices and edges, plus the margin.
             for (std::size_t n = 0; n <= loaded->base_limit; ++n)
