@@ -124,7 +124,7 @@ bool sip_username_taken(doc::document_t& document, vertex_handle_t skipped, cons
         if (!vertex || vertex == skipped)
             continue;
         const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
-        if (node && sip_account_set_visitor_t::is_recorded(*node, name))
+        if (node && node->format_address() == name && sip_account_set_visitor_t::is_recorded(*node, name))
             return true;
     }
     return false;

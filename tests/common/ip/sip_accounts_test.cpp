@@ -301,6 +301,7 @@ void check_the_taken_names_of_one_change(sip_accounts& fx, bool reassigned)
     const vertex_handle_t gone = fx.take_name(L"00400810004");
     const vertex_handle_t renamed = fx.take_name(L"00400810005");
     const vertex_handle_t in_place = fx.take_name(L"00400810006");
+    const vertex_handle_t quiet = fx.take_name(L"00400899999");
     std::vector<std::uint32_t> ids;
     for (std::uint32_t n = 0; n < 7; ++n) {
         auto slave = make<node_voskel_ip_slave_t>(L"S" + std::to_wstring(n), keyed_type<voskel_slave_key>(),
@@ -330,30 +331,29 @@ void check_the_taken_names_of_one_change(sip_accounts& fx, bool reassigned)
             },
             std::wstring(L"00400810003")));
         if (reassigned) {
-            // The plant comes back with the second master named as at first, which no edit says.
+            // The plant comes back with a master no edit touched renamed, which no edit says.
             plant_t other;
             other.assign(d.plant_);
-            auto back = boost::make_shared<node_kestro_7_master_t>(*copy);
-            back->account_ = L"00400810005";
-            other.replace_vertex_data(other.find_vertex(d.plant_.get_vertex_id(renamed)), back);
+            auto renamed_quietly = boost::make_shared<node_kestro_7_master_t>(
+                dynamic_cast<const node_kestro_7_master_t&>(d.plant_.data(quiet)));
+            renamed_quietly->account_ = L"00400810005";
+            other.replace_vertex_data(other.find_vertex(d.plant_.get_vertex_id(quiet)), renamed_quietly);
             d.plant_.assign(other);
         }
         for (std::uint32_t n = 1; n < 7; ++n)
             inserted(n);
     }
     // Taken: 1 (added), 2 (replaced data), 3 (changed in place); free: 4 (deleted), 5 and 6
-    // (changed away). After the reassignment 5 is taken again and 2 free.
+    // (changed away). After the reassignment 5 is taken too.
     std::vector<std::wstring> expected{L"00400810000", L"00400880002", L"00400880003", L"00400880004",
                                        L"00400810004", L"00400810005", L"00400810006"};
-    if (reassigned) {
-        expected[2] = L"00400810002";
+    if (reassigned)
         expected[5] = L"00400880006";
-    }
     for (std::uint32_t n = 0; n < 7; ++n)
         EXPECT_EQ(dynamic_cast<const node_voskel_ip_slave_t&>(d.plant_.data(d.plant_.find_vertex(ids[n]))).account_,
                   expected[n])
             << n;
-    EXPECT_EQ(fx.messages().size(), 3u);
+    EXPECT_EQ(fx.messages().size(), reassigned ? 4u : 3u);
 }
 
 TEST_F(sip_accounts, the_taken_check_follows_the_edits_of_the_running_change)

@@ -113,6 +113,7 @@ TEST(devices_view_update, a_loaded_plant_brings_its_copy_to_the_first_commit)
         document->update_vertex(root, copy);
         document->end_transaction(*document, true, true);
         if (auto* handler = dynamic_cast<net::update_handler_background_t*>(&document->get_update_handler())) {
+            ASSERT_NE(loaded, nullptr);
             EXPECT_EQ(plant.journal(), loaded);
             EXPECT_EQ(loaded->base, nullptr);
             EXPECT_TRUE(handler->mirror_matches(plant));
