@@ -2,7 +2,12 @@
 //  - commit: the GUI thread's share of the commit of one rename (what it hands to the worker) on
 //    the plants the other benchmarks use (tests/support/users/real_plant: built as an installer
 //    builds them), at 1 000 and 10 000 devices;
-//  - first commit: the GUI thread's share of the first commit after a load (the whole copy);
+//  - first commit: the GUI thread's share of the first commit of a handler on a plant whose
+//    whole copy was not made at the load (a new document, a journal that broke): that commit
+//    copies the plant;
+//  - first commit after a load: the same share when the load's worker thread made the copy
+//    (prepare_loaded_copy), with the rename of the first edit; and the cost of that copy on the
+//    load's worker thread;
 //  - batch: a commit and every device check it starts, until the worker is idle. The generated
 //    plants hold no device of a checked family yet (GSM only), so the batch runs on plants of
 //    signed devices of their own: each device's program operation sends ten 24-byte packets and
@@ -119,6 +124,15 @@ std::shared_ptr<net::update_handler_background_t> make_handler()
                                                               [](std::function<void()>) {});
 }
 
+// One rename, as a property page applies it, committed without telling the handler.
+void rename(doc::document_t& document, plant::vertex_handle_t unit, int round)
+{
+    boost::shared_ptr<plant::vertex_data_t> copy(document.plant_.data(unit).clone());
+    dynamic_cast<plant::node_named_t&>(*copy).name_ = L"Flat renamed " + std::to_wstring(round);
+    document.update_vertex(unit, copy);
+    document.end_transaction(document, true, false);
+}
+
 void BM_on_commit_gui_share(benchmark::State& state)
 {
     test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
@@ -129,14 +143,10 @@ void BM_on_commit_gui_share(benchmark::State& state)
     const plant::vertex_handle_t unit = made.units[made.units.size() / 2];
     int round = 0;
     for (auto _ : state) {
-        // One rename, as a property page applies it, committed without telling the handler.
         state.PauseTiming();
         handler->cancel();
         handler->wait_idle();
-        boost::shared_ptr<plant::vertex_data_t> copy(document.plant_.data(unit).clone());
-        dynamic_cast<plant::node_named_t&>(*copy).name_ = L"Flat renamed " + std::to_wstring(++round);
-        document.update_vertex(unit, copy);
-        document.end_transaction(document, true, false);
+        rename(document, unit, ++round);
         state.ResumeTiming();
         handler->on_commit(document);
     }
@@ -146,15 +156,20 @@ void BM_on_commit_gui_share(benchmark::State& state)
 }
 BENCHMARK(BM_on_commit_gui_share)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The first commit after a load: the GUI thread copies the whole plant for the worker and
-// counts the candidates.
-void BM_first_commit_gui_share(benchmark::State& state)
+// The GUI thread's share of a handler's first commit, which carries one rename; with the
+// whole copy made at the load (before the timing) or not.
+void first_commit(benchmark::State& state, bool copy_at_load)
 {
     test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
     doc::document_t& document = *made.document;
+    const plant::vertex_handle_t unit = made.units[made.units.size() / 2];
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (copy_at_load)
+            net::update_handler_background_t::prepare_loaded_copy(document.plant_);
         auto handler = make_handler();
+        rename(document, unit, ++round);
         state.ResumeTiming();
         handler->on_commit(document);
         state.PauseTiming();
@@ -163,7 +178,30 @@ void BM_first_commit_gui_share(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// A plant the load made no copy of: the GUI thread copies the whole plant for the worker and
+// counts the candidates.
+void BM_first_commit_gui_share(benchmark::State& state) { first_commit(state, false); }
 BENCHMARK(BM_first_commit_gui_share)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The load's worker made the copy: the commit takes it with the journal's one entry.
+void BM_first_commit_after_load_gui_share(benchmark::State& state) { first_commit(state, true); }
+// Few iterations: each makes the whole copy again, outside the timing.
+BENCHMARK(BM_first_commit_after_load_gui_share)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// What the load's worker thread spends on that copy.
+void BM_load_prepared_copy(benchmark::State& state)
+{
+    test::real_plant_t made = test::make_real_plant(std::size_t(state.range(0)), 7);
+    for (auto _ : state)
+        net::update_handler_background_t::prepare_loaded_copy(made.document->plant_);
+}
+BENCHMARK(BM_load_prepared_copy)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_whole_batch(benchmark::State& state)
 {

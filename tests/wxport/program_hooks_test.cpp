@@ -93,6 +93,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(doc::family_services().read_plant_backup, 0),
         LZ_HOOK(doc::family_services().text_documents_enabled, 0),
         LZ_HOOK(doc::document_file_services().upgrade_root, 0),
+        LZ_HOOK(doc::document_file_services().prepare_loaded, 0),
         LZ_HOOK(doc::document_file_services().choose_file, 0),
         LZ_HOOK(doc::upgrade_services().number_pad_levels, 0),
         LZ_HOOK(doc::upgrade_services().link_porter_areas, 0),

@@ -153,6 +153,25 @@ void write_document(std::wostream& out, archive_kind_e kind, const char* item, d
     plant::write_archive(out, kind, [&](auto& archive) { archive << boost::serialization::make_nvp(item, pointer); });
 }
 
+// Still on the load's thread, before anyone else sees the document: the services' work on the
+// plant as read. That work is a saving, never a condition: a failure of it costs the load nothing.
+void prepare_loaded(document_t& document) noexcept
+{
+    auto& prepare = document_file_services().prepare_loaded;
+    if (!prepare)
+        return;
+    try {
+        stopwatch_t stopwatch;
+        prepare(document);
+        trace_time(L"Load preparation time ", stopwatch.elapsed_ms());
+    } catch (const std::exception& e) {
+        debug_line_t line;
+        line.put_string(L"Load preparation skipped: ");
+        line.put_string(from_utf8(e.what()).c_str());
+        line.end_line();
+    }
+}
+
 // The after-load step and the root upgrade. Reading ends no transaction: what they change
 // stays in the open transaction, carried over, so the document opens unmodified and the
 // changes join the user's first undo step.
@@ -317,6 +336,7 @@ private:
             stopwatch_t stopwatch;
             result = read_document(in, kind_, file_item);
             trace_time(L"Load time ", stopwatch.elapsed_ms());
+            prepare_loaded(*result);
             return true;
         } catch (...) {
             result.reset();

@@ -30,6 +30,10 @@ struct document_file_services_t {
     // The root node's upgrade that runs after every load (entrance panel layer).
     // Fall-back: nothing.
     std::function<void(document_t& document)> upgrade_root;
+    // Runs on the load's worker thread with each document a plant file was read into, before
+    // the document is handed over (views layer: the background update's plant copy, made
+    // while no other thread uses the plant). An exception only skips it. Fall-back: nothing.
+    std::function<void(document_t& document)> prepare_loaded;
     // The file dialog (mode 0: save; otherwise open) with a filter and a default path;
     // empty when cancelled (application shell). Fall-back: cancelled.
     std::function<std::wstring(int mode, const std::wstring& filter, const std::wstring& default_path)> choose_file;

@@ -66,6 +66,8 @@ vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::
     }
     if (journal_)
         journal_entry({plant_journal_t::add_vertex_e, id, 0, 0, 0, 0, {}, data});
+    if (!watches_.empty())
+        note_watches(id);
     vertex_handle_t vertex = boost::add_vertex(vertex_t(id, std::move(data)), graph_);
     vmap_.emplace(id, vertex);
     vertex_entry_t& entry = vindex_[vertex];
@@ -228,6 +230,26 @@ void plant_t::note_data_changed(vertex_handle_t vertex)
     }
     if (journal_ && vertex && contains(vertex))
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
+    if (!watches_.empty() && vertex && contains(vertex))
+        note_watches(graph_[vertex].id_);
+}
+
+void plant_t::note_watches(std::uint32_t id)
+{
+    std::erase_if(watches_, [id](const std::weak_ptr<plant_watch_t>& held) {
+        auto watch = held.lock();
+        if (watch)
+            watch->changed.push_back(id);
+        return !watch;
+    });
+}
+
+void plant_t::give_up_journal_base()
+{
+    journal_->abandoned = true;
+    journal_->entries.clear();
+    journal_->base.reset();
+    journal_->picked.clear();
 }
 
 bool plant_t::replay(const plant_journal_t::entry_t& entry)
@@ -300,6 +322,8 @@ void plant_t::remove_vertex(vertex_handle_t vertex)
     LZ_ASSERT(boost::out_degree(vertex, graph_) == 0);
     if (journal_)
         journal_entry({plant_journal_t::remove_vertex_e, id_pos->first, 0, 0, 0, 0, {}, {}});
+    if (!watches_.empty())
+        note_watches(id_pos->first);
     if (id_pos->first < by_id_.size())
         by_id_[id_pos->first] = nullptr;
     vmap_.erase(id_pos);
@@ -319,6 +343,8 @@ boost::shared_ptr<vertex_data_t> plant_t::replace_vertex_data(vertex_handle_t ve
     }
     if (journal_)
         journal_entry({plant_journal_t::data_e, graph_[vertex].id_, 0, 0, 0, 0, {}, graph_[vertex].data_});
+    if (!watches_.empty())
+        note_watches(graph_[vertex].id_);
     return data;
 }
 

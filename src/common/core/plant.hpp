@@ -137,6 +137,25 @@ struct plant_journal_t {
     bool broken = false;
     // Its owner has gone: the plant records nothing more.
     bool abandoned = false;
+    // The whole copy the entries start from, when one was made before the plant was shared
+    // (on a load's worker thread), and the vertex ids its maker picked out of it; whoever
+    // follows the journal takes both. With more than base_limit entries before they are taken,
+    // the journal gives up (abandoned, copy dropped): replaying them would cost more than a
+    // new copy, and an unused journal must not hold the plant's old data objects for ever.
+    std::shared_ptr<plant_t> base;
+    std::unordered_set<std::uint32_t> picked;
+    std::size_t base_limit = 0;
+};
+
+// ---- watches ------------------------------------------------------------------------------
+
+// The ids of the vertices whose data changed (added, removed, replaced or changed in place)
+// since the watch was set, for an index kept beside the plant; repeats are kept. The plant
+// holds it weakly: it goes with the index. `lost` is set by a change that names no vertex (a
+// load, assign, clear): the index must then be made again.
+struct plant_watch_t {
+    std::vector<std::uint32_t> changed;
+    bool lost = false;
 };
 
 // ---- the plant ----------------------------------------------------------------------------
@@ -174,6 +193,9 @@ public:
     // Records every later edit in the journal (null: none). Held until replaced.
     void set_journal(std::shared_ptr<plant_journal_t> journal) { journal_ = std::move(journal); }
     plant_journal_t* journal() const { return journal_.get(); }
+    const std::shared_ptr<plant_journal_t>& shared_journal() const { return journal_; }
+    // Notes in the watch every later change of a vertex's data, while the watch lives.
+    void add_watch(const std::shared_ptr<plant_watch_t>& watch) { watches_.push_back(watch); }
     // Notes in the journal that the vertex's data changed in place (a value command).
     void note_data_changed(vertex_handle_t vertex);
     // Makes in this plant an edit of another plant's journal (whose vertex ids this plant
@@ -233,15 +255,27 @@ private:
     std::size_t index_in_list(const edge_handle_t& edge, vertex_handle_t vertex) const;
     void journal_entry(plant_journal_t::entry_t entry)
     {
-        if (journal_ && !journal_->abandoned)
-            journal_->entries.push_back(std::move(entry));
+        if (!journal_ || journal_->abandoned)
+            return;
+        journal_->entries.push_back(std::move(entry));
+        if (journal_->base && journal_->entries.size() > journal_->base_limit)
+            give_up_journal_base();
     }
+    void give_up_journal_base();
+    // Notes the vertex in the live watches (and forgets the dead ones).
+    void note_watches(std::uint32_t id);
     void break_journal()
     {
         if (journal_) {
             journal_->broken = true;
             journal_->entries.clear();
+            journal_->base.reset();
+            journal_->picked.clear();
         }
+        for (const auto& held : watches_)
+            if (auto watch = held.lock())
+                watch->lost = true;
+        watches_.clear();
     }
 
     graph_t graph_;
@@ -282,6 +316,7 @@ private:
     void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
     void forget_indexes();
     std::shared_ptr<plant_journal_t> journal_;
+    std::vector<std::weak_ptr<plant_watch_t>> watches_;
 };
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -58,6 +58,78 @@ std::shared_ptr<sip_name_set_t> reservation_set(doc::document_t& document, const
     return set;
 }
 
+// The plant's SIP user names (format_address of every addressable node) with the ids of the
+// nodes that give them, kept for the running change: made from the whole plant at the first
+// question, then brought up to date from the plant's watch, so that each insertion of a paste
+// costs what changed since the one before, not the plant's size.
+struct sip_name_index_t {
+    std::shared_ptr<plant_watch_t> watch = std::make_shared<plant_watch_t>();
+    std::unordered_map<std::wstring, std::unordered_set<std::uint32_t>> holders;
+    std::unordered_map<std::uint32_t, std::wstring> names;
+
+    void enter(const plant_t& plant, vertex_handle_t vertex)
+    {
+        const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
+        if (!node)
+            return;
+        const std::uint32_t id = plant.get_vertex_id(vertex);
+        std::wstring name = node->format_address();
+        holders[name].insert(id);
+        names[id] = std::move(name);
+    }
+    void forget(std::uint32_t id)
+    {
+        const auto pos = names.find(id);
+        if (pos == names.end())
+            return;
+        if (const auto held = holders.find(pos->second); held != holders.end()) {
+            held->second.erase(id);
+            if (held->second.empty())
+                holders.erase(held);
+        }
+        names.erase(pos);
+    }
+    void follow(const plant_t& plant)
+    {
+        for (const std::uint32_t id : watch->changed) {
+            forget(id);
+            if (const vertex_handle_t vertex = plant.find_vertex(id))
+                enter(plant, vertex);
+        }
+        watch->changed.clear();
+    }
+};
+
+const wchar_t sip_name_index_key[] = L"sip-name-index";
+
+// sip_account_set_visitor_t::is_taken with the SIP user name getter, through the index: another
+// node than `skipped` gives the name and records it.
+bool sip_username_taken(doc::document_t& document, vertex_handle_t skipped, const std::wstring& name)
+{
+    plant_t& plant = document.plant_;
+    std::shared_ptr<sip_name_index_t> index;
+    if (document.find_cache_data(sip_name_index_key, index) && index && !index->watch->lost) {
+        index->follow(plant);
+    } else {
+        index = std::make_shared<sip_name_index_t>();
+        plant.add_watch(index->watch);
+        for_each_vertex(plant, [&](vertex_handle_t vertex) { index->enter(plant, vertex); });
+        document.store_cache_data(sip_name_index_key, index, true);
+    }
+    const auto held = index->holders.find(name);
+    if (held == index->holders.end())
+        return false;
+    for (const std::uint32_t id : held->second) {
+        const vertex_handle_t vertex = plant.find_vertex(id);
+        if (!vertex || vertex == skipped)
+            continue;
+        const auto* node = dynamic_cast<const node_addressable_t*>(&plant.data(vertex));
+        if (node && node->format_address() == name && sip_account_set_visitor_t::is_recorded(*node, name))
+            return true;
+    }
+    return false;
+}
+
 std::wstring reserve_in(doc::document_t& document, const wchar_t* key, std::shared_ptr<sip_name_set_t> set,
                         std::wstring name)
 {
@@ -122,10 +194,10 @@ void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, No
 {
     if (node.account_.empty() || node.video_hd_)
         return;
+    if (!sip_username_taken(document, vertex, node.account_))
+        return;
     sip_name_set_t taken;
     sip_account_set_visitor_t visitor(taken, vertex, sip_account_set_visitor_t::sip_username_getter());
-    if (!visitor.is_taken(document.plant_, node.account_))
-        return;
     if (receiver_form && is_on_ip_block(document.plant_, vertex))
         return;
     visitor.visit_all(document.plant_);

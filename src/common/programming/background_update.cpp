@@ -67,10 +67,11 @@ void trace_failure(const wchar_t* label, const plant::vertex_data_t& data, const
 } // namespace
 
 // What one commit hands to the worker: a whole copy of the plant (the first commit, or after a
-// change the journal could not follow), or the journal's entries with copies of their data;
+// change the journal could not follow), the journal's entries with copies of their data, or
+// both (the copy a load made and the entries since);
 // and the plant's size then, which the mirror must have once the entries are made.
 struct update_handler_background_t::delta_t {
-    std::unique_ptr<plant::plant_t> reset;
+    std::shared_ptr<plant::plant_t> reset;
     std::vector<plant::plant_journal_t::entry_t> entries;
     std::size_t vertices = 0;
     std::size_t edges = 0;
@@ -91,7 +92,7 @@ struct update_handler_background_t::shared_state_t {
     std::vector<delta_t> deltas;
     bool mirror_lost = false;
     // The worker's own: the plant as of the last delta it made.
-    std::unique_ptr<plant::plant_t> mirror;
+    std::shared_ptr<plant::plant_t> mirror;
 
     // Worker: makes the waiting deltas in the mirror.
     void follow()
@@ -102,10 +103,8 @@ struct update_handler_background_t::shared_state_t {
             taken.swap(deltas);
         }
         for (delta_t& delta : taken) {
-            if (delta.reset) {
+            if (delta.reset)
                 mirror = std::move(delta.reset);
-                continue;
-            }
             bool made = mirror != nullptr;
             for (const auto& entry : delta.entries)
                 made = made && mirror->replay(entry);
@@ -215,6 +214,36 @@ bool update_handler_background_t::is_candidate(const plant::vertex_data_t* data)
     return !details::is_excluded_type(key);
 }
 
+void update_handler_background_t::prepare_loaded_copy(plant::plant_t& plant)
+{
+    auto journal = std::make_shared<plant::plant_journal_t>();
+    journal->base = std::make_shared<plant::plant_t>();
+    details::programming_helper_emulator_t::copy_plant(plant, *journal->base);
+    const plant::plant_t& copy = *journal->base;
+    plant::for_each_vertex(copy, [&](plant::vertex_handle_t vertex) {
+        if (is_candidate(copy.get_vertex_data(vertex).get()))
+            journal->picked.insert(copy.get_vertex_id(vertex));
+    });
+    // Replaying more entries than the plant has vertices and edges costs about what a new
+    // copy does.
+    journal->base_limit = 1024 + plant.num_vertices() + plant.num_edges();
+    plant.set_journal(std::move(journal));
+}
+
+bool update_handler_background_t::take_loaded_copy(plant::plant_t& plant, delta_t& delta)
+{
+    const std::shared_ptr<plant::plant_journal_t>& journal = plant.shared_journal();
+    if (!journal || !journal->base || journal->broken || journal->abandoned)
+        return false;
+    if (journal_ && journal_ != journal)
+        journal_->abandoned = true;
+    journal_ = journal;
+    delta.reset = std::move(journal_->base);
+    candidate_ids_.swap(journal_->picked);
+    journal_->picked = {};
+    return true;
+}
+
 void update_handler_background_t::collect_candidates(const plant::plant_t& plant, candidate_list_t& out)
 {
     plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
@@ -234,13 +263,20 @@ void update_handler_background_t::on_commit(doc::document_t& document)
         std::lock_guard<std::mutex> lock(state_->mutex);
         std::swap(lost, state_->mirror_lost);
     }
-    if (lost || !journal_ || plant.journal() != journal_.get() || journal_->broken) {
+    const bool whole = lost || !journal_ || plant.journal() != journal_.get() || journal_->broken;
+    if (whole && !lost && take_loaded_copy(plant, delta)) {
+        // The load made the copy: what changed since is in the journal, as after any commit.
+        debug_line_t line;
+        line.put_string(L"update_handler: the plant copy made at the load taken");
+        line.end_line();
+    }
+    if (delta.reset == nullptr && whole) {
         // The whole plant, once: from here on the journal says what changed.
         if (journal_)
             journal_->abandoned = true;
         journal_ = std::make_shared<plant::plant_journal_t>();
         plant.set_journal(journal_);
-        delta.reset = std::make_unique<plant::plant_t>();
+        delta.reset = std::make_shared<plant::plant_t>();
         details::programming_helper_emulator_t::copy_plant(plant, *delta.reset);
         candidate_ids_.clear();
         plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {

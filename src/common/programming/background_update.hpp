@@ -9,9 +9,12 @@
 // plays the device's recorded exchanges back and digests what would be sent.
 //
 // The copy costs the GUI thread what the commit changed, not the plant's size: the worker keeps
-// a mirror of the plant, made once from the whole plant (the first commit, or after a load),
-// then brought up to date from the plant's edit journal (plant_journal_t), which the GUI thread
-// hands over at each commit with copies of the changed data objects. The worker collects the
+// a mirror of the plant, made once from the whole plant, then brought up to date from the
+// plant's edit journal (plant_journal_t), which the GUI thread hands over at each commit with
+// copies of the changed data objects. After a load the whole copy is made on the load's worker
+// thread before the document is handed over (prepare_loaded_copy: the plant is not shared yet),
+// and the first commit takes it with the journal's entries since; without one (a new
+// document, a journal that broke or gave up) the first commit copies the whole plant. The worker collects the
 // candidates from the mirror and copies it for the batch's emulator. The GUI thread keeps only
 // the set of candidate ids, updated from the journal, to know whether a batch is needed. A device whose digest differs from
 // its signature is reported through the device-changed callback, on the GUI thread (the main
@@ -84,6 +87,11 @@ public:
     static void collect_candidates(const plant::plant_t& plant, candidate_list_t& out);
     // The data's device is a candidate (collect_candidates' rule).
     static bool is_candidate(const plant::vertex_data_t* data);
+    // On a plant no other thread uses yet (a load's worker, before the document is handed
+    // over): makes the whole copy and the candidate list a first commit would make, and
+    // journals the plant's edits from here on, so that the first commit of any handler takes
+    // both with the journal's entries instead of copying the plant.
+    static void prepare_loaded_copy(plant::plant_t& plant);
     // Tests: waits for the worker, then true when its mirror equals the plant (vertices in
     // order with their ids and data classes, every incident list in order with colours and
     // extras). False before the first commit.
@@ -97,6 +105,8 @@ public:
 private:
     struct shared_state_t;
     struct delta_t;
+    // GUI thread: takes the copy the load made, when the plant's journal still holds it.
+    bool take_loaded_copy(plant::plant_t& plant, delta_t& delta);
     using emulator_ptr_t = std::shared_ptr<details::programming_helper_emulator_t>;
 
     // Worker commands: the walk over a batch's candidates, which queues one check per device

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
+#include "core/document_file.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/property_page.hpp"
@@ -454,6 +455,12 @@ void install_plant_views()
 {
     view_services().make_tree_view = [](document_t& document, caption_sink_t* frame) -> view_ptr_t {
         return view_tree_t::create(document, frame ? frame->get_widget_factory() : nullptr);
+    };
+    // The devices view gives each document the background handler when "smart_update" is set:
+    // its whole plant copy is then made while the plant is read, not at the first commit.
+    document_file_services().prepare_loaded = [](document_t& document) {
+        if (cfg::get_config()->smart_update)
+            net::update_handler_background_t::prepare_loaded_copy(document.plant_);
     };
 }
 

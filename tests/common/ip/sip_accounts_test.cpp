@@ -290,6 +290,82 @@ TEST_F(sip_accounts, a_taken_fixed_account_is_replaced_with_a_message_and_undone
     EXPECT_EQ(slave->account_, L"00400882347");
 }
 
+// The taken check of one change sees what the change did before it: a name given by a node
+// added, by a node's data replaced or changed in place, is taken; a name whose only node was
+// deleted or changed away is free again; and so after a change that names no node (the whole
+// plant reassigned).
+void check_the_taken_names_of_one_change(sip_accounts& fx, bool reassigned)
+{
+    doc::document_t& d = fx.d;
+    const vertex_handle_t user = fx.kestro_user(kestro_wifi_key);
+    const vertex_handle_t gone = fx.take_name(L"00400810004");
+    const vertex_handle_t renamed = fx.take_name(L"00400810005");
+    const vertex_handle_t in_place = fx.take_name(L"00400810006");
+    const vertex_handle_t quiet = fx.take_name(L"00400899999");
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t n = 0; n < 7; ++n) {
+        auto slave = make<node_voskel_ip_slave_t>(L"S" + std::to_wstring(n), keyed_type<voskel_slave_key>(),
+                                                  receiver_address(20 + n), L"0040081000" + std::to_wstring(n));
+        slave->username_ = L"s" + std::to_wstring(n);
+        slave->from_archive_ = true;
+        ids.push_back(d.plant_.get_vertex_id(fx.below(user, slave)));
+    }
+    {
+        doc::transaction_t transaction(d);
+        auto inserted = [&](std::uint32_t n) {
+            const vertex_handle_t vertex = d.plant_.find_vertex(ids[n]);
+            dynamic_cast<node_named_t&>(d.plant_.data(vertex)).on_inserted(d, vertex);
+        };
+        inserted(0);  // the first question of the change
+        fx.take_name(L"00400810001");
+        d.delete_node(gone, true);
+        auto copy = boost::make_shared<node_kestro_7_master_t>(
+            dynamic_cast<const node_kestro_7_master_t&>(d.plant_.data(renamed)));
+        copy->account_ = L"00400810002";
+        d.update_vertex(renamed, copy);
+        d.run_command(std::make_shared<doc::command_value_update_t<node_kestro_7_master_t, std::wstring>>(
+            in_place,
+            [](node_kestro_7_master_t& target, std::wstring stored) {
+                std::swap(target.account_, stored);
+                return stored;
+            },
+            std::wstring(L"00400810003")));
+        if (reassigned) {
+            // The plant comes back with a master no edit touched renamed, which no edit says.
+            plant_t other;
+            other.assign(d.plant_);
+            auto renamed_quietly = boost::make_shared<node_kestro_7_master_t>(
+                dynamic_cast<const node_kestro_7_master_t&>(d.plant_.data(quiet)));
+            renamed_quietly->account_ = L"00400810005";
+            other.replace_vertex_data(other.find_vertex(d.plant_.get_vertex_id(quiet)), renamed_quietly);
+            d.plant_.assign(other);
+        }
+        for (std::uint32_t n = 1; n < 7; ++n)
+            inserted(n);
+    }
+    // Taken: 1 (added), 2 (replaced data), 3 (changed in place); free: 4 (deleted), 5 and 6
+    // (changed away). After the reassignment 5 is taken too.
+    std::vector<std::wstring> expected{L"00400810000", L"00400880002", L"00400880003", L"00400880004",
+                                       L"00400810004", L"00400810005", L"00400810006"};
+    if (reassigned)
+        expected[5] = L"00400880006";
+    for (std::uint32_t n = 0; n < 7; ++n)
+        EXPECT_EQ(dynamic_cast<const node_voskel_ip_slave_t&>(d.plant_.data(d.plant_.find_vertex(ids[n]))).account_,
+                  expected[n])
+            << n;
+    EXPECT_EQ(fx.messages().size(), reassigned ? 4u : 3u);
+}
+
+TEST_F(sip_accounts, the_taken_check_follows_the_edits_of_the_running_change)
+{
+    check_the_taken_names_of_one_change(*this, false);
+}
+
+TEST_F(sip_accounts, the_taken_check_starts_again_after_a_change_that_names_no_node)
+{
+    check_the_taken_names_of_one_change(*this, true);
+}
+
 TEST_F(sip_accounts, new_slaves_and_receivers_get_names_hd_and_preview_all_undoable)
 {
     vertex_handle_t unit = nullptr;

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text.hpp"
@@ -355,10 +356,13 @@ INSTANTIATE_TEST_SUITE_P(table, background_update_case, ::testing::ValuesIn(bg_c
 // moves between pads, identifiers, edited flags, undo and redo, several in one transaction):
 // after every commit the worker's copy equals the plant (vertex and incident-edge order, ids,
 // data classes and contents, no shared data object), and the GUI thread counts the candidates
-// a whole scan finds.
+// a whole scan finds. With the whole copy made at the first commit, and made before the first
+// edits as a load's worker makes it.
 TEST(background_update, the_plant_copy_follows_random_edits)
 {
+    for (const bool at_load : {false, true})
     for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(at_load ? "copy made at the load" : "copy made at the first commit");
         bg_fixture_t fx;
         std::mt19937 random(seed);
         std::vector<vertex_t> devices;
@@ -368,6 +372,9 @@ TEST(background_update, the_plant_copy_follows_random_edits)
         const vertex_t hub = devices[0];
         const vertex_t hub_pad = fx.document.plant_.add_vertex(boost::make_shared<plant::pad_t>(plant::plimplates_e, 64));
         fx.document.plant_.add_edge(hub, hub_pad, 0, plant::own_pad_color_e);
+        if (at_load)
+            net::update_handler_background_t::prepare_loaded_copy(fx.document.plant_);
+        plant::plant_journal_t* const loaded_journal = fx.document.plant_.journal();
         int made = 0;
         auto pick = [&] { return devices[random() % devices.size()]; };
         auto one_edit = [&] {
@@ -436,6 +443,11 @@ TEST(background_update, the_plant_copy_follows_random_edits)
             if (!fx.document.has_open_transaction())
                 continue;  // nothing to commit: the handler hears nothing
             fx.commit();
+            if (at_load) {
+                // The copy made at the load was taken, not made again.
+                ASSERT_EQ(fx.document.plant_.journal(), loaded_journal) << "seed " << seed << " step " << step;
+                ASSERT_EQ(loaded_journal->base, nullptr);
+            }
             net::update_handler_background_t::candidate_list_t whole;
             net::update_handler_background_t::collect_candidates(fx.document.plant_, whole);
             ASSERT_EQ(fx.handler->candidate_count(), whole.size()) << "seed " << seed << " step " << step;
@@ -444,6 +456,62 @@ TEST(background_update, the_plant_copy_follows_random_edits)
                 fx.settle();
         }
         fx.settle();
+    }
+}
+
+// The copy a load made is taken by the first commit only while the journal can bring it up to
+// date: past its limit of entries the journal gives up and drops the copy at once, and a change
+// it cannot follow breaks it; the first commit then copies the whole plant again. In every case
+// the copy equals the plant, and the candidates and checks are those of the plant.
+TEST(background_update, the_first_commit_takes_the_load_copy_only_while_the_journal_follows)
+{
+    enum class after_e { edits_e, too_many_e, broken_e };
+    for (const after_e after : {after_e::edits_e, after_e::too_many_e, after_e::broken_e}) {
+        SCOPED_TRACE(int(after));
+        bg_fixture_t fx;
+        plant::plant_t& plant = fx.document.plant_;
+        const std::uint32_t a_id = plant.get_vertex_id(fx.add(L"A", fx.plim_type, L"A1"));
+        const std::uint32_t b_id = plant.get_vertex_id(fx.add(L"B", fx.tarn_type, L"B1"));
+        fx.add(L"C", fx.other_type, L"");
+        fx.add(L"E", fx.plim_type, L"");
+        net::update_handler_background_t::candidate_list_t whole;
+        net::update_handler_background_t::collect_candidates(plant, whole);
+        net::update_handler_background_t::prepare_loaded_copy(plant);
+        plant::plant_journal_t* const loaded = plant.journal();
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->base, nullptr);
+        // The copy holds data objects of its own.
+        EXPECT_NE(&loaded->base->data(loaded->base->find_vertex(a_id)), &plant.data(plant.find_vertex(a_id)));
+        EXPECT_EQ(loaded->picked, std::unordered_set<std::uint32_t>(whole.begin(), whole.end()));
+        if (after == after_e::too_many_e) {
+            // More edits than the plant has vertices and edges, plus the margin.
+            for (std::size_t n = 0; n <= loaded->base_limit; ++n)
+                plant.note_data_changed(plant.find_vertex(b_id));
+            EXPECT_TRUE(loaded->abandoned);
+            EXPECT_EQ(loaded->base, nullptr);
+            EXPECT_TRUE(loaded->entries.empty());
+        } else if (after == after_e::broken_e) {
+            plant::plant_t same;
+            same.assign(plant);
+            plant.assign(same);
+            EXPECT_EQ(loaded->base, nullptr);
+        }
+        // The first edit: a rename and a new device, committed together.
+        fx.edit(plant.find_vertex(a_id), std::nullopt, L"A renamed");
+        auto fresh = boost::make_shared<bg_device_t>(L"D", &fx.plim_type, L"D1", &fx.journal);
+        fresh->edited_ = false;
+        fx.document.add_vertex(fresh);
+        fx.commit();
+        EXPECT_EQ(plant.journal() == loaded, after == after_e::edits_e);
+        EXPECT_TRUE(fx.handler->mirror_matches(plant));
+        whole.clear();
+        net::update_handler_background_t::collect_candidates(plant, whole);
+        EXPECT_EQ(fx.handler->candidate_count(), whole.size());
+        fx.settle();
+        // A renamed device sends what it sent: its check flags nothing.
+        EXPECT_FALSE(fx.edited(plant.find_vertex(a_id)));
+        EXPECT_EQ(fx.programs_of(L"A renamed"), 1u);
+        EXPECT_EQ(fx.programs_of(L"B"), 1u);
     }
 }
 

@@ -7,8 +7,13 @@
 #include <map>
 #include <optional>
 
+#include "base/text.hpp"
 #include "common/shell/user_folders_fixture.hpp"
+#include "core/document_file.hpp"
 #include "core/pad_value.hpp"
+#include "core/plant_types.hpp"
+#include "core/view.hpp"
+#include "devtypes/node_gsm.hpp"
 #include "programming/background_update.hpp"
 #include "shell/config.hpp"
 #include "views/devices_view.hpp"
@@ -79,6 +84,46 @@ TEST(devices_view_update, installs_the_background_handler_only_with_smart_update
         view.reset();
         document.set_update_handler(nullptr);
     }
+}
+
+// A plant file opened with "smart_update" set brings the whole copy its load made (the plant is
+// journalled from the load on, the upgrade's changes included); the first commit takes it and
+// the copy equals the plant. Without "smart_update" the load makes none.
+TEST(devices_view_update, a_loaded_plant_brings_its_copy_to_the_first_commit)
+{
+    doc::register_devtypes_device_types();
+    auto& prepare = doc::document_file_services().prepare_loaded;
+    const auto previous_prepare = prepare;
+    const auto previous_make = doc::view_services().make_tree_view;
+    doc::install_plant_views();
+    for (const char* file : {"plim.quor-zefra", "tarn.quor-tarn", "gsm.quor-zefra"})
+    for (bool smart_update : {true, false}) {
+        SCOPED_TRACE(std::string(file) + (smart_update ? " smart" : " plain"));
+        smart_update_scope_t config(smart_update);
+        auto document =
+            doc::open_document_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/" + file));
+        ASSERT_NE(document, nullptr);
+        plant::plant_t& plant = document->plant_;
+        plant::plant_journal_t* const loaded = plant.journal();
+        EXPECT_EQ(loaded != nullptr && loaded->base != nullptr, smart_update);
+        auto view = doc::view_tree_t::create(*document, nullptr);
+        const vertex_handle_t root = plant::find_root_node(plant);
+        boost::shared_ptr<plant::vertex_data_t> copy(plant.data(root).clone());
+        dynamic_cast<plant::node_named_t&>(*copy).name_ = L"Renamed";
+        document->update_vertex(root, copy);
+        document->end_transaction(*document, true, true);
+        if (auto* handler = dynamic_cast<net::update_handler_background_t*>(&document->get_update_handler())) {
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(plant.journal(), loaded);
+            EXPECT_EQ(loaded->base, nullptr);
+            EXPECT_TRUE(handler->mirror_matches(plant));
+        }
+        document->get_update_handler().wait_idle();
+        view.reset();
+        document->set_update_handler(nullptr);
+    }
+    prepare = previous_prepare;
+    doc::view_services().make_tree_view = previous_make;
 }
 
 } // namespace
