@@ -28,6 +28,7 @@
 #include "discovery/install.hpp"
 #include "callserver/install.hpp"
 #include "firmware/install.hpp"
+#include "customisation/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -180,6 +181,7 @@ void install_application_services()
     net::install_device_services(); // the single-device services and their menu entries
     plant::install_callserver(); // the call-server database, address check, probe, log collector
     plant::install_firmware(); // firmware versions and updates, in-system programming, resource scripts
+    plant::install_customisation(); // resource packages, the Vrel window, module transfers
     // Text size from the configuration, read once.
     gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
     // Errors escaping a callback: document errors roll back the open transaction.

@@ -1,0 +1,9 @@
+#include "customisation/install.hpp"
+
+namespace plant {
+
+void install_customisation()
+{
+}
+
+} // namespace plant

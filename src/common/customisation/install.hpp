@@ -1,0 +1,11 @@
+#pragma once
+// Start-up of the customisation layer: resource packages, the Vrel customisation window and the
+// transfers to panel modules, installed into the hooks of the earlier layers. Called once by the
+// program (after the firmware layer's installer) and by tests in their fixtures; calling it
+// again changes nothing.
+
+namespace plant {
+
+void install_customisation();
+
+} // namespace plant
