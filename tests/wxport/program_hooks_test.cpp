@@ -106,7 +106,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(net::run_services().show_device_version, 27),
         LZ_HOOK(net::run_services().show_modular_version, 27),
         LZ_HOOK(net::run_services().launch_sip_call, 0),
-        LZ_HOOK(net::run_services().send_resource_archive, 28),
+        LZ_HOOK(net::run_services().send_resource_archive, 0),
         LZ_HOOK(net::details::password_services().check, 0),
         LZ_HOOK(net::details::password_services().ask, 0),
         // views
@@ -162,7 +162,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().modular_version, 0),
         LZ_HOOK(gui::main_window_services().corvane_sensor_data, 0),
         LZ_HOOK(gui::main_window_services().corvane_version, 0),
-        LZ_HOOK(gui::main_window_services().injection, 27),
+        LZ_HOOK(gui::main_window_services().injection, 0),
         LZ_HOOK(gui::main_window_services().check_addresses, 0),
         LZ_HOOK(gui::main_window_services().address_reports, 0),
         LZ_HOOK(gui::main_window_services().address_tree, 0),
@@ -170,7 +170,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().about, 0),
         LZ_HOOK(gui::main_window_services().help, 0),
         LZ_HOOK(gui::main_window_services().run_log_collection, 0),
-        LZ_HOOK(gui::main_window_services().update_device_from_command_line, 27),
+        LZ_HOOK(gui::main_window_services().update_device_from_command_line, 0),
         LZ_HOOK(gui::main_window_services().find_node_by_name, 0),
         LZ_HOOK(gui::main_window_services().program_node, 0),
         LZ_HOOK(gui::main_window_services().disable_command, 0),
@@ -227,7 +227,7 @@ struct later_entry_t {
     int step;
 };
 const later_entry_t later_entries[] = {
-    {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 28},
+    {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 0},
     {L"Firmware version", 27},           {L"Install vocal message", 28},
     {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
@@ -484,9 +484,9 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : walked.disabled)
         ADD_FAILURE() << to_utf8(label) << " stays disabled on " << narrow(keys);
     const std::set<std::string> called(calls.begin(), calls.end());
-    // "SIP Call..." and "Take the capsa" come with the IP plant types; the modular reading
-    // comes with the modules below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"capsa", "modular", "version", "vocal", "language", "font", "image"}));
+    // "SIP Call..." comes with the IP plant types; the modular reading comes with the modules
+    // below the modular panels.
+    EXPECT_EQ(called, (std::set<std::string>{"modular", "version", "vocal", "language", "font", "image"}));
 }
 
 } // namespace

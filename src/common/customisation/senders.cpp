@@ -1,0 +1,257 @@
+#include "customisation/senders.hpp"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/msg_box.hpp"
+#include "base/secret.hpp"
+#include "base/text.hpp"
+#include "core/commands.hpp"
+#include "core/document.hpp"
+#include "core/plant.hpp"
+#include "devtypes/packet.hpp"
+#include "link/ssh_session.hpp"
+#include "panel_catalogue/ip_call_mode.hpp"
+#include "programming/plant_password.hpp"
+#include "programming/prog_pool_dialog.hpp"
+#include "shell/folders.hpp"
+#include "shell/settings.hpp"
+
+namespace gui {
+
+namespace {
+
+net::prog_value_t make_item(std::uint16_t id, const net::packet_t& payload)
+{
+    return net::prog_value_t(id, payload);
+}
+
+// Blocks the item's 8-bit length cannot carry end the script.
+void check_block(int block, int largest)
+{
+    if (block < 1 || block > largest)
+        doc::throw_document_exception(format_t(translate(L"Invalid block size %1")) % block);
+}
+
+// A name that names a file of the folder it is joined to: no folder part, no drive, not "."
+// or "..".
+bool is_bare_file_name(const std::wstring& name)
+{
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\:") == std::wstring::npos &&
+           name.find(L'\0') == std::wstring::npos;
+}
+
+void log_line(const std::wstring& text)
+{
+    debug_line_t line;
+    line.put_string(text.c_str());
+    line.end_line();
+}
+
+} // namespace
+
+parser_prog_pool_t::parser_prog_pool_t(doc::document_t* document, std::uint32_t node_key,
+                                       std::unique_ptr<vfs::file_system_t> file_system)
+    : parser_sender_t(std::move(file_system)), document_(document), node_key_(node_key)
+{
+}
+
+int parser_prog_pool_t::cmd_message(const std::wstring& text, int question)
+{
+    msg_box_t box(question ? mb_ok_e | mb_cancel_e : mb_ok_e);
+    box << text;
+    return box.show() == mb_result_ok_e ? 1 : 0;
+}
+
+void parser_prog_pool_t::cmd_erase(int first, int end)
+{
+    net::packet_t payload;
+    payload << net::le32_t(std::uint32_t(first)) << net::le32_t(std::uint32_t(end));
+    pool_.push_back(make_item(erase_id, payload));
+}
+
+void parser_prog_pool_t::write_file(const std::wstring& file, int address, int block, std::uint16_t id)
+{
+    check_block(block, max_write_block);
+    push_frame(file, 0);
+    const std::string bytes = read_file(current_file_name());
+    pop_frame();
+    write_commands(bytes, address, id, block);
+}
+
+void parser_prog_pool_t::cmd_flash(const std::wstring& file, int address, int block)
+{
+    write_file(file, address, block, flash_id);
+}
+
+void parser_prog_pool_t::cmd_flush(const std::wstring& file, int address, int block)
+{
+    write_file(file, address, block, flush_id);
+}
+
+void parser_prog_pool_t::cmd_read(int address, int count)
+{
+    std::uint32_t at = std::uint32_t(address);
+    std::uint32_t left = count > 0 ? std::uint32_t(count) : 0;
+    while (left > 0) {
+        const std::uint32_t n = left < std::uint32_t(max_read_piece) ? left : std::uint32_t(max_read_piece);
+        net::packet_t payload;
+        payload << net::le32_t(at) << net::u8_t(std::uint8_t(n));
+        pool_.push_back(make_item(read_id, payload));
+        at += n;
+        left -= n;
+    }
+}
+
+void parser_prog_pool_t::cmd_save(const std::wstring& file)
+{
+    net::packet_t data;
+    if (!document_ || !document_->find_cache_data(resources::flash_data_name, data))
+        doc::throw_document_exception(translate_string(L"No buffer to save"));
+    if (!is_bare_file_name(file)) {
+        log_line(L"save: not a file name of the common folder, skipped: " + file);
+        return;
+    }
+    const std::wstring path = vfs::get_common_config_folder() + L"/" + file;
+    std::ofstream out(to_utf8(path), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        log_line(L"save: cannot open " + path);
+        return;
+    }
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+void parser_prog_pool_t::cmd_update(const std::wstring& file, int address, int block)
+{
+    check_block(block, max_update_block);
+    const std::string image = read_file(file);
+    {
+        net::packet_t payload;
+        payload << net::le32_t(std::uint32_t(image.size()));
+        pool_.push_back(make_item(update_size_id, payload));
+    }
+    uLong check = 0; // Adler-32 seeded with 0, as the panels compute it
+    std::uint32_t at = std::uint32_t(address);
+    for (std::size_t done = 0; done < image.size();) {
+        const std::size_t n = std::min(std::size_t(block), image.size() - done);
+        const auto* bytes = reinterpret_cast<const Bytef*>(image.data() + done);
+        std::uint8_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum = std::uint8_t(sum + bytes[i]);
+        check = adler32(check, bytes, uInt(n));
+        net::packet_t payload;
+        payload << net::le32_t(at) << net::u8_t(sum);
+        payload.append_bytes(bytes, std::uint32_t(n));
+        pool_.push_back(make_item(update_block_id, payload));
+        at += std::uint32_t(n);
+        done += n;
+    }
+    {
+        net::packet_t payload;
+        payload << net::le32_t(std::uint32_t(check));
+        pool_.push_back(make_item(update_check_id, payload));
+    }
+    pool_.push_back(net::prog_value_t(update_end_id));
+}
+
+int parser_prog_pool_t::cmd_send(const std::wstring& text)
+{
+    int result = 0;
+    try {
+        result = transmit(text);
+    } catch (...) {
+        pool_.clear();
+        throw;
+    }
+    pool_.clear();
+    return result;
+}
+
+int parser_prog_pool_t::transmit(const std::wstring& text)
+{
+    if (!document_)
+        return 0;
+    plant::vertex_handle_t vertex = nullptr;
+    if (node_key_ != 0) {
+        vertex = document_->plant_.find_vertex(node_key_);
+        // A key that names no vertex sends nothing (never the serial port of "no node").
+        if (!vertex)
+            return 0;
+    }
+    return net::send_prog_pool(*document_, vertex, pool_, text);
+}
+
+void parser_prog_pool_t::write_data(int address, const char* data, int length)
+{
+    const std::uint32_t start = std::uint32_t(current_offset()) + std::uint32_t(address);
+    const std::uint32_t total = length > 0 ? std::uint32_t(length) : 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    std::uint32_t done = 0;
+    while (done < total) {
+        std::uint32_t n = std::min<std::uint32_t>(max_data_piece, total - done);
+        // The bus framing escapes 0x1B, 0x82 and 0x83 into two bytes: a piece whose framed
+        // size would pass 72 bytes is cut at a multiple of 16.
+        std::uint32_t framed = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t b = bytes[done + i];
+            framed += (b == 0x1B || b == 0x82 || b == 0x83) ? 2 : 1;
+            if (framed > 72) {
+                n = i / 16 * 16;
+                break;
+            }
+        }
+        net::packet_t payload;
+        payload << net::le32_t(start) << net::le32_t(total) << net::le32_t(done) << net::u8_t(std::uint8_t(n));
+        payload.append_bytes(bytes + done, n);
+        pool_.push_back(make_item(data_write_id, payload));
+        done += n;
+    }
+}
+
+void parser_prog_pool_t::write_commands(const std::string& data, int address, int code, int block)
+{
+    check_block(block, max_write_block);
+    std::uint32_t at = std::uint32_t(address);
+    for (std::size_t done = 0; done < data.size();) {
+        const std::size_t n = std::min(std::size_t(block), data.size() - done);
+        net::packet_t payload;
+        payload << net::le32_t(at);
+        payload.append_bytes(std::string_view(data).substr(done, n));
+        pool_.push_back(make_item(std::uint16_t(code), payload));
+        at += std::uint32_t(n);
+        done += n;
+    }
+}
+
+// ---- SCP ------------------------------------------------------------------------------------
+
+parser_scp_sender_t::parser_scp_sender_t(doc::document_t* document, std::uint32_t node_key,
+                                         std::unique_ptr<vfs::file_system_t> file_system,
+                                         std::string device_address)
+    : parser_prog_pool_t(document, node_key, std::move(file_system)), device_address_(std::move(device_address))
+{
+}
+
+int parser_scp_sender_t::cmd_send(const std::wstring&)
+{
+    return 0;
+}
+
+void parser_scp_sender_t::write_commands(const std::string& data, int, int, int)
+{
+    // The address becomes the SSH host: a plain dotted IPv4 address only.
+    if (device_address_.empty() || !plant::call_mode_address_fault(from_utf8(device_address_)).empty())
+        doc::throw_document_exception(translate_string(L"failed to connect!"));
+    std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_scp();
+    {
+        stdext::wiped_string_t password{to_utf8(net::details::get_service_password())};
+        session->connect(device_address_, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
+                         ssh2::session_t::default_timeout);
+    }
+    std::istringstream in(data);
+    session->send_file(in, remote_file);
+}
+
+} // namespace gui

@@ -1,0 +1,293 @@
+// The program-pool sender's items byte for byte, its refusals, "save", "send" and "message";
+// the memory writes of the panel programming; the video sensor's reply.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
+#include "common/shell/user_folders_fixture.hpp"
+#include "customisation/senders.hpp"
+#include "customisation/video_sensor.hpp"
+#include "customisation_support.hpp"
+#include "panel_catalogue/memory_writes.hpp"
+#include "programming/prog_pool_dialog.hpp"
+#include "shell/folders.hpp"
+
+namespace {
+
+using namespace customisation_test;
+
+std::string run(gui::parser_prog_pool_t& sender)
+{
+    try {
+        sender.cmd_file(L"script.txt", 0);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string bytes(std::size_t count, const std::function<char(std::size_t)>& at)
+{
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i)
+        s.push_back(at(i));
+    return s;
+}
+
+// A 300-byte file whose bytes name their place.
+const std::string file300 = bytes(300, [](std::size_t i) { return char(i * 7 + 3); });
+
+std::string slice_hex(const std::string& s, std::size_t from, std::size_t count)
+{
+    return hex(s.substr(from, count));
+}
+
+TEST(pool_sender, items_byte_for_byte)
+{
+    const std::string plain = bytes(100, [](std::size_t i) { return char('0' + i % 10); });
+    const std::string escaped(64, '\x1B');
+    struct row_t {
+        const char* what;
+        files_t files;
+        std::function<void(gui::parser_prog_pool_t&)> act; // after the script
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"write_data of 100 plain bytes at 0x100 in a frame at 0x1000",
+         {{L"script.txt", ""}},
+         [&](gui::parser_prog_pool_t& s) {
+             s.push_frame(L"frame.txt", 0x1000);
+             s.write_data(0x100, plain.data(), int(plain.size()));
+         },
+         {"25 00 4D 00 11 00 00 64 00 00 00 00 00 00 00 40 " + slice_hex(plain, 0, 64),
+          "25 00 31 00 11 00 00 64 00 00 00 40 00 00 00 24 " + slice_hex(plain, 64, 36)}},
+        {"64 escaped bytes go in pieces of 32",
+         {{L"script.txt", ""}},
+         [&](gui::parser_prog_pool_t& s) { s.write_data(0, escaped.data(), 64); },
+         {"25 00 2D 00 00 00 00 40 00 00 00 00 00 00 00 20 " + slice_hex(escaped, 0, 32),
+          "25 00 2D 00 00 00 00 40 00 00 00 20 00 00 00 20 " + slice_hex(escaped, 32, 32)}},
+        {"flash of 300 bytes at 0x10000",
+         {{L"script.txt", "(flash 65536 \"f.bin\")"}, {L"f.bin", file300}},
+         nullptr,
+         {"2E 00 44 00 00 01 00 " + slice_hex(file300, 0, 64), "2E 00 44 40 00 01 00 " + slice_hex(file300, 64, 64),
+          "2E 00 44 80 00 01 00 " + slice_hex(file300, 128, 64), "2E 00 44 C0 00 01 00 " + slice_hex(file300, 192, 64),
+          "2E 00 30 00 01 01 00 " + slice_hex(file300, 256, 44)}},
+        {"flush resolved against the running file's folder, blocks of 200",
+         {{L"script.txt", "(file 0 \"sub/inner.txt\")"}, {L"sub/inner.txt", "(flush 16 \"g.bin\" 200)"},
+          {L"sub/g.bin", file300}},
+         nullptr,
+         {"44 00 CC 10 00 00 00 " + slice_hex(file300, 0, 200), "44 00 68 D8 00 00 00 " + slice_hex(file300, 200, 100)}},
+        {"read of 70 bytes",
+         {{L"script.txt", "(read 65536 70)"}},
+         nullptr,
+         {"2E 80 05 00 00 01 00 20", "2E 80 05 20 00 01 00 20", "2E 80 05 40 00 01 00 06"}},
+        {"update of \"abc\"",
+         {{L"script.txt", "(update \"u.bin\" 65536)"}, {L"u.bin", "abc"}},
+         nullptr,
+         {"13 00 04 03 00 00 00", "14 00 08 00 00 01 00 26 61 62 63", "15 00 04 26 01 4A 02", "17 00 00"}},
+        {"update of an empty file",
+         {{L"script.txt", "(update \"u.bin\" 65536)"}, {L"u.bin", ""}},
+         nullptr,
+         {"13 00 04 00 00 00 00", "15 00 04 00 00 00 00", "17 00 00"}},
+        {"update in blocks of 2: the check runs over the whole image",
+         {{L"script.txt", "(update \"u.bin\" 16 2)"}, {L"u.bin", "abc"}},
+         nullptr,
+         {"13 00 04 03 00 00 00", "14 00 07 10 00 00 00 C3 61 62", "14 00 06 12 00 00 00 63 63",
+          "15 00 04 26 01 4A 02", "17 00 00"}},
+        {"erase",
+         {{L"script.txt", "(erase 4096 8192)"}},
+         nullptr,
+         {"2E 40 08 00 10 00 00 00 20 00 00"}},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        gui::parser_prog_pool_t sender(nullptr, 0, package(row.files));
+        EXPECT_EQ(run(sender), "");
+        if (row.act)
+            row.act(sender);
+        EXPECT_EQ(items(sender.pool()), row.expected);
+    }
+}
+
+TEST(pool_sender, block_sizes_the_item_length_cannot_carry_stop_the_script)
+{
+    const struct {
+        const char* script;
+        const char* error; // empty: accepted
+    } rows[] = {
+        {"(flash 0 \"f.bin\" 251)", ""},
+        {"(flash 0 \"f.bin\" 252)", "Invalid block size 252"},
+        {"(flush 0 \"f.bin\" 0)", "Invalid block size 0"},
+        {"(flush 0 \"f.bin\" -3)", "Invalid block size -3"},
+        {"(update \"f.bin\" 0 250)", ""},
+        {"(update \"f.bin\" 0 251)", "Invalid block size 251"},
+        {"(update \"f.bin\" 0 0)", "Invalid block size 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        gui::parser_prog_pool_t sender(nullptr, 0, package({{L"script.txt", row.script}, {L"f.bin", file300}}));
+        EXPECT_EQ(run(sender), row.error);
+        EXPECT_EQ(sender.pool().values_.empty(), *row.error != '\0');
+    }
+    // A missing file stops the script with the package's error.
+    gui::parser_prog_pool_t sender(nullptr, 0, package({{L"script.txt", "(flash 0 \"none.bin\")"}}));
+    EXPECT_NE(run(sender).find("none.bin"), std::string::npos);
+}
+
+// Records what each "send" would transmit.
+class recording_pool_t : public gui::parser_prog_pool_t {
+public:
+    using parser_prog_pool_t::parser_prog_pool_t;
+    std::vector<std::vector<std::string>> sent;
+    std::vector<std::string> texts;
+
+protected:
+    int transmit(const std::wstring& text) override
+    {
+        sent.push_back(items(pool()));
+        texts.push_back(to_utf8(text));
+        return int(sent.size()) + 4;
+    }
+};
+
+TEST(pool_sender, each_send_transmits_what_was_queued_since_the_last_and_returns_its_result)
+{
+    recording_pool_t sender(nullptr, 7,
+                            package({{L"script.txt", "(erase 1 2)(if (= 5 (send \"one\")) (read 16 1))"
+                                                     "(if (= 6 (send \"two\")) (erase 3 4))"}}));
+    EXPECT_EQ(run(sender), "");
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(sender.sent[0], std::vector<std::string>{"2E 40 08 01 00 00 00 02 00 00 00"});
+    EXPECT_EQ(sender.sent[1], std::vector<std::string>{"2E 80 05 10 00 00 00 01"});
+    EXPECT_EQ(sender.texts, (std::vector<std::string>{"one", "two"}));
+    // Queued after the last send: left for the owner.
+    EXPECT_EQ(items(sender.pool()), std::vector<std::string>{"2E 40 08 03 00 00 00 04 00 00 00"});
+}
+
+TEST(pool_sender, a_send_to_a_key_without_vertex_sends_nothing_and_empties_the_pool)
+{
+    document_t document;
+    gui::parser_prog_pool_t sender(&document, 12345, package({{L"script.txt", "(erase 1 2)(message \"r\" (send \"x\"))"}}));
+    int shown_style = -1;
+    std::wstring shown;
+    auto saved = gui::set_message_box_hook([&](int style, const std::wstring& text, const std::wstring&) {
+        shown_style = style;
+        shown = text;
+        return int(mb_result_ok_e);
+    });
+    EXPECT_EQ(run(sender), "");
+    gui::set_message_box_hook(saved);
+    EXPECT_TRUE(sender.pool().values_.empty());
+    // The script got 0, which as the question flag gives an OK-only box.
+    EXPECT_EQ(shown, L"r");
+    EXPECT_EQ(shown_style & (mb_ok_e | mb_cancel_e), int(mb_ok_e));
+}
+
+TEST(pool_sender, message_answers_one_for_ok_and_zero_for_cancel)
+{
+    const struct {
+        int question;
+        int answer;
+        int expected;
+        int style;
+    } rows[] = {
+        {0, mb_result_ok_e, 1, mb_ok_e},
+        {1, mb_result_ok_e, 1, mb_ok_e | mb_cancel_e},
+        {1, mb_result_cancel_e, 0, mb_ok_e | mb_cancel_e},
+    };
+    for (const auto& row : rows) {
+        int style = 0;
+        auto saved = gui::set_message_box_hook([&](int s, const std::wstring&, const std::wstring&) {
+            style = s;
+            return row.answer;
+        });
+        gui::parser_prog_pool_t sender(nullptr, 0, package({}));
+        EXPECT_EQ(sender.cmd_message(L"q", row.question), row.expected);
+        gui::set_message_box_hook(saved);
+        EXPECT_EQ(style & (mb_ok_e | mb_cancel_e), row.style);
+    }
+}
+
+class pool_save_test : public shell_test::user_folders_fixture {};
+
+TEST_F(pool_save_test, save_writes_the_read_back_data_into_the_common_folder_under_a_bare_name_only)
+{
+    document_t document;
+    {
+        gui::parser_prog_pool_t sender(&document, 0, package({{L"script.txt", "(save \"out.bin\")"}}));
+        EXPECT_EQ(run(sender), "No buffer to save");
+    }
+    net::packet_t data;
+    data.append_bytes("\x01\x02\x00\xFF", 4);
+    document.store_cache_data(resources::flash_data_name, data, true);
+    const std::filesystem::path common(to_utf8(vfs::get_common_config_folder()));
+    std::filesystem::create_directories(common);
+    gui::parser_prog_pool_t sender(
+        &document, 0,
+        package({{L"script.txt", "(save \"out.bin\")(save \"../x\")(save \"sub/y\")(save \"..\")(save \"C:z\")"}}));
+    EXPECT_EQ(run(sender), "");
+    EXPECT_EQ(shell_test::read_bytes((common / "out.bin").string()), std::string("\x01\x02\x00\xFF", 4));
+    EXPECT_FALSE(std::filesystem::exists(common.parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(common / "sub"));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(common)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(memory_writes, pieces_go_from_the_end_of_the_block_to_its_start)
+{
+    const std::string block = bytes(130, [](std::size_t i) { return char(i); });
+    const std::uint32_t a = 0x12340;
+    const struct {
+        std::size_t size;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {130,
+         {"2E 00 44 82 23 01 00 " + slice_hex(block, 66, 64), "2E 00 44 42 23 01 00 " + slice_hex(block, 2, 64),
+          "2E 00 06 40 23 01 00 00 01"}},
+        {128, {"2E 00 44 80 23 01 00 " + slice_hex(block, 64, 64), "2E 00 44 40 23 01 00 " + slice_hex(block, 0, 64)}},
+        {64, {"2E 00 44 40 23 01 00 " + slice_hex(block, 0, 64)}},
+        {3, {"2E 00 07 40 23 01 00 00 01 02"}},
+        {0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        net::prog_pool_t pool;
+        pool.push_back(net::prog_value_t(0x0102));
+        net::push_memory_write_commands(pool, block.substr(0, row.size), a);
+        std::vector<std::string> expected{"02 01 00"};
+        expected.insert(expected.end(), row.expected.begin(), row.expected.end());
+        EXPECT_EQ(items(pool), expected);
+    }
+}
+
+TEST(video_sensor, reply_names_the_sensor)
+{
+    const struct {
+        std::vector<std::uint8_t> reply;
+        bool is_reply;
+        const wchar_t* name;
+    } rows[] = {
+        {{0x00, 0x09, 0x4D, 0x54, 0x39, 0x56, 0x31, 0x33, 0x00}, true, L"MT9V13"},
+        {{0x00, 0x09, 0x4F, 0x56, 0x00, 0x41}, true, L"OV"},
+        {{0x00, 0x09, 0x41, 0x42}, true, L"AB"}, // no zero byte: to the end
+        {{0x00, 0x09}, true, L""},
+        {{0x00, 0x08, 0x4D, 0x00}, false, L""},
+        {{0x09}, false, L""},
+    };
+    for (const auto& row : rows) {
+        net::packet_t packet;
+        packet.append_bytes(row.reply.data(), std::uint32_t(row.reply.size()));
+        bool is_reply = !row.is_reply;
+        EXPECT_EQ(net::video_sensor::parse_reply(packet, &is_reply), row.name);
+        EXPECT_EQ(is_reply, row.is_reply);
+    }
+}
+
+} // namespace
