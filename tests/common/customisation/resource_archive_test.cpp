@@ -175,6 +175,7 @@ TEST_F(resource_archive_test, video_packages_give_the_variant_for_the_sensor)
         {"hostile_dotdot.zip", L"MT9V13", "Invalid Capsa file", ""},
         {"hostile_absolute.zip", L"MT9V13", "Invalid Capsa file", ""},
         {"hostile_inner.zip", L"MT9V13", "Invalid Capsa file", ""},
+        {"nested_inner_too_many.zip", L"MT9V13", "Invalid Capsa file", ""}, // 257 entries inside
         {"missing.zip", L"MT9V13", "Invalid Capsa file", ""},
     };
     for (const auto& row : rows) {

@@ -78,7 +78,12 @@ TEST_F(scp_sender_test, failures_stop_the_script_with_the_session_text)
         c.prepare();
         const std::string message = run("(flash 0 \"a.bin\")(message \"after\")", c.address);
         c.undo();
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // A refused address is refused here, before the session is asked to connect.
+        if (c.message == "failed to connect!") {
+            EXPECT_EQ(message, c.message);
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
         EXPECT_FALSE(std::filesystem::exists(capsa_path()));
     }
 }

@@ -50,6 +50,8 @@ TEST(pool_sender, items_byte_for_byte)
 {
     const std::string plain = bytes(100, [](std::size_t i) { return char('0' + i % 10); });
     const std::string escaped(64, '\x1B');
+    // 55 plain bytes, then 0x82 and 0x83 (escaped too): 73 framed bytes in all.
+    const std::string near_limit = std::string(55, '0') + std::string(4, '\x82') + std::string(5, '\x83');
     struct row_t {
         const char* what;
         files_t files;
@@ -69,6 +71,11 @@ TEST(pool_sender, items_byte_for_byte)
          [&](gui::parser_prog_pool_t& s) { s.write_data(0, escaped.data(), 64); },
          {"25 00 2D 00 00 00 00 40 00 00 00 00 00 00 00 20 " + slice_hex(escaped, 0, 32),
           "25 00 2D 00 00 00 00 40 00 00 00 20 00 00 00 20 " + slice_hex(escaped, 32, 32)}},
+        {"a piece whose framed size passes 72 only with its last byte is cut to 48",
+         {{L"script.txt", ""}},
+         [&](gui::parser_prog_pool_t& s) { s.write_data(0, near_limit.data(), 64); },
+         {"25 00 3D 00 00 00 00 40 00 00 00 00 00 00 00 30 " + slice_hex(near_limit, 0, 48),
+          "25 00 1D 00 00 00 00 40 00 00 00 30 00 00 00 10 " + slice_hex(near_limit, 48, 16)}},
         {"flash of 300 bytes at 0x10000",
          {{L"script.txt", "(flash 65536 \"f.bin\")"}, {L"f.bin", file300}},
          nullptr,
