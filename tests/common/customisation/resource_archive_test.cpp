@@ -274,4 +274,45 @@ TEST_F(resource_archive_test, installed_behind_take_the_capsa_injection_and_the_
     EXPECT_TRUE(document.get_undo_list().empty());
 }
 
+// A device type the device-plant run can make a node of.
+class made_type_t : public doc::device_type_info_t {
+public:
+    std::wstring get_type_key() const override { return L"made-panel"; }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        return document.add_vertex(boost::make_shared<plant::node_physical_t>(init.name, this, init.identifier));
+    }
+};
+
+TEST_F(resource_archive_test, the_device_plant_run_makes_the_device_and_sends_it_the_package)
+{
+    static made_type_t made;
+    test::restore_t registry(doc::device_type_registry());
+    doc::device_type_registry().insert(doc::device_type_registry().begin(),
+                                       {L"made-panel", [] { return static_cast<doc::device_type_info_t*>(&made); }});
+    test::restore_t window(gui::main_window_services());
+    test::restore_t type(opt::device_type.value, std::wstring(L"made-panel"));
+    test::restore_t id(opt::device_id.value, std::wstring(L"4C0000AA"));
+    test::restore_t file(opt::device_file.value, golden("flat_mt9v13.zip"));
+    plant::install_customisation();
+    auto plant_document = std::make_shared<document_t>();
+    gui::main_window_services().update_device_from_command_line(plant_document);
+    EXPECT_EQ(boxes, std::vector<std::string>{"flat"});
+    std::vector<std::wstring> made_nodes;
+    plant::for_each_vertex(plant_document->plant_, [&](plant::vertex_handle_t v) {
+        const auto& data = plant_document->plant_.data(v);
+        if (data.get_device_type_info() == &made)
+            made_nodes.push_back(data.get_name() + L"|" + data.get_identifier());
+    });
+    EXPECT_EQ(made_nodes, std::vector<std::wstring>{L"New device|4C0000AA"});
+
+    // An unknown type makes nothing and says so.
+    opt::device_type.value = L"no-such-type";
+    boxes.clear();
+    auto other = std::make_shared<document_t>();
+    gui::main_window_services().update_device_from_command_line(other);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unknown device type no-such-type"});
+    EXPECT_EQ(other->plant_.num_vertices(), 0u);
+}
+
 } // namespace
