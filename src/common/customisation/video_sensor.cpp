@@ -47,10 +47,16 @@ dialog_read_video_sensor_version_t::~dialog_read_video_sensor_version_t()
     cancel();
     end_worker();
     timer().cancel_timer();
-    std::shared_ptr<protocol_t> service = std::move(service_protocol_);
-    // No reply reaches the dialog once the upper channel is gone.
-    if (service)
-        service->set_upper(std::unique_ptr<channel_t>());
+    std::shared_ptr<protocol_t> released[2];
+    {
+        std::lock_guard lock(mutex_);
+        released[0] = std::move(replying_);
+        released[1] = std::move(service_protocol_);
+    }
+    // No reply reaches the dialog once the upper channels are gone.
+    for (auto& protocol : released)
+        if (protocol)
+            protocol->set_upper(std::unique_ptr<channel_t>());
 }
 
 std::shared_ptr<protocol_t> dialog_read_video_sensor_version_t::make_protocol(std::shared_ptr<protocol_t> lower)
@@ -68,8 +74,13 @@ void dialog_read_video_sensor_version_t::run(gui::widget_factory_t& factory)
         connection_ = get_document().connect(target_vertex());
         if (!connection_)
             throw std::runtime_error(to_utf8(translate_string(L"Cannot connect to plant")));
-        service_protocol_ =
-            make_service_protocol(connection_, [this](std::uint32_t address) { on_service_address(address); });
+        // The handler may run on the reader thread before this returns: it gets the stack.
+        std::shared_ptr<protocol_t> service = make_service_protocol(
+            connection_, [this](std::shared_ptr<protocol_t> stack, std::uint32_t address) {
+                on_service_address(std::move(stack), address);
+            });
+        std::lock_guard lock(mutex_);
+        service_protocol_ = std::move(service);
         timer().start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         set_text(from_utf8(e.what()));
@@ -77,7 +88,7 @@ void dialog_read_video_sensor_version_t::run(gui::widget_factory_t& factory)
     }
 }
 
-void dialog_read_video_sensor_version_t::on_service_address(std::uint32_t address)
+void dialog_read_video_sensor_version_t::on_service_address(std::shared_ptr<protocol_t> stack, std::uint32_t address)
 {
     plant::node_physical_t* node = target_node();
     if (!node)
@@ -87,11 +98,15 @@ void dialog_read_video_sensor_version_t::on_service_address(std::uint32_t addres
         return;
     }
     try {
-        service_protocol_->set_upper(new details::channel_mem_fun_t<dialog_read_video_sensor_version_t>(
+        stack->set_upper(new details::channel_mem_fun_t<dialog_read_video_sensor_version_t>(
             this, &dialog_read_video_sensor_version_t::on_service_reply));
+        {
+            std::lock_guard lock(mutex_);
+            replying_ = stack;
+        }
         packet_t request;
         request << u8_t(video_sensor::request_code);
-        service_protocol_->send(request);
+        stack->send(request);
     } catch (const std::exception& e) {
         post_status(from_utf8(e.what()));
     }

@@ -45,11 +45,12 @@ public:
 
 private:
     // Reader thread.
-    void on_service_address(std::uint32_t address);
+    void on_service_address(std::shared_ptr<protocol_t> stack, std::uint32_t address);
     void on_service_reply(const packet_t& packet);
 
     bool plim_road_ = false;
-    std::shared_ptr<protocol_t> service_protocol_;
+    std::shared_ptr<protocol_t> service_protocol_; // guarded by mutex_
+    std::shared_ptr<protocol_t> replying_;         // guarded by mutex_: the stack replies come up on
     mutable std::mutex mutex_;
     std::wstring sensor_; // guarded by mutex_
     bool answered_ = false; // guarded by mutex_
