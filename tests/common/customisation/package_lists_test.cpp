@@ -168,7 +168,7 @@ struct refused_case_t {
     const char* file;
     entries_t entries;  // written as a zip; empty: `bytes` written as they stand
     const char* bytes;
-    const wchar_t* message;  // the start of the one message shown
+    const wchar_t* message;  // the start of the one message shown (null: imported)
     const char* folder;      // the package folder left behind ("" none)
 };
 
@@ -184,9 +184,25 @@ const refused_case_t refused_cases[] = {
      "", L"Cannot open archive entry absent.wav", "gap"},
 };
 
-class import_refused : public import_test, public ::testing::WithParamInterface<refused_case_t> {};
+entries_t many_entries(std::size_t count)
+{
+    entries_t entries{{L"default.txt", "(text 0 \"x\")"}};
+    while (entries.size() < count)
+        entries.emplace_back(L"f" + std::to_wstring(entries.size()), "");
+    return entries;
+}
 
-TEST_P(import_refused, shows_why_and_selects_nothing)
+const refused_case_t capped_cases[] = {
+    {"most_entries", "many.zip", many_entries(256), "", nullptr, "many"},
+    {"too_many_entries", "crowd.zip", many_entries(257), "", L"Cannot open zip file", ""},
+    {"largest_entry", "big.zip", {{L"default.txt", std::string(16u << 20, ' ')}}, "", nullptr, "big"},
+    {"entry_too_large", "huge.zip", {{L"default.txt", std::string((16u << 20) + 1, ' ')}}, "",
+     L"Cannot open zip file", ""},
+};
+
+class import_outcome : public import_test, public ::testing::WithParamInterface<refused_case_t> {};
+
+TEST_P(import_outcome, imports_or_shows_why_nothing_was)
 {
     const refused_case_t& c = GetParam();
     const std::string path = root_ + "/downloads/" + c.file;
@@ -194,6 +210,11 @@ TEST_P(import_refused, shows_why_and_selects_nothing)
         shell_test::write_bytes(path, c.bytes);
     else
         make_zip(path, c.entries);
+    if (!c.message) {
+        EXPECT_EQ(gui::import_package_archive(from_utf8(path)), from_utf8(c.folder));
+        EXPECT_TRUE(message_texts().empty());
+        return;
+    }
     EXPECT_EQ(gui::import_package_archive(from_utf8(path)), L"");
     const std::vector<std::wstring> shown = message_texts();
     ASSERT_EQ(shown.size(), 1u);
@@ -204,7 +225,9 @@ TEST_P(import_refused, shows_why_and_selects_nothing)
         EXPECT_FALSE(exists(user_resources()) && !files_of(user_resources()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, import_refused, ::testing::ValuesIn(refused_cases),
+INSTANTIATE_TEST_SUITE_P(cases, import_outcome, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(caps, import_outcome, ::testing::ValuesIn(capped_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(import_test, files_copied_before_a_script_error_stay)
