@@ -40,6 +40,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panels/ip_panels.hpp"
+#include "panels/resource_packages.hpp"
 #include "panels/root_updates.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/password_check.hpp"
@@ -150,6 +151,7 @@ std::vector<hook_row_t> program_hooks()
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
         LZ_HOOK(plant::sip_account_reservation(), 0),
+        LZ_HOOK(gui::language_name_reader(), 0),
         // main window
         LZ_HOOK(gui::main_window_services().configure, 0),
         LZ_HOOK(gui::main_window_services().program_plant, 0),

@@ -7,6 +7,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "customisation/package_lists.hpp"
 #include "customisation/resource_archive.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "firmware/firmware_update.hpp"
@@ -69,6 +70,7 @@ void install_customisation()
         if (document)
             update_device_from_command_line(*document);
     };
+    resources::install_package_lists(); // the language names of the package lists
 }
 
 } // namespace plant

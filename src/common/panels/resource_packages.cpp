@@ -1,10 +1,12 @@
 #include "panels/resource_packages.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "base/text.hpp"
 #include "gui/aspects.hpp"
+#include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 
 namespace resources {
@@ -30,23 +32,99 @@ std::wstring set_skin_folder(std::wstring folder)
     return std::exchange(installed_skin_folder(), std::move(folder));
 }
 
+std::wstring user_resources_folder()
+{
+    return vfs::get_common_config_folder() + resources_folder_path;
+}
+
 } // namespace resources
 
 namespace gui {
 
+std::wstring load_new_entry_text()
+{
+    return translate(L"<Load new>");
+}
+
+std::wstring default_entry_text()
+{
+    return translate(L"<Default>");
+}
+
+language_name_reader_t& language_name_reader()
+{
+    static language_name_reader_t reader;
+    return reader;
+}
+
+namespace {
+
+// The packages of one folder holding `file`, named, in natural order of their names.
+void append_packages(resource_package_list_t& list, const std::wstring& root, const std::wstring& file)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> found;
+    vfs::list_locale_folders(root, file, found);
+    const language_name_reader_t& reader = language_name_reader();
+    std::vector<resource_package_t> packages;
+    for (auto& [folder, name] : found) {
+        std::wstring shown = std::move(name);
+        if (reader && vfs::get_extension(file) == L"txt") {
+            try {
+                shown = reader(resolve_package_file(folder, file), shown);
+            } catch (const std::exception&) {
+                // A package whose text file cannot be read keeps its folder's name.
+            }
+        }
+        packages.push_back(resource_package_t{folder, std::move(shown)});
+    }
+    // The folder listing has no useful order of its own.
+    std::stable_sort(packages.begin(), packages.end(), [](const auto& a, const auto& b) {
+        const int by_name = compare_natural_nocase(a.name, b.name);
+        return by_name != 0 ? by_name < 0 : a.folder < b.folder;
+    });
+    for (auto& package : packages)
+        list.push_back(std::move(package));
+}
+
+} // namespace
+
+void scan_resource_packages(resource_package_list_t& list, const std::wstring& file, bool customising)
+{
+    list.clear();
+    append_packages(list, resources::skin_folder(), file);
+    if (customising) {
+        const std::wstring user_folder = resources::user_resources_folder();
+        if (!vfs::folder_exists(user_folder))
+            vfs::make_folder(user_folder, 0777);
+        append_packages(list, user_folder, file);
+        list.push_back(resource_package_t{load_new_entry_text(), load_new_entry_text()});
+    } else {
+        list.push_back(resource_package_t{std::wstring(), translate(L"Vadiv")});
+    }
+}
+
 void list_resource_packages(resource_package_list_t& list, const std::wstring& file)
+{
+    scan_resource_packages(list, file, false);
+}
+
+void list_logo_files(resource_package_list_t& list)
 {
     list.clear();
     std::vector<std::pair<std::wstring, std::wstring>> found;
-    vfs::list_locale_folders(resources::skin_folder(), file, found);
-    // The folder listing has no useful order of its own.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        const int by_name = compare_natural_nocase(a.second, b.second);
-        return by_name != 0 ? by_name < 0 : a.first < b.first;
-    });
-    for (auto& [folder, name] : found)
-        list.push_back(resource_package_t{std::move(folder), std::move(name)});
-    list.push_back(resource_package_t{std::wstring(), translate(L"Vadiv")});
+    vfs::list_locale_folders(resources::user_resources_folder(), vfs::get_file_name(resources::logo_path), found);
+    for (auto& [value, name] : found)
+        list.push_back(resource_package_t{std::move(value), std::move(name)});
+    list.push_back(resource_package_t{default_entry_text(), default_entry_text()});
+    list.push_back(resource_package_t{load_new_entry_text(), load_new_entry_text()});
+}
+
+std::wstring resolve_package_file(const std::wstring& folder, const std::wstring& file)
+{
+    const std::wstring user_copy = resources::user_resources_folder() + L"/" + folder + file;
+    if (vfs::file_exists(user_copy))
+        return user_copy;
+    return resources::skin_folder() + L"/" + folder + file;
 }
 
 void combo_choice_binding_t::load(const std::wstring& bound) const

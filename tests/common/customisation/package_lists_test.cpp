@@ -1,0 +1,254 @@
+// The package lists of the customisation and the property page (with the language names the
+// customisation layer reads), the stored logos, and the import of packages from zip archives.
+#include "customisation/package_lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "customisation/package_parsers.hpp"
+#include "package_fixture.hpp"
+#include "support/answering_file_dialogs.hpp"
+
+namespace package_test {
+
+std::vector<std::wstring> rows(const gui::resource_package_list_t& list)
+{
+    std::vector<std::wstring> out;
+    for (const auto& package : list)
+        out.push_back(package.folder + L"=" + package.name);
+    return out;
+}
+
+class package_lists_test : public package_fixture {
+protected:
+    std::vector<std::wstring> scan(const wchar_t* file, bool customising)
+    {
+        gui::resource_package_list_t list{{L"stale", L"Stale"}};
+        gui::scan_resource_packages(list, file, customising);
+        return rows(list);
+    }
+
+    test::restore_t<gui::language_name_reader_t> reader_{gui::language_name_reader(), gui::language_name_reader_t()};
+};
+
+TEST_F(package_lists_test, lists_name_packages_by_their_text_and_prefer_the_user_copy)
+{
+    resources::install_package_lists();
+    put(skin_, "it/default.txt", "(text 0 \"Italiano\")");
+    put(skin_, "de/default.txt", "(text 0 \"Deutsch\")");
+    put(skin_, "zz-none/default.txt", "(text 7 \"no name here\")");
+    put(skin_, "CVS/default.txt", "(text 0 \"Never\")");
+    put(skin_, "fr/vocal.skin", "(text 0 \"not read\")");
+    put(skin_, "de/vocal.skin", "");
+    put(skin_, "loose.txt", "");
+    put(user_resources(), "de/default.txt", "(text 0 \"Deutsch (mine)\")");
+    put(user_resources(), "Greek/default.txt", "(text 0 \"Ellinika\")");
+    put(user_resources(), "CVS/default.txt", "(text 0 \"Never\")");
+
+    EXPECT_EQ(scan(resources::default_text_path, true),
+              (std::vector<std::wstring>{L"de=Deutsch (mine)", L"it=Italiano", L"zz-none=Unknown", L"de=Deutsch (mine)",
+                                         L"Greek=Ellinika", L"<Load new>=<Load new>"}));
+    EXPECT_EQ(scan(resources::default_text_path, false),
+              (std::vector<std::wstring>{L"de=Deutsch (mine)", L"it=Italiano", L"zz-none=Unknown", L"=Vadiv"}));
+    EXPECT_EQ(scan(resources::vocal_skin_path, true),
+              (std::vector<std::wstring>{L"fr=French", L"de=German", L"<Load new>=<Load new>"}));
+    std::vector<std::wstring> property_page;
+    gui::resource_package_list_t list;
+    gui::list_resource_packages(list, resources::vocal_skin_path);
+    EXPECT_EQ(rows(list), (std::vector<std::wstring>{L"fr=French", L"de=German", L"=Vadiv"}));
+
+    EXPECT_EQ(gui::resolve_package_file(L"de", resources::default_text_path),
+              from_utf8(user_resources() + "/de/default.txt"));
+    EXPECT_EQ(gui::resolve_package_file(L"it", resources::default_text_path), from_utf8(skin_ + "/it/default.txt"));
+    EXPECT_EQ(gui::resolve_package_file(L"pt", resources::vocal_skin_path), from_utf8(skin_ + "/pt/vocal.skin"));
+}
+
+TEST_F(package_lists_test, without_packages_only_the_last_row_is_offered)
+{
+    std::filesystem::remove_all(skin_);
+    EXPECT_EQ(scan(resources::default_text_path, false), std::vector<std::wstring>{L"=Vadiv"});
+    EXPECT_FALSE(exists(user_resources()));
+    EXPECT_EQ(scan(resources::vocal_skin_path, true), std::vector<std::wstring>{L"<Load new>=<Load new>"});
+    EXPECT_TRUE(exists(user_resources())); // made for the imports to come
+}
+
+TEST_F(package_lists_test, the_logo_list_shows_the_stored_files_then_default_and_load_new)
+{
+    gui::resource_package_list_t list{{L"stale", L"Stale"}};
+    gui::list_logo_files(list);
+    EXPECT_EQ(rows(list), (std::vector<std::wstring>{L"<Default>=<Default>", L"<Load new>=<Load new>"}));
+    EXPECT_FALSE(exists(user_resources()));
+
+    put(user_resources(), "front.bmp", "BM");
+    put(user_resources(), "notes.txt", "");
+    put(user_resources(), "de/logo_quor.bmp", "BM");
+    put(user_resources(), "en/default.txt", "");
+    gui::list_logo_files(list);
+    std::vector<std::wstring> shown = rows(list);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(std::vector<std::wstring>(shown.end() - 2, shown.end()),
+              (std::vector<std::wstring>{L"<Default>=<Default>", L"<Load new>=<Load new>"}));
+    shown.resize(3);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"de=German", L"front.bmp=front.bmp", L"notes.txt=notes.txt"}));
+}
+
+// ---- import -----------------------------------------------------------------------------------
+
+class import_test : public package_lists_test {
+protected:
+    std::wstring import(const std::string& name, const entries_t& entries)
+    {
+        const std::string path = root_ + "/downloads/" + name;
+        make_zip(path, entries);
+        return gui::import_package_archive(from_utf8(path));
+    }
+    std::string package(const std::string& name) const { return user_resources() + "/" + name; }
+    std::vector<std::string> files_of(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names.push_back(std::filesystem::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(import_test, an_archive_becomes_the_package_named_before_its_first_dot)
+{
+    resources::install_package_lists();
+    EXPECT_EQ(import("Greek.v2.zip", {{L"default.txt", "(text 0 \"Ellinika\")"},
+                                      {L"vocal.skin", "(sound 0 \"a.wav\")(file 0 \"default.txt\")"},
+                                      {L"a.wav", "WAVE"},
+                                      {L"readme.txt", "not a package file"}}),
+              L"Greek");
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_EQ(files_of(package("Greek")), (std::vector<std::string>{"a.wav", "default.txt", "vocal.skin"}));
+    EXPECT_EQ(get(package("Greek") + "/a.wav"), "WAVE");
+    EXPECT_EQ(scan(resources::default_text_path, true),
+              (std::vector<std::wstring>{L"Greek=Ellinika", L"<Load new>=<Load new>"}));
+
+    // Again: the files are replaced.
+    EXPECT_EQ(import("Greek.zip", {{L"default.txt", "(text 0 \"Elliniki\")"}}), L"Greek");
+    EXPECT_EQ(get(package("Greek") + "/default.txt"), "(text 0 \"Elliniki\")");
+}
+
+TEST_F(import_test, a_summary_decides_what_is_copied)
+{
+    EXPECT_EQ(import("pack.zip", {{L"summary.txt", "(file 0 \"vocal.skin\")(sound 0 \"x.wav\")(file 0 \"other.txt\")"
+                                                   "(flash \"x.wav\" 0 16)(send \"go\")"},
+                                  {L"default.txt", "(text 0 \"unnamed\")"},
+                                  {L"vocal.skin", "(sound 0 \"y.wav\")"},
+                                  {L"x.wav", "X"},
+                                  {L"y.wav", "Y"},
+                                  {L"other.txt", "(sound 0 \"z.wav\")"},
+                                  {L"z.wav", "Z"}}),
+              L"pack");
+    EXPECT_EQ(files_of(package("pack")), (std::vector<std::string>{"vocal.skin", "x.wav", "y.wav"}));
+}
+
+TEST_F(import_test, names_leaving_the_package_folder_are_skipped)
+{
+    EXPECT_EQ(import("hostile.zip", {{L"summary.txt", "(sound 0 \"../../escape.wav\")(sound 0 \"/tmp/abs.wav\")"
+                                                      "(file 0 \"vocal.skin\")"},
+                                     {L"vocal.skin", "(sound 0 \"ok.wav\")(sound 0 \"..\\\\up.wav\")"},
+                                     {L"ok.wav", "OK"}}),
+              L"hostile");
+    EXPECT_EQ(files_of(common()), (std::vector<std::string>{"resources", "resources/hostile",
+                                                            "resources/hostile/ok.wav",
+                                                            "resources/hostile/vocal.skin"}));
+}
+
+struct refused_case_t {
+    const char* name;
+    const char* file;
+    entries_t entries;  // written as a zip; empty: `bytes` written as they stand
+    const char* bytes;
+    const wchar_t* message;  // the start of the one message shown (null: imported)
+    const char* folder;      // the package folder left behind ("" none)
+};
+
+const refused_case_t refused_cases[] = {
+    {"no_package_file", "readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}}, "",
+     L"Nothing has been imported from this file.", "readme"},
+    {"not_a_zip", "plain.zip", {}, "plain text", L"Cannot open zip file", ""},
+    {"not_named_zip", "script.txt", {}, "(text 0 \"x\")", L"Cannot open zip file", ""},
+    {"nameless", ".zip", {{L"default.txt", "x"}}, "", L"Cannot open zip file", ""},
+    {"script_error", "broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}, "",
+     L"Scheme error", "broken"},
+    {"named_file_missing", "gap.zip", {{L"default.txt", "(text 0 \"x\")"}, {L"vocal.skin", "(sound 0 \"absent.wav\")"}},
+     "", L"Cannot open archive entry absent.wav", "gap"},
+};
+
+entries_t many_entries(std::size_t count)
+{
+    entries_t entries{{L"default.txt", "(text 0 \"x\")"}};
+    while (entries.size() < count)
+        entries.emplace_back(L"f" + std::to_wstring(entries.size()), "");
+    return entries;
+}
+
+const refused_case_t capped_cases[] = {
+    {"most_entries", "many.zip", many_entries(256), "", nullptr, "many"},
+    {"too_many_entries", "crowd.zip", many_entries(257), "", L"Cannot open zip file", ""},
+    {"largest_entry", "big.zip", {{L"default.txt", std::string(16u << 20, ' ')}}, "", nullptr, "big"},
+    {"entry_too_large", "huge.zip", {{L"default.txt", std::string((16u << 20) + 1, ' ')}}, "",
+     L"Cannot open zip file", ""},
+};
+
+class import_outcome : public import_test, public ::testing::WithParamInterface<refused_case_t> {};
+
+TEST_P(import_outcome, imports_or_shows_why_nothing_was)
+{
+    const refused_case_t& c = GetParam();
+    const std::string path = root_ + "/downloads/" + c.file;
+    if (c.entries.empty())
+        shell_test::write_bytes(path, c.bytes);
+    else
+        make_zip(path, c.entries);
+    if (!c.message) {
+        EXPECT_EQ(gui::import_package_archive(from_utf8(path)), from_utf8(c.folder));
+        EXPECT_TRUE(message_texts().empty());
+        return;
+    }
+    EXPECT_EQ(gui::import_package_archive(from_utf8(path)), L"");
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << to_utf8(shown[0]);
+    if (*c.folder)
+        EXPECT_TRUE(exists(package(c.folder)));
+    else
+        EXPECT_FALSE(exists(user_resources()) && !files_of(user_resources()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, import_outcome, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(caps, import_outcome, ::testing::ValuesIn(capped_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(import_test, files_copied_before_a_script_error_stay)
+{
+    EXPECT_EQ(import("broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}), L"");
+    EXPECT_EQ(files_of(package("broken")), std::vector<std::string>{"a.wav"});
+}
+
+TEST_F(import_test, the_archive_is_asked_for_zip_files_only)
+{
+    auto dialogs = std::make_shared<test::answering_file_dialogs_t>();
+    test::installed_t installed(vfs::set_file_dialogs, dialogs);
+    EXPECT_EQ(gui::import_package(), L"");
+    EXPECT_TRUE(message_texts().empty());
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->asked[0], L"|Zip files (*.zip)|*.zip");
+
+    dialogs->answer = from_utf8(root_ + "/downloads/Italiano.zip");
+    make_zip(to_utf8(dialogs->answer), {{L"default.txt", "(text 0 \"Italiano\")"}});
+    EXPECT_EQ(gui::import_package(), L"Italiano");
+    EXPECT_TRUE(exists(package("Italiano") + "/default.txt"));
+}
+
+} // namespace package_test
