@@ -205,6 +205,14 @@ TEST_F(device_version_dialogs, a_device_outside_the_plim_bus_takes_the_service_r
                 expire_connect_timer(w);
             }
             ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"Close"; })) << w.label_at(0).text();
+            // An answer stopped the time-out: a late expiry changes nothing.
+            for (auto* widget : w.widgets_of(widget_kind_e::timer_e)) {
+                auto* timer = dynamic_cast<gui::headless::fake_timer_t*>(widget);
+                ASSERT_NE(timer, nullptr);
+                EXPECT_FALSE(timer->running_);
+                timer->tick();
+            }
+            env.pump_until([] { return false; }, std::chrono::milliseconds(50));
             w.button_at(0).click();
         });
         EXPECT_EQ(seen.status.substr(0, row.status.size()), row.status) << seen.status;
