@@ -104,8 +104,8 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(net::run_services().run_set_password, 0),
         LZ_HOOK(net::run_services().check_duplicated_addresses, 0),
         LZ_HOOK(net::run_services().collect_service_pin, 0),
-        LZ_HOOK(net::run_services().show_device_version, 27),
-        LZ_HOOK(net::run_services().show_modular_version, 27),
+        LZ_HOOK(net::run_services().show_device_version, 0),
+        LZ_HOOK(net::run_services().show_modular_version, 0),
         LZ_HOOK(net::run_services().launch_sip_call, 0),
         LZ_HOOK(net::run_services().send_resource_archive, 0),
         LZ_HOOK(net::details::password_services().check, 0),
@@ -230,7 +230,7 @@ struct later_entry_t {
 };
 const later_entry_t later_entries[] = {
     {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 0},
-    {L"Firmware version", 27},           {L"Install vocal message", 28},
+    {L"Firmware version", 0},            {L"Install vocal message", 28},
     {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
 };
 
@@ -406,7 +406,7 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         EXPECT_EQ(shown.count(L"Firmware update"), 1u);
         EXPECT_EQ(shown[L"Firmware update"], true); // the firmware layer's update, bound
         EXPECT_EQ(shown[L"Check duplicated addresses"], true);
-        EXPECT_EQ(shown[L"Firmware version"], false);
+        EXPECT_EQ(shown[L"Firmware version"], true); // the firmware layer's version dialog
         popup.reset();
         view = nullptr;
         document.reset();
@@ -418,11 +418,12 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         std::printf("[ disabled ] %s on %s\n", to_utf8(label).c_str(), narrow(keys).c_str());
     }
     for (const auto& [label, keys] : walked.enabled)
-        if (is_later(label) && label != L"Firmware version") // also the Tarn reading, bound now
+        if (is_later(label))
             ADD_FAILURE() << to_utf8(label) << " is enabled without its step on " << narrow(keys);
     // "SIP Call..." and "Take the capsa" need the IP plant types, which come with step 24.
-    for (const wchar_t* label : {L"Firmware version"})
-        EXPECT_TRUE(walked.disabled.count(label)) << to_utf8(label) << " was not met";
+    // Every "Firmware version" entry acts: the device, the modular and the Tarn readings.
+    EXPECT_TRUE(walked.enabled.count(L"Firmware version"));
+    EXPECT_FALSE(walked.disabled.count(L"Firmware version"));
     EXPECT_TRUE(wxtest::messages().empty());
 }
 
@@ -486,9 +487,8 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : walked.disabled)
         ADD_FAILURE() << to_utf8(label) << " stays disabled on " << narrow(keys);
     const std::set<std::string> called(calls.begin(), calls.end());
-    // "SIP Call..." comes with the IP plant types; the modular reading comes with the modules
-    // below the modular panels.
-    EXPECT_EQ(called, (std::set<std::string>{"modular", "version", "vocal", "language", "font", "image"}));
+    // "SIP Call..." comes with the IP plant types.
+    EXPECT_EQ(called, (std::set<std::string>{"vocal", "language", "font", "image"}));
 }
 
 } // namespace

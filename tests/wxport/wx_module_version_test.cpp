@@ -3,12 +3,6 @@
 // answered and "Close" (screenshot "module_version.png" in the test output folder).
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/dialog.h>
-#include <wx/stattext.h>
-#include <wx/timer.h>
-
 #include <cstdio>
 #include <string>
 
@@ -19,6 +13,7 @@
 #include "shell/main_window.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/windows.hpp"
+#include "wx_dialog_support.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
@@ -33,49 +28,12 @@ TEST(module_version_wx, shows_the_version_the_module_answers)
     const auto saved = services.modular_version;
     net::install_modular_version();
 
-    std::string shot;
-    wxString status, button;
-    wxTimer watchdog;
-    bool watchdog_fired = false;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        watchdog_fired = true;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (dynamic_cast<wxDialog*>(top))
-                top->Close();
-    });
-    watchdog.StartOnce(15000);
-    wxTheApp->CallAfter([&] {
-        wxWindow* window = nullptr;
-        ASSERT_TRUE(wxtest::run_until([&] {
-            for (wxWindow* top : wxTopLevelWindows)
-                if (dynamic_cast<wxDialog*>(top) && top->IsShownOnScreen())
-                    window = top;
-            return window != nullptr;
-        }));
-        wxButton* close = nullptr;
-        ASSERT_TRUE(wxtest::run_until([&] {
-            for (wxWindow* child : window->GetChildren())
-                if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == "Close")
-                    close = b;
-            return close != nullptr;
-        }));
-        wxtest::run_for(200);
-        for (wxWindow* child : window->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child))
-                status = text->GetLabel();
-        button = close->GetLabel();
-        shot = wxtest::save_screenshot(window, "module_version");
-        wxCommandEvent click(wxEVT_BUTTON, close->GetId());
-        click.SetEventObject(close);
-        close->Command(click);
-    });
-    services.modular_version();
-    watchdog.Stop();
-    std::printf("screenshot: %s\n", shot.c_str());
-    EXPECT_FALSE(watchdog_fired);
-    EXPECT_EQ(status, "Firmware version is V1.2");
-    EXPECT_EQ(button, "Close");
-    EXPECT_FALSE(shot.empty());
+    const auto seen = wxtest::run_dialog_until_close([&] { services.modular_version(); }, "module_version");
+    std::printf("screenshot: %s\n", seen.shot.c_str());
+    EXPECT_FALSE(seen.watchdog_fired);
+    EXPECT_EQ(seen.status, "Firmware version is V1.2");
+    EXPECT_EQ(seen.button, "Close");
+    EXPECT_FALSE(seen.shot.empty());
     EXPECT_EQ(emulator.settings().module_version.requests, 1u);
     services.modular_version = saved;
     cfg::get_config()->port = port;

@@ -6,10 +6,12 @@
 #include "discovery/discovery_dialog.hpp"
 #include "firmware/corvane_dialogs.hpp"
 #include "firmware/corvane_sender.hpp"
+#include "firmware/device_version_dialogs.hpp"
 #include "firmware/firmware_update.hpp"
 #include "firmware/isp_dialog.hpp"
 #include "firmware/register_compiler.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "programming/program_commands.hpp"
 #include "shell/main_window.hpp"
 
 namespace plant {
@@ -35,6 +37,13 @@ void install_firmware()
     };
     discovery_services().device_recovery = [](doc::document_t& document, vertex_handle_t) {
         net::update_firmware_of_node(document, 0);
+    };
+    // "Firmware version" of a device (the device menus and the discovery window) and of a
+    // module of a modular panel.
+    net::run_services().show_device_version = &net::show_device_version;
+    net::run_services().show_modular_version = &net::show_modular_device_version;
+    discovery_services().firmware_version = [](doc::document_t& document, vertex_handle_t vertex) {
+        net::show_device_version(document, document.plant_.get_vertex_id(vertex));
     };
 }
 
