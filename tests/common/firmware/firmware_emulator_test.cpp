@@ -2,13 +2,15 @@
 // ("--firmware-target ..." on its command line, "firmware-fault" and "firmware-stats" on its
 // input): device recovery sends an image to the target on the pseudo-terminal, a fault ends
 // the update with its text, a Plim panel's display module takes its image through the panel,
-// and the command lines it refuses.
+// the command lines it refuses, and each fault as the target answers it.
 #include "firmware_fixture.hpp"
 #include "firmware_commands.hpp"
 #include "firmware_plant_support.hpp"
 #include "link/emulator_process.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(firmware_emulator_test, display_module_through_its_plim_panel)
     EXPECT_TRUE(env_.messages().empty());
 }
 
-TEST(firmware_emulator_commands, refused_lines_say_why)
+TEST(firmware_emulator_commands, refused_lines_and_the_faults_as_the_target_answers)
 {
     emu::emulator_t emulator;
     emu::firmware_commands_t commands(emulator);
@@ -103,6 +105,45 @@ TEST(firmware_emulator_commands, refused_lines_say_why)
     for (const row_t& row : rows)
         EXPECT_EQ(commands.command(row.line), std::optional<std::string>(row.answer)) << row.line;
     EXPECT_EQ(commands.command("id 5"), std::nullopt) << "the emulator's own commands pass by";
+
+    // Each fault as the target answers: the reply to a start, a block and an end (a checksum
+    // that is not the image's) after "firmware-fault <fault>".
+    struct fault_row_t {
+        const char* fault;
+        const char* replies; // to start | block | end, "-" for none
+    } faults[] = {
+        {"none", "16000001|16000001|16000000"},
+        {"silent", "-|-|-"},
+        {"refuse-start", "16000000|16000001|16000000"},
+        {"silent-blocks 1", "16000001|-|16000000"},
+        {"refuse-blocks 1", "16000001|16000000|16000000"},
+        {"block-code 45", "16000001|2D000001|16000000"},
+        {"silent-end", "16000001|16000001|-"},
+        {"end-code 1", "16000001|16000001|01000001"},
+    };
+    const std::vector<std::vector<std::uint8_t>> exchange = {
+        {0x13, 0x00, 0x04, 0x02, 0x00, 0x00, 0x00},
+        {0x14, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x42},
+        {0x15, 0x00, 0x04, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (const fault_row_t& row : faults) {
+        ASSERT_EQ(commands.command("firmware-target"), std::optional<std::string>("ok"));
+        ASSERT_EQ(commands.command(std::string("firmware-fault ") + row.fault), std::optional<std::string>("ok"));
+        std::string seen;
+        for (const auto& request : exchange) {
+            std::vector<net::packet_t> replies;
+            EXPECT_TRUE(commands.target()->answer(net::packet_t(request.data(), std::uint32_t(request.size())), replies));
+            std::string text;
+            for (const auto& reply : replies)
+                for (std::uint8_t byte : reply) {
+                    char hex[3];
+                    std::snprintf(hex, sizeof hex, "%02X", byte);
+                    text += hex;
+                }
+            seen += (seen.empty() ? "" : "|") + (text.empty() ? std::string("-") : text);
+        }
+        EXPECT_EQ(seen, row.replies) << row.fault;
+    }
 
     // The program refuses to start with a line it cannot take.
     EXPECT_THROW(process_t::start(process_t::mode_e::pty, {"--firmware-fault", "silent"}), std::runtime_error);
