@@ -8,11 +8,15 @@
 // --isp serves a chip maker's boot loader on a pseudo-terminal (isp_bootloader.hpp) for
 // in-system programming; its one command, "stats", answers "ok flash <bytes> went <0|1>".
 //
+// The firmware target of the firmware update comes with "firmware-target", "firmware-fault"
+// and "firmware-stats" (firmware_commands.hpp), on the command line or on standard input.
+//
 // The first line written to standard output is the pseudo-terminal's slave path, or the TCP
 // port listened on (useful with port 0). Every line read from standard input afterwards is a
 // command (emulator_core.hpp lists them); each is answered with one line, "ok" or
 // "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
 #include "emulator_core.hpp"
+#include "firmware_commands.hpp"
 #include "isp_bootloader.hpp"
 
 #include <cerrno>
@@ -41,7 +45,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--t
                               "bus-nodes, tl08, plim-tunnel, plim-panel, plim-refuse, plim-packet-limit, plim-identifier,\n"
                               "plim-password, plim-block, io-module, io-module-event, ossel, ossel-address, ossel-reply,\n"
                               "ossel-reject, ossel-reject-setting,\n"
-                              "module-version, module-version-fault, module-version-release (see emulator_core.hpp)\n";
+                              "module-version, module-version-fault, module-version-release (see emulator_core.hpp),\n"
+                              "firmware-target, firmware-fault, firmware-stats (see firmware_commands.hpp)\n";
 
 int fail(const std::string& text)
 {
@@ -130,6 +135,7 @@ int main(int argc, char** argv)
     std::string isp;
     std::string tcp_address = "127.0.0.1";
     emu::settings_t settings;
+    std::vector<std::string> firmware_lines; // applied once the emulator is there
     for (std::size_t i = 0; i < args.size();) {
         if (args[i].rfind("--", 0) != 0)
             return fail("unexpected \"" + args[i] + "\"\n" + usage);
@@ -156,6 +162,8 @@ int main(int argc, char** argv)
             if (line.size() <= 12)
                 return fail("--tcp-address needs a local IPv4 address");
             tcp_address = line.substr(12);
+        } else if (name.rfind("firmware-", 0) == 0) {
+            firmware_lines.push_back(line);
         } else {
             std::string error;
             const emu::action_e action = emu::apply_command(line, settings, error);
@@ -188,13 +196,22 @@ int main(int argc, char** argv)
         return fail(std::string("give either --pty or --tcp <port>\n") + usage);
 
     std::unique_ptr<emu::emulator_t> emulator;
+    std::unique_ptr<emu::firmware_commands_t> firmware;
     try {
         emulator = std::make_unique<emu::emulator_t>(settings);
+        firmware = std::make_unique<emu::firmware_commands_t>(*emulator);
+        for (const std::string& line : firmware_lines)
+            if (const auto reply = firmware->command(line); !reply || reply->rfind("ok", 0) != 0)
+                return fail(reply ? reply->substr(7) : "unknown command " + line);
         answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port), tcp_address)));
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    run_commands([&emulator](const std::string& line) { return emulator->command(line); }, signal_fd);
+    run_commands([&emulator, &firmware](const std::string& line) {
+        if (auto reply = firmware->command(line))
+            return *reply;
+        return emulator->command(line);
+    }, signal_fd);
     emulator->stop();
     ::close(signal_fd);
     return 0;

@@ -108,6 +108,21 @@ protected:
         return env_.pump_until(done, timeout);
     }
     void settle() { env_.pump_until([] { return false; }, 200ms); }
+    // Runs "Firmware update" of `vertex_id` (0: device recovery) as the user does once the
+    // file dialog has its answer: Start, the end awaited, Close. Returns the status shown at
+    // the end.
+    std::wstring run_update(doc::document_t& document, std::uint32_t vertex_id)
+    {
+        std::wstring status;
+        env_.on_modal([&](window_t& w) {
+            ASSERT_TRUE(w.button_at(0).click());
+            ASSERT_TRUE(wait([&] { return w.button_at(1).text() == L"Close"; }, 30s)) << to_utf8(w.label_at(1).text());
+            status = w.label_at(1).text();
+            w.button_at(1).click();
+        });
+        net::update_firmware_of_node(document, vertex_id);
+        return status;
+    }
     std::vector<std::wstring> message_texts() const
     {
         std::vector<std::wstring> out;

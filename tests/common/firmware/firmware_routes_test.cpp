@@ -4,6 +4,7 @@
 // forward modular-bus frames to their modules: a Plim device, a module on a Plim panel and on
 // a Tarn panel, a keyboard without the modular-bus layer, a Plim block's version check, the
 // pozz-zefra restart onto the serial port, and the Tarn route's version check and warning.
+#include "firmware_commands.hpp"
 #include "firmware_fixture.hpp"
 #include "layer3_device.hpp"
 #include "packet_bytes.hpp"
@@ -75,38 +76,10 @@ protected:
     // Plim programming stack (application-programming data frames).
     void plim_target(emu::firmware_target_t& t)
     {
-        emulator_->add_responder(emu::layer3_address_responder({{panel_id, panel_id, 8, l3_address}}));
-        emulator_->add_responder(emu::plim_programming_responder([&t](const bytes_t& body) -> std::optional<bytes_t> {
-            if (body.size() < 6 || body[0] != 14)
-                return std::nullopt;
-            std::vector<net::packet_t> replies;
-            if (!t.answer(net::packet_t(body.data() + 6, static_cast<std::uint32_t>(body.size() - 6)), replies) ||
-                replies.empty())
-                return std::nullopt;
-            const auto n = replies[0].size();
-            bytes_t out{14, 0, std::uint8_t(n), std::uint8_t(n >> 8), 0, 0};
-            out.insert(out.end(), replies[0].begin(), replies[0].end());
-            return out;
-        }));
+        emulator_->add_responder(emu::firmware_plim_route(t, panel_id, l3_address));
     }
     // The target behind selector 5 and the autotest prefix 91 33 (a Tarn panel's modules).
-    void autotest_target(emu::firmware_target_t& t)
-    {
-        emulator_->add_responder([&t](const net::packet_t& p, std::vector<net::packet_t>& replies) {
-            if (p.size() < 4 || p[0] != 5 || p[1] != 0x91 || p[2] != 0x33)
-                return false;
-            std::vector<net::packet_t> inner;
-            if (!t.answer(net::packet_t(p.data() + 3, p.size() - 3), inner))
-                return false;
-            for (auto& r : inner) {
-                net::packet_t out;
-                out << net::u8_t(5) << net::u8_t(0x91) << net::u8_t(0x33);
-                out.append(r);
-                replies.push_back(out);
-            }
-            return true;
-        });
-    }
+    void autotest_target(emu::firmware_target_t& t) { emulator_->add_responder(emu::firmware_autotest_route(t)); }
 
     // A Tarn device at the end of the link: its version text answers 05, and on the Tarn bus
     // (selector 2) it answers its selection and takes the broadcasts.

@@ -86,7 +86,7 @@ struct bmp_t {
 };
 
 std::string device_bitmap(const bmp_t& bmp, int bits = 1) {
-    return hex(resources::make_device_bitmap(bmp.bytes(), L"pack/logo.bmp", bits));
+    return firmware_test::hex(resources::make_device_bitmap(bmp.bytes(), L"pack/logo.bmp", bits));
 }
 
 TEST(device_bitmap, converts_these_bitmaps) {
