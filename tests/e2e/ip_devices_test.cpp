@@ -18,6 +18,7 @@
 #include "ip_catalogue/install.hpp"
 #include "link/http_test_server.hpp"
 #include "link/sshd_server.hpp"
+#include "panels/ip_panels.hpp"
 #include "programming/emulated_run.hpp"
 #include "shell/folders.hpp"
 #include "shell/settings.hpp"
@@ -447,6 +448,51 @@ TEST_F(call_server_run, the_monitor_master_gets_server_plant_in_its_archive)
         const auto loaded = master.load(server_plant);
         EXPECT_TRUE(loaded.ok()) << loaded.errors;
         EXPECT_EQ(master.value("SELECT pilka_call_timeout FROM CONFIGURAZIONE_GENERALE;"), "45");
+    }
+}
+
+// ---- the master IP panel ----
+
+// The master Kelvane of a "Plate IP serverless" plant: its file set in "progdata.bz2" holds
+// "ServerPlant.sql", the plant's database (the SQLite form) followed by the panel's Pilka
+// time-outs, which loads into sqlite3.
+TEST_F(call_server_run, the_master_ip_panel_gets_server_plant_in_its_file_set)
+{
+    save_plant(doc::make_document_plate_serverless, L"plate-kelvane", L"Entrance", L"", L"",
+               [](plant::node_physical_t& node) {
+                   auto& panel = dynamic_cast<plant::node_plate_ip_t&>(node);
+                   panel.master_ = 1;
+                   panel.ip_ = L"127.0.0.1";
+                   panel.ring_time_ = 30;
+                   panel.forw_time_ = 20;
+               });
+    std::vector<std::string> features = up_to_date(true);
+    for (const char* more : {"serverless", "tones_io_rele", "multishortnumber", "sn", "alphanumericcodes", "callmode",
+                             "appremotecmds"})
+        features.push_back(more);
+    sshd->write_features(features);
+    const std::string archive = sshd->home() + "/progdata.bz2";
+    fs::remove(archive);
+
+    EXPECT_EQ(run_program(plant_file, "Entrance"), 0) << read_text(folder / "stderr.txt");
+    ASSERT_TRUE(fs::exists(archive)) << read_text(folder / "stderr.txt");
+    const fs::path unpacked = folder / "unpacked";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(test::run_program({"/usr/bin/tar", "-xjf", archive, "-C", unpacked.string()}), 0);
+    const std::string server_plant = read_text(unpacked / "ServerPlant.sql");
+    const std::string update = "update CONFIGURAZIONE_GENERALE set pilka_call_timeout=30, pilka_fallback_timeout=20;\n";
+    ASSERT_GT(server_plant.size(), update.size());
+    EXPECT_EQ(server_plant.rfind("DELETE FROM plant_tree;\n---\n", 0), 0u) << server_plant.substr(0, 200);
+    EXPECT_EQ(server_plant.substr(server_plant.size() - update.size()), update);
+    EXPECT_NE(server_plant.find("INSERT INTO \nsip_buddies "), std::string::npos);
+    for (const char* name : {"Sipconf.sql", "Plant.sql", "LPCconf.json", "ZEFRAconf.sql", "System.sql",
+                             "LocalEventRules.sql"})
+        EXPECT_TRUE(fs::exists(unpacked / name)) << name;
+    if (sqlite_test::sqlite3_available()) {
+        sqlite_test::database_t panel(sqlite_test::server_schema(), false);
+        const auto loaded = panel.load(server_plant);
+        EXPECT_TRUE(loaded.ok()) << loaded.errors;
+        EXPECT_EQ(panel.value("SELECT pilka_fallback_timeout FROM CONFIGURAZIONE_GENERALE;"), "20");
     }
 }
 
