@@ -17,6 +17,7 @@
 #include "ip/ip_nodes.hpp"
 #include "ip_catalogue/install.hpp"
 #include "link/http_test_server.hpp"
+#include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
 #include "panels/ip_panels.hpp"
 #include "programming/emulated_run.hpp"
@@ -30,6 +31,10 @@
 #include "support/sqlite_loader.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -349,6 +354,51 @@ TEST_F(call_server_run, a_changed_host_key_is_refused_and_nothing_is_uploaded)
     EXPECT_NE(err.find("has changed"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(uploaded()));
     EXPECT_EQ(err.find(sshd->password()), std::string::npos) << "the password reached the output";
+}
+
+// A key seen for the first time is put to the user, who accepts it (Yes, pressed on the
+// display with xdotool): the script goes, and the next run connects without asking.
+TEST_F(call_server_run, an_unknown_host_key_is_asked_for_once)
+{
+    if (test::run_program({"/usr/bin/xdotool", "version"}) != 0)
+        GTEST_SKIP() << "no xdotool to answer the question";
+    sshd->write_features(up_to_date(true));
+    std::string known_hosts;
+    {
+        const program_folders_t folders(folder);
+        known_hosts = ssh2::default_known_hosts_path();
+    }
+    fs::remove(known_hosts);
+
+    // The user: Alt+Y on every window shown, until the run ends.
+    std::atomic<bool> running{true};
+    std::atomic<int> presses{0};
+    std::thread user([&] {
+        while (running) {
+            std::string windows;
+            test::run_program({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, {}, &windows);
+            std::istringstream ids(windows);
+            for (std::string id; running && std::getline(ids, id);) {
+                if (test::run_program({"/usr/bin/xdotool", "windowfocus", "--sync", id}) == 0
+                    && test::run_program({"/usr/bin/xdotool", "key", "--window", id, "alt+y"}) == 0)
+                    ++presses;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    const int code = program_server();
+    running = false;
+    user.join();
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_TRUE(fs::exists(uploaded())) << err;
+    const std::string stored = read_text(known_hosts);
+    EXPECT_NE(stored.find(sshd->host_key_line().substr(0, sshd->host_key_line().find(' ', 12))), std::string::npos)
+        << stored;
+
+    // Known now: no one answers, and the run still goes.
+    EXPECT_EQ(program_server(), 0) << err;
+    EXPECT_TRUE(fs::exists(uploaded())) << err;
+    EXPECT_EQ(read_text(known_hosts), stored) << "stored once";
 }
 
 // ---- the Kit plant's gateway ----
