@@ -1,8 +1,10 @@
 // The program started with "test-prog" on saved IP plants, as a user starts it: an Ossel gateway
 // of a "Zefra/LAN plant" reached over TCP (the device emulator playing the gateway on the
-// gateways' port of 127.0.0.1, the HTTP test server taking the plant backup), and the call
-// server of a "Zefra Multi server" plant, which the program refuses while no call-server
-// database writer is installed.
+// gateways' port of 127.0.0.1, the HTTP test server taking the plant backup); the Kit plant's
+// gateway posting its "plant.sql"; the call server of a "Zefra Multi server" plant over SSH
+// (sshd on 127.0.0.1: both script forms against golden files, the features check and
+// "tolerant", changed and unknown host keys); a KESTRO 7 master and a master Kelvane panel
+// receiving "ServerPlant.sql" in their "progdata.bz2".
 #include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
