@@ -1,8 +1,10 @@
 // The program started with "test-prog" on saved IP plants, as a user starts it: an Ossel gateway
 // of a "Zefra/LAN plant" reached over TCP (the device emulator playing the gateway on the
-// gateways' port of 127.0.0.1, the HTTP test server taking the plant backup), and the call
-// server of a "Zefra Multi server" plant, which the program refuses while no call-server
-// database writer is installed.
+// gateways' port of 127.0.0.1, the HTTP test server taking the plant backup); the Kit plant's
+// gateway posting its "plant.sql"; the call server of a "Zefra Multi server" plant over SSH
+// (sshd on 127.0.0.1: both script forms against golden files, the features check and
+// "tolerant", changed and unknown host keys); a KESTRO 7 master and a master Kelvane panel
+// receiving "ServerPlant.sql" in their "progdata.bz2".
 #include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
@@ -17,8 +19,11 @@
 #include "ip/ip_nodes.hpp"
 #include "ip_catalogue/install.hpp"
 #include "link/http_test_server.hpp"
+#include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
+#include "panels/ip_panels.hpp"
 #include "programming/emulated_run.hpp"
+#include "shell/folders.hpp"
 #include "shell/settings.hpp"
 #include "test_prog_fixture.hpp"
 
@@ -28,6 +33,14 @@
 #include "support/sqlite_loader.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -70,7 +83,8 @@ struct ip_devices_run : ::testing::Test, e2e::program_run_t {
     // type, as a drop makes it), named `name` with the identifier and, for a gateway, the
     // address (a call server's identifier is its address), saved to the plant file.
     void save_plant(doc::document_t* (*kind)(bool), const wchar_t* key, const wchar_t* name,
-                    const wchar_t* identifier, const wchar_t* address)
+                    const wchar_t* identifier, const wchar_t* address,
+                    const std::function<void(plant::node_physical_t&)>& configure = {})
     {
         gui::headless::environment_t env;
         std::unique_ptr<doc::document_t> document(kind(false));
@@ -88,9 +102,12 @@ struct ip_devices_run : ::testing::Test, e2e::program_run_t {
                 pad = plant::add_own_pad(graph, root, boost::make_shared<plant::pad_t>(plant::ipplant_e, 100));
             document->add_edge(pad, device, 0, plant::attach_color_e);
             auto& node = dynamic_cast<plant::node_physical_t&>(graph.data(device));
-            node.set_identifier(identifier);
+            if (*identifier != L'\0')
+                node.set_identifier(identifier);
             if (auto* gateway = dynamic_cast<plant::node_ossel_t*>(&node))
                 gateway->ip_ = address;
+            if (configure)
+                configure(node);
         }
         doc::save_document_file(*document, plant_file.wstring());
     }
@@ -208,6 +225,326 @@ TEST_F(ip_devices_run, the_call_server_gets_its_database_only_when_up_to_date)
                 lf += c;
         const auto loaded = server.load(lf);
         EXPECT_TRUE(loaded.ok()) << loaded.errors;
+    }
+}
+
+// ---- the call server's forms, its host key and the tolerant option ----
+
+// Every feature that makes a call server up to date, with or without the SQLite form.
+std::vector<std::string> up_to_date(bool sqlite3)
+{
+    std::vector<std::string> features{"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "videoconf"};
+    if (sqlite3)
+        features.push_back("sqlite3");
+    return features;
+}
+
+std::string without_cr(const std::string& text)
+{
+    std::string lf;
+    for (char c : text)
+        if (c != '\r')
+            lf += c;
+    return lf;
+}
+
+// The golden script (stored with LF line ends; LZ_WRITE_GOLDEN=1 rewrites it from `crlf`)
+// against what arrived with CR LF.
+void expect_golden_crlf(const std::string& file, const std::string& crlf)
+{
+    const fs::path golden = fs::path(LZ_SOURCE_DIR) / "tests/data/callserver" / file;
+    if (std::getenv("LZ_WRITE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << without_cr(crlf);
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    std::string expected;
+    for (char c : read_text(golden)) {
+        if (c == '\n')
+            expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(crlf, expected) << golden;
+}
+
+struct call_server_run : ip_devices_run {
+    void SetUp() override
+    {
+        sshd = test::sshd_server_t::start(why_not);
+        if (!sshd)
+            GTEST_SKIP() << "no sshd: " << why_not;
+        save_plant(doc::make_document_wan, L"server_sip", L"Server", L"127.0.0.1", L"");
+        const program_folders_t folders(folder);
+        test::use_as_service_account(*sshd);
+        test::trust_host_key(*sshd);
+        start_tcp_emulator({"--gateway"});
+    }
+    std::string uploaded() const { return sshd->home() + "/plant.sql"; }
+    // Runs the program on the server; the exit code, stderr in `err`.
+    int program_server(const std::vector<std::string>& options = {})
+    {
+        fs::remove(uploaded());
+        const int code = run_program(plant_file, "Server", options);
+        err = read_text(folder / "stderr.txt");
+        return code;
+    }
+
+    std::string why_not, err;
+    std::unique_ptr<test::sshd_server_t> sshd;
+};
+
+// The two forms of the script reach the server byte for byte as the golden files hold them
+// (CR LF line ends), the same bytes run after run; the SQLite form loads into sqlite3.
+TEST_F(call_server_run, each_form_arrives_as_its_golden_file)
+{
+    struct case_t {
+        bool sqlite3;
+        const char* golden;
+    };
+    for (const case_t c : {case_t{true, "e2e_call_server.sqlite.sql"}, case_t{false, "e2e_call_server.sql"}}) {
+        SCOPED_TRACE(c.golden);
+        sshd->write_features(up_to_date(c.sqlite3));
+        EXPECT_EQ(program_server(), 0) << err;
+        ASSERT_TRUE(fs::exists(uploaded())) << err;
+        const std::string first = read_text(uploaded());
+        expect_golden_crlf(c.golden, first);
+        EXPECT_EQ(program_server(), 0) << err;
+        EXPECT_EQ(read_text(uploaded()), first) << "a second run sends other bytes";
+        if (c.sqlite3 && sqlite_test::sqlite3_available()) {
+            sqlite_test::database_t server(sqlite_test::server_schema(), false);
+            const auto loaded = server.load(without_cr(first));
+            EXPECT_TRUE(loaded.ok()) << loaded.errors;
+        }
+    }
+}
+
+// A server that lacks a feature, or whose features cannot be read, is refused before
+// anything is uploaded; "tolerant" sends the script all the same.
+TEST_F(call_server_run, tolerant_sends_to_a_server_that_is_not_up_to_date)
+{
+    struct case_t {
+        const char* what;
+        std::optional<std::vector<std::string>> features; // none: no features.xml
+    };
+    std::vector<std::string> without_callcode = up_to_date(true);
+    std::erase(without_callcode, "callcode");
+    for (const case_t& c : {case_t{"without callcode", without_callcode}, case_t{"no features.xml", std::nullopt}}) {
+        SCOPED_TRACE(c.what);
+        if (c.features)
+            sshd->write_features(*c.features);
+        else
+            sshd->remove_features();
+        EXPECT_NE(program_server(), 0) << err;
+        EXPECT_NE(err.find("Server 127.0.0.1 - Cannot complete programming: server not up to date"), std::string::npos)
+            << err;
+        EXPECT_FALSE(fs::exists(uploaded()));
+
+        EXPECT_EQ(program_server({"--tolerant=1"}), 0) << err;
+        ASSERT_TRUE(fs::exists(uploaded())) << err;
+        EXPECT_NE(read_text(uploaded()).find("INSERT INTO \r\nserver "), std::string::npos);
+    }
+}
+
+// A host key other than the stored one is refused before the password goes: nothing is
+// uploaded, and the run fails naming it.
+TEST_F(call_server_run, a_changed_host_key_is_refused_and_nothing_is_uploaded)
+{
+    sshd->write_features(up_to_date(true));
+    {
+        const program_folders_t folders(folder);
+        test::trust_host_key(*sshd, sshd->other_key_line());
+    }
+    EXPECT_NE(program_server(), 0) << err;
+    EXPECT_NE(err.find("has changed"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(uploaded()));
+    EXPECT_EQ(err.find(sshd->password()), std::string::npos) << "the password reached the output";
+}
+
+// A key seen for the first time is put to the user, who accepts it (Yes, pressed on the
+// display with xdotool): the script goes, and the next run connects without asking.
+TEST_F(call_server_run, an_unknown_host_key_is_asked_for_once)
+{
+    if (test::run_program({"/usr/bin/xdotool", "version"}) != 0)
+        GTEST_SKIP() << "no xdotool to answer the question";
+    sshd->write_features(up_to_date(true));
+    std::string known_hosts;
+    {
+        const program_folders_t folders(folder);
+        known_hosts = ssh2::default_known_hosts_path();
+    }
+    fs::remove(known_hosts);
+
+    // The user: Alt+Y on every window shown, until the run ends.
+    std::atomic<bool> running{true};
+    std::atomic<int> presses{0};
+    std::thread user([&] {
+        while (running) {
+            std::string windows;
+            test::run_program({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, {}, &windows);
+            std::istringstream ids(windows);
+            for (std::string id; running && std::getline(ids, id);) {
+                if (test::run_program({"/usr/bin/xdotool", "windowfocus", "--sync", id}) == 0
+                    && test::run_program({"/usr/bin/xdotool", "key", "--window", id, "alt+y"}) == 0)
+                    ++presses;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    const int code = program_server();
+    running = false;
+    user.join();
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_TRUE(fs::exists(uploaded())) << err;
+    const std::string stored = read_text(known_hosts);
+    EXPECT_NE(stored.find(sshd->host_key_line().substr(0, sshd->host_key_line().find(' ', 12))), std::string::npos)
+        << stored;
+
+    // Known now: no one answers, and the run still goes.
+    EXPECT_EQ(program_server(), 0) << err;
+    EXPECT_TRUE(fs::exists(uploaded())) << err;
+    EXPECT_EQ(read_text(known_hosts), stored) << "stored once";
+}
+
+// ---- the Kit plant's gateway ----
+
+// The gateway of a "Zefra/Kit plant" writes the plant's database to "plant.sql" in the
+// per-user common folder and posts it after the plant backup: the posted bytes are the file's.
+TEST_F(ip_devices_run, the_kit_gateway_posts_the_backup_and_the_local_plant_sql)
+{
+    save_plant(doc::make_document_ossel_kit, L"block_ossel", L"Gateway", L"380001", L"127.0.0.1");
+    set_program_setting(L"gateway-http-port", std::to_wstring(http.port()));
+    start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-address", "127.0.0.1"});
+
+    EXPECT_EQ(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
+    std::string local;
+    {
+        const program_folders_t folders(folder);
+        local = read_text(to_utf8(vfs::get_common_config_folder()) + "/plant.sql");
+    }
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(local.rfind("DELETE FROM plant_tree;\r\n---\r\n", 0), 0u) << local.substr(0, 200);
+    std::vector<std::string> names;
+    for (const std::string& request : http.requests()) {
+        const std::size_t body = request.find("\r\n\r\n--abc--\r\n");
+        if (body != std::string::npos)
+            names.push_back(request.substr(body + 13, request.find("\r\n", body + 13) - body - 13));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"plant.bak", "plant.sql"}));
+    EXPECT_TRUE(http.has_file("plant.bak"));
+    EXPECT_EQ(http.file("plant.sql"), local);
+    if (sqlite_test::sqlite3_available()) {
+        sqlite_test::database_t gateway(sqlite_test::server_schema(), false);
+        const auto loaded = gateway.load(without_cr(local));
+        EXPECT_TRUE(loaded.ok()) << loaded.errors;
+    }
+}
+
+// With the emulator down the Kit gateway does not answer: the run fails and nothing is posted;
+// with the gateway's HTTP side refusing, the run reports it.
+TEST_F(ip_devices_run, the_kit_gateway_reports_the_failure_when_its_peers_are_down)
+{
+    save_plant(doc::make_document_ossel_kit, L"block_ossel", L"Gateway", L"380001", L"127.0.0.1");
+    set_program_setting(L"gateway-http-port", std::to_wstring(http.port()));
+    set_program_setting(L"gateway-tcp-port", std::to_wstring(test::free_loopback_port()));
+    EXPECT_NE(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
+    EXPECT_TRUE(http.requests().empty());
+
+    start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-address", "127.0.0.1"});
+    http.set_mode(test::http_test_server_t::mode_e::not_found_e);
+    const int code = run_program(plant_file, "Gateway");
+    const std::string err = read_text(folder / "stderr.txt");
+    // The unattended run reports the first failure, the backup's (as a warning: exit code 0).
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find("test-prog: Gateway 380001 - Warning: the plant backup did not reach the gateway."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(http.requests().size(), 2u) << "the backup, then plant.sql";
+}
+
+// ---- the monitor master ----
+
+// A KESTRO 7 master gets "progdata.bz2" over SCP holding "Sipconf.sql" and "ServerPlant.sql":
+// the plant's database (the SQLite form) followed by the master's call time-out, loading into
+// sqlite3; the local copy is the same bytes.
+TEST_F(call_server_run, the_monitor_master_gets_server_plant_in_its_archive)
+{
+    save_plant(doc::make_document_wan, L"kestro_7_ip_master", L"Master", L"", L"", [](plant::node_physical_t& node) {
+        auto& master = dynamic_cast<plant::node_ip_master_t&>(node);
+        master.account_ = L"00700100001";
+        master.ip_ = L"127.0.0.1";
+        master.ring_time_ = 45;
+    });
+    std::vector<std::string> features = up_to_date(true);
+    features.push_back("callmode");
+    sshd->write_features(features);
+    const std::string archive = sshd->home() + "/progdata.bz2";
+    fs::remove(archive);
+
+    EXPECT_EQ(run_program(plant_file, "Master"), 0) << read_text(folder / "stderr.txt");
+    ASSERT_TRUE(fs::exists(archive)) << read_text(folder / "stderr.txt");
+    const fs::path unpacked = folder / "unpacked";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(test::run_program({"/usr/bin/tar", "-xjf", archive, "-C", unpacked.string()}), 0);
+    const std::string server_plant = read_text(unpacked / "ServerPlant.sql");
+    const std::string update = "update CONFIGURAZIONE_GENERALE set pilka_call_timeout=45;\n";
+    ASSERT_GT(server_plant.size(), update.size());
+    EXPECT_EQ(server_plant.rfind("DELETE FROM plant_tree;\n---\n", 0), 0u) << server_plant.substr(0, 200);
+    EXPECT_EQ(server_plant.substr(server_plant.size() - update.size()), update);
+    EXPECT_NE(server_plant.find("INSERT INTO \nsip_buddies "), std::string::npos);
+    EXPECT_EQ(server_plant.find("Call-server database not available"), std::string::npos);
+    {
+        const program_folders_t folders(folder);
+        EXPECT_EQ(read_text(to_utf8(vfs::get_common_config_folder()) + "/127.0.0.1ServerPlant.sql"), server_plant);
+    }
+    EXPECT_TRUE(fs::exists(unpacked / "Sipconf.sql"));
+    if (sqlite_test::sqlite3_available()) {
+        sqlite_test::database_t master(sqlite_test::server_schema(), false);
+        const auto loaded = master.load(server_plant);
+        EXPECT_TRUE(loaded.ok()) << loaded.errors;
+        EXPECT_EQ(master.value("SELECT pilka_call_timeout FROM CONFIGURAZIONE_GENERALE;"), "45");
+    }
+}
+
+// ---- the master IP panel ----
+
+// The master Kelvane of a "Plate IP serverless" plant: its file set in "progdata.bz2" holds
+// "ServerPlant.sql", the plant's database (the SQLite form) followed by the panel's Pilka
+// time-outs, which loads into sqlite3.
+TEST_F(call_server_run, the_master_ip_panel_gets_server_plant_in_its_file_set)
+{
+    save_plant(doc::make_document_plate_serverless, L"plate-kelvane", L"Entrance", L"", L"",
+               [](plant::node_physical_t& node) {
+                   auto& panel = dynamic_cast<plant::node_plate_ip_t&>(node);
+                   panel.master_ = 1;
+                   panel.ip_ = L"127.0.0.1";
+                   panel.ring_time_ = 30;
+                   panel.forw_time_ = 20;
+               });
+    std::vector<std::string> features = up_to_date(true);
+    for (const char* more : {"serverless", "tones_io_rele", "multishortnumber", "sn", "alphanumericcodes", "callmode",
+                             "appremotecmds"})
+        features.push_back(more);
+    sshd->write_features(features);
+    const std::string archive = sshd->home() + "/progdata.bz2";
+    fs::remove(archive);
+
+    EXPECT_EQ(run_program(plant_file, "Entrance"), 0) << read_text(folder / "stderr.txt");
+    ASSERT_TRUE(fs::exists(archive)) << read_text(folder / "stderr.txt");
+    const fs::path unpacked = folder / "unpacked";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(test::run_program({"/usr/bin/tar", "-xjf", archive, "-C", unpacked.string()}), 0);
+    const std::string server_plant = read_text(unpacked / "ServerPlant.sql");
+    const std::string update = "update CONFIGURAZIONE_GENERALE set pilka_call_timeout=30, pilka_fallback_timeout=20;\n";
+    ASSERT_GT(server_plant.size(), update.size());
+    EXPECT_EQ(server_plant.rfind("DELETE FROM plant_tree;\n---\n", 0), 0u) << server_plant.substr(0, 200);
+    EXPECT_EQ(server_plant.substr(server_plant.size() - update.size()), update);
+    EXPECT_NE(server_plant.find("INSERT INTO \nsip_buddies "), std::string::npos);
+    for (const char* name : {"Sipconf.sql", "Plant.sql", "LPCconf.json", "ZEFRAconf.sql", "System.sql",
+                             "LocalEventRules.sql"})
+        EXPECT_TRUE(fs::exists(unpacked / name)) << name;
+    if (sqlite_test::sqlite3_available()) {
+        sqlite_test::database_t panel(sqlite_test::server_schema(), false);
+        const auto loaded = panel.load(server_plant);
+        EXPECT_TRUE(loaded.ok()) << loaded.errors;
+        EXPECT_EQ(panel.value("SELECT pilka_fallback_timeout FROM CONFIGURAZIONE_GENERALE;"), "20");
     }
 }
 

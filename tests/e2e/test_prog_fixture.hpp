@@ -100,9 +100,12 @@ struct program_run_t {
 
     // Runs the program on the plant with "test-prog" naming the device, in the folder; its exit
     // code, -1 when it had to be killed. Its output goes to "stdout.txt" and "stderr.txt".
-    int run_program(const fs::path& plant, const std::string& device_name)
+    // `options` go before the plant file ("--tolerant=1", ...).
+    int run_program(const fs::path& plant, const std::string& device_name, const std::vector<std::string>& options = {})
     {
-        std::vector<std::string> args{LZ_PROGRAM, "--test-prog=" + device_name, "--com-strict=1", "-t", plant.string()};
+        std::vector<std::string> args{LZ_PROGRAM, "--test-prog=" + device_name, "--com-strict=1", "-t"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(plant.string());
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
