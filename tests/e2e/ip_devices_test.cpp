@@ -451,11 +451,10 @@ TEST_F(ip_devices_run, the_kit_gateway_reports_the_failure_when_its_peers_are_do
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
     const int code = run_program(plant_file, "Gateway");
     const std::string err = read_text(folder / "stderr.txt");
-    // The unattended run reports the first failure, the backup's (as a warning: exit code 0).
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_NE(err.find("test-prog: Gateway 380001 - Warning: the plant backup did not reach the gateway."),
-              std::string::npos)
-        << err;
+    // Without its database the gateway has failed; the backup's warning goes with the failure.
+    EXPECT_NE(code, 0) << err;
+    EXPECT_NE(err.find("Warning: the plant backup did not reach the gateway."), std::string::npos) << err;
+    EXPECT_NE(err.find("plant.sql did not reach the gateway."), std::string::npos) << err;
     EXPECT_EQ(http.requests().size(), 2u) << "the backup, then plant.sql";
 }
 

@@ -197,8 +197,12 @@ bool node_ossel_t::program(net::programming_helper_t& helper, vertex_handle_t ve
             throw net::programming_warning_t(join_lines(undelivered));
         }
     }
-    if (is_kit_document(document) && helper.is_physical() && !deliver_kit_database(*this, helper, vertex))
-        undelivered.push_back(translate(L"Warning: plant.sql did not reach the gateway."));
+    // A Kit gateway without its database does not work: that is a failure of the device, and the
+    // warnings gathered so far go with it.
+    if (is_kit_document(document) && helper.is_physical() && !deliver_kit_database(*this, helper, vertex)) {
+        undelivered.push_back(translate(L"plant.sql did not reach the gateway."));
+        throw doc::document_exception_simple_t(join_lines(undelivered));
+    }
     if (!undelivered.empty())
         throw net::programming_warning_t(join_lines(undelivered));
     return true;

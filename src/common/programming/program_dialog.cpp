@@ -48,16 +48,20 @@ void trace_line(const wchar_t* text, const std::wstring& tail = std::wstring()) 
     line.end_line();
 }
 
-// An unattended run has no one to read the dialog: its result line and its first failure go to
-// the error output.
+// An unattended run has no one to read the dialog: its result and every line of its failures go
+// to the error output, one "test-prog: " line each.
 void report_unattended_result(const std::wstring& status) {
-    std::wstring report = L"test-prog: " + status.substr(0, status.find(L'\n'));
-    const auto first = status.find(L'\n');
-    if (first != std::wstring::npos) {
-        const auto next = status.find(L'\n', first + 1);
-        std::wstring line = status.substr(first + 1, next == std::wstring::npos ? std::wstring::npos : next - first - 1);
+    std::wstring report;
+    std::size_t begin = 0;
+    while (begin <= status.size()) {
+        std::size_t end = status.find(L'\n', begin);
+        if (end == std::wstring::npos)
+            end = status.size();
+        std::wstring line = status.substr(begin, end - begin);
         line.erase(0, line.find_first_not_of(L" \t"));
-        report += L"\ntest-prog: " + line;
+        if (!line.empty())
+            report += (report.empty() ? L"" : L"\n") + (L"test-prog: " + line);
+        begin = end + 1;
     }
     std::fprintf(stderr, "%s\n", to_utf8(report).c_str());
     std::fflush(stderr);

@@ -435,8 +435,10 @@ struct ossel_kit_run : ossel_run {
     test::document_host_t kit_host{*kit_owned};
     std::string plant_sql = to_utf8(vfs::get_common_config_folder()) + "/plant.sql";
 
+    // The run's text; `failed` tells a failure of the device from a warning.
     std::wstring program_kit()
     {
+        failed = false;
         std::filesystem::remove(plant_sql);
         net::programming_helper_imp_t<test::document_host_t> helper(kit_host, stack->device(0));
         try {
@@ -444,10 +446,12 @@ struct ossel_kit_run : ossel_run {
         } catch (const net::programming_warning_t& warning) {
             return warning.message();
         } catch (const std::exception& error) {
+            failed = true;
             return from_utf8(error.what());
         }
         return {};
     }
+    bool failed = false;
     std::string file(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -520,12 +524,18 @@ TEST_F(ossel_kit_run, a_rejection_ends_the_run_before_the_database)
     EXPECT_EQ(posted(), std::vector<std::string>{"plant.bak"});
 }
 
-TEST_F(ossel_kit_run, refused_uploads_are_warnings_naming_what_did_not_arrive)
+// The backup is a convenience (a warning); the database is what the gateway runs on (a failure).
+TEST_F(ossel_kit_run, a_refused_database_fails_the_gateway_and_a_refused_backup_warns)
 {
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
     EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway.\n"
-                             L"Warning: plant.sql did not reach the gateway.");
+                             L"plant.sql did not reach the gateway.");
+    EXPECT_TRUE(failed);
     EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
+
+    test::restore_t<bool> sftp{opt::sftp_send.value, true};
+    EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway.");
+    EXPECT_FALSE(failed);
 }
 
 } // namespace
