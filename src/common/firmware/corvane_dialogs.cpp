@@ -57,7 +57,7 @@ net::packet_t find_corvane_frame(const net::packet_t& bytes)
 
 // ---- base --------------------------------------------------------------------------------------------
 
-dialog_corvane_base_t::dialog_corvane_base_t(widget_factory_t* parent, net::isp::clock_t& clock)
+dialog_corvane_base_t::dialog_corvane_base_t(widget_factory_t* parent, net::details::programming_clock_t& clock)
     : dialog_thread_base_t(parent), clock_(clock), status_(translate(L"Connecting to device")),
       button_(translate(L"Cancel"))
 {
@@ -125,7 +125,7 @@ void dialog_corvane_base_t::send_frame(net::serial_port_t& port, std::uint8_t ki
     const std::uint8_t frame[6] = {kind, payload[0], payload[1], payload[2], payload[3],
                                    static_cast<std::uint8_t>(payload[0] + payload[1] + payload[2] + payload[3])};
     port.write(frame, sizeof frame);
-    clock_.sleep(1ms);
+    clock_.sleep_ms(1);
 }
 
 void dialog_corvane_base_t::send_command(net::serial_port_t& port, std::uint16_t value, std::uint8_t code)
@@ -137,8 +137,8 @@ void dialog_corvane_base_t::send_command(net::serial_port_t& port, std::uint16_t
 net::packet_t dialog_corvane_base_t::read_reply(net::serial_port_t& port)
 {
     net::packet_t bytes;
-    const auto start = clock_.now();
-    while (clock_.now() - start < 2000ms) {
+    const std::uint64_t start = clock_.now_ms();
+    while (clock_.now_ms() - start < 2000) {
         port.read(bytes);
         net::packet_t reply = find_corvane_frame(bytes);
         if (!reply.empty())
@@ -171,7 +171,7 @@ void dialog_corvane_base_t::connect()
             return;
         }
         set_status(translate(L"Connection established"));
-        clock_.sleep(5000ms);
+        clock_.sleep_ms(5000);
         session_ = net::serial_port_t::open(port_name, true);
         session_->open(fast_speed, false, 0);
         post_to_gui([this] {
@@ -217,7 +217,7 @@ void dialog_corvane_version_t::run_operation()
 // ---- capsa -----------------------------------------------------------------------------------------------
 
 dialog_corvane_capsa_t::dialog_corvane_capsa_t(widget_factory_t* parent, std::string capsa, int address,
-                                               net::isp::clock_t& clock)
+                                               net::details::programming_clock_t& clock)
     : dialog_corvane_base_t(parent, clock), capsa_(std::move(capsa)), address_(address)
 {
     if (capsa_.empty())
@@ -242,7 +242,7 @@ void dialog_corvane_capsa_t::run_operation()
     try {
         set_status(translate(L"Erasing memory"));
         send_command(*session(), 0, erase_code);
-        clock().sleep(2000ms);
+        clock().sleep_ms(2000);
         set_status(translate(L"Transfer in progress"));
     } catch (const std::exception& e) {
         set_status(from_utf8(e.what()));
@@ -261,7 +261,7 @@ void dialog_corvane_capsa_t::send_block()
             for (int word = 0; word < block_words && r > 0; ++word) {
                 r -= 4;
                 send_frame(*session(), data_kind, bytes + r);
-                clock().sleep(std::chrono::milliseconds(5));
+                clock().sleep_ms(5);
             }
             send_command(*session(), crc16_xmodem(bytes + r, static_cast<std::size_t>(top - r)), block_end_code);
             const net::packet_t reply = read_reply(*session());

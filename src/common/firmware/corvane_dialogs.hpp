@@ -31,7 +31,7 @@ net::packet_t find_corvane_frame(const net::packet_t& bytes);
 
 class dialog_corvane_base_t : public dialog_thread_base_t {
 public:
-    dialog_corvane_base_t(widget_factory_t* parent, net::isp::clock_t& clock);
+    dialog_corvane_base_t(widget_factory_t* parent, net::details::programming_clock_t& clock);
     ~dialog_corvane_base_t() override;
 
     void build_content(container_t& container) override;
@@ -50,13 +50,13 @@ protected:
     net::packet_t read_reply(net::serial_port_t& port);
     void post_gauge(int remaining);
     net::serial_port_t* session() { return session_.get(); }
-    net::isp::clock_t& clock() { return clock_; }
+    net::details::programming_clock_t& clock() { return clock_; }
 
 private:
     void connect();
     void on_close();
 
-    net::isp::clock_t& clock_;
+    net::details::programming_clock_t& clock_;
     label_slot_t status_;
     progress_t* gauge_ = nullptr;
     button_slot_t button_;
@@ -65,7 +65,7 @@ private:
 
 class dialog_corvane_version_t : public dialog_corvane_base_t {
 public:
-    explicit dialog_corvane_version_t(widget_factory_t* parent, net::isp::clock_t& clock = net::isp::real_clock())
+    explicit dialog_corvane_version_t(widget_factory_t* parent, net::details::programming_clock_t& clock = net::details::steady_programming_clock())
         : dialog_corvane_base_t(parent, clock)
     {
     }
@@ -82,7 +82,7 @@ public:
     // addresses (address + padded length above 0xFFFF) is refused with "Image too large!",
     // an empty one with "No capsa data to send.".
     dialog_corvane_capsa_t(widget_factory_t* parent, std::string capsa, int address,
-                           net::isp::clock_t& clock = net::isp::real_clock());
+                           net::details::programming_clock_t& clock = net::details::steady_programming_clock());
     ~dialog_corvane_capsa_t() override;
     // 0 once the transfer completed, 1 otherwise.
     int result() override { return pending_.load(); }

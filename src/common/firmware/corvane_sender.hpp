@@ -33,11 +33,11 @@ public:
     const std::string& capsa() const { return capsa_; }
     int address() const { return address_; }
     // The clock of the capsa dialog's waits (tests run them on a virtual one).
-    void set_clock(net::isp::clock_t& clock) { clock_ = &clock; }
+    void set_clock(net::details::programming_clock_t& clock) { clock_ = &clock; }
 
 private:
     doc::document_t* document_;
-    net::isp::clock_t* clock_ = &net::isp::real_clock();
+    net::details::programming_clock_t* clock_ = &net::details::steady_programming_clock();
     std::string capsa_;
     int address_ = 0;
 };

@@ -31,7 +31,7 @@ void enable(W* widget, bool on)
 
 } // namespace
 
-dialog_in_system_programming_t::dialog_in_system_programming_t(widget_factory_t* parent, net::isp::clock_t& clock)
+dialog_in_system_programming_t::dialog_in_system_programming_t(widget_factory_t* parent, net::details::programming_clock_t& clock)
     : dialog_thread_base_t(parent), clock_(clock), select_(translate(L"Select")),
       address_label_(translate(L"Address:")), start_(translate(L"Start")), cancel_(translate(L"Cancel"))
 {

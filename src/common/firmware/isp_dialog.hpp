@@ -20,7 +20,7 @@ namespace gui {
 class dialog_in_system_programming_t : public dialog_thread_base_t {
 public:
     explicit dialog_in_system_programming_t(widget_factory_t* parent,
-                                            net::isp::clock_t& clock = net::isp::real_clock());
+                                            net::details::programming_clock_t& clock = net::details::steady_programming_clock());
     ~dialog_in_system_programming_t() override;
 
     void build_content(container_t& container) override;
@@ -41,7 +41,7 @@ private:
     void run(net::isp::options_t options);
     void set_status(const std::wstring& text);
 
-    net::isp::clock_t& clock_;
+    net::details::programming_clock_t& clock_;
     std::vector<net::serial_port_entry_t> ports_;
     combo_slot_t port_;
     combo_slot_t speed_;

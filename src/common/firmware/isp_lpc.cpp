@@ -94,7 +94,7 @@ packet_t packet_store_t::read_line(std::chrono::milliseconds timeout)
     packet_t bytes;
     bytes.append(kept_);
     kept_.clear();
-    const std::chrono::milliseconds start = clock_.now();
+    const std::uint64_t start = clock_.now_ms();
     bool extra_read = false;
     for (;;) {
         const auto terminator = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == '\r' || b == '\n'; });
@@ -112,7 +112,7 @@ packet_t packet_store_t::read_line(std::chrono::milliseconds timeout)
             line.append_bytes(bytes.data(), at);
             return line;
         }
-        if (clock_.now() - start >= timeout)
+        if (std::chrono::milliseconds(clock_.now_ms() - start) >= timeout)
             return packet_t();
         port_.read(bytes);
     }
@@ -252,7 +252,7 @@ void lpc_write_ram(packet_store_t& store, const std::uint8_t* bytes, std::size_t
 // ---- the transfer ----------------------------------------------------------------------------------
 
 bool program_lpc(const options_t& options, const progress_t& progress, const std::atomic<int>* cancel,
-                 run_state_t* state, clock_t& clock)
+                 run_state_t* state, details::programming_clock_t& clock)
 {
     const application_t& application = options.application ? *options.application : application_table[1];
     const chip_t& chip = *application.chip;

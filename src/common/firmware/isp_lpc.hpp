@@ -25,7 +25,7 @@ std::wstring lpc_code_name(int code);
 // Received bytes not consumed yet, and the port they come from.
 class packet_store_t {
 public:
-    packet_store_t(serial_port_t& port, clock_t& clock) : port_(port), clock_(clock) {}
+    packet_store_t(serial_port_t& port, details::programming_clock_t& clock) : port_(port), clock_(clock) {}
 
     // A command line: text written into it goes to the port with "\r\n" when it is destroyed.
     class packet_out_proxy_t : public packet_ostream_t {
@@ -49,7 +49,7 @@ public:
 
 private:
     serial_port_t& port_;
-    clock_t& clock_;
+    details::programming_clock_t& clock_;
     packet_t kept_;
 };
 
@@ -64,6 +64,6 @@ void lpc_write_ram(packet_store_t& store, const std::uint8_t* bytes, std::size_t
 
 // The whole transfer on the options' port (8N1). Returns false when cancelled.
 bool program_lpc(const options_t& options, const progress_t& progress, const std::atomic<int>* cancel,
-                 run_state_t* state = nullptr, clock_t& clock = real_clock());
+                 run_state_t* state = nullptr, details::programming_clock_t& clock = details::steady_programming_clock());
 
 } // namespace net::isp

@@ -20,15 +20,6 @@ constexpr std::uint8_t ack = 0x79;
 constexpr int ack_attempts = 4;
 constexpr std::size_t stm32_block = 256;
 
-class steady_clock_t : public clock_t {
-public:
-    std::chrono::milliseconds now() override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-    }
-    void sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
-};
-
 void write_packet(serial_port_t& port, const packet_t& packet)
 {
     port.write(packet.data(), packet.size());
@@ -58,26 +49,20 @@ options_t& get_options()
     return options;
 }
 
-clock_t& real_clock()
-{
-    static steady_clock_t clock;
-    return clock;
-}
-
 std::wstring incomplete_image_text()
 {
     return translate_string(
         L"The device may have been left with an incomplete firmware: run the update again before using it.");
 }
 
-void wait_ack(serial_port_t& port, clock_t& clock)
+void wait_ack(serial_port_t& port, details::programming_clock_t& clock)
 {
     for (int attempt = 0; attempt < ack_attempts; ++attempt) {
         packet_t reply;
         port.read(reply);
         if (std::find(reply.begin(), reply.end(), ack) != reply.end())
             return;
-        clock.sleep(std::chrono::milliseconds(1000));
+        clock.sleep_ms(1000);
     }
     doc::throw_document_exception(translate_string(L"No ack received"));
 }
@@ -101,7 +86,7 @@ void stm32_t::wait_ack_t::visit(packet_t& packet)
     packet.renew();
 }
 
-stm32_t::stm32_t(const options_t& options, clock_t& clock) : options_(options), clock_(clock)
+stm32_t::stm32_t(const options_t& options, details::programming_clock_t& clock) : options_(options), clock_(clock)
 {
     image_.open(to_utf8(options.file), std::ios::binary);
     if (!image_)

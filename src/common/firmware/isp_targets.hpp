@@ -19,6 +19,7 @@
 #include <string>
 
 #include "devtypes/packet.hpp"
+#include "programming/reply_queue.hpp"
 
 namespace net {
 
@@ -76,15 +77,6 @@ struct options_t {
 // The settings kept for the session (defaults on first use).
 options_t& get_options();
 
-// Waits and time-outs of a run.
-class clock_t {
-public:
-    virtual ~clock_t() = default;
-    virtual std::chrono::milliseconds now() = 0;
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
-};
-// The steady clock and real sleeps.
-clock_t& real_clock();
 
 // What a run did to the device: set once the first erase command went out, after which an
 // interrupted run may leave a half-written flash.
@@ -100,7 +92,7 @@ using progress_t = std::function<void(int remaining)>;
 
 // Waits for one acknowledgement (0x79): four reads, a second's pause after each miss, then
 // "No ack received". Any other byte (0x1F included) is a miss.
-void wait_ack(serial_port_t& port, clock_t& clock);
+void wait_ack(serial_port_t& port, details::programming_clock_t& clock);
 // The packet followed by the XOR of `seed` and its bytes.
 packet_t append_xor(std::uint8_t seed, const packet_t& packet);
 
@@ -111,18 +103,18 @@ public:
     // empties the packet for the next frame.
     class wait_ack_t : public ostream_visitor_t {
     public:
-        wait_ack_t(serial_port_t& port, clock_t& clock, std::uint8_t seed) : port_(port), clock_(clock), seed_(seed) {}
+        wait_ack_t(serial_port_t& port, details::programming_clock_t& clock, std::uint8_t seed) : port_(port), clock_(clock), seed_(seed) {}
         void visit(packet_t& packet) override;
 
     private:
         serial_port_t& port_;
-        clock_t& clock_;
+        details::programming_clock_t& clock_;
         std::uint8_t seed_;
     };
 
     // Throws "Cannot open file <path>", "Image too large!" (more than the chip's pages hold)
     // or the port's error.
-    explicit stm32_t(const options_t& options, clock_t& clock = real_clock());
+    explicit stm32_t(const options_t& options, details::programming_clock_t& clock = details::steady_programming_clock());
     ~stm32_t();
 
     // Sync, erase, the blocks, go. Returns false when cancelled: the blocks stop and no go
@@ -134,7 +126,7 @@ private:
     std::ifstream image_;
     std::uint64_t size_ = 0;
     options_t options_;
-    clock_t& clock_;
+    details::programming_clock_t& clock_;
 };
 
 } // namespace isp

@@ -4,24 +4,33 @@
 // silent device).
 #include <chrono>
 
-#include "firmware/isp_targets.hpp"
+#include "programming/reply_queue.hpp"
 
 namespace fwtest {
 
-class virtual_clock_t : public net::isp::clock_t {
+class virtual_clock_t : public net::details::programming_clock_t {
 public:
     explicit virtual_clock_t(std::chrono::milliseconds step = std::chrono::milliseconds(25)) : step_(step) {}
-    std::chrono::milliseconds now() override { return now_ += step_; }
-    void sleep(std::chrono::milliseconds d) override
+    std::uint64_t now_ms() override { return now_ += static_cast<std::uint64_t>(step_.count()); }
+    void sleep_ms(std::uint32_t ms) override
     {
-        slept += d;
-        now_ += d;
+        slept += std::chrono::milliseconds(ms);
+        now_ += ms;
+    }
+    // Nothing else moves the clock: the wait ends at its deadline unless `ready` already holds.
+    bool wait_until(std::unique_lock<std::mutex>&, std::condition_variable&, std::uint64_t deadline_ms,
+                    const std::function<bool()>& ready) override
+    {
+        if (ready())
+            return true;
+        now_ = std::max(now_, deadline_ms);
+        return ready();
     }
     std::chrono::milliseconds slept{0};
 
 private:
     std::chrono::milliseconds step_;
-    std::chrono::milliseconds now_{0};
+    std::uint64_t now_ = 0;
 };
 
 } // namespace fwtest
