@@ -236,7 +236,8 @@ usage  "help request without a display" -u DISPLAY
 ends   "test-prog on a node no gateway reaches" 1 "No gateway to plant!" 20 "--test-prog=Zefra/Single block Plant" "$plant"
 # The unattended runs whose device side is not part of this version end by themselves.
 ends   "test-prog naming no node of the plant" 1 "test-prog:" 5 --test-prog=Nobody "$plant"
-ends   "device-plant naming a plant type" 1 "device-plant:" 5 --device-plant=Tarn
+# "device-plant" makes its plant and stays in interactive use; without a device type the plant stays empty.
+runs   "device-plant naming a plant type, no device type" --device-plant=Tarn
 # An unattended run with nothing to work on says why and ends with 1.
 ends   "test-prog without a plant file" 1 "test-prog:" 5 --test-prog=Panel
 printf 'not a plant' >"$work/damaged.quor-zefra"

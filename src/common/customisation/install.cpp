@@ -15,6 +15,8 @@
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
 
+#include <cstdio>
+
 namespace plant {
 
 namespace {
@@ -27,9 +29,13 @@ void update_device_from_command_line(doc::document_t& document)
     doc::device_type_info_t* type = nullptr;
     if (doc::find_device_type(opt::device_type.value, factory) && factory)
         type = factory();
+    // Nothing names a device to make: the new plant stays empty and the program stays in
+    // interactive use, so the reason goes to the error output, not to a box in the way.
     if (!type) {
-        msg_box_t box(mb_ok_e);
-        box << format_t(translate(L"Unknown device type %1")) % opt::device_type.value;
+        const std::wstring text =
+            format_t(translate(L"device-plant: no device type \"%1\"; the new plant stays empty.")) % opt::device_type.value;
+        std::fprintf(stderr, "%s\n", to_utf8(text).c_str());
+        std::fflush(stderr);
         return;
     }
     vertex_handle_t vertex = nullptr;

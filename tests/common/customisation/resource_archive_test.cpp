@@ -306,12 +306,15 @@ TEST_F(resource_archive_test, the_device_plant_run_makes_the_device_and_sends_it
     });
     EXPECT_EQ(made_nodes, std::vector<std::wstring>{L"New device|4C0000AA"});
 
-    // An unknown type makes nothing and says so.
+    // An unknown type makes nothing and says so on the error output, with no box in the way.
     opt::device_type.value = L"no-such-type";
     boxes.clear();
     auto other = std::make_shared<document_t>();
+    testing::internal::CaptureStderr();
     gui::main_window_services().update_device_from_command_line(other);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Unknown device type no-such-type"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(said.find("device-plant: no device type \"no-such-type\""), std::string::npos) << said;
     EXPECT_EQ(other->plant_.num_vertices(), 0u);
 }
 
