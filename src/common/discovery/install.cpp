@@ -56,7 +56,7 @@ void install_discovery()
     services.import_serial_numbers = &import_serial_numbers;
     services.found_sound = [] { get_sounds().play_ding(); };
     // The device menu. "Firmware version", "Device recovery", "Install Graphics" and "Take the
-    // capsa" stay without action until their services are part of the program.
+    // capsa" are filled by the firmware and customisation layers when they install.
     services.set_can_id = [](doc::document_t& document, vertex_handle_t vertex) { net::set_can_id(document, vertex); };
     services.clear_password = [](doc::document_t& document, vertex_handle_t vertex) {
         net::clear_device_password(document, vertex);

@@ -21,6 +21,9 @@
 #include "programming/program_commands.hpp"
 #include "support/restore.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace io_test;
@@ -98,7 +101,13 @@ TEST_F(module_end_to_end, a_tsn08_module_takes_the_golden_values_in_32_byte_pack
         env, emulator, p.document, p.template at<plant::node_named_t>(p.module), p.module);
     EXPECT_NE(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
     EXPECT_EQ(taken(272), tsn08_golden);
-    const auto sizes = packet_sizes(272);
+    // The empty packet goes without waiting for an answer, so the run can end before the
+    // emulator has written it down: give the emulator a moment.
+    auto sizes = packet_sizes(272);
+    for (int wait = 0; wait < 200 && (sizes.empty() || sizes.back() != 0); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sizes = packet_sizes(272);
+    }
     ASSERT_GE(sizes.size(), 2u);
     EXPECT_EQ(sizes.back(), 0u) << "the empty packet ends the pool";
     for (std::size_t size : sizes)
