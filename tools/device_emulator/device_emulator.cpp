@@ -4,9 +4,12 @@
 //   device_emulator --pty [--<command> [value]]...
 //   device_emulator --tcp <port> [--tcp-address <a.b.c.d>] [--<command> [value]]...
 //   device_emulator --isp stm32|lpc
+//   device_emulator --corvane
 //
 // --isp serves a chip maker's boot loader on a pseudo-terminal (isp_bootloader.hpp) for
 // in-system programming; its one command, "stats", answers "ok flash <bytes> went <0|1>".
+// --corvane serves a Corvane panel's programming port (corvane_panel.hpp) on a pseudo-terminal;
+// "stats" answers "ok commands <count> bytes <count>", "refuse <n>" refuses the next n blocks.
 //
 // The firmware target of the firmware update comes with "firmware-target", "firmware-fault"
 // and "firmware-stats" (firmware_commands.hpp), on the command line or on standard input.
@@ -17,11 +20,13 @@
 // "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
 #include "emulator_core.hpp"
 #include "firmware_commands.hpp"
+#include "corvane_panel.hpp"
 #include "isp_bootloader.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -35,6 +40,7 @@ namespace {
 
 constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--tcp-address <a.b.c.d>]) [--<command> [value]]...\n"
                               "       device_emulator --isp stm32|lpc\n"
+                              "       device_emulator --corvane\n"
                               "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
                               "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device, tarn-silent-after,\n"
                               "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
@@ -133,6 +139,7 @@ int main(int argc, char** argv)
     bool pty = false;
     int port = -1;
     std::string isp;
+    bool corvane = false;
     std::string tcp_address = "127.0.0.1";
     emu::settings_t settings;
     std::vector<std::string> firmware_lines; // applied once the emulator is there
@@ -147,6 +154,10 @@ int main(int argc, char** argv)
             isp = line.size() > 4 ? line.substr(4) : std::string();
             if (isp != "stm32" && isp != "lpc")
                 return fail("--isp needs stm32 or lpc");
+        } else if (name == "corvane") {
+            corvane = line == "corvane";
+            if (!corvane)
+                return fail("--corvane takes no value");
         } else if (name == "pty") {
             pty = line == "pty";
             if (!pty)
@@ -185,6 +196,26 @@ int main(int argc, char** argv)
                 if (line != "stats")
                     return "error: unknown command";
                 return "ok flash " + std::to_string(chip.flash().size()) + " went " + (chip.went() ? "1" : "0");
+            }, signal_fd);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        ::close(signal_fd);
+        return 0;
+    }
+    if (corvane) {
+        try {
+            emu::corvane_panel_t panel;
+            answer(panel.open_pty());
+            run_commands([&panel](const std::string& line) -> std::string {
+                if (line == "stats")
+                    return "ok commands " + std::to_string(panel.commands().size()) + " bytes "
+                           + std::to_string(panel.memory().size());
+                if (line.rfind("refuse ", 0) == 0) {
+                    panel.set_refusals(std::atoi(line.c_str() + 7));
+                    return "ok";
+                }
+                return "error: unknown command";
             }, signal_fd);
         } catch (const std::exception& e) {
             return fail(e.what());
