@@ -30,6 +30,7 @@ namespace emu {
 struct version_answer_t {
     std::uint16_t status = 0;
     std::string text;
+    std::optional<std::uint8_t> length; // the length byte sent, when not the text's size
 };
 
 class version_device_t {
@@ -56,7 +57,7 @@ public:
         if (!found)
             return std::nullopt;
         layer3_bytes_t out{static_cast<std::uint8_t>(found->status), static_cast<std::uint8_t>(found->status >> 8),
-                           static_cast<std::uint8_t>(found->text.size())};
+                           found->length.value_or(static_cast<std::uint8_t>(found->text.size()))};
         out.insert(out.end(), found->text.begin(), found->text.end());
         return out;
     }

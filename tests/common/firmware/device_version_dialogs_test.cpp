@@ -69,6 +69,10 @@ TEST_F(device_version_dialogs, a_plim_device_is_asked_0x8003_and_its_answer_show
         // 45 is the module refusal only: for a device it is a status like any other.
         {"status 45 of a device", emu::version_answer_t{45, "2.0"}, L"Firmware version of Door is 2.0", {}},
         {"bytes as characters", emu::version_answer_t{0, "V\xE9"}, L"Firmware version of Door is V\u00E9", {}},
+        // The length byte decides: bytes past it are not part of the version, a short reply
+        // gives what came.
+        {"bytes past the length", emu::version_answer_t{0, "1.0XY", 3}, L"Firmware version of Door is 1.0", {}},
+        {"shorter than the length", emu::version_answer_t{0, "1.0", 9}, L"Firmware version of Door is 1.0", {}},
         {"silent", std::nullopt, L"Cannot contact node Door", {3000}},
     };
     for (const auto& row : rows) {
