@@ -394,6 +394,13 @@ TEST(module_emulator_program, the_program_plays_the_module_and_refuses_bad_lines
         {"graphics-stats module 9", "ok files 0 commands 0 switches 0 refused-starts 0"},
         {"graphics-module off", "ok"},
         {"graphics-stats module 9", "error: no graphics module"},
+        {"pool-stats", "error: no pool device"},
+        {"pool-device loud", "error: unknown form \"loud\""},
+        {"pool-device application", "ok"},
+        {"pool-memory 5 ABC", "error: pool-memory needs an address and hex bytes"},
+        {"pool-memory 5 ABCD", "ok"},
+        {"pool-item 0", "error: no item 0"},
+        {"pool-stats", "ok items 0 frames 0"},
     };
     for (const row_t& row : rows)
         EXPECT_EQ(process->command(row.line), row.answer) << row.line;
