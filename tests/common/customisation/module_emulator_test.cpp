@@ -217,11 +217,15 @@ TEST_F(module_emulator_test, a_panel_hands_each_frame_to_its_own_module_only)
     EXPECT_EQ(files[0].parameter, 0xAA);
     EXPECT_EQ(files[0].message, 1);
 
-    // A frame for a module the panel does not hold, and a bare command: no answer, and no
-    // echo of them either.
+    // A frame for a module the panel does not hold, one whose length byte does not match its
+    // size, and a bare command: no answer, and no echo of them either.
     const std::size_t before = emulator.stats().frames_sent;
     EXPECT_EQ(raw.ask(framed(5, abcd_start), 500ms), std::nullopt);
+    bytes_t longer = framed(6, abcd_start);
+    longer.push_back(0);
+    EXPECT_EQ(raw.ask(longer, 500ms), std::nullopt);
     EXPECT_EQ(raw.ask(abcd_start, 500ms), std::nullopt);
+    EXPECT_EQ(modules[0]->state().commands.size(), 0u);
     EXPECT_EQ(emulator.stats().frames_sent, before);
 }
 
