@@ -206,9 +206,10 @@ TEST_F(program_hooks_test, every_hook_is_installed_or_named_with_the_step_that_f
     for (const hook_row_t& row : program_hooks()) {
         const bool is = row.is_installed();
         // A fall-back row is the program's choice; a test may have set the hook meanwhile.
-        if (row.step >= 0)
+        if (row.step >= 0) {
             EXPECT_EQ(is, row.step == 0) << row.name << (is ? " is installed: its row says step " : " is not installed")
                                      << (is ? std::to_string(row.step) : std::string());
+        }
         EXPECT_TRUE(row.step <= 0 || (row.step >= 20 && row.step <= 28)) << row.name;
         if (!is)
             missing[row.step].push_back(row.name);
