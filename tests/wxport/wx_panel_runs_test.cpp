@@ -7,15 +7,17 @@
 //   it over SSH (the device emulator playing its TCP side), and its "progdata.bz2" holds a
 //   "ServerPlant.sql" with the plant's database, which loads into sqlite3;
 // - Device > Advanced > "Injection": the golden package "injection_pool.zip" goes through the
-//   send dialog to the device on the PC's serial port (the device emulator on a pty), which
-//   takes its items in order.
+//   send dialog to the device on the PC's serial port (the device emulator on a pty), found
+//   first with Device > Discovery, which takes its items in order.
 // Screenshots (printed paths) in the test output folder: "capsa_ip_panel_menu",
-// "capsa_discovery_window", "master_panel_programmed", "injection_send_dialog".
+// "capsa_discovery_window", "master_panel_programmed", "injection_device_found",
+// "injection_send_dialog".
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -118,11 +120,12 @@ void press(wxButton* button)
     button->Command(click);
 }
 
-wxTreeCtrl* tree_of(wxWindow* window)
+template <class W>
+W* child_of(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren())
-        if (auto* tree = dynamic_cast<wxTreeCtrl*>(child))
-            return tree;
+        if (auto* w = dynamic_cast<W*>(child))
+            return w;
     return nullptr;
 }
 
@@ -343,13 +346,12 @@ TEST_F(wx_ip_panel_run, take_the_capsa_on_an_ip_panel_in_the_main_window_sends_t
 
     // Chosen: the package dialog offers the archives; the package goes to the panel.
     dialogs_->answer = from_utf8(golden("ip_panel_capsa.zip"));
-    bool chosen = false;
+    std::function<void()> take;
     for (const doc::menu_entry_t& entry : entries)
-        if (entry.label == L"Take the capsa" && entry.enabled()) {
-            entry.action();
-            chosen = true;
-        }
-    ASSERT_TRUE(chosen);
+        if (entry.label == L"Take the capsa" && entry.enabled())
+            take = entry.action;
+    ASSERT_TRUE(take);
+    run_modal(take, {});
     print_shots();
     ASSERT_EQ(dialogs_->asked.size(), 1u);
     EXPECT_NE(dialogs_->asked[0].find(L".zip;*.tar;*.quor-capsa"), std::wstring::npos) << to_utf8(dialogs_->asked[0]);
@@ -380,7 +382,7 @@ TEST_F(wx_ip_panel_run, take_the_capsa_in_the_discovery_window_sends_the_package
             }
         } close{window};
         // The panel as the user finds it in the window's tree and right-clicks it.
-        wxTreeCtrl* tree = tree_of(window);
+        wxTreeCtrl* tree = child_of<wxTreeCtrl>(window);
         ASSERT_NE(tree, nullptr);
         const wxTreeItemId item = wxtest::find_tree_item(tree, tree->GetRootItem(), L"Entrance");
         ASSERT_TRUE(item.IsOk());
@@ -502,22 +504,72 @@ protected:
     std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
 };
 
-TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_on_the_serial_port)
+TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_serial_port)
 {
+    // Device > Discovery on the Plim plant: "Search" finds the device on the PC's port (the
+    // plant's panel "KLDV IP", 12345678), and "Stop" keeps it.
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/plim.quor-zefra")));
+    wxtest::take_duplicated_address_boxes();
+    wxtest::clear_messages();
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    std::vector<std::string> shots;
+    std::vector<std::string> listed;
+    choose_menu_entry(frame_, "Device", "Discovery", [&] {
+        wxDialog* window = nullptr;
+        ASSERT_TRUE(wxtest::run_until([&] { return (window = shown_dialog()) != nullptr; }, 10000));
+        wxtest::run_for(200);
+        struct close_t {
+            wxDialog* window;
+            ~close_t()
+            {
+                if (wxButton* close = button_of(window, "Close"))
+                    press(close);
+            }
+        } close{window};
+        wxButton* search = button_of(window, "Search");
+        ASSERT_NE(search, nullptr);
+        wxTheApp->CallAfter([window, &listed] {
+            wxDialog* searching = nullptr;
+            wxButton* stop = nullptr;
+            EXPECT_TRUE(wxtest::run_until(
+                [&] {
+                    searching = shown_dialog(window);
+                    stop = searching ? button_of(searching, "Stop") : nullptr;
+                    auto* list = searching ? child_of<wxListCtrl>(searching) : nullptr;
+                    return stop && stop->IsEnabled() && list && list->GetItemCount() >= 1;
+                },
+                20000));
+            if (auto* list = searching ? child_of<wxListCtrl>(searching) : nullptr)
+                for (long row = 0; row < list->GetItemCount(); ++row)
+                    listed.push_back((list->GetItemText(row, 0) + " " + list->GetItemText(row, 1)).ToStdString());
+            if (stop)
+                press(stop);
+        });
+        press(search);
+        wxtest::run_for(300);
+        if (auto* tree = child_of<wxTreeCtrl>(window))
+            tree->ExpandAll();
+        wxtest::run_for(100);
+        shots.push_back(wxtest::save_screenshot(window, "injection_device_found"));
+    });
+    EXPECT_EQ(listed, std::vector<std::string>{"KLDV IP 12345678"});
+
+    // Device > Advanced > "Injection": the package goes to that device.
     dialogs_->answer = from_utf8(golden("injection_pool.zip"));
-    std::string shot;
     bool closed_itself = false;
     choose_menu_entry(frame_, "Device", "Injection", [&] {
         wxDialog* window = nullptr;
         ASSERT_TRUE(wxtest::run_until([&] { return (window = shown_dialog()) != nullptr; }, 10000));
-        shot = wxtest::save_screenshot(window, "injection_send_dialog");
+        shots.push_back(wxtest::save_screenshot(window, "injection_send_dialog"));
         wxWeakRef<wxDialog> alive(window);
         closed_itself = wxtest::run_until([&] { return !alive || !alive->IsShown(); }, 30000);
         if (alive && alive->IsShown())
             if (wxButton* close = button_of(alive, "Close"))
                 press(close);
     });
-    std::printf("screenshot: %s\n", shot.c_str());
+    for (const std::string& shot : shots)
+        std::printf("screenshot: %s\n", shot.c_str());
     EXPECT_TRUE(closed_itself) << "the send dialog did not end by itself";
 
     // Erase, then the 100-byte image in 64-byte blocks at 4096.
@@ -536,6 +588,8 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_on_the_serial
     EXPECT_EQ(taken, expected);
     const auto shown = wxtest::messages();
     EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
+    document.reset();
+    window_->set_document(nullptr);
 }
 
 } // namespace wx_panel_runs_test
