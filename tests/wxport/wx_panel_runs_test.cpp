@@ -200,6 +200,19 @@ void choose_menu_entry(wxFrame* frame, const char* menu, const char* label, cons
         play);
 }
 
+// Device > Discovery: `use` runs with the discovery window once it shows; then "Close".
+void use_discovery_window(wxFrame* frame, const std::function<void(wxDialog*)>& use)
+{
+    choose_menu_entry(frame, "Device", "Discovery", [&] {
+        wxDialog* window = nullptr;
+        ASSERT_TRUE(wxtest::run_until([&] { return (window = shown_dialog()) != nullptr; }, 10000));
+        wxtest::run_for(300);
+        use(window);
+        if (wxButton* close = button_of(window, "Close"))
+            press(close);
+    });
+}
+
 // The action of a context-menu entry of the devices view (enabled), or an empty function.
 std::function<void()> devices_view_entry(doc::view_tree_t& view, vertex_handle_t vertex, const std::wstring& label)
 {
@@ -369,18 +382,7 @@ TEST_F(wx_ip_panel_run, take_the_capsa_in_the_discovery_window_sends_the_package
     dialogs_->answer = from_utf8(golden("ip_panel_capsa.zip"));
 
     bool taken = false;
-    choose_menu_entry(frame_, "Device", "Discovery", [&] {
-        wxDialog* window = nullptr;
-        ASSERT_TRUE(wxtest::run_until([&] { return (window = shown_dialog()) != nullptr; }, 10000));
-        wxtest::run_for(300);
-        struct close_t {
-            wxDialog* window;
-            ~close_t()
-            {
-                if (wxButton* close = button_of(window, "Close"))
-                    press(close);
-            }
-        } close{window};
+    use_discovery_window(frame_, [&](wxDialog* window) {
         // The panel as the user finds it in the window's tree and right-clicks it.
         wxTreeCtrl* tree = child_of<wxTreeCtrl>(window);
         ASSERT_NE(tree, nullptr);
@@ -515,18 +517,7 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_
     ASSERT_NE(document, nullptr);
     std::vector<std::string> shots;
     std::vector<std::string> listed;
-    choose_menu_entry(frame_, "Device", "Discovery", [&] {
-        wxDialog* window = nullptr;
-        ASSERT_TRUE(wxtest::run_until([&] { return (window = shown_dialog()) != nullptr; }, 10000));
-        wxtest::run_for(200);
-        struct close_t {
-            wxDialog* window;
-            ~close_t()
-            {
-                if (wxButton* close = button_of(window, "Close"))
-                    press(close);
-            }
-        } close{window};
+    use_discovery_window(frame_, [&](wxDialog* window) {
         wxButton* search = button_of(window, "Search");
         ASSERT_NE(search, nullptr);
         wxTheApp->CallAfter([window, &listed] {
