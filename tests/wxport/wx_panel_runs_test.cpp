@@ -165,15 +165,22 @@ vertex_handle_t find_named(const plant::plant_t& plant, const std::wstring& name
 }
 
 // Runs `start`, which may open modal windows, with `play` on the GUI thread meanwhile; a
-// watchdog ends any modal window still open after `seconds`.
+// watchdog ends the modal windows still open after `seconds`, the newest first, and again
+// every second while any is left (a window inside another one first).
 void run_modal(const std::function<void()>& start, const std::function<void()>& play, int seconds = 60)
 {
     wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [seconds](wxTimerEvent&) {
-        ADD_FAILURE() << "a window was still open after " << seconds << " s";
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(top); d && d->IsModal())
+    bool fired = false;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!fired)
+            ADD_FAILURE() << "a window was still open after " << seconds << " s";
+        fired = true;
+        for (auto top = wxTopLevelWindows.rbegin(); top != wxTopLevelWindows.rend(); ++top)
+            if (auto* d = dynamic_cast<wxDialog*>(*top); d && d->IsModal()) {
                 d->EndModal(99);
+                break;
+            }
+        watchdog.StartOnce(1000);
     });
     watchdog.StartOnce(seconds * 1000);
     if (play)
@@ -380,6 +387,7 @@ TEST_F(wx_ip_panel_run, take_the_capsa_in_the_discovery_window_sends_the_package
     auto document = open_ip_plant();
     ASSERT_NE(document, nullptr);
     dialogs_->answer = from_utf8(golden("ip_panel_capsa.zip"));
+    const bool saved_before = document->is_saved();
 
     bool taken = false;
     use_discovery_window(frame_, [&](wxDialog* window) {
@@ -404,6 +412,7 @@ TEST_F(wx_ip_panel_run, take_the_capsa_in_the_discovery_window_sends_the_package
     print_shots();
     EXPECT_TRUE(taken) << "no \"Take the capsa\" entry";
     expect_package_arrived();
+    EXPECT_EQ(document->is_saved(), saved_before) << "sending a package leaves the plant as it was";
     document.reset();
     window_->set_document(nullptr);
 }
