@@ -529,7 +529,7 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_
     use_discovery_window(frame_, [&](wxDialog* window) {
         wxButton* search = button_of(window, "Search");
         ASSERT_NE(search, nullptr);
-        wxTheApp->CallAfter([window, &listed] {
+        wxTheApp->CallAfter([window, &listed, &shots] {
             wxDialog* searching = nullptr;
             wxButton* stop = nullptr;
             EXPECT_TRUE(wxtest::run_until(
@@ -543,15 +543,16 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_
             if (auto* list = searching ? child_of<wxListCtrl>(searching) : nullptr)
                 for (long row = 0; row < list->GetItemCount(); ++row)
                     listed.push_back((list->GetItemText(row, 0) + " " + list->GetItemText(row, 1)).ToStdString());
+            if (searching) {
+                searching->Update();
+                wxtest::run_for(300);
+                shots.push_back(wxtest::save_screenshot(searching, "injection_device_found"));
+            }
             if (stop)
                 press(stop);
         });
         press(search);
         wxtest::run_for(300);
-        if (auto* tree = child_of<wxTreeCtrl>(window))
-            tree->ExpandAll();
-        wxtest::run_for(100);
-        shots.push_back(wxtest::save_screenshot(window, "injection_device_found"));
     });
     EXPECT_EQ(listed, std::vector<std::string>{"KLDV IP 12345678"});
 
