@@ -38,21 +38,6 @@ struct transfer_document_t : doc::document_t {
     std::wstring get_system_title() const override { return L"Customisation"; }
 };
 
-wxButton* button_labelled(wxWindow* window, const wxString& label)
-{
-    for (wxWindow* child : window->GetChildren())
-        if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label && b->IsShown())
-            return b;
-    return nullptr;
-}
-
-void press(wxButton* button)
-{
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->Command(click);
-}
-
 wxWindow* shown_dialog()
 {
     wxWindow* window = nullptr;
@@ -136,9 +121,9 @@ TEST(transfer_dialogs_wx, a_font_reaches_the_module_block_by_block)
         wxWindow* window = shown_dialog();
         ASSERT_NE(window, nullptr);
         dialogs->answer = font_path.wstring();
-        wxButton* pick = button_labelled(window, "Font");
+        wxButton* pick = wxtest::shown_button(window, "Font");
         ASSERT_NE(pick, nullptr);
-        press(pick);
+        wxtest::press(pick);
         // The exchange over the serial port, as the direct route runs it.
         ASSERT_TRUE(dialog.begin_transfer());
         dialog.start_exchange(net::make_framed_serial_protocol(port));
@@ -157,9 +142,9 @@ TEST(transfer_dialogs_wx, a_font_reaches_the_module_block_by_block)
             if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel().Contains("Update"))
                 status = text->GetLabel();
         shots.push_back(wxtest::save_screenshot(window, "font_transfer_done"));
-        wxButton* exit = button_labelled(window, "Exit");
+        wxButton* exit = wxtest::shown_button(window, "Exit");
         ASSERT_NE(exit, nullptr);
-        press(exit);
+        wxtest::press(exit);
     });
     dialog.show_modal();
     for (const auto& shot : shots)
@@ -205,9 +190,9 @@ TEST(transfer_dialogs_wx, the_language_audio_dialog_with_its_choices)
             const auto path = folder / (std::string(name) + ".wav");
             std::ofstream(path, std::ios::binary) << "RIFF";
             dialogs->answer = path.wstring();
-            wxButton* pick = button_labelled(window, name);
+            wxButton* pick = wxtest::shown_button(window, name);
             ASSERT_NE(pick, nullptr);
-            press(pick);
+            wxtest::press(pick);
         }
         ASSERT_NE(dialog.language_list.widget, nullptr);
         dialog.language_list->select(3);
@@ -217,7 +202,7 @@ TEST(transfer_dialogs_wx, the_language_audio_dialog_with_its_choices)
             if (auto* text = dynamic_cast<wxStaticText*>(child))
                 labels.push_back(text->GetLabel());
         shots.push_back(wxtest::save_screenshot(window, "language_audio_dialog"));
-        press(button_labelled(window, "Exit"));
+        wxtest::press(wxtest::shown_button(window, "Exit"));
     });
     dialog.show_modal();
     for (const auto& shot : shots)
