@@ -262,6 +262,7 @@ bool transfer_dialog_base_t::begin_transfer()
     }
     bool opened = false;
     bool oversize = false;
+    const std::wstring start_title = translate_string(t.start_title);
     {
         std::lock_guard lock(mutex);
         if (running)
@@ -270,7 +271,7 @@ bool transfer_dialog_base_t::begin_transfer()
             audio->message_step = 0;
             audio->message_index = 0;
         }
-        title = translate_string(t.start_title);
+        title = start_title;
         ticks_left = transfer_tick_budget;
         record_queue.clear();
         opened = open_source_locked(path, oversize);
@@ -289,7 +290,7 @@ bool transfer_dialog_base_t::begin_transfer()
         set_status_text(translate_string(t.oversize_text));
         return false;
     }
-    set_status_text(title);
+    set_status_text(start_title);
     return true;
 }
 

@@ -432,10 +432,12 @@ bool audio_transfer_dialog_t::open_message(int step)
     const std::wstring path = remembered_path(traits().files[static_cast<std::size_t>(step)].path);
     bool opened = false;
     bool oversize = false;
+    const std::wstring step_title =
+        translate_string(step == 1 ? L"Downloading open door message..." : L"Downloading call incoming message...");
     {
         std::lock_guard lock(mutex);
         message_index = step;
-        title = translate_string(step == 1 ? L"Downloading open door message..." : L"Downloading call incoming message...");
+        title = step_title;
         opened = open_source_locked(path, oversize);
         if (opened && oversize) {
             source.close();
@@ -446,7 +448,7 @@ bool audio_transfer_dialog_t::open_message(int step)
         report_unopened(path);
         return false;
     }
-    set_status_text(title);
+    set_status_text(step_title);
     return true;
 }
 
