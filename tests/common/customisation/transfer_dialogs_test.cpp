@@ -380,11 +380,17 @@ TEST_F(transfer_dialogs_test, update_without_a_language_asks_for_one_and_english
 TEST_F(transfer_dialogs_test, a_font_goes_framed_to_the_display_module_start_blocks_end)
 {
     gui::dialog_font_customization_t dialog(document, add_module(test::keyed_type<display_key>()), nullptr);
+    const std::uint32_t saved = document.get_saved_position();
+    const std::size_t undo = document.get_undo_list().size();
     peer->answer = acking(6);
     run(dialog, [&](window_t&) {
         gui::set_remembered_path(gui::remembered_path_e::font, write_file("abcd.bin", "ABCD"));
         ASSERT_TRUE(start_over_peer(dialog));
     });
+    // The plant is left as it was.
+    EXPECT_EQ(document.get_saved_position(), saved);
+    EXPECT_EQ(document.get_undo_list().size(), undo);
+    EXPECT_FALSE(document.has_open_transaction());
     EXPECT_EQ(peer->sent, (std::vector<std::string>{
                               "4D 00 0B 06 53 40 07 04 00 00 00 01 00 00",
                               "4D 00 0C 06 53 00 08 00 00 00 00 41 42 43 44",
