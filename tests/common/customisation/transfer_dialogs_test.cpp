@@ -534,6 +534,7 @@ TEST_F(transfer_dialogs_test, refusals_errors_and_end_replies_give_their_texts)
             const std::size_t sent = fresh->sent.size();
             fresh->reply(frame(6, ack(1)));
             dialog->on_tick();
+            dialog->finish_transfer(L"a second end");
             EXPECT_EQ(fresh->sent.size(), sent);
             EXPECT_EQ(dialog->status_text(), c.status);
         });
