@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -334,6 +335,21 @@ TEST_F(transfer_dialogs_test, pickers_fill_label_and_path_and_builds_empty_the_p
     ASSERT_EQ(dialogs->asked.size(), 1u);
     EXPECT_NE(dialogs->asked[0].find(L"Image files"), std::wstring::npos);
     EXPECT_NE(dialogs->asked[0].find(L".bmp"), std::wstring::npos);
+}
+
+TEST_F(transfer_dialogs_test, status_texts_from_other_threads_reach_the_label_on_the_gui_thread)
+{
+    gui::dialog_font_customization_t dialog(document, 1, nullptr);
+    run(dialog, [&](window_t& w) {
+        auto& status = w.label(L"Select font file");
+        std::thread reader([&] { dialog.set_status_text(L"from the reader"); });
+        reader.join();
+        // Kept at once, shown once the GUI thread runs its queue.
+        EXPECT_EQ(dialog.status_text(), L"from the reader");
+        EXPECT_EQ(status.text(), L"Select font file");
+        env.pump();
+        EXPECT_EQ(status.text(), L"from the reader");
+    });
 }
 
 TEST_F(transfer_dialogs_test, download_without_a_file_says_it_cannot_open_it_and_starts_nothing)
