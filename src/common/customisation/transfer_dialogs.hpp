@@ -25,7 +25,9 @@
 //   end          54 00 04 <Adler-32 started from 0, le32>
 //   reply        <code le16> xx <status>   83 acknowledges (status 0: start refused or
 //                                          block asked again), 45 device error,
-//                                          1 unsupported command
+//                                          1 unsupported command; after the end
+//                                          command 45, 1 and 83 with status 0 are
+//                                          failures, any other answer is success
 // An IP panel takes the same commands as records with id 77 ('M'): module byte (6 display,
 // 9 audio), then the command; the records go to the panel as one JSON message file.
 //
@@ -33,7 +35,7 @@
 // link's reader thread, the waits (mode switch, restart) on the dialog's worker. The
 // transfer state (ticks_left, bytes_sent, bytes_total, checksum, out_packet, link, source,
 // image_bytes, message_step, message_index) is guarded by `mutex`; nothing that sends on a
-// link, waits or shows a window runs with it held. Widgets change only on the GUI thread
+// link or shows a window runs with it held (pause_ms waits on it, released). Widgets change only on the GUI thread
 // (set_status_text posts there). A transfer ends exactly once, through finish_transfer;
 // "Update completed!" means success.
 #include "devtypes/packet.hpp"
