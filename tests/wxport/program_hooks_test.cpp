@@ -144,10 +144,10 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant::root_update_copy(), 0),
         // modular panels
         LZ_HOOK(plant::modular_program_services().program, 0),
-        LZ_HOOK(plant::module_customization_services().vocal_message, 28),
-        LZ_HOOK(plant::module_customization_services().language_audio, 28),
-        LZ_HOOK(plant::module_customization_services().font, 28),
-        LZ_HOOK(plant::module_customization_services().image, 28),
+        LZ_HOOK(plant::module_customization_services().vocal_message, 0),
+        LZ_HOOK(plant::module_customization_services().language_audio, 0),
+        LZ_HOOK(plant::module_customization_services().font, 0),
+        LZ_HOOK(plant::module_customization_services().image, 0),
         // panels
         LZ_HOOK(plant::translation_page_services().make_dialog, 0),
         LZ_HOOK(plant::sip_account_reservation(), 0),
@@ -230,8 +230,8 @@ struct later_entry_t {
 };
 const later_entry_t later_entries[] = {
     {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 0},
-    {L"Firmware version", 0},            {L"Install vocal message", 28},
-    {L"Update language", 28},            {L"Update Font", 28},        {L"Update image", 28},
+    {L"Firmware version", 0},            {L"Install vocal message", 0},
+    {L"Update language", 0},             {L"Update Font", 0},         {L"Update image", 0},
 };
 
 bool is_later(const std::wstring& label)
@@ -487,8 +487,8 @@ TEST_F(program_hooks_test, installing_a_later_hook_alone_enables_and_binds_its_e
     for (const auto& [label, keys] : walked.disabled)
         ADD_FAILURE() << to_utf8(label) << " stays disabled on " << narrow(keys);
     const std::set<std::string> called(calls.begin(), calls.end());
-    // "SIP Call..." comes with the IP plant types.
-    EXPECT_EQ(called, (std::set<std::string>{"vocal", "language", "font", "image"}));
+    // Every later entry is bound by the program's own hooks now: none was left disabled.
+    EXPECT_EQ(called, std::set<std::string>());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/transaction.hpp"
 #include "customisation/package_lists.hpp"
 #include "customisation/resource_archive.hpp"
+#include "customisation/transfer_dialogs.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "firmware/firmware_update.hpp"
 #include "programming/program_commands.hpp"
@@ -71,6 +72,7 @@ void install_customisation()
             update_device_from_command_line(*document);
     };
     resources::install_package_lists(); // the language names of the package lists
+    gui::install_transfer_dialogs();    // "Update Font", "Update image", "Update language", "Install vocal message"
 }
 
 } // namespace plant

@@ -15,6 +15,8 @@
 //   transfer_routes.cpp    start_download, wait_for_restart, reconnect, start_bus_link,
 //                          on_bus_link_reply, build_ip_transfer
 //   message_files.*        deliver_message_file, message_file_path, the JSON text
+//   transfer_routes_provisional.cpp   the direct serial route alone, until transfer_routes.cpp
+//                          lands (that change deletes it)
 //
 // Wire (numbers little-endian), payloads under the modular-bus frame 'M' 00 L code:
 //   mode switch  0F 00 00 00 00 00              ("pozz-zefra" modules only)
@@ -41,6 +43,7 @@
 #include "programming/program_dialog.hpp"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -143,13 +146,20 @@ public:
     // Registers the window's handlers and lays out the controls (heading, language list,
     // file rows, status line, buttons); then empties the remembered paths of the table.
     void build_content(container_t& container) override;
+    // The rows between the heading and the file rows (the language list); the base: none.
+    virtual void build_choices(container_t& container) {}
     // Status line: posted to the GUI thread; any thread. The last text is kept for tests.
     virtual void set_status_text(const std::wstring& text);
     // The picker of file row `row`: a chosen path goes into the row's label and its
     // remembered path; a cancelled picker changes nothing.
     void choose_file(std::size_t row);
-    // "Download" / "Update": opens the first file and runs start_download.
+    // "Download" / "Update": begin_transfer, then start_download.
     void start_transfer();
+    // The first half of start_transfer: the choices (check_choices), the size of every
+    // chosen file (over max_transfer_file: the oversize text), then the first file opened
+    // ("Cannot open file <path>" in a message box when it cannot be), title, ticks_left 20,
+    // the status line; true when a transfer now runs.
+    bool begin_transfer();
     // Starts the one-second tick that calls on_tick (GUI thread); nothing with a manual tick.
     void start_tick();
 
@@ -195,8 +205,9 @@ public:
     virtual void on_message_done();
     // Opens the file of message `step` (0 busy, 1 open door, 2 call incoming) for the
     // audio dialogs: message_index, title, `source`, bytes_total; a file that cannot be
-    // opened shows "Cannot open file <path>" in a message box and answers false. The base
-    // (font, image) only knows step 0 (already open).
+    // opened shows "Cannot open file <path>" in a message box and answers false; an opened
+    // one shows the title as status. Step 0 is the file start_transfer opened. The base
+    // (font, image) only knows step 0.
     virtual bool open_message(int step);
     // Messages of the dialog: 1, or 3 for the audio dialogs.
     int message_count() const { return static_cast<int>(traits().files.size()); }
@@ -233,6 +244,11 @@ public:
     // Copies up to `count` bytes of the data at offset bytes_sent into `into`; the count
     // read. The base reads `source`; the image dialog its converted bytes. `mutex` held.
     virtual std::size_t read_data(std::uint8_t* into, std::size_t count);
+
+    // ---- waits (worker thread) ----
+    // Waits `ms` on the clock; returns early with false once the transfer has ended or the
+    // dialog is closing (Exit does not wait out a 10-s pause).
+    bool pause_ms(std::uint32_t ms);
 
     // ---- tests ----
     void set_clock(net::details::programming_clock_t& clock) { clock_ = &clock; }
@@ -278,6 +294,12 @@ protected:
     void append_start_command_locked(net::packet_t& out) const;
     // Under `mutex`: the end command into `out`.
     void append_end_command_locked(net::packet_t& out) const;
+    // Stops the tick (posted to the GUI thread; any thread).
+    void stop_tick();
+    // Ends the transfer without a status, wakes a pause, waits for the worker, detaches and
+    // joins the links. Each dialog's destructor calls it first (replies must not reach a
+    // half-destroyed dialog); again: nothing.
+    void shut_down();
     // Detaches the reply channel from `stack` and waits for a delivery in progress on
     // another thread.
     static void release_link(std::shared_ptr<net::protocol_t> stack);
@@ -296,6 +318,8 @@ private:
     net::details::timed_t tick_;
     mutable std::mutex status_mutex_;
     std::wstring status_;
+    std::condition_variable pause_wake_; // with `mutex`
+    bool shut_ = false;                  // under `mutex`
 };
 
 // ---- the four dialogs ------------------------------------------------------------------
@@ -320,8 +344,9 @@ public:
     void choose_image_file() { choose_file(0); }
 
     // Converts the BMP in `source` (from its start) into the panel's one-bit image:
-    // image_bytes and bytes_total set; null (image_bytes emptied) when the file is refused,
-    // after finish_transfer("Unsupported bitmap format"). `mutex` held by the caller.
+    // image_bytes and bytes_total set; null (image_bytes emptied, bytes_total 0) when the
+    // file is refused; the start operations then end the transfer with "Unsupported bitmap
+    // format". `mutex` held by the caller.
     const std::vector<std::uint8_t>* convert_bitmap();
     // The conversion alone: the panel image of a BMP file's bytes; false when refused.
     static bool convert_bitmap_bytes(const std::string& file, std::vector<std::uint8_t>& image);
@@ -353,7 +378,7 @@ public:
     ~dialog_plate_language_audio_customization_t() override;
     const traits_t& traits() const override;
     start_fields_t start_fields() const override;
-    void build_content(container_t& container) override;
+    void build_choices(container_t& container) override;
     // The language list's handler: the chosen row becomes language_index; no row chosen
     // shows "Select one item from the drop-down menu" and answers false.
     bool on_language_selected();
