@@ -10,11 +10,15 @@
 //
 // The firmware target of the firmware update comes with "firmware-target", "firmware-fault"
 // and "firmware-stats" (firmware_commands.hpp), on the command line or on standard input.
+// The panel customisation's modules and video panel likewise with "graphics-module",
+// "graphics-fault", "graphics-stats", "graphics-file" and "video-sensor"
+// (customisation_commands.hpp).
 //
 // The first line written to standard output is the pseudo-terminal's slave path, or the TCP
 // port listened on (useful with port 0). Every line read from standard input afterwards is a
 // command (emulator_core.hpp lists them); each is answered with one line, "ok" or
 // "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
+#include "customisation_commands.hpp"
 #include "emulator_core.hpp"
 #include "firmware_commands.hpp"
 #include "isp_bootloader.hpp"
@@ -46,7 +50,9 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--t
                               "plim-password, plim-block, io-module, io-module-event, ossel, ossel-address, ossel-reply,\n"
                               "ossel-reject, ossel-reject-setting,\n"
                               "module-version, module-version-fault, module-version-release (see emulator_core.hpp),\n"
-                              "firmware-target, firmware-fault, firmware-stats (see firmware_commands.hpp)\n";
+                              "firmware-target, firmware-fault, firmware-stats (see firmware_commands.hpp),\n"
+                              "graphics-module, graphics-fault, graphics-stats, graphics-file, video-sensor\n"
+                              "(see customisation_commands.hpp)\n";
 
 int fail(const std::string& text)
 {
@@ -162,7 +168,7 @@ int main(int argc, char** argv)
             if (line.size() <= 12)
                 return fail("--tcp-address needs a local IPv4 address");
             tcp_address = line.substr(12);
-        } else if (name.rfind("firmware-", 0) == 0) {
+        } else if (name.rfind("firmware-", 0) == 0 || name.rfind("graphics-", 0) == 0 || name == "video-sensor") {
             firmware_lines.push_back(line);
         } else {
             std::string error;
@@ -197,18 +203,26 @@ int main(int argc, char** argv)
 
     std::unique_ptr<emu::emulator_t> emulator;
     std::unique_ptr<emu::firmware_commands_t> firmware;
+    std::unique_ptr<emu::customisation_commands_t> customisation;
     try {
         emulator = std::make_unique<emu::emulator_t>(settings);
         firmware = std::make_unique<emu::firmware_commands_t>(*emulator);
-        for (const std::string& line : firmware_lines)
-            if (const auto reply = firmware->command(line); !reply || reply->rfind("ok", 0) != 0)
+        customisation = std::make_unique<emu::customisation_commands_t>(*emulator);
+        for (const std::string& line : firmware_lines) {
+            auto reply = firmware->command(line);
+            if (!reply)
+                reply = customisation->command(line);
+            if (!reply || reply->rfind("ok", 0) != 0)
                 return fail(reply ? reply->substr(7) : "unknown command " + line);
+        }
         answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port), tcp_address)));
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    run_commands([&emulator, &firmware](const std::string& line) {
+    run_commands([&emulator, &firmware, &customisation](const std::string& line) {
         if (auto reply = firmware->command(line))
+            return *reply;
+        if (auto reply = customisation->command(line))
             return *reply;
         return emulator->command(line);
     }, signal_fd);

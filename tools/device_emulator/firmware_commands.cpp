@@ -10,7 +10,9 @@ namespace {
 
 using responder_t = emulator_t::responder_t;
 
-std::vector<std::string> split_words(std::string_view line)
+} // namespace
+
+std::vector<std::string> split_command_words(std::string_view line)
 {
     std::istringstream in{std::string(line)};
     std::vector<std::string> out;
@@ -19,25 +21,23 @@ std::vector<std::string> split_words(std::string_view line)
     return out;
 }
 
-std::optional<std::uint32_t> parse_identifier(const std::string& text)
+std::optional<std::uint32_t> parse_hex_identifier(const std::string& text)
 {
     if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
     return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
 }
 
-} // namespace
-
-// The target behind the Plim programming stack: application-programming data frames (14)
-// carry the transfer's commands after a 6-byte head, and its answers go back the same way.
-responder_t firmware_plim_route(firmware_target_t& target, std::uint32_t identifier, std::uint32_t address)
+// The device behind the Plim programming stack: application-programming data frames (14)
+// carry its payloads after a 6-byte head, and its answers go back the same way.
+responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address)
 {
     auto query = layer3_address_responder({{identifier, identifier, 8, address}});
-    auto programming = plim_programming_responder([&target](const layer3_bytes_t& body) -> std::optional<layer3_bytes_t> {
+    auto programming = plim_programming_responder([device](const layer3_bytes_t& body) -> std::optional<layer3_bytes_t> {
         if (body.size() < 6 || body[0] != 14)
             return std::nullopt;
         std::vector<net::packet_t> replies;
-        if (!target.answer(net::packet_t(body.data() + 6, static_cast<std::uint32_t>(body.size() - 6)), replies)
+        if (!device(net::packet_t(body.data() + 6, static_cast<std::uint32_t>(body.size() - 6)), replies)
             || replies.empty())
             return std::nullopt;
         const auto n = replies[0].size();
@@ -51,13 +51,13 @@ responder_t firmware_plim_route(firmware_target_t& target, std::uint32_t identif
 }
 
 // A Tarn panel's module: selector 5, the autotest prefix 91 33, both ways.
-responder_t firmware_autotest_route(firmware_target_t& target)
+responder_t autotest_module_route(payload_device_t device)
 {
-    return [&target](const net::packet_t& p, std::vector<net::packet_t>& replies) {
+    return [device](const net::packet_t& p, std::vector<net::packet_t>& replies) {
         if (p.size() < 4 || p[0] != 5 || p[1] != 0x91 || p[2] != 0x33)
             return false;
         std::vector<net::packet_t> inner;
-        if (!target.answer(net::packet_t(p.data() + 3, p.size() - 3), inner))
+        if (!device(net::packet_t(p.data() + 3, p.size() - 3), inner))
             return false;
         for (auto& r : inner) {
             net::packet_t out;
@@ -69,6 +69,17 @@ responder_t firmware_autotest_route(firmware_target_t& target)
     };
 }
 
+responder_t firmware_plim_route(firmware_target_t& target, std::uint32_t identifier, std::uint32_t address)
+{
+    return plim_module_route([&target](const net::packet_t& p, std::vector<net::packet_t>& r) { return target.answer(p, r); },
+                             identifier, address);
+}
+
+responder_t firmware_autotest_route(firmware_target_t& target)
+{
+    return autotest_module_route([&target](const net::packet_t& p, std::vector<net::packet_t>& r) { return target.answer(p, r); });
+}
+
 firmware_target_t* firmware_commands_t::target() const
 {
     std::lock_guard lock(mutex_);
@@ -77,7 +88,7 @@ firmware_target_t* firmware_commands_t::target() const
 
 std::optional<std::string> firmware_commands_t::command(std::string_view line)
 {
-    const std::vector<std::string> words = split_words(line);
+    const std::vector<std::string> words = split_command_words(line);
     if (words.empty())
         return std::nullopt;
     std::string error;
@@ -111,7 +122,7 @@ std::string firmware_commands_t::set_target(const std::vector<std::string>& word
     } else if (i < words.size() && words[i] == "plim") {
         if (i + 1 >= words.size())
             return "plim needs the device's identifier";
-        const auto id = parse_identifier(words[i + 1]);
+        const auto id = parse_hex_identifier(words[i + 1]);
         if (!id)
             return "bad identifier \"" + words[i + 1] + "\"";
         way = way_e::plim;

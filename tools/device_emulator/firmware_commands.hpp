@@ -35,10 +35,25 @@
 
 namespace emu {
 
-// The ways to a target, as emulator responders (see above): a Plim device or panel answering
-// for `identifier` with the layer-3 address `address`, and a Tarn panel's module.
+// A device behind a route: takes a payload (true) and puts its answers into `replies`.
+using payload_device_t = std::function<bool(const net::packet_t& payload, std::vector<net::packet_t>& replies)>;
+
+// The ways to a device, as emulator responders: a Plim device or panel answering the layer-3
+// address query for `identifier` with kind 8 and the layer-3 address `address`, the device
+// taking the payloads of application-programming data frames (14) in Plim programming frames
+// and answering the same way; and a Tarn panel's module on selector 5 behind the autotest
+// prefix 91 33, both ways (a payload the device does not take is left to the emulator).
+emulator_t::responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address);
+emulator_t::responder_t autotest_module_route(payload_device_t device);
+
+// The firmware target on those ways (see above).
 emulator_t::responder_t firmware_plim_route(firmware_target_t& target, std::uint32_t identifier, std::uint32_t address);
 emulator_t::responder_t firmware_autotest_route(firmware_target_t& target);
+
+// The blank-separated words of a command line.
+std::vector<std::string> split_command_words(std::string_view line);
+// An identifier as the plant writes it: 1 to 8 hexadecimal digits ("1A2B").
+std::optional<std::uint32_t> parse_hex_identifier(const std::string& text);
 
 // The emulator calls back into this object from its serving thread: stop or destroy the
 // emulator before this.
