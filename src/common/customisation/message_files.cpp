@@ -1,5 +1,7 @@
 #include "customisation/message_files.hpp"
 
+#include "customisation/transfer_dialogs.hpp"
+
 #include <fstream>
 
 #include "base/msg_box.hpp"
@@ -88,3 +90,30 @@ void deliver(const net::prog_pool_t& queue, const std::wstring& panel_address, c
 }
 
 } // namespace gui::message_file
+
+namespace gui {
+
+// ---- the dialogs' delivery (the thread of build_ip_transfer) --------------------------------
+
+void transfer_dialog_base_t::deliver_message_file(const std::wstring& text)
+{
+    net::prog_pool_t queue;
+    std::wstring address;
+    {
+        std::lock_guard lock(mutex);
+        queue = record_queue;
+        address = panel_address;
+    }
+    // The panel's file name; its folder is the setting of message_file::remote_folder.
+    const std::string remote_path = traits().remote_path;
+    message_file::deliver(queue, address, traits().local_file_name, remote_path.substr(remote_path.rfind('/') + 1));
+    finish_transfer(text);
+}
+
+std::wstring transfer_dialog_base_t::message_file_path(const std::wstring& file_name) const
+{
+    std::lock_guard lock(mutex);
+    return message_file::local_path(panel_address, file_name);
+}
+
+} // namespace gui
