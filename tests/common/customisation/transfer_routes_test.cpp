@@ -129,14 +129,16 @@ protected:
     // transfer's end; `ticks` one-second ticks are given meanwhile (a silent module).
     template <class D>
     outcome_t run(std::uint32_t vertex_id, std::vector<std::pair<remembered_path_e, std::wstring>> files,
-                  int ticks = 0)
+                  int ticks = 0, std::function<void(window_t&)> prepare = {})
     {
         outcome_t out;
         noting_clock_t clock;
         D dialog(document_, vertex_id, nullptr);
         dialog.set_clock(clock);
         dialog.set_manual_tick(true);
-        env_.on_modal([&](window_t&) {
+        env_.on_modal([&](window_t& w) {
+            if (prepare)
+                prepare(w);
             for (const auto& [which, path] : files)
                 gui::set_remembered_path(which, path);
             dialog.start_transfer();
@@ -296,7 +298,26 @@ TEST_F(transfer_routes_test, refusals_open_no_link)
                                                                    {remembered_path_e::vocal_call_incoming, L""}})
                   .status,
               L"You need to select an audio file for all messages");
+    const outcome_t language = run<gui::dialog_plate_language_audio_customization_t>(
+        audio,
+        {{remembered_path_e::language_busy, wav},
+         {remembered_path_e::language_open_door, L""},
+         {remembered_path_e::language_call_incoming, wav}},
+        0, [](window_t& w) { ASSERT_TRUE(w.combo_at(0).pick(3)); });
+    EXPECT_EQ(language.status, L"You need to select an audio file");
     EXPECT_EQ(document_.connects, 0);
+
+    // The plant's link cannot be opened: its text in a message box and as the end.
+    const std::wstring port = cfg::get_config()->port;
+    cfg::get_config()->port = from_utf8(files_) + L"/no-such-port";
+    const std::uint32_t display = module_under(L"plate-modzefra-a", kind_t(doc::kind_plim_e));
+    const std::wstring failed =
+        run<gui::dialog_font_customization_t>(display, {{remembered_path_e::font, file("f.bin", "F")}}).status;
+    cfg::get_config()->port = port;
+    EXPECT_NE(failed.find(L"no-such-port"), std::wstring::npos) << to_utf8(failed);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{failed});
+    EXPECT_EQ(document_.connects, 1);
+    document_.connects = 0;
     // Neither under an IP panel nor a modular item: a link, but nothing answers.
     EXPECT_EQ(run<gui::dialog_font_customization_t>(document_.plant_.get_vertex_id(odd),
                                                     {{remembered_path_e::font, file("f.bin", "F")}},
