@@ -236,7 +236,7 @@ void transfer_dialog_base_t::on_bus_link_reply(const net::packet_t& packet)
 
 void transfer_dialog_base_t::build_ip_transfer(std::shared_ptr<net::protocol_t>, std::uint32_t)
 {
-    if (!transfer_running())
+    if (!transfer_running() || is_closing())
         return;
     try {
         const module_place_t place = find_module(*document, node_key);

@@ -188,7 +188,8 @@ TEST_F(transfer_routes_test, font_reaches_the_display_module_on_each_route)
         switch (row.way) {
         case way_e::plim:
             emulator_->add_responder(emu::plim_module_route(panel.device(), panel_id, l3_address));
-            vertex = module_under(L"plate-modzefra-a", kind_t(doc::kind_plim_e));
+            // The kind decides, not the key: a Tarn panel's key with the Plim kind.
+            vertex = module_under(L"plate-modra-a", kind_t(doc::kind_plim_e));
             break;
         case way_e::autotest:
             emulator_->add_responder(emu::autotest_module_route(panel.device()));
