@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the toolkit port's GUI tests (the test main starts the toolkit and runs
 // the tests on the GUI thread, without a running main loop).
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -59,5 +60,21 @@ void install_program_services();
 
 // The folder of the test program (where "Graphics/menu/..." images are looked up).
 std::string program_folder();
+
+// The shown button with this label among the window's children; null when none.
+inline wxButton* shown_button(wxWindow* window, const wxString& label)
+{
+    for (wxWindow* child : window->GetChildren())
+        if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label && b->IsShown())
+            return b;
+    return nullptr;
+}
+// Clicks the button as the user would (its command event).
+inline void press(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->Command(click);
+}
 
 } // namespace wxtest

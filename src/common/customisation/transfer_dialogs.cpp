@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "devtypes/buildwizards.hpp"
 #include "devtypes/combo_handlers.hpp"
+#include "firmware/firmware_update.hpp"
 #include "gui/formatter.hpp"
 #include "link/protocol.hpp"
 #include "panel_catalogue/panel_menus.hpp"
@@ -137,7 +138,7 @@ void transfer_dialog_base_t::build_content(container_t& c)
 {
     const traits_t& t = traits();
     heading_label.caption = translate_string(t.heading);
-    c << heading_label << newline;
+    c << size(288, 12) << heading_label << newline;
     build_choices(c);
     const std::size_t rows = t.files.size();
     for (std::size_t i = 0; i < rows && i < file_buttons.size(); ++i) {
@@ -146,13 +147,14 @@ void transfer_dialog_base_t::build_content(container_t& c)
         c << size(101, 42) << mode(0) << file_buttons[i] << size(210, 42) << path_labels[i] << newline;
         file_buttons[i]->set_callback([this, i] { choose_file(i); });
     }
+    c << size(288, 2);
     add_separator_line(c);
     status_label.caption = translate_string(t.status_caption);
     {
         std::lock_guard lock(status_mutex_);
         status_ = status_label.caption;
     }
-    c << size(288, 39) << status_label << newline;
+    c << size(288, 39) << status_label << newline << size(288, 2);
     add_separator_line(c);
     start_button.caption = translate_string(t.start_button);
     exit_button.caption = translate_string(L"Exit");
@@ -203,8 +205,9 @@ void transfer_dialog_base_t::choose_file(std::size_t row)
         vfs::choose_file(true, vfs::make_file_filter(translate_string(r.filter_description), r.extension, true), std::wstring());
     if (path.empty())
         return;
+    // The label is narrow: a long path shows its ends (the file name stays whole).
     if (path_labels[row].widget)
-        path_labels[row]->set_text(path);
+        path_labels[row]->set_text(net::dialog_firmware_update_t::shorten_path(path, 24));
     set_remembered_path(r.path, path);
 }
 
