@@ -48,6 +48,14 @@ std::optional<std::string> customisation_commands_t::command(std::string_view li
         return file(words);
     else if (name == "video-sensor")
         error = set_sensor(words);
+    else if (name == "pool-device")
+        error = set_pool(words);
+    else if (name == "pool-memory")
+        error = pool_memory(words);
+    else if (name == "pool-stats")
+        return pool_stats(words);
+    else if (name == "pool-item")
+        return pool_item(words);
     else
         return std::nullopt;
     return error.empty() ? std::string("ok") : "error: " + error;
@@ -272,6 +280,82 @@ std::string customisation_commands_t::set_sensor(const std::vector<std::string>&
     return {};
 }
 
+std::string customisation_commands_t::set_pool(const std::vector<std::string>& words)
+{
+    using form_e = pool_device_t::form_e;
+    if (words.size() != 2)
+        return "pool-device needs bare, self-test, application or off";
+    std::unique_ptr<pool_device_t> device;
+    if (words[1] == "bare")
+        device = std::make_unique<pool_device_t>(form_e::bare);
+    else if (words[1] == "self-test")
+        device = std::make_unique<pool_device_t>(form_e::self_test);
+    else if (words[1] == "application")
+        device = std::make_unique<pool_device_t>(form_e::application);
+    else if (words[1] != "off")
+        return "unknown form \"" + words[1] + "\"";
+    if (device)
+        device->keep_memory(true);
+    {
+        std::lock_guard lock(mutex_);
+        pool_ = device.get();
+        if (device)
+            pools_.push_back(std::move(device));
+    }
+    install();
+    return {};
+}
+
+pool_device_t* customisation_commands_t::pool() const
+{
+    std::lock_guard lock(mutex_);
+    return pool_;
+}
+
+std::string customisation_commands_t::pool_memory(const std::vector<std::string>& words)
+{
+    pool_device_t* device = pool();
+    if (device == nullptr)
+        return "no pool device";
+    const auto address = words.size() == 3 ? parse_command_number(words[1]) : std::nullopt;
+    const std::string& text = words.size() == 3 ? words[2] : std::string();
+    if (!address || text.empty() || text.size() % 2 != 0
+        || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return "pool-memory needs an address and hex bytes";
+    pool_device_t::bytes_t bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    device->write_memory(*address, bytes);
+    return {};
+}
+
+std::string customisation_commands_t::pool_stats(const std::vector<std::string>& words) const
+{
+    pool_device_t* device = pool();
+    if (device == nullptr)
+        return "error: no pool device";
+    if (words.size() != 1)
+        return "error: pool-stats takes no value";
+    return "ok items " + std::to_string(device->items().size()) + " frames " + std::to_string(device->frames().size());
+}
+
+std::string customisation_commands_t::pool_item(const std::vector<std::string>& words) const
+{
+    pool_device_t* device = pool();
+    if (device == nullptr)
+        return "error: no pool device";
+    const auto index = words.size() == 2 ? parse_command_number(words[1]) : std::nullopt;
+    if (!index)
+        return "error: pool-item needs the item's index";
+    const auto items = device->items();
+    if (*index >= items.size())
+        return "error: no item " + words[1];
+    const auto& item = items[*index];
+    std::vector<std::uint8_t> bytes{std::uint8_t(item.id), std::uint8_t(item.id >> 8), std::uint8_t(item.bytes.size())};
+    bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
+    return "ok " + hex_of(bytes);
+}
+
 void customisation_commands_t::install()
 {
     std::lock_guard lock(mutex_);
@@ -285,10 +369,12 @@ bool customisation_commands_t::answer(const net::packet_t& request, std::vector<
 {
     std::vector<responder_t> routes;
     std::optional<std::string> sensor;
+    pool_device_t* pool = nullptr;
     {
         std::lock_guard lock(mutex_);
         routes = routes_;
         sensor = sensor_;
+        pool = pool_;
     }
     if (sensor && request.size() == 1 && request[0] == 8) {
         net::packet_t out;
@@ -301,7 +387,7 @@ bool customisation_commands_t::answer(const net::packet_t& request, std::vector<
     for (const responder_t& route : routes)
         if (route(request, replies))
             return true;
-    return false;
+    return pool != nullptr && pool->answer(request, replies);
 }
 
 } // namespace emu

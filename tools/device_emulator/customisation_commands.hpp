@@ -30,12 +30,25 @@
 //   video-sensor <name> | off
 //                            a video panel answering the service byte 8 with 00 09, the
 //                            sensor's name (no blanks, at most 32 characters) and 00
+//   pool-device bare | self-test | application | off
+//                            a panel taking program-pool items in that form (pool_device.hpp:
+//                            the serial port itself, selector 5 behind 91 33, or Plim
+//                            programming frames), answering each with an empty reply and
+//                            keeping a memory: write items (002E) store, erase items (402E)
+//                            blank, read items (802E) are answered with data from it
+//   pool-memory <address> <hex bytes>
+//                            stores bytes in its memory beforehand (read-back tests)
+//   pool-stats               "ok items <n> frames <n>": items taken, application open and
+//                            close frames taken
+//   pool-item <index>        "ok <hex>": that item (0 the first) as it came: id low byte
+//                            first, length, bytes
 //
-// A new "graphics-module" replaces the current modules; the emulator's other responders
+// A new "graphics-module" replaces the current modules, a new "pool-device" the pool panel; the emulator's other responders
 // stay. Numbers are decimal or 0x-prefixed hexadecimal; identifiers are hexadecimal as the
 // plant writes them (1A2B).
 #include "emulator_core.hpp"
 #include "graphics_module.hpp"
+#include "pool_device.hpp"
 
 #include <memory>
 #include <mutex>
@@ -57,6 +70,8 @@ public:
 
     // The modules of the current "graphics-module" (the pozz-zefra module alone), in order.
     std::vector<graphics_module_t*> modules() const;
+    // The current pool panel, or null.
+    pool_device_t* pool_panel() const { return pool(); }
 
 private:
     std::string set_modules(const std::vector<std::string>& words);
@@ -64,6 +79,11 @@ private:
     std::string stats(const std::vector<std::string>& words) const;
     std::string file(const std::vector<std::string>& words) const;
     std::string set_sensor(const std::vector<std::string>& words);
+    std::string set_pool(const std::vector<std::string>& words);
+    std::string pool_memory(const std::vector<std::string>& words);
+    std::string pool_stats(const std::vector<std::string>& words) const;
+    std::string pool_item(const std::vector<std::string>& words) const;
+    pool_device_t* pool() const;
     // The modules a "module <code>" tail names (all without one); empty with `error` set.
     std::vector<graphics_module_t*> chosen(const std::vector<std::string>& words, std::size_t from,
                                            std::string& error) const;
@@ -80,6 +100,8 @@ private:
     std::vector<std::unique_ptr<graphics_panel_t>> panels_;
     graphics_panel_t* current_ = nullptr; // guarded by mutex_
     std::optional<std::string> sensor_;  // guarded by mutex_
+    std::vector<std::unique_ptr<pool_device_t>> pools_; // every pool panel made, kept
+    pool_device_t* pool_ = nullptr;      // guarded by mutex_
 };
 
 } // namespace emu

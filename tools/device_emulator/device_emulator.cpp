@@ -11,8 +11,8 @@
 // The firmware target of the firmware update comes with "firmware-target", "firmware-fault"
 // and "firmware-stats" (firmware_commands.hpp), on the command line or on standard input.
 // The panel customisation's modules and video panel likewise with "graphics-module",
-// "graphics-fault", "graphics-stats", "graphics-file" and "video-sensor"
-// (customisation_commands.hpp).
+// "graphics-fault", "graphics-stats", "graphics-file" and "video-sensor", its pool panels
+// with "pool-device", "pool-memory", "pool-stats" and "pool-item" (customisation_commands.hpp).
 //
 // The first line written to standard output is the pseudo-terminal's slave path, or the TCP
 // port listened on (useful with port 0). Every line read from standard input afterwards is a
@@ -51,7 +51,8 @@ constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--t
                               "ossel-reject, ossel-reject-setting,\n"
                               "module-version, module-version-fault, module-version-release (see emulator_core.hpp),\n"
                               "firmware-target, firmware-fault, firmware-stats (see firmware_commands.hpp),\n"
-                              "graphics-module, graphics-fault, graphics-stats, graphics-file, video-sensor\n"
+                              "graphics-module, graphics-fault, graphics-stats, graphics-file, video-sensor,\n"
+                              "pool-device, pool-memory, pool-stats, pool-item\n"
                               "(see customisation_commands.hpp)\n";
 
 int fail(const std::string& text)
@@ -168,7 +169,8 @@ int main(int argc, char** argv)
             if (line.size() <= 12)
                 return fail("--tcp-address needs a local IPv4 address");
             tcp_address = line.substr(12);
-        } else if (name.rfind("firmware-", 0) == 0 || name.rfind("graphics-", 0) == 0 || name == "video-sensor") {
+        } else if (name.rfind("firmware-", 0) == 0 || name.rfind("graphics-", 0) == 0 || name == "video-sensor"
+                   || name.rfind("pool-", 0) == 0) {
             firmware_lines.push_back(line);
         } else {
             std::string error;

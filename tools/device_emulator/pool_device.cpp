@@ -10,6 +10,9 @@ constexpr std::uint8_t pool_selector_program = 1;
 constexpr std::uint8_t pool_selector_self_test = 5;
 constexpr std::uint8_t pool_self_test_mark[2] = {0x91, 0x33};
 constexpr std::uint16_t pool_frame_data = 14;
+constexpr std::uint16_t memory_write_id = 0x002E;
+constexpr std::uint16_t memory_erase_id = 0x402E;
+constexpr std::uint16_t memory_read_id = 0x802E;
 
 std::uint32_t pool_le32(const std::uint8_t* p)
 {
@@ -20,8 +23,9 @@ std::uint32_t pool_le32(const std::uint8_t* p)
 
 pool_device_t::bytes_t pool_device_t::data(const bytes_t& bytes)
 {
-    bytes_t out{46, 0, 0, 0, 0, 0, 0};
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    bytes_t out(7 + bytes.size(), 0);
+    out[0] = 46;
+    std::copy(bytes.begin(), bytes.end(), out.begin() + 7);
     return out;
 }
 
@@ -77,15 +81,76 @@ bool pool_device_t::answer(const net::packet_t& request, std::vector<net::packet
     item.at = std::chrono::steady_clock::now();
     items_.push_back(item);
     answer_t reply = otherwise_;
+    const std::optional<answer_t> from_memory = use_memory(item);
     auto script = scripts_.find(item.id);
     if (script != scripts_.end() && !script->second.empty()) {
         auto& used = used_[item.id];
         reply = script->second[std::min(used, script->second.size() - 1)];
         ++used;
+    } else if (from_memory) {
+        reply = *from_memory;
     }
     for (const auto& bytes : reply)
         replies.push_back(wrap(bytes));
     return true;
+}
+
+void pool_device_t::keep_memory(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_memory_ = on;
+}
+
+pool_device_t::bytes_t pool_device_t::memory(std::uint32_t address, std::size_t count) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_memory(address, count);
+}
+
+pool_device_t::bytes_t pool_device_t::read_memory(std::uint32_t address, std::size_t count) const
+{
+    bytes_t out(count, 0xFF);
+    for (auto at = memory_.lower_bound(address); at != memory_.end() && at->first - address < count; ++at)
+        out[at->first - address] = at->second;
+    return out;
+}
+
+void pool_device_t::write_memory(std::uint32_t address, const bytes_t& bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        store(static_cast<std::uint32_t>(address + i), bytes[i]);
+}
+
+void pool_device_t::store(std::uint32_t address, std::uint8_t byte)
+{
+    auto at = memory_.find(address);
+    if (at != memory_.end())
+        at->second = byte;
+    else if (memory_.size() < max_memory)
+        memory_.emplace(address, byte);
+}
+
+std::optional<pool_device_t::answer_t> pool_device_t::use_memory(const item_t& item)
+{
+    if (!keep_memory_ || item.bytes.size() < 4)
+        return std::nullopt;
+    const std::uint32_t address = pool_le32(item.bytes.data());
+    if (item.id == memory_write_id) {
+        for (std::size_t i = 4; i < item.bytes.size(); ++i)
+            store(static_cast<std::uint32_t>(address + i - 4), item.bytes[i]);
+        return std::nullopt;
+    }
+    if (item.id == memory_erase_id && item.bytes.size() == 8) {
+        const std::uint32_t end = pool_le32(item.bytes.data() + 4);
+        if (address < end)
+            memory_.erase(memory_.lower_bound(address), memory_.lower_bound(end));
+        return std::nullopt;
+    }
+    if (item.id == memory_read_id && item.bytes.size() == 5) {
+        return answer_t{data(read_memory(address, item.bytes[4]))};
+    }
+    return std::nullopt;
 }
 
 net::packet_t pool_device_t::wrap(const bytes_t& reply) const

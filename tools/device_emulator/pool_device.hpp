@@ -13,6 +13,13 @@
 //                carries the item; replies are 0E frames behind the same address (the Plim
 //                route)
 // A reply is {code (16 bits, low byte first), 0, payload}; an empty reply has no bytes.
+//
+// With keep_memory the device also keeps a memory, as a panel's resource memory: write items
+// 002E {address (32 bits), bytes} store the bytes, erase items 402E {first, end (32 bits
+// each)} blank [first, end), and read items 802E {address (32 bits), count (8 bits)} are
+// answered with data(the count bytes there; FF where nothing was stored), unless a script
+// answers them. The other items keep their scripted or usual answers. The memory holds at
+// most max_memory bytes; writes to further addresses are dropped.
 #include "devtypes/packet.hpp"
 
 #include <chrono>
@@ -30,6 +37,7 @@ public:
     using bytes_t = std::vector<std::uint8_t>;
     // The replies to one item, in order: none leaves the item unanswered.
     using answer_t = std::vector<bytes_t>;
+    static constexpr std::size_t max_memory = 4u << 20;
 
     // The replies of the pool protocol.
     static bytes_t empty() { return bytes_t{}; }
@@ -50,6 +58,12 @@ public:
     // The answer to items without a script (at start: an empty reply).
     void otherwise(answer_t answer);
 
+    // Keeps a memory (see above); off at start.
+    void keep_memory(bool on);
+    // `count` bytes of the memory from `address` (FF where nothing was stored), and a write.
+    bytes_t memory(std::uint32_t address, std::size_t count) const;
+    void write_memory(std::uint32_t address, const bytes_t& bytes);
+
     // Takes a frame in the device's form (true) and queues the answer; other frames are
     // left to the rest of the emulator (false).
     bool answer(const net::packet_t& request, std::vector<net::packet_t>& replies);
@@ -67,6 +81,10 @@ public:
 
 private:
     net::packet_t wrap(const bytes_t& reply) const;
+    // The memory's part in an item (under the lock): its answer when it answers the item.
+    std::optional<answer_t> use_memory(const item_t& item);
+    bytes_t read_memory(std::uint32_t address, std::size_t count) const;
+    void store(std::uint32_t address, std::uint8_t byte);
 
     const form_e form_;
     mutable std::mutex mutex_;
@@ -76,6 +94,8 @@ private:
     std::vector<item_t> items_;
     std::vector<bytes_t> frames_;
     bytes_t address_; // the layer-3 address of the last application frame
+    bool keep_memory_ = false;
+    std::map<std::uint32_t, std::uint8_t> memory_; // the bytes stored, by address
 };
 
 } // namespace emu

@@ -217,11 +217,15 @@ TEST_F(module_emulator_test, a_panel_hands_each_frame_to_its_own_module_only)
     EXPECT_EQ(files[0].parameter, 0xAA);
     EXPECT_EQ(files[0].message, 1);
 
-    // A frame for a module the panel does not hold, and a bare command: no answer, and no
-    // echo of them either.
+    // A frame for a module the panel does not hold, one whose length byte does not match its
+    // size, and a bare command: no answer, and no echo of them either.
     const std::size_t before = emulator.stats().frames_sent;
     EXPECT_EQ(raw.ask(framed(5, abcd_start), 500ms), std::nullopt);
+    bytes_t longer = framed(6, abcd_start);
+    longer.push_back(0);
+    EXPECT_EQ(raw.ask(longer, 500ms), std::nullopt);
     EXPECT_EQ(raw.ask(abcd_start, 500ms), std::nullopt);
+    EXPECT_EQ(modules[0]->state().commands.size(), 0u);
     EXPECT_EQ(emulator.stats().frames_sent, before);
 }
 
@@ -394,6 +398,13 @@ TEST(module_emulator_program, the_program_plays_the_module_and_refuses_bad_lines
         {"graphics-stats module 9", "ok files 0 commands 0 switches 0 refused-starts 0"},
         {"graphics-module off", "ok"},
         {"graphics-stats module 9", "error: no graphics module"},
+        {"pool-stats", "error: no pool device"},
+        {"pool-device loud", "error: unknown form \"loud\""},
+        {"pool-device application", "ok"},
+        {"pool-memory 5 ABC", "error: pool-memory needs an address and hex bytes"},
+        {"pool-memory 5 ABCD", "ok"},
+        {"pool-item 0", "error: no item 0"},
+        {"pool-stats", "ok items 0 frames 0"},
     };
     for (const row_t& row : rows)
         EXPECT_EQ(process->command(row.line), row.answer) << row.line;

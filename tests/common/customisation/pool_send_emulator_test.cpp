@@ -1,6 +1,7 @@
 // A package script through the program-pool sender and the send dialog to the device emulator
 // on a pseudo-terminal: the device takes the items in the script's order, the data it returns
-// lands in "flash-data", and "save" writes it into the common folder.
+// lands in "flash-data", and "save" writes it into the common folder; a device keeping a
+// memory answers the read-back with what the writes and an erase left there.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -50,6 +51,18 @@ protected:
         user_folders_fixture::TearDown();
     }
 
+    // The send dialog, once it has sent everything, is closed as the user does.
+    void close_send_dialog_when_done()
+    {
+        env.on_modal([this](window_t& w) {
+            ASSERT_TRUE(env.pump_until(
+                [&] { return w.is_ended() || w.nth(gui::headless::widget_kind_e::button_e, 0).text() == L"Close"; },
+                std::chrono::seconds(20)));
+            if (!w.is_ended())
+                w.button(L"Close").click();
+        });
+    }
+
     gui::headless::environment_t env;
     emu::emulator_t emulator;
     pool_device_t device{pool_device_t::form_e::bare};
@@ -66,13 +79,7 @@ TEST_F(pool_send_emulator_test, the_device_takes_the_items_in_order_and_save_wri
         package({{L"script.txt", "(erase 1 2)(flash 16 \"f.bin\" 8)(read 65536 4)"
                                  "(message \"sent\" (send \"go\"))(save \"flash.bin\")"},
                  {L"f.bin", "0123456789"}}));
-    env.on_modal([this](window_t& w) {
-        ASSERT_TRUE(env.pump_until(
-            [&] { return w.is_ended() || w.nth(gui::headless::widget_kind_e::button_e, 0).text() == L"Close"; },
-            std::chrono::seconds(20)));
-        if (!w.is_ended())
-            w.button(L"Close").click();
-    });
+    close_send_dialog_when_done();
     std::vector<std::wstring> shown;
     auto saved = gui::set_message_box_hook([&](int style, const std::wstring& text, const std::wstring&) {
         shown.push_back(text + L" " + std::to_wstring(style & (mb_ok_e | mb_cancel_e)));
@@ -103,6 +110,31 @@ TEST_F(pool_send_emulator_test, the_device_takes_the_items_in_order_and_save_wri
               std::string(reinterpret_cast<const char*>(data.data()), data.size()));
     EXPECT_EQ(hex(data.data(), data.size()), "DE AD BE EF");
     EXPECT_TRUE(sender.pool().values_.empty());
+}
+
+TEST_F(pool_send_emulator_test, a_device_keeping_a_memory_reads_back_what_was_written)
+{
+    device.keep_memory(true);
+    device.write_memory(26, {0x5A, 0x5A});
+    gui::parser_prog_pool_t sender(&document, 0,
+                                   package({{L"script.txt", "(flash 16 \"f.bin\" 8)(erase 20 22)(read 14 14)"
+                                                            "(send \"go\")(save \"flash.bin\")"},
+                                            {L"f.bin", "0123456789"}}));
+    close_send_dialog_when_done();
+    std::string error;
+    try {
+        sender.cmd_file(L"script.txt", 0);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(device.ids(), (std::vector<std::uint16_t>{0x002E, 0x002E, 0x402E, 0x802E}));
+    // Bytes 20 and 21 erased, 26 and 27 stored beforehand, 14, 15 never written.
+    const std::string expected = "\xFF\xFF" "0123" "\xFF\xFF" "6789" "\x5A\x5A";
+    net::packet_t data;
+    ASSERT_TRUE(document.find_cache_data(resources::flash_data_name, data));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data()), data.size()), expected);
+    EXPECT_EQ(shell_test::read_bytes(to_utf8(vfs::get_common_config_folder()) + "/flash.bin"), expected);
 }
 
 } // namespace

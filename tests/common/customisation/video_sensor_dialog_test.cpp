@@ -1,6 +1,6 @@
 // The sensor dialog against the device emulator on a pseudo-terminal: the panel that answers
-// the service byte 8 names its sensor and the dialog closes itself; another reply, another
-// device or a Plim panel leave the name empty.
+// the service byte 8 names its sensor (as a rule, and as the emulated video panel) and the
+// dialog closes itself; another reply, another device or a Plim panel leave the name empty.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -12,6 +12,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "customisation/video_sensor.hpp"
+#include "customisation_commands.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
 #include "link/error_detail.hpp"
@@ -87,6 +88,19 @@ TEST_F(video_sensor_dialog_test, the_panel_names_its_sensor_and_the_dialog_close
     show(dialog, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(dialog.get_sensor_version(), L"OV7725");
+}
+
+TEST_F(video_sensor_dialog_test, the_emulated_video_panel_names_its_sensor)
+{
+    emu::customisation_commands_t commands(emulator);
+    ASSERT_EQ(commands.command("video-sensor MT9V13"), std::optional<std::string>("ok"));
+    plant::node_physical_t* node = add_panel(L"1A2B3C4D", test::keyed_type<video_key>());
+    net::dialog_read_video_sensor_version_t dialog(document, nullptr, node, vertex);
+    bool closed = false;
+    show(dialog, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dialog.get_sensor_version(), L"MT9V13");
+    emulator.stop(); // before the commands' responder goes
 }
 
 TEST_F(video_sensor_dialog_test, no_name_from_another_reply_another_device_or_a_plim_panel)
