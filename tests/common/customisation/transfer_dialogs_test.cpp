@@ -57,6 +57,12 @@ public:
             if (auto reply = answer(bytes_t(packet.data(), packet.data() + packet.size())))
                 pending.push_back(*reply);
     }
+    void set_upper(std::unique_ptr<net::channel_t> channel) override
+    {
+        upper_installed = channel != nullptr;
+        protocol_base_t::set_upper(std::move(channel));
+    }
+    using protocol_base_t::set_upper;
     void reply(const bytes_t& bytes) { send_upper(net::packet_t(bytes.data(), static_cast<std::uint32_t>(bytes.size()))); }
     // Delivers the queued replies (and those they cause) until none is left.
     void run()
@@ -71,6 +77,7 @@ public:
     std::function<std::optional<bytes_t>(const bytes_t&)> answer;
     std::deque<bytes_t> pending;
     std::vector<std::string> sent;
+    bool upper_installed = false;
 };
 
 // A module frame of `code` around `payload`.
@@ -346,8 +353,13 @@ TEST_F(transfer_dialogs_test, update_without_a_language_asks_for_one_and_english
     gui::dialog_plate_language_audio_customization_t dialog(document, key, nullptr);
     run(dialog, [&](window_t& w) {
         gui::set_remembered_path(gui::remembered_path_e::language_busy, write_file("busy.wav", "WAVE"));
+        gui::set_remembered_path(gui::remembered_path_e::language_open_door, write_file("door.wav", "WAVE"));
+        gui::set_remembered_path(gui::remembered_path_e::language_call_incoming, write_file("call.wav", "WAVE"));
         w.button(L"Update").click();
+        env.pump();
+        // Nothing started: no file opened, no route tried, the status untouched.
         EXPECT_FALSE(dialog.transfer_running());
+        EXPECT_EQ(dialog.status_text(), L"Select audio files");
         ASSERT_EQ(env.messages().size(), 1u);
         EXPECT_EQ(env.messages()[0].text, L"Select one item from the drop-down menu");
 
@@ -530,13 +542,20 @@ TEST_F(transfer_dialogs_test, a_block_asked_again_is_resent_until_the_ticks_run_
         ASSERT_TRUE(dialog.begin_transfer());
         dialog.start_graphics_transfer(peer);
         peer->reply(frame(6, ack(1))); // start taken: block 1
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
+            for (int t = 0; t < 5; ++t)
+                dialog.on_tick();
             peer->reply(frame(6, ack(0))); // asked again
+        }
         ASSERT_EQ(peer->sent.size(), 5u);
         for (int i = 2; i < 5; ++i)
             EXPECT_EQ(peer->sent[i], peer->sent[1]);
         // The repeats do not renew the budget: 20 ticks after the last acknowledgement.
-        expect_time_out_at_twentieth_tick(dialog);
+        for (int t = 0; t < 4; ++t)
+            dialog.on_tick();
+        EXPECT_TRUE(dialog.transfer_running());
+        dialog.on_tick();
+        EXPECT_FALSE(dialog.transfer_running());
     });
     EXPECT_EQ(dialog.status_text(), L"Connection timed out");
 }
@@ -547,9 +566,13 @@ TEST_F(transfer_dialogs_test, a_silent_module_times_out_after_twenty_ticks_and_a
     run(dialog, [&](window_t&) {
         gui::set_remembered_path(gui::remembered_path_e::font, write_file("f.bin", std::string(70, 'x')));
         ASSERT_TRUE(dialog.begin_transfer());
+        // The panel takes a while to report: the link, once made, has its own 20 ticks.
+        for (int i = 0; i < 10; ++i)
+            dialog.on_tick();
         dialog.start_graphics_transfer(peer);
         for (int i = 0; i < 15; ++i)
             dialog.on_tick();
+        ASSERT_TRUE(dialog.transfer_running());
         peer->reply(frame(6, ack(1)));
         expect_time_out_at_twentieth_tick(dialog);
     });
@@ -837,21 +860,22 @@ TEST_F(transfer_dialogs_test, audio_records_begin_with_module_nine)
 
 TEST_F(transfer_dialogs_test, exit_during_a_transfer_detaches_the_dialog_from_its_link)
 {
-    std::shared_ptr<net::protocol_t> link;
     {
-        gui::dialog_font_customization_t dialog(document, add_module(test::keyed_type<display_key>()), nullptr);
+        // An unframed module: the dialog's reply channel sits on the peer itself.
+        gui::dialog_font_customization_t dialog(document, add_module(test::keyed_type<other_key>()), nullptr);
         run(dialog, [&](window_t&) {
             gui::set_remembered_path(gui::remembered_path_e::font, write_file("f.bin", std::string(100, 'x')));
             ASSERT_TRUE(dialog.begin_transfer());
             dialog.start_graphics_transfer(peer);
-            peer->reply(frame(6, ack(1)));
-            link = dialog.current_link();
+            peer->reply(ack(1));
+            EXPECT_TRUE(peer->upper_installed);
+            EXPECT_TRUE(dialog.transfer_running());
         });
-        ASSERT_TRUE(link);
     }
-    // The dialog is gone: a late reply stops at the graphics layer.
+    // The dialog is gone and took its channel with it: a late reply goes nowhere.
+    EXPECT_FALSE(peer->upper_installed);
     const std::size_t sent = peer->sent.size();
-    peer->reply(frame(6, ack(1)));
+    peer->reply(ack(1));
     EXPECT_EQ(peer->sent.size(), sent);
 }
 
