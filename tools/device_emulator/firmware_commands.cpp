@@ -30,9 +30,10 @@ std::optional<std::uint32_t> parse_hex_identifier(const std::string& text)
 
 // The device behind the Plim programming stack: application-programming data frames (14)
 // carry its payloads after a 6-byte head, and its answers go back the same way.
-responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address)
+responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address,
+                              std::shared_ptr<layer3_journal_t> journal)
 {
-    auto query = layer3_address_responder({{identifier, identifier, 8, address}});
+    auto query = layer3_address_responder({{identifier, identifier, 8, address}}, journal);
     auto programming = plim_programming_responder([device](const layer3_bytes_t& body) -> std::optional<layer3_bytes_t> {
         if (body.size() < 6 || body[0] != 14)
             return std::nullopt;
@@ -44,7 +45,7 @@ responder_t plim_module_route(payload_device_t device, std::uint32_t identifier,
         layer3_bytes_t out{14, 0, std::uint8_t(n), std::uint8_t(n >> 8), 0, 0};
         out.insert(out.end(), replies[0].begin(), replies[0].end());
         return out;
-    });
+    }, journal);
     return [query, programming](const net::packet_t& request, std::vector<net::packet_t>& replies) {
         return query(request, replies) || programming(request, replies);
     };

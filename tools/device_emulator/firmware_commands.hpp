@@ -24,6 +24,7 @@
 // hexadecimal; identifiers are hexadecimal as the plant writes them (1A2B).
 #include "emulator_core.hpp"
 #include "firmware_target.hpp"
+#include "layer3_device.hpp"
 
 #include <functional>
 #include <memory>
@@ -43,7 +44,9 @@ using payload_device_t = std::function<bool(const net::packet_t& payload, std::v
 // taking the payloads of application-programming data frames (14) in Plim programming frames
 // and answering the same way; and a Tarn panel's module on selector 5 behind the autotest
 // prefix 91 33, both ways (a payload the device does not take is left to the emulator).
-emulator_t::responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address);
+// `journal` (layer3_device.hpp) receives the address queries and Plim programming requests.
+emulator_t::responder_t plim_module_route(payload_device_t device, std::uint32_t identifier, std::uint32_t address,
+                                          std::shared_ptr<layer3_journal_t> journal = {});
 emulator_t::responder_t autotest_module_route(payload_device_t device);
 
 // The firmware target on those ways (see above).

@@ -23,7 +23,9 @@
 //                the panel with identifier 1A2B answers the MAC query (10 2B 1A 00 ...) with
 //                kind 8 and layer-3 address 0x55, then takes the application-programming data
 //                frames of the Plim programming stack (selector 1) and hands their payloads,
-//                'M' frames, to the module of the frame's code (firmware_commands.hpp).
+//                'M' frames, to the module of the frame's code (firmware_commands.hpp); a
+//                layer3_journal_t given as a fourth argument keeps the MAC queries
+//                (00 <MAC address> 10 2B 1A 00 00 00 00 00) and Plim programming requests.
 //   Tarn panel   the same panel on the autotest route (selector 5, prefix 91 33):
 //                  emulator.add_responder(emu::autotest_module_route(panel.device()));
 //   direct       a module with code 0 on the framed serial link itself (the emulator's pty

@@ -196,6 +196,21 @@ TEST_F(module_emulator_test, a_font_reaches_the_display_module_on_each_route)
         talker.stack.reset();
         link.reset();
     }
+
+    // The Plim route in-process, keeping the MAC query it was asked.
+    auto journal = std::make_shared<emu::layer3_journal_t>();
+    emu::graphics_panel_t panel;
+    panel.add({.module_code = 6});
+    ASSERT_EQ(commands.command("graphics-module off"), std::optional<std::string>("ok"));
+    emulator.add_responder(emu::plim_module_route(panel.device(), panel_id, l3_address, journal));
+    talker_t talker;
+    talker.attach(plim_stack(6));
+    ASSERT_TRUE(talker.stack);
+    EXPECT_EQ(talker.ask(abcd_start), std::optional<bytes_t>(ack));
+    ASSERT_FALSE(journal->seen().empty());
+    EXPECT_EQ(journal->seen()[0], (bytes_t{0x00, 0x03, 0x02, 0x01, 0x00, 0x10, 0x2B, 0x1A, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(panel.module(6)->state().files.size(), 1u);
+    emulator.stop(); // before the panel goes
 }
 
 TEST_F(module_emulator_test, a_panel_hands_each_frame_to_its_own_module_only)
