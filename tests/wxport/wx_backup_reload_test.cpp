@@ -310,8 +310,9 @@ TEST_F(wx_backup_reload, a_reload_that_reads_no_plant_keeps_the_open_plant_and_i
         EXPECT_EQ(frame_->GetTitle(), caption);
         if (row.user == user_e::stop_search && told.empty())
             told = frame_->GetStatusBar()->GetStatusText(1).ToStdWstring();
-        if (*row.message)
+        if (*row.message) {
             EXPECT_NE(told.find(row.message), std::wstring::npos) << to_utf8(told);
+        }
         if (!shot.empty())
             std::printf("screenshot: %s\n", shot.c_str());
     }

@@ -30,7 +30,7 @@ namespace emu {
 struct version_answer_t {
     std::uint16_t status = 0;
     std::string text;
-    std::optional<std::uint8_t> length; // the length byte sent, when not the text's size
+    std::optional<std::uint8_t> length = std::nullopt; // the length byte sent, when not the text's size
 };
 
 class version_device_t {

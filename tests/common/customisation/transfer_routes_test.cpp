@@ -209,11 +209,13 @@ TEST_F(transfer_routes_test, font_reaches_the_display_module_on_each_route)
         EXPECT_EQ(state.commands[2].frame, frame ? framed(6, abcd_end) : abcd_end);
         ASSERT_EQ(state.files.size(), 1u);
         EXPECT_TRUE(state.files[0].good);
-        if (row.way == way_e::plim) // the MAC query for the panel's identifier, on selector 0
+        if (row.way == way_e::plim) { // the MAC query for the panel's identifier, on selector 0
             EXPECT_TRUE(saw({0x00, 0x03, 0x02, 0x01, 0x00, 0x10, 0x2B, 0x1A, 0x00, 0x00, 0x00, 0x00, 0x00}));
-        if (row.way == way_e::autotest)
+        }
+        if (row.way == way_e::autotest) {
             EXPECT_TRUE(saw({0x05, 0x91, 0x33, 0x4D, 0x00, 0x0B, 0x06, 0x53, 0x40, 0x07, 0x04, 0x00, 0x00, 0x00, 0x01,
                              0x00, 0x00}));
+        }
     }
     // Nothing here changes the plant.
     EXPECT_TRUE(document_.is_saved());
