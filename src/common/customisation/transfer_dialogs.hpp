@@ -15,8 +15,6 @@
 //   transfer_routes.cpp    start_download, wait_for_restart, reconnect, start_bus_link,
 //                          on_bus_link_reply, build_ip_transfer
 //   message_files.*        deliver_message_file, message_file_path, the JSON text
-//   transfer_routes_provisional.cpp   the direct serial route alone, until transfer_routes.cpp
-//                          lands (that change deletes it)
 //
 // Wire (numbers little-endian), payloads under the modular-bus frame 'M' 00 L code:
 //   mode switch  0F 00 00 00 00 00              ("pozz-zefra" modules only)
