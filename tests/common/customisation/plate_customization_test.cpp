@@ -306,14 +306,21 @@ TEST_F(plate_customization_test, vocal_messages_take_the_text_messages_along_and
         EXPECT_TRUE(text.is_checked());
         EXPECT_TRUE(text.enabled());
 
-        // Text messages without a text package; then vocal with a text package only.
+        // Text messages without a text package; vocal messages with a vocal package only.
         w.button_at(1).click();
-        ASSERT_TRUE(w.combo_at(2).pick(L"Deutsch"));
+        ASSERT_TRUE(w.combo_at(1).pick(L"German"));
         ASSERT_TRUE(vocal.toggle());
         w.button_at(1).click();
     });
-    EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You must select the appropriate resources to download",
-                                                          L"You must select the appropriate resources to download"}));
+    EXPECT_EQ(dialog_t::remembered_selections().vocal_package, L"de");
+    // And with a text package only.
+    dialog_t::remembered_selections() = {L"", L"", gui::default_entry_text()};
+    open([&](window_t& w) {
+        ASSERT_TRUE(w.combo_at(2).pick(L"Deutsch"));
+        ASSERT_TRUE(w.checkbox(L"Vocal messages").toggle());
+        w.button_at(1).click();
+    });
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>(3, L"You must select the appropriate resources to download"));
     EXPECT_TRUE(device_.items().empty());
     // The bottom "Download" and "Exit" remember the choices for the next opening.
     EXPECT_EQ(dialog_t::remembered_selections().text_package, L"de");

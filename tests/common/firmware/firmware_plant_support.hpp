@@ -2,6 +2,7 @@
 // Helpers of the firmware update's tests on plants: the file name a node's firmware follows,
 // and the emulator set up to play the panel of a plant's display module.
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
