@@ -34,38 +34,17 @@
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "block_window_fixture.hpp"
+#include "common/customisation/resource_files.hpp"
 #include "wx_page_support.hpp"
 
 namespace {
 
 constexpr std::uint32_t vrel_identifier = 0x061234; // family 6: "plate_vrel_a"
 
-void vrel_put_le(std::string& s, std::size_t at, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
-}
-
 // A 128 x 48 24-bit BMP: a dark left half.
 std::string vrel_logo()
 {
-    const std::size_t row = 128 * 3;
-    std::string s(54 + row * 48, char(0xFF));
-    s.replace(0, 2, "BM");
-    vrel_put_le(s, 2, std::uint32_t(s.size()), 4);
-    vrel_put_le(s, 6, 0, 4);
-    vrel_put_le(s, 10, 54, 4);
-    vrel_put_le(s, 14, 40, 4);
-    vrel_put_le(s, 18, 128, 4);
-    vrel_put_le(s, 22, 48, 4);
-    vrel_put_le(s, 26, 1, 2);
-    vrel_put_le(s, 28, 24, 2);
-    for (std::size_t at = 30; at < 54; ++at)
-        s[at] = 0;
-    for (std::size_t y = 0; y < 48; ++y)
-        for (std::size_t x = 0; x < 64 * 3; ++x)
-            s[54 + y * row + x] = 0;
-    return s;
+    return customisation_test::bmp(128, 48, 24, [](int x, int) { return x < 64 ? 0u : 0xFFFFFFu; });
 }
 
 void vrel_write(const std::string& path, const std::string& bytes)
