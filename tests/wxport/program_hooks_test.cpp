@@ -37,6 +37,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/io_module_programs.hpp"
 #include "devtypes/node_gsm.hpp"
+#include "discovery/discovery_dialog.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panels/ip_panels.hpp"
@@ -159,6 +160,8 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(gui::main_window_services().open_trace_window, 0),
         LZ_HOOK(gui::main_window_services().close_trace_window, 0),
         LZ_HOOK(gui::main_window_services().discovery, 0),
+        // discovery window
+        LZ_HOOK(plant::discovery_services().install_graphics, 0),
         LZ_HOOK(gui::main_window_services().launch_designer, 0),
         LZ_HOOK(gui::main_window_services().firmware_update, 0),
         LZ_HOOK(gui::main_window_services().modular_version, 0),

@@ -8,6 +8,7 @@
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "customisation/package_lists.hpp"
+#include "customisation/plate_customization.hpp"
 #include "customisation/resource_archive.hpp"
 #include "customisation/transfer_dialogs.hpp"
 #include "discovery/discovery_dialog.hpp"
@@ -66,6 +67,10 @@ void install_customisation()
     };
     discovery_services().take_capsa = [](doc::document_t& document, vertex_handle_t vertex) {
         gui::send_resource_archive(document, document.plant_.get_vertex_id(vertex));
+    };
+    // "Install Graphics" of the discovery window (Vrel panels).
+    discovery_services().install_graphics = [](doc::document_t& document, vertex_handle_t vertex) {
+        gui::show_plate_customization(document, document.plant_.get_vertex_id(vertex));
     };
     // Device > Advanced > "Injection": a package for the device on the PC's connection.
     gui::main_window_services().injection = [] { gui::send_resource_archive_no_plant(); };
