@@ -83,7 +83,9 @@ void dialog_plate_customization_t::build(widget_factory_t& factory)
         c << push_context << width(78) << std::wstring(translate(L"Current:")) << width(210) << skin_combo_
           << pop_context << newline;
         c << push_context << size(78, 28) << gui::mode(2) << skin_download_ << pop_context << newline;
+        c << push_context << size(288, 2);
         add_separator_line(c);
+        c << pop_context;
         c << push_context << width(288) << std::wstring(translate(L"Vadiv resources")) << pop_context << newline;
         c << push_context << size(144, 26) << vocal_check_ << push_context << gui::mode(2) << vocal_combo_
           << pop_context << pop_context << newline;
@@ -92,7 +94,9 @@ void dialog_plate_customization_t::build(widget_factory_t& factory)
     }
     c << push_context << size(144, 26) << logo_check_ << push_context << gui::mode(2) << logo_combo_ << pop_context
       << pop_context << newline;
+    c << push_context << size(288, 2);
     add_separator_line(c);
+    c << pop_context;
     c << push_context << size(288, 52)
       << std::wstring(translate(L"You must always select a logo while customizing resources")) << pop_context
       << newline;
