@@ -256,6 +256,11 @@ PICTURES = {
               polygon([(4.2, 3.8), (10.8, 6.5), (10.8, 8.6), (9.6, 9.1), (9.6, 7.1), (3.2, 4.3)], LIGHT)],
     'injection': [rect(8.5, 1, 15, 15, DARK, 1.2), rect(9.6, 2.2, 13.9, 13.8, GREY, 0.8),
                   circle(11.75, 4.8, 1.2, DARK)] + arrow_right(0.5, 11, 9.5, GREEN, 2.8),
+    # Panel customisation: a panel's face with a painter's palette
+    'vrelskin': [rect(1.5, 0.5, 9.5, 15.5, DARK, 1.6), rect(2.7, 1.7, 8.3, 14.3, LIGHT_BLUE, 0.9),
+                 rect(3.6, 9, 7.4, 10, WHITE, 0.4), rect(3.6, 11.2, 7.4, 12.2, WHITE, 0.4),
+                 circle(11.5, 10.5, 4.2, hex_colour('d9b98c')), circle(10.2, 8.6, 1.0, hex_colour('c0392b')),
+                 circle(12.8, 8.8, 1.0, GREEN), circle(13.6, 11.4, 1.0, BLUE), circle(10.6, 12.6, 1.1, WHITE)],
     # Reload pictures of the plant types
     'tl08': panel(),
     'ossel': [rect(1, 5, 15, 12, DARK, 1.5), rect(2.2, 6.2, 13.8, 10.8, GREY, 0.8)] +

@@ -26,6 +26,7 @@
 #include "discovery/discovery_dialog.hpp"
 #include "emulator_core.hpp"
 #include "firmware/firmware_update.hpp"
+#include "firmware/resource_formats.hpp"
 #include "link/error_detail.hpp"
 #include "package_fixture.hpp"
 #include "pool_device.hpp"
@@ -211,6 +212,24 @@ TEST_F(plate_customization_test, the_first_opening_selects_no_package_and_the_de
     EXPECT_TRUE(message_texts().empty());
     EXPECT_TRUE(document_.get_undo_list().empty());
     EXPECT_FALSE(document_.has_open_transaction());
+}
+
+// The logo that comes with the program (resources/vrel_skins, next to the executable) is one
+// the panels take: "<Default>" sends it whole.
+TEST_F(plate_customization_test, the_logo_that_comes_with_the_program_is_sent_for_default)
+{
+    const std::string shipped = std::string(LZ_SOURCE_DIR) + "/resources/vrel_skins/logo_quor.bmp";
+    ASSERT_TRUE(resources::is_bitmap_24bit_of_size(from_utf8(shipped), 128, 48));
+    std::filesystem::copy_file(shipped, skin_ + "/logo_quor.bmp", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(common() + "/logo_quor.bmp");
+    open([&](window_t& w) {
+        EXPECT_EQ(w.combo_at(3).get_text(), L"<Default>");
+        expect_send();
+        w.button_at(1).click();
+    });
+    EXPECT_EQ(writes(), (std::vector<std::string>{"002C 500000", "0025 500000/774"}));
+    EXPECT_EQ(get(common() + "/logo_quor.bmp"), get(shipped));
+    EXPECT_TRUE(message_texts().empty());
 }
 
 TEST_F(plate_customization_test, the_first_item_of_a_download_carries_its_start_value)
