@@ -93,7 +93,7 @@ protected:
         cfg::get_config()->port = from_utf8(emulator_->open_pty());
         dialogs_ = std::make_shared<test::answering_file_dialogs_t>();
         previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
-        folder_ = wxtest::output_folder() + "/program_module_transfer";
+        folder_ = wxtest::output_folder() + "/xfer"; // short: the path labels show the file names
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override
