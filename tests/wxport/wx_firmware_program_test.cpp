@@ -34,6 +34,7 @@
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "main_window_fixture.hpp"
+#include "wx_emulated_port.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
@@ -73,28 +74,10 @@ wxString fw_status(wxWindow* window)
     return status;
 }
 
-class firmware_program_test : public wxtest::main_window_test {
+class firmware_program_test : public wxtest::emulated_port_test<emu::firmware_commands_t> {
 protected:
-    void SetUp() override
-    {
-        main_window_test::SetUp();
-        saved_port_ = cfg::get_config()->port;
-        emulator_ = std::make_unique<emu::emulator_t>();
-        firmware_ = std::make_unique<emu::firmware_commands_t>(*emulator_);
-        cfg::get_config()->port = from_utf8(emulator_->open_pty());
-        dialogs_ = std::make_shared<test::answering_file_dialogs_t>();
-        previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
-        folder_ = wxtest::output_folder() + "/program_firmware";
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        vfs::set_file_dialogs(previous_dialogs_);
-        main_window_test::TearDown();
-        emulator_.reset();
-        firmware_.reset();
-        cfg::get_config()->port = saved_port_;
-    }
+    firmware_program_test() : emulated_port_test("program_firmware") {}
+
     std::wstring image_file(const std::wstring& name, std::size_t size)
     {
         const std::string path = folder_ + "/" + to_utf8(name);
@@ -117,10 +100,10 @@ protected:
         if (hold) {
             // Holds the device after a few blocks to show the transfer.
             ASSERT_TRUE(wxtest::run_until([&] { return blocks() >= 3; }, 15000));
-            firmware_->command("firmware-fault silent-blocks 1000");
+            devices_->command("firmware-fault silent-blocks 1000");
             wxtest::run_for(500);
             shots_.push_back(wxtest::save_screenshot(window, shot_prefix + "_transferring"));
-            firmware_->command("firmware-fault none"); // the tick sends the held block again
+            devices_->command("firmware-fault none"); // the tick sends the held block again
         }
         wxButton* close = nullptr;
         ASSERT_TRUE(wxtest::run_until([&] { return (close = fw_button(window, "Close")) != nullptr; }, 30000));
@@ -129,44 +112,22 @@ protected:
         shots_.push_back(wxtest::save_screenshot(window, shot_prefix + "_finished"));
         fw_press(close);
     }
-    // The modular Zefra plant of the tests' data, opened in the main window as File > Open does.
-    gui::document_ptr_t open_plant()
-    {
-        const std::string plant_file = std::string(LZ_SOURCE_DIR) + "/tests/data/plants/modular_plim.quor-zefra";
-        EXPECT_TRUE(window_->open_file(from_utf8(plant_file)));
-        EXPECT_TRUE(wxtest::messages().empty());
-        wxtest::clear_messages();
-        return window_->get_document();
-    }
     std::size_t blocks() const
     {
-        const std::string stats = firmware_->command("firmware-stats").value_or("");
+        const std::string stats = devices_->command("firmware-stats").value_or("");
         const auto at = stats.find(" blocks ");
         return at == std::string::npos ? 0 : std::stoul(stats.substr(at + 8));
     }
-    void print_shots()
-    {
-        for (const auto& shot : shots_)
-            std::printf("screenshot: %s\n", shot.c_str());
-    }
-
-    std::wstring saved_port_;
-    std::unique_ptr<emu::emulator_t> emulator_;
-    std::unique_ptr<emu::firmware_commands_t> firmware_;
-    std::shared_ptr<test::answering_file_dialogs_t> dialogs_;
-    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
-    std::string folder_;
-    std::vector<std::string> shots_;
 };
 
 TEST_F(firmware_program_test, display_module_of_a_modular_zefra_panel_takes_its_firmware)
 {
-    auto document = open_plant();
+    auto document = open_plant("modular_plim.quor-zefra");
     ASSERT_NE(document, nullptr);
     auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
     ASSERT_NE(view, nullptr);
     plant::vertex_handle_t display = nullptr;
-    ASSERT_EQ(firmware_->command(firmware_test::display_target(*document, *emulator_, display)), "ok");
+    ASSERT_EQ(devices_->command(firmware_test::display_target(*document, *emulator_, display)), "ok");
 
     // The module's context menu as a right click builds it.
     std::function<void()> update;
@@ -184,7 +145,7 @@ TEST_F(firmware_program_test, display_module_of_a_modular_zefra_panel_takes_its_
     update();
     print_shots();
     EXPECT_EQ(status, "Update completed!");
-    EXPECT_EQ(firmware_->command("firmware-stats").value_or("").substr(0, 22), "ok image 4000 good 1 b");
+    EXPECT_EQ(devices_->command("firmware-stats").value_or("").substr(0, 22), "ok image 4000 good 1 b");
     EXPECT_TRUE(wxtest::messages().empty()) << to_utf8(wxtest::messages().front().text);
     EXPECT_EQ(document->is_saved(), saved_before) << "the update leaves the plant as it was";
     EXPECT_EQ(shots_.size(), 3u);
@@ -195,10 +156,10 @@ TEST_F(firmware_program_test, display_module_of_a_modular_zefra_panel_takes_its_
 
 TEST_F(firmware_program_test, device_recovery_from_the_discovery_window)
 {
-    auto document = open_plant();
+    auto document = open_plant("modular_plim.quor-zefra");
     ASSERT_NE(document, nullptr);
     // The device on the PC's serial port, whatever the plant holds.
-    ASSERT_EQ(firmware_->command("firmware-target serial"), "ok");
+    ASSERT_EQ(devices_->command("firmware-target serial"), "ok");
     dialogs_->answer = image_file(L"RECOVERY.bin", 300);
 
     gui::discovery_dialog_t dialog(*document);
@@ -240,7 +201,7 @@ TEST_F(firmware_program_test, device_recovery_from_the_discovery_window)
     print_shots();
     EXPECT_TRUE(recovered);
     EXPECT_EQ(status, "Update completed!");
-    EXPECT_EQ(firmware_->command("firmware-stats").value_or(""), "ok image 300 good 1 blocks 5 restarts 1 versions 1");
+    EXPECT_EQ(devices_->command("firmware-stats").value_or(""), "ok image 300 good 1 blocks 5 restarts 1 versions 1");
     EXPECT_TRUE(wxtest::messages().empty());
     document.reset();
     window_->set_document(nullptr);

@@ -40,6 +40,7 @@
 #include "views/device_menu.hpp"
 #include "views/devices_view.hpp"
 #include "main_window_fixture.hpp"
+#include "wx_emulated_port.hpp"
 #include "wx_test_support.hpp"
 
 namespace {
@@ -82,38 +83,10 @@ wxString xfer_status(wxWindow* window)
     return status;
 }
 
-class module_transfer_program_test : public wxtest::main_window_test {
+class module_transfer_program_test : public wxtest::emulated_port_test<emu::customisation_commands_t> {
 protected:
-    void SetUp() override
-    {
-        main_window_test::SetUp();
-        saved_port_ = cfg::get_config()->port;
-        emulator_ = std::make_unique<emu::emulator_t>();
-        modules_ = std::make_unique<emu::customisation_commands_t>(*emulator_);
-        cfg::get_config()->port = from_utf8(emulator_->open_pty());
-        dialogs_ = std::make_shared<test::answering_file_dialogs_t>();
-        previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
-        folder_ = wxtest::output_folder() + "/xfer"; // short: the path labels show the file names
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        vfs::set_file_dialogs(previous_dialogs_);
-        main_window_test::TearDown();
-        emulator_.reset(); // first: its serving thread calls into the modules
-        modules_.reset();
-        cfg::get_config()->port = saved_port_;
-    }
+    module_transfer_program_test() : emulated_port_test("xfer") {} // short: the path labels show the file names
 
-    // The modular Zefra plant of the tests' data, opened in the main window as File > Open does.
-    gui::document_ptr_t open_plant()
-    {
-        const std::string plant_file = std::string(LZ_SOURCE_DIR) + "/tests/data/plants/modular_plim.quor-zefra";
-        EXPECT_TRUE(window_->open_file(from_utf8(plant_file)));
-        EXPECT_TRUE(wxtest::messages().empty());
-        wxtest::clear_messages();
-        return window_->get_document();
-    }
     // The first module of that type; the emulator then plays its panel (a panel without
     // identifier is the device at the end of the link, which takes the identifier 1A2B) with
     // a display module (code 6) and an audio module (code 9).
@@ -132,12 +105,12 @@ protected:
             EXPECT_EQ(emulator_->command("id 0x1A2B"), "ok");
             id = L"1A2B";
         }
-        EXPECT_EQ(modules_->command("graphics-module plim " + to_utf8(id) + " module 6 module 9"), "ok");
+        EXPECT_EQ(devices_->command("graphics-module plim " + to_utf8(id) + " module 6 module 9"), "ok");
         return found.front();
     }
     emu::graphics_module_t& module(std::uint32_t code)
     {
-        for (emu::graphics_module_t* m : modules_->modules())
+        for (emu::graphics_module_t* m : devices_->modules())
             if (m->settings().module_code == code)
                 return *m;
         throw std::runtime_error("no module " + std::to_string(code));
@@ -188,25 +161,7 @@ protected:
         ASSERT_NE(exit, nullptr);
         wxtest::press(exit);
     }
-    void print_shots()
-    {
-        for (const auto& shot : shots_)
-            std::printf("screenshot: %s\n", shot.c_str());
-    }
-    void close_plant(gui::document_ptr_t& document)
-    {
-        document.reset();
-        window_->set_document(nullptr);
-    }
-
-    std::wstring saved_port_;
-    std::unique_ptr<emu::emulator_t> emulator_;
-    std::unique_ptr<emu::customisation_commands_t> modules_;
-    std::shared_ptr<test::answering_file_dialogs_t> dialogs_;
-    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
-    std::string folder_;
     std::vector<bytes_t> files_; // the data files made, in order
-    std::vector<std::string> shots_;
 };
 
 std::uint32_t adler_of(const bytes_t& bytes)
@@ -216,7 +171,7 @@ std::uint32_t adler_of(const bytes_t& bytes)
 
 TEST_F(module_transfer_program_test, update_font_on_the_display_module)
 {
-    auto document = open_plant();
+    auto document = open_plant("modular_plim.quor-zefra");
     ASSERT_NE(document, nullptr);
     const plant::vertex_handle_t display = module_behind_emulated_panel(*document, L"plate-mod-dy");
     ASSERT_NE(display, nullptr);
@@ -245,11 +200,11 @@ TEST_F(module_transfer_program_test, update_font_on_the_display_module)
             const auto state = display_module.state();
             return !state.files.empty() && state.files.back().blocks >= 5;
         }, 15000));
-        ASSERT_EQ(modules_->command("graphics-fault refuse-blocks 60000 module 6"), "ok");
+        ASSERT_EQ(devices_->command("graphics-fault refuse-blocks 60000 module 6"), "ok");
         wxtest::run_for(600);
         shots_.push_back(wxtest::save_screenshot(window, "program_font_transferring"));
         const wxString held = xfer_status(window);
-        ASSERT_EQ(modules_->command("graphics-fault none module 6"), "ok");
+        ASSERT_EQ(devices_->command("graphics-fault none module 6"), "ok");
         EXPECT_NE(held, "Update completed!");
         finish(window, "program_font_finished", status);
     });
@@ -274,7 +229,7 @@ TEST_F(module_transfer_program_test, update_font_on_the_display_module)
     ASSERT_TRUE(kept.end_checksum.has_value());
     EXPECT_EQ(*kept.end_checksum, adler_of(files_.front()));
     EXPECT_TRUE(kept.good);
-    EXPECT_EQ(modules_->command("graphics-stats module 6").value_or("").substr(0, 16), "ok files 1 comma");
+    EXPECT_EQ(devices_->command("graphics-stats module 6").value_or("").substr(0, 16), "ok files 1 comma");
     EXPECT_TRUE(module(9).state().commands.empty());
     EXPECT_TRUE(wxtest::messages().empty()) << to_utf8(wxtest::messages().front().text);
     EXPECT_TRUE(document->is_saved()) << "the update leaves the plant as it was";
@@ -295,7 +250,7 @@ TEST_F(module_transfer_program_test, audio_messages_reach_the_push_button_module
         {"language", L"Update language", "Update", "English", 9, "program_language_audio"},
         {"vocal message", L"Install vocal message", "Download", nullptr, 0xAA, "program_vocal_message"},
     };
-    auto document = open_plant();
+    auto document = open_plant("modular_plim.quor-zefra");
     ASSERT_NE(document, nullptr);
     const plant::vertex_handle_t audio = module_behind_emulated_panel(*document, L"plate-mod-bf");
     ASSERT_NE(audio, nullptr);
