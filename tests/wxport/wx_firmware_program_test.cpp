@@ -163,13 +163,7 @@ TEST_F(firmware_program_test, device_recovery_from_the_discovery_window)
     dialogs_->answer = image_file(L"RECOVERY.bin", 300);
 
     gui::discovery_dialog_t dialog(*document);
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(top); d && d->IsModal())
-                d->EndModal(99);
-    });
-    watchdog.StartOnce(40000);
+    wxtest::watchdog_t watchdog(40000);
     wxString status;
     bool recovered = false;
     wxTheApp->CallAfter([&] {
@@ -197,7 +191,7 @@ TEST_F(firmware_program_test, device_recovery_from_the_discovery_window)
         fw_press(fw_button(window, "Close"));
     });
     dialog.show();
-    watchdog.Stop();
+    EXPECT_FALSE(watchdog.fired);
     print_shots();
     EXPECT_TRUE(recovered);
     EXPECT_EQ(status, "Update completed!");

@@ -57,22 +57,6 @@ wxWindow* xfer_shown_dialog()
     return found;
 }
 
-// Closes the dialogs of a test that hangs (a failed step inside a shown dialog).
-struct xfer_watchdog_t {
-    wxTimer timer;
-    bool fired = false;
-    explicit xfer_watchdog_t(int ms)
-    {
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            fired = true;
-            for (wxWindow* top : wxTopLevelWindows)
-                if (auto* d = dynamic_cast<wxDialog*>(top); d && d->IsModal())
-                    d->EndModal(wxID_CANCEL);
-        });
-        timer.StartOnce(ms);
-    }
-};
-
 // The dialog's status line: its last text.
 wxString xfer_status(wxWindow* window)
 {
@@ -209,7 +193,7 @@ TEST_F(module_transfer_program_test, update_font_on_the_display_module)
         finish(window, "program_font_finished", status);
     });
     {
-        xfer_watchdog_t watchdog(90000);
+        wxtest::watchdog_t watchdog(90000);
         update();
         EXPECT_FALSE(watchdog.fired);
     }
@@ -295,7 +279,7 @@ TEST_F(module_transfer_program_test, audio_messages_reach_the_push_button_module
             finish(window, std::string(row.shot) + "_finished", status);
         });
         {
-            xfer_watchdog_t watchdog(90000);
+            wxtest::watchdog_t watchdog(90000);
             update();
             EXPECT_FALSE(watchdog.fired);
         }

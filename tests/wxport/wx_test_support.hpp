@@ -2,7 +2,9 @@
 // Shared helpers of the toolkit port's GUI tests (the test main starts the toolkit and runs
 // the tests on the GUI thread, without a running main loop).
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <cstddef>
@@ -76,5 +78,35 @@ inline void press(wxButton* button)
     click.SetEventObject(button);
     button->Command(click);
 }
+
+// Ends the dialogs of a test that hangs: after `ms`, and then every second while any is left,
+// the newest dialog is ended (a modal one with wxID_CANCEL, another closed). `fired` tells the
+// test that it happened.
+class watchdog_t {
+public:
+    explicit watchdog_t(int ms)
+    {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { fire(); });
+        timer_.StartOnce(ms);
+    }
+    ~watchdog_t() { timer_.Stop(); }
+    bool fired = false;
+
+private:
+    void fire()
+    {
+        fired = true;
+        for (auto top = wxTopLevelWindows.rbegin(); top != wxTopLevelWindows.rend(); ++top)
+            if (auto* dialog = dynamic_cast<wxDialog*>(*top)) {
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+                else
+                    dialog->Close();
+                timer_.StartOnce(1000);
+                return;
+            }
+    }
+    wxTimer timer_;
+};
 
 } // namespace wxtest

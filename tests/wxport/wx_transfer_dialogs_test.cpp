@@ -50,22 +50,6 @@ wxWindow* shown_dialog()
     return window;
 }
 
-// A watchdog that closes the dialogs of a test that hangs.
-struct watchdog_t {
-    wxTimer timer;
-    bool fired = false;
-    explicit watchdog_t(int ms)
-    {
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            fired = true;
-            for (wxWindow* top : wxTopLevelWindows)
-                if (dynamic_cast<wxDialog*>(top))
-                    top->Close();
-        });
-        timer.StartOnce(ms);
-    }
-};
-
 std::filesystem::path scratch_folder(const char* name)
 {
     auto folder = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-xfer") / name;
@@ -116,7 +100,7 @@ TEST(transfer_dialogs_wx, a_font_reaches_the_module_block_by_block)
     gui::dialog_font_customization_t dialog(document, 0, gui::dialog_parent());
     std::vector<std::string> shots;
     wxString status;
-    watchdog_t watchdog(60000);
+    wxtest::watchdog_t watchdog(60000);
     wxTheApp->CallAfter([&] {
         wxWindow* window = shown_dialog();
         ASSERT_NE(window, nullptr);
@@ -182,7 +166,7 @@ TEST(transfer_dialogs_wx, the_language_audio_dialog_with_its_choices)
     gui::dialog_plate_language_audio_customization_t dialog(document, 0, gui::dialog_parent());
     std::vector<std::string> shots;
     std::vector<wxString> labels;
-    watchdog_t watchdog(30000);
+    wxtest::watchdog_t watchdog(30000);
     wxTheApp->CallAfter([&] {
         wxWindow* window = shown_dialog();
         ASSERT_NE(window, nullptr);
