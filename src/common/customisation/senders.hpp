@@ -25,6 +25,7 @@
 
 #include "devtypes/prog_value.hpp"
 #include "firmware/resource_parser.hpp"
+#include "programming/prog_pool_dialog.hpp"
 
 namespace doc {
 class document_t;
@@ -34,14 +35,14 @@ namespace gui {
 
 class parser_prog_pool_t : public resources::parser_sender_t {
 public:
-    // Item ids.
-    static constexpr std::uint16_t update_size_id = 0x0013;
+    // Item ids; those the send dialog itself acts on are its own.
+    static constexpr std::uint16_t update_size_id = net::details::pool_transfer_t::image_size_id; // 0x0013
     static constexpr std::uint16_t update_block_id = 0x0014;
     static constexpr std::uint16_t update_check_id = 0x0015;
-    static constexpr std::uint16_t update_end_id = 0x0017;
+    static constexpr std::uint16_t update_end_id = net::details::pool_transfer_t::final_id; // 0x0017
     static constexpr std::uint16_t data_write_id = 0x0025;
     static constexpr std::uint16_t flash_id = 0x002E;
-    static constexpr std::uint16_t flush_id = 0x0044;
+    static constexpr std::uint16_t flush_id = net::details::pool_transfer_t::streamed_id; // 0x0044
     static constexpr std::uint16_t erase_id = 0x402E;
     static constexpr std::uint16_t read_id = 0x802E;
     // The largest blocks whose items fit the 8-bit length: "flash"/"flush" (address + block)
