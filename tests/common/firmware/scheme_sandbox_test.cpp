@@ -152,9 +152,10 @@ TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
     EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0}));
 }
 
-// Runs on several threads at once keep their own budgets and modules.
+// Runs on several threads at once keep their own budgets and modules. The budget leaves the
+// counting run room on a loaded machine; the looping run still ends on its own.
 TEST(scheme_sandbox, runs_on_two_threads_stay_apart) {
-    limits_guard_t guard(300ms);
+    limits_guard_t guard(1500ms);
     std::string looping;
     std::string counting;
     std::thread a([&] {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ struct lidra_t {
         std::vector<vertex_handle_t> out;
         for (const plant::virtual_keyboard_page_t& entry : plant::virtual_keyboard_pages(fx.document.plant_, keypad))
             out.push_back(entry.page);
+        return out;
+    }
+    // The pages' vertex ids: a plant never hands an id out twice, while the handle of a
+    // removed vertex may come back for a new one.
+    std::vector<std::uint32_t> page_ids() const
+    {
+        std::vector<std::uint32_t> out;
+        for (vertex_handle_t v : page_vertices())
+            out.push_back(fx.document.plant_.get_vertex_id(v));
         return out;
     }
     // Every category-17 pad of the keypad, as "cat/degree:attachments".
@@ -135,7 +145,7 @@ TEST(virtual_pages, a_layout_change_keeps_replaces_or_adds_pages_as_one_undo_ste
         plant_builder_t& fx = lidra.fx;
         if (c.from)
             plant::build_virtual_pages(fx.document, lidra.keypad, c.from);
-        const std::vector<vertex_handle_t> before_pages = lidra.page_vertices();
+        const std::vector<std::uint32_t> before_pages = lidra.page_ids();
         const std::wstring before = lidra.state();
         const std::size_t steps = fx.document.get_undo_list().size();
 
@@ -145,8 +155,9 @@ TEST(virtual_pages, a_layout_change_keeps_replaces_or_adds_pages_as_one_undo_ste
         std::vector<std::wstring> one_pad_each(c.pages.size(), L"17/1:1");
         EXPECT_EQ(lidra.own_pads_17(), one_pad_each) << "one 17/1 pad per page, none left empty";
         const std::vector<vertex_handle_t> after_pages = lidra.page_vertices();
-        for (std::size_t i = 0; i < after_pages.size(); ++i)
-            EXPECT_EQ(after_pages[i] == (i < before_pages.size() ? before_pages[i] : nullptr), i < c.kept) << i;
+        const std::vector<std::uint32_t> after_ids = lidra.page_ids();
+        for (std::size_t i = 0; i < after_ids.size(); ++i)
+            EXPECT_EQ(i < before_pages.size() && after_ids[i] == before_pages[i], i < c.kept) << i;
         EXPECT_TRUE(lidra.user_stays()) << "the direct-call user on pad 45 is no page";
         // Every page has the keys of its model.
         for (vertex_handle_t v : after_pages) {
