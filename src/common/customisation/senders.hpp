@@ -41,10 +41,10 @@ public:
     static constexpr std::uint16_t update_check_id = 0x0015;
     static constexpr std::uint16_t update_end_id = net::details::pool_transfer_t::final_id; // 0x0017
     static constexpr std::uint16_t data_write_id = 0x0025;
-    static constexpr std::uint16_t flash_id = 0x002E;
+    static constexpr std::uint16_t flash_id = net::memory_item::write_id;
     static constexpr std::uint16_t flush_id = net::details::pool_transfer_t::streamed_id; // 0x0044
-    static constexpr std::uint16_t erase_id = 0x402E;
-    static constexpr std::uint16_t read_id = 0x802E;
+    static constexpr std::uint16_t erase_id = net::memory_item::erase_id;
+    static constexpr std::uint16_t read_id = net::memory_item::read_id;
     // The largest blocks whose items fit the 8-bit length: "flash"/"flush" (address + block)
     // and "update" (address + sum + block).
     static constexpr int max_write_block = 251;

@@ -11,6 +11,14 @@
 
 namespace net {
 
+// The value ids of a panel's memory: a write of {address, bytes} (also the id of the answer to
+// a read), an erase of a range, and a read request.
+namespace memory_item {
+inline constexpr std::uint16_t write_id = 0x002E;
+inline constexpr std::uint16_t erase_id = 0x402E;
+inline constexpr std::uint16_t read_id = 0x802E;
+} // namespace memory_item
+
 class prog_value_t {
 public:
     // The most data bytes a value can carry: its length travels in one byte.

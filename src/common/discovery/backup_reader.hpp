@@ -46,8 +46,8 @@ public:
     static constexpr std::uint32_t read_wait_ms = 3000;
     static constexpr std::uint16_t identify_request = 0x8002;
     static constexpr std::uint16_t identify_code = 2;
-    static constexpr std::uint16_t read_request = 0x802E;
-    static constexpr std::uint16_t read_reply = 0x002E;
+    static constexpr std::uint16_t read_request = memory_item::read_id;
+    static constexpr std::uint16_t read_reply = memory_item::write_id;
     static constexpr std::uint32_t read_size = 32;
     // The data of a read answer begins after its code, flag and 32 bits.
     static constexpr std::uint32_t read_data_offset = 7;

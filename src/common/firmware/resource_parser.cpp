@@ -10,6 +10,7 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "devtypes/prog_value.hpp"
 #include "firmware/font_hinter.hpp"
 #include "firmware/glyph_font.hpp"
 #include "firmware/register_compiler.hpp"
@@ -359,7 +360,7 @@ void parser_sender_t::cmd_sound(const std::wstring& file, int offset, int volume
 void parser_sender_t::cmd_cmos(const std::wstring& file, int address) {
     push_frame(file, 0);
     const std::vector<std::uint8_t> image = vm::compile_register_file(file_system(), current_file_name());
-    write_commands(std::string(image.begin(), image.end()), address, 0x2E, 64);
+    write_commands(std::string(image.begin(), image.end()), address, net::memory_item::write_id, 64);
     pop_frame();
 }
 

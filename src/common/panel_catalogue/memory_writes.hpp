@@ -8,7 +8,7 @@
 
 namespace net {
 
-inline constexpr std::uint16_t memory_write_id = 0x002E;
+inline constexpr std::uint16_t memory_write_id = memory_item::write_id;
 inline constexpr std::size_t memory_write_piece = 64;
 
 // Appends the block that lands at `start` as memory writes, last piece first: the first

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "devtypes/prog_value.hpp"
+
 namespace doc {
 class document_t;
 } // namespace doc
@@ -38,8 +40,8 @@ inline constexpr std::uint32_t max_sectors = 2;
 inline constexpr std::uint32_t max_image = max_sectors * sector_size;
 inline constexpr std::uint32_t max_stream = 0x20000;
 inline constexpr std::uint32_t piece_size = 32;
-inline constexpr std::uint16_t erase_id = 0x402E;
-inline constexpr std::uint16_t write_id = 0x002E;
+inline constexpr std::uint16_t erase_id = memory_item::erase_id;
+inline constexpr std::uint16_t write_id = memory_item::write_id;
 // The bzip2 parameters of the stream.
 inline constexpr int block_size_100k = 2;
 inline constexpr int work_factor = 30;
