@@ -123,8 +123,9 @@ protected:
         wxTheApp->CallAfter([&] {
             gui::wx::wxMyDialog* window = native_dialog(dialog);
             ASSERT_TRUE(wxtest::run_until([&] { return window->IsShownOnScreen() && window->IsModal(); }));
-            if (ready)
+            if (ready) {
                 EXPECT_TRUE(wxtest::run_until(ready, 20000)) << name << " did not come to its result";
+            }
             wxtest::run_for(100);
             {
                 SCOPED_TRACE(name);
@@ -288,8 +289,9 @@ TEST_P(dialog_fit_test, programming_result)
         gui::wx::wxMyDialog* window = native_dialog(dialog);
         ASSERT_NE(window, nullptr);
         for (wxWindow* child : window->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) {
                 EXPECT_LE(text->GetSize().y, text->GetBestSize().y + text->GetCharHeight()) << describe(text);
+            }
     }
 }
 

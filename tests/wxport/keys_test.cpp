@@ -438,8 +438,9 @@ TEST_F(tree_keys_test, context_menu_and_delete_keys_act_on_the_selection)
             EXPECT_EQ(popup_at_[0], native_->ClientToScreen(bounds.GetBottomLeft()));
             EXPECT_EQ(gui::wx::get_keyboard_popup_position(), wxDefaultPosition);
         }
-        if (c.deletes)
+        if (c.deletes) {
             EXPECT_EQ(deleted_[0], child_);
+        }
     }
 }
 

@@ -31,8 +31,8 @@ public:
         bool refuse_start = false;       // start answered with status 0
         bool silent_end = false;         // the end command is not answered
         bool refuse_end = false;         // the end answered with status 0
-        std::optional<std::uint16_t> block_code; // blocks answered with this code (1, 45)
-        std::optional<std::uint16_t> end_code;   // the end answered with this code, status 1
+        std::optional<std::uint16_t> block_code{}; // blocks answered with this code (1, 45)
+        std::optional<std::uint16_t> end_code{};   // the end answered with this code, status 1
         int refuse_blocks = 0;           // the next n blocks are refused (status 0)
         int silent_blocks = 0;           // the next n blocks are not answered
     };

@@ -46,8 +46,8 @@ struct plim_panel_settings_t {
     struct device_t {
         std::uint16_t address = 0;
         family_e family = family_e::plim;
-        std::optional<std::uint32_t> packet_limit; // its own limit; none: the common one
-        std::optional<std::uint32_t> identifier;   // answers the layer-3 address query for it
+        std::optional<std::uint32_t> packet_limit{}; // its own limit; none: the common one
+        std::optional<std::uint32_t> identifier{};   // answers the layer-3 address query for it
     };
     std::vector<device_t> devices;        // in the order they were added
     std::vector<std::uint16_t> refused;   // item ids refused

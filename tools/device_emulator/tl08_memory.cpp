@@ -85,7 +85,7 @@ bool tl08_memory_t::answer(const net::packet_t& payload, std::uint32_t identifie
     const std::size_t n = payload.size();
     // The layer-3 address query for this device.
     if (n == 13 && p[0] == 0x00 && p[5] == 0x10) {
-        if ((p[6] | p[7] << 8 | p[8] << 16) != (identifier & 0xFFFFFF))
+        if ((p[6] | p[7] << 8 | p[8] << 16) != static_cast<int>(identifier & 0xFFFFFF))
             return false;
         if (silent)
             return true;

@@ -37,7 +37,10 @@ std::string quote_script_path(const std::wstring& path)
     std::wstring rest = path;
     if (!rest.empty() && (rest.front() == L':' || rest.front() == L'\\' || rest.front() == L'/'))
         rest.erase(0, 1);
-    return "\"" + to_utf8(rest) + "\"";
+    std::string quoted = "\"";
+    quoted += to_utf8(rest);
+    quoted += '"';
+    return quoted;
 }
 
 std::string make_logo_bitmap_line()

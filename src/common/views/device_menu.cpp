@@ -208,8 +208,13 @@ void log_node(const plant::plant_t& plant, vertex_handle_t vertex)
     if (!vertex)
         return;
     trace_line("Node " + describe_vertex(plant, vertex));
-    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it)
-        trace_line("\t" + edge_color_name(plant.edge_color(*it)) + " -> " + describe_vertex(plant, plant.far_end(*it)));
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+        std::string line = "\t";
+        line += edge_color_name(plant.edge_color(*it));
+        line += " -> ";
+        line += describe_vertex(plant, plant.far_end(*it));
+        trace_line(line);
+    }
 }
 
 void log_node_hierarchy(const plant::plant_t& plant, vertex_handle_t vertex)

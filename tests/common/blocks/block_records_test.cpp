@@ -69,10 +69,12 @@ void records_expect_same_nodes(const plant::plant_t& original, const plant::plan
         expect_same(static_cast<plant::node_template_t*>(nullptr), i);
         expect_same(static_cast<plant::node_translation_t*>(nullptr), i);
     }
-    if (const auto* plim = records_find<node_blockplim_t>(loaded))
+    if (const auto* plim = records_find<node_blockplim_t>(loaded)) {
         EXPECT_EQ(plim->ossel_type_, records_find<node_blockplim_t>(original)->ossel_type_);
-    if (const auto* tarn = records_find<node_blocktarn_t>(loaded))
+    }
+    if (const auto* tarn = records_find<node_blocktarn_t>(loaded)) {
         EXPECT_EQ(tarn->intercom_enabled_, records_find<node_blocktarn_t>(original)->intercom_enabled_);
+    }
 }
 
 std::string records_save(doc::document_t& document, const std::string& path)

@@ -278,8 +278,9 @@ TEST_F(plim_wizard, counts_and_limits)
         EXPECT_EQ(row, c.count != nullptr);
         EXPECT_EQ(blocks().size(), c.blocks);
         EXPECT_EQ(messages(), c.messages);
-        if (c.blocks == 0)
+        if (c.blocks == 0) {
             EXPECT_EQ(test::plant_text_but_id_counter(document.plant_), before);
+        }
     }
 }
 
@@ -316,10 +317,12 @@ TEST_F(block_types, block_menus_follow_the_plant)
             captions.push_back(item.caption);
         EXPECT_EQ(captions, c.entries);
         for (const auto& item : items) {
-            if (item.caption == L"Set device password")
+            if (item.caption == L"Set device password") {
                 EXPECT_EQ(item.image, L"lock.png");
-            if (item.caption == L"Program subplant")
+            }
+            if (item.caption == L"Program subplant") {
                 EXPECT_EQ(item.image, L"arrowdn.png");
+            }
         }
     }
 }

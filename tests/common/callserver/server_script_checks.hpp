@@ -127,9 +127,10 @@ inline void expect_loads_as_a_server_database(const sqlite_test::database_t& db,
     EXPECT_EQ(db.value("SELECT count(*) FROM gruppi_permessi WHERE NOT ((unicode(charperm) = 191 AND id = 65536)"
                        " OR id = unicode(charperm) - 192 + 1) OR nome <> charperm;"),
               "0");
-    if (with_trailing_update)
+    if (with_trailing_update) {
         EXPECT_EQ(db.query("SELECT pilka_call_timeout, pilka_fallback_timeout FROM CONFIGURAZIONE_GENERALE;"),
                   (sqlite_test::rows_t{{"60", "20"}}));
+    }
 }
 
 // Whether two statements differ only where the dialects differ: " select "...";" against

@@ -21,8 +21,9 @@ class firmware_emulator_test : public fixture_t {
 protected:
     void TearDown() override
     {
-        if (process_)
+        if (process_) {
             EXPECT_EQ(process_->stop(), 0);
+        }
         fixture_t::TearDown();
     }
     void start(const std::vector<std::string>& options)

@@ -196,9 +196,10 @@ TEST_F(firmware_routes_test, modules_on_plim_and_tarn_panels)
         EXPECT_TRUE(s.image_good);
         ASSERT_FALSE(s.commands.empty());
         EXPECT_EQ(s.commands[0], (bytes_t{0x13, 0x00, 0x04, 0x82, 0x00, 0x00, 0x00}));
-        if (row.tarn_panel)
+        if (row.tarn_panel) {
             EXPECT_TRUE(saw(row.code ? bytes_t{0x05, 0x91, 0x33, 0x4D, 0x00, 0x08, 0x06, 0x13, 0x00, 0x04, 0x82, 0x00, 0x00, 0x00}
                                      : bytes_t{0x05, 0x91, 0x33, 0x13, 0x00, 0x04, 0x82, 0x00, 0x00, 0x00}));
+        }
     }
 }
 
@@ -282,9 +283,10 @@ TEST_F(firmware_routes_test, tarn_panel_version_decides_the_warning)
         });
         EXPECT_EQ(out.status, L"Update completed!");
         EXPECT_EQ(!shown_warning.empty(), row.warns);
-        if (row.warns)
+        if (row.warns) {
             EXPECT_EQ(shown_warning, L"WARNING: Save this project before proceeding with the Firmware upgrade. The Phone "
                                      L"book on the KLDDY will be erased");
+        }
         EXPECT_TRUE(serial.state().image_good);
         // The end-of-session broadcast went on the Tarn selector before the restart.
         bool broadcast = false;

@@ -33,7 +33,7 @@ struct bmp_t {
     int width = 1;
     int height = 1;
     int depth = 24;
-    std::vector<std::uint32_t> palette; // 0x00RRGGBB
+    std::vector<std::uint32_t> palette{}; // 0x00RRGGBB
     std::function<std::uint32_t(int x, int y)> pixel = [](int, int) { return 0xFFFFFFu; };
     std::uint32_t info_size = 40;
     std::uint32_t compression = 0;

@@ -195,7 +195,7 @@ TEST_F(module_end_to_end, the_gresk3_read_back_reads_every_relay_and_a_refused_s
         if (refuse) {
             EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
         } else {
-            for (const std::string& line : {"io-request 304 801A", "io-request 304 C019", "io-request 304 8019",
+            for (const char* line : {"io-request 304 801A", "io-request 304 C019", "io-request 304 8019",
                                             "io-request 304 0018 2", "io-request 304 801A", "io-request 304 C019",
                                             "io-request 304 8019"})
                 expected.push_back(line);

@@ -144,8 +144,9 @@ TEST_F(ip_create, every_type_builds_its_node_as_the_table_says)
         }
         EXPECT_EQ(plant.num_vertices(), vertices + 1 + pads.size());
         // Only the identified classes keep the identifier.
-        if (dynamic_cast<const node_server_t*>(&data) || dynamic_cast<const node_ossel_t*>(&data))
+        if (dynamic_cast<const node_server_t*>(&data) || dynamic_cast<const node_ossel_t*>(&data)) {
             EXPECT_EQ(dynamic_cast<const node_physical_t&>(data).get_identifier(), L"192.168.1.10");
+        }
         transaction.revert();
         EXPECT_EQ(plant.num_vertices(), vertices);
     }

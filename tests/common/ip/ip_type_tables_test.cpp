@@ -158,8 +158,9 @@ TEST_F(ip_type_tables, the_palettes_show_the_levels_of_their_tables)
         // Every IP type's handler is kept by the document for the wizards.
         for (const doc::device_type_ref_t* row = document->get_device_types(); row->key; ++row)
             if (row->level > 0 && std::find(doc::ip_type_keys().begin(), doc::ip_type_keys().end(), row->key) !=
-                                      doc::ip_type_keys().end())
+                                      doc::ip_type_keys().end()) {
                 EXPECT_NE(document->find_typeinfo(row->key), nullptr) << to_utf8(row->key);
+            }
     }
 }
 
@@ -175,8 +176,9 @@ struct ip_plant_builder_t {
         init.name = key;
         init.identifier = id;
         const vertex_handle_t v = doc::registered_device_type(key).create_node(*document, init);
-        if (parent)
+        if (parent) {
             EXPECT_TRUE(document->attach_to_pad(parent, v, category)) << to_utf8(key);
+        }
         return v;
     }
     vertex_handle_t root() const { return plant::find_root_node(document->plant_); }

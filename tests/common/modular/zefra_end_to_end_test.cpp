@@ -190,8 +190,9 @@ TEST_F(zefra_end_to_end, the_panel_takes_its_pool_in_order_in_packets_of_at_most
     }
     ASSERT_GT(after_lines, 0u) << "the display lines were sent";
     for (std::size_t i = 0; i < sent.size(); ++i)
-        if (sent[i].first > 1)
+        if (sent[i].first > 1) {
             EXPECT_LE(sent[i].second, i < after_lines ? 48u : 32u) << i << ": " << sent[i].first << " items";
+        }
     EXPECT_FALSE(node().edited_) << "programmed";
 }
 

@@ -216,8 +216,9 @@ TEST_F(zefra_fixture, a_new_audio_panel_sends_the_golden_values_in_packets_of_at
     EXPECT_EQ(imaged, std::vector<std::wstring>{L"Gate"});
     // Packets of at most 32 bytes; a longer item (a memory write) travels alone.
     for (const bytes_t& packet : r.packets)
-        if (items_in(packet).size() > 1)
+        if (items_in(packet).size() > 1) {
             EXPECT_LE(packet.size(), 32u) << test::hex_of(packet);
+        }
     EXPECT_GT(r.packets.size(), 5u);
 
     const auto piece = [&](std::uint8_t low, std::size_t from, std::size_t to) {
@@ -351,10 +352,12 @@ TEST_F(zefra_fixture, a_keyboard_module_sends_the_prefixes_its_users_take)
         EXPECT_EQ(ids_of(before), c.prefix_ids);
         if (ids_of(before) != c.prefix_ids)
             continue;
-        if (!c.prefix_ids.empty())
+        if (!c.prefix_ids.empty()) {
             EXPECT_EQ(before[0], (item_t{69, {static_cast<std::uint8_t>(c.root_size)}}));
-        if (c.prefix_ids.size() == 3)
+        }
+        if (c.prefix_ids.size() == 3) {
             EXPECT_EQ(before[2], (item_t{65, {'A', 0, 0, 0, 0, 0, 0, 0, '1', '2', 0, 0, 0, 0, 0, 0}}));
+        }
     }
 }
 

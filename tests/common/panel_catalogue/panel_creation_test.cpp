@@ -61,8 +61,9 @@ TEST_P(creation_undo_test, one_undo_removes_the_device_with_its_parts_and_redo_r
         wizard->build(fx.document, root, *handler);
     }
     EXPECT_TRUE(env.messages().empty());
-    if (c.vertices_added)
+    if (c.vertices_added) {
         ASSERT_EQ(fx.graph().num_vertices(), vertices + c.vertices_added);
+    }
     ASSERT_GT(fx.graph().num_vertices(), vertices);
     const std::wstring after = test::plant_text_but_id_counter(fx.graph());
     EXPECT_EQ(fx.document.get_undo_list().size(), 1u) << "one creation, one undo step";
@@ -127,8 +128,9 @@ TEST_P(panel_count_test, the_typed_count_reads_its_leading_digits_and_names_run_
     record = saved;
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(env.messages().size(), c.refused ? 1u : 0u);
-    if (c.refused)
+    if (c.refused) {
         EXPECT_EQ(env.messages()[0].text, L"Invalid value entered.");
+    }
     EXPECT_EQ(next, c.next);
 }
 

@@ -265,8 +265,9 @@ TEST(panel_types_test, the_plant_documents_offer_the_catalogue_as_its_table_says
                 const offer_t want = row.*column.offer;
                 const offer_t got = offer_in(column.table, key);
                 EXPECT_EQ(got.level, want.level) << column.name << " " << utf8(key);
-                if (want.level >= 0)
+                if (want.level >= 0) {
                     EXPECT_EQ(got.flag, want.flag) << column.name << " " << utf8(key);
+                }
             }
         }
     EXPECT_EQ(keys, 30u) << "every catalogue key once (\"corvane-2\" stands for both types)";
