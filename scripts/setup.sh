@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache clang libclang-rt-14-dev
   libboost-all-dev libwxgtk3.2-dev libssh2-1-dev zlib1g-dev libminizip-dev libbz2-dev
-  libarchive-dev libmbedtls-dev libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev guile-3.0-dev
+  libarchive-dev libmbedtls-dev libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev guile-3.0-dev libseccomp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssh-server openssh-client sqlite3 libsqlite3-dev expat
   zip unzip bzip2 x11-utils x11-apps xdotool python3 gettext

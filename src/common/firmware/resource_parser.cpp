@@ -67,13 +67,21 @@ template <class F> result_t integer_and_text(const scheme_args_t& a, F call) {
     return empty_list;
 }
 
-// "wait": a progress dialog the user cannot close while its worker sleeps.
+// "wait": a progress dialog showing the message while its worker sleeps. Its close box
+// cancels the wait and with it the run ("Operation canceled").
 void wait_in_dialog(const std::wstring& message, int seconds) {
-    gui::dialog_progress_t dialog(message, 0);
+    gui::dialog_progress_t dialog(message, 1);
     dialog.run([seconds] {
-        if (seconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(seconds, 0));
+        while (std::chrono::steady_clock::now() < until) {
+            gui::report_progress(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
+    if (const auto error = dialog.job_error())
+        std::rethrow_exception(error);
+    if (!dialog.job_ended())
+        doc::throw_document_exception(translate(L"Operation canceled"));
 }
 
 // The sixteen commands, in their binding order.
@@ -204,7 +212,7 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
             p.cmd_cmos(file, address);
         });
     });
-    machine.bind("wait", [](const scheme_args_t& a) -> result_t {
+    machine.bind("wait", [&p](const scheme_args_t& a) -> result_t {
         arguments_t args(a);
         std::wstring message = L"Please wait...";
         int seconds = 1;
@@ -212,6 +220,11 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
             message = *m;
             seconds = args.integer().value_or(1);
         }
+        // A script's waits are bounded: each, and all of a run together.
+        seconds = std::clamp(seconds, 0, max_wait_seconds);
+        if (!p.take_wait_seconds(seconds))
+            doc::throw_document_exception(translate(L"The script waits too long in file ") +
+                                          vfs::get_file_name(p.current_file_name()));
         wait_in_dialog(message, seconds);
         return empty_list;
     });
@@ -252,6 +265,13 @@ void parser_t::eval_text(const std::string& text) {
     scheme_machine_t machine;
     bind_commands(machine, *this);
     machine.run(text);
+}
+
+bool parser_t::take_wait_seconds(int seconds) {
+    if (seconds < 0 || waited_seconds_ > max_run_wait_seconds - seconds)
+        return false;
+    waited_seconds_ += seconds;
+    return true;
 }
 
 void parser_t::cmd_font(const std::wstring&, int, int, int, int, int, int, int) {}

@@ -57,6 +57,9 @@ public:
     // refused with the file system's "Cannot open file " + name.
     std::string read_file(const std::wstring& name);
     vfs::file_system_t& file_system() { return *file_system_; }
+    // Counts a wait of the run against max_run_wait_seconds; false (nothing counted) when it
+    // would go past it.
+    bool take_wait_seconds(int seconds);
 
 private:
     struct frame_t {
@@ -65,12 +68,17 @@ private:
     };
     std::vector<frame_t> frames_;
     std::unique_ptr<vfs::file_system_t> file_system_;
+    // Seconds the run's "wait" commands have taken.
+    int waited_seconds_ = 0;
 };
 
 // The most script files running inside each other (deeper file commands fail).
 constexpr std::size_t max_script_depth = 32;
 // The largest file a script reads from its package.
 constexpr std::size_t max_package_file_size = std::size_t(16) << 20;
+// The longest "wait" of a script and the most seconds all waits of one run may take.
+constexpr int max_wait_seconds = 60;
+constexpr int max_run_wait_seconds = 600;
 // The largest read command that reaches cmd_read.
 constexpr std::uint32_t max_read_size = 0x400000;
 // The line a Scheme error is reported at, from its byte position in the text: 1 + the line

@@ -1,18 +1,21 @@
 #pragma once
-// The Scheme machine that runs resource scripts (GNU Guile 3.0 behind a small interface).
+// The Scheme machine that runs resource scripts.
 //
-// Each run evaluates one text in a fresh sandbox module: Guile's pure bindings (no files,
-// ports, processes, load, eval, module access or set!) and the commands bound for that run,
-// nothing else, so definitions never pass from one text to another. The text is read one
-// byte per character (ISO-8859-1), so strings hand back the script's bytes unchanged.
+// Scripts come from packages a user downloads, so each run is interpreted in a process of its
+// own, the script host (GNU Guile 3.0), which confines itself before it reads the text:
+// resource limits (address space, CPU time, stack, no files written) and a system-call filter
+// (no programs, processes, sockets or file opens). Its module holds only plain data operations
+// and the commands bound for that run, so definitions never pass from one text to another.
+// The text is read one byte per character (ISO-8859-1), so strings hand back the script's
+// bytes unchanged. The commands run here, on the caller's thread; the host asks for them
+// over a socket and waits for their results.
 //
-// A run is limited: an allocation limit and an evaluation budget (interpretation time only;
-// the time spent inside the bound commands does not count, and nested runs started by a
-// command share their outermost run's budget). Either limit ends the run like any other
-// Scheme error.
+// A run is limited: an allocation limit and an evaluation budget of the host's CPU time
+// (interpretation only: the host waits while a command runs, and nested runs started by a
+// command share their outermost run's budget). Either limit, a host that ends (a crash, the
+// kernel's limits) or one that stops answering ends the run like any other Scheme error.
 //
-// C++ and Guile never unwind through each other: a command's C++ exception is carried across
-// the interpreter and rethrown by run() unchanged.
+// A command's C++ exception ends the run and is rethrown by run() unchanged.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,9 @@ struct scheme_limits_t {
     std::size_t allocation_bytes = std::size_t(64) << 20;
     std::chrono::milliseconds budget = std::chrono::seconds(10);
 };
+// The script host's executable: "lumozefra-script" next to the program's executable, else
+// where the build put it. Empty when there is none.
+std::string script_host_path();
 // Process-wide limits of the runs that start afterwards; returns the previous ones (tests
 // shorten the budget).
 scheme_limits_t set_scheme_limits(const scheme_limits_t& limits);

@@ -66,6 +66,24 @@ const refused_t refused_forms[] = {
     {"fluid_mutation", "(fluid-set! (make-fluid) 1)"},
     {"primitive_load", "(primitive-load \"/etc/passwd\")"},
     {"environment", "(getenv \"HOME\")"},
+    // What a macro could reach: a transformer that names a binding in the lexical context of an
+    // identifier another macro (cond's "=>") introduced from the interpreter's own module.
+    {"macro_capture", "(define-syntax grab (lambda (x) (syntax-case x () ((_ t) (datum->syntax #'t 'system)))))"
+                      "((cond (1 => grab)) \"touch /tmp/lz_sandbox_marker\")"},
+    {"syntax_rules", "(define-syntax-rule (m) (system \"touch /tmp/lz_sandbox_marker\"))(m)"},
+    {"datum_to_syntax", "(datum->syntax #f 'system)"},
+    {"let_syntax", "(let-syntax ((m (syntax-rules () ((_) 1)))) (m))"},
+    {"define_macro", "(define-macro (m) '(system \"touch /tmp/lz_sandbox_marker\"))(m)"},
+    {"current_module", "(module-ref (current-module) 'system)"},
+    {"the_environment", "(the-environment)"},
+    {"symbol_and_eval", "((eval (string->symbol \"system\") (current-module)) \"touch /tmp/lz_sandbox_marker\")"},
+    {"primitive_eval", "(primitive-eval '(system \"touch /tmp/lz_sandbox_marker\"))"},
+    {"continuation", "(call-with-current-continuation (lambda (k) k))"},
+    {"escape_continuation", "(call/ec (lambda (k) k))"},
+    {"dynamic_wind", "(dynamic-wind (lambda () #t) (lambda () #t) (lambda () #t))"},
+    {"exception_handler", "(with-exception-handler (lambda (e) 1) (lambda () (car 1)))"},
+    {"prompt", "(call-with-prompt (make-prompt-tag) (lambda () 1) (lambda (k) k))"},
+    {"regexp", "(make-regexp \"a{1000}{1000}{1000}\")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(forms, scheme_sandbox_refuses, ::testing::ValuesIn(refused_forms),
@@ -128,8 +146,8 @@ TEST(scheme_sandbox, time_inside_commands_does_not_count) {
     EXPECT_EQ(run_script(parser), "erase 1 2 @0; erase 3 4 @0; text done 0 @0");
 }
 
-// "wait" shows its message as written in a dialog the user cannot close, for the seconds asked;
-// its time does not count against the budget.
+// "wait" shows its message as written in a dialog with a close box, for the seconds asked; its
+// time does not count against the budget.
 TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
     limits_guard_t guard(300ms);
     gui::headless::environment_t env;
@@ -149,7 +167,83 @@ TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
     EXPECT_EQ(run_script(parser), "text done 0 @0");
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3s) << "three waits of one second";
     EXPECT_EQ(titles.size(), 3u);
-    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(kinds, (std::vector<int>{1, 1, 1}));
+}
+
+// Closing a wait's dialog ends the run, however long the script asked to wait; one wait and
+// all waits of a run are bounded.
+TEST(scheme_sandbox, a_wait_is_bounded_and_its_dialog_cancels_the_run) {
+    gui::headless::environment_t env;
+    env.set_modal_timeout(5000ms);
+    int shown = 0;
+    env.on_every_modal([&](gui::headless::window_t& w) {
+        ++shown;
+        EXPECT_NO_THROW(w.label(L"locked"));
+        EXPECT_TRUE(w.request_close());
+        EXPECT_TRUE(env.pump_until([&] { return w.is_ended(); }, 5000ms));
+    });
+    recording_parser_t parser({{L"script.txt", "(wait \"locked\" 2147483647)\n(text 0 \"after\")"}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_script(parser), " | Operation canceled");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(shown, 1);
+
+    recording_parser_t counting({{L"script.txt", ""}});
+    EXPECT_TRUE(counting.take_wait_seconds(resources::max_run_wait_seconds - 1));
+    EXPECT_TRUE(counting.take_wait_seconds(1));
+    EXPECT_FALSE(counting.take_wait_seconds(1)) << "past the run's allowance";
+    EXPECT_FALSE(counting.take_wait_seconds(-5));
+}
+
+struct hostile_t {
+    const char* name;
+    std::string script;
+    int line;
+};
+
+class scheme_sandbox_hostile : public ::testing::TestWithParam<hostile_t> {};
+
+// Scripts that crash, exhaust or hang an interpreter end their own run with the line report;
+// the program (this test) goes on, and the next run works.
+TEST_P(scheme_sandbox_hostile, ends_only_its_own_run) {
+    limits_guard_t guard(2000ms);
+    recording_parser_t parser({{L"script.txt", "(text 0 \"a\")\n" + GetParam().script}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_script(parser),
+              "text a 0 @0 | Scheme error at line " + std::to_string(GetParam().line) + " in file script.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    recording_parser_t after({{L"script.txt", "(text (+ 1 2) \"after\")"}});
+    EXPECT_EQ(run_script(after), "text after 3 @0");
+}
+
+const hostile_t hostile_scripts[] = {
+    {"huge_power", "(text (expt 3 (expt 10 12)) \"x\")", 2},
+    // Errors further than 4,095 bytes into a file report line -1.
+    {"deep_nesting", std::string(50000, '(') + std::string(50000, ')'), -1},
+    {"deep_nesting_unclosed", "\n; a comment\n" + std::string(50000, '('), -1},
+    {"huge_string", "(string-length (make-string 2000000000 #\\a))", 2},
+    {"string_doubling", "(let loop ((s \"ab\")) (loop (string-append s s)))", 2},
+    {"deep_list", "(define (f n) (cons n (f (+ n 1))))\n(f 0)", 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(scripts, scheme_sandbox_hostile, ::testing::ValuesIn(hostile_scripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The interpreter's process can neither run a program, start a process, open a socket nor open
+// a file, and still makes the threads it needs.
+TEST(scheme_sandbox, the_interpreter_process_is_confined) {
+    const std::string host = resources::script_host_path();
+    ASSERT_FALSE(host.empty());
+    FILE* out = ::popen((host + " --check-confinement").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string report;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out))
+        report += buffer;
+    const int status = ::pclose(out);
+    EXPECT_EQ(report, "execve refused\nfork refused\nsocket refused\nsocketpair refused\nopen refused\n"
+                      "openat refused\nmkdir refused\nthread made\n");
+    EXPECT_EQ(status, 0);
 }
 
 // Runs on several threads at once keep their own budgets and modules. The budget leaves the
