@@ -241,7 +241,7 @@ void parser_import_t::copy(const std::wstring& name)
         skip(name, translate(L"the name is no file name"));
         return;
     }
-    const std::string bytes = read_file(name);
+    const std::string bytes = read_file(file);
     const std::string path = to_utf8(destination_ + L"/" + file);
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
