@@ -100,7 +100,6 @@ bool move_package_in(const fs::path& built, const fs::path& target, const fs::pa
     if (!fs::is_directory(fs::status(target, error))) {
         if (!error)
             error = std::make_error_code(std::errc::not_a_directory);
-        error = std::make_error_code(std::errc::not_a_directory);
         return false;
     }
 
@@ -214,8 +213,8 @@ std::wstring import_package_archive(const std::wstring& archive)
                 cause = translate(L"its scripts name no file to import.");
             else
                 cause = translate(L"every file its scripts name was skipped:") + skipped_lines(importer.skipped());
-            msg_box_t(mb_ok_e) << std::wstring(translate(L"Nothing has been imported from this file.")) + L"\n" + label + L": " +
-                                      cause;
+            msg_box_t(mb_ok_e) << std::wstring(translate(L"Nothing has been imported from this file.")) + L"\n" +
+                                      label + L": " + cause;
             return std::wstring();
         }
         skipped = importer.skipped();

@@ -253,6 +253,7 @@ void parser_import_t::copy(const std::wstring& name)
     if (!out) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
+        written_.erase(std::remove(written_.begin(), written_.end(), file), written_.end());
         skip(name, format_t(translate(L"the file cannot be written (%1)")) %
                        from_utf8(std::strerror(open_error ? open_error : EIO)));
         return;

@@ -115,8 +115,6 @@ public:
     void cmd_sound(const std::wstring& file, int offset, int volume) override;
     // True until a file has been written to the destination folder.
     bool nothing_imported() const { return written_.empty(); }
-    // The names written to the destination folder, in the order first written.
-    const std::vector<std::wstring>& written() const { return written_; }
     // The names that were not copied, in the order named, each once.
     const std::vector<skipped_t>& skipped() const { return skipped_; }
 
@@ -129,7 +127,7 @@ private:
     void skip(const std::wstring& name, std::wstring reason);
 
     std::wstring destination_;
-    std::vector<std::wstring> written_;
+    std::vector<std::wstring> written_; // the names in the destination folder
     std::vector<skipped_t> skipped_;
 };
 

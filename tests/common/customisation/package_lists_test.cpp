@@ -334,9 +334,11 @@ TEST_P(import_whole, or_names_the_package_and_the_cause)
                 expected.push_back(earlier);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(files_of(package(base)), expected);
-        for (const auto& [name, bytes] : c.entries)
-            if (std::find(c.files.begin(), c.files.end(), to_utf8(name)) != c.files.end())
+        for (const auto& [name, bytes] : c.entries) {
+            if (std::find(c.files.begin(), c.files.end(), to_utf8(name)) != c.files.end()) {
                 EXPECT_EQ(get(package(base) + "/" + to_utf8(name)), bytes) << to_utf8(name);
+            }
+        }
         EXPECT_EQ(get(package(base) + "/old.wav"), "OLD");
         EXPECT_EQ(get(user_resources() + "/Other/default.txt"), "(text 0 \"other\")");
     }
