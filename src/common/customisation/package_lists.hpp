@@ -23,11 +23,16 @@ namespace gui {
 // Imports the package of the zip archive at `archive` into user resources folder + "/" +
 // the archive's name before its first '.' ("Greek.v2.zip" gives "Greek"): with a
 // "summary.txt" what that script names ("file" and "sound" commands), else its
-// "default.txt" and its "vocal.skin" with the sounds that names. Returns the package's
-// folder name, or empty when nothing was imported; every failure is shown in a message box:
-// "Cannot open zip file" (no readable zip archive, or one beyond the caps), "Nothing has
-// been imported from this file.", or the text of the script error (the files copied before
-// it stay).
+// "default.txt" and its "vocal.skin" with the sounds that names. The package is built in a
+// private folder beside the resources folder and moved in only when the whole import worked
+// (into an existing package folder file by file, replacing files of the same names); a
+// failed import leaves the resources folder as it was. Returns the package's folder name,
+// or empty when nothing was imported; every failure is shown in a message box naming the
+// package and the cause: "Cannot open zip file" (no readable zip archive, or one beyond the
+// caps), "Nothing has been imported from this file." (no package file, or every file named
+// was skipped), or the text of the script error. Names that were skipped (leaving the
+// package folder, in a sub-folder, not writable) are listed, each with its reason, in a box
+// after an import that wrote other files.
 std::wstring import_package_archive(const std::wstring& archive);
 // Asks for the archive ("Zip files", "*.zip") and imports it as above; empty when the
 // choice was cancelled. The customisation window remembers the returned name as the

@@ -1,8 +1,13 @@
 #include "customisation/package_parsers.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "base/msg_box.hpp"
@@ -218,16 +223,51 @@ void parser_import_t::cmd_sound(const std::wstring& file, int, int)
 
 void parser_import_t::copy(const std::wstring& name)
 {
-    // A file the archive lacks still counts as imported: its read fails below.
-    nothing_imported_ = false;
     if (!vfs::is_safe_entry_name(name)) {
         trace_refused_name("package import", name);
+        skip(name, translate(L"the name leaves the package folder"));
         return;
     }
-    const std::string bytes = read_file(name);
-    std::ofstream out(to_utf8(destination_ + L"/" + name), std::ios::binary | std::ios::trunc);
+    // A package is one flat folder: the lists, the vocal copy and the manifests name its
+    // files beside its scripts. A leading "./" names the folder itself.
+    std::wstring file = name;
+    while (file.size() > 2 && file[0] == L'.' && (file[1] == L'/' || file[1] == L'\\'))
+        file.erase(0, 2);
+    if (file.find_first_of(L"/\\") != std::wstring::npos) {
+        skip(name, translate(L"the file lies in a sub-folder"));
+        return;
+    }
+    if (file == L".") {
+        skip(name, translate(L"the name is no file name"));
+        return;
+    }
+    const std::string bytes = read_file(file);
+    const std::string path = to_utf8(destination_ + L"/" + file);
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const int open_error = errno;
     if (out)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out)
+        out.close();
+    if (!out) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        written_.erase(std::remove(written_.begin(), written_.end(), file), written_.end());
+        skip(name, format_t(translate(L"the file cannot be written (%1)")) %
+                       from_utf8(std::strerror(open_error ? open_error : EIO)));
+        return;
+    }
+    if (std::find(written_.begin(), written_.end(), file) == written_.end())
+        written_.push_back(file);
+}
+
+void parser_import_t::skip(const std::wstring& name, std::wstring reason)
+{
+    for (const skipped_t& earlier : skipped_)
+        if (earlier.name == name)
+            return;
+    skipped_.push_back(skipped_t{name, std::move(reason)});
 }
 
 } // namespace resources

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "firmware/resource_parser.hpp"
 
@@ -100,22 +101,34 @@ std::wstring skin_summary_text(const std::wstring& skin_name, font_hinter_t* hin
 
 // Decides which files of an archive are copied into a package folder: "summary.txt" is run,
 // "default.txt" copied, "vocal.skin" copied and run, every sound named copied; nothing else.
-// The constructor creates the destination folder (one level) when missing.
+// The constructor creates the destination folder (one level) when missing. The files written
+// and the names skipped (with the reason) are recorded for the caller's report.
 class parser_import_t : public parser_t {
 public:
+    struct skipped_t {
+        std::wstring name;
+        std::wstring reason;
+    };
+
     parser_import_t(std::unique_ptr<vfs::file_system_t> file_system, std::wstring destination_folder);
     void cmd_file(const std::wstring& name, int offset) override;
     void cmd_sound(const std::wstring& file, int offset, int volume) override;
-    bool nothing_imported() const { return nothing_imported_; }
+    // True until a file has been written to the destination folder.
+    bool nothing_imported() const { return written_.empty(); }
+    // The names that were not copied, in the order named, each once.
+    const std::vector<skipped_t>& skipped() const { return skipped_; }
 
 private:
     // Writes the archive's file to destination + "/" + name. A name that would leave the
-    // folder is skipped with a line in the debug trace; a file that cannot be written is
-    // skipped silently; a file the archive lacks raises the file system's error.
+    // folder (with a line in the debug trace) or lies in a sub-folder, or a file that cannot
+    // be written, is skipped and recorded; a file the archive lacks raises the file
+    // system's error.
     void copy(const std::wstring& name);
+    void skip(const std::wstring& name, std::wstring reason);
 
     std::wstring destination_;
-    bool nothing_imported_ = true;
+    std::vector<std::wstring> written_; // the names in the destination folder
+    std::vector<skipped_t> skipped_;
 };
 
 } // namespace resources

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,19 +170,19 @@ struct refused_case_t {
     entries_t entries;  // written as a zip; empty: `bytes` written as they stand
     const char* bytes;
     const wchar_t* message;  // the start of the one message shown (null: imported)
-    const char* folder;      // the package folder left behind ("" none)
+    const char* folder;      // the package folder imported ("" none)
 };
 
 const refused_case_t refused_cases[] = {
     {"no_package_file", "readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}}, "",
-     L"Nothing has been imported from this file.", "readme"},
+     L"Nothing has been imported from this file.", ""},
     {"not_a_zip", "plain.zip", {}, "plain text", L"Cannot open zip file", ""},
     {"not_named_zip", "script.txt", {}, "(text 0 \"x\")", L"Cannot open zip file", ""},
     {"nameless", ".zip", {{L"default.txt", "x"}}, "", L"Cannot open zip file", ""},
     {"script_error", "broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}, "",
-     L"Scheme error", "broken"},
+     L"Scheme error", ""},
     {"named_file_missing", "gap.zip", {{L"default.txt", "(text 0 \"x\")"}, {L"vocal.skin", "(sound 0 \"absent.wav\")"}},
-     "", L"Cannot open archive entry absent.wav", "gap"},
+     "", L"Cannot open archive entry absent.wav", ""},
 };
 
 entries_t many_entries(std::size_t count)
@@ -230,11 +231,171 @@ INSTANTIATE_TEST_SUITE_P(cases, import_outcome, ::testing::ValuesIn(refused_case
 INSTANTIATE_TEST_SUITE_P(caps, import_outcome, ::testing::ValuesIn(capped_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(import_test, files_copied_before_a_script_error_stay)
+TEST_F(import_test, files_copied_before_a_script_error_are_not_kept)
 {
     EXPECT_EQ(import("broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}), L"");
-    EXPECT_EQ(files_of(package("broken")), std::vector<std::string>{"a.wav"});
+    EXPECT_FALSE(exists(package("broken")));
 }
+
+// ---- an import happens whole or not at all ----------------------------------------------------
+
+// The resources folder as it stands: every path below it with its bytes ("<folder>" for folders).
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    if (!std::filesystem::exists(folder))
+        return found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        found[name] = entry.is_directory() ? "<folder>" : shell_test::read_bytes(entry.path().string());
+    }
+    return found;
+}
+
+struct whole_case_t {
+    const char* name;
+    const char* file;
+    entries_t entries;
+    const wchar_t* message;              // the start of the one message shown (null: none)
+    std::vector<std::wstring> mentions;  // what that message must name besides the archive
+    std::vector<std::string> files;      // the package folder after the import (empty: refused)
+};
+
+const whole_case_t whole_cases[] = {
+    // Refused: the resources folder stays as it was.
+    {"only_sound_leaves_the_folder", "Up.zip", {{L"summary.txt", "(sound 0 \"../a.wav\")"}, {L"a.wav", "A"}},
+     L"Nothing has been imported from this file.", {L"../a.wav", L"leaves the package folder"}, {}},
+    {"only_sound_is_absolute", "Abs.zip", {{L"summary.txt", "(sound 0 \"/tmp/a.wav\")"}},
+     L"Nothing has been imported from this file.", {L"/tmp/a.wav", L"leaves the package folder"}, {}},
+    {"only_sound_in_a_sub_folder", "Sub.zip", {{L"summary.txt", "(sound 0 \"sub/a.wav\")"}, {L"sub/a.wav", "A"}},
+     L"Nothing has been imported from this file.", {L"sub/a.wav", L"sub-folder"}, {}},
+    {"only_sound_behind_a_backslash", "Back.zip", {{L"summary.txt", "(sound 0 \"sub\\\\a.wav\")"}},
+     L"Nothing has been imported from this file.", {L"sub\\a.wav", L"sub-folder"}, {}},
+    {"no_package_file", "Readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}},
+     L"Nothing has been imported from this file.", {L"summary.txt, default.txt and vocal.skin"}, {}},
+    {"summary_names_nothing_to_import", "Idle.zip", {{L"summary.txt", "(text 0 \"x\")(file 0 \"other.txt\")"},
+                                                     {L"other.txt", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}},
+     L"Nothing has been imported from this file.", {L"no file to import"}, {}},
+    {"vocal_script_nests_itself", "Loop.zip",
+     {{L"default.txt", "(text 0 \"Loop\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")(file 0 \"vocal.skin\")"},
+      {L"a.wav", "A"}},
+     L"Too many nested script files", {L"has not been imported"}, {}},
+    {"vocal_script_error_after_copies", "Late.zip",
+     {{L"default.txt", "(text 0 \"Late\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}},
+     L"Scheme error", {L"has not been imported"}, {}},
+    {"named_sound_missing", "Gap.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"absent.wav\")"},
+                                        {L"a.wav", "A"}},
+     L"Cannot open archive entry absent.wav", {L"has not been imported"}, {}},
+    // Imported: what could be written, and a word on what was skipped.
+    {"text_package", "Text.zip", {{L"default.txt", "(text 0 \"Text\")"}}, nullptr, {}, {"default.txt"}},
+    {"a_sound_in_a_sub_folder_is_skipped", "Part.zip",
+     {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"sub/b.wav\")(sound 0 \"../c.wav\")(sound 0 \"sub/b.wav\")"},
+      {L"a.wav", "A"}, {L"sub/b.wav", "B"}},
+     L"Package \"Part\" (Part.zip) has been imported without these files:",
+     {L"\n   sub/b.wav: the file lies in a sub-folder\n   ../c.wav: the name leaves the package folder"},
+     {"a.wav", "vocal.skin"}},
+    {"a_leading_dot_folder_is_the_package_itself", "Dot.zip",
+     {{L"vocal.skin", "(sound 0 \"./a.wav\")"}, {L"a.wav", "A"}}, nullptr, {}, {"a.wav", "vocal.skin"}},
+};
+
+class import_whole : public import_test, public ::testing::WithParamInterface<whole_case_t> {};
+
+TEST_P(import_whole, or_names_the_package_and_the_cause)
+{
+    const whole_case_t& c = GetParam();
+    const std::string base = std::string(c.file).substr(0, std::string(c.file).find('.'));
+    // An earlier package of the same name, and another one.
+    put(user_resources(), base + "/default.txt", "(text 0 \"earlier\")");
+    put(user_resources(), base + "/old.wav", "OLD");
+    put(user_resources(), "Other/default.txt", "(text 0 \"other\")");
+    const auto before = snapshot(user_resources());
+
+    const std::wstring imported = import(c.file, c.entries);
+    const std::vector<std::wstring> shown = message_texts();
+    if (c.message) {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << to_utf8(shown[0]);
+        EXPECT_NE(shown[0].find(from_utf8("\"" + base + "\" (" + c.file + ")")), std::wstring::npos)
+            << to_utf8(shown[0]);
+        for (const std::wstring& mention : c.mentions)
+            EXPECT_NE(shown[0].find(mention), std::wstring::npos) << to_utf8(mention) << " in " << to_utf8(shown[0]);
+    } else {
+        EXPECT_TRUE(shown.empty()) << to_utf8(shown[0]);
+    }
+    if (c.files.empty()) {
+        EXPECT_EQ(imported, L"");
+        EXPECT_EQ(snapshot(user_resources()), before);
+    } else {
+        EXPECT_EQ(imported, from_utf8(base));
+        // Files of the same names are replaced, the others stay.
+        std::vector<std::string> expected = c.files;
+        for (const char* earlier : {"default.txt", "old.wav"})
+            if (std::find(expected.begin(), expected.end(), earlier) == expected.end())
+                expected.push_back(earlier);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files_of(package(base)), expected);
+        for (const auto& [name, bytes] : c.entries) {
+            if (std::find(c.files.begin(), c.files.end(), to_utf8(name)) != c.files.end()) {
+                EXPECT_EQ(get(package(base) + "/" + to_utf8(name)), bytes) << to_utf8(name);
+            }
+        }
+        EXPECT_EQ(get(package(base) + "/old.wav"), "OLD");
+        EXPECT_EQ(get(user_resources() + "/Other/default.txt"), "(text 0 \"other\")");
+    }
+    // The private folder of the import is gone either way.
+    for (const std::string& name : files_of(common()))
+        EXPECT_EQ(name.find(".import"), std::string::npos) << name;
+}
+
+TEST_F(import_test, a_package_that_cannot_be_moved_in_leaves_the_resources_folder_as_it_was)
+{
+    const entries_t entries{{L"vocal.skin", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}};
+    // A folder where the package puts a file: refused before anything moves.
+    put(user_resources(), "Taken/a.wav/inner", "kept");
+    put(user_resources(), "Taken/vocal.skin", "(text 0 \"earlier\")");
+    // A file where the package folder goes.
+    put(user_resources(), "Flat", "a file");
+    const auto before = snapshot(user_resources());
+    for (const char* file : {"Taken.zip", "Flat.zip"}) {
+        EXPECT_EQ(import(file, entries), L"") << file;
+        EXPECT_EQ(snapshot(user_resources()), before) << file;
+    }
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind(L"Package \"Taken\" (Taken.zip) has not been imported: its files cannot be moved into ", 0),
+              0u)
+        << to_utf8(shown[0]);
+    EXPECT_EQ(shown[1].rfind(L"Package \"Flat\" (Flat.zip) has not been imported: its files cannot be moved into ", 0),
+              0u)
+        << to_utf8(shown[1]);
+    for (const std::string& name : files_of(common()))
+        EXPECT_EQ(name.find(".import"), std::string::npos) << name;
+}
+
+TEST_F(import_test, a_link_in_the_earlier_package_is_replaced_not_written_through)
+{
+    put(root_, "outside/target.wav", "outside");
+    put(user_resources(), "Linked/default.txt", "(text 0 \"earlier\")");
+    std::filesystem::create_symlink(root_ + "/outside/target.wav", package("Linked") + "/a.wav");
+    EXPECT_EQ(import("Linked.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}}), L"Linked");
+    EXPECT_EQ(get(root_ + "/outside/target.wav"), "outside");
+    EXPECT_FALSE(std::filesystem::is_symlink(package("Linked") + "/a.wav"));
+    EXPECT_EQ(get(package("Linked") + "/a.wav"), "A");
+}
+
+TEST_F(import_test, a_refused_import_makes_no_resources_folder)
+{
+    EXPECT_EQ(import("Sub.zip", {{L"summary.txt", "(sound 0 \"sub/a.wav\")"}, {L"sub/a.wav", "A"}}), L"");
+    EXPECT_EQ(import("Loop.zip", {{L"vocal.skin", "(file 0 \"vocal.skin\")"}}), L"");
+    EXPECT_EQ(message_texts().size(), 2u);
+    EXPECT_FALSE(exists(user_resources()));
+    EXPECT_EQ(import("Loop.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}}), L"Loop");
+    EXPECT_EQ(files_of(user_resources()), (std::vector<std::string>{"Loop", "Loop/a.wav", "Loop/vocal.skin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(packages, import_whole, ::testing::ValuesIn(whole_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 TEST_F(import_test, the_archive_is_asked_for_zip_files_only)
 {

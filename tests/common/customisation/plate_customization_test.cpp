@@ -445,7 +445,8 @@ TEST_F(plate_customization_test, load_new_imports_a_package_and_puts_it_into_use
     const std::vector<std::wstring> shown = message_texts();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind(L"Scheme error", 0), 0u) << to_utf8(shown[0]);
-    EXPECT_EQ(shown[1], L"Nothing has been imported from this file.");
+    EXPECT_EQ(shown[1].rfind(L"Nothing has been imported from this file.\nPackage \"empty\" (empty.zip): ", 0), 0u)
+        << to_utf8(shown[1]);
 }
 
 TEST_F(plate_customization_test, install_graphics_of_the_discovery_window_opens_the_window)
