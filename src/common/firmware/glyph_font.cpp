@@ -145,7 +145,7 @@ std::vector<std::uint8_t> make_device_glyph(const glyph_image_t& image, char32_t
 {
     const int width = cell_width_of(image);
     // The width travels in one byte: a wider glyph would be drawn with a wrapped width.
-    if (width < 0 || width > max_glyph_width) {
+    if (width > max_glyph_width) {
         char code_text[16];
         std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
         doc::throw_document_exception(from_utf8(std::string("Glyph ") + code_text + " is " + std::to_string(width) +
