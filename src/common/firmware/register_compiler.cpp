@@ -104,16 +104,16 @@ void cmd_osdtext(compiler_t& compiler, program_t& program, section_t&, const std
         resources::make_osd_text_script(from_utf8(p[0]), "OSD-TEXT", static_cast<int>(numbers[0]),
                                         static_cast<int>(numbers[1]), static_cast<int>(numbers[2]),
                                         static_cast<int>(numbers[3]));
-    compiler_t generated(compiler);
+    compiler_t generated(compiler.files(), program, &compiler);
     generated.parse_key_value_text(script);
 }
 
-void cmd_file(compiler_t& compiler, program_t&, section_t&, const std::string& line)
+void cmd_file(compiler_t& compiler, program_t& program, section_t&, const std::string& line)
 {
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     const std::wstring name = from_utf8(p[0]);
     compiler.check_include(name);
-    compiler_t included(compiler);
+    compiler_t included(compiler.files(), program, &compiler);
     included.load_file(name);
 }
 

@@ -123,10 +123,12 @@ constexpr int max_osd_texts = 16;
 
 class compiler_t {
 public:
-    compiler_t(vfs::file_system_t& files, program_t& program) : files_(files), program_(program) {}
-    // A compiler for a text the parent's current line brings in (FILE, OSDTEXT): the same file
-    // system and program; the parent's chain of files bounds the nesting.
-    explicit compiler_t(compiler_t& parent) : files_(parent.files_), program_(parent.program_), parent_(&parent) {}
+    // `parent`: the compiler whose current line brings this text in (FILE, OSDTEXT); its chain
+    // of files bounds the nesting.
+    compiler_t(vfs::file_system_t& files, program_t& program, compiler_t* parent = nullptr)
+        : files_(files), program_(program), parent_(parent)
+    {
+    }
 
     // Compiles one file of the file system: "*.ncf" (the extension from the first '.') in the
     // W dialect, else key=value. A name without '.' is refused ("Invalid Capsa file").
