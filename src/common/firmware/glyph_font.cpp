@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -143,6 +144,14 @@ std::unique_ptr<glyph_source_t> open_glyph_source(const font_record_t& font, con
 std::vector<std::uint8_t> make_device_glyph(const glyph_image_t& image, char32_t code, int bits)
 {
     const int width = cell_width_of(image);
+    // The width travels in one byte: a wider glyph would be drawn with a wrapped width.
+    if (width > max_glyph_width) {
+        char code_text[16];
+        std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
+        doc::throw_document_exception(from_utf8(std::string("Glyph ") + code_text + " is " + std::to_string(width) +
+                                                " pixels wide; a device glyph is at most " +
+                                                std::to_string(max_glyph_width)));
+    }
     int origin_x = std::max(image.origin_x, 0);
     if (origin_x + image.width > width)
         origin_x = 0;

@@ -48,7 +48,12 @@ std::unique_ptr<glyph_source_t> open_glyph_source(const font_record_t& font, con
 // Receives each glyph: its address (the code point) and bytes.
 using glyph_writer_t = std::function<void(std::uint32_t address, const std::uint8_t* data, std::size_t length)>;
 
+// The widest device glyph: its width is one byte.
+constexpr int max_glyph_width = 255;
+
 // The device glyph of a rendered glyph: width, 16, base letter (LE16), bits, 0, the pixels.
+// A glyph wider than max_glyph_width (advance or black box) is refused with a document error
+// naming the code point.
 std::vector<std::uint8_t> make_device_glyph(const glyph_image_t& image, char32_t code, int bits);
 
 // Renders one glyph and writes it at its code point; with the option "save-glyphs" below the

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -143,8 +144,8 @@ std::string hex(unsigned value, int digits, bool upper = false)
 
 void osd_text_image_t::render(int maximum_width, int image_height, const std::wstring& text)
 {
-    maximum_width = std::max(maximum_width, 0);
-    image_height = std::max(image_height, 0);
+    maximum_width = std::clamp(maximum_width, 0, max_osd_width);
+    image_height = std::clamp(image_height, 0, max_osd_height);
     // The canvas top row first; 1 is ink (white on the black overlay).
     std::vector<std::uint8_t> canvas(static_cast<std::size_t>(maximum_width) * static_cast<std::size_t>(image_height), 0);
     const int points = text.size() > 11 ? 14 : 20;

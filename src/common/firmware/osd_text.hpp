@@ -15,6 +15,11 @@
 
 namespace resources {
 
+// The largest image the overlay can cover: the VGA picture of the panels' image sensors. The
+// register-script compiler refuses OSDTEXT sizes beyond it; render never draws a larger canvas.
+constexpr int max_osd_width = 640;
+constexpr int max_osd_height = 480;
+
 // The "make-capsa" switch: debug copies of what the compiler and the OSD renderer make are
 // written to the current folder.
 bool is_capsa_switch_on();
@@ -25,7 +30,8 @@ struct osd_text_image_t {
     std::vector<std::uint8_t> pixels; // width x height, 0 background, 1 text, bottom row first
 
     // Draws the text at x = 2, centred vertically, and keeps the columns it needs (text
-    // width + 4, at least 40, at most `maximum_width`).
+    // width + 4, at least 40, at most `maximum_width`). Sizes are taken within 0 and
+    // max_osd_width x max_osd_height.
     void render(int maximum_width, int height, const std::wstring& text);
 };
 

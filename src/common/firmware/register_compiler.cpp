@@ -15,8 +15,6 @@ namespace vm {
 
 namespace {
 
-constexpr std::size_t max_image = 0xFFFF; // addresses are 16-bit
-
 [[noreturn]] void throw_plain(const std::string& text)
 {
     throw doc::document_exception_simple_t(text);
@@ -45,6 +43,37 @@ int opcode_for_value(const word_t& value)
     return value.width == 1 ? 12 : value.width == 4 ? 13 : 1;
 }
 
+// ASCII a-z folded to A-Z: the archives and folders find files ignoring that case.
+std::wstring folded(const std::wstring& name)
+{
+    std::wstring result = name;
+    for (wchar_t& c : result)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    return result;
+}
+
+// The value of the leading decimal digits, saturated above 32 bits (the text reads as
+// parse_unsigned reads it, which would wrap).
+std::uint64_t leading_decimal(const std::string& text)
+{
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (!is_digit(c))
+            break;
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'), std::uint64_t(1) << 40);
+    }
+    return value;
+}
+
+// A decimal word: 2 bytes, so a value above 65,535 is refused rather than cut.
+word_t decimal_word(compiler_t& compiler, const std::string& digits, const char* field)
+{
+    if (leading_decimal(digits) > max_decimal_value)
+        compiler.fail("Value " + digits + " is wider than the 2-byte " + (field ? field : "value"));
+    return {parse_unsigned(widen(digits), 10), 2};
+}
+
 // ---- command handlers ----------------------------------------------------------------------------
 
 void cmd_load(compiler_t& compiler, program_t&, section_t& section, const std::string& line)
@@ -56,25 +85,45 @@ void cmd_load(compiler_t& compiler, program_t&, section_t& section, const std::s
 
 void cmd_osdtext(compiler_t& compiler, program_t& program, section_t&, const std::string& line)
 {
+    static const char* const fields[4] = {"OSDTEXT maximum width", "OSDTEXT height", "OSDTEXT position 0",
+                                          "OSDTEXT position 1"};
+    compiler.count_osd_text();
     const std::vector<std::string> p = split_parameters(compiler, line, false);
-    int numbers[4] = {320, 40, 32, 460};
+    std::uint32_t numbers[4] = {320, 40, 32, 460};
     for (std::size_t i = 1; i < p.size() && i <= 4; ++i)
-        numbers[i - 1] = static_cast<int>(evaluate(compiler, program, p[i], 0).value);
+        numbers[i - 1] = evaluate(compiler, program, p[i], 0, fields[i - 1]).value;
+    // The image is drawn at the maximum width and height before it is fitted: sizes beyond the
+    // picture it overlays are refused before anything is drawn. The positions are 16-bit
+    // variables of the sensor.
+    const std::uint32_t limits[4] = {resources::max_osd_width, resources::max_osd_height, 0xFFFF, 0xFFFF};
+    for (int i = 0; i < 4; ++i)
+        if (numbers[i] > limits[i])
+            compiler.fail(std::string(fields[i]) + " " + std::to_string(numbers[i]) + " is above " +
+                          std::to_string(limits[i]));
     const std::string script =
-        resources::make_osd_text_script(from_utf8(p[0]), "OSD-TEXT", numbers[0], numbers[1], numbers[2], numbers[3]);
-    compiler_t generated(compiler.files(), program);
+        resources::make_osd_text_script(from_utf8(p[0]), "OSD-TEXT", static_cast<int>(numbers[0]),
+                                        static_cast<int>(numbers[1]), static_cast<int>(numbers[2]),
+                                        static_cast<int>(numbers[3]));
+    compiler_t generated(compiler.files(), program, &compiler);
     generated.parse_key_value_text(script);
 }
 
 void cmd_file(compiler_t& compiler, program_t& program, section_t&, const std::string& line)
 {
     const std::vector<std::string> p = split_parameters(compiler, line, true);
-    compiler_t included(compiler.files(), program);
-    included.load_file(from_utf8(p[0]));
+    const std::wstring name = from_utf8(p[0]);
+    compiler.check_include(name);
+    compiler_t included(compiler.files(), program, &compiler);
+    included.load_file(name);
 }
 
 void cmd_export(compiler_t& compiler, program_t& program, section_t&, const std::string& line)
 {
+    // Every export adds a 6-byte entry stub to the image: beyond max_exports the stubs alone
+    // pass the 16-bit image, so the line is refused here rather than after building them all.
+    if (program.exports.size() >= max_exports)
+        compiler.fail("Too many EXPORT lines (their entry stubs pass the 65,535-byte image at " +
+                      std::to_string(max_exports + 1) + ")");
     program.exports.push_back(split_parameters(compiler, line, true)[0]);
 }
 
@@ -83,7 +132,7 @@ void cmd_extern(compiler_t& compiler, program_t& program, section_t&, const std:
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() < 2)
         compiler.fail("Missing parameter for EXTERN");
-    program.externs[p[0]] = evaluate(compiler, program, p[1], 0);
+    program.externs[p[0]] = evaluate(compiler, program, p[1], 0, "EXTERN value");
 }
 
 void cmd_reg(compiler_t& compiler, program_t& program, section_t& section, const std::string& line)
@@ -91,8 +140,8 @@ void cmd_reg(compiler_t& compiler, program_t& program, section_t& section, const
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() != 2)
         compiler.fail("Wrong number of parameters for REG");
-    const word_t value = evaluate(compiler, program, p[1], 0);
-    const word_t reg = evaluate(compiler, program, p[0], 0);
+    const word_t value = evaluate(compiler, program, p[1], 0, "REG value");
+    const word_t reg = evaluate(compiler, program, p[0], 0, "REG register");
     section.add_word({static_cast<std::uint32_t>(opcode_for_value(value)), 2});
     section.add_word(reg);
     section.add_word(value);
@@ -103,7 +152,7 @@ void cmd_delay(compiler_t& compiler, program_t& program, section_t& section, con
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() != 1)
         compiler.fail("Wrong number of parameters for DELAY");
-    const word_t time = evaluate(compiler, program, p[0], 0);
+    const word_t time = evaluate(compiler, program, p[0], 0, "DELAY time");
     section.add_word({2, 2});
     section.add_word(time);
 }
@@ -115,8 +164,9 @@ void poll(compiler_t& compiler, program_t& program, section_t& section, const st
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() != 5)
         compiler.fail(std::string("Wrong number of parameters for ") + name);
-    const word_t timeout = evaluate(compiler, program, p[4], 0);
-    const word_t delay = evaluate(compiler, program, p[3], 0);
+    const std::string prefix = std::string(name) + " ";
+    const word_t timeout = evaluate(compiler, program, p[4], 0, (prefix + "time-out").c_str());
+    const word_t delay = evaluate(compiler, program, p[3], 0, (prefix + "delay").c_str());
     const std::size_t split = p[2].find_first_not_of("<>=!");
     if (split == std::string::npos)
         compiler.fail(std::string("No condition for ") + name);
@@ -127,9 +177,9 @@ void poll(compiler_t& compiler, program_t& program, section_t& section, const st
             compiler.fail("Unknown conditon " + op + " in POLL_FIELD");
         compiler.fail("Unknown condition " + op + " in POLL_REG");
     }
-    const word_t value = evaluate(compiler, program, p[2].substr(split), 0);
-    const word_t field = evaluate(compiler, program, p[1], 0);
-    const word_t reg = evaluate(compiler, program, p[0], 0);
+    const word_t value = evaluate(compiler, program, p[2].substr(split), 0, (prefix + "value").c_str());
+    const word_t field = evaluate(compiler, program, p[1], 0, (prefix + "field").c_str());
+    const word_t reg = evaluate(compiler, program, p[0], 0, (prefix + "register").c_str());
     section.add_word({opcode, 2});
     section.add_word(reg);
     section.add_word(field);
@@ -149,13 +199,19 @@ void cmd_poll_reg(compiler_t& compiler, program_t& program, section_t& section, 
     poll(compiler, program, section, line, "POLL_REG", 11);
 }
 
+// "<command> parameter <n>" (1-based) for messages.
+std::string parameter_field(const char* command, std::size_t index)
+{
+    return std::string(command) + " parameter " + std::to_string(index + 1);
+}
+
 // Opcode, then every parameter in order (`width`: forced width of hexadecimal literals).
 void opcode_and_parameters(compiler_t& compiler, program_t& program, section_t& section,
-                           const std::vector<std::string>& p, std::uint32_t opcode, int width)
+                           const std::vector<std::string>& p, std::uint32_t opcode, int width, const char* command)
 {
     std::vector<word_t> words;
-    for (const std::string& text : p)
-        words.push_back(evaluate(compiler, program, text, width));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        words.push_back(evaluate(compiler, program, p[i], width, parameter_field(command, i).c_str()));
     section.add_word({opcode, 2});
     for (const word_t& w : words)
         section.add_word(w);
@@ -166,7 +222,7 @@ void cmd_field_wr(compiler_t& compiler, program_t& program, section_t& section, 
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() != 2 && p.size() != 3)
         compiler.fail("Wrong number of parameters for FIELD_WR");
-    opcode_and_parameters(compiler, program, section, p, p.size() == 2 ? 7 : 8, 2);
+    opcode_and_parameters(compiler, program, section, p, p.size() == 2 ? 7 : 8, 2, "FIELD_WR");
 }
 
 void cmd_reg_burst(compiler_t& compiler, program_t& program, section_t& section, const std::string& line)
@@ -175,8 +231,8 @@ void cmd_reg_burst(compiler_t& compiler, program_t& program, section_t& section,
     if (p.size() > 9)
         compiler.fail("Wrong number of parameters for REG_BURST");
     std::vector<word_t> words;
-    for (const std::string& text : p)
-        words.push_back(evaluate(compiler, program, text, 0));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        words.push_back(evaluate(compiler, program, p[i], 0, parameter_field("REG_BURST", i).c_str()));
     section.add_word({6, 2});
     section.add_word(words[0]);
     section.add_word({static_cast<std::uint32_t>(p.size() - 1), 2});
@@ -189,7 +245,7 @@ void cmd_bitfield(compiler_t& compiler, program_t& program, section_t& section, 
     const std::vector<std::string> p = split_parameters(compiler, line, true);
     if (p.size() != 3 && p.size() != 4)
         compiler.fail("Wrong number of parameters for BITFIELD");
-    opcode_and_parameters(compiler, program, section, p, p.size() == 3 ? 9 : 10, 0);
+    opcode_and_parameters(compiler, program, section, p, p.size() == 3 ? 9 : 10, 0, "BITFIELD");
 }
 
 void cmd_ignored(compiler_t&, program_t&, section_t&, const std::string&) {}
@@ -197,8 +253,8 @@ void cmd_ignored(compiler_t&, program_t&, section_t&, const std::string&) {}
 void cmd_w(compiler_t& compiler, program_t& program, section_t& section, const std::string& line)
 {
     const std::vector<std::string> p = split_w_line(compiler, line);
-    const word_t value = evaluate(compiler, program, p[1], 0);
-    const word_t reg = evaluate(compiler, program, p[0], 0);
+    const word_t value = evaluate(compiler, program, p[1], 0, "W value");
+    const word_t reg = evaluate(compiler, program, p[0], 0, "W register");
     section.add_word({static_cast<std::uint32_t>(opcode_for_value(value)), 2});
     section.add_word(reg);
     section.add_word(value);
@@ -331,29 +387,50 @@ void program_t::store_section(const std::string& name, section_t section)
 
 void program_t::mark(const std::string& name)
 {
-    std::vector<std::string> visited;
+    std::unordered_set<std::string> visited;
     mark(name, visited);
 }
 
-void program_t::mark(const std::string& name, std::vector<std::string>& visited)
+void program_t::mark(const std::string& name, std::unordered_set<std::string>& visited)
 {
-    auto it = sections.find(name);
-    if (it == sections.end() || std::find(visited.begin(), visited.end(), name) != visited.end())
-        return;
-    visited.push_back(name);
-    it->second.used = true;
-    // The atoms are kept alive by a copy of the list: a link never changes the map's
-    // sections, but the copy keeps this walk independent of it.
-    const std::vector<std::shared_ptr<atom_t>> atoms = it->second.atoms;
-    for (const auto& atom : atoms) {
+    // A depth-first walk in the order a recursive one takes (each section's atoms in order, a
+    // reference's target walked before the next atom), on a stack of its own: a chain of
+    // LOADs as long as the source is deep costs memory, not call stack.
+    struct frame_t {
+        std::vector<std::shared_ptr<atom_t>> atoms; // a copy: the walk never depends on the map
+        std::size_t next = 0;
+    };
+    std::vector<frame_t> stack;
+    const auto enter = [&](const std::string& target) {
+        auto it = sections.find(target);
+        if (it == sections.end() || !visited.insert(target).second)
+            return;
+        it->second.used = true;
+        stack.push_back({it->second.atoms, 0});
+    };
+    enter(name);
+    while (!stack.empty()) {
+        frame_t& top = stack.back();
+        if (top.next == top.atoms.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::shared_ptr<atom_t> atom = top.atoms[top.next++];
         const std::string target = atom->link(*this);
         if (!target.empty())
-            mark(target, visited);
+            enter(target); // may reallocate the stack: `top` is not used after this
     }
 }
 
 void program_t::add_entry_stubs()
 {
+    // Beyond max_exports the stubs alone pass the 16-bit image.
+    if (exports.size() > max_exports)
+        throw_plain("Register image too large");
+    // The stubs are marked in export order; what one stub reached is not walked again for the
+    // next (nothing but stubs, which no name can reach, is added in between), so many exports
+    // of one section cost one walk of it.
+    std::unordered_set<std::string> visited;
     for (std::size_t k = 0; k < exports.size(); ++k) {
         std::string index = std::to_string(k);
         index.insert(0, index.size() < 3 ? 3 - index.size() : 0, '0');
@@ -363,7 +440,7 @@ void program_t::add_entry_stubs()
         stub.add_reference(exports[k]);
         stub.add_word({4, 2});
         store_section(name, std::move(stub));
-        mark(name);
+        mark(name, visited);
     }
 }
 
@@ -379,7 +456,7 @@ void program_t::emit(std::vector<std::uint8_t>& out)
         it->second.address = static_cast<std::uint16_t>(offset);
         offset += it->second.size();
         // Sections beyond 16-bit addresses would be called at wrapped addresses.
-        if (offset > max_image)
+        if (offset > max_image_bytes)
             throw_plain("Register image too large");
         ++it;
     }
@@ -428,6 +505,47 @@ void compiler_t::fail(const std::string& message) const
     throw_plain(message + " in file " + to_utf8(file_name_) + " at line " + std::to_string(line_number_) + " ");
 }
 
+compiler_t& compiler_t::root()
+{
+    compiler_t* c = this;
+    while (c->parent_)
+        c = c->parent_;
+    return *c;
+}
+
+std::string compiler_t::chain() const
+{
+    std::string text;
+    for (const compiler_t* c = this; c; c = c->parent_) {
+        if (c->file_name_.empty())
+            continue; // a generated text (OSDTEXT) is no file of the chain
+        text.insert(0, text.empty() ? to_utf8(c->file_name_) : to_utf8(c->file_name_) + " -> ");
+    }
+    return text;
+}
+
+void compiler_t::check_include(const std::wstring& name)
+{
+    int depth = 1; // the file this compiler reads
+    for (const compiler_t* c = this; c; c = c->parent_) {
+        if (!c->file_name_.empty() && folded(c->file_name_) == folded(name))
+            fail("Include cycle: " + chain() + " -> " + to_utf8(name));
+        if (c->parent_)
+            ++depth;
+    }
+    if (depth >= max_include_depth)
+        fail("Files nested more than " + std::to_string(max_include_depth) + " deep: " + chain() + " -> " +
+             to_utf8(name));
+    if (root().included_files_ >= max_included_files)
+        fail("More than " + std::to_string(max_included_files) + " files included");
+}
+
+void compiler_t::count_osd_text()
+{
+    if (++root().osd_texts_ > max_osd_texts)
+        fail("More than " + std::to_string(max_osd_texts) + " OSDTEXT lines");
+}
+
 void compiler_t::load_file(const std::wstring& name)
 {
     file_name_ = name;
@@ -437,6 +555,17 @@ void compiler_t::load_file(const std::wstring& name)
     if (dot == std::wstring::npos)
         throw doc::document_exception_simple_t(translate_string(L"Invalid Capsa file"));
     const std::string text = files_.read_file(name);
+    compiler_t& top = root();
+    if (&top != this)
+        ++top.included_files_;
+    top.source_bytes_ += text.size();
+    if (top.source_bytes_ > max_source_bytes) {
+        const std::string message = "Register script too large: " + chain() + " passes " +
+                                    std::to_string(max_source_bytes >> 20) + " MiB of source";
+        if (parent_)
+            parent_->fail(message); // on the FILE line
+        throw_plain(message);
+    }
     if (name.substr(dot) == L".ncf")
         parse_w_text(text);
     else
@@ -484,7 +613,7 @@ void compiler_t::compile_section(const std::string& header, dialect_e dialect)
             const std::vector<std::string> p = split_parameters(*this, line, true);
             if (p.size() != 1)
                 fail("Wrong definition of " + key);
-            program_.constants[key] = evaluate(*this, program_, p[0], 0);
+            program_.constants[key] = evaluate(*this, program_, p[0], 0, ("constant " + key).c_str());
         } else {
             if (line.find('W') == std::string::npos)
                 continue;
@@ -566,7 +695,7 @@ std::vector<std::string> split_w_line(compiler_t& compiler, const std::string& l
     return parameters;
 }
 
-word_t evaluate(compiler_t& compiler, program_t& program, const std::string& text, int width)
+word_t evaluate(compiler_t& compiler, program_t& program, const std::string& text, int width, const char* field)
 {
     const std::string value = trim(text, true);
     if (value.empty())
@@ -577,7 +706,7 @@ word_t evaluate(compiler_t& compiler, program_t& program, const std::string& tex
         const std::size_t equal = value.find('=');
         if (equal == std::string::npos)
             return program.constant(value);
-        return {parse_unsigned(widen(value.substr(equal + 1)), 10), 2};
+        return decimal_word(compiler, value.substr(equal + 1), field);
     }
     if (value.size() > 1 && value.compare(0, 2, "0X") == 0) {
         // More bytes than a 32-bit value holds would put stray bytes into the image.
@@ -585,7 +714,7 @@ word_t evaluate(compiler_t& compiler, program_t& program, const std::string& tex
             compiler.fail("Value too wide");
         return {parse_unsigned(widen(value.substr(2)), 16), width};
     }
-    return {parse_unsigned(widen(value), 10), 2};
+    return decimal_word(compiler, value, field);
 }
 
 // ---- entry points --------------------------------------------------------------------------------

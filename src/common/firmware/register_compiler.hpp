@@ -10,11 +10,18 @@
 // sections (each called through a 6-byte entry stub, in export order), the sections holding
 // W lines and what they call, in section-name order, each ended by opcode 4. Errors are
 // document errors naming the file and line ("Missing '=' in file sensor.ini at line 12 ").
+//
+// Sources come from packages a user downloads, so every quantity a source controls is bounded:
+// FILE nesting (max_include_depth, an include cycle is refused with the chain of files), the
+// files and bytes one compilation reads (max_included_files, max_source_bytes), the number of
+// exports (each stub takes 6 bytes of the 16-bit image), decimal values (their 2-byte field)
+// and the number and sizes of OSDTEXT images. Marking walks the call graph without recursion.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/file_system.hpp"
@@ -99,12 +106,29 @@ public:
     void write_map(std::ostream& out) const;
 
 private:
-    void mark(const std::string& name, std::vector<std::string>& visited);
+    // Marks from the name, skipping (and adding to `visited`) every section walked already.
+    void mark(const std::string& name, std::unordered_set<std::string>& visited);
 };
+
+// Bounds of a compilation (see the top of this file).
+constexpr int max_include_depth = 16;
+constexpr int max_included_files = 1000;
+constexpr std::size_t max_source_bytes = 16u << 20;
+constexpr std::size_t max_image_bytes = 0xFFFF;                      // addresses are 16-bit
+constexpr std::size_t max_exports = max_image_bytes / 6;              // 6-byte entry stubs
+constexpr std::uint32_t max_decimal_value = 0xFFFF;                   // decimal words are 2 bytes
+// Each OSDTEXT line draws an image and replaces the section "OSD-TEXT": only the last one can
+// reach the image.
+constexpr int max_osd_texts = 16;
 
 class compiler_t {
 public:
-    compiler_t(vfs::file_system_t& files, program_t& program) : files_(files), program_(program) {}
+    // `parent`: the compiler whose current line brings this text in (FILE, OSDTEXT); its chain
+    // of files bounds the nesting.
+    compiler_t(vfs::file_system_t& files, program_t& program, compiler_t* parent = nullptr)
+        : files_(files), program_(program), parent_(parent)
+    {
+    }
 
     // Compiles one file of the file system: "*.ncf" (the extension from the first '.') in the
     // W dialect, else key=value. A name without '.' is refused ("Invalid Capsa file").
@@ -118,6 +142,11 @@ public:
     void push_back_line(const std::string& line) { pushed_.push_back(line); }
     // Throws the message with " in file <file> at line <n> " added.
     [[noreturn]] void fail(const std::string& message) const;
+    // Refuses (through fail, on this compiler's line) a FILE of the name that would close a
+    // cycle, nest deeper than max_include_depth or pass the compilation's file budget.
+    void check_include(const std::wstring& name);
+    // Counts an OSDTEXT line of the compilation; refuses the one past max_osd_texts.
+    void count_osd_text();
 
     vfs::file_system_t& files() { return files_; }
     program_t& program() { return program_; }
@@ -126,9 +155,17 @@ private:
     enum class dialect_e { key_value, w };
     void parse(const std::string& text, dialect_e dialect);
     void compile_section(const std::string& header, dialect_e dialect);
+    // The compiler of the top file: it keeps the compilation's file and byte counts.
+    compiler_t& root();
+    // "a.ini -> B.INI -> ...": the files from the top down to this compiler's.
+    std::string chain() const;
 
     vfs::file_system_t& files_;
     program_t& program_;
+    compiler_t* parent_ = nullptr;
+    int included_files_ = 0;      // root only
+    int osd_texts_ = 0;           // root only
+    std::size_t source_bytes_ = 0; // root only
     std::string text_;
     std::size_t position_ = 0;
     std::vector<std::string> pushed_;
@@ -143,8 +180,10 @@ std::string w_line_key(const std::string& line);
 std::vector<std::string> split_parameters(compiler_t& compiler, const std::string& line, bool upper);
 std::vector<std::string> split_w_line(compiler_t& compiler, const std::string& line);
 // A value: a constant's word, "NAME=decimal" (2 bytes), "0x..." (its digits' width, or the
-// forced width), or a decimal number (2 bytes). Width 0: taken from the text.
-word_t evaluate(compiler_t& compiler, program_t& program, const std::string& text, int width);
+// forced width), or a decimal number (2 bytes). Width 0: taken from the text. A decimal number
+// above 65,535 is refused, naming the field ("REG value"; "value" when none is given).
+word_t evaluate(compiler_t& compiler, program_t& program, const std::string& text, int width,
+                const char* field = nullptr);
 
 struct command_t {
     const char* name;

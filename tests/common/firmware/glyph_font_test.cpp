@@ -72,6 +72,38 @@ TEST(glyph_cell, rows_land_from_the_baseline_and_the_origin_keeps_inside_the_cel
     EXPECT_EQ(hex(resources::make_device_glyph(grey, U'é', 2)).substr(0, 20), "02 10 45 00 02 00 D0");
 }
 
+TEST(glyph_cell, a_glyph_wider_than_its_width_byte_is_refused)
+{
+    // 255 columns fit the width byte; 256 and 30,000 would wrap it (to 0 and 48).
+    EXPECT_EQ(hex(resources::make_device_glyph(solid(0, 1, 255, 1, 255), U'A', 1)).substr(0, 17), "FF 10 41 00 01 00");
+    const struct {
+        resources::glyph_image_t image;
+        const char* message;
+    } rows[] = {
+        {{0, 0, 0, 0, 256, {}}, "Glyph U+0041 is 256 pixels wide; a device glyph is at most 255"},
+        {{0, 0, 0, 0, 30000, {}}, "Glyph U+0041 is 30000 pixels wide; a device glyph is at most 255"},
+        {solid(0, 1, 300, 1, 8), "Glyph U+0041 is 300 pixels wide; a device glyph is at most 255"},
+    };
+    for (const auto& row : rows) {
+        try {
+            resources::make_device_glyph(row.image, U'A', 1);
+            ADD_FAILURE() << row.message;
+        } catch (const doc::document_exception_simple_t& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
+    // Through the font command: the range stops at the wide glyph, nothing of it is written.
+    fake_source_t source;
+    source.runs = {{0x41, 3}};
+    source.glyphs[U'B'] = {0, 0, 0, 0, 30000, {}};
+    std::vector<std::uint32_t> addresses;
+    EXPECT_THROW(resources::render_font_range(
+                     [&](std::uint32_t address, const std::uint8_t*, std::size_t) { addresses.push_back(address); },
+                     source, 0x41, 0x44, 1, 20),
+                 doc::document_exception_simple_t);
+    EXPECT_EQ(addresses, std::vector<std::uint32_t>{0x41});
+}
+
 TEST(glyph_cell, coverage_walk_keeps_the_request)
 {
     const struct {

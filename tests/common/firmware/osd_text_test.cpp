@@ -141,6 +141,18 @@ TEST(osd_image, fits_the_text_and_shrinks_long_texts)
     EXPECT_GT(ink_rows(image), 0);
 }
 
+TEST(osd_image, the_canvas_never_passes_the_largest_picture)
+{
+    resources::osd_text_image_t image;
+    image.render(0x7FFF, 0x7FFF, L"HELLO");
+    EXPECT_EQ(image.height, resources::max_osd_height);
+    EXPECT_LE(image.width, resources::max_osd_width);
+    EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    image.render(-1, -1, L"HELLO");
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+}
+
 TEST(osd_image, door_1_golden)
 {
     if (const std::string why = fonttest::why_pixels_differ(); !why.empty())

@@ -10,6 +10,7 @@
 #include "firmware/register_compiler.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/plim_programming.hpp"
+#include "base/text.hpp"
 #include "hex_text.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
@@ -183,6 +184,119 @@ TEST(register_compiler, an_image_beyond_16_bit_addresses_is_refused)
     for (int i = 0; i < 8200; ++i)
         source += "REG = 0x3000, 0x12345678\n"; // 8 bytes each
     EXPECT_EQ(compile_text(source.c_str()), "error: Register image too large");
+}
+
+// Hostile sources: each ends in a refusal that names the file and line where it can; the
+// values at the bounds still compile.
+std::string repeated(const std::string& head, const std::string& line, int count, const std::string& tail = "")
+{
+    std::string text = head;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text + tail;
+}
+
+std::string compile_files(vfs::archive_entries_t files, const wchar_t* name)
+{
+    vfs::file_system_imp_t package(std::move(files));
+    return compile(package, name);
+}
+
+TEST(register_compiler, hostile_sources_end_in_a_refusal)
+{
+    // FILE chains f0.ini -> F1.INI -> ... one deeper than the limit.
+    vfs::archive_entries_t deep;
+    std::string deep_chain = "f0.ini";
+    for (int i = 0; i <= vm::max_include_depth; ++i)
+        deep.emplace_back(L"f" + std::to_wstring(i) + L".ini", "[S]\nFILE = f" + std::to_string(i + 1) + ".ini\n");
+    for (int i = 1; i <= vm::max_include_depth; ++i)
+        deep_chain += " -> F" + std::to_string(i) + ".INI";
+    // A tree of includes, 100 wide and 4 deep: 10^8 files without a budget.
+    vfs::archive_entries_t wide;
+    for (const char* level : {"a", "b", "c", "d"})
+        wide.emplace_back(from_utf8(std::string(level) + ".ini"),
+                          repeated("[S]\n", "FILE = " + std::string(1, static_cast<char>(level[0] + 1)) + ".ini\n", 100));
+    wide.emplace_back(L"e.ini", "[E]\nDELAY = 1\n");
+    // 200,000 sections, each calling the next.
+    std::string chain = "[X]\nEXPORT = S0\n";
+    for (int i = 0; i < 200000; ++i)
+        chain += "[S" + std::to_string(i) + "]\nLOAD = S" + std::to_string(i + 1) + "\n";
+    chain += "[S200000]\n";
+
+    const struct {
+        const char* what;
+        vfs::archive_entries_t files;
+        const wchar_t* name;
+        std::string result; // a prefix of the result
+    } rows[] = {
+        {"a file including itself", {{L"sensor.ini", "[X]\nFILE = sensor.ini\n"}}, L"sensor.ini",
+         "error: Include cycle: sensor.ini -> SENSOR.INI in file sensor.ini at line 2 "},
+        {"two files including each other", {{L"a.ini", "[A]\nFILE = b.ini\n"}, {L"B.INI", "[B]\n\nFILE = a.ini\n"}}, L"a.ini",
+         "error: Include cycle: a.ini -> B.INI -> A.INI in file B.INI at line 3 "},
+        {"includes nested too deep", deep, L"f0.ini",
+         "error: Files nested more than 16 deep: " + deep_chain + " in file F15.INI at line 2 "},
+        {"a tree of includes", wide, L"a.ini", "error: More than 1000 files included in file D.INI at line "},
+        {"more source than a compilation reads",
+         {{L"main.ini", "[M]\nFILE = big.ini\nFILE = big.ini\n"}, {L"big.ini", ";" + std::string(9u << 20, 'x') + "\n"}},
+         L"main.ini", "error: Register script too large: main.ini -> BIG.INI passes 16 MiB of source in file main.ini at line 3 "},
+        {"a LOAD chain of 200,000 sections", {{L"sensor.ini", chain}}, L"sensor.ini", "error: Register image too large"},
+        {"300,000 EXPORT lines", {{L"sensor.ini", repeated("[X]\n", "EXPORT = A\n", 300000, "[A]\n")}}, L"sensor.ini",
+         "error: Too many EXPORT lines (their entry stubs pass the 65,535-byte image at 10923) in file sensor.ini at line 10924 "},
+        {"OSDTEXT of 0x7FFF x 0x7FFF", {{L"sensor.ini", "[X]\nOSDTEXT = \"HELLO\", 0x7FFF, 0x7FFF, 32, 460\n"}}, L"sensor.ini",
+         "error: OSDTEXT maximum width 32767 is above 640 in file sensor.ini at line 2 "},
+        {"OSDTEXT height", {{L"sensor.ini", "[X]\nOSDTEXT = HELLO, 640, 0xFFFF\n"}}, L"sensor.ini",
+         "error: OSDTEXT height 65535 is above 480 in file sensor.ini at line 2 "},
+        {"OSDTEXT position", {{L"sensor.ini", "[X]\nOSDTEXT = HELLO, 300, 32, 50, 0x10000\n"}}, L"sensor.ini",
+         "error: OSDTEXT position 1 65536 is above 65535 in file sensor.ini at line 2 "},
+        {"OSDTEXT decimal width", {{L"sensor.ini", "[X]\nOSDTEXT = HELLO, 4294967296\n"}}, L"sensor.ini",
+         "error: Value 4294967296 is wider than the 2-byte OSDTEXT maximum width in file sensor.ini at line 2 "},
+        {"OSDTEXT lines", {{L"sensor.ini", repeated("[X]\n", "OSDTEXT = HELLO\n", 100)}}, L"sensor.ini",
+         "error: More than 16 OSDTEXT lines in file sensor.ini at line 18 "},
+    };
+    for (const auto& row : rows) {
+        const std::string result = compile_files(row.files, row.name);
+        EXPECT_EQ(result.substr(0, row.result.size()), row.result) << row.what;
+    }
+}
+
+TEST(register_compiler, decimal_values_wider_than_their_field_are_refused)
+{
+    const struct {
+        const char* line;
+        const char* result;
+    } rows[] = {
+        {"REG = 0x3000, 70000", "error: Value 70000 is wider than the 2-byte REG value in file sensor.ini at line 4 "},
+        {"DELAY = 4294967296", "error: Value 4294967296 is wider than the 2-byte DELAY time in file sensor.ini at line 4 "},
+        {"DELAY = 99999999999999999999", "error: Value 99999999999999999999 is wider than the 2-byte DELAY time in file sensor.ini at line 4 "},
+        {"POLL_FIELD = 1, 2, ==3, DELAY=65536, 5",
+         "error: Value 65536 is wider than the 2-byte POLL_FIELD delay in file sensor.ini at line 4 "},
+        {"POLL_REG = 1, 2, <70000, 4, 5", "error: Value 70000 is wider than the 2-byte POLL_REG value in file sensor.ini at line 4 "},
+        {"REG_BURST = 0x0990, 1, 65536", "error: Value 65536 is wider than the 2-byte REG_BURST parameter 3 in file sensor.ini at line 4 "},
+        {"FIELD_WR = 70000, 1", "error: Value 70000 is wider than the 2-byte FIELD_WR parameter 1 in file sensor.ini at line 4 "},
+        {"LIMIT = 100000", "error: Value 100000 is wider than the 2-byte constant LIMIT in file sensor.ini at line 4 "},
+        {"EXTERN = E, 65536", "error: Value 65536 is wider than the 2-byte EXTERN value in file sensor.ini at line 4 "},
+        // At the bound, and the hexadecimal forms as they were: their width comes from the
+        // digits, or is forced to 2 bytes for FIELD_WR.
+        {"DELAY = 65535", "03 00 06 00 04 00 02 00 FF FF 04 00"},
+        {"DELAY = 0000065535MS", "03 00 06 00 04 00 02 00 FF FF 04 00"},
+        {"REG = 0x3000, 0x12345678", "03 00 06 00 04 00 0D 00 00 30 78 56 34 12 04 00"},
+        {"FIELD_WR = 0x3040, 0x12345", "03 00 06 00 04 00 07 00 40 30 45 23 04 00"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(compile_text(("[X]\nEXPORT = R\n[R]\n" + std::string(row.line) + "\n").c_str()), row.result) << row.line;
+}
+
+TEST(register_compiler, exports_and_osd_sizes_at_their_bounds_compile)
+{
+    // 10,922 stubs of 6 bytes and the 2-byte section: 65,534 bytes, the most that fits.
+    vfs::archive_entries_t files{{L"sensor.ini", repeated("[X]\n", "EXPORT = A\n", int(vm::max_exports), "[A]\n")}};
+    vfs::file_system_imp_t package(files);
+    const std::vector<std::uint8_t> image = vm::compile_register_file(package, L"sensor.ini");
+    ASSERT_EQ(image.size(), 65534u);
+    EXPECT_EQ(hex({image.end() - 8, image.end()}), "03 00 FC FF 04 00 04 00"); // the last stub calls A
+
+    EXPECT_EQ(compile_text("[X]\nOSDTEXT = HELLO, 640, 480, 0xFFFF, 65535\nEXPORT = OSD-TEXT\n").substr(0, 17),
+              "03 00 06 00 04 00");
 }
 
 } // namespace
