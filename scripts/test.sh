@@ -7,8 +7,9 @@
 #   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link,
 #      the programming runs, the user merge and the module version dialog (their worker and
 #      dialog threads);
-#   4. a one-pass smoke run of every benchmark, a 60 s fuzzing run of the plant file loader and a
-#      30 s one of the register-script compiler.
+#   4. a one-pass smoke run of every benchmark, a 60 s fuzzing run of the plant file loader, a
+#      30 s one of the register-script compiler and a 20 s one of the program's reading of the
+#      script host's messages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -73,5 +74,13 @@ build/fuzz/register_compiler_fuzz -max_total_time=30 -rss_limit_mb=2048 -max_len
   -artifact_prefix=build/fuzz/findings/register- -print_final_stats=1 build/fuzz/register_corpus tests/fuzz/register_seeds \
   > build/fuzz/register_fuzz.log 2>&1 || { tail -60 build/fuzz/register_fuzz.log; echo "fuzzing found a failure"; exit 1; }
 grep -E "^Done|stat::number_of_executed_units" build/fuzz/register_fuzz.log || true
+
+echo "== fuzzing the program's reading of the script host's messages (20 s, clang + libFuzzer, ASan + UBSan)"
+mkdir -p build/fuzz/script_channel_corpus
+build/fuzz/script_channel_fuzz -max_total_time=20 -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
+  -artifact_prefix=build/fuzz/findings/script-channel- -print_final_stats=1 build/fuzz/script_channel_corpus \
+  tests/fuzz/script_channel_seeds > build/fuzz/script_channel_fuzz.log 2>&1 \
+  || { tail -60 build/fuzz/script_channel_fuzz.log; echo "fuzzing found a failure"; exit 1; }
+grep -E "^Done|stat::number_of_executed_units" build/fuzz/script_channel_fuzz.log || true
 
 echo "== all tests passed in $(( $(date +%s) - start )) s"
