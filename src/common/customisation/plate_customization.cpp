@@ -152,16 +152,31 @@ void dialog_plate_customization_t::refresh_lists()
 void dialog_plate_customization_t::restore_selections()
 {
     const selections_t& remembered = remembered_selections();
+    text_choice_ = remembered.text_package;
+    vocal_choice_ = remembered.vocal_package;
     combo_choice_binding_t{&text_packages_, text_combo_.widget}.load(remembered.text_package);
     combo_choice_binding_t{&vocal_packages_, vocal_combo_.widget}.load(remembered.vocal_package);
     combo_choice_binding_t{&logos_, logo_combo_.widget}.load(remembered.logo);
 }
 
+void dialog_plate_customization_t::restore_choices()
+{
+    combo_choice_binding_t{&text_packages_, text_combo_.widget}.load(text_choice_);
+    combo_choice_binding_t{&vocal_packages_, vocal_combo_.widget}.load(vocal_choice_);
+}
+
 void dialog_plate_customization_t::store_selections()
 {
     selections_t& remembered = remembered_selections();
-    combo_choice_binding_t{&text_packages_, text_combo_.widget}.store(remembered.text_package);
-    combo_choice_binding_t{&vocal_packages_, vocal_combo_.widget}.store(remembered.vocal_package);
+    // "<Load new>" is an action, not a choice: a list left on it keeps the choice before.
+    const auto store_choice = [](const resource_package_list_t& list, combo_t* combo, std::wstring& bound) {
+        std::wstring chosen = bound;
+        combo_choice_binding_t{&list, combo}.store(chosen);
+        if (chosen != load_new_entry_text())
+            bound = std::move(chosen);
+    };
+    store_choice(text_packages_, text_combo_.widget, remembered.text_package);
+    store_choice(vocal_packages_, vocal_combo_.widget, remembered.vocal_package);
     combo_choice_binding_t{&logos_, logo_combo_.widget}.store(remembered.logo);
 }
 
@@ -215,6 +230,7 @@ void dialog_plate_customization_t::select_package(combo_slot_t& combo, const res
         import_package(vocal ? import_vocal_e : import_text_e);
         return;
     }
+    (vocal ? vocal_choice_ : text_choice_) = list[static_cast<std::size_t>(row)].folder;
     const std::wstring source = resolve_package_file(list[static_cast<std::size_t>(row)].folder, file);
     // A failed copy leaves the working file as it was.
     vfs::copy_file(common_file(file.c_str()), source);
@@ -339,8 +355,12 @@ void dialog_plate_customization_t::import_package(int mode)
 {
     try {
         const std::wstring package = gui::import_package();
-        if (package.empty())
+        if (package.empty()) {
+            // Cancelled: the lists go back to the packages in use, so "<Load new>" can be
+            // picked again.
+            restore_choices();
             return;
+        }
         store_selections();
         selections_t& remembered = remembered_selections();
         (mode == import_text_e ? remembered.text_package : remembered.vocal_package) = package;
@@ -353,6 +373,7 @@ void dialog_plate_customization_t::import_package(int mode)
         else
             on_vocal_package_selected();
     } catch (const std::exception& error) {
+        restore_choices();
         show_text(from_utf8(error.what()));
     }
 }

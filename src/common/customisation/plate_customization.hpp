@@ -97,6 +97,8 @@ private:
     static std::wstring selected_text(combo_t* combo);
     void select_package(combo_slot_t& combo, const resource_package_list_t& list, const std::wstring& file,
                         bool vocal);
+    // After a refused or cancelled import: the package lists back on the packages in use.
+    void restore_choices();
 
     resource_package_list_t text_packages_;
     resource_package_list_t vocal_packages_;
@@ -115,6 +117,9 @@ private:
     std::uint32_t node_key_;
     // The rows of the skin list.
     int skin_rows_ = 0;
+    // The folders of the text and vocal packages in use (picked or restored).
+    std::wstring text_choice_;
+    std::wstring vocal_choice_;
 };
 
 // "Install Graphics": the window for the panel of that vertex, shown modally over the main

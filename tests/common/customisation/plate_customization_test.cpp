@@ -449,6 +449,31 @@ TEST_F(plate_customization_test, load_new_imports_a_package_and_puts_it_into_use
         << to_utf8(shown[1]);
 }
 
+// A refused or cancelled import leaves no list on "<Load new>" (a desktop list does not call
+// back when its shown entry is picked again), and the window does not remember it.
+TEST_F(plate_customization_test, a_failed_import_leaves_load_new_free_to_pick_again)
+{
+    make_zip(root_ + "/in/broken.zip", {{L"summary.txt", "(text 0 \"a\")\n(oops)"}});
+    open([&](window_t& w) {
+        auto& texts = w.combo_at(2);
+        ASSERT_TRUE(texts.pick(L"Italiano"));
+        dialogs_->answer = from_utf8(root_ + "/in/broken.zip");
+        ASSERT_TRUE(texts.pick(L"<Load new>"));
+        EXPECT_EQ(texts.get_text(), L"Italiano") << "back on the choice before";
+        dialogs_->answer.clear();
+        ASSERT_TRUE(w.combo_at(1).pick(L"<Load new>"));
+        EXPECT_NE(w.combo_at(1).get_text(), L"<Load new>") << "a cancelled import";
+    });
+    EXPECT_EQ(dialog_t::remembered_selections().text_package, L"it");
+    open([&](window_t& w) {
+        EXPECT_EQ(w.combo_at(2).get_text(), L"Italiano");
+        dialogs_->answer = from_utf8(root_ + "/in/broken.zip");
+        ASSERT_TRUE(w.combo_at(1).pick(L"<Load new>"));
+    });
+    EXPECT_NE(dialog_t::remembered_selections().vocal_package, L"<Load new>");
+    EXPECT_EQ(message_texts().size(), 2u);
+}
+
 TEST_F(plate_customization_test, install_graphics_of_the_discovery_window_opens_the_window)
 {
     // The installer fills these tables; the test leaves them as it found them.
