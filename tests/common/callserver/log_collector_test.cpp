@@ -265,6 +265,10 @@ TEST_F(log_collector_test, hostile_devices_are_cut_off_at_their_bounds_and_named
 
 TEST_F(log_collector_test, cancel_during_a_trickled_gateway_file_deletes_it_and_skips_the_rest)
 {
+    // Without a working Cancel the file would end only at this deadline, and be named refused.
+    test::restore_t bounds(net::log_collector::limits(),
+                           net::log_collector::limits_t{net::log_collector::max_log_file_bytes,
+                                                        net::log_collector::max_archive_bytes, 20s});
     test::http_test_server_t slow("127.0.0.2"), later("127.0.0.3");
     test::http_port_seam_t seam({&slow, &later});
     slow.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", "t", 100ms);
