@@ -16,6 +16,9 @@
 #include "shell/main_window.hpp"
 #include "views/devices_view.hpp"
 
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -23,6 +26,12 @@
 namespace net {
 
 namespace log_collector {
+
+limits_t& limits()
+{
+    static limits_t bounds;
+    return bounds;
+}
 
 std::wstring safe_file_name(const std::wstring& name)
 {
@@ -243,10 +252,14 @@ void dialog_log_collector_t::collect_gateway_logs(const job_t& job)
     try {
         // Plant text: only a plain dotted address is connected to.
         const std::string address = checked_device_host(from_utf8(gateway->get_ip_address()));
-        for (const char* log : log_collector::gateway_logs)
+        for (const char* log : log_collector::gateway_logs) {
             for (const char* generation : log_collector::generations)
                 if (!download_zip(job, address, std::string(log) + generation))
                     break;
+            // Cancel skips the gateway's remaining files.
+            if (cancelled_.load())
+                return;
+        }
     } catch (const std::exception& e) {
         write_line(job, std::string("Exception occourred: ") + e.what());
     }
@@ -254,19 +267,38 @@ void dialog_log_collector_t::collect_gateway_logs(const job_t& job)
 
 bool dialog_log_collector_t::download_zip(const job_t& job, const std::string& address, const std::string& file)
 {
+    if (cancelled_.load())
+        return false;
     const std::wstring local = log_collector::file_in_folder(job.folder, from_utf8(address + "-" + file));
     http_client_t client;
+    client.set_deadline(log_collector::limits().file_deadline);
+    client.set_body_limit(log_collector::limits().file_bytes);
     // A device that cannot be reached ends the gateway's job.
     client.connect(address.c_str());
+    // No progress for a gateway's files; Cancel stops the transfer.
+    struct cancel_only_t : feedback_t {
+        explicit cancel_only_t(const std::atomic<int>& flag) : flag_(&flag) {}
+        bool is_cancelled() override { return flag_->load() != 0; }
+        const std::atomic<int>* flag_;
+    } feedback(cancelled_);
     try {
         client.write_get_request(log_collector::gateway_log_folder + file);
-        feedback_t silent;
-        client.download_to_file(local, silent);
+        client.download_to_file(local, feedback);
+        if (cancelled_.load()) {
+            vfs::remove_file(local);
+            return false;
+        }
         write_line(job, "\tDownloaded file " + file);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A refused or cut transfer leaves no file that could pass for the log.
         vfs::remove_file(local);
+        // A file the gateway has not (a refusal by status) is no news; one it sends beyond a
+        // bound, or too slowly, is named.
+        const auto* system = dynamic_cast<const boost::system::system_error*>(&e);
+        if (dynamic_cast<const http_refused_error_t*>(&e) ||
+            (system && system->code() == boost::asio::error::timed_out))
+            write_line(job, "\tFile " + file + " refused: " + e.what());
         return false;
     }
 }
@@ -307,6 +339,7 @@ void dialog_log_collector_t::request_log(const job_t& job, const std::wstring& n
     report_progress(format_t(translate(L"Donwloading %1 from %2")) % lower % name, job.index);
     feedback_imp_t feedback(*this);
     http_client_t client;
+    client.set_body_limit(log_collector::limits().archive_bytes);
     client.connect(address.c_str());
     try {
         client.write_post_form_request(log_collector::archive_servlet, "log_type=" + kind + "_LOG", local, feedback);

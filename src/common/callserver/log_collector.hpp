@@ -20,9 +20,15 @@
 // never starts with ".", and the joined path must lie in the chosen folder.
 //
 // Cancel (also the window's close box, and Close at the end) drops the jobs still queued,
-// stops a running archive download (deleting the partial archive) and closes the dialog once
-// the running job has ended.
+// stops a running download (deleting the partial file or archive; a gateway's remaining files
+// are skipped) and closes the dialog once the running job has ended.
+//
+// What a device sends is bounded: a gateway's log file may hold max_log_file_bytes and must
+// come within gateway_file_deadline, a call server's archive may hold max_archive_bytes. A
+// file refused for a bound or a time-out is deleted and named in the report
+// ("\tFile <name> refused: " + the reason).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -46,6 +52,20 @@ inline constexpr const char* generations[] = {"", ".1", ".2"};
 inline constexpr const char* server_log_kinds[] = {"SYSTEM", "ASTERISK", "TOMCAT"};
 inline constexpr const char* archive_servlet = "/Zefra-server/logDownload/LogDownloadServlet";
 inline constexpr const char* gateway_log_folder = "/ramdisk/";
+
+// The largest gateway log file taken (the gateway keeps its logs in a small RAM disk), the
+// largest call-server archive taken, and how long one gateway file may take in all.
+inline constexpr std::uint64_t max_log_file_bytes = std::uint64_t(64) << 20;
+inline constexpr std::uint64_t max_archive_bytes = std::uint64_t(512) << 20;
+inline constexpr std::chrono::minutes gateway_file_deadline{10};
+
+// The bounds the collector applies: the ones above unless changed (tests lower them).
+struct limits_t {
+    std::uint64_t file_bytes = max_log_file_bytes;
+    std::uint64_t archive_bytes = max_archive_bytes;
+    std::chrono::milliseconds file_deadline = gateway_file_deadline;
+};
+limits_t& limits();
 
 // A local file name made of plant text (see above).
 std::wstring safe_file_name(const std::wstring& name);

@@ -185,22 +185,34 @@ std::string checked_device_host(const std::wstring& address)
     return to_utf8(address);
 }
 
-std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path)
+std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path,
+                                                    const std::atomic<bool>* cancel, std::chrono::milliseconds deadline)
 {
+    // The dialog's Cancel, asked by the client while it waits.
+    struct cancel_feedback_t : details::feedback_t {
+        explicit cancel_feedback_t(const std::atomic<bool>* flag) : flag_(flag) {}
+        bool is_cancelled() override { return flag_ && flag_->load(); }
+        const std::atomic<bool>* flag_;
+    } feedback(cancel);
+
     const std::string checked = checked_device_host(from_utf8(host));
     http_client_t client;
+    client.set_deadline(deadline);
     client.connect(checked.c_str());
+    if (feedback.is_cancelled())
+        return nullptr;
     client.write_get_request(path);
     // The body of a backup is bounded: a device could otherwise send as much as it likes.
     stdext::bounded_string_buf_t body(max_backup_body_bytes);
     std::ostream out(&body);
     out.exceptions(std::ios::badbit);
-    details::feedback_t silent;
     try {
-        client.download(out, silent);
+        client.download(out, feedback);
     } catch (const stdext::size_limit_error_t&) {
         throw_corrupted();
     }
+    if (feedback.is_cancelled())
+        return nullptr;
     return read_plant_backup_text(body.text());
 }
 

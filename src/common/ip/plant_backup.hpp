@@ -11,6 +11,8 @@
 // must be a document of a class the backup filter accepts (the IP plant documents install
 // it); anything else is refused as a corrupted backup. Device addresses must be plain dotted
 // IPv4 addresses (they come from plant files) before anything connects.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -55,11 +57,19 @@ backup_document_filter_t& plant_backup_document_filter();
 constexpr std::size_t max_backup_body_bytes = 32u << 20;
 constexpr std::size_t max_backup_output_bytes = 256u << 20;
 
+// How long one backup download may take in all, from connecting to the end of the body (a
+// backup of a few MiB takes seconds on a gateway's network).
+constexpr std::chrono::seconds backup_fetch_deadline{120};
+
 // Downloads `path` from the device at `host` and reads it as a plant backup. Throws: the
 // address check's message (or "Connection failed." for an empty host), the HTTP client's
-// errors, "Backup file corrupted." for a body over max_backup_body_bytes, and those of
-// read_plant_backup_text.
-std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path);
+// errors (a download still running at the deadline ends with the time-out naming the host
+// and the bound), "Backup file corrupted." for a body over max_backup_body_bytes, and those
+// of read_plant_backup_text. Once `cancel` turns true the download stops within a fraction
+// of a second and the result is null.
+std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, const std::string& path,
+                                                    const std::atomic<bool>* cancel = nullptr,
+                                                    std::chrono::milliseconds deadline = backup_fetch_deadline);
 
 // Posts the backup of the document as "plant.bak" to the device at `host`; with an empty host
 // writes "plant.bak" (0600) into the current folder instead, replacing it only once complete.

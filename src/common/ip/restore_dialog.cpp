@@ -207,6 +207,7 @@ void dialog_osselsrv_backup_t::on_ok()
 
 void dialog_osselsrv_backup_t::on_cancel()
 {
+    cancelled_ = true;
     cancel_->show(false);
     status_->set_text(translate(L"Closing connection..."));
     // Behind the running step: the dialog ends once it has finished.
@@ -285,7 +286,10 @@ void dialog_osselsrv_backup_t::download_backup(const std::string& remote_name)
 void dialog_osselsrv_backup_t::fetch_backup()
 {
     try {
-        result_ = net::fetch_plant_backup(host_, gateway_backup_path);
+        result_ = net::fetch_plant_backup(host_, gateway_backup_path, &cancelled_);
+        // Cancelled: the step Cancel queued ends the dialog.
+        if (!result_)
+            return;
         post_to_gui([this] { end(1); });
     } catch (const std::exception& e) {
         const std::wstring reason = from_utf8(e.what());

@@ -11,11 +11,13 @@
 // States: entering host -> connecting -> (asking password) -> choosing -> downloading; any
 // failure leaves only "Close". The network steps run one at a time on the dialog's worker;
 // widgets are touched only by calls queued for the GUI thread. The window cannot be closed
-// while a step runs; "Cancel" ends the dialog once the running step has finished.
+// while a step runs; "Cancel" ends the dialog once the running step has finished (a running
+// gateway download stops at once).
 //
 // What a device sends is untrusted: a remote name that is not a plain file name is refused
 // ("File recover failed."), the download goes to a temporary file renamed over the local copy
 // only once complete, and a backup read over HTTP must be an IP plant document.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +91,8 @@ private:
     std::string host_;     // UTF-8
     std::unique_ptr<ssh2::session_t> session_;
     std::vector<std::wstring> names_;
+    // Set by Cancel; stops a running gateway download.
+    std::atomic<bool> cancelled_{false};
 
     label_slot_t status_;
     combo_slot_t choice_;

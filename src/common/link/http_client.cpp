@@ -11,6 +11,9 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <algorithm>
@@ -20,7 +23,10 @@
 #include <fstream>
 #include <future>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 
 namespace net {
 namespace asio = boost::asio;
@@ -65,6 +71,49 @@ void drain(boost::asio::streambuf& buffer, std::ostream& out)
     throw boost::system::system_error(ec);
 }
 
+[[noreturn]] void throw_refused(const std::wstring& text)
+{
+    throw http_refused_error_t(text);
+}
+
+// The end condition of a head read: the delimiter, or a buffer holding `cap` bytes (the
+// caller then finds no delimiter within the cap and refuses the head).
+struct head_end_t {
+    using iterator = asio::buffers_iterator<asio::streambuf::const_buffers_type>;
+    using result_type = std::pair<iterator, bool>;
+
+    result_type operator()(iterator begin, iterator end) const
+    {
+        const iterator found = std::search(begin, end, delimiter.begin(), delimiter.end());
+        if (found != end)
+            return {found + static_cast<std::ptrdiff_t>(delimiter.size()), true};
+        if (buffer->size() >= cap)
+            return {end, true};
+        // A delimiter cut by the end of what came is looked for again from its start.
+        const auto keep = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(delimiter.size()) - 1, end - begin);
+        return {end - keep, false};
+    }
+
+    const asio::streambuf* buffer;
+    std::string delimiter;
+    std::size_t cap;
+};
+
+// Whether a header line announces a chunked body ("Transfer-Encoding", any case).
+bool announces_chunked(const std::string& line)
+{
+    const auto colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+    for (std::string* text : {&name, &value})
+        for (char& c : *text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    name.erase(name.find_last_not_of(" \t") + 1);
+    return name == "transfer-encoding" && value.find("chunked") != std::string::npos;
+}
+
 } // namespace
 
 struct http_client_t::impl_t {
@@ -80,15 +129,32 @@ struct http_client_t::impl_t {
     std::chrono::milliseconds connect_timeout{default_connect_ms.load()};
     std::chrono::milliseconds silence_timeout{default_silence_ms.load()};
     std::chrono::milliseconds archive_timeout{default_archive_ms.load()};
+    std::uint64_t body_limit = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::milliseconds deadline_length{0};
+    // The last time-out came from the deadline.
+    bool deadline_passed = false;
 
-    // Runs `start(handler)` on the I/O thread and waits for the handler at most `bound`;
-    // past it the socket is closed (which ends the operation) and the result is timed_out.
-    // With `feedback`, the wait also ends (operation_aborted) within cancel_poll of its
-    // is_cancelled turning true.
+    // Runs `start(handler)` on the I/O thread and waits for the handler at most `bound`
+    // (and not past the deadline); past it the socket is closed (which ends the operation)
+    // and the result is timed_out. With `feedback`, the wait also ends (operation_aborted)
+    // within cancel_poll of its is_cancelled turning true.
     template <class Start>
     std::pair<error_code, std::size_t> run(std::chrono::milliseconds bound, Start start,
                                            details::feedback_t* feedback = nullptr)
     {
+        bool bounded_by_deadline = false;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left <= std::chrono::milliseconds::zero()) {
+                deadline_passed = true;
+                return {asio::error::timed_out, 0};
+            }
+            if (left <= bound) {
+                bound = left;
+                bounded_by_deadline = true;
+            }
+        }
         auto done = std::make_shared<std::promise<std::pair<error_code, std::size_t>>>();
         auto result = done->get_future();
         asio::post(socket.get_executor(), [this, done, start] {
@@ -119,6 +185,7 @@ struct http_client_t::impl_t {
             socket.close(ignored);
         });
         result.wait_for(cancel_bound);
+        deadline_passed = failure == asio::error::timed_out && bounded_by_deadline;
         return {failure, 0};
     }
 
@@ -162,6 +229,34 @@ void http_client_t::set_archive_timeout(std::chrono::milliseconds wait)
     impl_->archive_timeout = wait;
 }
 
+void http_client_t::set_body_limit(std::uint64_t bytes)
+{
+    impl_->body_limit = bytes;
+}
+
+void http_client_t::set_deadline(std::chrono::milliseconds total)
+{
+    impl_->deadline = std::chrono::steady_clock::now() + total;
+    impl_->deadline_length = total;
+}
+
+void http_client_t::fail(const error_code& ec) const
+{
+    if (ec == asio::error::timed_out && impl_->deadline_passed) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(impl_->deadline_length).count();
+        throw boost::system::system_error(
+            ec, to_utf8(format_t(translate(L"HTTP: No complete response from %1 within %2 s")) % from_utf8(host_) %
+                        seconds));
+    }
+    throw_system_error(ec);
+}
+
+void http_client_t::refuse_larger_body() const
+{
+    throw_refused(format_t(translate(L"HTTP: The response of %1 is larger than %2 bytes")) % from_utf8(host_) %
+                  impl_->body_limit);
+}
+
 std::pair<std::chrono::milliseconds, std::chrono::milliseconds>
 http_client_t::set_default_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds silence)
 {
@@ -187,7 +282,7 @@ void http_client_t::connect(const char* host)
     });
     (void)unused;
     if (resolve_error)
-        throw_system_error(resolve_error);
+        fail(resolve_error);
 
     // Every endpoint in the resolver's order until one accepts; the last error stands.
     error_code error = asio::error::host_not_found;
@@ -201,7 +296,7 @@ void http_client_t::connect(const char* host)
     }
     if (error) {
         d.close();
-        throw_system_error(error);
+        fail(error);
     }
 }
 
@@ -234,7 +329,7 @@ void http_client_t::send(const std::string& bytes)
                                                 [data, handler](const error_code& e, std::size_t n) { handler(e, n); });
                           }).first;
     if (ec)
-        throw_system_error(ec);
+        fail(ec);
 }
 
 void http_client_t::write_get_request(const std::string& path)
@@ -256,10 +351,10 @@ void http_client_t::write_post_form_request(const std::string& path, const std::
     // The server answers once the archive is built, which may take many minutes; a
     // cancellation ends that wait.
     boost::asio::streambuf buffer;
-    int announced = 0;
-    if (!read_head(buffer, announced, impl_->archive_timeout, &feedback))
+    head_t head;
+    if (!read_head(buffer, head, impl_->archive_timeout, &feedback))
         return;
-    store_body(buffer, announced, file, feedback);
+    store_body(buffer, head, file, feedback);
 }
 
 int http_client_t::header_content_length(const std::string& line)
@@ -277,75 +372,107 @@ int http_client_t::header_content_length(const std::string& line)
     return static_cast<int>(value);
 }
 
-bool http_client_t::read_head(boost::asio::streambuf& buffer, int& length, std::chrono::milliseconds first_bound,
+bool http_client_t::read_head(boost::asio::streambuf& buffer, head_t& head, std::chrono::milliseconds first_bound,
                               details::feedback_t* feedback)
 {
     impl_t& d = *impl_;
-    const auto read_until = [&](const char* delimiter, std::chrono::milliseconds bound, details::feedback_t* watch) {
-        const error_code ec = d.run(
-                                   bound,
-                                   [&d, &buffer, delimiter](auto handler) {
-                                       asio::async_read_until(d.socket, buffer, delimiter, handler);
-                                   },
-                                   watch)
-                                  .first;
+    // Reads until the buffer holds the delimiter within the head's cap; returns the length of
+    // the buffered text through the delimiter, 0 when cancelled.
+    const auto read_through = [&](const char* delimiter, std::chrono::milliseconds bound,
+                                  details::feedback_t* watch) -> std::size_t {
+        const head_end_t end_of{&buffer, delimiter, max_head_bytes};
+        const error_code ec =
+            d.run(
+                 bound,
+                 [&d, &buffer, end_of](auto handler) { asio::async_read_until(d.socket, buffer, end_of, handler); },
+                 watch)
+                .first;
         if (ec == asio::error::operation_aborted && watch)
-            return false;
+            return 0;
         if (ec)
-            throw_system_error(ec);
-        return true;
+            fail(ec);
+        const std::string_view held(static_cast<const char*>(buffer.data().data()),
+                                    std::min(buffer.size(), max_head_bytes));
+        const std::size_t at = held.find(delimiter);
+        if (at == std::string_view::npos)
+            throw_refused(format_t(translate(L"HTTP: The response head of %1 is longer than %2 bytes")) %
+                          from_utf8(host_) % max_head_bytes);
+        return at + std::char_traits<char>::length(delimiter);
     };
 
     // The first line may be long in coming (a server building an archive answers when done).
-    if (!read_until("\r\n", first_bound, feedback))
+    const std::size_t line_end = read_through("\r\n", first_bound, feedback);
+    if (line_end == 0)
         return false;
-    std::istream in(&buffer);
-    std::string version;
-    unsigned int status = 0;
-    in >> version >> status;
-    std::string reason;
-    std::getline(in, reason);
-    if (!in || version.compare(0, 5, "HTTP/") != 0)
-        doc::throw_document_exception(translate(L"HTTP: Invalid response"));
-    if (status != 200)
-        doc::throw_document_exception(format_t(translate(L"HTTP: Response returned with status code %1")) % status);
+    {
+        std::istringstream in(std::string(static_cast<const char*>(buffer.data().data()), line_end));
+        std::string version;
+        unsigned int status = 0;
+        in >> version >> status;
+        std::string reason;
+        std::getline(in, reason);
+        if (!in || version.compare(0, 5, "HTTP/") != 0)
+            doc::throw_document_exception(translate(L"HTTP: Invalid response"));
+        if (status != 200)
+            doc::throw_document_exception(format_t(translate(L"HTTP: Response returned with status code %1")) %
+                                          status);
+    }
 
-    // The head ends with an empty line; when no header line follows the status line, that
-    // empty line is already at the front of the buffer.
-    const auto* front = static_cast<const char*>(buffer.data().data());
-    if (!(buffer.size() >= 2 && front[0] == '\r' && front[1] == '\n'))
-        read_until("\r\n\r\n", d.silence_timeout, nullptr);
+    // The head ends with an empty line (right after the status line when no header line
+    // follows it); the bytes after it stay in the buffer as the start of the body.
+    const std::size_t head_end = read_through("\r\n\r\n", d.silence_timeout, feedback);
+    if (head_end == 0)
+        return false;
+    head.bytes.assign(static_cast<const char*>(buffer.data().data()), head_end);
+    buffer.consume(head_end);
 
-    length = 0;
+    head.announced = 0;
+    head.chunked = false;
+    std::istringstream in(head.bytes);
     std::string line;
+    std::getline(in, line); // the status line
     while (std::getline(in, line) && line != "\r") {
         const int announced = header_content_length(line);
         if (announced >= 0)
-            length = announced;
+            head.announced = announced;
+        if (announces_chunked(line))
+            head.chunked = true;
     }
     return true;
 }
 
 int http_client_t::read_response(boost::asio::streambuf& buffer)
 {
-    int length = 0;
-    read_head(buffer, length, impl_->silence_timeout, nullptr);
-    return length;
+    head_t head;
+    read_head(buffer, head, impl_->silence_timeout, nullptr);
+    return head.announced;
 }
 
-void http_client_t::copy_body(boost::asio::streambuf& buffer, int announced, std::ostream& out,
+void http_client_t::copy_body(boost::asio::streambuf& buffer, const head_t& head, std::ostream& out,
                               details::feedback_t& feedback)
 {
+    if (head.chunked) {
+        copy_chunked_body(buffer, head, out, feedback);
+        return;
+    }
     impl_t& d = *impl_;
+    const int announced = head.announced;
+    if (d.body_limit > 0 && static_cast<std::uint64_t>(announced) > d.body_limit)
+        refuse_larger_body();
     long long received = 0;
     auto timer = std::chrono::steady_clock::now();
     const auto remaining = [&] {
         return static_cast<int>(std::clamp<long long>(announced - received, INT_MIN, INT_MAX));
     };
-    if (buffer.size() > 0) {
+    // Writes what the buffer holds, unless it takes the body past the cap.
+    const auto take = [&] {
         received += static_cast<long long>(buffer.size());
+        if (d.body_limit > 0 && static_cast<std::uint64_t>(received) > d.body_limit)
+            refuse_larger_body();
         drain(buffer, out);
-    }
+    };
+    if (buffer.size() > 0)
+        take();
     for (;;) {
         const auto [ec, n] = d.run(
             d.silence_timeout,
@@ -353,13 +480,12 @@ void http_client_t::copy_body(boost::asio::streambuf& buffer, int announced, std
             &feedback);
         // A peer that stops sending without closing has failed, body length or not.
         if (ec == asio::error::timed_out)
-            throw_system_error(ec);
+            fail(ec);
         if (ec == asio::error::operation_aborted || feedback.is_cancelled())
             return;
         if (n == 0 || buffer.size() == 0)
             break;
-        received += static_cast<long long>(buffer.size());
-        drain(buffer, out);
+        take();
         const auto now = std::chrono::steady_clock::now();
         if (now - timer > progress_interval) {
             timer = now;
@@ -371,31 +497,122 @@ void http_client_t::copy_body(boost::asio::streambuf& buffer, int announced, std
         doc::throw_document_exception(translate(L"HTTP: Incomplete response"));
 }
 
+void http_client_t::copy_chunked_body(boost::asio::streambuf& buffer, const head_t& head, std::ostream& out,
+                                      details::feedback_t& feedback)
+{
+    namespace http = boost::beast::http;
+    impl_t& d = *impl_;
+    const auto refuse_framing = [this](const error_code& ec) {
+        throw_refused(format_t(translate(L"HTTP: Invalid chunked response of %1 (%2)")) % from_utf8(host_) %
+                      from_utf8(ec.message()));
+    };
+
+    // Beast's parser reads the head again (it tells the framing) and hands over the chunk
+    // data; the framing never reaches the output.
+    http::response_parser<http::empty_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(max_head_bytes));
+    parser.body_limit(d.body_limit > 0 ? boost::optional<std::uint64_t>(d.body_limit) : boost::none);
+    std::uint64_t received = 0;
+    auto on_data = [&](std::uint64_t, boost::beast::string_view data, error_code& ec) -> std::size_t {
+        if (d.body_limit > 0 && received + data.size() > d.body_limit) {
+            ec = http::error::body_limit;
+            return 0;
+        }
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        received += data.size();
+        return data.size();
+    };
+    parser.on_chunk_body(on_data);
+
+    std::string pending = head.bytes;
+    const auto parse = [&] {
+        while (!pending.empty() && !parser.is_done()) {
+            error_code ec;
+            const std::size_t used = parser.put(asio::buffer(pending), ec);
+            pending.erase(0, used);
+            if (ec == http::error::need_more)
+                break;
+            if (ec == http::error::body_limit)
+                refuse_larger_body();
+            if (ec)
+                refuse_framing(ec);
+            if (used == 0)
+                break;
+        }
+        // What the parser leaves is an unfinished chunk line or trailer: bounded as a head.
+        if (pending.size() > max_head_bytes)
+            refuse_framing(http::error::header_limit);
+    };
+
+    auto timer = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto data = buffer.data();
+        pending.append(static_cast<const char*>(data.data()), data.size());
+        buffer.consume(buffer.size());
+        parse();
+        if (parser.is_done())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - timer > progress_interval) {
+            timer = now;
+            feedback.progress(static_cast<int>(
+                std::clamp<long long>(head.announced - static_cast<long long>(received), INT_MIN, INT_MAX)));
+        }
+        const auto [ec, n] = d.run(
+            d.silence_timeout,
+            [&d, &buffer](auto handler) { asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler); },
+            &feedback);
+        if (ec == asio::error::timed_out)
+            fail(ec);
+        if (ec == asio::error::operation_aborted || feedback.is_cancelled())
+            return;
+        // The connection ended before the last chunk.
+        if (n == 0 || buffer.size() == 0)
+            doc::throw_document_exception(translate(L"HTTP: Incomplete response"));
+    }
+}
+
 void http_client_t::download(std::ostream& out, details::feedback_t& feedback)
 {
     boost::asio::streambuf buffer;
-    const int announced = read_response(buffer);
-    copy_body(buffer, announced, out, feedback);
+    head_t head;
+    if (!read_head(buffer, head, impl_->silence_timeout, &feedback))
+        return;
+    copy_body(buffer, head, out, feedback);
 }
 
-void http_client_t::store_body(boost::asio::streambuf& buffer, int announced, const std::wstring& path,
+void http_client_t::store_body(boost::asio::streambuf& buffer, const head_t& head, const std::wstring& path,
                                details::feedback_t& feedback)
 {
-    std::ofstream file(std::filesystem::path(to_utf8(path)), std::ios::binary | std::ios::trunc);
+    const std::filesystem::path where(to_utf8(path));
+    std::ofstream file(where, std::ios::binary | std::ios::trunc);
     if (!file)
         doc::throw_document_exception(std::wstring(translate(L"Cannot open file")) + L" " + path);
-    copy_body(buffer, announced, file, feedback);
+    try {
+        copy_body(buffer, head, file, feedback);
+    } catch (...) {
+        // A body that failed leaves no file that could pass for the whole one.
+        file.close();
+        std::error_code ignored;
+        std::filesystem::remove(where, ignored);
+        throw;
+    }
     file.close();
-    if (!file)
+    if (!file) {
+        std::error_code ignored;
+        std::filesystem::remove(where, ignored);
         doc::throw_document_exception(std::wstring(translate(L"Cannot write file")) + L" " + path);
+    }
 }
 
 void http_client_t::download_to_file(const std::wstring& path, details::feedback_t& feedback)
 {
     // The file is made only for an accepted answer: a refusal leaves no empty file behind.
     boost::asio::streambuf buffer;
-    const int announced = read_response(buffer);
-    store_body(buffer, announced, path, feedback);
+    head_t head;
+    if (!read_head(buffer, head, impl_->silence_timeout, &feedback))
+        return;
+    store_body(buffer, head, path, feedback);
 }
 
 } // namespace net

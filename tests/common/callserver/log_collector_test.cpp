@@ -19,6 +19,7 @@
 #include "link/sshd_server.hpp"
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
+#include "support/restore.hpp"
 #include "views/devices_view.hpp"
 
 namespace {
@@ -217,6 +218,79 @@ TEST_F(log_collector_test, cancel_during_an_archive_deletes_it_and_closes_withou
     EXPECT_EQ(report(), "Downloading from Slow\r\n\tRequesting SYSTEM\r\n");
     EXPECT_EQ(status.back(), L"Please wait while closing current operation...");
     EXPECT_EQ(std::find(description.begin(), description.end(), L"Log collection terminated."), description.end());
+}
+
+TEST_F(log_collector_test, hostile_devices_are_cut_off_at_their_bounds_and_named)
+{
+    test::restore_t bounds(net::log_collector::limits(), net::log_collector::limits_t{256 * 1024, 512 * 1024, 1s});
+    test::http_test_server_t chunked("127.0.0.2"), endless("127.0.0.3"), trickle("127.0.0.5"), server("127.0.0.4");
+    test::http_port_seam_t seam({&chunked, &endless, &trickle, &server});
+    chunked.set_raw_response("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                             "7\r\nline 1\n\r\n7\r\nline 2\n\r\n0\r\n\r\n");
+    endless.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'e'), 0ms);
+    trickle.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", "t", 100ms);
+    server.set_endless_response("HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n\r\n",
+                                std::string(65536, 'z'), 0ms);
+    add_gateway(L"Chunked", L"127.0.0.2");
+    add_gateway(L"Endless", L"127.0.0.3");
+    add_gateway(L"Trickle", L"127.0.0.5");
+    add_server(L"Server", L"127.0.0.4");
+
+    EXPECT_EQ(collect_to_the_end(), 0);
+
+    // The chunked logs are stored decoded; nothing of the others is left.
+    std::vector<std::string> expected{"report.log"};
+    for (const char* log : net::log_collector::gateway_logs)
+        for (const char* generation : net::log_collector::generations)
+            expected.push_back(std::string("127.0.0.2-") + log + generation);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_in(folder), expected);
+    EXPECT_EQ(read_file(folder / "127.0.0.2-plim.log.2"), "line 1\nline 2\n");
+
+    std::string refusals;
+    for (const char* log : net::log_collector::gateway_logs)
+        refusals += std::string("\tFile ") + log + " refused: HTTP: The response of 127.0.0.3 is larger than 262144 bytes\r\n";
+    const std::string text = report();
+    EXPECT_NE(text.find("Downloading from Endless\r\n" + refusals + "Downloading from Trickle\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Downloading from Trickle\r\n\tFile ca_module.log refused: HTTP: No complete response from "
+                        "127.0.0.5 within 1 s"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Downloading from Server\r\n\tRequesting SYSTEM\r\nException occourred: HTTP: The response "
+                        "of 127.0.0.4 is larger than 524288 bytes\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(log_collector_test, cancel_during_a_trickled_gateway_file_deletes_it_and_skips_the_rest)
+{
+    // Without a working Cancel the file would end only at this deadline, and be named refused.
+    test::restore_t bounds(net::log_collector::limits(),
+                           net::log_collector::limits_t{net::log_collector::max_log_file_bytes,
+                                                        net::log_collector::max_archive_bytes, 20s});
+    test::http_test_server_t slow("127.0.0.2"), later("127.0.0.3");
+    test::http_port_seam_t seam({&slow, &later});
+    slow.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", "t", 100ms);
+    later.put_ramdisk_file("ca_module.log", "log");
+    add_gateway(L"Slow", L"127.0.0.2");
+    add_gateway(L"Later", L"127.0.0.3");
+
+    const fs::path partial = folder / "127.0.0.2-ca_module.log";
+    bool seen_partial = false;
+    env.on_modal([&](window_t& dialog) {
+        dialog.edit_at(0).type(from_utf8(folder.string()));
+        ASSERT_TRUE(dialog.button(L"Start").click());
+        seen_partial = env.pump_until([&] { return fs::exists(partial); }, 10s);
+        ASSERT_TRUE(dialog.button(L"Cancel").click());
+    });
+    EXPECT_EQ(gui::main_window_services().run_log_collection(document), 1);
+    EXPECT_EQ(env.timeouts(), 0);
+    EXPECT_TRUE(seen_partial);
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"report.log"});
+    EXPECT_EQ(slow.requests().size(), 1u) << "no further file requested";
+    EXPECT_TRUE(later.requests().empty()) << "no later device visited";
+    EXPECT_EQ(report(), "Downloading from Slow\r\n");
 }
 
 TEST_F(log_collector_test, plant_without_devices_gives_an_empty_report)

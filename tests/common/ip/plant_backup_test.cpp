@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
@@ -235,6 +236,56 @@ TEST_F(plant_backup_test, untrusted_backups_are_refused)
     server_.set_mode(backup_mode_e::normal_e);
     server_.put_file("plant.bak", backup_text_of(to_utf16le(L"22 serialization::archive 11 0 0 99 garbage")));
     EXPECT_EQ(failed_fetch(), doc::invalid_content_text());
+}
+
+TEST_F(plant_backup_test, hostile_gateways_end_the_fetch_within_a_bound)
+{
+    const std::string text = net::make_plant_backup_text(*document_);
+    const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::ostringstream size;
+    size << std::hex << text.size();
+    // A sound backup in chunks is read as the plant.
+    server_.set_raw_response(chunked_head + size.str() + "\r\n" + text + "\r\n0\r\n\r\n");
+    EXPECT_TRUE(net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak"));
+
+    const struct {
+        const char* name;
+        std::string prefix;
+        std::string piece;
+        std::chrono::milliseconds pause;
+        std::string failure; // the start of the error text
+    } cases[] = {
+        {"head never ends", "HTTP/1.0 200 OK\r\n", "X-Pad: " + std::string(1000, 'h') + "\r\n", 0ms,
+         "HTTP: The response head of 127.0.0.1 is longer than 65536 bytes"},
+        {"endless body", "HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'A'), 0ms, "Backup file corrupted."},
+        {"endless chunks", chunked_head, "10000\r\n" + std::string(65536, 'A') + "\r\n", 0ms,
+         "Backup file corrupted."},
+        {"one byte at a time", "HTTP/1.0 200 OK\r\n\r\n", "A", 200ms,
+         "HTTP: No complete response from 127.0.0.1 within 2 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.set_endless_response(c.prefix, c.piece, c.pause);
+        const std::string failure =
+            failure_of([] { net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak", nullptr, 2s); });
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+    }
+}
+
+TEST_F(plant_backup_test, cancel_stops_a_running_fetch_without_a_document)
+{
+    // The gateway sends its head and then one byte now and then; the user cancels.
+    server_.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", "A", 100ms);
+    std::atomic<bool> cancel{false};
+    std::thread user([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel = true;
+    });
+    std::unique_ptr<doc::document_t> fetched;
+    EXPECT_NO_THROW(fetched = net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak", &cancel));
+    user.join();
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 TEST_F(plant_backup_test, decompression_buffer_grows_up_to_the_factor_96)

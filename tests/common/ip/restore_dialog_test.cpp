@@ -484,7 +484,7 @@ TEST_F(restore_http_test, damaged_foreign_and_missing_backups_are_refused)
     EXPECT_TRUE(traced);
 }
 
-TEST_F(restore_http_test, closing_is_refused_while_a_step_runs_and_cancel_waits_for_it)
+TEST_F(restore_http_test, closing_is_refused_while_a_step_runs_and_cancel_stops_it)
 {
     server_.set_mode(http_mode_e::silence_e);
     dialog_t dialog(dialog_t::http_gateway_e);
@@ -499,9 +499,8 @@ TEST_F(restore_http_test, closing_is_refused_while_a_step_runs_and_cancel_waits_
         w.button(L"Cancel").click();
         closing = user_t::status(w);
         EXPECT_FALSE(w.button(L"Cancel").visible());
-        // The dialog waits for the running fetch: it ends once the fetch has ended.
-        user.env.pump_until([&] { return w.is_ended(); }, 300ms);
-        EXPECT_FALSE(w.is_ended());
+        // Cancel stops the running fetch (the gateway is still silent) and the dialog ends.
+        EXPECT_TRUE(user.env.pump_until([&] { return w.is_ended(); }, 10s));
         server_.set_mode(http_mode_e::not_found_e);
     });
     EXPECT_EQ(dialog.show_modal(), 0);

@@ -392,4 +392,133 @@ TEST_F(http_client_test, progress_comes_at_most_twice_a_second_with_the_bytes_st
     EXPECT_LT(recorder.calls.front().second, 2000);
 }
 
+// Hostile peers: every answer ends, within a bound, in a body or a clear refusal naming the
+// peer; the client holds no more than its caps.
+TEST_F(http_client_test, hostile_answers_end_in_a_refusal_within_a_bound)
+{
+    const std::string ok_head = "HTTP/1.0 200 OK\r\n\r\n";
+    const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string head_too_long = "HTTP: The response head of 127.0.0.1 is longer than 65536 bytes";
+    const std::string larger = "HTTP: The response of 127.0.0.1 is larger than 1048576 bytes";
+    const std::string framing = "HTTP: Invalid chunked response of 127.0.0.1";
+    const std::string late = "HTTP: No complete response from 127.0.0.1 within 2 s";
+    // A head of exactly `size` bytes with one padding line.
+    const auto head_of = [](std::size_t size) {
+        const std::string start = "HTTP/1.0 200 OK\r\nX-Pad: ", end = "\r\n\r\n";
+        return start + std::string(size - start.size() - end.size(), 'p') + end;
+    };
+    enum class end_e { body, refused, timed_out, incomplete };
+    const struct {
+        const char* name;
+        std::string prefix;
+        std::string piece; // empty: the prefix alone, then the end of the connection
+        std::chrono::milliseconds pause;
+        end_e end;
+        std::string body_or_text; // the body, or the start of the error text
+    } cases[] = {
+        {"head never ends", "HTTP/1.0 200 OK\r\n", "X-Pad: " + std::string(1000, 'h') + "\r\n", 0ms, end_e::refused,
+         head_too_long},
+        {"status line without its end", "HTTP/1.0 200 OK", std::string(4096, 's'), 0ms, end_e::refused, head_too_long},
+        {"no HTTP at all, no line end", "", std::string(4096, '\0'), 0ms, end_e::refused, head_too_long},
+        {"head at the cap", head_of(65536) + "ok", "", 0ms, end_e::body, "ok"},
+        {"head one byte over the cap", head_of(65537) + "ok", "", 0ms, end_e::refused, head_too_long},
+        {"endless body", ok_head, std::string(65536, 'b'), 0ms, end_e::refused, larger},
+        {"announced beyond the cap", "HTTP/1.0 200 OK\r\nContent-Length: 1048577\r\n\r\nabc", "", 0ms,
+         end_e::refused, larger},
+        {"body at the cap", ok_head + std::string(1 << 20, 'c'), "", 0ms, end_e::body, std::string(1 << 20, 'c')},
+        {"chunked", chunked_head + "5\r\nhello\r\n6;name=value\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n", "", 0ms,
+         end_e::body, "hello world"},
+        {"chunked, lower case and upper-case size",
+         "HTTP/1.0 200 OK\r\ntransfer-encoding: Chunked\r\n\r\nA\r\n0123456789\r\n0\r\n\r\n", "", 0ms,
+         end_e::body, "0123456789"},
+        {"chunked, cut before the last chunk", chunked_head + "5\r\nhello\r\n", "", 0ms, end_e::incomplete, ""},
+        {"chunked, size not hexadecimal", chunked_head + "zz\r\nhello\r\n0\r\n\r\n", "", 0ms, end_e::refused,
+         framing},
+        {"chunked, size beyond the cap", chunked_head + "100001\r\n", std::string(65536, 'c'), 0ms, end_e::refused,
+         larger},
+        {"chunked, endless chunks", chunked_head, "10000\r\n" + std::string(65536, 'c') + "\r\n", 0ms,
+         end_e::refused, larger},
+        {"chunked, size line never ends", chunked_head + "5;", std::string(4096, 'e'), 0ms, end_e::refused, framing},
+        {"trickled body", ok_head, "x", 50ms, end_e::timed_out, late},
+        {"trickled head", "HTTP/1.0 200 OK\r\n", "X", 50ms, end_e::timed_out, late},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.piece.empty())
+            server_.set_raw_response(c.prefix);
+        else
+            server_.set_endless_response(c.prefix, c.piece, c.pause);
+        net::http_client_t client;
+        client.set_body_limit(1 << 20);
+        client.set_deadline(2s);
+        client.connect("127.0.0.1");
+        client.write_get_request("/x");
+        std::ostringstream out;
+        net::details::feedback_t silent;
+        try {
+            client.download(out, silent);
+            EXPECT_EQ(c.end, end_e::body);
+            EXPECT_EQ(out.str(), c.body_or_text);
+        } catch (const net::http_refused_error_t& e) {
+            EXPECT_EQ(c.end, end_e::refused) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.body_or_text, 0), 0u) << e.what();
+        } catch (const boost::system::system_error& e) {
+            EXPECT_EQ(c.end, end_e::timed_out) << e.what();
+            EXPECT_EQ(e.code(), boost::asio::error::timed_out);
+            EXPECT_EQ(std::string(e.what()).rfind(c.body_or_text, 0), 0u) << e.what();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(c.end, end_e::incomplete) << e.what();
+            EXPECT_EQ(std::string(e.what()), "HTTP: Incomplete response");
+        }
+        // Nothing beyond the cap reached the output; framing never does.
+        EXPECT_LE(out.str().size(), std::size_t(1) << 20);
+        EXPECT_EQ(out.str().find("\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(http_client_test, chunked_file_is_stored_decoded_and_a_refused_one_is_removed)
+{
+    const auto file = std::filesystem::temp_directory_path() / "http_client_chunked.log";
+    std::filesystem::remove(file);
+    net::details::feedback_t silent;
+    server_.set_raw_response("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nline\r\n1\r\n\n\r\n0\r\n\r\n");
+    {
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_get_request("/ramdisk/ossel.log");
+        client.download_to_file(file.wstring(), silent);
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\n");
+    in.close();
+
+    // An endless body past the cap: an error, and no file that could pass for the log.
+    server_.set_endless_response("HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'e'), 0ms);
+    net::http_client_t client;
+    client.set_body_limit(256 * 1024);
+    client.connect("127.0.0.1");
+    client.write_get_request("/ramdisk/ossel.log");
+    EXPECT_THROW(client.download_to_file(file.wstring(), silent), net::http_refused_error_t);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(http_client_test, cancel_ends_a_trickled_head_or_body)
+{
+    struct cancel_later_t : net::details::feedback_t {
+        bool is_cancelled() override { return std::chrono::steady_clock::now() >= when; }
+        std::chrono::steady_clock::time_point when;
+    } cancel;
+    for (const char* prefix : {"HTTP/1.0 200 OK\r\n", "HTTP/1.0 200 OK\r\n\r\n"}) {
+        SCOPED_TRACE(prefix);
+        server_.set_endless_response(prefix, "t", 100ms);
+        net::http_client_t client;
+        client.connect("127.0.0.1");
+        client.write_get_request("/x");
+        std::ostringstream out;
+        cancel.when = std::chrono::steady_clock::now() + 300ms;
+        client.download(out, cancel); // returns, without an error, once cancelled
+        EXPECT_TRUE(cancel.is_cancelled());
+    }
+}
+
 } // namespace

@@ -62,6 +62,10 @@ struct http_test_server_t::impl_t {
     std::string raw;
     int raw_pieces = 1;
     std::chrono::milliseconds raw_pause{0};
+    std::string endless_prefix;
+    std::string endless_piece;
+    std::chrono::milliseconds endless_pause{0};
+    std::atomic<std::uint64_t> endless_sent{0};
     std::vector<std::string> requests;
     std::string last_upload;
     std::map<std::string, std::string> files;
@@ -130,6 +134,22 @@ void http_test_server_t::set_raw_response(const std::string& bytes)
     impl_->raw = bytes;
     impl_->mode = mode_e::raw_e;
     impl_->wake.notify_all();
+}
+
+void http_test_server_t::set_endless_response(const std::string& prefix, const std::string& piece,
+                                              std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->endless_prefix = prefix;
+    impl_->endless_piece = piece.empty() ? std::string("x") : piece;
+    impl_->endless_pause = pause;
+    impl_->mode = mode_e::endless_e;
+    impl_->wake.notify_all();
+}
+
+std::uint64_t http_test_server_t::endless_bytes_sent() const
+{
+    return impl_->endless_sent.load();
 }
 
 std::vector<std::string> http_test_server_t::requests() const
@@ -244,6 +264,28 @@ void http_test_server_t::serve()
                 impl_->wake.wait(lock, [this] { return impl_->stopping || impl_->mode != mode_e::silence_e; });
                 if (impl_->stopping)
                     return;
+                continue;
+            }
+            if (mode == mode_e::endless_e) {
+                std::string prefix, piece;
+                std::chrono::milliseconds pause{0};
+                {
+                    std::lock_guard lock(impl_->mutex);
+                    prefix = impl_->endless_prefix;
+                    piece = impl_->endless_piece;
+                    pause = impl_->endless_pause;
+                }
+                impl_->endless_sent += asio::write(socket, asio::buffer(prefix), ec);
+                while (!ec) {
+                    if (pause.count() > 0 && !impl_->pause_unless_stopping(pause))
+                        return;
+                    {
+                        std::lock_guard lock(impl_->mutex);
+                        if (impl_->stopping)
+                            return;
+                    }
+                    impl_->endless_sent += asio::write(socket, asio::buffer(piece), ec);
+                }
                 continue;
             }
             if (mode == mode_e::raw_e) {

@@ -8,12 +8,15 @@
 // form POST ("log_type=<KIND>_LOG") with the archive set for that kind, after a chosen delay
 // and optionally in slow pieces. On demand it answers with 404, an HTML page, a body cut
 // short, silence, or exact bytes of the test's own (204, 301, "ICY 200 OK", lower-case or
-// doubled Content-Length, a close right after the head).
+// doubled Content-Length, a close right after the head). As a hostile peer it sends a
+// prefix and then one piece over and over (a head that never ends, a status line without
+// its line end, an endless body, a trickle) until the client goes away or the server stops.
 //
 // One connection at a time, each closed after its answer ("Connection: close").
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +36,7 @@ public:
         silence_e,   // the request is read and not answered until the mode changes (then the
                      // connection closes unanswered) or the server stops
         raw_e,       // the bytes given to set_raw_response, then the connection closes
+        endless_e,   // the prefix and pieces of set_endless_response, without end
     };
 
     explicit http_test_server_t(const std::string& address = "127.0.0.1");
@@ -47,6 +51,11 @@ public:
     void set_raw_response(const std::string& bytes);
     // raw_e with the bytes sent in `pieces` writes, `pause` apart (a slow body).
     void set_slow_response(const std::string& bytes, int pieces, std::chrono::milliseconds pause);
+    // endless_e: `prefix`, then `piece` again and again, `pause` apart, until a write fails
+    // (the client closed) or the server stops.
+    void set_endless_response(const std::string& prefix, const std::string& piece, std::chrono::milliseconds pause);
+    // The bytes the endless answers have sent so far.
+    std::uint64_t endless_bytes_sent() const;
 
     // The requests received so far, each as the bytes that arrived (head and body).
     std::vector<std::string> requests() const;
