@@ -142,7 +142,11 @@ TEST_F(layer3_dialog, the_plim_route_takes_only_the_answer_of_the_asked_device)
                 << "the application-programming layer opens, then carries the request";
         } else {
             EXPECT_EQ(seen.result, net::layer3_result::no_l3_address);
-            EXPECT_EQ(seen.status, L"Cannot contact device");
+            // The fixed text, then the device and the cause.
+            EXPECT_TRUE(seen.status.starts_with(L"Cannot contact device - ")) << to_utf8(seen.status);
+            EXPECT_NE(seen.status.find(L"no device on the bus answered for this identifier within 500 ms"),
+                      std::wstring::npos)
+                << to_utf8(seen.status);
             EXPECT_EQ(row_clock.timeouts(), std::vector<std::uint64_t>{500});
             EXPECT_TRUE(requests->seen().empty()) << "nothing goes to the device";
             EXPECT_EQ(dialog.plim_runs, 0);
