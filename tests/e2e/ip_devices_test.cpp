@@ -358,12 +358,11 @@ TEST_F(call_server_run, a_changed_host_key_is_refused_and_nothing_is_uploaded)
     EXPECT_EQ(err.find(sshd->password()), std::string::npos) << "the password reached the output";
 }
 
-// A key seen for the first time is put to the user, who accepts it (Yes, pressed on the
-// display with xdotool): the script goes, and the next run connects without asking.
-TEST_F(call_server_run, an_unknown_host_key_is_asked_for_once)
+// A key seen for the first time is not put to anyone in an unattended run: it is refused,
+// the run fails naming the key's fingerprint and how to accept it in the window, and nothing
+// is uploaded or stored. Once the key is trusted, the run goes without a question.
+TEST_F(call_server_run, an_unknown_host_key_is_refused_unattended_with_its_fingerprint)
 {
-    if (test::run_program({"/usr/bin/xdotool", "version"}) != 0)
-        GTEST_SKIP() << "no xdotool to answer the question";
     sshd->write_features(up_to_date(true));
     std::string known_hosts;
     {
@@ -372,35 +371,19 @@ TEST_F(call_server_run, an_unknown_host_key_is_asked_for_once)
     }
     fs::remove(known_hosts);
 
-    // The user: Alt+Y on every window shown, until the run ends.
-    std::atomic<bool> running{true};
-    std::atomic<int> presses{0};
-    std::thread user([&] {
-        while (running) {
-            std::string windows;
-            test::run_program({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, {}, &windows);
-            std::istringstream ids(windows);
-            for (std::string id; running && std::getline(ids, id);) {
-                if (test::run_program({"/usr/bin/xdotool", "windowfocus", "--sync", id}) == 0
-                    && test::run_program({"/usr/bin/xdotool", "key", "--window", id, "alt+y"}) == 0)
-                    ++presses;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    });
-    const int code = program_server();
-    running = false;
-    user.join();
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_TRUE(fs::exists(uploaded())) << err;
-    const std::string stored = read_text(known_hosts);
-    EXPECT_NE(stored.find(sshd->host_key_line().substr(0, sshd->host_key_line().find(' ', 12))), std::string::npos)
-        << stored;
+    EXPECT_NE(program_server(), 0) << err;
+    EXPECT_NE(err.find(sshd->host_key_fingerprint()), std::string::npos) << err;
+    EXPECT_NE(err.find("answer Yes to the question about its key"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(uploaded()));
+    EXPECT_FALSE(fs::exists(known_hosts)) << "a refused key is not stored";
+    EXPECT_EQ(err.find(sshd->password()), std::string::npos) << "the password reached the output";
 
-    // Known now: no one answers, and the run still goes.
+    {
+        const program_folders_t folders(folder);
+        test::trust_host_key(*sshd);
+    }
     EXPECT_EQ(program_server(), 0) << err;
     EXPECT_TRUE(fs::exists(uploaded())) << err;
-    EXPECT_EQ(read_text(known_hosts), stored) << "stored once";
 }
 
 // ---- the Kit plant's gateway ----

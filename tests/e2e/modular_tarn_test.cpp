@@ -210,4 +210,20 @@ TEST_F(modular_tarn_run, a_panel_silent_after_the_password_check_gives_no_reply_
     EXPECT_TRUE(programming_lines("tarn").empty()) << "nothing taken";
 }
 
+// The panel holds the plant password and refuses the one the plant keeps: an unattended run
+// puts no password question to anyone; it fails at once naming the device.
+TEST_F(modular_tarn_run, a_refused_plant_password_fails_the_unattended_run_naming_the_device)
+{
+    save_plant();
+    start_emulator({"--gateway", "--id", identifier_text, "--tarn-password-fail", "on"});
+    ASSERT_EQ(emulator->command(std::string("tarn-device ") + identifier_text), "ok");
+
+    EXPECT_EQ(run_program(plant_file, "Door"), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    EXPECT_NE(errors.find("Password mismatch - Door CC000102: the device refused the plant password"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(programming_lines("tarn ").empty()) << "nothing taken";
+}
+
 } // namespace

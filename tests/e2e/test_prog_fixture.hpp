@@ -103,9 +103,17 @@ struct program_run_t {
     // `options` go before the plant file ("--tolerant=1", ...).
     int run_program(const fs::path& plant, const std::string& device_name, const std::vector<std::string>& options = {})
     {
-        std::vector<std::string> args{LZ_PROGRAM, "--test-prog=" + device_name, "--com-strict=1", "-t"};
+        std::vector<std::string> args{"--test-prog=" + device_name, "--com-strict=1", "-t"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(plant.string());
+        return run_with(args);
+    }
+
+    // Runs the program with `arguments` in the folder, as run_program does.
+    int run_with(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> args{LZ_PROGRAM};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;

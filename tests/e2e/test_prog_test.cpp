@@ -173,4 +173,15 @@ TEST_F(test_prog_run, a_device_that_never_identifies_itself_fails_the_run_with_t
     }
 }
 
+// "collect-logs" on a plant without an Ossel gateway or call server: no dialog waits for Start;
+// the run says there is nothing to collect from and ends with 1.
+TEST_F(test_prog_run, collect_logs_on_a_plant_without_gateways_says_so_and_ends_with_1)
+{
+    EXPECT_EQ(run_with({"--collect-logs=1", plant.string()}), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    EXPECT_NE(errors.find("has no Ossel gateway and no call server: there are no logs to collect."),
+              std::string::npos)
+        << errors;
+}
+
 } // namespace

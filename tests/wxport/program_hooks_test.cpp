@@ -109,6 +109,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(net::run_services().show_modular_version, 0),
         LZ_HOOK(net::run_services().launch_sip_call, 0),
         LZ_HOOK(net::run_services().send_resource_archive, 0),
+        LZ_HOOK(net::run_services().explain_no_gateway, 0),
         LZ_HOOK(net::details::password_services().check, 0),
         LZ_HOOK(net::details::password_services().ask, 0),
         // views

@@ -14,11 +14,13 @@
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 #include "shell/main_window.hpp"
+#include "shell/options.hpp"
 #include "views/devices_view.hpp"
 
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -131,7 +133,7 @@ bool dialog_log_collector_t::feedback_imp_t::is_cancelled()
 }
 
 dialog_log_collector_t::dialog_log_collector_t(doc::document_t& document, gui::widget_factory_t* parent)
-    : gui::dialog_thread_t(parent, &document), document_(&document), start_(translate(L"Start")),
+    : gui::dialog_thread_t(parent, &document), document_(&document), jobs_(document, *this), start_(translate(L"Start")),
       cancel_(translate(L"Cancel")), destination_(translate(L"Destination folder:")),
       description_(translate(L"This command will collect all the logs from the Ossel of the system.")),
       change_(translate(L"Change"))
@@ -210,42 +212,70 @@ void dialog_log_collector_t::collect_all()
     const geo::rect_t<int> label = destination_->get_rect();
     destination_->set_rect(geo::rect_t<int>(label.x, label.y, field.width, field.height));
 
-    const plant::plant_t& plant = document_->plant_;
-    const std::vector<std::uint32_t> gateways = vertices_of_type(plant, L"block_ossel");
-    const std::vector<std::uint32_t> servers = vertices_of_type(plant, L"server_sip");
-    device_count_ = static_cast<int>(gateways.size() + servers.size());
+    const std::vector<std::uint32_t> gateways = log_jobs_t::gateways(*document_);
+    const std::vector<std::uint32_t> servers = log_jobs_t::servers(*document_);
+    jobs_.set_device_count(static_cast<int>(gateways.size() + servers.size()));
     int index = 0;
     for (const std::uint32_t id : gateways) {
         job_t job{folder, report, id, ++index};
-        post_to_worker([this, job] { collect_gateway_logs(job); });
+        post_to_worker([this, job] { jobs_.collect_gateway_logs(job); });
     }
     for (const std::uint32_t id : servers) {
         job_t job{folder, report, id, ++index};
-        post_to_worker([this, job] { collect_server_logs(job); });
+        post_to_worker([this, job] { jobs_.collect_server_logs(job); });
     }
     post_to_worker([this, report]() mutable { finish_collection(std::move(report)); });
 }
 
-void dialog_log_collector_t::write_line(const job_t& job, const std::string& line)
+void dialog_log_collector_t::progress(const std::wstring& text)
+{
+    post_to_gui([this, text] {
+        if (description_.widget)
+            description_->set_text(text);
+    });
+}
+
+void dialog_log_collector_t::show_gauge(bool shown)
+{
+    post_to_gui([this, shown] {
+        if (progress_.widget)
+            progress_.widget->show(shown);
+    });
+}
+
+std::unique_ptr<feedback_t> dialog_log_collector_t::archive_feedback()
+{
+    return std::make_unique<feedback_imp_t>(*this);
+}
+
+// ---- log_jobs_t ---------------------------------------------------------------------------------
+
+std::vector<std::uint32_t> log_jobs_t::gateways(const doc::document_t& document)
+{
+    return vertices_of_type(document.plant_, L"block_ossel");
+}
+
+std::vector<std::uint32_t> log_jobs_t::servers(const doc::document_t& document)
+{
+    return vertices_of_type(document.plant_, L"server_sip");
+}
+
+void log_jobs_t::write_line(const job_t& job, const std::string& line)
 {
     *job.report << line << "\r\n";
     job.report->flush();
 }
 
-void dialog_log_collector_t::report_progress(const std::wstring& text, int index)
+void log_jobs_t::report_progress(const std::wstring& text, int index)
 {
-    const std::wstring composed = format_t(translate(L"%1 (device %2 of %3)")) % text % index % device_count_;
-    post_to_gui([this, composed] {
-        if (description_.widget)
-            description_->set_text(composed);
-    });
+    listener_->progress(format_t(translate(L"%1 (device %2 of %3)")) % text % index % device_count_);
 }
 
-void dialog_log_collector_t::collect_gateway_logs(const job_t& job)
+std::wstring log_jobs_t::collect_gateway_logs(const job_t& job)
 {
     const auto gateway = linked_node<plant::node_ossel_t>(*document_, job.vertex_id);
     if (!gateway)
-        return;
+        return std::wstring();
     const std::wstring name = gateway->get_name();
     write_line(job, "Downloading from " + to_utf8(name));
     report_progress(format_t(translate(L"Connecting to %1")) % name, job.index);
@@ -262,10 +292,12 @@ void dialog_log_collector_t::collect_gateway_logs(const job_t& job)
         }
     } catch (const std::exception& e) {
         write_line(job, std::string("Exception occourred: ") + e.what());
+        return from_utf8(e.what());
     }
+    return std::wstring();
 }
 
-bool dialog_log_collector_t::download_zip(const job_t& job, const std::string& address, const std::string& file)
+bool log_jobs_t::download_zip(const job_t& job, const std::string& address, const std::string& file)
 {
     if (cancelled_.load())
         return false;
@@ -303,52 +335,49 @@ bool dialog_log_collector_t::download_zip(const job_t& job, const std::string& a
     }
 }
 
-void dialog_log_collector_t::collect_server_logs(const job_t& job)
+std::wstring log_jobs_t::collect_server_logs(const job_t& job)
 {
     const auto server = linked_node<plant::node_server_t>(*document_, job.vertex_id);
     if (!server)
-        return;
+        return std::wstring();
     const std::wstring name = server->get_name();
     write_line(job, "Downloading from " + to_utf8(name));
-    post_to_gui([this] {
-        if (progress_.widget)
-            progress_.widget->show(true);
-    });
+    listener_->show_gauge(true);
+    std::wstring failure;
     try {
         const std::string address = checked_device_host(from_utf8(server->get_ip_address()));
         for (const char* kind : log_collector::server_log_kinds)
             request_log(job, name, address, kind);
     } catch (const std::exception& e) {
         write_line(job, std::string("Exception occourred: ") + e.what());
+        failure = from_utf8(e.what());
     }
-    post_to_gui([this] {
-        if (progress_.widget)
-            progress_.widget->show(false);
-    });
+    listener_->show_gauge(false);
+    return failure;
 }
 
-void dialog_log_collector_t::request_log(const job_t& job, const std::wstring& name, const std::string& address,
-                                         const std::string& kind)
+void log_jobs_t::request_log(const job_t& job, const std::wstring& name, const std::string& address,
+                             const std::string& kind)
 {
-    if (cancelled_.load())
+    if (listener_->cancelled())
         return;
     write_line(job, "\tRequesting " + kind);
     const std::wstring lower = from_utf8(lower_ascii(kind));
     const std::wstring local =
         log_collector::file_in_folder(job.folder, lower + L"-" + name + L"." + from_utf8(address) + L".zip");
     report_progress(format_t(translate(L"Donwloading %1 from %2")) % lower % name, job.index);
-    feedback_imp_t feedback(*this);
+    const std::unique_ptr<feedback_t> feedback = listener_->archive_feedback();
     http_client_t client;
     client.set_body_limit(log_collector::limits().archive_bytes);
     client.connect(address.c_str());
     try {
-        client.write_post_form_request(log_collector::archive_servlet, "log_type=" + kind + "_LOG", local, feedback);
+        client.write_post_form_request(log_collector::archive_servlet, "log_type=" + kind + "_LOG", local, *feedback);
     } catch (...) {
         // A failed transfer leaves no partial archive either.
         vfs::remove_file(local);
         throw;
     }
-    if (cancelled_.load())
+    if (listener_->cancelled())
         vfs::remove_file(local);
 }
 
@@ -357,7 +386,7 @@ void dialog_log_collector_t::finish_collection(std::shared_ptr<std::ofstream> re
     // A cancel that came while this step was being taken from the queue: no closing texts.
     if (cancelled_.load())
         return;
-    report_progress(translate(L"Data collection terminated"), device_count_);
+    jobs_.report_progress(translate(L"Data collection terminated"), jobs_.device_count());
     post_to_gui([this, report]() mutable {
         finished_ = true;
         if (cancel_.widget)
@@ -397,10 +426,89 @@ bool run_log_collector(doc::document_t& document)
     return dialog.finished();
 }
 
+namespace {
+
+void print_line(std::FILE* stream, const std::wstring& text)
+{
+    std::fprintf(stream, "%s\n", to_utf8(text).c_str());
+    std::fflush(stream);
+}
+
+// The unattended run's listener: progress lines on the standard output, nothing to cancel.
+class console_listener_t : public details::log_jobs_t::listener_t {
+public:
+    void progress(const std::wstring& text) override { print_line(stdout, text); }
+    void show_gauge(bool) override {}
+    std::unique_ptr<details::feedback_t> archive_feedback() override { return std::make_unique<details::feedback_t>(); }
+    bool cancelled() override { return false; }
+};
+
+} // namespace
+
+int collect_logs_unattended(doc::document_t& document)
+{
+    using details::log_jobs_t;
+    const std::vector<std::uint32_t> gateways = log_jobs_t::gateways(document);
+    const std::vector<std::uint32_t> servers = log_jobs_t::servers(document);
+    if (gateways.empty() && servers.empty()) {
+        print_line(stderr, format_t(translate(L"collect-logs: the plant (%1) has no Ossel gateway and no call server: "
+                                              L"there are no logs to collect.")) %
+                               document.get_system_title());
+        return 1;
+    }
+    std::wstring folder = cfg::get_config()->log_dir;
+    if (folder.empty())
+        folder = vfs::get_log_folder();
+    std::shared_ptr<std::ofstream> report;
+    if (vfs::create_private_folder(folder))
+        report = std::make_shared<std::ofstream>(std::filesystem::path(to_utf8(folder + L"/report.log")),
+                                                 std::ios::binary | std::ios::trunc);
+    if (!report || !report->is_open()) {
+        print_line(stderr, format_t(translate(L"collect-logs: cannot write the logs to the folder %1 (the folder of "
+                                              L"collected logs in the configuration): missing, or no permission.")) %
+                               folder);
+        return 1;
+    }
+
+    console_listener_t listener;
+    log_jobs_t jobs(document, listener);
+    jobs.set_device_count(static_cast<int>(gateways.size() + servers.size()));
+    int index = 0;
+    int failed = 0;
+    const auto visit = [&](std::uint32_t id, bool server) {
+        const log_jobs_t::job_t job{folder, report, id, ++index};
+        const std::wstring failure = server ? jobs.collect_server_logs(job) : jobs.collect_gateway_logs(job);
+        if (failure.empty())
+            return;
+        ++failed;
+        const plant::vertex_handle_t vertex = document.plant_.find_vertex(id);
+        const auto* node = vertex ? dynamic_cast<const plant::aspect_ip_t*>(&document.plant_.data(vertex)) : nullptr;
+        const std::wstring name = vertex ? document.plant_.data(vertex).get_name() : std::wstring();
+        const std::wstring address = node ? from_utf8(node->get_ip_address()) : std::wstring();
+        print_line(stderr, format_t(translate(L"%1 (IP address \"%2\") - no logs collected: %3")) % name % address %
+                               failure);
+    };
+    for (const std::uint32_t id : gateways)
+        visit(id, false);
+    for (const std::uint32_t id : servers)
+        visit(id, true);
+    report.reset();
+    print_line(stdout, format_t(translate(L"Logs have been stored in: %1")) % folder);
+    if (failed != 0) {
+        print_line(stderr, format_t(translate(L"collect-logs: %1 of %2 devices gave no logs.")) % failed %
+                               jobs.device_count());
+        return 1;
+    }
+    return 0;
+}
+
 void install_log_collector()
 {
     doc::devices_view_services().collect_logs = [](doc::document_t& document) { run_log_collector(document); };
+    // In the window the dialog; an unattended run has no one to press Start.
     gui::main_window_services().run_log_collection = [](gui::document_ptr_t document) {
+        if (is_unattended_run())
+            return document ? collect_logs_unattended(*document) : 1;
         return document && run_log_collector(*document) ? 0 : 1;
     };
 }

@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
@@ -77,7 +78,57 @@ std::wstring file_in_folder(const std::wstring& folder, const std::wstring& name
 
 namespace details {
 
-class dialog_log_collector_t : public gui::dialog_thread_t {
+// The visits of the devices, shared by the dialog and the unattended run. The listener is told
+// what the jobs do; every member runs on the thread that calls it.
+class log_jobs_t {
+public:
+    class listener_t {
+    public:
+        virtual ~listener_t() = default;
+        // The progress text ("Connecting to %1 (device %2 of %3)").
+        virtual void progress(const std::wstring& text) = 0;
+        // The gauge of a call server's archives, shown while a server is visited.
+        virtual void show_gauge(bool shown) = 0;
+        // The feedback of one archive download (the gauge and the cancel flag).
+        virtual std::unique_ptr<feedback_t> archive_feedback() = 0;
+        // True drops the kinds of a server not requested yet.
+        virtual bool cancelled() = 0;
+    };
+
+    struct job_t {
+        std::wstring folder;
+        std::shared_ptr<std::ofstream> report;
+        std::uint32_t vertex_id = 0;
+        int index = 0;
+    };
+
+    log_jobs_t(doc::document_t& document, listener_t& listener) : document_(&document), listener_(&listener) {}
+
+    // The Ossel gateways and the call servers of the plant, in plant order.
+    static std::vector<std::uint32_t> gateways(const doc::document_t& document);
+    static std::vector<std::uint32_t> servers(const doc::document_t& document);
+
+    void set_device_count(int count) { device_count_ = count; }
+    int device_count() const { return device_count_; }
+
+    // One device's visit; the error that ended it (empty when none did). A device no longer
+    // in the plant is skipped.
+    std::wstring collect_gateway_logs(const job_t& job);
+    std::wstring collect_server_logs(const job_t& job);
+    // The progress text with the device's place.
+    void report_progress(const std::wstring& text, int index);
+    static void write_line(const job_t& job, const std::string& line);
+
+private:
+    bool download_zip(const job_t& job, const std::string& address, const std::string& file);
+    void request_log(const job_t& job, const std::wstring& name, const std::string& address, const std::string& kind);
+
+    doc::document_t* document_;
+    listener_t* listener_;
+    int device_count_ = 0;
+};
+
+class dialog_log_collector_t : public gui::dialog_thread_t, private log_jobs_t::listener_t {
 public:
     // The download feedback of a call-server archive: progress goes to the gauge, and the
     // dialog's cancel flag stops the transfer.
@@ -109,22 +160,16 @@ public:
     bool finished() const { return finished_; }
 
 private:
-    struct job_t {
-        std::wstring folder;
-        std::shared_ptr<std::ofstream> report;
-        std::uint32_t vertex_id = 0;
-        int index = 0;
-    };
+    using job_t = log_jobs_t::job_t;
 
-    void collect_gateway_logs(const job_t& job);
-    void collect_server_logs(const job_t& job);
-    bool download_zip(const job_t& job, const std::string& address, const std::string& file);
-    void request_log(const job_t& job, const std::wstring& name, const std::string& address, const std::string& kind);
+    void progress(const std::wstring& text) override;
+    void show_gauge(bool shown) override;
+    std::unique_ptr<feedback_t> archive_feedback() override;
+    bool cancelled() override { return cancelled_.load() != 0; }
     void finish_collection(std::shared_ptr<std::ofstream> report);
-    void report_progress(const std::wstring& text, int index);
-    static void write_line(const job_t& job, const std::string& line);
 
     doc::document_t* document_;
+    log_jobs_t jobs_;
     gui::widget_slot_t<gui::progress_t> progress_;
     gui::button_slot_t start_;
     gui::button_slot_t cancel_;
@@ -132,7 +177,6 @@ private:
     gui::label_slot_t description_;
     gui::edit_slot_t folder_;
     gui::button_slot_t change_;
-    int device_count_ = 0;
     std::atomic<int> cancelled_{0};
     bool finished_ = false;
     bool ending_ = false;
@@ -144,7 +188,16 @@ private:
 // device visited) before the dialog closed; false after a cancel or without a Start.
 bool run_log_collector(doc::document_t& document);
 
-// Installs the collector as the devices view's "Collect logs" and the "collect-logs" run.
+// The unattended "collect-logs" run: no dialog and no question. The logs go to the folder of
+// the configuration ("log_dir", created when missing), with the report; progress goes to the
+// standard output, and every device whose visit failed to the error output, named with its
+// address and the error. 0 when every device was visited without an error; 1 when the plant
+// has no Ossel gateway or call server (said on the error output), when the folder cannot be
+// used, or when a device failed.
+int collect_logs_unattended(doc::document_t& document);
+
+// Installs the collector as the devices view's "Collect logs" and the "collect-logs" run (the
+// dialog in the window, collect_logs_unattended in an unattended run).
 void install_log_collector();
 
 } // namespace net

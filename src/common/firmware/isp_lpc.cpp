@@ -131,7 +131,9 @@ int packet_store_t::read_number(std::chrono::milliseconds timeout)
 {
     const packet_t line = read_line(timeout);
     if (line.empty())
-        fail(translate_string(L"No  reply"));
+        fail(format_t(translate(L"No reply - the microcontroller sent no number within %1 ms (is it in its boot "
+                                L"loader, and the port the right one?)")) %
+             std::to_wstring(timeout.count()));
     return parse_decimal(line.data(), line.size());
 }
 

@@ -10,6 +10,7 @@
 #include "ip/plant_backup.hpp"
 #include "ip/restore_dialog.hpp"
 #include "ip/sip_accounts.hpp"
+#include "programming/program_commands.hpp"
 
 namespace plant {
 
@@ -31,6 +32,10 @@ void install_ip()
     install_ip_user_pages();
     // A plant backup read from a device must be one of the IP plant documents.
     net::plant_backup_document_filter() = [](const doc::document_t& document) { return doc::is_ip_document(document); };
+    // "No gateway to plant!" names the gateways that lack their address.
+    net::run_services().explain_no_gateway = [](doc::document_t& document, vertex_handle_t node) {
+        return doc::is_ip_document(document) ? doc::explain_missing_gateway(document, node) : std::wstring();
+    };
 }
 
 } // namespace plant

@@ -1,5 +1,6 @@
 #include "ip/ip_documents.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include <boost/make_shared.hpp>
@@ -321,6 +322,45 @@ void document_ossel_t::collect_local_servers(const plant::plant_t& plant, vertex
     plant::collect_child_nodes(plant, vertex, local_server_mask(), children);
     for (vertex_handle_t child : children)
         collect_local_servers(plant, child, out);
+}
+
+std::wstring explain_missing_gateway(const document_t& document, vertex_handle_t node)
+{
+    const plant::plant_t& plant = document.plant_;
+    const vertex_handle_t root = plant::find_root_node(plant);
+    if (!node)
+        node = root;
+    if (!node)
+        return std::wstring();
+    std::vector<vertex_handle_t> candidates;
+    for (vertex_handle_t v = node; v; v = v == root ? nullptr : plant::find_parent_node(plant, v, plant::tree_categories()))
+        candidates.push_back(v);
+    std::vector<vertex_handle_t> pending{node};
+    while (!pending.empty()) {
+        const vertex_handle_t v = pending.back();
+        pending.pop_back();
+        vertex_list_t children;
+        plant::collect_child_nodes(plant, v, plant::tree_categories(), children);
+        for (vertex_handle_t child : children)
+            if (std::find(candidates.begin(), candidates.end(), child) == candidates.end()) {
+                candidates.push_back(child);
+                pending.push_back(child);
+            }
+    }
+    std::wstring reason;
+    for (vertex_handle_t v : candidates) {
+        const plant::vertex_data_t& data = plant.data(v);
+        const auto* ip = dynamic_cast<const plant::aspect_ip_t*>(&data);
+        const bool gateway = dynamic_cast<const plant::node_ossel_t*>(&data) != nullptr ||
+                             dynamic_cast<const plant::node_server_t*>(&data) != nullptr;
+        if (!ip || !gateway || !ip->get_ip_address().empty())
+            continue;
+        if (!reason.empty())
+            reason += L"; ";
+        reason += format_t(translate(L"%1: the field \"%2\" is empty - type the device's address on its page")) %
+                  data.get_name() % translate(L"IP address");
+    }
+    return reason;
 }
 
 std::size_t document_ossel_t::collect_top_devices(vertex_handle_t vertex, vertex_list_t& out)

@@ -210,6 +210,11 @@ struct ip_document_services_t {
 };
 ip_document_services_t& ip_document_services();
 
+// Why no gateway reaches the node (null: the whole plant): the IP devices on its way (the
+// node, the nodes above it and below it) whose "IP address" is empty, each named with the
+// missing field ("Server 1: the field \"IP address\" is empty"); empty when none lacks it.
+std::wstring explain_missing_gateway(const document_t& document, vertex_handle_t node);
+
 // Registers the four plant types (idempotent; called by install_ip()).
 void register_ip_documents();
 

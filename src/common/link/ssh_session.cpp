@@ -408,7 +408,7 @@ public:
     void remove_file(const std::string& remote_path) override
     {
         if (libssh2_sftp_unlink_ex(sftp(), remote_path.c_str(), static_cast<unsigned>(remote_path.size())) != 0)
-            sftp_fail("Unable to remove SFTP file");
+            sftp_fail("Unable to remove SFTP file", remote_path);
     }
 
     void list_files(const std::string& folder, std::vector<file_entry_t>& out) override
@@ -416,7 +416,7 @@ public:
         LIBSSH2_SFTP_HANDLE* dir = libssh2_sftp_open_ex(sftp(), folder.c_str(), static_cast<unsigned>(folder.size()),
                                                         0, 0, LIBSSH2_SFTP_OPENDIR);
         if (!dir)
-            sftp_fail("Unable to open folder with SFTP");
+            sftp_fail("Unable to open folder with SFTP", folder);
         std::unique_ptr<LIBSSH2_SFTP_HANDLE, int (*)(LIBSSH2_SFTP_HANDLE*)> guard(dir, libssh2_sftp_close_handle);
         char name[1024];
         for (;;) {
@@ -461,12 +461,37 @@ private:
         return sftp_;
     }
 
-    [[noreturn]] void sftp_fail(const std::string& what) const
+    // The failure with the server's status; with a path, the path and what the status says of it
+    // ("Unable to open file with SFTP: /x/y does not exist (SFTP status 2)").
+    [[noreturn]] void sftp_fail(const std::string& what, const std::string& path = std::string(),
+                                bool creating = false) const
     {
         unsigned long code = libssh2_sftp_last_error(sftp_);
-        if (code != LIBSSH2_FX_OK)
-            throw error_t(what + " (SFTP status " + std::to_string(code) + ")");
-        fail(what);
+        if (code == LIBSSH2_FX_OK)
+            fail(path.empty() ? what : what + ": " + path);
+        std::string text = what;
+        if (!path.empty()) {
+            text += ": " + path;
+            switch (code) {
+            case LIBSSH2_FX_NO_SUCH_FILE:
+            case LIBSSH2_FX_NO_SUCH_PATH:
+                text += creating ? " cannot be made: its folder does not exist" : " does not exist";
+                break;
+            case LIBSSH2_FX_PERMISSION_DENIED:
+                text += ": permission denied";
+                break;
+            case LIBSSH2_FX_NO_SPACE_ON_FILESYSTEM:
+            case LIBSSH2_FX_QUOTA_EXCEEDED:
+                text += ": no space left on the device";
+                break;
+            case LIBSSH2_FX_WRITE_PROTECT:
+                text += ": the device's file system is read-only";
+                break;
+            default:
+                break;
+            }
+        }
+        throw error_t(text + " (SFTP status " + std::to_string(code) + ")");
     }
 
     handle_t open(const std::string& path, unsigned long flags, long mode) const
@@ -474,7 +499,7 @@ private:
         LIBSSH2_SFTP_HANDLE* h = libssh2_sftp_open_ex(sftp(), path.c_str(), static_cast<unsigned>(path.size()), flags,
                                                       mode, LIBSSH2_SFTP_OPENFILE);
         if (!h)
-            sftp_fail("Unable to open file with SFTP");
+            sftp_fail("Unable to open file with SFTP", path, (flags & LIBSSH2_FXF_CREAT) != 0);
         return handle_t(h, libssh2_sftp_close_handle);
     }
 

@@ -122,6 +122,17 @@ void dialog_layer3_base_t::set_result_if_ok(int result)
     result_.compare_exchange_strong(expected, result);
 }
 
+std::wstring dialog_layer3_base_t::target_failure(const std::wstring& text, const std::wstring& cause) const
+{
+    std::wstring device;
+    if (node_ != nullptr) {
+        device = node_->get_name();
+        if (!node_->get_identifier().empty())
+            device += L" " + node_->get_identifier();
+    }
+    return device.empty() ? text + L" - " + cause : text + L" - " + device + L": " + cause;
+}
+
 void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
 {
     try {
@@ -148,7 +159,10 @@ void dialog_layer3_base_t::on_connect_timeout()
     if (!connect_state_.compare_exchange_strong(connecting, 2))
         return;
     set_result_if_ok(layer3_result::connect_timeout);
-    set_text(append_error_detail(translate(L"Cannot connect to plant")));
+    set_text(append_error_detail(
+        target_failure(translate(L"Cannot connect to plant"),
+                       format_t(translate(L"no device on the link identified itself within %1 ms")) %
+                           std::to_wstring(layer3_connect_timeout_ms))));
     finish();
 }
 
@@ -194,7 +208,13 @@ void dialog_layer3_base_t::route_plim(const std::shared_ptr<protocol_t>& stack, 
     }
     if (!found) {
         set_result_if_ok(layer3_result::no_l3_address);
-        post_status(translate(L"Cannot contact device"));
+        const bool identified = node_ != nullptr && !node_->get_identifier().empty();
+        post_status(target_failure(
+            translate(L"Cannot contact device"),
+            identified ? format_t(translate(L"no device on the bus answered for this identifier within %1 ms (is the "
+                                            L"identifier right and the device on the bus?)")) %
+                             std::to_wstring(layer3_address_timeout_ms)
+                       : std::wstring(translate(L"no identifier - collect it or type it on its page"))));
         return;
     }
     l3_address_.store(l3_address);

@@ -140,6 +140,9 @@ public:
     // Sets the result only while it is 0 (a failure or an earlier ending is kept).
     void set_result_if_ok(int result);
     plant::node_physical_t* target_node() const { return node_; }
+    // A failure as the dialog shows it: the fixed text, then " - ", the target's name and
+    // identifier, ": " and the cause.
+    std::wstring target_failure(const std::wstring& text, const std::wstring& cause) const;
     vertex_t target_vertex() const { return vertex_; }
     bool finished() const { return finished_.load(); }
     // The layer-3 address the Plim route found (0 before, or on the direct route).

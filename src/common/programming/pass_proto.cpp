@@ -13,6 +13,7 @@
 #include "programming/programming_helper_imp.hpp"
 #include "programming/session.hpp"
 #include "shell/encryption.hpp"
+#include "shell/options.hpp"
 
 #include <stdexcept>
 
@@ -105,6 +106,10 @@ password_check_e pass_proto_t::fail(const std::wstring& text) {
     return password_check_e::failed_e;
 }
 
+password_check_e pass_proto_t::fail(const std::wstring& text, const std::wstring& cause) {
+    return fail(password_failure_text(*request_.document, request_.password_node, text, cause));
+}
+
 bool pass_proto_t::identify() {
     multiplexer_ = make_multiplexer();
     stack_ = make_chainer(multiplexer_, stack_);
@@ -126,13 +131,21 @@ bool pass_proto_t::identify() {
 password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) {
     if (request_.host != nullptr)
         request_.host->set_status(translate(L"Verifying credentials"));
+    const std::wstring failed = translate(L"Connection to server failed while checking plant password");
     try {
         check_helper_t helper(request_, stack, *clock_);
         if (verify_plant_password(helper, *request_.document, request_.password_node))
             return password_check_e::passed_e;
-    } catch (const std::exception&) {
-        return fail(translate(L"Connection to server failed while checking plant password"));
+    } catch (const timeout_exception_t&) {
+        return fail(failed, translate(L"the device did not answer (No reply): is its identifier right and the device on "
+                                      L"the bus?"));
+    } catch (const std::exception& error) {
+        return fail(failed, from_utf8(error.what()));
     }
+    // No one is there to type another password: the run ends naming the device.
+    if (is_unattended_run())
+        return fail(translate(L"Password mismatch"),
+                    translate(L"the device refused the plant password; an unattended run asks for no other one"));
     return password_check_e::ask_again_e;
 }
 
@@ -140,14 +153,19 @@ password_check_e pass_proto_t::run() {
     doc::document_t& document = *request_.document;
     std::uint32_t node_identifier = 0;
     if (!parse_identifier(document.plant_.data(request_.password_node).get_identifier(), node_identifier))
-        return fail(translate(L"Cannot contact master plant, identifier missing?"));
+        return fail(translate(L"Cannot contact master plant, identifier missing?"),
+                    translate(L"no identifier - collect it or type it on its page"));
 
+    const std::wstring no_master = translate(L"Cannot connect to plant master.");
     try {
         stack_ = document.connect();
-        if (!stack_ || !identify())
-            return fail(translate(L"Cannot connect to plant master."));
-    } catch (const std::exception&) {
-        return fail(translate(L"Cannot connect to plant master."));
+        if (!stack_)
+            return fail(no_master, translate(L"the plant has no link to connect through (is a port configured?)"));
+        if (!identify())
+            return fail(no_master, format_t(translate(L"no device on the link identified itself within %1 ms")) %
+                                       std::to_wstring(identify_ms_));
+    } catch (const std::exception& error) {
+        return fail(no_master, from_utf8(error.what()));
     }
 
     if ((connected_ >> 24) != 0) // a Tarn-bus connection
@@ -159,10 +177,31 @@ password_check_e pass_proto_t::run() {
     try {
         l3_address = find_password_node(lower, connected_, node_identifier, *clock_);
     } catch (const std::exception&) {
-        return fail(translate(L"Cannot contact password node"));
+        return fail(translate(L"Cannot contact password node"),
+                    format_t(translate(L"no device on the bus answered for this identifier within %1 ms (is the "
+                                       L"identifier right and the device on the bus?); the device on the link is "
+                                       L"ID %2")) %
+                        std::to_wstring(l3_answer_timeout_ms) % format_number(connected_, 16, 8));
     }
     auto plim = std::make_shared<protocol_plim_t>(document, connected_, l3_address);
     return verify(make_chainer(plim, make_macplim(lower, connected_)));
+}
+
+std::wstring password_failure_text(const doc::document_t& document, vertex_t password_node, const std::wstring& text,
+                                  const std::wstring& cause) {
+    std::wstring device;
+    if (password_node != nullptr && document.plant_.contains(password_node)) {
+        const auto& node = document.plant_.data(password_node);
+        device = node.get_name();
+        if (!node.get_identifier().empty())
+            device += L" " + node.get_identifier();
+    }
+    std::wstring out = text;
+    if (!device.empty())
+        out += L" - " + device;
+    if (!cause.empty())
+        out += (device.empty() ? L" - " : L": ") + cause;
+    return out;
 }
 
 std::wstring checked_password_text(doc::document_t& document, vertex_t password_node) {

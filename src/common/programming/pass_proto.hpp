@@ -17,7 +17,9 @@
 //      (ask again); a failed exchange: "Connection to server failed while checking plant
 //      password".
 // A password node without an identifier cannot be reached: "Cannot contact master plant,
-// identifier missing?". Every failure is listed against the password node and ends the run.
+// identifier missing?". Every failure is listed against the password node, with its name and
+// the cause after the fixed text, and ends the run. A refused password is asked again, except
+// in an unattended run: no one is there to type it, so the run fails naming the device.
 // The connection lives for one check only: it is let go before the run asks the password
 // again, and so also when that prompt is cancelled.
 #include "link/protocol.hpp"
@@ -74,6 +76,7 @@ public:
 private:
     class service_channel_t;
     password_check_e fail(const std::wstring& text);
+    password_check_e fail(const std::wstring& text, const std::wstring& cause);
     bool identify();
     password_check_e verify(const std::shared_ptr<protocol_t>& stack);
 
@@ -87,6 +90,11 @@ private:
     reply_queue_t identities_;
     std::uint32_t connected_ = 0;
 };
+
+// A failure of the check as it is listed: the fixed text, then " - ", the password node's name
+// and identifier, ": " and the cause ("Cannot contact password node - Block 1A2B3C: ...").
+std::wstring password_failure_text(const doc::document_t& document, vertex_t password_node, const std::wstring& text,
+                                  const std::wstring& cause);
 
 // The password a session works with after a passed check: the encrypted text kept for the
 // password node (its default, encrypted, when none is kept).

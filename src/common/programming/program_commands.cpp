@@ -171,13 +171,24 @@ duplicate_check_e check_duplicated_addresses(doc::document_t& document)
     return check(document) ? duplicate_check_e::no_duplicates_e : duplicate_check_e::duplicates_e;
 }
 
+std::wstring no_gateway_text(doc::document_t& document, vertex_t node)
+{
+    std::wstring text = translate(L"No gateway to plant!");
+    if (const auto& explain = run_services().explain_no_gateway) {
+        const std::wstring reason = explain(document, node);
+        if (!reason.empty())
+            text += L" - " + reason;
+    }
+    return text;
+}
+
 bool program_plant(doc::document_t& document)
 {
     if (!prepare(document))
         return false;
     details::vertex_list_t gateways;
     if (document.collect_top_devices(nullptr, gateways) == 0) {
-        report(translate(L"No gateway to plant!"));
+        report(no_gateway_text(document, nullptr));
         return false;
     }
     const std::vector<details::gateway_job_t> jobs = details::make_plant_jobs(gateways);
@@ -206,7 +217,7 @@ bool program_node(doc::document_t& document, std::uint32_t node_id, bool subplan
     const bool reachable =
         std::any_of(jobs.begin(), jobs.end(), [](const details::gateway_job_t& job) { return job.gateway_; });
     if (!reachable) {
-        report(translate(L"No gateway to plant!"));
+        report(no_gateway_text(document, node));
         return false;
     }
     if (subplant && !ask_options(options))

@@ -101,7 +101,13 @@ struct run_services_t {
     std::function<void(doc::document_t& document, std::uint32_t node_id)> launch_sip_call;
     // "Take the capsa": sends the panel's resource archive (the panel customisation).
     std::function<void(doc::document_t& document, std::uint32_t node_id)> send_resource_archive;
+    // Why no gateway reaches the node (null: the plant), for the text after "No gateway to
+    // plant!" (the IP layer: the gateways that lack their address); empty when it cannot tell.
+    std::function<std::wstring(doc::document_t& document, details::vertex_t node)> explain_no_gateway;
 };
+
+// "No gateway to plant!", then " - " and the reason run_services().explain_no_gateway gives.
+std::wstring no_gateway_text(doc::document_t& document, details::vertex_t node);
 
 // A device-menu service run on the node with that vertex id.
 using node_service_t = std::function<void(doc::document_t& document, std::uint32_t node_id)>;

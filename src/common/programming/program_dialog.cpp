@@ -406,7 +406,8 @@ void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>&
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
     const vertex_t password_node = start != nullptr ? mode_->get_password_node(*document_, start) : nullptr;
     const bool has_password = password_node != nullptr && !is_gsm_panel(*document_, password_node);
-    if (!waiting.empty() && has_password && details::password_services().ask) {
+    // An unattended run has no one to type a password: the silent gateways are failures.
+    if (!waiting.empty() && has_password && details::password_services().ask && !is_unattended_run()) {
         // The gateways may wait for the plant password: ask it, then connect them again.
         std::vector<gateway_job_t> retry;
         for (const auto& other : waiting) {

@@ -150,6 +150,11 @@ cmd_line_param_t<int> gresk3_delay(L"gresk3-delay", 2500, L"Delay in the program
 
 int get_log_level() { return opt::log_level.value; }
 
+bool is_unattended_run()
+{
+    return !opt::test_prog.value.empty() || opt::collect_logs.value != 0 || !opt::device_plant.value.empty();
+}
+
 // ---- the description table -------------------------------------------------------------------
 
 cmd_line_table_t build_cmd_line_table()

@@ -129,6 +129,11 @@ extern cmd_line_param_t<int> gresk3_delay;            // "gresk3-delay", 2500
 // The value of "log-level" (0 unless given).
 int get_log_level();
 
+// True when the program was started for one of its unattended runs ("test-prog",
+// "collect-logs", "device-plant"): no one is there to answer a question, so every question
+// gets its safe answer and the run says why it ended.
+bool is_unattended_run();
+
 // ---- the command-line description ---------------------------------------------------------
 
 enum cmd_line_kind_e { cmd_line_end_e, cmd_line_parameter_e, cmd_line_switch_e, cmd_line_option_e };

@@ -1,5 +1,6 @@
 #include "views/host_key_prompt.hpp"
 
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "shell/main_window.hpp"
+#include "shell/options.hpp"
 
 namespace gui {
 
@@ -43,8 +45,22 @@ bool show_host_key_question(const ssh2::host_key_t& key)
     return box.show() == mb_result_yes_e;
 }
 
+std::wstring unattended_host_key_refusal(const ssh2::host_key_t& key)
+{
+    return format_t(translate(L"The device %1 is not known yet: its %2 key has the fingerprint %3. An unattended run "
+                              L"accepts no new key, so the connection is refused. To accept the key, program the "
+                              L"device once from the program's window and answer Yes to the question about its key."))
+           % from_utf8(key.host) % from_utf8(key.type) % from_utf8(key.fingerprint);
+}
+
 bool ask_host_key(const ssh2::host_key_t& key)
 {
+    // No one is there to answer: the safe answer is No, and the output says how to say Yes.
+    if (is_unattended_run()) {
+        std::fprintf(stderr, "%s\n", to_utf8(unattended_host_key_refusal(key)).c_str());
+        std::fflush(stderr);
+        return false;
+    }
     if (thread_asker)
         return (*thread_asker)(key);
     if (is_gui_thread())

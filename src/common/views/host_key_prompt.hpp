@@ -9,6 +9,7 @@
 // through the main window's queue while the thread waits; without a main window the key is
 // refused.
 #include <functional>
+#include <string>
 
 #include "link/ssh_session.hpp"
 
@@ -18,10 +19,14 @@ namespace gui {
 // which the prompt remembers as the thread that may ask directly. Returns the previous one.
 ssh2::host_key_prompt_t install_host_key_prompt();
 
-// The prompt: the asker of this thread, else the question box (directly on the thread that
+// The prompt. In an unattended run (is_unattended_run) nothing is asked: the key is refused
+// and unattended_host_key_refusal goes to the error output. Otherwise the asker of this thread, else the question box (directly on the thread that
 // installed the prompt, through the main window's queue from any other); true when the
 // user trusts the key.
 bool ask_host_key(const ssh2::host_key_t& key);
+// Why an unattended run refused the key: the device, the key's type and fingerprint, and how
+// to accept it from the window.
+std::wstring unattended_host_key_refusal(const ssh2::host_key_t& key);
 // The question box (GUI thread).
 bool show_host_key_question(const ssh2::host_key_t& key);
 

@@ -207,7 +207,7 @@ TEST_F(plim_block_emulated, a_silent_block_ends_the_run_with_no_reply)
     const auto taken = test::recorded_items<item_t>(values, emulated_block);
     EXPECT_TRUE(taken.empty());
     // Reading it back is no success either: the block does not even answer its address.
-    EXPECT_EQ(read_device(), L"Cannot contact device");
+    EXPECT_EQ(read_device().rfind(L"Cannot contact device - ", 0), 0u) << to_utf8(read_device());
     EXPECT_FALSE(document.can_undo());
 }
 

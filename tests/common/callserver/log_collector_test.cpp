@@ -19,6 +19,7 @@
 #include "link/sshd_server.hpp"
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
+#include "shell/options.hpp"
 #include "support/restore.hpp"
 #include "views/devices_view.hpp"
 
@@ -376,6 +377,96 @@ TEST_F(log_collector_test, only_plain_addresses_are_connected_to)
             exceptions.push_back(line);
     EXPECT_EQ(exceptions.size(), 3u) << report();
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"report.log"});
+}
+
+// The unattended "collect-logs" run: no dialog, the configured folder (made when missing), the
+// failures named on the error output, and an exit code that tells whether every device gave
+// its logs.
+struct unattended_collection : log_collector_test {
+    unattended_collection() { cfg::get_config()->log_dir = from_utf8(target.string()); }
+
+    // Runs "collect-logs"; a dialog shown is counted and closed.
+    int run()
+    {
+        env.on_every_modal([this](window_t& dialog) {
+            ++dialogs;
+            dialog.request_close();
+        });
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int code = gui::main_window_services().run_log_collection(document);
+        out = ::testing::internal::GetCapturedStdout();
+        err = ::testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    test::restore_t<int> unattended{opt::collect_logs.value, 1};
+    fs::path target = folder / "not-made-yet";
+    int dialogs = 0;
+    std::string out, err;
+};
+
+TEST_F(unattended_collection, every_device_visited_without_a_dialog_into_the_configured_folder)
+{
+    test::http_test_server_t gateway("127.0.0.2"), server("127.0.0.4");
+    test::http_port_seam_t seam({&gateway, &server});
+    gateway.put_ramdisk_file("ossel.log", "ossel log");
+    for (const char* kind : {"SYSTEM", "ASTERISK", "TOMCAT"})
+        server.set_log_archive(kind, std::string("PK ") + kind);
+    add_gateway(L"Gateway", L"127.0.0.2");
+    add_server(L"Server", L"127.0.0.4");
+
+    EXPECT_EQ(run(), 0) << err;
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(env.messages().empty());
+    EXPECT_EQ(files_in(target),
+              (std::vector<std::string>{"127.0.0.2-ossel.log", "asterisk-Server.127.0.0.4.zip", "report.log",
+                                        "system-Server.127.0.0.4.zip", "tomcat-Server.127.0.0.4.zip"}));
+    EXPECT_NE(out.find("Connecting to Gateway (device 1 of 2)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Logs have been stored in: " + target.string()), std::string::npos) << out;
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(unattended_collection, a_device_that_gives_no_logs_is_named_and_fails_the_run)
+{
+    test::http_test_server_t gateway("127.0.0.2");
+    test::http_port_seam_t seam({&gateway});
+    const int nobody = test::free_loopback_port();
+    auto seam_with_nobody = net::http_port_seam();
+    net::http_port_seam() = [seam_with_nobody, nobody](const std::string& host) {
+        return host == "127.0.0.3" ? nobody : seam_with_nobody(host);
+    };
+    gateway.put_ramdisk_file("ossel.log", "ossel log");
+    add_gateway(L"Gateway", L"127.0.0.2");
+    add_gateway(L"Gateway 2", L"127.0.0.3");
+
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_NE(err.find("Gateway 2 (IP address \"127.0.0.3\") - no logs collected: "), std::string::npos) << err;
+    EXPECT_EQ(err.find("Gateway (IP"), std::string::npos) << "the gateway that answered is no failure: " << err;
+    EXPECT_NE(err.find("1 of 2 devices gave no logs"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(target / "127.0.0.2-ossel.log"));
+}
+
+TEST_F(unattended_collection, a_plant_without_gateways_says_so_and_fails)
+{
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_NE(err.find("has no Ossel gateway and no call server"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(target)) << "nothing collected, nothing made";
+}
+
+TEST_F(unattended_collection, an_unusable_folder_is_named_and_fails)
+{
+    add_gateway(L"Gateway", L"127.0.0.2");
+    fs::create_directories(folder);
+    std::ofstream(folder / "file") << "x";
+    cfg::get_config()->log_dir = from_utf8((folder / "file" / "logs").string());
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_NE(err.find("cannot write the logs to the folder " + (folder / "file" / "logs").string()),
+              std::string::npos)
+        << err;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/ip/ip_fixture.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
+#include "programming/program_commands.hpp"
 #include "shell/options.hpp"
 
 using namespace ip_test;
@@ -128,6 +129,33 @@ TEST_F(ip_collect, the_call_server_of_a_device_unless_an_option_leaves_it_out)
         EXPECT_EQ(document.get_gateway_of(gateway), nullptr);
     }
     EXPECT_EQ(document.get_gateway_of(gateway), server);
+}
+
+// "No gateway to plant!" says which device lacks which field: the gateways and servers on the
+// node's way whose IP address is empty.
+TEST_F(ip_collect, no_gateway_names_the_gateways_without_an_address)
+{
+    const vertex_handle_t server = add<plant::node_server_t>(root, L"server_sip", L"Server");
+    const vertex_handle_t gateway = add<plant::node_ossel_t>(server, L"block_ossel", L"Gateway", L"300001");
+    const vertex_handle_t panel = add<plant::node_physical_t>(gateway, L"plate_ip_a", L"Panel", L"00000001");
+    ASSERT_TRUE(collect(panel).empty());
+
+    const std::wstring gateway_text = L"Gateway: the field \"IP address\" is empty - type the device's address on its page";
+    const std::wstring server_text = L"Server: the field \"IP address\" is empty - type the device's address on its page";
+    EXPECT_EQ(doc::explain_missing_gateway(document, panel), gateway_text + L"; " + server_text);
+    EXPECT_EQ(doc::explain_missing_gateway(document, nullptr), server_text + L"; " + gateway_text);
+
+    // The run's refusal carries it (in an unattended run on the error output).
+    test::restore_t<std::wstring> unattended(opt::test_prog.value, L"Panel");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(net::program_node(document, plant.get_vertex_id(panel), false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "No gateway to plant! - " + to_utf8(gateway_text + L"; " + server_text) + "\n");
+
+    // With its address the gateway is one, and nothing is said of it.
+    dynamic_cast<plant::node_ossel_t&>(plant.data(gateway)).ip_ = L"10.0.0.2";
+    EXPECT_EQ(collect(panel), std::vector<std::wstring>{L"Gateway"});
+    EXPECT_EQ(doc::explain_missing_gateway(document, panel), server_text);
 }
 
 } // namespace

@@ -157,11 +157,15 @@ TEST_F(ssh_session_test, failed_transfers_carry_their_message)
     for (bool sftp : {true, false}) {
         auto s = connected(sftp);
         std::ostringstream out;
+        // SFTP names the file and what the server's status says of it.
         expect_error([&] { s->receive_file(out, "/no/such/file"); },
-                     sftp ? "Unable to open file with SFTP" : "Unable to receive file with SCP");
+                     sftp ? "Unable to open file with SFTP: /no/such/file does not exist (SFTP status 2)"
+                          : "Unable to receive file with SCP");
         std::istringstream in("data");
         expect_error([&] { s->send_file(in, "/no/such/folder/file"); },
-                     sftp ? "Unable to open file with SFTP" : "Unable to send file with SCP");
+                     sftp ? "Unable to open file with SFTP: /no/such/folder/file cannot be made: its folder does not "
+                            "exist (SFTP status 2)"
+                          : "Unable to send file with SCP");
     }
 }
 

@@ -142,7 +142,11 @@ TEST_F(layer3_dialog, the_plim_route_takes_only_the_answer_of_the_asked_device)
                 << "the application-programming layer opens, then carries the request";
         } else {
             EXPECT_EQ(seen.result, net::layer3_result::no_l3_address);
-            EXPECT_EQ(seen.status, L"Cannot contact device");
+            // The fixed text, then the device and the cause.
+            EXPECT_TRUE(seen.status.starts_with(L"Cannot contact device - Device 4C1234: ")) << to_utf8(seen.status);
+            EXPECT_NE(seen.status.find(L"no device on the bus answered for this identifier within 500 ms"),
+                      std::wstring::npos)
+                << to_utf8(seen.status);
             EXPECT_EQ(row_clock.timeouts(), std::vector<std::uint64_t>{500});
             EXPECT_TRUE(requests->seen().empty()) << "nothing goes to the device";
             EXPECT_EQ(dialog.plim_runs, 0);
@@ -167,7 +171,7 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
         {"the link cannot be opened", "Cannot open COM port. /dev/l3-none: gone", false, &plim_type,
          net::layer3_result::connect_error, L"Cannot open COM port. /dev/l3-none: gone", 0, 0},
         {"a device that never identifies itself", "", true, &plim_type, net::layer3_result::connect_timeout,
-         L"Cannot connect to plant", 0, 0},
+         L"Cannot connect to plant - Device 4C1234: no device on the link identified itself within 4096 ms", 0, 0},
         {"the GSM plate goes the direct route", "", false, &gsm_type, net::layer3_result::ok, L"direct answered cd", 0,
          1},
         {"a Tarn-bus device goes the direct route", "", false, &tarn_type, net::layer3_result::ok,

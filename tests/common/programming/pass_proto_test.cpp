@@ -131,6 +131,7 @@ struct check_case_t {
     const wchar_t* failure;     // the listed failure, or null
     bool foreign_reply = false; // the Plim reply comes under another layer-3 address
     bool stray_first = false;   // another service message comes before the identification
+    const wchar_t* cause = L""; // a part of the cause the failure names after the device
 };
 
 void PrintTo(const check_case_t& c, std::ostream* os) {
@@ -191,7 +192,11 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
                   host.statuses.end());
     } else {
         ASSERT_EQ(host.failures.size(), 1u);
-        EXPECT_EQ(host.failures[0], c.failure);
+        // The fixed text, then the device and the cause.
+        const std::wstring device = std::wstring(L" - Master") + (*c.identifier ? L" " : L"") + c.identifier + L": ";
+        EXPECT_TRUE(host.failures[0].starts_with(std::wstring(c.failure) + device)) << to_utf8(host.failures[0]);
+        EXPECT_NE(host.failures[0].find(c.cause, std::wstring(c.failure).size() + device.size()), std::wstring::npos)
+            << to_utf8(host.failures[0]);
         EXPECT_EQ(host.failed, std::vector<net::details::vertex_t>{node});
     }
     const bool verified = c.result != password_check_e::failed_e ||
@@ -225,20 +230,25 @@ INSTANTIATE_TEST_SUITE_P(
         check_case_t{"plim_refused", false, L"1A2B3C", 0x00223344, true, plim_refused, password_check_e::ask_again_e,
                      nullptr},
         check_case_t{"plim_node_silent", false, L"1A2B3C", 0x00223344, false, {}, password_check_e::failed_e,
-                     L"Cannot contact password node"},
+                     L"Cannot contact password node", false, false,
+                     L"no device on the bus answered for this identifier within 500 ms (is the identifier right"},
         check_case_t{"plim_reply_of_another_device", false, L"1A2B3C", 0x00223344, true, {},
-                     password_check_e::failed_e, L"Connection to server failed while checking plant password", true},
+                     password_check_e::failed_e, L"Connection to server failed while checking plant password", true,
+                     false, L"(No reply)"},
         check_case_t{"plim_taken_after_a_stray_service_message", false, L"1A2B3C", 0x00223344, true, {},
                      password_check_e::passed_e, nullptr, false, true},
         check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e, nullptr},
         check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused, password_check_e::ask_again_e,
                      nullptr},
         check_case_t{"tarn_node_silent", true, L"1A2B3C", 0x01223344, true, {}, password_check_e::failed_e,
-                     L"Connection to server failed while checking plant password"},
+                     L"Connection to server failed while checking plant password", false, false,
+                     L"the device did not answer (No reply): is its identifier right"},
         check_case_t{"no_identifier", false, L"", 0x00223344, true, {}, password_check_e::failed_e,
-                     L"Cannot contact master plant, identifier missing?"},
+                     L"Cannot contact master plant, identifier missing?", false, false,
+                     L"no identifier - collect it or type it on its page"},
         check_case_t{"connected_device_silent", false, L"1A2B3C", std::nullopt, true, {}, password_check_e::failed_e,
-                     L"Cannot connect to plant master."}),
+                     L"Cannot connect to plant master.", false, false,
+                     L"no device on the link identified itself within 1000 ms"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -249,8 +259,29 @@ TEST_F(pass_check, no_link_to_the_plant_fails_the_check) {
     document.linked = true;
     document.refuse_link = true;
     EXPECT_EQ(check(node), password_check_e::failed_e);
-    EXPECT_EQ(host.failures, (std::vector<std::wstring>{L"Cannot connect to plant master.",
-                                                        L"Cannot connect to plant master."}));
+    EXPECT_EQ(host.failures,
+              (std::vector<std::wstring>{
+                  L"Cannot connect to plant master. - Master 1A2B3C: the plant has no link to connect through (is a "
+                  L"port configured?)",
+                  L"Cannot connect to plant master. - Master 1A2B3C: Connection refused"}));
+}
+
+// An unattended run has no one to type another password: a refused one fails the check,
+// naming the device, instead of asking.
+TEST_F(pass_check, an_unattended_run_fails_on_a_refused_password_naming_the_device) {
+    test::restore_t<std::wstring> unattended(opt::test_prog.value, L"Master");
+    for (const bool tarn : {false, true}) {
+        SCOPED_TRACE(tarn ? "tarn" : "plim");
+        host.failures.clear();
+        auto node = add_node(tarn, L"1A2B3C");
+        document.end->identity = tarn ? 0xB0223344 : 0x00223344;
+        document.end->answer = tarn ? tarn_refused : plim_refused;
+        EXPECT_EQ(check(node), password_check_e::failed_e);
+        ASSERT_EQ(host.failures.size(), 1u);
+        EXPECT_EQ(host.failures[0], L"Password mismatch - Master 1A2B3C: the device refused the plant password; an "
+                                    L"unattended run asks for no other one");
+        document.plant_.remove_vertex(node);
+    }
 }
 
 TEST_F(pass_check, the_installed_services_check_through_the_link_and_ask_through_the_prompt) {
