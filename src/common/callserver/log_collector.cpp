@@ -287,8 +287,8 @@ std::wstring log_jobs_t::collect_gateway_logs(const job_t& job)
                 if (!download_zip(job, address, std::string(log) + generation))
                     break;
             // Cancel skips the gateway's remaining files.
-            if (cancelled_.load())
-                return;
+            if (listener_->cancelled())
+                return std::wstring();
         }
     } catch (const std::exception& e) {
         write_line(job, std::string("Exception occourred: ") + e.what());
@@ -299,7 +299,7 @@ std::wstring log_jobs_t::collect_gateway_logs(const job_t& job)
 
 bool log_jobs_t::download_zip(const job_t& job, const std::string& address, const std::string& file)
 {
-    if (cancelled_.load())
+    if (listener_->cancelled())
         return false;
     const std::wstring local = log_collector::file_in_folder(job.folder, from_utf8(address + "-" + file));
     http_client_t client;
@@ -309,14 +309,14 @@ bool log_jobs_t::download_zip(const job_t& job, const std::string& address, cons
     client.connect(address.c_str());
     // No progress for a gateway's files; Cancel stops the transfer.
     struct cancel_only_t : feedback_t {
-        explicit cancel_only_t(const std::atomic<int>& flag) : flag_(&flag) {}
-        bool is_cancelled() override { return flag_->load() != 0; }
-        const std::atomic<int>* flag_;
-    } feedback(cancelled_);
+        explicit cancel_only_t(listener_t& listener) : listener_(&listener) {}
+        bool is_cancelled() override { return listener_->cancelled(); }
+        listener_t* listener_;
+    } feedback(*listener_);
     try {
         client.write_get_request(log_collector::gateway_log_folder + file);
         client.download_to_file(local, feedback);
-        if (cancelled_.load()) {
+        if (listener_->cancelled()) {
             vfs::remove_file(local);
             return false;
         }
