@@ -71,7 +71,7 @@ struct modular_tarn_run : ::testing::Test, e2e::program_run_t {
     // "Door" (CC000102 at 0x000105) on the plant's root with a display module, a keyboard
     // module and the users "Flat 2" and "Flat 10", both called 1234 (codes of 4 digits: a
     // clash), saved to the plant file.
-    void save_plant()
+    void save_plant(const wchar_t* identifier = L"CC000102")
     {
         gui::headless::environment_t env;
         std::unique_ptr<doc::document_t> document(doc::document_tarn_t::create(false));
@@ -94,7 +94,7 @@ struct modular_tarn_run : ::testing::Test, e2e::program_run_t {
                         graph.find_pad(panel, plant::user_group_e));
             document->add_edge(root_pad, panel, 0, plant::attach_color_e);
             auto& node = dynamic_cast<plant::node_physical_t&>(graph.data(panel));
-            node.set_identifier(L"CC000102");
+            node.set_identifier(identifier);
             node.set_address(0x000105);
             document->add_edge(graph.find_pad(panel, plant::module_dy_e), create(L"plate-mod-dy", L"Display"), 0,
                                plant::attach_color_e);
@@ -196,6 +196,22 @@ TEST_F(modular_tarn_run, the_emulated_panel_takes_what_the_program_sends_and_the
     // The short-code clash reaches the run's summary.
     EXPECT_NE(read_text(folder / "stderr.txt").find("Cannot use short codes on Keypad"), std::string::npos)
         << read_text(folder / "stderr.txt");
+}
+
+// A panel on the plant's root without identifier is no gateway: nothing is sent, and the run
+// ends with 1, naming the panel and why.
+TEST_F(modular_tarn_run, a_panel_without_identifier_sends_nothing_and_the_run_ends_with_1)
+{
+    save_plant(L"");
+    start_emulator({"--gateway", "--id", identifier_text});
+    ASSERT_EQ(emulator->command(std::string("tarn-device ") + identifier_text), "ok");
+
+    EXPECT_EQ(run_program(plant_file, "Door"), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    EXPECT_NE(errors.find("No gateway to plant! Door: no identifier - collect it or type it on its page"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(lines("tarn").empty()) << read_text(values);
 }
 
 // The panel answers the plant-password check's selection, then falls silent.

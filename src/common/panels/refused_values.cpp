@@ -1,5 +1,6 @@
 #include "panels/refused_values.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/text.hpp"
@@ -21,6 +22,41 @@ constexpr std::uint16_t refused_door_open_notification_id = 76;
 
 const wchar_t* const door_open_refused_text = L"Door open notification disabling is not supported.";
 
+// The ids a panel refused that no check names: each one is a value the panel does not hold,
+// so the panel is not programmed as the plant says. Listed once each, in the order refused.
+class other_refusals_t {
+public:
+    void add(std::uint16_t id)
+    {
+        if (std::find(ids_.begin(), ids_.end(), id) == ids_.end())
+            ids_.push_back(id);
+    }
+    // "value 6 refused by the device", "values 6, 9 refused by the device"; empty for none.
+    std::wstring text() const
+    {
+        if (ids_.empty())
+            return std::wstring();
+        std::wstring list;
+        for (const std::uint16_t id : ids_)
+            list += (list.empty() ? L"" : L", ") + std::to_wstring(id);
+        return format_t(translate(ids_.size() == 1 ? L"value %1 refused by the device"
+                                                   : L"values %1 refused by the device")) %
+               list;
+    }
+
+private:
+    std::vector<std::uint16_t> ids_;
+};
+
+// The error text with the other refusals after it.
+std::wstring with_other_refusals(const std::wstring& error, const other_refusals_t& others)
+{
+    const std::wstring more = others.text();
+    if (more.empty())
+        return error;
+    return error.empty() ? more : error + L" " + more;
+}
+
 } // namespace
 
 std::uint16_t refused_item_id(const net::prog_value_t& reply)
@@ -34,6 +70,7 @@ void check_refused_plim_values(const node_plate_plim_t& panel, const std::vector
 {
     std::wstring error;
     std::wstring warning;
+    other_refusals_t others;
     for (const net::prog_value_t& reply : replies) {
         if (reply.id() != refused_item_reply_id)
             continue;
@@ -44,8 +81,11 @@ void check_refused_plim_values(const node_plate_plim_t& panel, const std::vector
         } else if (refused == refused_door_open_notification_id) {
             if (panel.notify_ == 0 && error.empty())
                 error = translate(door_open_refused_text);
+        } else {
+            others.add(refused);
         }
     }
+    error = with_other_refusals(error, others);
     if (!error.empty())
         doc::throw_document_exception(error);
     if (!warning.empty())
@@ -55,6 +95,7 @@ void check_refused_plim_values(const node_plate_plim_t& panel, const std::vector
 void check_refused_vrel_values(const node_plate_vrel_t& panel, const std::vector<net::prog_value_t>& replies)
 {
     std::wstring text;
+    other_refusals_t others;
     for (const net::prog_value_t& reply : replies) {
         if (reply.id() != refused_item_error_reply_id && reply.id() != refused_item_reply_id)
             continue;
@@ -71,10 +112,15 @@ void check_refused_vrel_values(const node_plate_vrel_t& panel, const std::vector
             if (panel.notify_ == 0 && text.empty())
                 text = translate(door_open_refused_text);
             break;
+        case refused_fastel_language_id:
+        case refused_fastel_message_id:
+            break; // a Vrel panel has no Fastel items to take
         default:
+            others.add(refused_item_id(reply));
             break;
         }
     }
+    text = with_other_refusals(text, others);
     if (!text.empty())
         doc::throw_document_exception(text);
 }

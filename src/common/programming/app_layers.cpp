@@ -164,13 +164,41 @@ void protocol_macplim_tarn_tunnel_t::set_lower(std::unique_ptr<channel_t> channe
 
 void protocol_macplim_tarn_tunnel_t::send(const packet_t& packet)
 {
-    protocol_macplim_t::send(packet.size() <= 1 ? packet : encode(packet));
+    if (packet.size() <= 1) {
+        protocol_macplim_t::send(packet);
+    } else {
+        const packet_t frame = encode(packet);
+        {
+            std::lock_guard lock(sent_mutex_);
+            sent_.push_back(frame);
+            if (sent_.size() > 16)
+                sent_.pop_front();
+        }
+        protocol_macplim_t::send(frame);
+    }
     clock_.sleep_ms(send_pause_ms);
+}
+
+bool protocol_macplim_tarn_tunnel_t::take_echo(const std::uint8_t* frame)
+{
+    std::lock_guard lock(sent_mutex_);
+    const auto found = std::find_if(sent_.begin(), sent_.end(), [frame](const packet_t& sent) {
+        return std::equal(sent.begin(), sent.end(), frame);
+    });
+    if (found == sent_.end())
+        return false;
+    sent_.erase(found);
+    return true;
 }
 
 void protocol_macplim_tarn_tunnel_t::receive(const packet_t& packet)
 {
-    if (packet.size() <= frame_offset)
+    if (packet.size() < frame_offset + frame_size)
+        return;
+    const std::uint8_t* p = packet.data();
+    const std::uint32_t sender = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    // A device's 32-bit address carries its identifier in its low 24 bits.
+    if ((sender & 0xFFFFFF) != (address() & 0xFFFFFF) || take_echo(p + frame_offset))
         return;
     const packet_t message = decode(packet.data() + frame_offset, packet.size() - frame_offset);
     if (!message.empty())

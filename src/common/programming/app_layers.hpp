@@ -26,10 +26,14 @@
 //                                  (1 to 5) in the low 4 bits; m: the message, zero after
 //                                  its length; k: 0xFF minus the 8-bit sum of h and m
 //   A frame received is the MAC packet's 7 bytes from offset 4 (after the sender's
-//   identifier). It is dropped when its check or length is wrong, and when it repeats the
-//   sequence number and message of the frame taken before it (the Plim node sends a frame
-//   again when it missed the host's next one). Every send through the tunnel is followed
-//   by a pause of 60 ms on the sending thread.
+//   identifier). It is dropped when the sender is not the Plim node the tunnel is bound to
+//   (the low 24 bits of its address are its identifier), when its check or length is wrong,
+//   when it repeats the sequence number and message of the frame taken before it (the Plim
+//   node sends a frame again when it missed the host's next one), and when it is the echo
+//   of a frame the tunnel sent: a link that echoes what it carries gives each of the host's
+//   frames back once, byte for byte, and no device answered it. The tunnel remembers its
+//   last 16 frames (one turn of the sequence numbers) for this; an echo is dropped once.
+//   Every send through the tunnel is followed by a pause of 60 ms on the sending thread.
 //
 // Address setting: a Plim MAC layer that greets the device with the single byte 01.
 #include "link/protocol.hpp"
@@ -39,6 +43,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -134,7 +139,13 @@ public:
     using protocol_macplim_t::set_lower;
 
 private:
+    // True when `frame` (frame_size bytes) is one the tunnel sent and has not seen again yet;
+    // that frame is then forgotten.
+    bool take_echo(const std::uint8_t* frame);
+
     programming_clock_t& clock_;
+    std::mutex sent_mutex_;
+    std::deque<packet_t> sent_; // the last frames sent, oldest first
 };
 
 // The Plim MAC layer of address setting: greets the device with 01 when put on a stack.

@@ -7,13 +7,19 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/device_type.hpp"
+#include "core/categories.hpp"
 #include "core/document.hpp"
+#include "core/document_gsm.hpp"
+#include "core/document_plim.hpp"
+#include "core/document_tarn.hpp"
+#include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
 #include "programming/plant_password.hpp"
+#include "programming/programming_modes.hpp"
 #include "programming/programming_options_dialog.hpp"
 
 namespace net {
@@ -54,6 +60,17 @@ void report(const std::wstring& text)
         return;
     }
     msg_box_t(mb_ok_e) << text;
+}
+
+// "No gateway to plant!" and, when the node hangs under a device on the root that is not a
+// gateway, that device and why.
+std::wstring no_gateway_text(const doc::document_t& document, vertex_t node)
+{
+    std::wstring text = translate(L"No gateway to plant!");
+    if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
+        top && details::physical_node(document, top))
+        text += L" " + details::unreachable_text(document, top);
+    return text;
 }
 
 // The first two steps of every programming command: the views drop their open property
@@ -191,7 +208,11 @@ bool program_plant(doc::document_t& document)
         report(no_gateway_text(document, nullptr));
         return false;
     }
-    const std::vector<details::gateway_job_t> jobs = details::make_plant_jobs(gateways);
+    std::vector<details::gateway_job_t> jobs = details::make_plant_jobs(gateways);
+    // The devices no gateway reaches are the run's too: each is listed as not programmed,
+    // with why (a job without gateway opens no session).
+    for (vertex_t device : details::unreachable_top_devices(document, gateways))
+        jobs.push_back(details::gateway_job_t{nullptr, {device}, device});
     details::programming_options_t options = details::default_options(details::program_command_e::plant_e);
     if (!ask_options(options))
         return false;
@@ -315,6 +336,50 @@ bool offers_program_device(const plant::node_named_t& node)
 // ---- installation --------------------------------------------------------------------------
 
 namespace details {
+
+vertex_t top_device_of(const doc::document_t& document, vertex_t vertex)
+{
+    const plant::plant_t& plant = document.plant_;
+    const vertex_t root = plant::find_root_node(plant);
+    if (!vertex || !root || vertex == root || !plant.contains(vertex))
+        return nullptr;
+    // A damaged plant whose tree edges form a cycle ends the walk after as many steps as
+    // there are vertices.
+    for (std::size_t steps = 0; steps <= plant.num_vertices(); ++steps) {
+        const vertex_t parent = plant::find_parent_node(plant, vertex, plant::tree_categories());
+        if (!parent)
+            return nullptr;
+        if (parent == root)
+            return vertex;
+        vertex = parent;
+    }
+    return nullptr;
+}
+
+vertex_list_t unreachable_top_devices(doc::document_t& document, const vertex_list_t& gateways)
+{
+    vertex_list_t out;
+    const bool serial = dynamic_cast<doc::document_plim_base_t*>(&document) != nullptr ||
+                        dynamic_cast<doc::document_tarn_base_t*>(&document) != nullptr ||
+                        dynamic_cast<doc::document_gsm_base_t*>(&document) != nullptr;
+    const vertex_t root = plant::find_root_node(document.plant_);
+    if (!serial || !root)
+        return out;
+    for (vertex_t child : plant::get_child_nodes(document.plant_, root, plant::tree_categories()))
+        if (physical_node(document, child) && std::find(gateways.begin(), gateways.end(), child) == gateways.end() &&
+            std::find(out.begin(), out.end(), child) == out.end())
+            out.push_back(child);
+    return out;
+}
+
+std::wstring unreachable_text(const doc::document_t& document, vertex_t vertex)
+{
+    const auto* node = physical_node(document, vertex);
+    const std::wstring name = node ? node->get_name() : std::wstring();
+    if (node && node->get_identifier().empty())
+        return name + L": " + translate(L"no identifier - collect it or type it on its page");
+    return name + L": " + translate(L"no gateway reaches it");
+}
 
 vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name)
 {

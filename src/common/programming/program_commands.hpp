@@ -69,6 +69,17 @@ std::vector<gateway_job_t> make_node_jobs(const vertex_list_t& gateways, vertex_
 // identifier (only `node` when it is not null), grouped by the first gateway that reaches
 // each, in the order the gateways are first met; each job starts at its gateway.
 std::vector<gateway_job_t> collect_password_masters(doc::document_t& document, vertex_t node);
+// The devices of a serial plant (Plim, Tarn, GSM documents) that no gateway reaches: the
+// physical nodes on the plant's root that are not among `gateways` (a top device without an
+// identifier is no gateway). Empty for the other documents, whose gateways are found
+// otherwise.
+vertex_list_t unreachable_top_devices(doc::document_t& document, const vertex_list_t& gateways);
+// The device on the plant's root through which `vertex` is reached (itself when it is on
+// the root); null when it hangs under no root.
+vertex_t top_device_of(const doc::document_t& document, vertex_t vertex);
+// Why a device cannot be programmed, as a line of the run's result: "<name>: no identifier -
+// collect it or type it on its page", or "<name>: no gateway reaches it".
+std::wstring unreachable_text(const doc::document_t& document, vertex_t vertex);
 // The first node, in plant order, with that name; null when none has it.
 vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name);
 

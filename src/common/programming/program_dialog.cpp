@@ -130,8 +130,10 @@ void program_dialog_t::stop_sessions() {
 
 std::size_t program_dialog_t::listed_device_count() const {
     std::size_t count = 0;
+    // The devices of a job without gateway are listed as not reached, not programmed.
     for (const auto& job : jobs_)
-        count += job.nodes_.size();
+        if (job.gateway_)
+            count += job.nodes_.size();
     return count;
 }
 
@@ -295,14 +297,29 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
         handler.cancel(); // the pending background checks are of no use to this run
     }
     bool opened = false;
+    bool tried = false;      // a session was started (its failure is listed if it failed)
+    bool left_out = false;   // a device was listed as not reached
+    bool up_to_date = false; // a gateway had nothing flagged for programming
     std::shared_ptr<session_t> stand_in;
     for (const auto& job : jobs ? *jobs : jobs_) {
-        if (job.gateway_ == nullptr)
+        if (job.gateway_ == nullptr) {
+            // No session reaches these devices: each is a failure of the run, with why.
+            for (vertex_t vertex : job.nodes_) {
+                if (!details::physical_node(*document_, vertex))
+                    continue;
+                add_message(details::unreachable_text(*document_, vertex), vertex);
+                device_done({vertex, 0});
+                left_out = true;
+            }
             continue;
+        }
         std::vector<vertex_t> devices;
         auto session = open_session(job, devices);
-        if (!session)
+        if (!session) {
+            up_to_date = true;
             continue;
+        }
+        tried = true;
         {
             // Listed before it starts: from here on a cancel reaches it, even while it connects
             // or once its first device is under way.
@@ -328,6 +345,15 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
     if (stand_in) {
         std::lock_guard<std::mutex> lock(lock_);
         sessions_.remove(stand_in);
+    }
+    // A run that reached no device and said nothing about it would end as a success for
+    // nothing sent.
+    if (!tried && !left_out && !cancelling_) {
+        if (up_to_date)
+            add_detail(translate(L"Nothing to program: no device is flagged for programming"));
+        else
+            add_message(std::wstring(translate(L"No gateway to plant!")) + L" " +
+                        translate(L"Nothing was programmed: the plant has no device with an identifier"));
     }
     finish_when_empty();
 }

@@ -35,7 +35,9 @@ struct tarn_open_options_t {
 //      multi-byte field of the bus);
 //   3. the reply FF, value (16 bits, high byte first), 05, status within `timeout_ms`; the
 //      selection is sent once more when none came, then timeout_exception_t ("No reply");
-//      any other reply is std::runtime_error "Wrong reply";
+//      any other reply is std::runtime_error "Wrong reply". The echo of a frame of the
+//      opening (a link that gives back what it carries) is no reply: each frame sent is
+//      passed over once, and the wait starts again after it;
 //   4. with `legacy`, the flag broadcast FF 00 00 11 00;
 //   5. a pause of 1000 ms.
 // With `no_wait` the answer is {0, 0}.

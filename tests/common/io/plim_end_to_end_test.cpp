@@ -200,6 +200,19 @@ TEST_F(plim_end_to_end, a_refused_fastel_message_ends_the_run_with_the_warning)
     EXPECT_EQ(test::recorded_items<e2e_item_t>(values, panel_address), expected_items());
 }
 
+// A value the panel refuses (here its door-open time, item 6) is not in the panel: the run
+// fails naming the panel and the item, and the panel stays to be programmed.
+TEST_F(plim_end_to_end, a_refused_value_fails_the_panel_naming_the_item)
+{
+    start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32", "plim-refuse 6"});
+    const std::wstring status = program_device();
+    EXPECT_NE(status.find(L"Programming failed on:"), std::wstring::npos) << status;
+    EXPECT_NE(status.find(L"Gate 0A1B2C - value 6 refused by the device"), std::wstring::npos) << status;
+    EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << status;
+    EXPECT_FALSE(closed_itself);
+    EXPECT_TRUE(node().edited_) << "still to be programmed";
+}
+
 TEST_F(plim_end_to_end, access_codes_without_their_writer_are_listed_as_left_out_and_the_panel_stays_marked)
 {
     // The panel's keypad code, without the access-code writer of the input/output layer.

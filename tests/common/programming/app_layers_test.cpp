@@ -8,6 +8,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/transport.hpp"
 #include "programming/fake_helper.hpp"
+#include "programming/tarn_bus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +272,71 @@ INSTANTIATE_TEST_SUITE_P(
         tunnel_receive_case_t{"length_6", {{0x34, 0x12, 0x4C, 0x00, 0x06, 1, 1, 1, 1, 1, 0xF4}}, {}},
         tunnel_receive_case_t{"short_frame", {{0x34, 0x12, 0x4C, 0x00, 0x01, 0x05, 0xF9}}, {}},
         tunnel_receive_case_t{"sender_only", {{0x34, 0x12, 0x4C, 0x00}}, {}},
-        tunnel_receive_case_t{"one_byte_message", {{0x34, 0x12, 0x4C, 0x00, 0x01, 0x06, 0, 0, 0, 0, 0xF8}}, {"06"}}),
+        tunnel_receive_case_t{"one_byte_message", {{0x34, 0x12, 0x4C, 0x00, 0x01, 0x06, 0, 0, 0, 0, 0xF8}}, {"06"}},
+        tunnel_receive_case_t{"from_another_node", {tunnel_changed(tunnel_reply_0, 0, 0x35)}, {}},
+        tunnel_receive_case_t{"a_family_byte_above_the_sender", {tunnel_changed(tunnel_reply_0, 3, 0x01)},
+                              {"00 23 45 7f 51"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link that echoes: each frame the tunnel sent comes back once, byte for byte, and is no
+// device's; the same bytes once more are taken.
+TEST(tarn_tunnel, the_echo_of_a_frame_sent_is_dropped_once)
+{
+    tunnel_fixture_t f;
+    f.stack.send({0xFF, 0x00, 0x00, 0x05, 0x00});
+    f.stack.send({0xFE, 0x01, 0x02, 0x03, 0x04});
+    ASSERT_EQ(f.stack.wire->sent.size(), 3u);
+    const bytes_t stop_frame{0x34, 0x12, 0x4C, 0x00, 0x05, 0xFF, 0x00, 0x00, 0x05, 0x00, 0xF6};
+    ASSERT_EQ(f.stack.wire->sent[1], test::hex_of(stop_frame));
+    for (const std::string& hex : f.stack.wire->sent) {
+        bytes_t bytes;
+        for (std::size_t at = 0; at < hex.size(); at += 3)
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+        f.stack.arrive(bytes);
+    }
+    EXPECT_TRUE(f.stack.sink->up.empty());
+    f.stack.arrive(stop_frame);
+    EXPECT_EQ(f.stack.sink->up, std::vector<std::string>{"ff 00 00 05 00"});
+}
+
+// Through the tunnel on a link that echoes every frame, a device that is not there is not
+// taken for one: the opening ends with "No reply".
+TEST(tarn_tunnel, an_absent_device_behind_an_echoing_link_gives_no_reply)
+{
+    struct echo_wire_t : net::channel_t {
+        std::shared_ptr<net::details::protocol_base_t> lower;
+        void deliver(const net::packet_t& packet) override { lower->receive(packet); }
+    };
+    struct tunnel_helper_t : test::fake_helper_t {
+        std::shared_ptr<net::protocol_t> stack;
+        void send(const net::packet_t& packet) override
+        {
+            log.push_back(std::to_string(clock().now_ms()) + " send " + test::hex_of(test::bytes_of(packet)));
+            stack->send(packet);
+        }
+    };
+    struct to_helper_t : net::channel_t {
+        test::fake_helper_t* helper;
+        void deliver(const net::packet_t& packet) override { helper->push_reply(test::bytes_of(packet)); }
+    };
+    tunnel_helper_t helper;
+    auto lower = std::make_shared<net::details::protocol_base_t>();
+    auto* wire = new echo_wire_t;
+    wire->lower = lower;
+    lower->set_lower(std::unique_ptr<net::channel_t>(wire));
+    helper.stack = net::make_chainer(
+        std::make_shared<net::details::protocol_macplim_tarn_tunnel_t>(0x004C1234, helper.clock()), lower);
+    auto* up = new to_helper_t;
+    up->helper = &helper;
+    helper.stack->set_upper(std::unique_ptr<net::channel_t>(up));
+    try {
+        net::tarn_open_device(helper, 0x12345678, 5000, {});
+        ADD_FAILURE() << "an echo was taken for the device's answer";
+    } catch (const net::timeout_exception_t& error) {
+        EXPECT_STREQ(error.what(), "No reply");
+    }
+    wire->lower.reset();
+}
 
 // ---- the route to a Tarn-bus device ----------------------------------------------------------
 

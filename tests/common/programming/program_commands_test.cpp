@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "common/core/doc_fixture.hpp"
+#include "core/categories.hpp"
 #include "core/document_gsm.hpp"
+#include "core/document_tarn.hpp"
+#include "core/root_node.hpp"
 #include "core/nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "programming/program_commands.hpp"
@@ -370,6 +373,47 @@ TEST_F(commands_fixture, a_serial_plant_without_top_device_runs_one_null_gateway
     ASSERT_EQ(runs[0].jobs.size(), 1u);
     EXPECT_EQ(runs[0].jobs[0].gateway_, nullptr);
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// A block on the root of a serial plant that has no identifier is no gateway: Program lists
+// it in a job without gateway (the run names it as not programmed), Program device on it or
+// below it refuses with the block and why.
+TEST_F(commands_fixture, a_top_device_without_identifier_is_named_with_why)
+{
+    for (const bool identified : {false, true}) {
+        SCOPED_TRACE(identified ? "identified" : "without identifier");
+        runs.clear();
+        messages.texts.clear();
+        std::unique_ptr<doc::document_t> tarn(doc::document_tarn_t::create(false));
+        auto& graph = tarn->plant_;
+        const vertex_t root = plant::find_root_node(graph);
+        const vertex_t block = graph.add_vertex(boost::make_shared<plant::node_physical_t>(
+            L"Block Tarn", command_type_of(L"block_tarn"), identified ? L"B0000001" : L""));
+        graph.add_edge(graph.find_pad(root, plant::tarnplant_e), block, 0, plant::attach_color_e);
+        const vertex_t pad = plant::add_own_pad(graph, block, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 4));
+        const vertex_t panel =
+            graph.add_vertex(boost::make_shared<plant::node_physical_t>(L"Door", command_type_of(L"plate_tarn_a"), L"C1"));
+        graph.add_edge(pad, panel, 0, plant::attach_color_e);
+
+        env.on_modal([](gui::headless::window_t& w) { w.button(L"Start").click(); });
+        EXPECT_TRUE(net::program_plant(*tarn));
+        ASSERT_EQ(runs.size(), 1u);
+        std::vector<std::pair<vertex_t, std::vector<vertex_t>>> jobs;
+        for (const auto& job : runs[0].jobs)
+            jobs.emplace_back(job.gateway_, job.nodes_);
+        if (identified)
+            EXPECT_EQ(jobs, (decltype(jobs){{block, {}}}));
+        else
+            EXPECT_EQ(jobs, (decltype(jobs){{nullptr, {}}, {nullptr, {block}}}));
+
+        const bool ran = net::program_node(*tarn, graph.get_vertex_id(panel), false);
+        EXPECT_EQ(ran, identified);
+        if (!identified)
+            EXPECT_EQ(messages.texts, std::vector<std::wstring>{
+                L"No gateway to plant! Block Tarn: no identifier - collect it or type it on its page"});
+        else
+            EXPECT_TRUE(messages.texts.empty());
+    }
 }
 
 // ---- the plant password --------------------------------------------------------------------

@@ -132,6 +132,59 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
 }
 
+// A run never says success for what it did not send: the devices no gateway reaches are
+// failures with why, and a run that reached nothing at all fails (or, when every device is
+// up to date, says so as a warning).
+struct unreached_case_t {
+    const char* name;
+    bool jobs_name_the_block; // else one job without gateway or device
+    bool skip_clean_gateway;   // plus a gateway whose only device is up to date, skipped
+    const wchar_t* status;
+};
+
+class unreached_run : public program_dialog, public ::testing::WithParamInterface<unreached_case_t> {};
+
+TEST_P(unreached_run, ends_without_success) {
+    const auto& c = GetParam();
+    programming_options_t options;
+    options.skip_programmed_ = 1;
+    programming_default_t skip_mode(options);
+    auto block = fx.add(L"Block Tarn", act_e::ok_e, true, 0, L"");
+    std::vector<gateway_job_t> jobs;
+    if (c.skip_clean_gateway) {
+        dynamic_cast<plant::node_physical_t&>(fx.document.plant_.data(gateway)).edited_ = false;
+        jobs.push_back(gateway_job_t{gateway, {gateway}, gateway});
+    }
+    if (c.jobs_name_the_block)
+        jobs.push_back(gateway_job_t{nullptr, {block}, block});
+    else if (!c.skip_clean_gateway)
+        jobs.push_back(gateway_job_t{nullptr, {}, nullptr});
+    net::program_dialog_t dialog(fx.document, nullptr, &skip_mode, jobs);
+    std::wstring status;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(fx.journal.copy().empty()) << "nothing programmed";
+    EXPECT_TRUE(fx.edited(block)) << "still to be programmed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, unreached_run,
+    ::testing::Values(
+        unreached_case_t{"a_device_without_identifier", true, false,
+                         L"Programming failed on:\n  Block Tarn: no identifier - collect it or type it on its page"},
+        unreached_case_t{"beside_an_up_to_date_gateway", true, true,
+                         L"Programming failed on:\n  Block Tarn: no identifier - collect it or type it on its page"},
+        unreached_case_t{"no_device_at_all", false, false,
+                         L"Programming failed on:\n  No gateway to plant! Nothing was programmed: the plant has no "
+                         L"device with an identifier"},
+        unreached_case_t{"every_device_up_to_date", false, true,
+                         L"Warning:\n  Nothing to program: no device is flagged for programming"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(program_dialog, a_cancel_while_the_session_connects_reaches_that_session) {
     fx.add(L"A", act_e::ok_e);
     std::atomic<bool> connecting{false};
@@ -283,6 +336,7 @@ struct test_prog_case_t {
     const char* name;
     act_e act;
     int exit_code;
+    bool reached = true; // else the device has no identifier and its job no gateway
 };
 
 class test_prog_run : public program_dialog, public ::testing::WithParamInterface<test_prog_case_t> {};
@@ -310,11 +364,13 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
     gui::set_exit_code(7);
     test::installed_t no_wait(net::details::set_trace_wait, net::details::trace_wait_t([](std::chrono::milliseconds) {}));
 
-    auto device = fx.add(L"Panel", c.act);
-    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {device}, gateway}});
+    auto device = fx.add(L"Panel", c.act, true, 0, c.reached ? L"00A1" : L"");
+    const plant::vertex_handle_t through = c.reached ? gateway : nullptr;
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{through, {device}, through ? through : device}});
     const int result = run(dialog, [&](window_t& w) {
         ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
-        tick_welcome_timer(w);
+        if (c.reached)
+            tick_welcome_timer(w);
         ASSERT_TRUE(wait([&] { return w.is_ended(); }));
     });
     EXPECT_EQ(result, 1);
@@ -324,7 +380,8 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
 
 INSTANTIATE_TEST_SUITE_P(table, test_prog_run,
                          ::testing::Values(test_prog_case_t{"success", act_e::ok_e, 0},
-                                           test_prog_case_t{"failure", act_e::throw_e, 1}),
+                                           test_prog_case_t{"failure", act_e::throw_e, 1},
+                                           test_prog_case_t{"not_reached", act_e::ok_e, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -38,6 +38,8 @@ TEST_P(tarn_open, the_exchange_follows_the_bus_rules)
 }
 
 const bytes_t answer{0xFF, 0x12, 0x34, 0x05, 0x07};
+const bytes_t stop_bytes{0xFF, 0x00, 0x00, 0x05, 0x00};
+const bytes_t select_bytes{0xFE, 0x01, 0x02, 0x03, 0x04};
 const std::string stop = "send ff 00 00 05 00";
 const std::string select = "send fe 01 02 03 04";
 
@@ -61,11 +63,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"0 " + stop, "0 " + select, "0 reply 5000 got", "0 send ff 00 00 11 00", "0 wait 1000"},
                     nullptr},
         open_case_t{"bus_debugging", {}, {false, true}, {"0 " + stop, "0 " + select, "0 wait 1000"}, nullptr},
+        // A link that gives back what it carries: the echo of the stop has the form of an
+        // answer, that of the selection not; neither is the device's.
+        open_case_t{"the_stop_echo_before_the_answer_is_passed_over",
+                    {stop_bytes, answer},
+                    {},
+                    {"0 " + stop, "0 " + select, "0 reply 5000 got", "0 reply 5000 got", "0 wait 1000"},
+                    nullptr},
+        open_case_t{"echoes_alone_are_no_reply",
+                    {stop_bytes, select_bytes, select_bytes},
+                    {},
+                    {"0 " + stop, "0 " + select, "0 reply 5000 got", "0 reply 5000 got", "0 reply 5000 none",
+                     "5000 " + select, "5000 reply 5000 got", "5000 reply 5000 none"},
+                    "No reply"},
         open_case_t{"another_answer",
                     {std::nullopt, bytes_t{0xFF, 0x12, 0x34, 0x06, 0x07}},
                     {},
                     {"0 " + stop, "0 " + select, "0 reply 5000 got"},
                     "Wrong reply"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A device whose answer is byte for byte the stop broadcast (value 0, status 0) on a link
+// without echo: its first answer passes for the stop's echo, the repeated selection's is taken.
+TEST(tarn_open_device, an_answer_like_the_stop_is_taken_on_the_repeat)
+{
+    test::fake_helper_t helper;
+    helper.silence_next();
+    helper.reply_next(stop_bytes);
+    helper.reply_next(stop_bytes);
+    const auto info = net::tarn_open_device(helper, 0x01020304, 5000, {});
+    EXPECT_EQ(info.value, 0);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(helper.log, (std::vector<std::string>{"0 " + stop, "0 " + select, "0 reply 5000 got",
+                                                     "0 reply 5000 none", "5000 " + select, "5000 reply 5000 got",
+                                                     "5000 wait 1000"}));
+}
 
 } // namespace
