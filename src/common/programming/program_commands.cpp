@@ -62,17 +62,6 @@ void report(const std::wstring& text)
     msg_box_t(mb_ok_e) << text;
 }
 
-// "No gateway to plant!" and, when the node hangs under a device on the root that is not a
-// gateway, that device and why.
-std::wstring no_gateway_text(const doc::document_t& document, vertex_t node)
-{
-    std::wstring text = translate(L"No gateway to plant!");
-    if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
-        top && details::physical_node(document, top))
-        text += L" " + details::unreachable_text(document, top);
-    return text;
-}
-
 // The first two steps of every programming command: the views drop their open property
 // editors, then the duplicated-address check.
 bool prepare(doc::document_t& document)
@@ -188,9 +177,15 @@ duplicate_check_e check_duplicated_addresses(doc::document_t& document)
     return check(document) ? duplicate_check_e::no_duplicates_e : duplicate_check_e::duplicates_e;
 }
 
+// "No gateway to plant!" and why: when the node hangs under a device on the root that is not a
+// gateway, that device and why; then what the IP layer finds missing (gateways without their
+// address).
 std::wstring no_gateway_text(doc::document_t& document, vertex_t node)
 {
     std::wstring text = translate(L"No gateway to plant!");
+    if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
+        top && details::physical_node(document, top))
+        text += L" " + details::unreachable_text(document, top);
     if (const auto& explain = run_services().explain_no_gateway) {
         const std::wstring reason = explain(document, node);
         if (!reason.empty())
