@@ -681,4 +681,75 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_
     window_->set_document(nullptr);
 }
 
+// ---- "Collect ID" on a Plim block, its service pin pressed on the device emulator ----
+
+class wx_collect_id_run : public wxtest::main_window_test {
+protected:
+    void SetUp() override
+    {
+        main_window_test::SetUp();
+        saved_port_ = cfg::get_config()->port;
+        cfg::get_config()->port = from_utf8(emulator_.open_pty());
+    }
+    void TearDown() override
+    {
+        main_window_test::TearDown();
+        emulator_.stop();
+        cfg::get_config()->port = saved_port_;
+    }
+
+    emu::emulator_t emulator_;
+    std::wstring saved_port_;
+};
+
+// The block waits for its service pin; the emulator's "service-pin" with the block's family
+// (2, a "Block Zefra") is its announcement, and the identifier is stored as one undo step.
+TEST_F(wx_collect_id_run, collect_id_on_a_plim_block_takes_the_emulators_service_pin)
+{
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/blocks.quor-zefra")));
+    wxtest::take_duplicated_address_boxes();
+    wxtest::clear_messages();
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    const vertex_handle_t block = find_named(document->plant_, L"Block Zefra");
+    ASSERT_NE(block, nullptr);
+    const std::function<void()> collect = devices_view_entry(*view, block, L"Collect ID");
+    ASSERT_TRUE(collect) << "no \"Collect ID\" entry";
+    const std::size_t steps = document->get_undo_list().size();
+
+    // Once the dialog waits for the device, the installer presses the service pin.
+    std::string texts, answer;
+    std::vector<std::string> shots;
+    bool pressed = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* shown = shown_dialog();
+        if (!shown || pressed)
+            return;
+        texts = texts_of(shown);
+        if (texts.find("Connection to plant done") != std::string::npos) {
+            pressed = true;
+            shots.push_back(wxtest::save_screenshot(shown, "collect_id_waiting"));
+            answer = emulator_.command("service-pin 2 0C2D3E family 2");
+        }
+    });
+    look.Start(200);
+    run_modal(collect, {}, 30);
+    look.Stop();
+    for (const auto& shot : shots)
+        std::printf("screenshot: %s\n", shot.c_str());
+    EXPECT_TRUE(pressed) << texts;
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(document->plant_.data(block).get_identifier(), L"0C2D3E") << texts;
+    EXPECT_EQ(document->get_undo_list().size(), steps + 1);
+    const auto shown = wxtest::messages();
+    EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
+    view = nullptr;
+    document.reset();
+    window_->set_document(nullptr);
+}
+
 } // namespace wx_panel_runs_test
+
