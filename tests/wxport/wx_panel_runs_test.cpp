@@ -53,6 +53,7 @@
 #include "emulator_core.hpp"
 #include "gui/menus.hpp"
 #include "ip/ip_documents.hpp"
+#include "ip/ip_nodes.hpp"
 #include "link/emulator_process.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
@@ -485,6 +486,93 @@ TEST_F(wx_ip_panel_run, program_device_on_the_master_panel_sends_server_plant_wi
     window_->set_document(nullptr);
 }
 
+// "Program subplant" on the call server of a "Zefra Multi server" plant, its page filled as
+// an installer fills it (the IP address): after the options the run uploads the plant's
+// database over SSH (its login checks the password), as an unattended run does.
+TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database)
+{
+    server_->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "videoconf", "sqlite3",
+                             "callmode", "appremotecmds"});
+    const std::string uploaded = server_->home() + "/plant.sql";
+    fs::remove(uploaded);
+    std::unique_ptr<test::emulator_process_t> emulator =
+        test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, {"--gateway"});
+    const setting_scope_t tcp_port(L"gateway-tcp-port", std::to_wstring(emulator->port()));
+    const std::string path = folder_ + "/call_server.quor-zefra";
+    {
+        std::unique_ptr<doc::document_t> plant(doc::make_document_wan(false));
+        plant->set_new_document(true);
+        plant::plant_t& graph = plant->plant_;
+        const vertex_handle_t root = plant::find_root_node(graph);
+        doc::transaction_t action(*plant);
+        doc::node_init_t init;
+        init.name = L"Server";
+        const vertex_handle_t server = doc::registered_device_type(L"server_sip").create_node(*plant, init);
+        ASSERT_TRUE(server);
+        plant->add_edge(graph.find_pad(root, plant::server_sip_e), server, 0, plant::attach_color_e);
+        // The page's "IP address".
+        dynamic_cast<plant::node_server_t&>(graph.data(server)).set_identifier(L"127.0.0.1");
+        action.commit();
+        fs::create_directories(folder_);
+        doc::save_document_file(*plant, from_utf8(path));
+    }
+    ASSERT_TRUE(window_->open_file(from_utf8(path)));
+    wxtest::take_duplicated_address_boxes();
+    wxtest::clear_messages();
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    const std::function<void()> program =
+        devices_view_entry(*view, find_named(document->plant_, L"Server"), L"Program subplant");
+    ASSERT_TRUE(program) << "no \"Program subplant\" entry";
+
+    // Start in the options; once they have closed, the program dialog until it closes or
+    // shows OK. A timer looks every 200 ms and never waits itself: each dialog's loop ends
+    // before the next one opens.
+    std::string texts;
+    enum { options_e, opening_e, running_e, done_e } step = options_e;
+    wxDialog* run = nullptr;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* shown = shown_dialog();
+        if (step == options_e && shown) {
+            if (wxButton* start = button_of(shown, "Start")) {
+                step = opening_e;
+                press(start);
+            }
+        } else if (step == opening_e && shown && !button_of(shown, "Start")) {
+            run = shown;
+            step = running_e;
+        } else if (step == running_e) {
+            if (shown != run) {
+                step = done_e; // closed by itself
+            } else if (wxButton* ok = button_of(run, "OK")) {
+                texts = texts_of(run);
+                shots_.push_back(wxtest::save_screenshot(run, "call_server_subplant"));
+                step = done_e;
+                press(ok);
+            } else {
+                texts = texts_of(run);
+            }
+        }
+    });
+    look.Start(200);
+    run_modal(program, {}, 90);
+    look.Stop();
+    EXPECT_EQ(step, done_e);
+    print_shots();
+    EXPECT_EQ(texts.find("identifier missing"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Programming failed"), std::string::npos) << texts;
+    ASSERT_TRUE(fs::exists(uploaded)) << texts;
+    EXPECT_NE(read_bytes(uploaded).find("INSERT INTO \r\nserver "), std::string::npos);
+    const auto shown = wxtest::messages();
+    EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
+    view = nullptr;
+    document.reset();
+    window_->set_document(nullptr);
+}
+
 // ---- "Injection" through the send dialog ----
 
 class wx_injection_run : public wxtest::main_window_test {
@@ -593,4 +681,75 @@ TEST_F(wx_injection_run, injection_sends_the_package_to_the_device_found_on_the_
     window_->set_document(nullptr);
 }
 
+// ---- "Collect ID" on a Plim block, its service pin pressed on the device emulator ----
+
+class wx_collect_id_run : public wxtest::main_window_test {
+protected:
+    void SetUp() override
+    {
+        main_window_test::SetUp();
+        saved_port_ = cfg::get_config()->port;
+        cfg::get_config()->port = from_utf8(emulator_.open_pty());
+    }
+    void TearDown() override
+    {
+        main_window_test::TearDown();
+        emulator_.stop();
+        cfg::get_config()->port = saved_port_;
+    }
+
+    emu::emulator_t emulator_;
+    std::wstring saved_port_;
+};
+
+// The block waits for its service pin; the emulator's "service-pin" with the block's family
+// (2, a "Block Zefra") is its announcement, and the identifier is stored as one undo step.
+TEST_F(wx_collect_id_run, collect_id_on_a_plim_block_takes_the_emulators_service_pin)
+{
+    ASSERT_TRUE(window_->open_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/blocks.quor-zefra")));
+    wxtest::take_duplicated_address_boxes();
+    wxtest::clear_messages();
+    auto document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
+    ASSERT_NE(view, nullptr);
+    const vertex_handle_t block = find_named(document->plant_, L"Block Zefra");
+    ASSERT_NE(block, nullptr);
+    const std::function<void()> collect = devices_view_entry(*view, block, L"Collect ID");
+    ASSERT_TRUE(collect) << "no \"Collect ID\" entry";
+    const std::size_t steps = document->get_undo_list().size();
+
+    // Once the dialog waits for the device, the installer presses the service pin.
+    std::string texts, answer;
+    std::vector<std::string> shots;
+    bool pressed = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* shown = shown_dialog();
+        if (!shown || pressed)
+            return;
+        texts = texts_of(shown);
+        if (texts.find("Connection to plant done") != std::string::npos) {
+            pressed = true;
+            shots.push_back(wxtest::save_screenshot(shown, "collect_id_waiting"));
+            answer = emulator_.command("service-pin 2 0C2D3E family 2");
+        }
+    });
+    look.Start(200);
+    run_modal(collect, {}, 30);
+    look.Stop();
+    for (const auto& shot : shots)
+        std::printf("screenshot: %s\n", shot.c_str());
+    EXPECT_TRUE(pressed) << texts;
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(document->plant_.data(block).get_identifier(), L"0C2D3E") << texts;
+    EXPECT_EQ(document->get_undo_list().size(), steps + 1);
+    const auto shown = wxtest::messages();
+    EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
+    view = nullptr;
+    document.reset();
+    window_->set_document(nullptr);
+}
+
 } // namespace wx_panel_runs_test
+

@@ -18,6 +18,43 @@ net::packet_t service_pin_message(std::uint8_t kind, std::string_view code)
     return message;
 }
 
+bool is_collection_request(const net::packet_t& payload)
+{
+    return payload.size() == 6 && payload[0] == net::wire::selector_service && payload[1] == collection_request;
+}
+
+net::packet_t plim_announcement_message(std::uint32_t identifier, std::uint32_t family)
+{
+    net::packet_t message;
+    message << net::u8_t(net::wire::selector_service) << net::u8_t(collection_answer) << net::le32_t(identifier)
+            << net::u8_t(6);
+    for (int shift = 0; shift < 24; shift += 8)
+        message.push_back(static_cast<std::uint8_t>(family >> shift));
+    message.push_back(0);
+    message.push_back(0);
+    return message;
+}
+
+std::optional<std::uint32_t> plim_identifier_of(std::string_view code)
+{
+    if (code.empty() || code.size() > 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : code) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
 void echo_reply(const identity_t&, const net::packet_t& request, std::vector<net::packet_t>& replies)
 {
     replies.push_back(request);

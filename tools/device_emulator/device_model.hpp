@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,17 @@ net::packet_t service_message(std::uint8_t kind, std::uint32_t address);
 
 // A service pin (link/wire.hpp): a code of `kind` as its bytes.
 net::packet_t service_pin_message(std::uint8_t kind, std::string_view code);
+
+// Identifier collection on selector 0 (the host asks a device to pass on the Plim
+// announcements of the devices whose service pin is pressed): the request [0x00, 0x20,
+// device (32 bits)], and the announcement [0x00, 0x21, identifier (32 bits), 0x06, family
+// (24 bits), 0x00, 0x00], numbers low byte first.
+inline constexpr std::uint8_t collection_request = 0x20;
+inline constexpr std::uint8_t collection_answer = 0x21;
+bool is_collection_request(const net::packet_t& payload);
+net::packet_t plim_announcement_message(std::uint32_t identifier, std::uint32_t family);
+// A service pin's code as a Plim identifier: 1 to 8 hex digits; none otherwise.
+std::optional<std::uint32_t> plim_identifier_of(std::string_view code);
 
 // What a reply handler may know about the device it plays.
 struct identity_t {

@@ -247,12 +247,16 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         good = words.size() == 1;
         action = action_e::announce;
     } else if (name == "service-pin") {
-        // service-pin <kind> <code>
-        const auto kind = words.size() == 3 ? parse_number(words[1]) : std::nullopt;
-        good = kind && *kind <= 0xFF && !words[2].empty() && words[2].size() <= settings_t::max_pin_code;
+        // service-pin <kind> <code> [family <n>]
+        const bool with_family = words.size() == 5 && words[3] == "family";
+        const auto kind = words.size() == 3 || with_family ? parse_number(words[1]) : std::nullopt;
+        const auto family = with_family ? parse_number(words[4]) : std::optional<std::uint32_t>(0);
+        good = kind && *kind <= 0xFF && !words[2].empty() && words[2].size() <= settings_t::max_pin_code && family &&
+               *family <= 0xFFFFFF;
         if (good) {
             next.pin_kind = static_cast<std::uint8_t>(*kind);
             next.pin_code = std::string(words[2]);
+            next.pin_family = *family;
         }
         action = action_e::service_pin;
     } else if (name == "send") {
@@ -483,6 +487,8 @@ struct emulator_t::link_t {
     // A pseudo-terminal being cut: closing the master throws away what the host has not
     // read yet, so the close waits (until this time at most) for the host to read it.
     std::optional<clock_type::time_point> cut_by;
+    // The host has asked this link for identifier collection (service pins then announce).
+    bool collecting = false;
 };
 
 namespace {
@@ -826,6 +832,8 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
     if (link.cutting())
         return;
     record('>', payload);
+    if (is_collection_request(payload))
+        link.collecting = true;
     settings_t now;
     bool cut_here = false;
     bool handled = false;
@@ -968,9 +976,17 @@ void emulator_t::run_actions()
             else if (action == action_e::announce && !link->cutting())
                 queue_frame(*link, service_message(net::wire::service_announce, now.identifier), clock_type::now(),
                             std::chrono::milliseconds(0), now);
-            else if (action == action_e::service_pin && !link->cutting())
+            else if (action == action_e::service_pin && !link->cutting()) {
                 queue_frame(*link, service_pin_message(now.pin_kind, now.pin_code), clock_type::now(),
                             std::chrono::milliseconds(0), now);
+                // A host collecting identifiers takes the press as the Plim announcement.
+                const auto identifier = now.pin_kind == net::wire::pin_kind_rfid && link->collecting
+                                            ? plim_identifier_of(now.pin_code)
+                                            : std::nullopt;
+                if (identifier)
+                    queue_frame(*link, plim_announcement_message(*identifier, now.pin_family), clock_type::now(),
+                                std::chrono::milliseconds(0), now);
+            }
             else if (action == action_e::send && !link->cutting())
                 for (const auto& payload : sends)
                     queue_frame(*link, payload, clock_type::now(), std::chrono::milliseconds(0), now);

@@ -11,11 +11,20 @@
 //   welcome <n> | off        the gateway welcome: on every new TCP connection the gateway
 //                            announces itself with [0x00, 0x07, n little-endian]
 //   announce                 sends [0x00, 0x07, identifier] on every open link now
-//   service-pin <kind> <code>   sends the service pin [0x00, 0x0A, kind, code] (link/wire.hpp)
+//   service-pin <kind> <code> [family <n>]
+//                            sends the service pin [0x00, 0x0A, kind, code] (link/wire.hpp)
 //                            on every open link now, as a badge reader or a device whose
 //                            service button is pressed does: kind 0 a keypad (manual) code,
 //                            1 an IR code, 2 (or any other up to 255) an RFID code or an
-//                            identifier. The code has no blanks, 1 to 64 bytes as given
+//                            identifier. The code has no blanks, 1 to 64 bytes as given.
+//                            A link that has asked for identifier collection ([0x00, 0x20,
+//                            device]) also gets, for kind 2 and a code of 1 to 8 hex digits,
+//                            the Plim announcement [0x00, 0x21, code (32 bits), 0x06,
+//                            family (24 bits), 0x00, 0x00], numbers low byte first: the
+//                            identifier of a Plim device whose service pin is pressed. The
+//                            family is the product code of the device's type (2 for a
+//                            "Block Zefra"); without it 0, which names the family in the
+//                            identifier's bits 16-23
 //   silent [on|off]          answers nothing (no welcome either)
 //   garbage [on|off]         sends noise before every frame: stray bytes, frames begun and
 //                            never ended, frames with a wrong checksum; every real frame
@@ -170,6 +179,7 @@ struct settings_t {
     static constexpr std::size_t max_pin_code = 64;
     std::uint8_t pin_kind = 0;
     std::string pin_code;
+    std::uint32_t pin_family = 0; // 24 bits
     gateway_settings_t gateway;
     detection_settings_t detection;
     bus_nodes_settings_t bus_nodes;

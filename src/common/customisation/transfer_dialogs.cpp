@@ -163,6 +163,14 @@ void transfer_dialog_base_t::build_content(container_t& c)
     exit_button->set_callback([this] { end(0); });
     for (remembered_path_e which : t.emptied_at_build)
         set_remembered_path(which, std::wstring());
+    update_start_button();
+}
+
+void transfer_dialog_base_t::update_start_button()
+{
+    const traits_t& t = traits();
+    if (start_button.widget && t.files.size() == 1)
+        start_button->enable(!remembered_path(t.files.front().path).empty());
 }
 
 void transfer_dialog_base_t::set_status_text(const std::wstring& text)
@@ -209,6 +217,7 @@ void transfer_dialog_base_t::choose_file(std::size_t row)
     if (path_labels[row].widget)
         path_labels[row]->set_text(net::dialog_firmware_update_t::shorten_path(path, 24));
     set_remembered_path(r.path, path);
+    update_start_button();
 }
 
 bool transfer_dialog_base_t::open_source_locked(const std::wstring& path, bool& oversize)
@@ -250,6 +259,10 @@ bool transfer_dialog_base_t::begin_transfer()
         return false;
     const traits_t& t = traits();
     const std::wstring path = remembered_path(t.files.front().path);
+    if (path.empty()) {
+        set_status_text(translate_string(t.choose_first_text ? t.choose_first_text : t.missing_path_text));
+        return false;
+    }
     // Every file of the dialog is checked before anything is sent.
     for (const file_row_t& row : t.files) {
         std::error_code error;
@@ -341,7 +354,9 @@ const transfer_dialog_base_t::traits_t& dialog_font_customization_t::traits() co
                             L"font_msg.json",
                             "font_msg.json",
                             {{L"Font", L"Path 'Font' file", L"Font files", L".bin", remembered_path_e::font}},
-                            {remembered_path_e::font}};
+                            {remembered_path_e::font},
+                            false,
+                            L"Choose a font file first"};
     return t;
 }
 
@@ -374,7 +389,9 @@ const transfer_dialog_base_t::traits_t& dialog_image_customization_t::traits() c
                             L"image_msg.json",
                             "vocal_msg.json",
                             {{L"Image", L"Path 'Image' file", L"Image files", L".bmp", remembered_path_e::image}},
-                            {remembered_path_e::image}};
+                            {remembered_path_e::image},
+                            false,
+                            L"Choose an image file first"};
     return t;
 }
 

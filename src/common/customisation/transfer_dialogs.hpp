@@ -127,6 +127,10 @@ public:
         std::vector<file_row_t> files;      // 1 or 3, busy first
         std::vector<remembered_path_e> emptied_at_build;
         bool language_list = false;
+        // Status text when the start button is pressed before the first file is chosen;
+        // null: missing_path_text. A one-file dialog also keeps its start button disabled
+        // until a file is chosen.
+        const wchar_t* choose_first_text = nullptr;
     };
     // The start command's fields after the size.
     struct start_fields_t {
@@ -151,17 +155,19 @@ public:
     // Status line: posted to the GUI thread; any thread. The last text is kept for tests.
     virtual void set_status_text(const std::wstring& text);
     // The picker of file row `row`: a chosen path goes into the row's label and its
-    // remembered path; a cancelled picker changes nothing.
+    // remembered path (and enables the start button); a cancelled picker changes nothing.
     void choose_file(std::size_t row);
     // "Download" / "Update": begin_transfer, then start_download.
     void start_transfer();
-    // The first half of start_transfer: the choices (check_choices), the size of every
-    // chosen file (over max_transfer_file: the oversize text), then the first file opened
+    // The first half of start_transfer: the choices (check_choices), the first file chosen
+    // (otherwise choose_first_text in the status line), the size of every chosen file (over max_transfer_file: the oversize text), then the first file opened
     // ("Cannot open file <path>" in a message box when it cannot be), title, ticks_left 20,
     // the status line; true when a transfer now runs.
     bool begin_transfer();
     // Starts the one-second tick that calls on_tick (GUI thread); nothing with a manual tick.
     void start_tick();
+    // A one-file dialog: the start button enabled exactly when its file is chosen (GUI thread).
+    void update_start_button();
 
     // ---- start commands and links ----
     // Builds the link for the module of the node over `stack` and starts the exchange:

@@ -126,8 +126,20 @@ void upload_server_files(net::programming_helper_t& helper, node_server_t& serve
     std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_sftp();
     {
         stdext::wiped_string_t password{net::get_plant_password(document, vertex, true)};
-        session->connect(address, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
-                         ssh2::session_t::default_timeout);
+        const std::wstring user = cfg::get_service_user();
+        try {
+            session->connect(address, cfg::get_service_port(), to_utf8(user), password.text,
+                             ssh2::session_t::default_timeout);
+        } catch (const ssh2::session_t::pass_fail_exception_t& refused) {
+            // Neither the user nor the password is on the server's page: say where they come from.
+            throw doc::custom_exception(
+                from_utf8(refused.what()) +
+                (format_t(translate(L": the call server refused user \"%1\" (device setting \"console-user\") "
+                                    L"with the password entered for \"%2\", else the device setting "
+                                    L"\"console-password\"")) %
+                 user % server.get_name())
+                    .str());
+        }
     }
 
     plate_info_t::features_t features;

@@ -103,6 +103,13 @@ std::wstring get_service_password()
     return cfg::get_device_secret(service_password_setting, service_password_default);
 }
 
+bool is_checked_at_login(const plant::plant_t& plant, vertex_t vertex)
+{
+    const auto data = vertex != nullptr ? plant.get_vertex_data(vertex) : nullptr;
+    const auto* type = data ? data->get_device_type_info() : nullptr;
+    return type != nullptr && is_service_account_type(type->get_type_key());
+}
+
 std::wstring plant_password_key(const plant::plant_t& plant, vertex_t vertex, std::wstring& default_password)
 {
     if (vertex == nullptr)

@@ -61,6 +61,10 @@ inline constexpr std::uint8_t tarn_password_check_code = 43;
 // (the secret settings of shell/settings.hpp), by default the devices' own.
 std::wstring get_service_password();
 
+// A call server or brakka gateway: reached over SSH, whose login checks its password (the one
+// kept for it, else the service password), so no plant-password check runs on the bus for it.
+bool is_checked_at_login(const plant::plant_t& plant, vertex_t vertex);
+
 // The cache key of a node's password ("plant-info" without a node, else the node's name)
 // and its default (the service password for call servers and brakka gateways, else empty).
 std::wstring plant_password_key(const plant::plant_t& plant, vertex_t vertex, std::wstring& default_password);

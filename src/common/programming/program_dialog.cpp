@@ -14,6 +14,7 @@
 #include "programming/pass_proto.hpp"
 #include "programming/program_commands.hpp"
 #include "programming/password_check.hpp"
+#include "programming/plant_password.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/reply_queue.hpp"
 #include "programming/session.hpp"
@@ -237,7 +238,9 @@ void program_dialog_t::start_run() {
     const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
     const vertex_t password_node = start ? mode_->get_password_node(*document_, start) : nullptr;
     auto& check = details::password_services().check;
-    if (password_node != nullptr && !is_gsm_panel(*document_, password_node) && check) {
+    // A call server has no bus identifier to be checked by: its SSH login checks the password.
+    if (password_node != nullptr && !is_gsm_panel(*document_, password_node) &&
+        !details::is_checked_at_login(document_->plant_, password_node) && check) {
         details::password_check_request_t request;
         request.document = document_;
         request.password_node = password_node;

@@ -8,6 +8,8 @@
 
 #include "addressing/address_check.hpp"
 #include "addressing/address_report.hpp"
+#include "base/msg_box.hpp"
+#include "base/text.hpp"
 #include "core/document.hpp"
 #include "devtypes/property_page.hpp"
 #include "gui/aspects.hpp"
@@ -136,7 +138,14 @@ std::vector<menu_entry_t> view_tree_t::context_menu(gui::tree_item_t* item)
     document_t& document = document_;
     actions.address_reports = [&document] { plant::addresses::write_address_reports(document); };
     if (auto& check = net::run_services().check_duplicated_addresses)
-        actions.check_duplicated_addresses = [&document, check] { check(document); };
+        actions.check_duplicated_addresses = [&document, check] {
+            // The check reports a duplicate itself; asked from the menu, a clean plant is
+            // said to be clean too (before programming and after opening it stays silent).
+            if (check(document))
+                msg_box_t(mb_ok_e | mb_info_e)
+                    << translate_string(L"No duplicated addresses found: no two IP receivers, monitors or entrance "
+                                        L"panels of the plant share an address.");
+        };
     actions.address_tree = [&document] { plant::addresses::dump_address_tree(document.plant_); };
     actions.remove_orphans = [&document] { plant::addresses::remove_orphan_pads(document); };
     actions.check_integrity = [&document] { plant::addresses::check_address_structure(document); };

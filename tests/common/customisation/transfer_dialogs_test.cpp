@@ -352,15 +352,57 @@ TEST_F(transfer_dialogs_test, status_texts_from_other_threads_reach_the_label_on
     });
 }
 
-TEST_F(transfer_dialogs_test, download_without_a_file_says_it_cannot_open_it_and_starts_nothing)
+TEST_F(transfer_dialogs_test, download_waits_for_a_chosen_file_and_says_which_one_is_missing)
 {
-    gui::dialog_font_customization_t dialog(document, add_module(test::keyed_type<display_key>()), nullptr);
-    run(dialog, [&](window_t& w) {
+    auto dialogs = std::make_shared<test::answering_file_dialogs_t>();
+    test::installed_t installed(vfs::set_file_dialogs, dialogs);
+    struct case_t {
+        std::function<std::unique_ptr<gui::transfer_dialog_base_t>(doc::document_t&, std::uint32_t)> make;
+        const wchar_t* file_button;
+        gui::remembered_path_e path;
+        const wchar_t* missing;
+    };
+    const std::vector<case_t> cases{
+        {[](doc::document_t& d, std::uint32_t k) { return std::make_unique<gui::dialog_font_customization_t>(d, k, nullptr); },
+         L"Font", gui::remembered_path_e::font, L"Choose a font file first"},
+        {[](doc::document_t& d, std::uint32_t k) { return std::make_unique<gui::dialog_image_customization_t>(d, k, nullptr); },
+         L"Image", gui::remembered_path_e::image, L"Choose an image file first"},
+    };
+    const std::uint32_t key = add_module(test::keyed_type<display_key>());
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.file_button);
+        auto dialog = c.make(document, key);
+        run(*dialog, [&](window_t& w) {
+            // Nothing chosen: Download cannot be pressed.
+            auto& download = w.button(L"Download");
+            EXPECT_FALSE(download.enabled());
+            EXPECT_FALSE(download.click());
+            // A cancelled picker leaves it so; a chosen file enables it.
+            dialogs->answer.clear();
+            w.button(c.file_button).click();
+            EXPECT_FALSE(download.enabled());
+            dialogs->answer = (folder / "chosen.bin").wstring();
+            w.button(c.file_button).click();
+            EXPECT_TRUE(download.enabled());
+            // Started another way with the path gone: the status names what to do, no box.
+            gui::set_remembered_path(c.path, std::wstring());
+            EXPECT_FALSE(dialog->begin_transfer());
+            EXPECT_FALSE(dialog->transfer_running());
+        });
+        EXPECT_EQ(dialog->status_text(), c.missing);
+    }
+    EXPECT_TRUE(env.messages().empty());
+    EXPECT_TRUE(peer->sent.empty());
+
+    // The audio dialogs keep their button; without the busy file they give their own text.
+    gui::dialog_plate_vocal_customization_t vocal(document, add_module(test::keyed_type<audio_key>()), nullptr);
+    run(vocal, [&](window_t& w) {
+        EXPECT_TRUE(w.button(L"Download").enabled());
         w.button(L"Download").click();
-        EXPECT_FALSE(dialog.transfer_running());
+        EXPECT_FALSE(vocal.transfer_running());
     });
-    ASSERT_EQ(env.messages().size(), 1u);
-    EXPECT_EQ(env.messages()[0].text, L"Cannot open file ");
+    EXPECT_EQ(vocal.status_text(), L"You need to select an audio file for all messages");
+    EXPECT_TRUE(env.messages().empty());
 }
 
 TEST_F(transfer_dialogs_test, update_without_a_language_asks_for_one_and_english_sends_nine)

@@ -269,6 +269,19 @@ TEST_F(server_programming, a_failed_login_fails_the_device_with_the_sessions_mes
     }
 }
 
+TEST_F(server_programming, a_refused_login_says_where_its_user_and_password_come_from)
+{
+    // Neither is on the server's page: the failure names the settings and the server.
+    trust_server();
+    server_->refuse_password(true);
+    const std::string error = run();
+    server_->refuse_password(false);
+    EXPECT_EQ(error, "password check failed: the call server refused user \"" + to_utf8(cfg::get_service_user()) +
+                         "\" (device setting \"console-user\") with the password entered for \"" +
+                         to_utf8(server().get_name()) + "\", else the device setting \"console-password\"");
+    EXPECT_FALSE(fs::exists(on_server("plant.sql")));
+}
+
 TEST_F(server_programming, sftp_send_writes_the_file_without_any_connection)
 {
     test::restore_t send_off(opt::sftp_send.value, true);

@@ -235,6 +235,21 @@ TEST_P(emulator_test, SendsServicePinsOfEachKind)
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x00, '1', '2', '3', '4'}));
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x01, '0', 'x', '5', 'A'}));
     EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, 'a', '1', 'b', '2', 'c', '3', 'd', '4'}));
+
+    // Once the host asks for identifier collection, an identifier's press is also the Plim
+    // announcement (family low byte first); codes and non-hex texts stay service pins only.
+    host->send({0x00, 0x20, 0x78, 0x56, 0x34, 0x12});
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x20, 0x78, 0x56, 0x34, 0x12})); // echoed, as before
+    expect_ok("service-pin 2 0A1B2C family 2");
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, '0', 'A', '1', 'B', '2', 'C'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x21, 0x2C, 0x1B, 0x0A, 0x00, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00}));
+    expect_ok("service-pin 0 1234");
+    expect_ok("service-pin 2 badge-9");
+    expect_ok("service-pin 2 4c1234");
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x00, '1', '2', '3', '4'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, 'b', 'a', 'd', 'g', 'e', '-', '9'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x0A, 0x02, '4', 'c', '1', '2', '3', '4'}));
+    EXPECT_EQ(host->next(), (bytes_t{0x00, 0x21, 0x34, 0x12, 0x4C, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST_P(emulator_test, ScriptedRulesAnswerBeforeTheDeviceAndSendsGoOutAtOnce)
@@ -1088,6 +1103,11 @@ TEST(emulator_commands, ChangeOnlyWhatTheyName)
         {"service-pin 0 " + std::string(65, '1'), "bad value", nullptr},
         {"service-pin 0", "bad value", nullptr},
         {"service-pin 0 12 34", "bad value", nullptr},
+        {"service-pin 2 0A1B2C family 0x18", "",
+         [](const auto& s) { return s.pin_code == "0A1B2C" && s.pin_family == 0x18u; }, emu::action_e::service_pin},
+        {"service-pin 2 0A1B2C", "", [](const auto& s) { return s.pin_family == 0u; }, emu::action_e::service_pin},
+        {"service-pin 2 0A1B2C family 0x1000000", "bad value", nullptr},
+        {"service-pin 2 0A1B2C kind 2", "bad value", nullptr},
         {"baud 9600", "", [](const auto& s) { return s.baud == 9600u; }},
         {"baud off", "", [](const auto& s) { return s.baud == 0u; }},
         {"baud 49", "bad value", nullptr},

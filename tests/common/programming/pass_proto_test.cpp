@@ -367,4 +367,54 @@ TEST(pass_check_run, a_passed_check_refuses_a_gateway_that_is_not_a_tl01_device)
     EXPECT_TRUE(fx.journal.copy().empty());
 }
 
+// A call server is the password node of the devices below it, but it has no bus identifier
+// (its identifier is its IP address): its SSH login checks its password, so the run checks
+// nothing on the bus and programs it.
+TEST(pass_check_run, a_call_server_as_password_node_is_programmed_without_a_bus_check) {
+    gui::headless::environment_t env;
+    struct case_t {
+        const wchar_t* key;
+        bool checked_on_the_bus;
+    };
+    for (const case_t c : {case_t{L"server_sip", false}, case_t{L"brakka-sip", false}, case_t{L"dev", true}}) {
+        SCOPED_TRACE(to_utf8(c.key));
+        run_test::plant_t<> fx;
+        test::test_type_t type{c.key, 0};
+        auto server = fx.document.plant_.add_vertex(boost::make_shared<run_test::scripted_node_t>(
+            L"Server", &type, L"127.0.0.1", run_test::act_e::ok_e, true, &fx.journal));
+        const auto saved = net::details::password_services();
+        net::details::install_password_services();
+        guarded_mode_t mode(server);
+        net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                     {net::details::gateway_job_t{server, {server}, server}});
+        std::wstring status;
+        env.on_modal([&](gui::headless::window_t& w) {
+            const auto within = std::chrono::seconds(20);
+            const auto timers = [&] { return w.widgets_of(gui::headless::widget_kind_e::timer_e); };
+            // Programmed (then the welcome time-out ends the wait), or refused at once.
+            ASSERT_TRUE(env.pump_until(
+                [&] { return dialog.device_results().size() == 1 || w.button_at(0).text() == L"OK"; }, within));
+            if (dialog.device_results().size() == 1) {
+                ASSERT_TRUE(env.pump_until([&] { return !timers().empty(); }, within));
+                dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+            }
+            ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+            status = w.label_at(0).text();
+            if (!w.is_ended())
+                w.button(L"OK").click();
+        });
+        dialog.show_modal();
+        net::details::password_services() = saved;
+        if (c.checked_on_the_bus) {
+            // Any other password node keeps its check, and an IP address is no bus identifier.
+            EXPECT_NE(status.find(L"Cannot contact master plant, identifier missing?"), std::wstring::npos)
+                << to_utf8(status);
+            EXPECT_TRUE(dialog.device_results().empty());
+        } else {
+            EXPECT_EQ(status, L"Programming done successfully.");
+            EXPECT_EQ(dialog.device_results().size(), 1u);
+        }
+    }
+}
+
 } // namespace

@@ -249,6 +249,24 @@ TEST_F(service_pin_fixture, announcements_are_stored_by_kind_as_one_undo_step)
     EXPECT_EQ(collection_requests, (std::vector<bytes_t>(2, bytes_t{0, 0x20, 0x78, 0x56, 0x34, 0x12})));
 }
 
+TEST_F(service_pin_fixture, a_plim_device_is_collected_from_the_emulators_service_pin)
+{
+    // The installer presses the service pin with the emulator's own command: a press without
+    // the device's family is refused with the family its identifier names, one with it is
+    // stored.
+    const vertex_t v = add_device(pin_plim_type());
+    std::string answers;
+    EXPECT_TRUE(collect(v, [&](gui::headless::window_t& dialog) {
+        answers += emulator.command("service-pin 2 4C1236");
+        if (!wait_status(dialog, L"Invalid family id detected: 4C instead of 18"))
+            return;
+        answers += " " + emulator.command("service-pin 2 4c1235 family 24");
+    }));
+    EXPECT_EQ(answers, "ok ok");
+    EXPECT_EQ(data(v).get_identifier(), L"4C1235");
+    EXPECT_EQ(document.get_undo_list().size(), 1u);
+}
+
 TEST_F(service_pin_fixture, a_value_already_held_is_reported_and_nothing_is_stored)
 {
     const vertex_t holder = add_badge(L"4711");

@@ -8,6 +8,8 @@
 #include "gui/key_state.hpp"
 #include "gui/menus.hpp"
 #include "gui/headless_factory.hpp"
+#include "programming/program_commands.hpp"
+#include "support/restore.hpp"
 #include "views/devices_view.hpp"
 
 using namespace clipboard_test;
@@ -106,6 +108,32 @@ TEST_F(devices_view_commands_test, a_type_dragged_from_the_palette_lands_under_t
     EXPECT_TRUE(addresses_unique(plant.plant()));
     EXPECT_TRUE(tree().own(item(block_a))->expanded_);
     EXPECT_EQ(view->drag_handler(), nullptr) << "the drag source is forgotten after the drop";
+}
+
+TEST_F(devices_view_commands_test, check_duplicated_addresses_from_the_menu_says_when_there_are_none)
+{
+    // The check shows its own box for a duplicate; the menu adds one for a clean plant.
+    for (const bool clean : {true, false}) {
+        SCOPED_TRACE(clean ? "clean" : "duplicates");
+        env.clear_messages();
+        int calls = 0;
+        test::restore_t hook(net::run_services().check_duplicated_addresses, [&](doc::document_t& checked) {
+            EXPECT_EQ(&checked, &plant.document);
+            ++calls;
+            return clean;
+        });
+        env.on_popup([](fake_menu_t& popup) { EXPECT_TRUE(popup.choose(L"Check duplicated addresses")); });
+        ASSERT_TRUE(tree().right_click(item(block_a)));
+        EXPECT_EQ(calls, 1);
+        const auto messages = env.messages();
+        if (clean) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, L"No duplicated addresses found: no two IP receivers, monitors or entrance "
+                                        L"panels of the plant share an address.");
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
 }
 
 } // namespace
