@@ -177,20 +177,20 @@ duplicate_check_e check_duplicated_addresses(doc::document_t& document)
     return check(document) ? duplicate_check_e::no_duplicates_e : duplicate_check_e::duplicates_e;
 }
 
-// "No gateway to plant!" and why: when the node hangs under a device on the root that is not a
-// gateway, that device and why; then what the IP layer finds missing (gateways without their
-// address).
+// "No gateway to plant!" and why: what the IP layer finds missing (gateways and servers
+// without their address), else, when the node hangs under a device on the root that is not a
+// gateway, that device and why.
 std::wstring no_gateway_text(doc::document_t& document, vertex_t node)
 {
     std::wstring text = translate(L"No gateway to plant!");
-    if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
-        top && details::physical_node(document, top))
-        text += L" " + details::unreachable_text(document, top);
     if (const auto& explain = run_services().explain_no_gateway) {
         const std::wstring reason = explain(document, node);
         if (!reason.empty())
-            text += L" - " + reason;
+            return text + L" - " + reason;
     }
+    if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
+        top && details::physical_node(document, top))
+        text += L" " + details::unreachable_text(document, top);
     return text;
 }
 
