@@ -92,6 +92,9 @@ std::string read_failure_text(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const plant::archive_damage_error_t& e) {
+        // Records that read well but do not fit together: the check names the fault.
+        return e.what();
     } catch (const plant::archive_content_error_t& e) {
         // The pad category check names the fault itself.
         const std::string corrupted = to_utf8(translate(L"Data corrupted."));
@@ -144,6 +147,7 @@ std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind
     if (!result)
         throw plant::archive_content_error_t("the archive holds no document");
     plant::check_loaded_plant(result->plant_);
+    plant::check_loaded_root_keys(result->plant_);
     return result;
 }
 

@@ -556,6 +556,9 @@ void plant_text_iarchive_t::load(std::string& s)
             throw archive_exception(archive_exception::input_stream_error);
         s += is.narrow(std::wistream::traits_type::to_char_type(c), '\0');
     }
+    // The texts the XML archive refuses (base/control_chars.hpp) are refused here too.
+    if (has_forbidden_control(s))
+        refuse("a control character in a text");
 }
 
 void plant_text_iarchive_t::load(std::wstring& s)
@@ -568,6 +571,8 @@ void plant_text_iarchive_t::load(std::wstring& s)
     is.read(s.data(), static_cast<std::streamsize>(size));
     if (is.fail())
         throw archive_exception(archive_exception::input_stream_error);
+    if (has_forbidden_control(s))
+        refuse("a control character in a text");
 }
 
 template <class T>

@@ -270,6 +270,7 @@ public:
     void load_override(boost::archive::class_name_type& t);
 
     using checked_iarchive_t::load;
+    // Texts refuse the control characters that the XML archive refuses (base/text.hpp).
     void load(std::string& s);
     void load(std::wstring& s);
     // Unsigned items refuse a sign (the standard streams would wrap "-1" around).
