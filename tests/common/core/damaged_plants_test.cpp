@@ -99,6 +99,7 @@ struct damage_t {
     std::string from;  // a unique piece of it
     std::string to;    // and its damaged form
     std::string reason;
+    bool in_backups = true;  // the piece is in the stream form of the plant too
 };
 
 // In gsm.txt the root is at position 0 (id 1) and its eight pads follow (ids 2 to 9); the
@@ -119,6 +120,11 @@ const damage_t damages[] = {
      "Data corrupted. Link 5 of the plant makes a pad the owner of a pad."},
     {"a pad owned twice in XML", "gsm.quor-zefra", "<v>3</v>", "<v>2</v>",
      "Data corrupted. The pad with id 3 has 2 owners."},
+    // A digit turned into a leading zero, or a minus before a zero: another form of a number,
+    // which a re-save would not give back.
+    {"a leading zero", "gsm.txt", " 6 1000 ", " 6 0000 ", invalid},
+    {"a leading zero in the id counter", "gsm.txt", " 0 8 0 2 10", " 0 8 0 2 00", invalid, false},
+    {"minus zero", "gsm.txt", "devroot -1 ", "devroot -0 ", invalid},
     // The text archive refuses the control characters the XML archive refuses.
     {"NUL in a name", "gsm.txt", "15 GSM block Plant", std::string("15 GSM\0block Plant", 18), invalid},
     {"0x01 in a name", "gsm.txt", "15 GSM block Plant", "15 GSM\x01" "block Plant", invalid},
@@ -142,11 +148,11 @@ TEST(damaged_plants, each_damage_is_refused_naming_the_file_and_the_fault)
 }
 
 // Backups read back are the stream form (a text archive whatever the file was): the same
-// damage gives the same refusal. The XML-only pieces are left out.
+// damage gives the same refusal. The pieces only the file holds are left out.
 TEST(damaged_plants, damaged_backups_are_refused_as_files_are)
 {
     for (const damage_t& d : damages) {
-        if (std::string(d.file).find(".txt") == std::string::npos)
+        if (!d.in_backups || std::string(d.file).find(".txt") == std::string::npos)
             continue;
         SCOPED_TRACE(d.what);
         EXPECT_EQ(load_failure(damaged_backup(d.file, d.from, d.to)), d.reason);
