@@ -166,9 +166,9 @@ void prepare_archives()
 void text_guard_buffer_t::throw_if_refused() const
 {
     if (refused_)
-        throw forbidden_text_error_t(to_utf8(std::wstring(translate(L"A text holds a control character that a plant file cannot hold:")) +
-                                             L" \"" + format_text(L"\\x%02X", static_cast<unsigned>(character_)) +
-                                             L"\""));
+        throw forbidden_text_error_t(to_utf8(
+            std::wstring(translate(L"A text holds a control character that a plant file cannot hold:")) +
+            L" \"" + format_text(L"\\x%02X", static_cast<unsigned>(character_)) + L"\""));
 }
 
 std::wstreambuf::int_type text_guard_buffer_t::overflow(int_type c)
@@ -303,16 +303,18 @@ void check_loaded_links(const plant_t& plant)
         const vertex_handle_t v = boost::target(*it, graph);
         const std::int32_t color = graph[*it].color;
         if (color < attach_color_e || color > own_pad_color_e)
-            throw_archive_damage((format_t(translate(L"Link %1 of the plant is of the unknown kind %2.")) % index % color).str());
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant is of the unknown kind %2.")) % index % color).str());
         if (u == v)
-            throw_archive_damage((format_t(translate(L"Link %1 of the plant joins a vertex to itself.")) % index).str());
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant joins a vertex to itself.")) % index).str());
         if (!is_pad(u) && !is_pad(v))
             throw_archive_damage(
                 (format_t(translate(L"Link %1 of the plant joins two devices without a pad between them.")) % index)
                     .str());
         if (color == own_pad_color_e && is_pad(u) && is_pad(v))
-            throw_archive_damage((format_t(translate(L"Link %1 of the plant makes a pad the owner of a pad.")) % index)
-                                     .str());
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant makes a pad the owner of a pad.")) % index).str());
     }
     // A pad has one owner at most: its ownership link.
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
@@ -337,9 +339,10 @@ void check_loaded_root_keys(const plant_t& plant)
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
         const auto* root = dynamic_cast<const node_root_t*>(graph[*it].data_.get());
         if (root && !root->get_type_name().empty() && root->get_type_name() != L"devroot")
-            throw_archive_damage((format_t(translate(L"The plant root \"%1\" has the type key \"%2\" in place of \"devroot\"."))
-                                  % root->get_name() % root->get_type_name())
-                                     .str());
+            throw_archive_damage(
+                (format_t(translate(L"The plant root \"%1\" has the type key \"%2\" in place of \"devroot\".")) %
+                 root->get_name() % root->get_type_name())
+                    .str());
     }
 }
 

@@ -67,7 +67,8 @@ void write_archive(std::wostream& out, archive_kind_e kind, Body&& body)
         guarded.imbue(out.getloc());
         try {
             {
-                boost::archive::text_woarchive archive(guarded, boost::archive::no_header | boost::archive::no_codecvt);
+                boost::archive::text_woarchive archive(guarded,
+                                                       boost::archive::no_header | boost::archive::no_codecvt);
                 guarded << text_archive_header();
                 body(archive);
             }
