@@ -19,7 +19,7 @@ public:
 };
 
 // A plant whose records read well but do not fit together (a link that joins a vertex to
-// itself, a pad with two owners, a root of another type key): the text is shown to the
+// itself, a pad with two owners): the text is shown to the
 // user as the reason the file is refused, so it names the fault in words. UTF-8.
 class archive_damage_error_t : public archive_content_error_t {
 public:

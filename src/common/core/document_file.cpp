@@ -147,7 +147,6 @@ std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind
     if (!result)
         throw plant::archive_content_error_t("the archive holds no document");
     plant::check_loaded_plant(result->plant_);
-    plant::check_loaded_root_keys(result->plant_);
     return result;
 }
 

@@ -19,7 +19,6 @@
 #include "core/plant.hpp"
 #include "core/plant_archive_io.hpp"
 #include "core/progress_hook.hpp"
-#include "core/root_node.hpp"
 
 namespace plant {
 
@@ -327,22 +326,6 @@ void check_loaded_links(const plant_t& plant)
         if (owners > 1)
             throw_archive_damage(
                 (format_t(translate(L"The pad with id %1 has %2 owners.")) % graph[*it].id_ % owners).str());
-    }
-}
-
-void check_loaded_root_keys(const plant_t& plant)
-{
-    // The plant root's type is always "devroot" (no later version names it otherwise): a
-    // root of another key is a damaged one, and the address pads and links of a root are
-    // kept up by the rules of its key. (A root without a key has no type to know.)
-    const graph_t& graph = plant.graph();
-    for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
-        const auto* root = dynamic_cast<const node_root_t*>(graph[*it].data_.get());
-        if (root && !root->get_type_name().empty() && root->get_type_name() != L"devroot")
-            throw_archive_damage(
-                (format_t(translate(L"The plant root \"%1\" has the type key \"%2\" in place of \"devroot\".")) %
-                 root->get_name() % root->get_type_name())
-                    .str());
     }
 }
 

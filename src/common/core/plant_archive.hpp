@@ -84,9 +84,6 @@ void check_loaded_plant(const plant_t& plant);
 // is of colour 0, 1 or 2 and joins two vertices of which at least one is a pad, an ownership
 // link (colour 2) joins a node to a pad, and no pad has two ownership links.
 void check_loaded_links(const plant_t& plant);
-// The check of a plant read as a document (a plant file or a backup): every plant root
-// (node_root_t) has the type key "devroot" or none. Throws archive_damage_error_t naming the root.
-void check_loaded_root_keys(const plant_t& plant);
 
 // The nodes and pads an archive makes while one read runs on this thread (noted through
 // core/archive_traits.hpp). When a read fails inside a node's record, Boost has handed

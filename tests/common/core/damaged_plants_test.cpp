@@ -106,11 +106,6 @@ struct damage_t {
 // edge list is "0 1" (with the edge records' class information), then "0 2 0 2" ... "0 8 0 2":
 // vertex positions, extra, colour.
 const damage_t damages[] = {
-    {"one byte of the root's type key", "gsm.txt", "7 devroot", "7 devrooT",
-     "Data corrupted. The plant root \"GSM block Plant\" has the type key \"devrooT\" in place of \"devroot\"."},
-    {"one byte of the root's type key in XML", "gsm.quor-zefra", "<type_name_>devroot</type_name_>",
-     "<type_name_>devrodt</type_name_>",
-     "Data corrupted. The plant root \"GSM block Plant\" has the type key \"devrodt\" in place of \"devroot\"."},
     {"a pad owned twice", "gsm.txt", " 0 3 0 2 ", " 0 2 0 2 ", "Data corrupted. The pad with id 3 has 2 owners."},
     {"a link from a vertex to itself", "gsm.txt", " 0 4 0 2 ", " 4 4 0 2 ",
      "Data corrupted. Link 3 of the plant joins a vertex to itself."},

@@ -238,8 +238,7 @@ TEST_F(plant_backup_test, untrusted_backups_are_refused)
 }
 
 // A backup read back is refused for the damage a plant file is refused for, with the reason
-// the plant reader gives: one byte of the root's type key, a link of the edge list, a control
-// character in a name.
+// the plant reader gives: a link of the edge list, a control character in a name.
 TEST_F(plant_backup_test, damaged_backups_are_refused_as_damaged_plant_files_are)
 {
     const std::string stream = to_utf8(from_utf16le(doc::save_document_to_bytes(*document_)));
@@ -249,9 +248,6 @@ TEST_F(plant_backup_test, damaged_backups_are_refused_as_damaged_plant_files_are
         std::string to;
         std::string reason;
     } cases[] = {
-        {"root type key", "7 devroot", "7 devrooT",
-         "Data corrupted. The plant root \"Zefra/Single block Plant\" has the type key \"devrooT\" in place of "
-         "\"devroot\"."},
         {"link to itself", " 0 3 0 2 ", " 3 3 0 2 ", "Data corrupted. Link 2 of the plant joins a vertex to itself."},
         {"NUL in a name", "24 Zefra/Single block Plant", std::string("24 Zefra/Single\0block Plant", 27),
          doc::invalid_content_text()},
