@@ -18,6 +18,15 @@ public:
     explicit archive_content_error_t(const std::string& text) : std::runtime_error(text) {}
 };
 
+// A plant whose records read well but do not fit together (a link that joins a vertex to
+// itself, a pad with two owners): the text is shown to the
+// user as the reason the file is refused, so it names the fault in words. UTF-8.
+class archive_damage_error_t : public archive_content_error_t {
+public:
+    explicit archive_damage_error_t(const std::string& text) : archive_content_error_t(text) {}
+};
+[[noreturn]] void throw_archive_damage(const std::wstring& cause);
+
 // A text that an XML plant file cannot carry (a control character that XML 1.0 forbids).
 // The text is UTF-8 and names the text, its control characters written as "\xNN".
 class forbidden_text_error_t : public std::runtime_error {

@@ -92,6 +92,9 @@ std::string read_failure_text(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const plant::archive_damage_error_t& e) {
+        // Records that read well but do not fit together: the check names the fault.
+        return e.what();
     } catch (const plant::archive_content_error_t& e) {
         // The pad category check names the fault itself.
         const std::string corrupted = to_utf8(translate(L"Data corrupted."));

@@ -12,6 +12,7 @@
 #include <boost/archive/detail/utf8_codecvt_facet.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include "base/control_chars.hpp"
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/input_file.hpp"
@@ -161,6 +162,48 @@ void prepare_archives()
         progress = [](int step) { doc::report_progress(step); };
 }
 
+void text_guard_buffer_t::throw_if_refused() const
+{
+    if (refused_)
+        throw forbidden_text_error_t(to_utf8(
+            std::wstring(translate(L"A text holds a control character that a plant file cannot hold:")) +
+            L" \"" + format_text(L"\\x%02X", static_cast<unsigned>(character_)) + L"\""));
+}
+
+std::wstreambuf::int_type text_guard_buffer_t::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const wchar_t character = traits_type::to_char_type(c);
+    if (refused_ || !target_ || is_forbidden_control(character)) {
+        if (!refused_ && target_) {
+            refused_ = true;
+            character_ = character;
+        }
+        return traits_type::eof();
+    }
+    return target_->sputc(character);
+}
+
+std::streamsize text_guard_buffer_t::xsputn(const wchar_t* s, std::streamsize n)
+{
+    if (refused_ || !target_)
+        return 0;
+    for (std::streamsize i = 0; i < n; ++i) {
+        if (is_forbidden_control(s[i])) {
+            refused_ = true;
+            character_ = s[i];
+            return i > 0 ? target_->sputn(s, i) : 0;
+        }
+    }
+    return target_->sputn(s, n);
+}
+
+int text_guard_buffer_t::sync()
+{
+    return target_ ? target_->pubsync() : -1;
+}
+
 const wchar_t* xml_archive_header()
 {
     return L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
@@ -237,6 +280,52 @@ void check_loaded_plant(const plant_t& plant)
     for (auto [it, end] = boost::edges(graph); it != end; ++it) {
         if (!plant.contains(boost::source(*it, graph)) || !plant.contains(boost::target(*it, graph)))
             throw archive_content_error_t("an edge ends outside the plant");
+    }
+    check_loaded_links(plant);
+}
+
+void throw_archive_damage(const std::wstring& cause)
+{
+    throw archive_damage_error_t(to_utf8(std::wstring(translate(L"Data corrupted.")) + L" " + cause));
+}
+
+void check_loaded_links(const plant_t& plant)
+{
+    // A link the editing commands never make would be "repaired" by the upgrade after the
+    // load, differently at every load (a pad owned twice is even deleted twice): the plant
+    // would change without a word, so the file is refused.
+    const graph_t& graph = plant.graph();
+    auto is_pad = [&](vertex_handle_t vertex) { return graph[vertex].data_->type() == pad_e; };
+    std::size_t index = 0;
+    for (auto [it, end] = boost::edges(graph); it != end; ++it, ++index) {
+        const vertex_handle_t u = boost::source(*it, graph);
+        const vertex_handle_t v = boost::target(*it, graph);
+        const std::int32_t color = graph[*it].color;
+        if (color < attach_color_e || color > own_pad_color_e)
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant is of the unknown kind %2.")) % index % color).str());
+        if (u == v)
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant joins a vertex to itself.")) % index).str());
+        if (!is_pad(u) && !is_pad(v))
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant joins two devices without a pad between them.")) % index)
+                    .str());
+        if (color == own_pad_color_e && is_pad(u) && is_pad(v))
+            throw_archive_damage(
+                (format_t(translate(L"Link %1 of the plant makes a pad the owner of a pad.")) % index).str());
+    }
+    // A pad has one owner at most: its ownership link.
+    for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
+        if (!is_pad(*it))
+            continue;
+        std::size_t owners = 0;
+        for (auto [edge, edges_end] = boost::out_edges(*it, graph); edge != edges_end; ++edge)
+            if (graph[*edge].color == own_pad_color_e)
+                ++owners;
+        if (owners > 1)
+            throw_archive_damage(
+                (format_t(translate(L"The pad with id %1 has %2 owners.")) % graph[*it].id_ % owners).str());
     }
 }
 

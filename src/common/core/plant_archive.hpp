@@ -77,8 +77,13 @@ void prepare_archives();
 // The structural check after a load (the plant's indexes current, as a load leaves them):
 // every vertex holds data of its own, ids are non-zero and unique,
 // next_ lies above every id, pad categories lie in range ("Data corrupted."), the counts
-// are within the limits above. Throws archive_content_error_t.
+// are within the limits above, the links fit together (check_loaded_links). Throws
+// archive_content_error_t.
 void check_loaded_plant(const plant_t& plant);
+// The part of that check that throws archive_damage_error_t naming the fault: every link
+// is of colour 0, 1 or 2 and joins two vertices of which at least one is a pad, an ownership
+// link (colour 2) joins a node to a pad, and no pad has two ownership links.
+void check_loaded_links(const plant_t& plant);
 
 // The nodes and pads an archive makes while one read runs on this thread (noted through
 // core/archive_traits.hpp). When a read fails inside a node's record, Boost has handed

@@ -23,6 +23,26 @@
 
 namespace plant {
 
+// The stream buffer the text archive writes through: every character goes on to `target`
+// but a control character that no plant text may hold (base/control_chars.hpp; the text
+// archive's own separators are blanks and line feeds), which fails the write instead.
+class text_guard_buffer_t : public std::wstreambuf {
+public:
+    explicit text_guard_buffer_t(std::wstreambuf* target) : target_(target) {}
+    // Throws forbidden_text_error_t, naming the character, when one was refused.
+    void throw_if_refused() const;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const wchar_t* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    std::wstreambuf* target_;
+    bool refused_ = false;
+    wchar_t character_ = 0;
+};
+
 // The header text written in place of the archive's own.
 const wchar_t* xml_archive_header();
 const wchar_t* text_archive_header();
@@ -40,10 +60,26 @@ void write_archive(std::wostream& out, archive_kind_e kind, Body&& body)
         body(archive);
         out << L"</boost_serialization>";
     } else {
+        // Through the guard: a text the reader would refuse is not written (as in XML).
         pass_narrow_bytes(out);
-        boost::archive::text_woarchive archive(out, boost::archive::no_header | boost::archive::no_codecvt);
-        out << text_archive_header();
-        body(archive);
+        text_guard_buffer_t guard(out.rdbuf());
+        std::wostream guarded(&guard);
+        guarded.imbue(out.getloc());
+        try {
+            {
+                boost::archive::text_woarchive archive(guarded,
+                                                       boost::archive::no_header | boost::archive::no_codecvt);
+                guarded << text_archive_header();
+                body(archive);
+            }
+            guarded.flush();
+        } catch (const boost::archive::archive_exception&) {
+            guard.throw_if_refused();
+            throw;
+        }
+        guard.throw_if_refused();
+        if (!guarded)
+            out.setstate(std::ios::badbit);
     }
     // The archive ended its last line when it closed.
     out.flush();

@@ -556,6 +556,9 @@ void plant_text_iarchive_t::load(std::string& s)
             throw archive_exception(archive_exception::input_stream_error);
         s += is.narrow(std::wistream::traits_type::to_char_type(c), '\0');
     }
+    // The texts the XML archive refuses (base/control_chars.hpp) are refused here too.
+    if (has_forbidden_control(s))
+        refuse("a control character in a text");
 }
 
 void plant_text_iarchive_t::load(std::wstring& s)
@@ -568,23 +571,54 @@ void plant_text_iarchive_t::load(std::wstring& s)
     is.read(s.data(), static_cast<std::streamsize>(size));
     if (is.fail())
         throw archive_exception(archive_exception::input_stream_error);
+    if (has_forbidden_control(s))
+        refuse("a control character in a text");
 }
 
+// A number as the archive writes it: its digits without a leading zero, after a minus for a
+// negative value only. A digit changed into a leading zero, or a sign put before a number,
+// gives another form of some value, which a re-save would not give back: it is refused. (The
+// standard streams would also read "-1" into an unsigned value as its largest value.)
 template <class T>
-void plant_text_iarchive_t::load_unsigned(T& t)
+void plant_text_iarchive_t::load_integer(T& t)
 {
-    // The standard streams read "-1" into an unsigned value as its largest value.
     is >> std::ws;
-    if (is.peek() == L'-' || is.peek() == L'+')
-        refuse("a sign in an unsigned item");
-    if (!(is >> t))
+    std::wstreambuf* buffer = is.rdbuf();
+    if (!buffer || is.fail())
         throw archive_exception(archive_exception::input_stream_error);
+    const wint_t first = buffer->sgetc();
+    if (first == L'+' || (first == L'-' && !std::is_signed_v<T>))
+        refuse("a sign in an unsigned item");
+    const bool negative = first == L'-';
+    if (negative)
+        buffer->sbumpc();
+    if (buffer->sgetc() == L'0') {
+        buffer->sbumpc();
+        const wint_t next = buffer->sgetc();
+        if (negative || (next >= L'0' && next <= L'9'))
+            refuse("a number with a leading zero");
+        t = 0;
+        return;
+    }
+    if constexpr (std::is_signed_v<T>) {
+        if (negative) {
+            const std::uint64_t magnitude =
+                read_unsigned(*buffer, static_cast<std::uint64_t>(-(std::numeric_limits<T>::min() + 1)) + 1);
+            t = static_cast<T>(-static_cast<std::int64_t>(magnitude - 1) - 1);
+            return;
+        }
+    }
+    t = static_cast<T>(read_unsigned(*buffer, static_cast<std::uint64_t>(std::numeric_limits<T>::max())));
 }
 
-void plant_text_iarchive_t::load(unsigned short& t) { load_unsigned(t); }
-void plant_text_iarchive_t::load(unsigned int& t) { load_unsigned(t); }
-void plant_text_iarchive_t::load(unsigned long& t) { load_unsigned(t); }
-void plant_text_iarchive_t::load(unsigned long long& t) { load_unsigned(t); }
+void plant_text_iarchive_t::load(short& t) { load_integer(t); }
+void plant_text_iarchive_t::load(unsigned short& t) { load_integer(t); }
+void plant_text_iarchive_t::load(int& t) { load_integer(t); }
+void plant_text_iarchive_t::load(unsigned int& t) { load_integer(t); }
+void plant_text_iarchive_t::load(long& t) { load_integer(t); }
+void plant_text_iarchive_t::load(unsigned long& t) { load_integer(t); }
+void plant_text_iarchive_t::load(long long& t) { load_integer(t); }
+void plant_text_iarchive_t::load(unsigned long long& t) { load_integer(t); }
 
 std::uint64_t remaining_input_bound(std::wistream& in)
 {

@@ -15,7 +15,9 @@
 //  - a string or collection length larger than the input left when the archive began;
 //  - an XML class name that is not plain ASCII (Boost would overrun its key buffer), and
 //    XML tags are compared without reading past the expected name;
-//  - a sign in an unsigned item, and an integer outside its type.
+//  - a sign in an unsigned item, and an integer outside its type;
+//  - in the text archive, an integer not in the form the archive writes (a leading zero,
+//    a "+", "-0"), and the texts the XML archive refuses (control characters).
 // The XML archive reads its tags, wide strings and integers straight from the stream
 // buffer (Boost's tag parser copies every tag into a new string and parses it again).
 // A refusal is a boost::archive::archive_exception, like every other damaged archive.
@@ -270,17 +272,23 @@ public:
     void load_override(boost::archive::class_name_type& t);
 
     using checked_iarchive_t::load;
+    // Texts refuse the control characters that the XML archive refuses (base/control_chars.hpp).
     void load(std::string& s);
     void load(std::wstring& s);
-    // Unsigned items refuse a sign (the standard streams would wrap "-1" around).
+    // Integers in the form the archive writes them only: unsigned items refuse a sign (the
+    // standard streams would wrap "-1" around), every integer a leading zero, a "+" and "-0".
+    void load(short& t);
     void load(unsigned short& t);
+    void load(int& t);
     void load(unsigned int& t);
+    void load(long& t);
     void load(unsigned long& t);
+    void load(long long& t);
     void load(unsigned long long& t);
 
 private:
     template <class T>
-    void load_unsigned(T& t);
+    void load_integer(T& t);
 };
 
 // An upper bound of the characters left in the stream (its size in bytes from the

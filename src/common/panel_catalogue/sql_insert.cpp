@@ -15,10 +15,14 @@ std::string get_sql_separator(bool sqlite)
 
 std::string sql_quote(const std::string& utf8)
 {
+    // Only the empty text is NULL: a text of blanks is the empty literal once trimmed
+    // (a NOT NULL column takes it).
+    if (utf8.empty())
+        return "NULL";
     static const char* const trimmed = " \t\r\n";
     const auto first = utf8.find_first_not_of(trimmed);
     if (first == std::string::npos)
-        return "NULL";
+        return "''";
     const auto last = utf8.find_last_not_of(trimmed);
     std::string out;
     out.reserve(last - first + 3);

@@ -3,6 +3,7 @@
 // the builder of one INSERT statement. Everything is narrow text holding UTF-8.
 //
 //   sql_quote("")            -> "NULL"
+//   sql_quote(" \t")         -> "''"    (only the empty text is NULL)
 //   sql_quote("  Hall\t")    -> "'Hall'"
 //   sql_quote("O'Neil")      -> "'O''Neil'"
 //   sql_quote("a\\b")        -> "'a\\\\b'"   (the backslash doubled)

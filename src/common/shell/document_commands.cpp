@@ -100,6 +100,25 @@ void window_t::set_document(document_ptr_t document)
     create_document_views();
 }
 
+namespace {
+
+// Nothing a loaded plant holds goes unseen: what no view shows, and the devices of types this
+// version does not know, are named once (on stderr in an unattended run, where no one would
+// close a message box).
+void tell_loaded_plant_notice(const doc::document_t& loaded)
+{
+    if (const std::wstring notice = doc::loaded_plant_notice(loaded.plant_); !notice.empty()) {
+        if (opt::test_prog.value.empty() && opt::collect_logs.value == 0) {
+            msg_box_t(mb_ok_e) << notice;
+        } else {
+            std::fprintf(stderr, "%s\n", to_utf8(notice).c_str());
+            std::fflush(stderr);
+        }
+    }
+}
+
+} // namespace
+
 // ---- New and Reload from -------------------------------------------------------------------------
 
 void window_t::new_document(std::size_t type_index, bool reload)
@@ -128,6 +147,9 @@ void window_t::new_document(std::size_t type_index, bool reload)
     // its caption and its status line as they were.
     if (reload && !made)
         return;
+    // A plant read back from the devices' backup is told about as an opened file is.
+    if (reload)
+        tell_loaded_plant_notice(*made);
     if (made && !reload)
         made->set_new_document(true);
     // A new plant replaces the open one, and what the status bar said of its file goes.
@@ -165,16 +187,7 @@ bool window_t::open_file(const std::wstring& path)
     std::unique_ptr<doc::document_t> opened = doc::open_document_file(path);
     if (!opened)
         return false;  // the reader has told the user why
-    // Nothing the file holds goes unseen: what no view shows is named once here (on stderr
-    // in an unattended run, where no one would close a message box).
-    if (const std::wstring notice = doc::loaded_plant_notice(opened->plant_); !notice.empty()) {
-        if (opt::test_prog.value.empty() && opt::collect_logs.value == 0) {
-            msg_box_t(mb_ok_e) << notice;
-        } else {
-            std::fprintf(stderr, "%s\n", to_utf8(notice).c_str());
-            std::fflush(stderr);
-        }
-    }
+    tell_loaded_plant_notice(*opened);
     set_document(document_ptr_t(opened.release()));
     cfg::add_recent_entry(cfg::recent_files_e, path);
     update_recent_menu();

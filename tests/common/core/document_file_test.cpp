@@ -416,7 +416,7 @@ TEST(document_file, only_regular_files_are_read_as_plants)
 // Names and codes hold no control characters in an XML plant file (XML 1.0 has no form for
 // them); a text plant file carries them, and saving such a plant as XML is refused with the
 // text named, leaving the file untouched.
-TEST(document_file, control_characters_stay_out_of_xml_plant_files)
+TEST(document_file, control_characters_stay_out_of_plant_files)
 {
     test::temp_folder_t folder;
     std::unique_ptr<doc::document_t> document = new_document(families[0]);
@@ -425,13 +425,16 @@ TEST(document_file, control_characters_stay_out_of_xml_plant_files)
     const std::wstring name(L"a\0b\x1F c\td\ne\r", 11);
     root->name_ = name;
 
-    doc::save_document_file(*document, folder.wpath("plant.txt"));
-    {
-        test::message_recorder_t boxes(mb_result_yes_e);
-        std::unique_ptr<doc::document_t> loaded = doc::open_document_file(folder.wpath("plant.txt"));
-        ASSERT_NE(loaded, nullptr) << (boxes.texts.empty() ? "" : to_utf8(boxes.texts.back()));
-        EXPECT_EQ(loaded->plant_.data(plant::find_root_node(loaded->plant_)).get_name(), name);
+    // The text archive's reader refuses them as the XML one does, so its writer refuses them
+    // too (naming the first one) and the previous file stays.
+    test::write_bytes(folder.path("plant.txt"), "previous");
+    try {
+        doc::save_document_file(*document, folder.wpath("plant.txt"));
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "A text holds a control character that a plant file cannot hold: \"\\x00\"");
     }
+    EXPECT_EQ(test::read_bytes(folder.path("plant.txt")), "previous");
 
     test::write_bytes(folder.path("plant.quor-zefra"), "previous");
     try {
@@ -448,6 +451,11 @@ TEST(document_file, control_characters_stay_out_of_xml_plant_files)
     doc::save_document_file(*document, folder.wpath("plant.quor-zefra"));
     test::message_recorder_t boxes(mb_result_yes_e);
     std::unique_ptr<doc::document_t> loaded = doc::open_document_file(folder.wpath("plant.quor-zefra"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plant_.data(plant::find_root_node(loaded->plant_)).get_name(), L"c\td\ne");
+    // And so in the text archive.
+    doc::save_document_file(*document, folder.wpath("plant.txt"));
+    loaded = doc::open_document_file(folder.wpath("plant.txt"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->plant_.data(plant::find_root_node(loaded->plant_)).get_name(), L"c\td\ne");
 }

@@ -286,6 +286,30 @@ TEST_F(plant_backup_test, cancel_stops_a_running_fetch_without_a_document)
     user.join();
     EXPECT_FALSE(fetched);
     EXPECT_EQ(server_.requests().size(), 1u);
+// A backup read back is refused for the damage a plant file is refused for, with the reason
+// the plant reader gives: a link of the edge list, a control character in a name.
+TEST_F(plant_backup_test, damaged_backups_are_refused_as_damaged_plant_files_are)
+{
+    const std::string stream = to_utf8(from_utf16le(doc::save_document_to_bytes(*document_)));
+    const struct {
+        const char* what;
+        std::string from;
+        std::string to;
+        std::string reason;
+    } cases[] = {
+        {"link to itself", " 0 3 0 2 ", " 3 3 0 2 ", "Data corrupted. Link 2 of the plant joins a vertex to itself."},
+        {"NUL in a name", "24 Zefra/Single block Plant", std::string("24 Zefra/Single\0block Plant", 27),
+         doc::invalid_content_text()},
+    };
+    for (const auto& c : cases) {
+        const auto at = stream.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        const std::string damaged = std::string(stream).replace(at, c.from.size(), c.to);
+        const std::string text = backup_text_of(to_utf16le(from_utf8(damaged)));
+        EXPECT_EQ(failure_of([&] { net::read_plant_backup_text(text); }), c.reason) << c.what;
+    }
+    // The undamaged stream reads.
+    EXPECT_NE(net::read_plant_backup_text(backup_text_of(to_utf16le(from_utf8(stream)))), nullptr);
 }
 
 TEST_F(plant_backup_test, decompression_buffer_grows_up_to_the_factor_96)

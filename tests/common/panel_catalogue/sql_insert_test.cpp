@@ -32,7 +32,8 @@ TEST(SqlQuote, Table)
 {
     const quote_case_t cases[] = {
         {"empty", "", "NULL"},
-        {"only trimmed characters", " \t\r\n \n", "NULL"},
+        {"only trimmed characters", " \t\r\n \n", "''"},
+        {"one blank", " ", "''"},
         {"trimmed ends", "  Hall\t", "'Hall'"},
         {"apostrophe doubled", "O'Neil", "'O''Neil'"},
         {"backslash doubled", "a\\b", "'a\\\\b'"},
@@ -51,7 +52,8 @@ TEST(SqlQuote, WideTextIsUtf8WithOneSequencePerCharacter)
 {
     EXPECT_EQ(net::sql_quote_wide(L"\U0001F600"), "'\xF0\x9F\x98\x80'");
     EXPECT_EQ(net::sql_quote_wide(L" Caf\u00E9 d'\u20AC "), "'Caf\xC3\xA9 d''\xE2\x82\xAC'");
-    EXPECT_EQ(net::sql_quote_wide(L"\t\r\n"), "NULL");
+    EXPECT_EQ(net::sql_quote_wide(L"\t\r\n"), "''");
+    EXPECT_EQ(net::sql_quote_wide(L""), "NULL");
 }
 
 TEST(SqlSeparator, ByFlag)
@@ -135,7 +137,7 @@ TEST(SqlInsert, ValueKindsTable)
         {"wide text empty", true, [](auto& s) { s.add_wtext(L"", "c"); }, "NULL"},
         {"wide text trimmed", true, [](auto& s) { s.add_wtext(L"  a b\t\n", "c"); }, "'a b'"},
         {"wide text quote and backslash", true, [](auto& s) { s.add_wtext(L"a'b\\c", "c"); }, "'a''b\\\\c'"},
-        {"wide text blanks only", false, [](auto& s) { s.add_wtext(L" \t\r\n", "c"); }, "NULL"},
+        {"wide text blanks only", false, [](auto& s) { s.add_wtext(L" \t\r\n", "c"); }, "''"},
         {"wide text NUL dropped", true, [](auto& s) { s.add_wtext(std::wstring(L"a\0b", 3), "c"); }, "'ab'"},
         {"hex 0", true, [](auto& s) { s.add_hex(0, "c"); }, "'0'"},
         {"hex 255", true, [](auto& s) { s.add_hex(255, "c"); }, "'FF'"},
@@ -223,6 +225,25 @@ TEST(SqlInsert, StatementsLoadIntoSqlite)
     const auto chunk_result = chunked.load_chunks(script);
     ASSERT_TRUE(chunk_result.ok()) << chunk_result.errors;
     EXPECT_EQ(chunked.tables(), whole.tables());
+}
+
+// A value of blanks is an empty text, which a NOT NULL column takes; only no text is NULL.
+TEST(SqlInsert, BlankValueFillsNotNullColumn)
+{
+    if (!sqlite_test::sqlite3_available())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/setup.sh installs it)";
+    sqlite_test::database_t db("CREATE TABLE named (id INTEGER, name TEXT NOT NULL);\n", false);
+    net::sql_insert_t blank("named", dialect(true));
+    blank.add_int(1, "id");
+    blank.add_text("  \t ", "name");
+    const auto result = db.load(blank.text());
+    ASSERT_TRUE(result.ok()) << result.errors;
+    EXPECT_EQ(db.query("SELECT id, length(name) FROM named;"), (sqlite_test::rows_t{{"1", "0"}}));
+
+    net::sql_insert_t empty("named", dialect(true));
+    empty.add_int(2, "id");
+    empty.add_text("", "name");
+    EXPECT_FALSE(db.load(empty.text()).ok());
 }
 
 // The form without the flag is the call server's: SQLite refuses it, and -bail stops there.

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/make_shared.hpp>
+
 #include "base/msg_box.hpp"
+#include "core/document_plim.hpp"
 #include "core/nodes.hpp"
 #include "core/plant_types.hpp"
 #include "core/progress_hook.hpp"
@@ -34,6 +37,31 @@ protected:
         window_->get_document()->save_as(path);
     }
 };
+
+// A plant read back from the devices' backup (Reload from) is told about as an opened file
+// is: here a device that no view shows.
+TEST_F(document_commands, a_plant_reloaded_from_the_devices_names_what_no_view_shows)
+{
+    start();
+    const auto& types = doc::document_types();
+    std::size_t plim = types.size();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].factory == &doc::document_plim_t::create)
+            plim = i;
+    ASSERT_LT(plim, types.size());
+    auto& read_backup = doc::family_services().read_plant_backup;
+    const auto previous = read_backup;
+    read_backup = [](doc::document_t&) -> doc::document_t* {
+        doc::document_t* read = doc::document_plim_t::create(false);
+        read->plant_.add_vertex(boost::make_shared<plant::node_named_t>(L"Lost panel", nullptr));
+        return read;
+    };
+    window_->new_document(plim, true);
+    read_backup = previous;
+    ASSERT_TRUE(window_->get_document());
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_NE(message_texts()[0].find(L"\n  Lost panel\n"), std::wstring::npos) << to_utf8(message_texts()[0]);
+}
 
 TEST_F(document_commands, every_plant_type_is_created_saved_and_reopened_with_the_same_caption)
 {
