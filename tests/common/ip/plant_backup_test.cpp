@@ -286,6 +286,8 @@ TEST_F(plant_backup_test, cancel_stops_a_running_fetch_without_a_document)
     user.join();
     EXPECT_FALSE(fetched);
     EXPECT_EQ(server_.requests().size(), 1u);
+}
+
 // A backup read back is refused for the damage a plant file is refused for, with the reason
 // the plant reader gives: a link of the edge list, a control character in a name.
 TEST_F(plant_backup_test, damaged_backups_are_refused_as_damaged_plant_files_are)
