@@ -248,26 +248,29 @@ TEST_F(plant_backup_test, hostile_gateways_end_the_fetch_within_a_bound)
     server_.set_raw_response(chunked_head + size.str() + "\r\n" + text + "\r\n0\r\n\r\n");
     EXPECT_TRUE(net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak"));
 
+    // The endless bodies end at the backup's size cap: their deadline leaves a loaded machine
+    // room to send that much, the trickle's does not.
     const struct {
         const char* name;
         std::string prefix;
         std::string piece;
         std::chrono::milliseconds pause;
+        std::chrono::seconds deadline;
         std::string failure; // the start of the error text
     } cases[] = {
-        {"head never ends", "HTTP/1.0 200 OK\r\n", "X-Pad: " + std::string(1000, 'h') + "\r\n", 0ms,
+        {"head never ends", "HTTP/1.0 200 OK\r\n", "X-Pad: " + std::string(1000, 'h') + "\r\n", 0ms, 60s,
          "HTTP: The response head of 127.0.0.1 is longer than 65536 bytes"},
-        {"endless body", "HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'A'), 0ms, "Backup file corrupted."},
-        {"endless chunks", chunked_head, "10000\r\n" + std::string(65536, 'A') + "\r\n", 0ms,
+        {"endless body", "HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'A'), 0ms, 60s, "Backup file corrupted."},
+        {"endless chunks", chunked_head, "10000\r\n" + std::string(65536, 'A') + "\r\n", 0ms, 60s,
          "Backup file corrupted."},
-        {"one byte at a time", "HTTP/1.0 200 OK\r\n\r\n", "A", 200ms,
+        {"one byte at a time", "HTTP/1.0 200 OK\r\n\r\n", "A", 200ms, 2s,
          "HTTP: No complete response from 127.0.0.1 within 2 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_.set_endless_response(c.prefix, c.piece, c.pause);
-        const std::string failure =
-            failure_of([] { net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak", nullptr, 2s); });
+        const std::string failure = failure_of(
+            [&c] { net::fetch_plant_backup("127.0.0.1", "/lumofile/plant.bak", nullptr, c.deadline); });
         EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
     }
 }
