@@ -12,6 +12,7 @@
 #include "core/document_file.hpp"
 #include "core/plant_types.hpp"
 #include "core/view.hpp"
+#include "core/wizard_proposals.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
@@ -130,6 +131,9 @@ void window_t::new_document(std::size_t type_index, bool reload)
         return;
     if (made && !reload)
         made->set_new_document(true);
+    // The wizards' proposals ("Block Tarn", "Unit") start again with the plant.
+    if (made)
+        doc::restart_wizard_proposals();
     // A new plant replaces the open one, and what the status bar said of its file goes.
     replace_document(made);
     post_status_message(std::wstring(), 1);
@@ -176,6 +180,7 @@ bool window_t::open_file(const std::wstring& path)
         }
     }
     set_document(document_ptr_t(opened.release()));
+    doc::restart_wizard_proposals();
     cfg::add_recent_entry(cfg::recent_files_e, path);
     update_recent_menu();
     const std::wstring text = file_status_text(path, false);
