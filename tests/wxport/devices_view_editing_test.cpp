@@ -347,6 +347,7 @@ TEST_F(wx_devices_editing, menu_undo_and_redo_restore_a_rename_typed_in_a_user_p
     ASSERT_NE(page->manual_edit_.widget, nullptr);
     EXPECT_EQ(page->manual_edit_->get_text(), L"4321");
 
+    const std::size_t steps = document_->get_undo_list().size();
     name->set_text(L"Badge Rossi");
     wxtest::choose_edit_entry(frame_, "Undo");
     EXPECT_EQ(name_of(L"Badge 1"), L"Badge 1");
@@ -359,6 +360,11 @@ TEST_F(wx_devices_editing, menu_undo_and_redo_restore_a_rename_typed_in_a_user_p
     EXPECT_EQ(page_name_edit(*view_)->get_text(), L"Badge Rossi");
     select(L"Flat 1");
     EXPECT_EQ(name_of(L"Badge Rossi"), L"Badge Rossi");
+    // The rename is one step, undone and redone: nothing else was recorded on the way.
+    EXPECT_EQ(document_->get_undo_list().size(), steps + 1);
+    EXPECT_TRUE(document_->get_redo_list().empty());
+    wxtest::choose_edit_entry(frame_, "Undo");
+    EXPECT_EQ(name_of(L"Badge 1"), L"Badge 1");
     EXPECT_TRUE(wxtest::messages().empty()) << to_utf8(wxtest::messages().front().text);
 }
 
