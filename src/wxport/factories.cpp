@@ -485,6 +485,8 @@ void wx_splitter_factory_t::add_child_window(wxWindow* child)
     wxWindow* first = first_child_.get();
     if (!first) {
         first_child_ = child;
+        // Until a second pane comes, the first fills the splitter.
+        splitter->Initialize(child);
         return;
     }
     if (horizontal_)

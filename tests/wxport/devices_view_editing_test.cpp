@@ -20,8 +20,14 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
+#include "devtypes/dragndrop.hpp"
 #include "devtypes/property_page.hpp"
+#include "devtypes/user_nodes.hpp"
+#include "shell/encryption.hpp"
+#include "users/user_pages.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/menus.hpp"
@@ -308,6 +314,58 @@ TEST_F(wx_devices_editing, ctrl_plus_expands_as_the_menu_does_and_delete_takes_t
     wxtest::choose_edit_entry(frame_, "Undo");
     EXPECT_TRUE(wxtest::find_tree_item(tree_, root, L"Relay 1").IsOk());
     EXPECT_TRUE(wxtest::messages().empty());
+}
+
+// Edit > Undo, then Edit > Redo, from the menu while the page of a badge user is open (its
+// manual code shown in clear): the rename typed in the page is taken back and restored, the
+// page follows, and leaving the page keeps what Redo restored.
+TEST_F(wx_devices_editing, menu_undo_and_redo_restore_a_rename_typed_in_a_user_page)
+{
+    ASSERT_NE(open("receivers_plim.quor-zefra"), nullptr);
+    doc::vertex_handle_t flat = nullptr;
+    plant::for_each_vertex(document_->plant_, [&](doc::vertex_handle_t v) {
+        if (document_->plant_.data(v).get_name() == L"Flat 1")
+            flat = v;
+    });
+    ASSERT_NE(flat, nullptr);
+    {
+        doc::node_init_t init;
+        init.name = L"Badge 1";
+        const doc::vertex_handle_t badge = doc::registered_device_type(L"badge").create_node(*document_, init);
+        ASSERT_NE(badge, nullptr);
+        dynamic_cast<plant::node_badge_user_t&>(document_->plant_.data(badge)).manual_ = vfs::encrypt_text(L"4321");
+        ASSERT_TRUE(document_->attach_to_pad(flat, badge, plant::badge_group_e));
+        document_->end_transaction(*document_, true, true);
+    }
+    wxtest::run_for(30);
+    tree_->ExpandAll();
+    select(L"Badge 1");
+    gui::edit_t* name = page_name_edit(*view_);
+    ASSERT_NE(name, nullptr);
+    auto* page = dynamic_cast<plant::node_badge_user_properties_t*>(view_->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->manual_edit_.widget, nullptr);
+    EXPECT_EQ(page->manual_edit_->get_text(), L"4321");
+
+    const std::size_t steps = document_->get_undo_list().size();
+    name->set_text(L"Badge Rossi");
+    wxtest::choose_edit_entry(frame_, "Undo");
+    EXPECT_EQ(name_of(L"Badge 1"), L"Badge 1");
+    ASSERT_NE(page_name_edit(*view_), nullptr);
+    EXPECT_EQ(page_name_edit(*view_)->get_text(), L"Badge 1");
+
+    wxtest::choose_edit_entry(frame_, "Redo");
+    EXPECT_EQ(name_of(L"Badge Rossi"), L"Badge Rossi");
+    ASSERT_NE(page_name_edit(*view_), nullptr);
+    EXPECT_EQ(page_name_edit(*view_)->get_text(), L"Badge Rossi");
+    select(L"Flat 1");
+    EXPECT_EQ(name_of(L"Badge Rossi"), L"Badge Rossi");
+    // The rename is one step, undone and redone: nothing else was recorded on the way.
+    EXPECT_EQ(document_->get_undo_list().size(), steps + 1);
+    EXPECT_TRUE(document_->get_redo_list().empty());
+    wxtest::choose_edit_entry(frame_, "Undo");
+    EXPECT_EQ(name_of(L"Badge 1"), L"Badge 1");
+    EXPECT_TRUE(wxtest::messages().empty()) << to_utf8(wxtest::messages().front().text);
 }
 
 } // namespace

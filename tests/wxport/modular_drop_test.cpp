@@ -208,8 +208,8 @@ void pick(gui::combo_t* combo, int index)
 TEST_F(wx_modular_drop, the_pages_of_panels_and_modules_open_from_the_devices_view)
 {
     ASSERT_TRUE(open("modular_tarn.quor-tarn", 1020));
-    // Its panels have no addresses yet (all 0): opening it reports them as duplicated.
-    EXPECT_EQ(wxtest::take_duplicated_address_boxes(), 1u);
+    // Its panels have addresses of their own: opening it reports no duplicate.
+    EXPECT_EQ(wxtest::take_duplicated_address_boxes(), 0u);
     ASSERT_TRUE(select("plate-pavroa"));
     EXPECT_NE(dynamic_cast<plant::property_node_t<plant::node_modular_tarn_t>*>(view_->page()), nullptr);
     shot("pavro_page_view");

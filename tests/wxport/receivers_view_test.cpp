@@ -48,8 +48,8 @@ protected:
         std::filesystem::create_directories(wxtest::output_folder() + "/receivers");
         wxtest::plant_view_test::SetUp();
         open("receivers.quor-tarn");
-        // Its users have no addresses yet (all 0): opening it reports them as duplicated.
-        EXPECT_EQ(wxtest::take_duplicated_address_boxes(), 1u);
+        // Its users have addresses of their own: opening it reports no duplicate.
+        EXPECT_EQ(wxtest::take_duplicated_address_boxes(), 0u);
     }
 };
 

@@ -43,9 +43,9 @@ struct message_t {
 };
 std::vector<message_t> messages();
 void clear_messages();
-// Reference plants made without address allocation hold users or panels that share address
-// 0, which opening them reports in the duplicated-address box. Gives the number of such
-// boxes recorded, and clears the record when they are all it holds.
+// Plants a test builds without address allocation hold users or panels that share address 0,
+// which opening them reports in the duplicated-address box. Gives the number of such boxes
+// recorded, and clears the record when they are all it holds.
 inline std::size_t take_duplicated_address_boxes()
 {
     const std::vector<message_t> shown = messages();

@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/wizard_proposals.hpp"
 
 namespace gui {
 
@@ -14,6 +15,8 @@ doc::node_init_t& block_page_record(const wchar_t* key)
 {
     // One record per block type, seeded on first use.
     static std::map<std::wstring, doc::node_init_t> records;
+    static const bool kept = doc::keep_per_plant(records);
+    (void)kept;
     auto [it, inserted] = records.try_emplace(key);
     if (inserted)
         it->second.name = device_type_display_name(key);

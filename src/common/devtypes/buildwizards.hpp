@@ -27,6 +27,7 @@
 #include "core/device_type.hpp"
 #include "gui/container.hpp"
 #include "core/view.hpp"
+#include "core/wizard_proposals.hpp"
 #include "gui/dialog.hpp"
 
 namespace plant {
@@ -47,13 +48,15 @@ std::wstring increment_description(const std::wstring& text);
 // The record's name becomes increment_description of it; its identifier is emptied.
 void increment_description(doc::node_init_t& init);
 
-// The creation record of one wizard page type (Page), for the whole process: made from
-// `first` on the first call, later calls ignore their argument. It carries the last
-// description from one run to the next, across documents.
+// The creation record of one wizard page type (Page): made from `first` on the first call,
+// later calls ignore their argument. It carries the last description from one run to the
+// next, and goes back to `first` when a plant is made or opened.
 template <class Page>
 doc::node_init_t& persistent_creation_record(doc::node_init_t first)
 {
     static doc::node_init_t record = std::move(first);
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 

@@ -10,6 +10,7 @@
 #include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/dragndrop.hpp"
 
 namespace doc {
@@ -157,6 +158,8 @@ dialog_user_kestro_wizard_t::~dialog_user_kestro_wizard_t() = default;
 node_init_t& dialog_user_kestro_wizard_t::kestro_record()
 {
     static node_init_t record{L"Kestro Unit", L"", 0, L"", L"", L""};
+    static const bool kept = keep_per_plant(record);
+    (void)kept;
     return record;
 }
 

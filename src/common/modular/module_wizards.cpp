@@ -5,6 +5,7 @@
 #include "core/address_ranges.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
+#include "core/wizard_proposals.hpp"
 
 namespace doc {
 
@@ -54,6 +55,8 @@ dialog_keyboard_mod_ch0_wizard_t::dialog_keyboard_mod_ch0_wizard_t()
 doc::node_init_t& dialog_keyboard_mod_ch0_wizard_t::creation_record()
 {
     static doc::node_init_t record = make_key_module_record(L"Module keys", 9);
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 
@@ -65,6 +68,8 @@ dialog_keyboard_mod_ch_wizard_t::dialog_keyboard_mod_ch_wizard_t()
 doc::node_init_t& dialog_keyboard_mod_ch_wizard_t::creation_record()
 {
     static doc::node_init_t record = make_key_module_record(L"Calls module", 10);
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
 #include "core/plant.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "receivers/receiver_nodes.hpp"
@@ -199,12 +200,16 @@ dialog_receiver_description_t::dialog_receiver_description_t(doc::device_type_in
 doc::node_init_t& dialog_receiver_description_t::proposal()
 {
     static doc::node_init_t record;
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 
 std::wstring& dialog_receiver_description_t::last_key()
 {
     static std::wstring key;
+    static const bool kept = doc::keep_per_plant(key);
+    (void)kept;
     return key;
 }
 

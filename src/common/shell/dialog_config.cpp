@@ -196,8 +196,11 @@ void dialog_config_t::build(widget_factory_t& factory) {
 void dialog_config_t::show_values() {
     const cfg::config_data_t data = *cfg::get_config();
 
+    // No language configured: the program shows its own texts, so its own language is the
+    // one shown chosen.
     fill_named_combo(
-        *language_.widget, languages_, [](const auto& entry) { return entry.first; }, data.language);
+        *language_.widget, languages_, [](const auto& entry) { return entry.first; },
+        data.language.empty() ? std::wstring(own_language) : data.language);
 
     std::vector<std::pair<std::wstring, std::wstring>> ports;
     for (const auto& port : ports_)
@@ -247,7 +250,9 @@ bool dialog_config_t::accept() {
 
     {
         auto config = cfg::get_config();
-        if (const int index = selected_in(language_.widget, languages_.size()); index >= 0)
+        // The program's own language where none was configured stays "none configured".
+        if (const int index = selected_in(language_.widget, languages_.size());
+            index >= 0 && !(config->language.empty() && languages_[static_cast<std::size_t>(index)].first == own_language))
             config->language = languages_[static_cast<std::size_t>(index)].first;
         if (const int index = selected_in(port_.widget, ports_.size()); index >= 0)
             config->port = ports_[static_cast<std::size_t>(index)].name;

@@ -12,6 +12,7 @@
 #include "core/document_file.hpp"
 #include "core/plant_types.hpp"
 #include "core/view.hpp"
+#include "core/wizard_proposals.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
@@ -92,6 +93,30 @@ void window_t::replace_document(document_ptr_t document)
     document.reset();
     if (notebook_)
         notebook_->remove_page(-1);
+    // The start page went with the pages.
+    start_hint_.reset();
+    start_panel_.reset();
+    start_page_.reset();
+}
+
+void window_t::show_start_page()
+{
+    if (!notebook_ || document_ || start_page_)
+        return;
+    start_page_.reset(notebook_->make_splitter(false, 1.0));
+    if (!start_page_)
+        return;
+    start_panel_.reset(start_page_->make_panel());
+    widget_factory_t* holder = start_panel_ ? start_panel_.get() : start_page_.get();
+    start_hint_.reset(holder->make_label(
+        translate(L"No plant is open: File > New makes a new plant, File > Open opens a plant file.")));
+    if (start_hint_) {
+        // One line, a margin from the page's corner.
+        const geo::point_t<int> size = start_hint_->get_best_size(4000);
+        if (size.x > 0 && size.y > 0)
+            start_hint_->set_rect(geo::rect_t<int>(12, 12, size.x, size.y));
+    }
+    notebook_->add_page(start_page_.get(), translate(L"Start"), std::wstring(), nullptr);
 }
 
 void window_t::set_document(document_ptr_t document)
@@ -152,11 +177,16 @@ void window_t::new_document(std::size_t type_index, bool reload)
         tell_loaded_plant_notice(*made);
     if (made && !reload)
         made->set_new_document(true);
+    // The wizards' proposals ("Block Tarn", "Unit") start again with the plant.
+    if (made)
+        doc::restart_wizard_proposals();
     // A new plant replaces the open one, and what the status bar said of its file goes.
     replace_document(made);
     post_status_message(std::wstring(), 1);
-    if (!document_)
+    if (!document_) {
+        show_start_page();
         return;
+    }
     create_document_views();
     if (reload)
         document_->reload_from_devices();
@@ -189,6 +219,7 @@ bool window_t::open_file(const std::wstring& path)
         return false;  // the reader has told the user why
     tell_loaded_plant_notice(*opened);
     set_document(document_ptr_t(opened.release()));
+    doc::restart_wizard_proposals();
     cfg::add_recent_entry(cfg::recent_files_e, path);
     update_recent_menu();
     const std::wstring text = file_status_text(path, false);

@@ -253,6 +253,8 @@ void window_t::build()
     notebook_.reset(frame_->make_notebook(std::function<void(int)>()));
     if (document_)
         create_document_views();
+    else
+        show_start_page();
     // 5. Close handler.
     frame_->set_close_handler([this] { return query_close(); });
     // 6. Status bar: 120, (configured width - 220), the rest.

@@ -201,6 +201,8 @@ private:
     void build_tool_bar();
     void replace_document(document_ptr_t document);
     void create_document_views();
+    // With no plant open, the views notebook shows one page with a line on how to begin.
+    void show_start_page();
 
     std::unique_ptr<widget_factory_t> frame_;
     gui_invoker_t invoker_;
@@ -210,6 +212,10 @@ private:
     menu_item_t* edit_menu_ = nullptr;
     menu_item_t* recent_menu_ = nullptr;
     std::unique_ptr<widget_factory_t> notebook_;
+    // The start page (its window belongs to the notebook) and its line.
+    std::unique_ptr<widget_factory_t> start_page_;
+    std::unique_ptr<widget_factory_t> start_panel_;
+    std::unique_ptr<label_t> start_hint_;
     std::unique_ptr<tool_bar_t> tool_bar_;
     std::unique_ptr<status_bar_t> status_bar_;
     std::unique_ptr<menu_bar_t> menu_bar_;

@@ -4,6 +4,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/dragndrop.hpp"
 
 namespace gui {
@@ -137,12 +138,16 @@ doc::node_init_t& block_tarn_node_init()
         first.name = translate(L"Block Tarn");
         return first;
     }();
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 
 int& remembered_tarn_block_count()
 {
     static int count = 1;
+    static const bool kept = doc::keep_per_plant(count);
+    (void)kept;
     return count;
 }
 

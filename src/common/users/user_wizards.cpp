@@ -12,6 +12,7 @@
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/unique_check.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -142,6 +143,8 @@ doc::node_init_t& user_node_init(const std::wstring& first_name)
         first.name = first_name;
         return first;
     }();
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 
@@ -152,12 +155,16 @@ doc::node_init_t& users_node_init(const std::wstring& first_name)
         first.name = first_name;
         return first;
     }();
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 
 doc::node_init_t& gsm_users_node_init()
 {
     static doc::node_init_t record;
+    static const bool kept = doc::keep_per_plant(record);
+    (void)kept;
     return record;
 }
 

@@ -1,15 +1,19 @@
 #include "views/device_commands.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "addressing/allocation.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/document_upgrade.hpp"
+#include "core/graph_queries.hpp"
 #include "core/tree_walker.hpp"
 #include "core/view.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -232,12 +236,79 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
     call(context.reset_highlighting);
 }
 
+std::wstring drop_refusal_text(const document_t& document, dragndrop_handler_t& handler, vertex_handle_t target)
+{
+    const plant::plant_t& plant = document.plant_;
+    if (!target || !plant.contains(target) || handler.accepts(target) != 0)
+        return std::wstring();
+    const device_type_info_t* type = handler.get_device_type();
+    const std::wstring name = type ? type->get_display_name() : translate(L"This device");
+    const std::wstring place = plant::get_node_name(plant, target);
+    if (auto* add = dynamic_cast<dragndrop_handler_add_t*>(&handler)) {
+        if (!is_type_offered(document, type))
+            return format_t(translate(L"%1 cannot be placed in a %2.")) % name % document.get_system_title();
+        // The target has places of the kind the device takes, but none is free.
+        bool has_place = false;
+        bool free_place = false;
+        for (auto [it, end] = plant.incident_edges(target); it != end; ++it) {
+            if (plant.edge_color(*it) != plant::own_pad_color_e)
+                continue;
+            const vertex_handle_t pad = plant.far_end(*it);
+            const plant::vertex_data_t& data = plant.data(pad);
+            if (!add->categories().test(static_cast<unsigned>(data.category())))
+                continue;
+            has_place = true;
+            // The pad's own edge to its owner counts among its edges.
+            if (plant.get_degree(pad) < data.degree() + 1)
+                free_place = true;
+        }
+        if (has_place && !free_place)
+            return format_t(translate(L"%1 cannot be placed under %2: its places for a %3 are all taken.")) % name %
+                   place % name;
+    }
+    // The kinds of device of this plant that would take it.
+    std::vector<std::wstring> kinds;
+    plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
+        if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)) ||
+            handler.accepts(vertex) == 0)
+            return;
+        const device_type_info_t* owner = plant.data(vertex).get_device_type_info();
+        const std::wstring kind = owner ? owner->get_display_name() : plant::get_node_name(plant, vertex);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    });
+    std::wstring text = format_t(translate(L"%1 cannot be placed under %2.")) % name % place;
+    if (kinds.empty())
+        return text + L" " + translate(L"No device of this plant takes it.");
+    std::wstring list;
+    for (std::size_t i = 0; i < kinds.size() && i < 3; ++i)
+        list += (i == 0 ? L"" : L", ") + kinds[i];
+    return text + L" " + static_cast<std::wstring>(format_t(translate(L"Place it under: %1.")) % list);
+}
+
+void explain_refused_drop(const devices_view_context_t& context, dragndrop_handler_t& handler, vertex_handle_t target)
+{
+    if (!context.document)
+        return;
+    const std::wstring text = drop_refusal_text(*context.document, handler, target);
+    if (text.empty())
+        return;
+    if (context.status)
+        context.status(text);
+    else
+        status_msg_t(1) << text;
+}
+
 bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t* handler, vertex_handle_t target)
 {
     call(context.reset_highlighting);
     if (!handler || !target)
         return false;
     document_t& document = *context.document;
+    if (document.plant_.contains(target) && handler->accepts(target) == 0) {
+        explain_refused_drop(context, *handler, target);
+        return false;
+    }
     return run_action(document, [&] {
         call(context.apply_property_page);
         trace("Item destination " + describe_vertex(document.plant_, target));

@@ -61,11 +61,19 @@ void delete_item(const devices_view_context_t& context, vertex_handle_t vertex);
 // document_t::delete_node(vertex, force).
 void delete_subtree(document_t& document, const plant::tree_walker_t& walker, vertex_handle_t vertex, bool force);
 
+// Why the handler refuses the target, for the status bar: the type is not used in this
+// plant, the target's places for it are all taken, or the target takes no such device (with
+// the kinds of device in the plant that would take it). Empty when the handler accepts.
+std::wstring drop_refusal_text(const document_t& document, dragndrop_handler_t& handler, vertex_handle_t target);
+// Puts drop_refusal_text in the status bar (context.status when set); nothing when accepted.
+void explain_refused_drop(const devices_view_context_t& context, dragndrop_handler_t& handler, vertex_handle_t target);
+
 // The drop of a device type on the item of `target`: the open property page is applied,
 // the document's list of added vertices is cleared, the handler builds the new node under
 // the target, addresses are allocated from the
 // target, the whole is committed as one undo step and the target expanded. Without a
-// handler only the highlighting is reset. Returns whether the drop was committed.
+// handler only the highlighting is reset; a target the handler refuses changes nothing and
+// the status bar says why. Returns whether the drop was committed.
 bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t* handler, vertex_handle_t target);
 
 } // namespace doc

@@ -17,6 +17,7 @@
 #include "programming/background_update.hpp"
 #include "shell/config.hpp"
 #include "shell/options.hpp"
+#include "views/device_commands.hpp"
 
 namespace doc {
 
@@ -404,7 +405,20 @@ bool view_tree_t::can_drop(gui::tree_item_t* item)
     const vertex_handle_t vertex = gui::find_item_value(item);
     if (!vertex || !document_.plant_.contains(vertex))
         return false;
-    return drag_handler_->accepts(vertex) != 0;
+    if (drag_handler_->accepts(vertex) != 0) {
+        refused_handler_ = nullptr;
+        refused_vertex_ = nullptr;
+        return true;
+    }
+    // The status bar says why, once per item the drag passes over.
+    if (drag_handler_ != refused_handler_ || vertex != refused_vertex_) {
+        refused_handler_ = drag_handler_;
+        refused_vertex_ = vertex;
+        devices_view_context_t context;
+        context.document = &document_;
+        explain_refused_drop(context, *drag_handler_, vertex);
+    }
+    return false;
 }
 
 void view_tree_t::redecorate_vertex(std::uint32_t vertex_id)

@@ -185,6 +185,9 @@ private:
     std::unique_ptr<gui::timer_t> timer_;
     gui::tree_item_t* drag_item_ = nullptr;
     dragndrop_handler_t* drag_handler_ = nullptr;
+    // The last target refused while dragging, and by which handler (its reason is shown once).
+    dragndrop_handler_t* refused_handler_ = nullptr;
+    vertex_handle_t refused_vertex_ = nullptr;
     std::vector<menu_entry_t> menu_entries_;
     // Cleared when the view goes; the notebook page's callback checks it.
     std::shared_ptr<bool> alive_;

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "addressing/allocation.hpp"
 #include "base/text.hpp"
 #include "common/core/file_test_util.hpp"
 #include "core/document_file.hpp"
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
+#include "core/tree_walker.hpp"
 #include "gui/headless_factory.hpp"
 #include "modular_fixture.hpp"
 #include "support/record_round_trip.hpp"
@@ -60,6 +62,13 @@ std::unique_ptr<doc::document_t> tarn_plant()
     install_all();
     std::unique_ptr<doc::document_t> document(doc::document_tarn_t::create(false));
     const vertex_handle_t root = host_pad(*document, plant::tarnplate_e);
+    // The root holds the panels as a Tarn block would (a block takes three): it gets the
+    // address pads of a Tarn block too, so that each panel receives an address of its own.
+    for (const auto [bits_per_block, bits_per_level] : {std::pair{0u, 3u}, std::pair{3u, 5u}}) {
+        const vertex_handle_t pad =
+            document->plant_.add_vertex(boost::make_shared<plant::pad_address_t>(bits_per_block, bits_per_level, 0));
+        document->plant_.add_edge(root, pad, 0, plant::own_pad_color_e);
+    }
     for (const wchar_t* key : {L"plate-modra-a", L"plate-modra-av", L"plate-modra-lite", L"plate-pavroa", L"plate-pavrov",
                                L"plate-pavrov-plus"}) {
         const vertex_handle_t panel = create(*document, key, key);
@@ -68,6 +77,9 @@ std::unique_ptr<doc::document_t> tarn_plant()
         if (k.find(L"pavro") == std::wstring::npos)
             add_modules(*document, panel, k != L"plate-modra-lite");
     }
+    // The bus addresses, as the drops of the devices view give them.
+    plant::addresses::allocate_addresses(*document, plant::tree_walk_categories_t(plant::tree_categories()), root);
+    document->end_transaction(*document, true, false);
     document->file_ = L"/plants/modular_tarn.quor-tarn";
     return document;
 }

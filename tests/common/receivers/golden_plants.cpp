@@ -1,10 +1,12 @@
 // The golden plants and plant helpers of the receivers layer (see receivers_fixture.hpp).
 #include "common/receivers/receivers_fixture.hpp"
 
+#include "addressing/allocation.hpp"
 #include "blocks/block_nodes.hpp"
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
 #include "core/graph_queries.hpp"
+#include "core/tree_walker.hpp"
 #include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -116,6 +118,8 @@ std::unique_ptr<doc::document_t> golden_plant(bool plim, const std::wstring& pat
     auto& oqf = node_at<plant::node_oqf_wze_t>(d, add_under(d, L"oqf-wze", flat1, L"Entrance"));
     oqf.door_open_time_ = 7;
     oqf.intercom_enabled_ = true;
+    // Every device gets its bus address, as the drops of the devices view give them.
+    plant::addresses::allocate_addresses(d, plant::tree_walk_categories_t(plant::tree_categories()), p.root);
     d.end_transaction(d, true, false);
     return std::move(p.document);
 }

@@ -294,3 +294,19 @@ TEST_F(dialog_config_test, a_port_path_may_be_typed_and_the_configured_one_is_al
 }
 
 } // namespace
+
+// With no language configured (the default: the program's own texts) the Language list shows
+// that language chosen, and OK leaves the setting as it was.
+TEST_F(dialog_config_test, without_a_configured_language_the_programs_own_is_shown_chosen) {
+    std::filesystem::remove_all(locale_);
+    prepare_config([](cfg::config_data_t& c) { c.language.clear(); });
+    EXPECT_EQ(run([](window_t& w) {
+                  auto& language = w.combo_after(L"Language");
+                  EXPECT_EQ(language.entry_texts(), std::vector<std::wstring>{L"English"});
+                  EXPECT_EQ(language.get_selected_index(), 0);
+                  EXPECT_EQ(language.get_text(), L"English");
+                  w.button(L"Ok").click();
+              }),
+              1);
+    EXPECT_EQ(config().language, L"") << "nothing configured stays so";
+}

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <boost/make_shared.hpp>
 
@@ -15,6 +16,7 @@
 #include "core/nodes.hpp"
 #include "core/plant_types.hpp"
 #include "core/progress_hook.hpp"
+#include "core/wizard_proposals.hpp"
 #include "main_window_fixture.hpp"
 
 namespace {
@@ -406,4 +408,38 @@ TEST_F(document_commands, the_documents_status_texts_go_to_the_first_status_fiel
     doc::view_services().status_message(L" ");
     env_->pump();
     EXPECT_EQ(frame_->status_bar->texts[0], L" ");
+}
+
+// What the creation wizards keep from one run to the next starts again with every plant the
+// window makes or opens; a failed open and a cancelled reading keep it.
+TEST_F(document_commands, a_new_or_opened_plant_restarts_the_wizards_proposals)
+{
+    static std::wstring proposal = L"Block Tarn";
+    static int count = 1;
+    static const bool kept = doc::keep_per_plant(proposal) && doc::keep_per_plant(count);
+    ASSERT_TRUE(kept);
+    start();
+    const std::wstring path = temp_path("proposals.quor-zefra");
+    write_plant(path);
+    const std::wstring damaged = temp_path("damaged.quor-zefra");
+    std::ofstream(to_utf8(damaged)) << "<not a plant";
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool restarts;
+    } rows[] = {
+        {"File > New", [&] { window_->new_document(0, false); }, true},
+        {"File > Open", [&] { ASSERT_TRUE(window_->open_file(path)); }, true},
+        {"a file that does not open", [&] { EXPECT_FALSE(window_->open_file(damaged)); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        proposal = L"Block Tarn 4";
+        count = 7;
+        row.act();
+        EXPECT_EQ(proposal, row.restarts ? L"Block Tarn" : L"Block Tarn 4");
+        EXPECT_EQ(count, row.restarts ? 1 : 7);
+        env_->clear_messages();
+    }
 }

@@ -499,3 +499,38 @@ TEST_F(main_window_fixture, an_unattended_run_whose_subsystem_is_missing_says_wh
 }
 
 } // namespace
+
+namespace {
+
+// The texts of the labels in a headless window and the windows inside it.
+void label_texts(const gui::headless::window_t& window, std::vector<std::wstring>& out)
+{
+    for (std::size_t i = 0; i < window.widgets_of(gui::headless::widget_kind_e::label_e).size(); ++i)
+        out.push_back(window.label_at(i).text());
+    for (const gui::headless::window_t* child : window.children())
+        label_texts(*child, out);
+}
+
+} // namespace
+
+// With no plant open the views notebook is not an empty area: one page says how to begin.
+// A plant's views replace it.
+TEST_F(main_window_fixture, with_no_plant_open_the_window_says_how_to_begin)
+{
+    start();
+    auto* notebook = dynamic_cast<gui::headless::window_t*>(window_->views_notebook());
+    ASSERT_NE(notebook, nullptr);
+    auto start_page_lines = [&] {
+        std::vector<std::wstring> lines;
+        if (notebook->pages().size() == 1 && notebook->pages()[0].title == L"Start" && notebook->pages()[0].window)
+            label_texts(*notebook->pages()[0].window, lines);
+        return lines;
+    };
+    EXPECT_EQ(start_page_lines(), std::vector<std::wstring>{
+                                      L"No plant is open: File > New makes a new plant, File > Open opens a plant file."});
+    window_->new_document(0, false);
+    ASSERT_TRUE(window_->get_document());
+    EXPECT_TRUE(start_page_lines().empty());
+    for (const auto& page : notebook->pages())
+        EXPECT_NE(page.title, L"Start");
+}

@@ -20,6 +20,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "core/plant_archive.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
@@ -349,4 +350,34 @@ TEST_F(block_wizard_fixture, without_plim_blocks_the_tarn_page_makes_one_block_w
     ASSERT_EQ(document.get_undo_list().size(), 1u);
     document.undo(document);
     EXPECT_EQ(saved(), before);
+}
+
+// The proposals a run leaves for the next one (block description, number of blocks, group
+// and unit descriptions) go back to their first state when a plant is made or opened.
+TEST_F(block_wizard_fixture, a_new_plant_restarts_the_block_group_and_unit_proposals)
+{
+    // The first state of each record, as the main window's restart brings it back.
+    doc::restart_wizard_proposals();
+    const doc::node_init_t tarn = gui::block_tarn_node_init();
+    const doc::node_init_t group = gui::users_node_init(L"");
+    const doc::node_init_t unit = gui::user_node_init(L"");
+    EXPECT_EQ(tarn.name, L"Block Tarn");
+    {
+        gui::dialog_block_tarn_wizard_t page;
+        drop(doc::typeinfo::block_tarn, page, [&](window_t& w) {
+            w.combo_after(L"Number of blocks").pick(L"2");
+            w.button(L"Ok").click();
+        });
+    }
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_NE(gui::block_tarn_node_init().name, tarn.name);
+    EXPECT_NE(gui::users_node_init(L"").name, group.name);
+    EXPECT_NE(gui::user_node_init(L"").name, unit.name);
+    EXPECT_EQ(gui::remembered_tarn_block_count(), 2);
+
+    doc::restart_wizard_proposals();
+    EXPECT_EQ(gui::block_tarn_node_init().name, tarn.name);
+    EXPECT_EQ(gui::users_node_init(L"").name, group.name);
+    EXPECT_EQ(gui::user_node_init(L"").name, unit.name);
+    EXPECT_EQ(gui::remembered_tarn_block_count(), 1);
 }

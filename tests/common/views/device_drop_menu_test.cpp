@@ -320,3 +320,50 @@ TEST_F(graph_dump_test, the_hierarchy_empties_its_visited_list_at_depth_2_and_ke
 }
 
 } // namespace
+
+// A target the handler refuses changes nothing, and the status bar says why: the type is not
+// used in this plant, the target's places for it are taken, or the target takes no such
+// device (naming the kinds of device of the plant that would).
+TEST_F(drop_test, a_refused_drop_says_why_in_the_status_bar)
+{
+    // A node whose one place for devices is taken.
+    vertex_handle_t full = plant.block(plant.build.root, L"Full");
+    plant.device(full, L"Only");
+    {
+        plant::plant_t& p = plant.plant();
+        for (auto [it, end] = p.incident_edges(full); it != end; ++it)
+            if (p.edge_color(*it) == plant::own_pad_color_e && p.data(p.far_end(*it)).category() == plant::ipplant_e)
+                dynamic_cast<plant::pad_t&>(p.data(p.far_end(*it))).degree_ = 1;
+    }
+    struct row_t {
+        const char* what;
+        doc::device_type_info_t* type;
+        vertex_handle_t target;
+        std::wstring status;
+    };
+    const row_t rows[] = {
+        {"type not offered", device_type_t<foreign_key>::instance(), block,
+         L"test-clip-foreign cannot be placed in a " + plant.document.get_system_title() + L"."},
+        {"places taken", device_type_t<device_key>::instance(), full,
+         L"device cannot be placed under Full: its places for a device are all taken."},
+        // (The test types are named by their keys.)
+        {"no place of its kind", device_type_t<device_key>::instance(), first,
+         L"device cannot be placed under First. Place it under: devroot, block."},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t steps = plant.document.get_undo_list().size();
+        view.statuses.clear();
+        messages.texts.clear();
+        auto h = handler(row.type);
+        EXPECT_FALSE(doc::drop_device_type(view.context, &h, row.target));
+        EXPECT_EQ(plant.document.get_undo_list().size(), steps);
+        EXPECT_FALSE(plant.document.has_open_transaction());
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{row.status}));
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(doc::drop_refusal_text(plant.document, h, row.target), row.status);
+    }
+    // An accepted target has no reason.
+    auto h = handler(device_type_t<device_key>::instance());
+    EXPECT_EQ(doc::drop_refusal_text(plant.document, h, block), L"");
+}

@@ -2,6 +2,7 @@
 // variants, the bold marks of the types that fit the selection and the "Add" submenu.
 #include <gtest/gtest.h>
 
+#include "common/base/trace_capture.hpp"
 #include "core/device_type.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "views/devices_view.hpp"
@@ -227,6 +228,26 @@ TEST_F(palette_test, a_drag_from_the_palette_sets_the_drag_source_and_its_end_cl
     EXPECT_EQ(view->drag_handler(), nullptr);
     view->poll_drag_state();
     EXPECT_TRUE(bold_entries().empty());
+}
+
+// Dragged over an item that refuses it, the view says why in the status bar (and its trace),
+// once per item however often the toolkit asks.
+TEST_F(palette_test, a_drag_over_a_refusing_item_says_why_once)
+{
+    open(level_table);
+    gui::tree_item_t* gamma = palette().find(L"Gamma");
+    ASSERT_TRUE(palette().begin_drag(gamma));
+    test::trace_capture_t trace;
+    const std::string reason = "Gamma cannot be placed under root. Place it under: area.";
+    for (int motion = 0; motion < 3; ++motion)
+        EXPECT_FALSE(view->can_drop(view->wrapper().find_item(root)));
+    EXPECT_TRUE(view->can_drop(view->wrapper().find_item(block)));
+    EXPECT_FALSE(view->can_drop(view->wrapper().find_item(root)));
+    std::size_t said = 0;
+    for (const std::string& line : trace.lines())
+        said += line.find(reason) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 2u) << "once on entering the item, once more after leaving it for another";
+    palette().end_drag(nullptr);
 }
 
 } // namespace
