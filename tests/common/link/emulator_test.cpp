@@ -1395,6 +1395,14 @@ TEST(emulator_process, HelpListsEveryCommandTheParsersTakeOneLineEach)
     }
     for (const auto& option : emu::option_table())
         EXPECT_NE(help.find("  " + std::string(option.name)), std::string::npos) << option.name;
+    // The README's tables name them all as well.
+    std::ifstream readme_file(std::string(LZ_SOURCE_DIR) + "/tools/device_emulator/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(readme_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    for (const auto& command : emu::command_table())
+        EXPECT_NE(readme.find("| `" + std::string(command.name) + "`"), std::string::npos) << command.name;
+    for (const auto& option : emu::option_table())
+        EXPECT_NE(readme.find("| `" + std::string(option.name) + "`"), std::string::npos) << option.name;
     // A name without its help line is taken by no parser.
     EXPECT_EQ(process->command("no-such-command 1"), "error: unknown command \"no-such-command\"");
     EXPECT_EQ(emu::find_device_command("no-such-command"), nullptr);
