@@ -1,4 +1,5 @@
 #include "customisation_commands.hpp"
+#include "command_help.hpp"
 
 #include "firmware_commands.hpp"
 
@@ -34,7 +35,7 @@ std::string hex32(std::uint32_t value)
 std::optional<std::string> customisation_commands_t::command(std::string_view line)
 {
     const std::vector<std::string> words = split_command_words(line);
-    if (words.empty())
+    if (words.empty() || !find_device_command(words[0]))
         return std::nullopt;
     std::string error;
     const std::string& name = words[0];

@@ -1,37 +1,37 @@
 // device_emulator: a bus device behind a pseudo-terminal, or a gateway on TCP 127.0.0.1, for
 // tests and for trying the program without devices.
 //
-//   device_emulator --pty [--<command> [value]]...
-//   device_emulator --tcp <port> [--tcp-address <a.b.c.d>] [--<command> [value]]...
-//   device_emulator --isp stm32|lpc
-//   device_emulator --corvane
+//   device_emulator --pty [--commands <file>]... [--<command> [value]]...
+//   device_emulator --tcp <port> [--tcp-address <a.b.c.d>] [--commands <file>]... [--<command> [value]]...
+//   device_emulator --isp stm32|lpc [--commands <file>]
+//   device_emulator --corvane [--commands <file>]
 //
-// --isp serves a chip maker's boot loader on a pseudo-terminal (isp_bootloader.hpp) for
-// in-system programming; its one command, "stats", answers "ok flash <bytes> went <0|1>".
-// --corvane serves a Corvane panel's programming port (corvane_panel.hpp) on a pseudo-terminal;
-// "stats" answers "ok commands <count> bytes <count>", "refuse <n>" refuses the next n blocks.
+// Every command and option, with its arguments, is in command_help.cpp (`--help` prints them)
+// and in README.md beside this file. --isp serves a chip maker's boot loader on a
+// pseudo-terminal (isp_bootloader.hpp), --corvane a Corvane panel's programming port
+// (corvane_panel.hpp).
 //
-// The firmware target of the firmware update comes with "firmware-target", "firmware-fault"
-// and "firmware-stats" (firmware_commands.hpp), on the command line or on standard input.
-// The panel customisation's modules and video panel likewise with "graphics-module",
-// "graphics-fault", "graphics-stats", "graphics-file" and "video-sensor", its pool panels
-// with "pool-device", "pool-memory", "pool-stats" and "pool-item" (customisation_commands.hpp).
-//
-// The first line written to standard output is the pseudo-terminal's slave path, or the TCP
-// port listened on (useful with port 0). Every line read from standard input afterwards is a
-// command (emulator_core.hpp lists them); each is answered with one line, "ok" or
-// "error: <text>". The program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
+// The commands that change settings are also taken as options ("--delay 200"); they hold
+// before the link opens. The lines of each --commands file run, in order, once the link is
+// open and before the first line is written; an error there ends the program with the file
+// and line named. The first line written to standard output is the pseudo-terminal's slave
+// path, or the TCP port listened on (useful with port 0). Every line read from standard input
+// afterwards is a command; each is answered with one line, "ok" or "error: <text>". The
+// program ends cleanly at the end of its input, on SIGTERM or on SIGINT.
+#include "command_help.hpp"
 #include "customisation_commands.hpp"
 #include "emulator_core.hpp"
 #include "firmware_commands.hpp"
 #include "corvane_panel.hpp"
 #include "isp_bootloader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <poll.h>
@@ -42,24 +42,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: device_emulator (--pty | --tcp <port> [--tcp-address <a.b.c.d>]) [--<command> [value]]...\n"
-                              "       device_emulator --isp stm32|lpc\n"
-                              "       device_emulator --corvane\n"
-                              "commands: id, welcome, announce, service-pin, silent, garbage, bad-checksum, delay, cut, seed,\n"
-                              "record, normal, baud, stats, gateway, silent-after, record-values, tarn-device, tarn-silent-after,\n"
-                              "tarn-status, tarn-refuse, tarn-password-fail, tarn-block, tarn-block-mask,\n"
-                              "tarn-block-plate, tarn-block-reply, tarn-block-repeat, tarn-receiver,\n"
-                              "tarn-receiver-fault, user, users, users-per-part,\n"
-                              "users-silent-after, plim-door-time, plim-record, plim-records, device-silent,\n"
-                              "factory-default, send, rule, rules, detect-devices, clear-password, bus-node,\n"
-                              "bus-nodes, tl08, plim-tunnel, plim-panel, plim-refuse, plim-packet-limit, plim-identifier,\n"
-                              "plim-password, plim-block, io-module, io-module-event, ossel, ossel-address, ossel-reply,\n"
-                              "ossel-reject, ossel-reject-setting,\n"
-                              "module-version, module-version-fault, module-version-release (see emulator_core.hpp),\n"
-                              "firmware-target, firmware-fault, firmware-stats (see firmware_commands.hpp),\n"
-                              "graphics-module, graphics-fault, graphics-stats, graphics-file, video-sensor,\n"
-                              "pool-device, pool-memory, pool-stats, pool-item\n"
-                              "(see customisation_commands.hpp)\n";
+constexpr const char* see_help = "(device_emulator --help lists the options and commands)";
 
 int fail(const std::string& text)
 {
@@ -118,6 +101,26 @@ void run_commands(const std::function<std::string(const std::string&)>& command,
     }
 }
 
+// Runs the command lines of `path` (blank lines and lines beginning with '#' skipped); the
+// first error is returned with the file and line named, empty when every line was taken.
+std::string run_file(const std::string& path, const std::function<std::string(const std::string&)>& command)
+{
+    std::ifstream file(path);
+    if (!file)
+        return "cannot read the command file " + path + ": " + std::strerror(errno);
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const std::string reply = command(line);
+        if (reply.rfind("ok", 0) != 0)
+            return path + ":" + std::to_string(number) + ": \"" + line + "\": "
+                   + (reply.rfind("error: ", 0) == 0 ? reply.substr(7) : reply);
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,8 +142,9 @@ int main(int argc, char** argv)
     const int signal_fd = ending[0];
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(usage, args.empty() ? stderr : stdout);
+    if (args.empty() || std::find(args.begin(), args.end(), "--help") != args.end() || args[0] == "-h") {
+        const std::string help = emu::help_text();
+        std::fputs(help.c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
     bool pty = false;
@@ -149,10 +153,11 @@ int main(int argc, char** argv)
     bool corvane = false;
     std::string tcp_address = "127.0.0.1";
     emu::settings_t settings;
-    std::vector<std::string> firmware_lines; // applied once the emulator is there
+    std::vector<std::string> command_files;
+    std::vector<std::string> later_lines; // applied once the emulator is there, before the link opens
     for (std::size_t i = 0; i < args.size();) {
         if (args[i].rfind("--", 0) != 0)
-            return fail("unexpected \"" + args[i] + "\"\n" + usage);
+            return fail("unexpected \"" + args[i] + "\" " + see_help);
         const std::string name = args[i].substr(2);
         std::string line = name;
         for (++i; i < args.size() && args[i].rfind("--", 0) != 0; ++i)
@@ -180,9 +185,14 @@ int main(int argc, char** argv)
             if (line.size() <= 12)
                 return fail("--tcp-address needs a local IPv4 address");
             tcp_address = line.substr(12);
+        } else if (name == "commands") {
+            if (line.size() <= 9 || line.find(' ', 9) != std::string::npos)
+                return fail("--commands needs one file name");
+            command_files.push_back(line.substr(9));
         } else if (name.rfind("firmware-", 0) == 0 || name.rfind("graphics-", 0) == 0 || name == "video-sensor"
-                   || name.rfind("pool-", 0) == 0) {
-            firmware_lines.push_back(line);
+                   || name.rfind("pool-", 0) == 0 || name == "tl08" || name == "plim-tunnel" || name == "plim-block") {
+            // Commands of the emulator's parts rather than of its settings.
+            later_lines.push_back(line);
         } else {
             std::string error;
             const emu::action_e action = emu::apply_command(line, settings, error);
@@ -192,19 +202,24 @@ int main(int argc, char** argv)
             // files are opened with the emulator.
             if (action != emu::action_e::none && action != emu::action_e::record
                 && action != emu::action_e::record_values)
-                return fail("--" + name + " is a command for standard input only");
+                return fail("--" + name + " is a command for standard input or a --commands file only");
         }
     }
     if (!isp.empty()) {
         try {
             emu::isp_bootloader_t chip(isp == "stm32" ? emu::isp_bootloader_t::kind_e::stm32
                                                        : emu::isp_bootloader_t::kind_e::lpc);
-            answer(chip.open_pty());
-            run_commands([&chip](const std::string& line) -> std::string {
+            const auto command = [&chip](const std::string& line) -> std::string {
                 if (line != "stats")
                     return "error: unknown command";
                 return "ok flash " + std::to_string(chip.flash().size()) + " went " + (chip.went() ? "1" : "0");
-            }, signal_fd);
+            };
+            const std::string path = chip.open_pty();
+            for (const std::string& file : command_files)
+                if (const std::string error = run_file(file, command); !error.empty())
+                    return fail(error);
+            answer(path);
+            run_commands(command, signal_fd);
         } catch (const std::exception& e) {
             return fail(e.what());
         }
@@ -214,8 +229,7 @@ int main(int argc, char** argv)
     if (corvane) {
         try {
             emu::corvane_panel_t panel;
-            answer(panel.open_pty());
-            run_commands([&panel](const std::string& line) -> std::string {
+            const auto command = [&panel](const std::string& line) -> std::string {
                 if (line == "stats")
                     return "ok commands " + std::to_string(panel.commands().size()) + " bytes "
                            + std::to_string(panel.memory().size());
@@ -224,7 +238,13 @@ int main(int argc, char** argv)
                     return "ok";
                 }
                 return "error: unknown command";
-            }, signal_fd);
+            };
+            const std::string path = panel.open_pty();
+            for (const std::string& file : command_files)
+                if (const std::string error = run_file(file, command); !error.empty())
+                    return fail(error);
+            answer(path);
+            run_commands(command, signal_fd);
         } catch (const std::exception& e) {
             return fail(e.what());
         }
@@ -232,33 +252,39 @@ int main(int argc, char** argv)
         return 0;
     }
     if (pty == (port >= 0))
-        return fail(std::string("give either --pty or --tcp <port>\n") + usage);
+        return fail(std::string("give either --pty or --tcp <port> ") + see_help);
 
     std::unique_ptr<emu::emulator_t> emulator;
     std::unique_ptr<emu::firmware_commands_t> firmware;
     std::unique_ptr<emu::customisation_commands_t> customisation;
-    try {
-        emulator = std::make_unique<emu::emulator_t>(settings);
-        firmware = std::make_unique<emu::firmware_commands_t>(*emulator);
-        customisation = std::make_unique<emu::customisation_commands_t>(*emulator);
-        for (const std::string& line : firmware_lines) {
-            auto reply = firmware->command(line);
-            if (!reply)
-                reply = customisation->command(line);
-            if (!reply || reply->rfind("ok", 0) != 0)
-                return fail(reply ? reply->substr(7) : "unknown command " + line);
-        }
-        answer(pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port), tcp_address)));
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-    run_commands([&emulator, &firmware, &customisation](const std::string& line) {
+    const auto command = [&emulator, &firmware, &customisation](const std::string& line) {
         if (auto reply = firmware->command(line))
             return *reply;
         if (auto reply = customisation->command(line))
             return *reply;
         return emulator->command(line);
-    }, signal_fd);
+    };
+    try {
+        emulator = std::make_unique<emu::emulator_t>(settings);
+        firmware = std::make_unique<emu::firmware_commands_t>(*emulator);
+        customisation = std::make_unique<emu::customisation_commands_t>(*emulator);
+        for (const std::string& line : later_lines) {
+            const std::string reply = command(line);
+            if (reply.rfind("ok", 0) != 0)
+                return fail(reply.rfind("error: ", 0) == 0 ? reply.substr(7) : reply);
+        }
+        const std::string opened =
+            pty ? emulator->open_pty() : std::to_string(emulator->listen_tcp(static_cast<std::uint16_t>(port), tcp_address));
+        for (const std::string& file : command_files)
+            if (const std::string error = run_file(file, command); !error.empty()) {
+                emulator->stop();
+                return fail(error);
+            }
+        answer(opened);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    run_commands(command, signal_fd);
     emulator->stop();
     ::close(signal_fd);
     return 0;

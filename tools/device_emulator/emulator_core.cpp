@@ -1,4 +1,6 @@
 #include "emulator_core.hpp"
+#include "command_help.hpp"
+#include "command_words.hpp"
 
 #include "link/framing.hpp"
 
@@ -232,6 +234,11 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
     settings_t next = settings;
     action_e action = action_e::none;
     const std::string_view name = words[0];
+    if (!find_device_command(name)) {
+        // Every command has its help line (command_help.cpp); one without it is not taken.
+        error = "unknown command \"" + std::string(name) + "\"";
+        return action_e::none;
+    }
     const std::optional<std::uint32_t> number =
         words.size() == 2 ? parse_number(words[1]) : std::optional<std::uint32_t>{};
     const bool is_off = words.size() == 2 && words[1] == "off";
@@ -600,6 +607,8 @@ std::string emulator_t::command(std::string_view line)
 {
     std::string answer = "ok";
     std::unique_lock lock(mutex_);
+    if (const auto words = command_words(line); !words.empty() && !find_device_command(words[0]))
+        return "error: unknown command \"" + std::string(words[0]) + "\"";
     if (auto tl08 = tl08_.command(line))
         return *tl08;
     if (auto tunnel = plim_tunnel_.command(line))

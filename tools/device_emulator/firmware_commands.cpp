@@ -1,4 +1,5 @@
 #include "firmware_commands.hpp"
+#include "command_help.hpp"
 
 #include "layer3_device.hpp"
 
@@ -90,7 +91,7 @@ firmware_target_t* firmware_commands_t::target() const
 std::optional<std::string> firmware_commands_t::command(std::string_view line)
 {
     const std::vector<std::string> words = split_command_words(line);
-    if (words.empty())
+    if (words.empty() || !find_device_command(words[0]))
         return std::nullopt;
     std::string error;
     if (words[0] == "firmware-target")

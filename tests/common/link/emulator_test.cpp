@@ -3,6 +3,7 @@
 // device behind a pseudo-terminal and as a gateway on TCP 127.0.0.1.
 #include "support/packet_bytes.hpp"
 #include "devtypes/packet.hpp"
+#include "command_help.hpp"
 #include "emulator_core.hpp"
 #include "link/emulator_process.hpp"
 #include "link/framing.hpp"
@@ -27,6 +28,8 @@
 #include <random>
 #include <sstream>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -1351,6 +1354,91 @@ TEST(emulator_tcp_address, a_second_device_listens_on_its_own_address_and_port)
     EXPECT_EQ(host.next(), (bytes_t{0x01, 0x00, 0x00}));
     EXPECT_EQ(stat_of(second->command("stats"), "items"), 3u);
     EXPECT_EQ(stat_of(first->command("stats"), "items"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The program run to its end with `arguments` and no input: what it wrote (both streams) and
+// its exit status.
+std::pair<std::string, int> run_emulator_program(const std::string& arguments)
+{
+    const std::string line = test::emulator_process_t::program() + " " + arguments + " </dev/null 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (!pipe)
+        return {"popen failed", -1};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(emulator_process, HelpListsEveryCommandTheParsersTakeOneLineEach)
+{
+    const auto [help, status] = run_emulator_program("--help");
+    ASSERT_EQ(status, 0) << help;
+    auto process = test::emulator_process_t::start(mode_e::tcp);
+    for (const auto& command : emu::command_table()) {
+        std::string expected = std::string(command.name);
+        if (!command.arguments.empty())
+            expected += " " + std::string(command.arguments);
+        expected += "  -- " + std::string(command.summary) + "\n";
+        EXPECT_NE(help.find(expected), std::string::npos) << command.name;
+        if (command.mode != emu::command_help_t::mode_e::device)
+            continue;
+        // The bare name reaches its parser: an answer or a complaint about its values.
+        const std::string answer = process->command(std::string(command.name));
+        EXPECT_EQ(answer.find("unknown command"), std::string::npos) << command.name << ": " << answer;
+    }
+    for (const auto& option : emu::option_table())
+        EXPECT_NE(help.find("  " + std::string(option.name)), std::string::npos) << option.name;
+    // The README's tables name them all as well.
+    std::ifstream readme_file(std::string(LZ_SOURCE_DIR) + "/tools/device_emulator/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(readme_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    for (const auto& command : emu::command_table())
+        EXPECT_NE(readme.find("| `" + std::string(command.name) + "`"), std::string::npos) << command.name;
+    for (const auto& option : emu::option_table())
+        EXPECT_NE(readme.find("| `" + std::string(option.name) + "`"), std::string::npos) << option.name;
+    // A name without its help line is taken by no parser.
+    EXPECT_EQ(process->command("no-such-command 1"), "error: unknown command \"no-such-command\"");
+    EXPECT_EQ(emu::find_device_command("no-such-command"), nullptr);
+    emu::emulator_t in_process;
+    EXPECT_EQ(in_process.command("no-such-command"), "error: unknown command \"no-such-command\"");
+    EXPECT_EQ(process->stop(), 0);
+}
+
+TEST(emulator_process, CommandFilesRunOnceTheLinkIsOpenAndNameTheirFaultyLine)
+{
+    const auto directory = std::filesystem::temp_directory_path()
+                           / ("emulator_commands_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(directory / name) << text;
+        return (directory / name).string();
+    };
+    // Settings, parts that were taken on standard input only, comments and blank lines.
+    const std::string good = write("good.txt", "# a block with its tunnel\nwelcome 0x2A\n\n  gateway on\n"
+                                               "plim-block 5\nplim-block ring 30\ntl08 on\nplim-tunnel 0x1A2B\n");
+    auto process = test::emulator_process_t::start(mode_e::tcp, {"--commands", good});
+    host_t host(mode_e::tcp, process->address());
+    EXPECT_EQ(host.next(), (bytes_t{0x00, 0x07, 0x2A, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(process->command("plim-block stats"), "ok probes 0 packets 0 items 0 reads 0");
+    EXPECT_EQ(process->stop(), 0);
+
+    const std::string bad = write("bad.txt", "gateway on\n# next\nplim-block ring many\nwelcome 7\n");
+    const auto [output, status] = run_emulator_program("--pty --commands " + bad);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(output.find(bad + ":3: \"plim-block ring many\": bad value for \"plim-block\""), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("/dev/"), std::string::npos) << "no path before the file ran: " << output;
+    const auto [missing, missing_status] = run_emulator_program("--pty --commands " + (directory / "none.txt").string());
+    EXPECT_EQ(missing_status, 2);
+    EXPECT_NE(missing.find("cannot read the command file"), std::string::npos) << missing;
+    std::filesystem::remove_all(directory);
 }
 
 } // namespace
