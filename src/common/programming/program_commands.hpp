@@ -117,7 +117,8 @@ struct run_services_t {
     std::function<std::wstring(doc::document_t& document, details::vertex_t node)> explain_no_gateway;
 };
 
-// "No gateway to plant!", then " - " and the reason run_services().explain_no_gateway gives.
+// "No gateway to plant!", then " - " and the reason run_services().explain_no_gateway gives;
+// without one, the unreached device on the root that holds the node and why.
 std::wstring no_gateway_text(doc::document_t& document, details::vertex_t node);
 
 // A device-menu service run on the node with that vertex id.
