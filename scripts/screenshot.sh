@@ -10,7 +10,7 @@ program=$(realpath -m -- "${1:-$root/build/release/src/wxport/lumozefra}")
 output=$(realpath -m -- "${2:-main_window_file_menu.png}")
 if [ -z "${LZ_SCREENSHOT_INNER:-}" ]; then
   export LZ_SCREENSHOT_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" "$output" "${3:-File}"
+  exec bash "$root/scripts/xvfb_run.sh" bash "$0" "$program" "$output" "${3:-File}"
 fi
 
 work=$(mktemp -d /tmp/lz-screenshot-XXXXXX)

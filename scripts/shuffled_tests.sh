@@ -16,10 +16,10 @@ while IFS= read -r binary; do
   run=("$binary")
   if [ "$name" = test_wxport ]; then
     export LZ_TEST_OUTPUT="$build/tests/wxport/output"
-    run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
+    run=(bash "$root/scripts/xvfb_run.sh" "$binary")
   elif [ "$name" = test_e2e ] || [ "$name" = test_e2e_modular ]; then
     # The end-to-end tests start the program, which needs a display.
-    run=(xvfb-run -a -s "-screen 0 1024x768x24" "$binary")
+    run=(bash "$root/scripts/xvfb_run.sh" "$binary")
   fi
   # From the binary's own folder, as ctest runs it.
   if (cd "$(dirname "$binary")" && timeout 900 "${run[@]}" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > "$build/$name.shuffled.log" 2>&1); then

@@ -14,7 +14,7 @@ runs=${2:-7}
 plant=${3:+$(realpath "$3")}
 [ -x "$exe" ] || { echo "startup_time: no program at $exe" >&2; exit 2; }
 if [ -z "${STARTUP_TIME_INNER:-}" ] && [ -z "${DISPLAY:-}" ]; then
-  STARTUP_TIME_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$exe" "$runs" "$plant"
+  STARTUP_TIME_INNER=1 exec bash "$root/scripts/xvfb_run.sh" -s 1280x1024x24 "$0" "$exe" "$runs" "$plant"
 fi
 
 work=$(mktemp -d /tmp/lz-startup-XXXXXX)

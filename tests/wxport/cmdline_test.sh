@@ -4,7 +4,7 @@
 # running until its window is closed (then the code is 0).
 # An unattended run that cannot do its job must end by itself, quickly, with code 1 and a
 # reason on stderr.
-# Usage (under an X display, e.g. xvfb-run): cmdline_test.sh <path of lumozefra> <a plant file>
+# Usage (under an X display, e.g. scripts/xvfb_run.sh): cmdline_test.sh <path of lumozefra> <a plant file>
 set -u
 exe=${1:?path of the program}
 plant_source=${2:?a plant file}

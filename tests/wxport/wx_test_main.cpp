@@ -1,5 +1,5 @@
 // Test main of the toolkit port's GUI tests: starts wxWidgets (GTK) on the display that
-// xvfb-run provides, without running its main loop, and runs the tests on this thread, the
+// scripts/xvfb_run.sh provides, without running its main loop, and runs the tests on this thread, the
 // GUI thread. Also the helpers of wx_test_support.hpp.
 #include <gtest/gtest.h>
 
