@@ -169,13 +169,28 @@ void node_ossel_t::check_rejections(const net::prog_pool_t& pool) const
     }
 }
 
+namespace {
+
+// Why the gateway cannot be programmed with the identifier on its page: none typed, or one that
+// is not this plant's kind of gateway (the type's hint says what is expected).
+std::wstring identifier_refusal(const doc::device_type_info_t& type, const std::wstring& identifier,
+                                const doc::document_t& document)
+{
+    if (identifier.empty())
+        return translate(L"no identifier - collect it or type it on its page");
+    return format_t(translate(L"the identifier %1 is not valid for the device: %2")) % identifier %
+           type.get_identifier_hint(identifier, &document);
+}
+
+} // namespace
+
 bool node_ossel_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
     doc::document_t& document = helper.get_document();
     const bool session_gateway = is_session_gateway(helper);
     if (const doc::device_type_info_t* type = get_device_type_info())
         if (!type->is_valid_identifier(get_identifier(), &document))
-            throw doc::document_exception_simple_t(type->get_identifier_hint(get_identifier(), &document));
+            throw doc::document_exception_simple_t(identifier_refusal(*type, get_identifier(), document));
 
     std::vector<std::wstring> undelivered;
     if (!opt::std_prog.get()) {

@@ -406,13 +406,23 @@ TEST_F(ossel_run, the_question_fails_the_run_before_anything_else_is_sent)
     EXPECT_TRUE(http.requests().empty());
 }
 
-TEST_F(ossel_run, an_identifier_the_type_refuses_ends_the_run_with_the_types_hint)
+TEST_F(ossel_run, an_identifier_the_type_refuses_ends_the_run_naming_it_with_the_types_hint)
 {
-    node().identifier_ = L"30001";
-    const std::wstring failure = program();
-    EXPECT_NE(failure, L"");
-    EXPECT_EQ(questions().size(), 1u);
-    EXPECT_TRUE(taken().empty());
+    const struct {
+        const wchar_t* identifier;
+        const wchar_t* failure;
+    } cases[] = {
+        {L"30001", L"the identifier 30001 is not valid for the device: It should be a 6 digit value."},
+        {L"380001", L"the identifier 380001 is not valid for the device: On this plant you should use a standard "
+                    L"Ossel.\n(You have a Ossel Kit)"},
+        {L"", L"no identifier - collect it or type it on its page"},
+    };
+    for (const auto& c : cases) {
+        node().identifier_ = c.identifier;
+        EXPECT_EQ(program(), c.failure) << to_utf8(c.identifier);
+        EXPECT_TRUE(taken().empty());
+    }
+    EXPECT_EQ(questions().size(), 3u);
 }
 
 TEST_F(ossel_run, std_prog_sends_the_question_only)
