@@ -59,6 +59,8 @@
 #include "link/sshd_server.hpp"
 #include "panels/ip_panels.hpp"
 #include "pool_device.hpp"
+#include "programming/plant_password.hpp"
+#include "shell/encryption.hpp"
 #include "shell/config.hpp"
 #include "shell/settings.hpp"
 #include "support/sqlite_loader.hpp"
@@ -486,19 +488,13 @@ TEST_F(wx_ip_panel_run, program_device_on_the_master_panel_sends_server_plant_wi
     window_->set_document(nullptr);
 }
 
-// "Program subplant" on the call server of a "Zefra Multi server" plant, its page filled as
-// an installer fills it (the IP address): after the options the run uploads the plant's
-// database over SSH (its login checks the password), as an unattended run does.
-TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database)
+// "Program subplant" on the call server "Server" (IP address 127.0.0.1) of a "Zefra Multi
+// server" plant, saved and opened as File > Open opens it; `prepare` may change the opened
+// plant. Starts in the options, then the program dialog until it closes or shows OK: its
+// texts then.
+std::string program_call_server_subplant(gui::window_t& window, const std::string& path,
+                                         const std::function<void(doc::document_t&)>& prepare = {})
 {
-    server_->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "videoconf", "sqlite3",
-                             "callmode", "appremotecmds"});
-    const std::string uploaded = server_->home() + "/plant.sql";
-    fs::remove(uploaded);
-    std::unique_ptr<test::emulator_process_t> emulator =
-        test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, {"--gateway"});
-    const setting_scope_t tcp_port(L"gateway-tcp-port", std::to_wstring(emulator->port()));
-    const std::string path = folder_ + "/call_server.quor-zefra";
     {
         std::unique_ptr<doc::document_t> plant(doc::make_document_wan(false));
         plant->set_new_document(true);
@@ -508,28 +504,36 @@ TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database
         doc::node_init_t init;
         init.name = L"Server";
         const vertex_handle_t server = doc::registered_device_type(L"server_sip").create_node(*plant, init);
-        ASSERT_TRUE(server);
+        EXPECT_TRUE(server);
+        if (!server)
+            return {};
         plant->add_edge(graph.find_pad(root, plant::server_sip_e), server, 0, plant::attach_color_e);
         // The page's "IP address".
         dynamic_cast<plant::node_server_t&>(graph.data(server)).set_identifier(L"127.0.0.1");
         action.commit();
-        fs::create_directories(folder_);
+        fs::create_directories(fs::path(path).parent_path());
         doc::save_document_file(*plant, from_utf8(path));
     }
-    ASSERT_TRUE(window_->open_file(from_utf8(path)));
+    EXPECT_TRUE(window.open_file(from_utf8(path)));
     wxtest::take_duplicated_address_boxes();
     wxtest::clear_messages();
-    auto document = window_->get_document();
-    ASSERT_NE(document, nullptr);
+    auto document = window.get_document();
+    EXPECT_NE(document, nullptr);
+    if (!document)
+        return {};
+    if (prepare)
+        prepare(*document);
     auto* view = dynamic_cast<doc::view_tree_t*>(document->get_views().front().get());
-    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, nullptr);
     const std::function<void()> program =
-        devices_view_entry(*view, find_named(document->plant_, L"Server"), L"Program subplant");
-    ASSERT_TRUE(program) << "no \"Program subplant\" entry";
+        view ? devices_view_entry(*view, find_named(document->plant_, L"Server"), L"Program subplant")
+             : std::function<void()>();
+    EXPECT_TRUE(program) << "no \"Program subplant\" entry";
+    if (!program)
+        return {};
 
-    // Start in the options; once they have closed, the program dialog until it closes or
-    // shows OK. A timer looks every 200 ms and never waits itself: each dialog's loop ends
-    // before the next one opens.
+    // A timer looks every 200 ms and never waits itself: each dialog's loop ends before the
+    // next one opens.
     std::string texts;
     enum { options_e, opening_e, running_e, done_e } step = options_e;
     wxDialog* run = nullptr;
@@ -549,7 +553,6 @@ TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database
                 step = done_e; // closed by itself
             } else if (wxButton* ok = button_of(run, "OK")) {
                 texts = texts_of(run);
-                shots_.push_back(wxtest::save_screenshot(run, "call_server_subplant"));
                 step = done_e;
                 press(ok);
             } else {
@@ -561,16 +564,73 @@ TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database
     run_modal(program, {}, 90);
     look.Stop();
     EXPECT_EQ(step, done_e);
-    print_shots();
+    return texts;
+}
+
+// An installer fills the server's page (the IP address) and programs it: after the options
+// the run uploads the plant's database over SSH (its login checks the password), as an
+// unattended run does.
+TEST_F(wx_ip_panel_run, program_subplant_on_the_call_server_uploads_its_database)
+{
+    server_->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "videoconf", "sqlite3",
+                             "callmode", "appremotecmds"});
+    const std::string uploaded = server_->home() + "/plant.sql";
+    fs::remove(uploaded);
+    std::unique_ptr<test::emulator_process_t> emulator =
+        test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, {"--gateway"});
+    const setting_scope_t tcp_port(L"gateway-tcp-port", std::to_wstring(emulator->port()));
+    const std::string texts = program_call_server_subplant(*window_, folder_ + "/call_server.quor-zefra");
     EXPECT_EQ(texts.find("identifier missing"), std::string::npos) << texts;
     EXPECT_EQ(texts.find("Programming failed"), std::string::npos) << texts;
     ASSERT_TRUE(fs::exists(uploaded)) << texts;
     EXPECT_NE(read_bytes(uploaded).find("INSERT INTO \r\nserver "), std::string::npos);
     const auto shown = wxtest::messages();
     EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
-    view = nullptr;
-    document.reset();
     window_->set_document(nullptr);
+}
+
+// A server whose password is not the one kept for it: the refused login asks "Enter password
+// for: Server" in the window and logs in with what was typed; cancelled, the run fails
+// naming where the user and password come from.
+TEST_F(wx_ip_panel_run, a_refused_call_server_login_asks_for_its_password)
+{
+    server_->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "videoconf", "sqlite3",
+                             "callmode", "appremotecmds"});
+    const std::string uploaded = server_->home() + "/plant.sql";
+    std::unique_ptr<test::emulator_process_t> emulator =
+        test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, {"--gateway"});
+    const setting_scope_t tcp_port(L"gateway-tcp-port", std::to_wstring(emulator->port()));
+    // The password kept with the plant for the server is a wrong one.
+    const auto keep_wrong_password = [](doc::document_t& document) {
+        std::wstring unused;
+        const std::wstring key = net::details::plant_password_key(
+            document.plant_, find_named(document.plant_, L"Server"), unused);
+        document.store_cache_data(key, vfs::encrypt_text(L"wrong"), false);
+    };
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "the right password typed" : "the question cancelled");
+        fs::remove(uploaded);
+        std::vector<std::wstring> prompts;
+        const net::details::password_prompt_t previous = net::details::set_password_prompt(
+            [&](std::wstring& out, const std::wstring& prompt, bool) {
+                prompts.push_back(prompt);
+                out = vfs::encrypt_text(from_utf8(server_->password()));
+                return typed;
+            });
+        const std::string texts =
+            program_call_server_subplant(*window_, folder_ + "/call_server.quor-zefra", keep_wrong_password);
+        net::details::set_password_prompt(previous);
+        EXPECT_EQ(prompts, (std::vector<std::wstring>{L"Enter password for: Server"}));
+        if (typed) {
+            EXPECT_EQ(texts.find("Programming failed"), std::string::npos) << texts;
+            EXPECT_TRUE(fs::exists(uploaded)) << texts;
+        } else {
+            EXPECT_NE(texts.find("the call server refused user"), std::string::npos) << texts;
+            EXPECT_FALSE(fs::exists(uploaded)) << texts;
+        }
+        wxtest::clear_messages();
+        window_->set_document(nullptr);
+    }
 }
 
 // ---- "Injection" through the send dialog ----

@@ -93,6 +93,10 @@ void trace_ip_step(const char* text)
 
 // ---- the call server ----------------------------------------------------------------------------------
 
+// How many logins a programming of the call server tries: the stored password, then as many
+// typed in the window less one.
+constexpr int max_login_attempts = 3;
+
 namespace {
 
 // Opens a local file for the upload; a file that cannot be read names itself.
@@ -123,14 +127,20 @@ void upload_server_files(net::programming_helper_t& helper, node_server_t& serve
     const plant_t& plant = helper.get_plant();
 
     trace_ip_step("Starting ssh2 send");
-    std::unique_ptr<ssh2::session_t> session = ssh2::session_t::make_sftp();
-    {
+    std::unique_ptr<ssh2::session_t> session;
+    for (int attempt = 1;; ++attempt) {
+        session = ssh2::session_t::make_sftp();
         stdext::wiped_string_t password{net::get_plant_password(document, vertex, true)};
         const std::wstring user = cfg::get_service_user();
         try {
             session->connect(address, cfg::get_service_port(), to_utf8(user), password.text,
                              ssh2::session_t::default_timeout);
+            break;
         } catch (const ssh2::session_t::pass_fail_exception_t& refused) {
+            // In the window the user may type the server's password ("Enter password for: "),
+            // kept with the plant as the password entered for it; a few tries, then the refusal.
+            if (attempt < max_login_attempts && net::details::ask_plant_password_from_worker(document, vertex))
+                continue;
             // Neither the user nor the password is on the server's page: say where they come from.
             throw doc::custom_exception(
                 from_utf8(refused.what()) +

@@ -14,10 +14,14 @@
 #include "programming/tarn_transfer.hpp"
 #include "shell/dialog_password.hpp"
 #include "shell/encryption.hpp"
+#include "shell/main_window.hpp"
+#include "shell/options.hpp"
 #include "shell/settings.hpp"
 
 #include <algorithm>
 #include <cwchar>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -177,6 +181,34 @@ bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm
         return false;
     document.store_cache_data(key, entry, false);
     return true;
+}
+
+bool ask_plant_password_from_worker(doc::document_t& document, vertex_t vertex)
+{
+    if (is_unattended_run())
+        return false;
+    // A job dropped unrun (no main window, or the window went first) breaks the promise: no
+    // password was entered.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = answer->get_future();
+    doc::document_t* target = &document;
+    if (!gui::application_t::get_instance().post([answer, target, vertex] {
+            // A login password goes whole (no 12-byte cut of the bus devices).
+            std::wstring unused_default;
+            const std::wstring key = plant_password_key(target->plant_, vertex, unused_default);
+            std::wstring entry;
+            const bool entered =
+                run_prompt(entry, translate(L"Enter password for: ") + target->plant_.data(vertex).get_name(), false);
+            if (entered)
+                target->store_cache_data(key, entry, false);
+            answer->set_value(entered);
+        }))
+        return false;
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 namespace {

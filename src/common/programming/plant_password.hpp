@@ -91,6 +91,10 @@ bool ask_device_password(std::wstring& out, const std::wstring& prompt, bool con
 // the node's name) and keeps the encrypted entry in the document's cache under the node's
 // key. `confirm` asks for the entry twice. False when the prompt was cancelled.
 bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm);
+// The node's question put from a programming worker for a login password (kept whole, with no
+// 12-byte cut): it goes to the GUI thread through the main window's queue while the worker
+// waits. Nothing is asked in an unattended run, or without a main window: false.
+bool ask_plant_password_from_worker(doc::document_t& document, vertex_t vertex);
 
 // Writes a new password (encrypted text) into a Tarn device: opens the device with the
 // identifier when one is given (hexadecimal text; empty: the device is already selected),
