@@ -5,7 +5,7 @@
 //
 //   net::isp::program_lpc(options, progress, &cancel);
 //
-// Every failure is a document error with the Part's texts ("No reply", "Wrong reply:
+// Every failure is a document error naming it ("No reply", "Wrong reply:
 // received SRC_ADDR_ERROR instead of CMD_SUCCESS", ...).
 #include <atomic>
 #include <chrono>

@@ -119,7 +119,7 @@ TEST_F(plim_block_run, the_trace_never_shows_the_password_or_a_badge_code)
     EXPECT_EQ(all.find("31 32 33 34"), std::string::npos) << all;
 }
 
-// ---- the cases of the Part --------------------------------------------------------------------
+// ---- porters, lifts and the block's other cases --------------------------------------------------------------------
 
 TEST_F(plim_block_fixture, a_porter_is_found_among_the_children_and_their_children_only)
 {

@@ -62,7 +62,7 @@ TEST(CallServerTables, ServerRowInBothDialects)
               "'server00F00000') ;\n");
 }
 
-// The Part's edge cases as a table: which columns a row writes.
+// The edge cases as a table: which columns a row writes.
 TEST(CallServerTables, ColumnRulesTable)
 {
     struct case_t {
