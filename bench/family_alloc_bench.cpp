@@ -5,7 +5,8 @@
 // (the plant's first allocation) and a re-run on the allocated plant.
 //
 // The size counts devices (every node the generator drops, the modules' relays and inputs
-// included). Counters: the plant's vertices, the commands of the allocation.
+// included). Counters: the plant's vertices, the commands of the allocation, and the end of the
+// highest block placed in the Tarn category (`tarn_top`; the category ends at 0xD00000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "addressing/allocation.hpp"
+#include "core/address_ranges.hpp"
 #include "aspects/install.hpp"
 #include "blocks/install.hpp"
 #include "core/device_type.hpp"
@@ -77,7 +79,7 @@ std::size_t count_below(const plant::plant_t& plant, plant::vertex_handle_t vert
 // The plant's main block takes the entrance panels and the I/O modules (up to its pads'
 // capacities); the family blocks hang on its upline, about 200 devices each (at most 250
 // blocks): an entrance panel and a monitor, users containers of 20 to 40 units, each unit with
-// one or two receivers (bus receivers and IP monitors in turn).
+// one or two receivers (bus receivers and IP monitors).
 family_plant_t make_family_plant(std::size_t devices, unsigned seed)
 {
     install_family_types();
@@ -97,7 +99,10 @@ family_plant_t make_family_plant(std::size_t devices, unsigned seed)
     const plant::vertex_handle_t main = must_build(document, L"block_plim", out.root, L"Main");
     const std::size_t blocks = std::min<std::size_t>(250, (devices + 199) / 200);
     const std::size_t per_block = (devices + blocks - 1) / blocks;
-    const wchar_t* const receiver_keys[] = {L"drassa", L"vosk_wifi", L"halvex_7_tarn"};
+    // One unit of each block takes an IP monitor of the kind whose drop looks for the plant's
+    // master monitor (a walk of the whole plant per drop); the others bus receivers and Wi-Fi
+    // monitors in turn.
+    const wchar_t* const receiver_keys[] = {L"drassa", L"vosk_wifi"};
     std::size_t receiver = 0;
     for (std::size_t b = 1; b <= blocks && made < devices; ++b) {
         const std::wstring number = std::to_wstring(b);
@@ -121,7 +126,8 @@ family_plant_t make_family_plant(std::size_t devices, unsigned seed)
                 ++made;
                 const std::size_t receivers = 1 + random() % 2;
                 for (std::size_t r = 0; r < receivers && made < end; ++r, ++made)
-                    must_build(document, receiver_keys[receiver++ % 3], unit, unit_name + L" " + std::to_wstring(r + 1));
+                    must_build(document, c == 1 && u == 0 && r == 0 ? L"halvex_7_tarn" : receiver_keys[receiver++ % 2],
+                               unit, unit_name + L" " + std::to_wstring(r + 1));
             }
         }
     }
@@ -138,9 +144,21 @@ void allocate_all(family_plant_t& made)
     transaction.commit();
 }
 
+// The end of the highest block an address pad holds in the Tarn category (0 to 0xCFFFFF).
+double tarn_top(const plant::plant_t& plant)
+{
+    std::uint64_t top = 0;
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it)
+        if (auto* pad = dynamic_cast<const plant::pad_address_t*>(&plant.data(*it));
+            pad && plant::addresses::get_address_category(pad->start_) == 0)
+            top = std::max<std::uint64_t>(top, std::uint64_t(pad->start_) + pad->block_size());
+    return double(top);
+}
+
 void BM_FamilyFullAllocation(benchmark::State& state)
 {
     std::size_t commands = 0, vertices = 0;
+    double tarn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto made = std::make_unique<family_plant_t>(make_family_plant(std::size_t(state.range(0)), 5));
@@ -149,11 +167,13 @@ void BM_FamilyFullAllocation(benchmark::State& state)
         allocate_all(*made);
         state.PauseTiming();
         commands = plant::addresses::last_allocation_stats().changes;
+        tarn = tarn_top(made->document->plant_);
         made.reset();
         state.ResumeTiming();
     }
     state.counters["commands"] = double(commands);
     state.counters["vertices"] = double(vertices);
+    state.counters["tarn_top"] = tarn;
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FamilyFullAllocation)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
