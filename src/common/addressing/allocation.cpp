@@ -118,6 +118,40 @@ void assign_levels(plant_t& plant, vertex_handle_t vertex, std::int32_t depth, i
     }
 }
 
+// The node's name in quotes, or the description of a vertex without one.
+std::wstring quoted_name(const plant_t& plant, vertex_handle_t vertex)
+{
+    if (!vertex || !plant.contains(vertex))
+        return L"?";
+    if (auto* named = dynamic_cast<const node_named_t*>(&plant.data(vertex)))
+        return L"\"" + named->get_name() + L"\"";
+    return describe(plant, vertex);
+}
+
+// The names from the top of the plant tree down to the node, joined by " > ".
+std::wstring branch_of(const plant_t& plant, vertex_handle_t node)
+{
+    std::vector<std::wstring> names;
+    std::size_t steps = plant.num_vertices() + 1;
+    for (vertex_handle_t current = node; current && steps > 0;
+         current = find_parent_node(plant, current, tree_categories()), --steps)
+        names.push_back(quoted_name(plant, current));
+    std::wstring text;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        text += (text.empty() ? L"" : L" > ") + *it;
+    return text;
+}
+
+// A pad's owner; any other vertex itself.
+vertex_handle_t node_of(const plant_t& plant, vertex_handle_t vertex)
+{
+    if (vertex && plant.contains(vertex) && dynamic_cast<const pad_address_t*>(&plant.data(vertex)))
+        return plant.get_pad_owner(vertex);
+    return vertex;
+}
+
+std::wstring hex_address(std::uint64_t address) { return L"0x" + format_number(std::uint32_t(address), 16, 6); }
+
 } // namespace
 
 // ---- texts and hooks -------------------------------------------------------------------------
@@ -139,6 +173,34 @@ std::wstring inconsistent_plant_text(unsigned category)
                      L"hints given here [") +
         help_page + L"]. For further details please contact the technical support.";
     return format_t(translate_string(pattern)) % widen(category_name(category));
+}
+
+std::wstring address_space_full_detail(const plant_t& plant, unsigned category, vertex_handle_t pad_vertex,
+                                       vertex_handle_t child, std::uint32_t needed)
+{
+    const vertex_handle_t owner = node_of(plant, pad_vertex);
+    const auto* pad = pad_vertex && plant.contains(pad_vertex)
+                          ? dynamic_cast<const pad_address_t*>(&plant.data(pad_vertex))
+                          : nullptr;
+    const std::uint64_t end = category == 0 ? std::uint64_t(pad_address_t::tarn_end_address)
+                                            : std::uint64_t(get_category_end(category));
+    std::wstring text = format_t(translate_string(L"\n\nFull: the %1 addresses %2 to %3."))
+                        % widen(category_name(category)) % hex_address(get_category_start(category))
+                        % hex_address(end - 1);
+    if (pad && needed != 0)
+        text += L" " + std::wstring(format_t(translate_string(L"The address block of %1 would need %2 addresses for "
+                                                              L"%3; a block of this address space holds at most %4.")) %
+                                    quoted_name(plant, owner) % std::to_wstring(needed) %
+                                    quoted_name(plant, node_of(plant, child)) %
+                                    std::to_wstring(category_capacity(category)));
+    else if (pad)
+        text += L" " + std::wstring(format_t(translate_string(L"The address block of %1 (%2 addresses from %3) has no "
+                                                              L"room left for %4.")) %
+                                    quoted_name(plant, owner) % std::to_wstring(pad->block_size()) %
+                                    hex_address(pad->start_) % quoted_name(plant, node_of(plant, child)));
+    if (owner)
+        text += L"\n" + std::wstring(format_t(translate_string(L"Branch: %1")) % branch_of(plant, owner));
+    return text;
 }
 
 const allocation_stats_t& last_allocation_stats() { return stats; }
@@ -365,10 +427,12 @@ void allocation_context_t::enqueue_parent(const pad_address_t& pad, vertex_handl
     }
 }
 
-void allocation_context_t::fail(unsigned category) const
+void allocation_context_t::fail(unsigned category, vertex_handle_t pad_vertex, vertex_handle_t child,
+                                std::uint32_t needed) const
 {
-    doc::throw_document_exception(options_.loading ? inconsistent_plant_text(category)
-                                                   : out_of_address_space_text(category));
+    doc::throw_document_exception(
+        (options_.loading ? inconsistent_plant_text(category) : out_of_address_space_text(category)) +
+        address_space_full_detail(plant, category, pad_vertex, child, needed));
 }
 
 void allocation_context_t::place(allocation_record_t record)
@@ -391,6 +455,7 @@ void allocation_context_t::place(allocation_record_t record)
     address_bitmap_t bitmap;
     pad->reserve_fixed_units(bitmap, pad->block_size());
     std::uint32_t needed = 0;
+    vertex_handle_t grown_for = nullptr;  // the child that asks for the largest block
 
     // Children that sit correctly keep their units; the others are placed afterwards in
     // edge order. The first address of a category means "not placed yet".
@@ -427,9 +492,9 @@ void allocation_context_t::place(allocation_record_t record)
         // child that finds no room below that end makes the category full (0xD00000 and
         // above is never lowered into the category).
         if (category == 0 && address + std::uint64_t(child.units) * unit > pad_address_t::tarn_end_address)
-            fail(category);
+            fail(category, record.pad_vertex, child.vertex);
         if (address + std::uint64_t(child.units) * unit > 0xFFFFFFFFull)
-            fail(category);
+            fail(category, record.pad_vertex, child.vertex);
         const std::uint32_t value = std::uint32_t(address);
         if (child.is_pad) {
             if (pad_of(plant, child.vertex)->start_ != value) {
@@ -446,7 +511,11 @@ void allocation_context_t::place(allocation_record_t record)
         }
         if (!pad->contains(value, child.units * unit)) {
             const std::uint64_t end = (std::uint64_t(g) + child.units) * unit;
-            needed = std::max<std::uint32_t>(needed, std::uint32_t(std::min<std::uint64_t>(end, 0xFFFFFFFFu)));
+            const std::uint32_t wanted = std::uint32_t(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
+            if (wanted > needed) {
+                needed = wanted;
+                grown_for = child.vertex;
+            }
         }
         if (child.is_pad)
             requeue_moved_pad(child.vertex, category);
@@ -460,7 +529,7 @@ void allocation_context_t::place(allocation_record_t record)
         ++stats.promotions;
         trace([&] { return L"Promoted " + describe_pad(*grown); });
         if (grown->block_size() > category_capacity(category) || grown->block_size() == 0)
-            fail(category);
+            fail(category, record.pad_vertex, grown_for, needed);
     }
     record.needed = needed;
     if (grown != pad) {

@@ -56,6 +56,12 @@ void number_pad_levels(plant_t& plant, vertex_handle_t root);
 // The error texts (translated), with the category's display name.
 std::wstring out_of_address_space_text(unsigned category);
 std::wstring inconsistent_plant_text(unsigned category);
+// What follows either text: the address space that is full (its name and addresses) and where:
+// the owner of the address pad and the child that found no room in its block (with `needed`
+// not 0: the child for which the block would grow to `needed`, past the category's
+// capacity), and the owner's branch of the plant tree.
+std::wstring address_space_full_detail(const plant_t& plant, unsigned category, vertex_handle_t pad_vertex,
+                                       vertex_handle_t child, std::uint32_t needed);
 
 // Installs this allocator into the core's upgrade services (program start-up, tests).
 void install_address_allocation();
@@ -155,7 +161,10 @@ private:
     bool has_parent_pad(vertex_handle_t pad_vertex, const pad_address_t& pad) const;
     void requeue_moved_pad(vertex_handle_t pad_vertex, unsigned category);
     void enqueue_parent(const pad_address_t& pad, vertex_handle_t pad_vertex, unsigned category);
-    [[noreturn]] void fail(unsigned category) const;
+    // The error of a full address space, with where it is full: the pad's owner and its branch,
+    // and the child that found no room (or for which the pad would grow to `needed`).
+    [[noreturn]] void fail(unsigned category, vertex_handle_t pad_vertex, vertex_handle_t child,
+                           std::uint32_t needed = 0) const;
 
     allocation_options_t options_;
     // category -> node -> its pads in that category, largest block first.

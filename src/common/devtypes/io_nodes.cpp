@@ -3,8 +3,11 @@
 #include "devtypes/io_nodes.hpp"
 
 #include <bit>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -97,9 +100,138 @@ bit_set_t used_io_numbers(const plant_t& plant, vertex_handle_t self)
     return used;
 }
 
-bool is_io_number_taken(const plant_t& plant, vertex_handle_t self, std::uint32_t number)
+// The number an input or relay holds; false for other data.
+bool io_number_of(const vertex_data_t& data, std::uint32_t& number)
 {
-    return used_io_numbers(plant, self).test(number);
+    if (auto* input = dynamic_cast<const node_input_t*>(&data)) {
+        number = input->input_;
+        return true;
+    }
+    if (auto* relay = dynamic_cast<const node_relay_t*>(&data)) {
+        number = relay->address_;
+        return true;
+    }
+    return false;
+}
+
+// The numbers of the plant's inputs and relays with the ids of the nodes that hold them, kept
+// for the running change: made from the whole plant at the first question, then brought up to
+// date from the plant's watch, so that numbering each input or relay of a paste or of an
+// allocation's connect pass costs what changed since the one before, not the plant's size.
+// The held numbers are also kept as maximal runs [first, end), 0 always held, so that the
+// lowest free number is the end of the run that starts at 0.
+struct io_number_index_t {
+    std::shared_ptr<plant_watch_t> watch = std::make_shared<plant_watch_t>();
+    std::unordered_map<std::uint32_t, std::uint32_t> numbers;  // vertex id -> its number
+    std::unordered_map<std::uint32_t, std::uint32_t> holders;  // number -> how many hold it
+    std::map<std::uint64_t, std::uint64_t> runs{{0, 1}};
+
+    void enter(const plant_t& plant, vertex_handle_t vertex)
+    {
+        std::uint32_t number = 0;
+        if (!io_number_of(plant.data(vertex), number))
+            return;
+        numbers[plant.get_vertex_id(vertex)] = number;
+        if (holders[number]++ == 0 && number != 0)
+            take(number);
+    }
+    void forget(std::uint32_t id)
+    {
+        const auto pos = numbers.find(id);
+        if (pos == numbers.end())
+            return;
+        const std::uint32_t number = pos->second;
+        numbers.erase(pos);
+        const auto held = holders.find(number);
+        if (held == holders.end() || --held->second != 0)
+            return;
+        holders.erase(held);
+        if (number != 0)
+            release(number);
+    }
+    void follow(const plant_t& plant)
+    {
+        for (const std::uint32_t id : watch->changed) {
+            forget(id);
+            if (const vertex_handle_t vertex = plant.find_vertex(id))
+                enter(plant, vertex);
+        }
+        watch->changed.clear();
+    }
+    // A number no node held before joins the runs (merging with its neighbours).
+    void take(std::uint64_t number)
+    {
+        auto next = runs.upper_bound(number);
+        const std::uint64_t end = next != runs.end() && next->first == number + 1 ? next->second : number + 1;
+        if (end != number + 1)
+            next = runs.erase(next);
+        auto previous = std::prev(next);  // the run starting at 0 always comes first
+        if (previous->second == number)
+            previous->second = end;
+        else
+            runs.emplace_hint(next, number, end);
+    }
+    // A number the last node holding it gave up leaves its run (splitting it).
+    void release(std::uint64_t number)
+    {
+        auto run = std::prev(runs.upper_bound(number));
+        const std::uint64_t end = run->second;
+        if (run->first == number)
+            runs.erase(run);
+        else
+            run->second = number;
+        if (end != number + 1)
+            runs.emplace(number + 1, end);
+    }
+    std::uint32_t held_by_others(std::uint32_t self, std::uint32_t number) const
+    {
+        const auto held = holders.find(number);
+        std::uint32_t count = held == holders.end() ? 0 : held->second;
+        if (const auto own = numbers.find(self); own != numbers.end() && own->second == number)
+            --count;
+        return count;
+    }
+    bool is_taken(std::uint32_t self, std::uint32_t number) const
+    {
+        return number == 0 || held_by_others(self, number) != 0;
+    }
+    std::uint32_t lowest_free(std::uint32_t self) const
+    {
+        const std::uint32_t first = static_cast<std::uint32_t>(runs.begin()->second);
+        // The node's own number is free for it when no other node holds it.
+        if (const auto own = numbers.find(self);
+            own != numbers.end() && own->second != 0 && own->second < first && held_by_others(self, own->second) == 0)
+            return own->second;
+        return first;
+    }
+};
+
+const wchar_t io_number_index_key[] = L"io-number-index";
+
+// The document's running index, brought up to date; null for a plant whose vertices share
+// ids (a damaged plant, which the index cannot follow by id).
+io_number_index_t* io_numbers(doc::document_t& document)
+{
+    plant_t& plant = document.plant_;
+    if (plant.id_index().size() != plant.num_vertices())
+        return nullptr;
+    std::shared_ptr<io_number_index_t> index;
+    if (document.find_cache_data(io_number_index_key, index) && index && !index->watch->lost) {
+        index->follow(plant);
+    } else {
+        index = std::make_shared<io_number_index_t>();
+        plant.add_watch(index->watch);
+        for_each_vertex(plant, [&](vertex_handle_t vertex) { index->enter(plant, vertex); });
+        document.store_cache_data(io_number_index_key, index, true);
+    }
+    return index.get();
+}
+
+bool is_io_number_taken(doc::document_t& document, vertex_handle_t self, std::uint32_t number)
+{
+    if (io_number_index_t* index = io_numbers(document))
+        return index->is_taken(document.plant_.get_vertex_id(self), number);
+    return used_io_numbers(document.plant_, self).test(number);
 }
 
 // Keeps the node's number when it is set and no other input or relay uses it; otherwise the
@@ -107,18 +239,18 @@ bool is_io_number_taken(const plant_t& plant, vertex_handle_t self, std::uint32_
 bool number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
                          std::uint32_t (node_input_t::*setter)(std::uint32_t))
 {
-    if (current != 0 && !is_io_number_taken(document.plant_, vertex, current))
+    if (current != 0 && !is_io_number_taken(document, vertex, current))
         return false;
-    doc::update_input_value(document, vertex, setter, find_free_io_number(document.plant_, vertex));
+    doc::update_input_value(document, vertex, setter, find_free_io_number(document, vertex));
     return true;
 }
 
 bool number_on_insertion(doc::document_t& document, vertex_handle_t vertex, std::uint32_t current,
                          std::uint32_t (node_relay_t::*setter)(std::uint32_t))
 {
-    if (current != 0 && !is_io_number_taken(document.plant_, vertex, current))
+    if (current != 0 && !is_io_number_taken(document, vertex, current))
         return false;
-    doc::update_relay_value(document, vertex, setter, find_free_io_number(document.plant_, vertex));
+    doc::update_relay_value(document, vertex, setter, find_free_io_number(document, vertex));
     return true;
 }
 
@@ -148,6 +280,13 @@ std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self)
         if (words[word] != 0xFFFFFFFFu)
             return static_cast<std::uint32_t>(word * 32 + std::countr_one(words[word]));
     return static_cast<std::uint32_t>(words.size() * 32);
+}
+
+std::uint32_t find_free_io_number(doc::document_t& document, vertex_handle_t self)
+{
+    if (io_number_index_t* index = io_numbers(document))
+        return index->lowest_free(document.plant_.get_vertex_id(self));
+    return find_free_io_number(document.plant_, self);
 }
 
 // ---- inputs --------------------------------------------------------------------------------

@@ -182,6 +182,10 @@ private:
 // The lowest number that no input or relay of the plant other than `self` uses; 0 is never
 // free. When every bit of the used words is taken, the first number past them.
 std::uint32_t find_free_io_number(const plant_t& plant, vertex_handle_t self);
+// The same answer through the document's index of the numbers in use, which follows the
+// plant's edits during the running change (a walk of the whole plant only at its first
+// question); the numbering of new inputs and relays asks this one.
+std::uint32_t find_free_io_number(doc::document_t& document, vertex_handle_t self);
 
 // After a plant was read: each relay read from a record that stores no number keeps the
 // number the read gave it (1, 2, ... in the order read) unless another input or relay holds

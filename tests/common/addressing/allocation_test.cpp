@@ -3,6 +3,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "addressing/address_space.hpp"
 #include "addressing/allocation.hpp"
@@ -326,6 +328,61 @@ TEST_F(Allocation, NothingIsHandedOutPastTheTarnEnd)
     vertex_handle_t last = builder.device(owner, 0, L"node", false);
     builder.address_pad(last, 0, 12, 0);
     EXPECT_TRUE(fails_with([&] { allocate(last); }, "OUT OF ADDRESS SPACE for the element of type Tarn"));
+}
+
+// The error says which address space is full and where: the pad's owner with its branch of
+// the plant tree, and the child that found no room or the size the pad would need.
+TEST_F(Allocation, FullAddressSpaceSaysWhereItIsFull)
+{
+    struct row_t {
+        const char* what;
+        bool tarn_end;
+        bool loading;
+        std::vector<std::string> expected;
+    };
+    const row_t rows[] = {
+        {"no room below the Tarn end", true, false,
+         {"OUT OF ADDRESS SPACE for the element of type Tarn", "Full: the Tarn addresses 0x000000 to 0xCFFFFF.",
+          "The address block of \"Tower B\" (2097152 addresses from 0xC00000) has no room left for \"Last\".",
+          "Branch: \"Root\" > \"Tower B\""}},
+        {"a block past the category's capacity", false, false,
+         {"OUT OF ADDRESS SPACE for the element of type Ip Unit", "Full: the Ip Unit addresses 0xD40000 to 0xD7FFFF.",
+          "The address block of \"Root\" would need 524288 addresses for \"Big\"; a block of this address space "
+          "holds at most 262144.",
+          "Branch: \"Root\""}},
+        {"the same while loading", false, true, {"INCONSISTENT PLANT DATA", "for \"Big\"", "Branch: \"Root\""}},
+    };
+    for (const row_t& row : rows) {
+        test::test_document_t fresh;
+        test::address_plant_t plant(fresh);
+        vertex_handle_t start = plant.root;
+        if (row.tarn_end) {
+            // As above: a pad placed across 0xD00000 whose units below it are all taken.
+            vertex_handle_t top = plant.address_pad(plant.root, 8, 16, 0);
+            vertex_handle_t owner = plant.block(plant.root, 0, L"Tower B");
+            vertex_handle_t wide = plant.address_pad(owner, 12, 9, 0);
+            dynamic_cast<pad_address_t&>(fresh.plant_.data(wide)).start_ = 0xC00000;
+            fresh.plant_.add_edge(top, wide, 0, plant::attach_color_e);
+            for (int i = 0; i < 257; ++i) {
+                start = plant.device(owner, 0, L"node", false);
+                plant.address_pad(start, 0, 12, 0);
+            }
+            dynamic_cast<plant::node_named_t&>(fresh.plant_.data(start)).set_name(L"Last");
+        } else {
+            plant.address_pad(plant.root, 8, 8, 3);
+            vertex_handle_t big = plant.device(plant.root, 0, L"node", false);
+            dynamic_cast<plant::node_named_t&>(fresh.plant_.data(big)).set_name(L"Big");
+            plant.address_pad(big, 0, 19, 3);  // 0x80000 addresses: more than the category
+        }
+        for (const std::string& expected : row.expected)
+            EXPECT_TRUE(fails_with(
+                [&] {
+                    doc::transaction_t transaction(fresh);
+                    allocate_addresses(fresh, walker, plant.root, allocation_options_t{row.loading});
+                },
+                expected))
+                << row.what;
+    }
 }
 
 TEST_F(Allocation, InstalledIntoTheUpgradeAsTheLoadingAllocation)

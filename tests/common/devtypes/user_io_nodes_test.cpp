@@ -2,6 +2,9 @@
 // through the XML and text archives, and the operations the classes carry.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <boost/make_shared.hpp>
 
 #include "common/core/archive_test_util.hpp"
@@ -771,6 +774,91 @@ TEST(IoNumbering, NumberingIsOneUndoableStep)
     EXPECT_EQ(input->input_, 1u);
     document.redo(document);
     EXPECT_EQ(input->input_, 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The numbers the document's index gives agree with a walk of the whole plant, through every
+// kind of edit the index follows: vertices added and removed, numbers changed by commands and
+// by the numbering itself, data replaced, steps undone and redone.
+TEST(IoNumbering, IndexAgreesWithTheWholePlantThroughEdits)
+{
+    test::test_document_t document;
+    plant_t& plant = document.plant_;
+    std::mt19937 random(11);
+    auto draw = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    std::vector<vertex_handle_t> nodes;
+    auto check_all = [&](int step) {
+        for (vertex_handle_t vertex : nodes)
+            ASSERT_EQ(find_free_io_number(document, vertex), find_free_io_number(plant, vertex)) << "step " << step;
+        ASSERT_EQ(find_free_io_number(document, nullptr), find_free_io_number(plant, nullptr)) << "step " << step;
+    };
+    for (int step = 0; step < 400; ++step) {
+        switch (draw(7)) {
+        case 0:
+        case 1: {
+            // A new input or relay with a number of its own (maybe taken, maybe 0), numbered.
+            const std::uint32_t number = draw(24);
+            boost::shared_ptr<node_named_t> data;
+            if (draw(2) == 0) {
+                auto input = boost::make_shared<node_input_t>(L"i", nullptr);
+                input->input_ = number;
+                data = input;
+            } else {
+                auto relay = boost::make_shared<node_relay_t>(L"r", nullptr);
+                relay->address_ = number;
+                data = relay;
+            }
+            const vertex_handle_t vertex = document.add_vertex(data);
+            if (draw(3) != 0)
+                data->on_inserted(document, vertex);
+            break;
+        }
+        case 2:
+            // A number changed by a command, to any value (duplicates included).
+            if (!nodes.empty()) {
+                const vertex_handle_t vertex = nodes[draw(std::uint32_t(nodes.size()))];
+                if (dynamic_cast<node_input_t*>(&plant.data(vertex)))
+                    doc::update_input_value(document, vertex, &node_input_t::set_input, draw(24));
+                else if (dynamic_cast<node_relay_t*>(&plant.data(vertex)))
+                    doc::update_relay_value(document, vertex, &node_relay_t::set_address, draw(24));
+            }
+            break;
+        case 3:
+            if (!nodes.empty()) {
+                document.remove_vertex(nodes[draw(std::uint32_t(nodes.size()))]);
+            }
+            break;
+        case 4:
+            // The data replaced: by a relay with another number, or by a node without one.
+            if (!nodes.empty()) {
+                const vertex_handle_t vertex = nodes[draw(std::uint32_t(nodes.size()))];
+                if (draw(2) == 0) {
+                    auto relay = boost::make_shared<node_relay_t>(L"r", nullptr);
+                    relay->address_ = draw(24);
+                    document.update_vertex(vertex, relay);
+                } else {
+                    document.update_vertex(vertex, boost::make_shared<node_named_t>(L"n", nullptr));
+                }
+            }
+            break;
+        case 5:
+            document.end_transaction(document, true, false);
+            break;
+        case 6:
+            document.end_transaction(document, true, false);
+            if (draw(2) == 0 && document.can_undo())
+                document.undo(document);
+            else if (document.can_redo())
+                document.redo(document);
+            break;
+        }
+        nodes.clear();
+        for_each_vertex(plant, [&](vertex_handle_t vertex) { nodes.push_back(vertex); });
+        check_all(step);
+    }
 }
 
 } // namespace
