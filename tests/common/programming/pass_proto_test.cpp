@@ -395,8 +395,10 @@ TEST(pass_check_run, a_call_server_as_password_node_is_programmed_without_a_bus_
             ASSERT_TRUE(env.pump_until(
                 [&] { return dialog.device_results().size() == 1 || w.button_at(0).text() == L"OK"; }, within));
             if (dialog.device_results().size() == 1) {
-                ASSERT_TRUE(env.pump_until([&] { return !timers().empty(); }, within));
-                dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+                ASSERT_TRUE(env.pump_until(
+                    [&] { return !timers().empty() || w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+                if (!timers().empty()) // a run whose gateways all welcomed ends without it
+                    dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
             }
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
             status = w.label_at(0).text();
