@@ -55,6 +55,15 @@ speed_t termios_speed(unsigned bits_per_second)
     }
 }
 
+// The time from now to `until` for ppoll, at least 0. Reads wait to the microsecond: a wait
+// rounded up to whole milliseconds would add up to 1 ms to the gap that ends every reply.
+timespec wait_span(clock_type::time_point until)
+{
+    const auto left = std::max(until - clock_type::now(), clock_type::duration::zero());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
 // Milliseconds from now to `until`, rounded up, at least 0.
 int wait_ms(clock_type::time_point until)
 {
@@ -368,7 +377,8 @@ std::size_t serial_port_t::read(packet_t& out, std::size_t max, std::chrono::mil
     std::size_t got = 0;
     while (got < max) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        const int r = ::poll(fds, 2, wait_ms(std::min(deadline, quiet_until)));
+        const timespec span = wait_span(std::min(deadline, quiet_until));
+        const int r = ::ppoll(fds, 2, &span, nullptr);
         if (r < 0) {
             if (errno == EINTR)
                 continue;

@@ -304,6 +304,10 @@ void program_dialog_t::connect_sessions(const std::vector<gateway_job_t>* jobs) 
     bool left_out = false;   // a device was listed as not reached
     bool up_to_date = false; // a gateway had nothing flagged for programming
     std::shared_ptr<session_t> stand_in;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        welcome_wait_over_ = false; // these gateways' welcomes are awaited again
+    }
     for (const auto& job : jobs ? *jobs : jobs_) {
         if (job.gateway_ == nullptr) {
             // No session reaches these devices: each is a failure of the run, with why.
@@ -380,6 +384,15 @@ void program_dialog_t::on_session_done(const std::shared_ptr<session_t>& session
         listed = sessions_.size() != before;
         last_real = std::none_of(sessions_.begin(), sessions_.end(),
                                  [](const auto& other) { return !other->is_welcome_timeout(); });
+        // The last gateway has welcomed and ended: the welcome time-out has no gateway left to
+        // wait for, and its step would only end the run, so the run ends now. A session that
+        // ended without a welcome (cancelled for a password prompt, or its link failed) leaves
+        // the stand-in to its timer, as does an open password prompt.
+        if (listed && last_real && !session->is_welcome_timeout() && session->is_welcome_done() &&
+            password_prompts_.load() == 0) {
+            sessions_.remove_if([](const auto& other) { return other->is_welcome_timeout(); });
+            welcome_wait_over_ = true;
+        }
     }
     // Its thread has posted its end and has nothing left to run: it ends here, so the session
     // (and the port it holds) goes now, never on its own thread.
@@ -407,6 +420,8 @@ void program_dialog_t::start_welcome_timeout() {
     std::shared_ptr<session_t> stand_in;
     {
         std::lock_guard<std::mutex> lock(lock_);
+        if (welcome_wait_over_)
+            return; // queued before the last gateway ended: the run is ending
         stand_in = insert_welcome_timeout_unlocked();
     }
     trace_line(L"Inserting welcome timeout session");

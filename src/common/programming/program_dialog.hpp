@@ -163,6 +163,9 @@ private:
     std::mutex lock_;
     std::function<void()> on_all_done_action_;
     std::atomic<int> password_prompts_{0};
+    // Set once the last gateway has welcomed and ended (the welcome time-out is dropped);
+    // cleared when sessions are connected. Guarded by lock_.
+    bool welcome_wait_over_ = false;
     details::timed_t timer_;
     std::atomic<bool> cancelling_{false};
     bool all_done_ = false;

@@ -96,9 +96,10 @@ struct plim_block_emulated : plim_block_fixture {
             // further gateways.
             ASSERT_TRUE(env.pump_until([&] { return emulator.stats().gateway.programming_frames > 0; },
                                        std::chrono::seconds(30)));
-            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(30)));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            if (!w.widgets_of(widget_kind_e::timer_e).empty()) // a run whose gateways all welcomed ends without it
+                dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(60)));
             status = w.label_at(0).text();

@@ -94,8 +94,9 @@ protected:
         std::wstring status;
         env_.on_modal([&](window_t& w) {
             ASSERT_TRUE(pump_until([&] { return dialog.device_results().size() == 1; }));
-            ASSERT_TRUE(pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); }));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            ASSERT_TRUE(pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || w.is_ended() || w.button_at(0).text() == L"OK"; }));
+            if (!w.widgets_of(widget_kind_e::timer_e).empty()) // a run whose gateways all welcomed ends without it
+                dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
             ASSERT_TRUE(pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }));
             status = w.label_at(0).text();
             if (!w.is_ended())

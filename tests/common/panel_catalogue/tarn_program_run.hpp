@@ -98,9 +98,10 @@ struct tarn_program_run_t {
         std::wstring status;
         env.on_modal([&](gui::headless::window_t& w) {
             ASSERT_TRUE(env.pump_until(reached, std::chrono::seconds(30)));
-            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(30)));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            if (!w.widgets_of(widget_kind_e::timer_e).empty()) // a run whose gateways all welcomed ends without it
+                dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(30)));
             status = w.label_at(0).text();

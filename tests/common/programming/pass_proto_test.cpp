@@ -367,6 +367,50 @@ TEST(pass_check_run, a_passed_check_refuses_a_gateway_that_is_not_a_tl01_device)
     EXPECT_TRUE(fx.journal.copy().empty());
 }
 
+// A gateway silent until the plant password is given: the welcome time-out cancels its session
+// and asks; the run goes on with the password and ends, without a second time-out, once the
+// gateway has welcomed and its device is done. The cancelled session (never welcomed) must not
+// end the run while the prompt is open.
+TEST(pass_check_run, a_gateway_that_welcomes_after_the_password_prompt_is_programmed) {
+    gui::headless::environment_t env;
+    run_test::plant_t<> fx;
+    auto gateway = fx.add(L"Gateway", run_test::act_e::ok_e, false);
+    auto device = fx.add(L"Panel", run_test::act_e::ok_e);
+    fx.document.gateway->welcome.reset();
+    const auto saved = net::details::password_services();
+    net::details::password_services().check = [](const net::details::password_check_request_t&) {
+        return password_check_e::passed_e;
+    };
+    int asked = 0;
+    net::details::password_services().ask = [&](doc::document_t&, net::details::vertex_t) {
+        ++asked;
+        std::lock_guard lock(fx.document.gateway->mutex);
+        fx.document.gateway->welcome = 0x00000001;
+        return true;
+    };
+    guarded_mode_t mode(gateway);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                 {net::details::gateway_job_t{gateway, {device}, gateway}});
+    std::wstring status;
+    std::size_t results_at_end = 0;
+    env.on_modal([&](gui::headless::window_t& w) {
+        const auto within = std::chrono::seconds(20);
+        const auto timers = [&] { return w.widgets_of(gui::headless::widget_kind_e::timer_e); };
+        ASSERT_TRUE(env.pump_until([&] { return dialog.session_count() == 2 && !timers().empty(); }, within));
+        dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+        results_at_end = dialog.device_results().size();
+        status = w.label_at(0).text();
+        if (!w.is_ended())
+            w.button(L"OK").click();
+    });
+    dialog.show_modal();
+    net::details::password_services() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(results_at_end, 1u) << "the run ended before the gateway's second session";
+    EXPECT_EQ(status, L"Programming done successfully.");
+}
+
 // A call server is the password node of the devices below it, but it has no bus identifier
 // (its identifier is its IP address): its SSH login checks its password, so the run checks
 // nothing on the bus and programs it.
@@ -395,8 +439,10 @@ TEST(pass_check_run, a_call_server_as_password_node_is_programmed_without_a_bus_
             ASSERT_TRUE(env.pump_until(
                 [&] { return dialog.device_results().size() == 1 || w.button_at(0).text() == L"OK"; }, within));
             if (dialog.device_results().size() == 1) {
-                ASSERT_TRUE(env.pump_until([&] { return !timers().empty(); }, within));
-                dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+                ASSERT_TRUE(env.pump_until(
+                    [&] { return !timers().empty() || w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+                if (!timers().empty()) // a run whose gateways all welcomed ends without it
+                    dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
             }
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
             status = w.label_at(0).text();

@@ -34,10 +34,13 @@ struct program_dialog : ::testing::Test {
     programming_default_t mode{programming_options_t{}};
     plant::vertex_handle_t gateway = fx.add(L"Gateway", act_e::ok_e, false);
 
-    // The welcome timer fires (it is the dialog's only timer).
+    // The welcome timer fires (it is the dialog's only timer). A run whose gateways have all
+    // welcomed and ended does not wait for it: by then it may have ended, its timer gone.
     void tick_welcome_timer(window_t& w) {
-        ASSERT_TRUE(wait([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); }));
-        dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+        const auto ended = [&] { return w.is_ended() || w.button_at(0).text() == L"OK"; };
+        ASSERT_TRUE(wait([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || ended(); }));
+        if (!w.widgets_of(widget_kind_e::timer_e).empty())
+            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
     }
 
     // Runs the dialog; `play` acts as the user once the window is up.
@@ -130,6 +133,26 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     EXPECT_EQ(status, L"Warning:\n  Keypad  - check the keypad");
     EXPECT_FALSE(fx.edited(device));
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
+}
+
+// Once every gateway has welcomed and ended, the welcome time-out has nothing left to wait for:
+// the run ends without its timer firing.
+TEST_F(program_dialog, a_run_whose_gateways_have_all_welcomed_ends_without_the_welcome_time_out) {
+    auto first = fx.add(L"First", act_e::ok_e);
+    auto second = fx.add(L"Second", act_e::throw_e, true, 0, L"00B2");
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {first, second}, gateway}});
+    std::wstring status;
+    run(dialog, [&](window_t& w) {
+        // No tick: a run that waited for the timer would never end here.
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; })) << "the run ended by itself";
+        EXPECT_EQ(dialog.session_count(), 0u) << "the time-out's stand-in is gone";
+        EXPECT_EQ(dialog.device_results().size(), 2u);
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(status, L"Programming failed on:\n  Second 00B2 - Value mismatch");
+    EXPECT_FALSE(fx.edited(first));
+    EXPECT_TRUE(fx.edited(second));
 }
 
 // A run never says success for what it did not send: the devices no gateway reaches are

@@ -249,9 +249,10 @@ struct signature_run : ::testing::TestWithParam<plant_case_t> {
         env.on_modal([this, expected](window_t& w) {
             ASSERT_TRUE(env.pump_until([&] { return journal.size() >= expected; }, std::chrono::seconds(30)));
             // The welcome has come: its time-out ends the wait for further gateways.
-            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+            ASSERT_TRUE(env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(30)));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            if (!w.widgets_of(widget_kind_e::timer_e).empty()) // a run whose gateways all welcomed ends without it
+                dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
             ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
                                        std::chrono::seconds(30)));
             status = w.label_at(0).text();

@@ -121,9 +121,10 @@ struct receivers_end_to_end : shell_test::user_folders_fixture {
         run.env.on_modal([&](gui::headless::window_t& w) {
             const bool got_there = run.env.pump_until(reached, std::chrono::seconds(60));
             ASSERT_TRUE(got_there);
-            ASSERT_TRUE(run.env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty(); },
+            ASSERT_TRUE(run.env.pump_until([&] { return !w.widgets_of(widget_kind_e::timer_e).empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
                                            std::chrono::seconds(30)));
-            dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
+            if (!w.widgets_of(widget_kind_e::timer_e).empty()) // a run whose gateways all welcomed ends without it
+                dynamic_cast<gui::headless::fake_timer_t*>(w.widgets_of(widget_kind_e::timer_e).back())->tick();
             ASSERT_TRUE(run.env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; },
                                            std::chrono::seconds(60)));
             status = w.label_at(0).text();
