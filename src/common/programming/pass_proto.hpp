@@ -19,9 +19,10 @@
 // When nothing answered for the password node's identifier and the connected device has
 // another identifier, the cause begins "You are connected to the wrong device (ID
 // <connected> instead of <node's>)". A password node without an identifier cannot be
-// reached: "Cannot contact master plant, identifier missing?". Every failure is listed against the password node, with its name and
-// the cause after the fixed text, and ends the run. A refused password is asked again, except
-// in an unattended run: no one is there to type it, so the run fails naming the device.
+// reached: "Cannot contact master plant, identifier missing?". Every failure is listed
+// against the password node, with its name and the cause after the fixed text, and ends
+// the run. A refused password is asked again, except in an unattended run: no one is there
+// to type it, so the run fails naming the device.
 // The connection lives for one check only: it is let go before the run asks the password
 // again, and so also when that prompt is cancelled.
 #include "link/protocol.hpp"
