@@ -226,6 +226,22 @@ TEST_F(modular_tarn_run, a_panel_silent_after_the_password_check_gives_no_reply_
     EXPECT_TRUE(programming_lines("tarn").empty()) << "nothing taken";
 }
 
+// The device on the link is another Tarn panel than the one on the plant's page: nothing
+// answers for the page's identifier, and the run ends with 1 naming both identifiers.
+TEST_F(modular_tarn_run, a_wrong_identifier_on_the_page_names_both_devices_and_the_run_ends_with_1)
+{
+    save_plant();
+    start_emulator({"--gateway", "--id", "0xCC000103"});
+    ASSERT_EQ(emulator->command("tarn-device 0xCC000103"), "ok");
+
+    EXPECT_EQ(run_program(plant_file, "Door"), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    EXPECT_NE(errors.find("Door CC000102: You are connected to the wrong device (ID CC000103 instead of CC000102)"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(programming_lines("tarn ").empty()) << "nothing taken";
+}
+
 // The panel holds the plant password and refuses the one the plant keeps: an unattended run
 // puts no password question to anyone; it fails at once naming the device.
 TEST_F(modular_tarn_run, a_refused_plant_password_fails_the_unattended_run_naming_the_device)

@@ -22,6 +22,45 @@ constexpr std::uint16_t refused_door_open_notification_id = 76;
 
 const wchar_t* const door_open_refused_text = L"Door open notification disabling is not supported.";
 
+// The names of the items a Plim-family panel is sent, for the refusal text; null for an id
+// without a name of its own.
+const wchar_t* item_name(std::uint16_t id)
+{
+    switch (id) {
+    case 2: return L"description";
+    case 6: return L"door-open time";
+    case 7: return L"ring time";
+    case 8: return L"call time";
+    case 15: return L"porter address";
+    case 16: return L"button call data";
+    case 28: return L"access-control user";
+    case 35: return L"dusk input";
+    case 36: return L"call-list item";
+    case 42: return L"text language";
+    case 43: return L"audio language";
+    case 48: return L"door alarm delay";
+    case 49: return L"door and OSD flags";
+    case 51: return L"clock settings";
+    case 52: return L"tones";
+    case 66: return L"tradesman window";
+    case 67: return L"buttons data";
+    case 74: return L"module language";
+    case 75: return L"Fastel message line";
+    case 76: return L"door-open notification";
+    case 89: return L"keypad key list";
+    default: return nullptr;
+    }
+}
+
+// "6 (door-open time)", or the bare number for an item without a name.
+std::wstring item_text(std::uint16_t id)
+{
+    std::wstring text = std::to_wstring(id);
+    if (const wchar_t* name = item_name(id))
+        text += L" (" + std::wstring(translate(name)) + L")";
+    return text;
+}
+
 // The ids a panel refused that no check names: each one is a value the panel does not hold,
 // so the panel is not programmed as the plant says. Listed once each, in the order refused.
 class other_refusals_t {
@@ -31,14 +70,15 @@ public:
         if (std::find(ids_.begin(), ids_.end(), id) == ids_.end())
             ids_.push_back(id);
     }
-    // "value 6 refused by the device", "values 6, 9 refused by the device"; empty for none.
+    // "value 6 (door-open time) refused by the device", "values 6 (door-open time), 9 refused
+    // by the device"; empty for none.
     std::wstring text() const
     {
         if (ids_.empty())
             return std::wstring();
         std::wstring list;
         for (const std::uint16_t id : ids_)
-            list += (list.empty() ? L"" : L", ") + std::to_wstring(id);
+            list += (list.empty() ? L"" : L", ") + item_text(id);
         return format_t(translate(ids_.size() == 1 ? L"value %1 refused by the device"
                                                    : L"values %1 refused by the device")) %
                list;

@@ -26,9 +26,10 @@ std::uint16_t refused_item_id(const net::prog_value_t& reply);
 // message) give the warning "Warning: FASTEL message and language setting are not
 // supported.", 76 (door-open notification) with notify_ 0 the error "Door open notification
 // disabling is not supported.", any other id the error "value <id> refused by the device"
-// (after the door-open text when both; "values <id>, <id> ..." for several). The error is
-// thrown as a document error; else the warning as net::programming_warning_t; else nothing
-// happens.
+// (after the door-open text when both; "values <id>, <id> ..." for several; an id the
+// panels' item table names is followed by its name: "value 6 (door-open time) ..."). The
+// error is thrown as a document error; else the warning as net::programming_warning_t; else
+// nothing happens.
 void check_refused_plim_values(const node_plate_plim_t& panel, const std::vector<net::prog_value_t>& replies);
 
 // What the Vrel panel refused (ids of the id-45 and id-1 replies): 42 appends "Language %1 is

@@ -211,9 +211,7 @@ void dialog_layer3_base_t::route_plim(const std::shared_ptr<protocol_t>& stack, 
         const bool identified = node_ != nullptr && !node_->get_identifier().empty();
         post_status(target_failure(
             translate(L"Cannot contact device"),
-            identified ? format_t(translate(L"no device on the bus answered for this identifier within %1 ms (is the "
-                                            L"identifier right and the device on the bus?)")) %
-                             std::to_wstring(layer3_address_timeout_ms)
+            identified ? details::l3_silence_cause(target, device_id, layer3_address_timeout_ms)
                        : std::wstring(translate(L"no identifier - collect it or type it on its page"))));
         return;
     }

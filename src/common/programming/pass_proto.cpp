@@ -137,8 +137,14 @@ password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) 
         if (verify_plant_password(helper, *request_.document, request_.password_node))
             return password_check_e::passed_e;
     } catch (const timeout_exception_t&) {
-        return fail(failed, translate(L"the device did not answer (No reply): is its identifier right and the device on "
-                                      L"the bus?"));
+        // Nothing answered for the node's identifier while the link reaches another device:
+        // the identifier on the node's page is not that of the device connected.
+        const std::wstring silent = translate(L"the device did not answer (No reply): is its identifier right and the "
+                                              L"device on the bus?");
+        // On the Plim bus the node answered its address query already: it is on the bus.
+        if (const std::wstring wrong = node_found_ ? std::wstring() : wrong_device_text(); !wrong.empty())
+            return fail(failed, wrong + L"; " + silent);
+        return fail(failed, silent);
     } catch (const std::exception& error) {
         return fail(failed, from_utf8(error.what()));
     }
@@ -147,6 +153,19 @@ password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) 
         return fail(translate(L"Password mismatch"),
                     translate(L"the device refused the plant password; an unattended run asks for no other one"));
     return password_check_e::ask_again_e;
+}
+
+std::wstring pass_proto_t::wrong_device_text() const {
+    const auto& node = request_.document->plant_.data(request_.password_node);
+    std::uint32_t expected = 0;
+    if (!parse_identifier(node.get_identifier(), expected))
+        return std::wstring();
+    // Compared as the bus names devices: on the Plim bus by the low 24 bits.
+    const std::uint32_t mask = (connected_ >> 24) != 0 ? 0xFFFFFFFFu : 0xFFFFFFu;
+    if ((expected & mask) == (connected_ & mask))
+        return std::wstring();
+    return format_t(translate(L"You are connected to the wrong device (ID %1 instead of %2)")) %
+           format_number(connected_, 16, 8) % node.get_identifier();
 }
 
 password_check_e pass_proto_t::run() {
@@ -177,14 +196,34 @@ password_check_e pass_proto_t::run() {
     try {
         l3_address = find_password_node(lower, connected_, node_identifier, *clock_);
     } catch (const std::exception&) {
-        return fail(translate(L"Cannot contact password node"),
-                    format_t(translate(L"no device on the bus answered for this identifier within %1 ms (is the "
-                                       L"identifier right and the device on the bus?); the device on the link is "
-                                       L"ID %2")) %
-                        std::to_wstring(l3_answer_timeout_ms) % format_number(connected_, 16, 8));
+        std::wstring cause = l3_silence_cause(node_identifier, connected_, l3_answer_timeout_ms);
+        if (const std::wstring wrong = wrong_device_text(); !wrong.empty())
+            cause = wrong + L"; " + cause;
+        return fail(translate(L"Cannot contact password node"), cause);
     }
+    node_found_ = true;
     auto plim = std::make_shared<protocol_plim_t>(document, connected_, l3_address);
     return verify(make_chainer(plim, make_macplim(lower, connected_)));
+}
+
+std::wstring l3_silence_cause(std::uint32_t node_identifier, std::uint32_t connected, std::uint32_t wait_ms) {
+    const std::wstring wait = std::to_wstring(wait_ms);
+    const std::wstring link = format_number(connected, 16, 8);
+    // The bus query names a device by the low 24 bits of its identifier: equal there, the
+    // device on the link is the one asked for, which identified itself and then kept silent.
+    if ((node_identifier & 0xFFFFFFu) == (connected & 0xFFFFFFu)) {
+        if (node_identifier == connected)
+            return format_t(translate(L"the device on the link is this device (ID %1): it identified itself but did "
+                                      L"not answer the query for its bus address within %2 ms")) %
+                   link % wait;
+        return format_t(translate(L"the device on the link identified itself as ID %1, this identifier in another "
+                                  L"family's form (%2 here), and did not answer the query for its bus address within "
+                                  L"%3 ms (is the device type right?)")) %
+               link % format_number(node_identifier, 16, 8) % wait;
+    }
+    return format_t(translate(L"no device on the bus answered for this identifier within %1 ms (is the identifier "
+                              L"right and the device on the bus?); the device on the link is ID %2")) %
+           wait % link;
 }
 
 std::wstring password_failure_text(const doc::document_t& document, vertex_t password_node, const std::wstring& text,

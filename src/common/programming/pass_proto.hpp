@@ -16,10 +16,13 @@
 //   4. "Verifying credentials": the device takes the kept password (passed) or refuses it
 //      (ask again); a failed exchange: "Connection to server failed while checking plant
 //      password".
-// A password node without an identifier cannot be reached: "Cannot contact master plant,
-// identifier missing?". Every failure is listed against the password node, with its name and
-// the cause after the fixed text, and ends the run. A refused password is asked again, except
-// in an unattended run: no one is there to type it, so the run fails naming the device.
+// When nothing answered for the password node's identifier and the connected device has
+// another identifier, the cause begins "You are connected to the wrong device (ID
+// <connected> instead of <node's>)". A password node without an identifier cannot be
+// reached: "Cannot contact master plant, identifier missing?". Every failure is listed
+// against the password node, with its name and the cause after the fixed text, and ends
+// the run. A refused password is asked again, except in an unattended run: no one is there
+// to type it, so the run fails naming the device.
 // The connection lives for one check only: it is let go before the run asks the password
 // again, and so also when that prompt is cancelled.
 #include "link/protocol.hpp"
@@ -79,6 +82,11 @@ private:
     password_check_e fail(const std::wstring& text, const std::wstring& cause);
     bool identify();
     password_check_e verify(const std::shared_ptr<protocol_t>& stack);
+    // "You are connected to the wrong device (ID <connected> instead of <node's>)" when the
+    // connected device is not the password node; empty when it is or the node has no
+    // bus identifier. Said only when nothing answered for the node's identifier: a device
+    // reached behind the connected one answers for itself.
+    std::wstring wrong_device_text() const;
 
     password_check_request_t request_;
     std::uint32_t identify_ms_;
@@ -89,12 +97,20 @@ private:
     const channel_t* service_channel_ = nullptr;
     reply_queue_t identities_;
     std::uint32_t connected_ = 0;
+    bool node_found_ = false; // the password node answered its Plim-bus address query
 };
 
 // A failure of the check as it is listed: the fixed text, then " - ", the password node's name
 // and identifier, ": " and the cause ("Cannot contact password node - Block 1A2B3C: ...").
 std::wstring password_failure_text(const doc::document_t& document, vertex_t password_node, const std::wstring& text,
                                   const std::wstring& cause);
+
+// Why no layer-3 address came for the password node, whose identifier is `node_identifier`,
+// from the connected device `connected` within `wait_ms`: no device answered for it, or, when
+// the two name one device (compared in one form: the low 24 bits the bus query names), that
+// this device identified itself and then did not answer the query (in another family's form
+// when only the top byte differs).
+std::wstring l3_silence_cause(std::uint32_t node_identifier, std::uint32_t connected, std::uint32_t wait_ms);
 
 // The password a session works with after a passed check: the encrypted text kept for the
 // password node (its default, encrypted, when none is kept).

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <stdexcept>
 
 namespace net::details {
@@ -413,6 +414,13 @@ bool session_imp_t::needs_address_assignment(vertex_t vertex) const {
     return node != nullptr && !node->get_identifier().empty();
 }
 
+bool session_imp_t::lacks_identifier(vertex_t vertex) const {
+    if (vertex == gateway_ || dynamic_cast<const doc::document_plim_base_t*>(document_) == nullptr)
+        return false;
+    auto* node = physical_node(*document_, vertex);
+    return node != nullptr && node->get_identifier().empty();
+}
+
 void session_imp_t::assign_address(vertex_t vertex) {
     auto* node = physical_node(*document_, vertex);
     std::uint32_t identifier = 0;
@@ -486,7 +494,15 @@ void session_imp_t::post_signature(vertex_t vertex, const signature_t& signature
 
 std::wstring session_imp_t::device_text(vertex_t vertex, const std::wstring& message) const {
     auto* node = physical_node(*document_, vertex);
-    std::wstring text = node ? node->get_name() + L" " + node->get_identifier() : std::wstring();
+    if (node == nullptr)
+        return L" - " + message;
+    // One blank between the parts: none for a device without identifier, and none of the
+    // name's own trailing blanks.
+    std::wstring text = node->get_name();
+    while (!text.empty() && std::iswspace(text.back()))
+        text.pop_back();
+    if (!node->get_identifier().empty())
+        text += (text.empty() ? L"" : L" ") + node->get_identifier();
     return text + L" - " + message;
 }
 
@@ -505,6 +521,18 @@ void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& tok
     for (vertex_t vertex : devices_) {
         if (cancelled_)
             return;
+        // Behind a Plim gateway a device takes its bus address through its identifier: one
+        // without identifier holds no address of this plant, and what would be sent to it
+        // could reach no device (or another one). It is listed as not programmed, with why.
+        if (lacks_identifier(vertex) && mode_->can_program(*document_, start_, vertex)) {
+            add_message(device_text(vertex, translate(L"not programmed: no identifier - collect it or type it on its "
+                                                      L"page")),
+                        vertex);
+            host_->device_done({vertex, 0});
+            if (stop_on_failure)
+                return;
+            continue;
+        }
         if (needs_address_assignment(vertex)) {
             try {
                 assign_address(vertex);

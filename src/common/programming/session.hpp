@@ -189,7 +189,8 @@ public:
     // of a Plim plant, where the bus interface answers) and has a bus identifier.
     std::optional<std::uint32_t> expected_identifier() const;
     // The first step after the welcome: the address of every device behind a Plim gateway,
-    // then one programming command per device.
+    // then one programming command per device. A device there without identifier (no
+    // address to reach it by) is a failure "not programmed: no identifier ...", not sent to.
     void assign_addresses(std::uint32_t value, const token_ptr_t& token);
     // The detection of the gateway's plates (no exchange yet).
     void detect_plates(std::uint32_t value, const token_ptr_t& token);
@@ -219,6 +220,8 @@ private:
     // The 16-bit bus address of a device on the programming selector.
     std::uint16_t bus_address(vertex_t vertex) const;
     bool needs_address_assignment(vertex_t vertex) const;
+    // A device behind a Plim gateway without the identifier its address assignment needs.
+    bool lacks_identifier(vertex_t vertex) const;
     void assign_address(vertex_t vertex);
     // The stack under a device's helper: a Tarn-bus device behind a Plim node of the plant
     // through that node's Tarn tunnel (app_layers.hpp) on the service selector, other Tarn-bus

@@ -261,6 +261,26 @@ TEST(isp_lpc, write_ram_lines)
               "Wrong reply: received  instead of CMD_SUCCESS");
 }
 
+// Every wait of the exchange that ends in silence says "No reply" with one blank; the wait
+// for a number also says what was awaited.
+TEST(isp_lpc, a_silent_chip_gives_no_reply_at_each_wait)
+{
+    emu::isp_bootloader_t chip(emu::isp_bootloader_t::kind_e::lpc);
+    const std::string port = chip.open_pty();
+    auto serial = net::serial_port_t::open(std::wstring(port.begin(), port.end()), true);
+    serial->open(0, false, 0);
+    virtual_clock_t slow(1000ms);
+    net::isp::packet_store_t store(*serial, slow);
+    chip.set_silent(true);
+    const std::string no_number = "No reply - the microcontroller sent no number within 5000 ms (is it in its boot "
+                                  "loader, and the port the right one?)";
+    EXPECT_EQ(error_of([&] { store.expect_line("Synchronized", 5000ms); }), "No reply");
+    EXPECT_EQ(error_of([&] { store.read_number(5000ms); }), no_number);
+    EXPECT_EQ(error_of([&] { store.expect_code(0, 5000ms); }), no_number);
+    const std::uint8_t abc[] = {'a', 'b', 'c', 0, 0, 0};
+    EXPECT_EQ(error_of([&] { net::isp::lpc_write_ram(store, abc, 3, 268436224, 5000ms); }).rfind("No reply - ", 0), 0u);
+}
+
 TEST(isp_lpc, erase_order_protection_and_refusals)
 {
     virtual_clock_t clock;

@@ -207,7 +207,7 @@ TEST_F(plim_end_to_end, a_refused_value_fails_the_panel_naming_the_item)
     start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32", "plim-refuse 6"});
     const std::wstring status = program_device();
     EXPECT_NE(status.find(L"Programming failed on:"), std::wstring::npos) << status;
-    EXPECT_NE(status.find(L"Gate 0A1B2C - value 6 refused by the device"), std::wstring::npos) << status;
+    EXPECT_NE(status.find(L"Gate 0A1B2C - value 6 (door-open time) refused by the device"), std::wstring::npos) << status;
     EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << status;
     EXPECT_FALSE(closed_itself);
     EXPECT_TRUE(node().edited_) << "still to be programmed";

@@ -63,13 +63,13 @@ TEST(panel_checks_refusals, plim_panel)
         {"door_open_with_notification_on", {{1, 76}}, 1, L""},
         {"door_open_with_notification_on_and_fastel", {{1, 76}, {1, 74}}, 1, fastel_warning},
         // Any refusal no rule names leaves the panel without that value: the device fails.
-        {"another_refused_item", {{1, 6}}, 0, L"error: value 6 refused by the device"},
+        {"another_refused_item", {{1, 6}}, 0, L"error: value 6 (door-open time) refused by the device"},
         {"other_refused_items_once_each", {{1, 42}, {1, 0x4010}, {1, 42}}, 0,
-         L"error: values 42, 16400 refused by the device"},
+         L"error: values 42 (text language), 16400 refused by the device"},
         {"door_open_then_another", {{1, 6}, {1, 76}}, 0,
-         L"error: Door open notification disabling is not supported. value 6 refused by the device"},
+         L"error: Door open notification disabling is not supported. value 6 (door-open time) refused by the device"},
         {"another_with_notification_on_and_fastel", {{1, 76}, {1, 74}, {1, 6}}, 1,
-         L"error: value 6 refused by the device"},
+         L"error: value 6 (door-open time) refused by the device"},
         {"error_replies_are_not_read_on_plim", {{45, 76}, {45, 74}}, 0, L""},
         {"acknowledgement_items", {{76, 0}, {74, 0}}, 0, L""},
     };
@@ -98,7 +98,7 @@ TEST(panel_checks_refusals, vrel_panel)
          0,
          L"error: Door open notification disabling is not supported.Language English is not present on Hall."},
         {"fastel_items_are_no_vrel_refusals", {{1, 74}, {1, 75}}, 0, L""},
-        {"another_refused_item", {{45, 6}}, 0, L"error: value 6 refused by the device"},
+        {"another_refused_item", {{45, 6}}, 0, L"error: value 6 (door-open time) refused by the device"},
         {"a_language_and_another", {{1, 9}, {45, 42}}, 0,
          L"error: Language English is not present on Hall. value 9 refused by the device"},
     };

@@ -198,6 +198,13 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
         EXPECT_NE(host.failures[0].find(c.cause, std::wstring(c.failure).size() + device.size()), std::wstring::npos)
             << to_utf8(host.failures[0]);
         EXPECT_EQ(host.failed, std::vector<net::details::vertex_t>{node});
+        std::uint32_t asked = 0;
+        if (c.identity && net::details::parse_identifier(c.identifier, asked) &&
+            (asked & 0xFFFFFF) == (*c.identity & 0xFFFFFF)) {
+            EXPECT_EQ(host.failures[0].find(L"no device on the bus answered"), std::wstring::npos)
+                << "the device on the link is the one asked for: " << to_utf8(host.failures[0]);
+            EXPECT_EQ(host.failures[0].find(L"wrong device"), std::wstring::npos) << to_utf8(host.failures[0]);
+        }
     }
     const bool verified = c.result != password_check_e::failed_e ||
                           std::wstring(c.failure).starts_with(L"Connection to server");
@@ -232,6 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
         check_case_t{"plim_node_silent", false, L"1A2B3C", 0x00223344, false, {}, password_check_e::failed_e,
                      L"Cannot contact password node", false, false,
                      L"no device on the bus answered for this identifier within 500 ms (is the identifier right"},
+        // The password node is the device on the link: no contradiction of "no device
+        // answered" with the same identifier written another way.
+        check_case_t{"plim_node_is_the_connected_device_and_silent", false, L"1A2B3C", 0x001A2B3C, false, {},
+                     password_check_e::failed_e, L"Cannot contact password node", false, false,
+                     L"the device on the link is this device (ID 001A2B3C): it identified itself but did not answer "
+                     L"the query for its bus address within 500 ms"},
+        check_case_t{"plim_node_in_another_familys_form_and_silent", false, L"B01A2B3C", 0x001A2B3C, false, {},
+                     password_check_e::failed_e, L"Cannot contact password node", false, false,
+                     L"identified itself as ID 001A2B3C, this identifier in another family's form (B01A2B3C here)"},
+        // Nothing answered for the node's identifier, and the link reaches another device.
+        check_case_t{"plim_block_with_a_wrong_identifier", false, L"1A2B3C", 0x00223344, false, {},
+                     password_check_e::failed_e, L"Cannot contact password node", false, false,
+                     L"You are connected to the wrong device (ID 00223344 instead of 1A2B3C); no device on the bus"},
+        check_case_t{"tarn_block_with_a_wrong_identifier", true, L"1A2B3C", 0x01223344, true, {},
+                     password_check_e::failed_e, L"Connection to server failed while checking plant password", false,
+                     false, L"You are connected to the wrong device (ID 01223344 instead of 1A2B3C); the device did not"},
         check_case_t{"plim_reply_of_another_device", false, L"1A2B3C", 0x00223344, true, {},
                      password_check_e::failed_e, L"Connection to server failed while checking plant password", true,
                      false, L"(No reply)"},

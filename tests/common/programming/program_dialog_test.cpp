@@ -130,7 +130,7 @@ TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
         EXPECT_FALSE(w.button(L"Save details").visible());
         w.button(L"OK").click();
     });
-    EXPECT_EQ(status, L"Warning:\n  Keypad  - check the keypad");
+    EXPECT_EQ(status, L"Warning:\n  Keypad - check the keypad");
     EXPECT_FALSE(fx.edited(device));
     EXPECT_TRUE(fx.edited(other)) << "not below the start node";
 }
@@ -279,7 +279,7 @@ TEST_P(cancel_run, ends_once_the_sessions_have_ended_and_keeps_an_earlier_failur
 INSTANTIATE_TEST_SUITE_P(table, cancel_run,
                          ::testing::Values(cancel_case_t{"before_any_failure", false, L"Operation canceled"},
                                            cancel_case_t{"after_a_failure", true,
-                                                         L"Programming failed on:\n  X  - Value mismatch"}),
+                                                         L"Programming failed on:\n  X - Value mismatch"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connection) {
@@ -301,7 +301,7 @@ TEST_F(program_dialog, no_welcome_ends_the_run_with_cannot_establish_a_connectio
         status = w.label_at(0).text();
         w.button(L"OK").click();
     });
-    EXPECT_EQ(status, L"Programming failed on:\n  Gateway  - Cannot establish a connection. (time-out waiting for the "
+    EXPECT_EQ(status, L"Programming failed on:\n  Gateway - Cannot establish a connection. (time-out waiting for the "
                       L"welcome of Gateway)");
     EXPECT_TRUE(fx.journal.copy().empty());
     EXPECT_TRUE(fx.edited(device));

@@ -103,7 +103,7 @@ TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on) {
     fx.document.gateway->silent_addresses = {3};
     auto session = open({first, second});
     ASSERT_TRUE(host.wait_done(1));
-    EXPECT_EQ(host.failures, std::vector<std::wstring>{L"A  - No reply"});
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{L"A - No reply"});
     ASSERT_EQ(host.results.size(), 2u);
     EXPECT_EQ(host.results[0].ok, 0);
     EXPECT_EQ(host.results[1].ok, 1);
@@ -439,6 +439,43 @@ INSTANTIATE_TEST_SUITE_P(table, address_assignment,
                                            assignment_case_t{"identifier_not_hexadecimal", L"door-1", true,
                                                              false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Behind a Plim gateway a device without identifier holds no address of the plant: it is
+// listed as not programmed, nothing is sent to it, and the devices with identifiers go on
+// (without ignore_errors the session stops there). One the run does not count is left alone.
+TEST(address_assignment_rule, a_device_without_identifier_is_not_programmed_and_says_why) {
+    for (const bool ignore_errors : {true, false}) {
+        SCOPED_TRACE(ignore_errors ? "ignore errors" : "stop on failure");
+        plant_t<plim_run_document_t> fx;
+        host_t host;
+        test::virtual_clock_t clock;
+        programming_default_t mode(options_with(ignore_errors));
+        auto gateway = fx.add(L"Gateway", act_e::ok_e, false);
+        auto blank = fx.add(L"Door ", act_e::exchange_e, true, 0x0101);
+        auto uncounted = fx.add(L"Spare", act_e::ok_e, false, 0x0102);
+        auto named = fx.add(L"Hall", act_e::ok_e, true, 0x0105, L"00112233");
+        auto session = std::make_shared<session_imp_t>(host, fx.document, mode, clock);
+        ASSERT_TRUE(session->start(gateway, {blank, uncounted, named}, gateway));
+        ASSERT_TRUE(host.wait_done(1));
+        EXPECT_EQ(host.failures, std::vector<std::wstring>{
+                                     L"Door - not programmed: no identifier - collect it or type it on its page"});
+        EXPECT_EQ(host.failed, std::vector<plant::vertex_handle_t>{blank});
+        ASSERT_FALSE(host.results.empty());
+        EXPECT_EQ(host.results[0].vertex, blank);
+        EXPECT_EQ(host.results[0].ok, 0);
+        for (const auto& sent : fx.document.gateway->sent_copy())
+            EXPECT_NE(sent[0], net::wire::selector_program) << "nothing went to an address no device holds";
+        if (ignore_errors) {
+            EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"Spare", L"Hall"}));
+            ASSERT_EQ(host.results.size(), 2u);
+            EXPECT_EQ(host.results[1].vertex, named);
+            EXPECT_EQ(host.results[1].ok, 1);
+        } else {
+            EXPECT_TRUE(fx.journal.copy().empty());
+            EXPECT_EQ(host.results.size(), 1u);
+        }
+    }
+}
 
 // ---- the result texts ----
 
