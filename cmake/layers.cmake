@@ -3,7 +3,7 @@
 set(LZ_LAYER_ORDER
   base core gui shell devtypes addressing link programming views discovery aspects panels
   panel_catalogue modular users blocks receivers io ip ip_catalogue callserver
-  firmware customisation)
+  firmware customisation program)
 
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread system)
 find_package(Threads REQUIRED)
