@@ -9,6 +9,6 @@ namespace plant {
 
 void install_aspects();
 
-inline constexpr family_t aspects_family{"aspects", &install_aspects};
+inline constexpr family_t aspects_family{"aspects", &install_aspects, {"devtypes"}};
 
 } // namespace plant

@@ -9,6 +9,6 @@ namespace plant {
 
 void install_blocks();
 
-inline constexpr family_t blocks_family{"blocks", &install_blocks};
+inline constexpr family_t blocks_family{"blocks", &install_blocks, {"users", "panel_catalogue"}};
 
 } // namespace plant

@@ -10,6 +10,6 @@ namespace plant {
 
 void install_callserver();
 
-inline constexpr family_t callserver_family{"callserver", &install_callserver};
+inline constexpr family_t callserver_family{"callserver", &install_callserver, {"ip_catalogue", "discovery"}};
 
 } // namespace plant

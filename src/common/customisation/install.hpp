@@ -10,6 +10,6 @@ namespace plant {
 
 void install_customisation();
 
-inline constexpr family_t customisation_family{"customisation", &install_customisation};
+inline constexpr family_t customisation_family{"customisation", &install_customisation, {"firmware"}};
 
 } // namespace plant

@@ -9,6 +9,6 @@ namespace plant {
 
 void install_discovery();
 
-inline constexpr family_t discovery_family{"discovery", &install_discovery};
+inline constexpr family_t discovery_family{"discovery", &install_discovery, {"programming"}};
 
 } // namespace plant

@@ -10,6 +10,6 @@ namespace plant {
 
 void install_firmware();
 
-inline constexpr family_t firmware_family{"firmware", &install_firmware};
+inline constexpr family_t firmware_family{"firmware", &install_firmware, {"ip", "discovery"}};
 
 } // namespace plant

@@ -10,6 +10,6 @@ namespace plant {
 
 void install_io();
 
-inline constexpr family_t io_family{"io", &install_io};
+inline constexpr family_t io_family{"io", &install_io, {"receivers", "modular"}};
 
 } // namespace plant

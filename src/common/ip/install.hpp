@@ -9,6 +9,6 @@ namespace plant {
 
 void install_ip();
 
-inline constexpr family_t ip_family{"ip", &install_ip};
+inline constexpr family_t ip_family{"ip", &install_ip, {"io"}};
 
 } // namespace plant

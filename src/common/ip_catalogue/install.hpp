@@ -9,6 +9,6 @@ namespace plant {
 
 void install_ip_catalogue();
 
-inline constexpr family_t ip_catalogue_family{"ip_catalogue", &install_ip_catalogue};
+inline constexpr family_t ip_catalogue_family{"ip_catalogue", &install_ip_catalogue, {"ip"}};
 
 } // namespace plant

@@ -9,6 +9,6 @@ namespace plant {
 
 void install_modular();
 
-inline constexpr family_t modular_family{"modular", &install_modular};
+inline constexpr family_t modular_family{"modular", &install_modular, {"panel_catalogue"}};
 
 } // namespace plant

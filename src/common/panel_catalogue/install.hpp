@@ -9,6 +9,6 @@ namespace plant {
 
 void install_panel_catalogue();
 
-inline constexpr family_t panel_catalogue_family{"panel_catalogue", &install_panel_catalogue};
+inline constexpr family_t panel_catalogue_family{"panel_catalogue", &install_panel_catalogue, {"panels"}};
 
 } // namespace plant

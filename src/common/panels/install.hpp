@@ -9,6 +9,6 @@ namespace plant {
 
 void install_panels();
 
-inline constexpr family_t panels_family{"panels", &install_panels};
+inline constexpr family_t panels_family{"panels", &install_panels, {"aspects"}};
 
 } // namespace plant

@@ -88,7 +88,9 @@ void install_common_services()
 
 void install_program()
 {
-    install_first<family_count>();
+    [&]<std::size_t... part>(std::index_sequence<part...>) {
+        (families[part].install(), ...);
+    }(std::make_index_sequence<family_count>{});
 }
 
 } // namespace program

@@ -35,13 +35,13 @@ namespace program {
 // host keys, serial ports, the main window's dialogs and the programming commands.
 void install_common_services();
 
-inline constexpr family_t common_services_family{"services", &install_common_services};
+inline constexpr family_t common_services_family{"services", &install_common_services, {"callserver", "customisation"}};
 
-// The parts in the order they install. The programming engine's services come after the IP
-// catalogue and the common services last, as the program has always installed them.
+// The parts in the order they install. The programming engine's services, discovery and the
+// later families come after the IP catalogue and the common services last, as the program has
+// always installed them.
 inline constexpr family_t families[] = {
     doc::devtypes_family,
-    plant::discovery_family,
     plant::aspects_family,
     plant::panels_family,
     plant::panel_catalogue_family,
@@ -53,6 +53,7 @@ inline constexpr family_t families[] = {
     plant::ip_family,
     plant::ip_catalogue_family,
     net::programming_family,
+    plant::discovery_family,
     plant::callserver_family,
     plant::firmware_family,
     plant::customisation_family,
@@ -61,25 +62,61 @@ inline constexpr family_t families[] = {
 
 inline constexpr std::size_t family_count = std::size(families);
 
-// The length of the prefix that ends with the part named `name`; a name not in the list does
-// not compile.
-consteval std::size_t prefix_through(std::string_view name)
+// The position of the part named `name`; a name not in the list does not compile.
+consteval std::size_t index_of(std::string_view name)
 {
     for (std::size_t i = 0; i < family_count; ++i)
         if (families[i].name == name)
-            return i + 1;
+            return i;
     throw "no part of the program has this name";
 }
 
-// Installs the first `count` parts. Each call names its install function at compile time, so
-// a test of an early layer links only the layers it installs.
-template <std::size_t count>
-void install_first()
+// Whether the part at `part` is the one at `last` or one it builds on.
+consteval bool is_needed(std::size_t part, std::size_t last)
 {
-    static_assert(count <= family_count);
-    [&]<std::size_t... i>(std::index_sequence<i...>) {
-        (std::integral_constant<void (*)(), families[i].install>::value(), ...);
-    }(std::make_index_sequence<count>{});
+    if (part == last)
+        return true;
+    for (const std::string_view& need : families[last].needs)
+        if (!need.empty() && is_needed(part, index_of(need)))
+            return true;
+    return false;
+}
+
+// Every part comes after the parts it builds on.
+consteval bool needs_come_first()
+{
+    for (std::size_t i = 0; i < family_count; ++i)
+        for (const std::string_view& need : families[i].needs)
+            if (!need.empty() && index_of(need) >= i)
+                return false;
+    return true;
+}
+static_assert(needs_come_first(), "a part of the start-up list comes before a part it builds on");
+
+// Whether the part at `part` is one of `named` or a part one of them builds on.
+template <std::size_t... named>
+consteval bool is_needed_by_any(std::size_t part)
+{
+    return (is_needed(part, named) || ...);
+}
+
+// Installs the part at `part` when one of `named` builds on it. Only the parts installed are
+// named in the code, so a test of an early layer links only the layers it installs.
+template <std::size_t part, std::size_t... named>
+void install_if_needed()
+{
+    if constexpr (is_needed_by_any<named...>(part))
+        std::integral_constant<void (*)(), families[part].install>::value();
+}
+
+// Installs the parts at `named` and every part they build on, in the list's order.
+template <std::size_t... named>
+void install_through()
+{
+    static_assert(((named < family_count) && ...));
+    [&]<std::size_t... part>(std::index_sequence<part...>) {
+        (install_if_needed<part, named...>(), ...);
+    }(std::make_index_sequence<family_count>{});
 }
 
 // A part's name as a template argument.
@@ -90,11 +127,13 @@ struct part_name_t {
     constexpr std::string_view view() const { return {text, size - 1}; }
 };
 
-// Installs the list up to and including the part named `name`.
-template <part_name_t name>
+// Installs the list up to the parts named: each of them and the parts they build on, in the
+// list's order. On the trunk of the list this is its prefix; a family on a side branch leaves
+// out the branches beside it, which its library does not link.
+template <part_name_t... names>
 void install_program_up_to()
 {
-    install_first<prefix_through(name.view())>();
+    install_through<index_of(names.view())...>();
 }
 
 // Installs every part of the program, in order. Calling it again changes nothing.

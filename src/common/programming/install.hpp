@@ -9,6 +9,6 @@ namespace net {
 
 void install_programming();
 
-inline constexpr family_t programming_family{"programming", &install_programming};
+inline constexpr family_t programming_family{"programming", &install_programming, {"devtypes"}};
 
 } // namespace net

@@ -9,6 +9,6 @@ namespace plant {
 
 void install_receivers();
 
-inline constexpr family_t receivers_family{"receivers", &install_receivers};
+inline constexpr family_t receivers_family{"receivers", &install_receivers, {"blocks"}};
 
 } // namespace plant

@@ -9,6 +9,6 @@ namespace plant {
 
 void install_users();
 
-inline constexpr family_t users_family{"users", &install_users};
+inline constexpr family_t users_family{"users", &install_users, {"panels"}};
 
 } // namespace plant
