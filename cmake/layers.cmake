@@ -3,7 +3,7 @@
 set(LZ_LAYER_ORDER
   base core gui shell devtypes addressing link programming views discovery aspects panels
   panel_catalogue modular users blocks receivers io ip ip_catalogue callserver
-  firmware customisation)
+  firmware customisation program)
 
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread system)
 find_package(Threads REQUIRED)
@@ -133,6 +133,30 @@ if(wxWidgets_FOUND AND NOT TARGET lz_wxbase)
   target_compile_options(lz_wxbase INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(lz_wxbase INTERFACE ${wxWidgets_LIBRARIES})
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/layer_includes.cmake)
+
+# Stops the configuration when a file of a layer includes a header of a layer its library does
+# not list in its DEPS (a layer reached only through another's DEPS included all the same).
+function(lz_check_layer_includes)
+  lz_layer_dirs(layers)
+  set(faults "")
+  foreach(layer IN LISTS layers)
+    get_target_property(links lz_${layer} LINK_LIBRARIES)
+    set(listed "")
+    foreach(link IN LISTS links)
+      if(link MATCHES "^lz_(.+)$")
+        list(APPEND listed ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    lz_layer_include_faults(layer_faults ${PROJECT_SOURCE_DIR} ${layer} LISTS ${listed} KNOWN ${LZ_LAYER_ORDER})
+    list(APPEND faults ${layer_faults})
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "A layer includes a layer its library does not list:\n  ${text}")
+  endif()
+endfunction()
 
 # Stops the configuration when a library of the program or the program itself links test
 # support (lz_testsupport_*) or compiles a file from tests/: test code never ships.

@@ -13,22 +13,6 @@
 #include <exception>
 #include <vector>
 
-#include "addressing/address_tools.hpp"
-#include "addressing/allocation.hpp"
-#include "aspects/install.hpp"
-#include "panels/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "modular/install.hpp"
-#include "users/install.hpp"
-#include "blocks/install.hpp"
-#include "receivers/install.hpp"
-#include "io/install.hpp"
-#include "ip/install.hpp"
-#include "ip_catalogue/install.hpp"
-#include "discovery/install.hpp"
-#include "callserver/install.hpp"
-#include "firmware/install.hpp"
-#include "customisation/install.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document_file.hpp"
@@ -46,6 +30,7 @@
 #include "programming/pass_proto.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/program_commands.hpp"
+#include "program/program_install.hpp"
 #include "shell/config.hpp"
 #include "shell/dialog_config.hpp"
 #include "shell/dialog_general.hpp"
@@ -159,84 +144,11 @@ void install_application_services()
     gui::set_control_key_query([] { return wxGetKeyState(WXK_CONTROL); });
     // Files dropped on the views notebook open in the main window after the save question.
     set_open_file_handler([](const std::wstring& path) { gui::post_open_file(path); });
-    // The key of stored secrets (a key file in the user's folder replaces the built-in one).
-    vfs::load_encryption_key();
-    // Property and template dialogs of the node bases.
-    doc::install_page_services();
-    // The device types of the device-type layer (their registrars run before main).
-    doc::register_devtypes_device_types();
-    plant::install_aspects(); // the aspects layer: modular classes, their pages and device types
-    plant::install_panels(); // the panels layer: panel classes, their pages and hooks
-    plant::install_panel_catalogue(); // the panel catalogue: panel and accessory types, menus, programming
-    plant::install_modular(); // the modular panels: their types, built-in parts and wizards
-    plant::install_users(); // the users layer: user and camera types, pages, menus, label set-up
-    plant::install_blocks(); // the blocks layer: block, template and note types, the block wizard, pages
-    plant::install_receivers(); // the receivers layer: receiver, switchboard, porter, Nuvel and oqf-wze types
-    plant::install_io(); // the I/O layer: inputs, relays, relay events and I/O modules
-    plant::install_ip(); // the IP layer: gateways, call servers, IP monitors, SIP devices
-    plant::install_ip_catalogue(); // the IP device types: creation, tables, drop rules, wizards
-    plant::install_discovery(); // the discovery window, its search and the serial-number import
-    net::install_prog_pool_sender(); // program pools go through the programming engine
-    net::details::install_password_services(); // the plant-password check and prompt of a run
-    net::install_device_services(); // the single-device services and their menu entries
-    plant::install_callserver(); // the call-server database, address check, probe, log collector
-    plant::install_firmware(); // firmware versions and updates, in-system programming, resource scripts
-    plant::install_customisation(); // resource packages, the Vrel window, module transfers
-    // Text size from the configuration, read once.
-    gui::set_font_size_provider([] { return cfg::get_config()->font_size; });
-    // Errors escaping a callback: document errors roll back the open transaction.
-    gui::install_exception_reporter();
-    // Plant files: the file dialog, "text-docs", the save operations.
-    gui::install_document_services();
-    gui::install_progress_hook();
-    // The address allocation the plant upgrade runs after a load.
-    plant::addresses::install_address_allocation();
-    // The views of an open plant in the main window's notebook: the devices view with its
-    // palette, then the unit view of every plant but the single-plate Tarn one.
-    doc::install_plant_views();
-    doc::install_unit_view();
-    gui::set_dialog_parent_provider([] { return gui::application_t::get_instance().get_main_factory(); });
-    plant::root_key_encryptor() = [](const std::wstring& clear) { return vfs::encrypt_text(clear); };
-    plant::root_key_decryptor() = [](const std::wstring& stored) { return vfs::decrypt_text(stored); };
-    // SSH sessions: a device key seen for the first time is shown to the user, who decides.
-    gui::install_host_key_prompt();
-    doc::family_services().configured_port = [] { return std::wstring(cfg::get_config()->port); };
-    // The ports the configuration dialog offers, as the device link finds them.
-    gui::set_serial_port_lister([] {
-        std::vector<net::serial_port_entry_t> found;
-        net::serial_port_t::list_ports(found);
-        std::vector<gui::serial_port_entry_t> ports;
-        for (net::serial_port_entry_t& port : found)
-            ports.push_back({std::move(port.port_name), std::move(port.friendly_name)});
-        return ports;
-    });
-    gui::set_serial_port_probe([](const std::wstring& port) { return net::serial_port_t::port_exists(port); });
-    // The serial device stack a document connects through (framing, reader thread, tracer).
-    doc::family_services().make_device_protocol = [](const std::wstring& port) { return net::make_device_protocol(port); };
-
-    // The main window's dialogs.
-    gui::main_window_services_t& services = gui::main_window_services();
-    services.configure = [](widget_factory_t* parent) {
-        gui::dialog_config_t dialog(parent, vfs::get_program_file_path(L"locale"));
-        dialog.show_modal();
-    };
-    services.about = [](widget_factory_t*) {
-        gui::dialog_about_t dialog(gui::get_build_level());
-        dialog.show_modal();
-    };
-    services.help = [](widget_factory_t*) {
-        gui::dialog_help_t dialog;
-        dialog.show_modal();
-    };
-    services.launch_designer = [] { gui::launch_panelsmith(); };
+    // Every part of the program, in the start-up list's order.
+    program::install_program();
     // The trace window ("Diagnostic"), diagnostic bundles, secrets masked in traces.
     install_trace_window();
-    // The address tools of the open plant.
-    plant::addresses::install_address_tools();
-    // Program, "Program subplant", "Program device", the plant password and "test-prog".
-    net::install_programming_commands();
-    // "Set globally", "Find unsync." and the phone book of the open plant.
-    gui::install_plant_tools();
+    gui::main_window_services_t& services = gui::main_window_services();
     services.disable_command = disable_frame_command;
     services.display_area = [] {
         const wxRect area = wxDisplay(0u).GetClientArea();

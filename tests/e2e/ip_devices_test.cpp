@@ -5,7 +5,6 @@
 // (sshd on 127.0.0.1: both script forms against golden files, the features check and
 // "tolerant", changed and unknown host keys); a KESTRO 7 master and a master Kelvane panel
 // receiving "ServerPlant.sql" in their "progdata.bz2".
-#include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
 #include "core/categories.hpp"
@@ -17,7 +16,6 @@
 #include "gui/headless_factory.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip_catalogue/install.hpp"
 #include "link/http_test_server.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
@@ -31,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sqlite_loader.hpp"
+#include "program/program_install.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -67,8 +66,7 @@ struct program_folders_t {
 struct ip_devices_run : ::testing::Test, e2e::program_run_t {
     ip_devices_run()
     {
-        plant::install_aspects();
-        plant::install_ip_catalogue();
+        program::install_program_up_to<"ip_catalogue">();
         plant_file = folder / "ip.quor-zefra";
     }
 

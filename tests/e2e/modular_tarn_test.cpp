@@ -1,7 +1,6 @@
 // The program started with "test-prog" on a saved Tarn plant holding a modular Tarn panel with
 // a display module, a keyboard module and two users, the device emulator playing the gateway
 // and the panel on the Tarn bus behind the plant's serial port.
-#include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/document_file.hpp"
@@ -12,11 +11,9 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
-#include "modular/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "programming/fake_helper.hpp"
 #include "test_prog_fixture.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -61,10 +58,7 @@ std::string upper_hex(const std::uint8_t* bytes, std::size_t count)
 struct modular_tarn_run : ::testing::Test, e2e::program_run_t {
     modular_tarn_run()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_modular();
+        program::install_program_up_to<"modular">();
         plant_file = folder / "modular.quor-tarn";
     }
 

@@ -3,7 +3,6 @@
 // emulator playing the panel (its own gateway) behind the plant's serial port and recording
 // every pool packet it takes; the device answers the plant-password check of the Plim bus.
 #include "addressing/allocation.hpp"
-#include "aspects/install.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
@@ -17,14 +16,12 @@
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
-#include "modular/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "users/install.hpp"
 #include "programming/emulated_run.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "test_prog_fixture.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -63,12 +60,9 @@ std::vector<item_t> items_in(const bytes_t& packet)
 struct modular_zefra_run : ::testing::Test, e2e::program_run_t {
     modular_zefra_run()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_modular();
-        // The root's type ("devroot") and the allocator the program loads plants with.
-        plant::install_users();
+        // With the users: the root's type ("devroot").
+        program::install_program_up_to<"modular", "users">();
+        // The allocator the program loads plants with.
         plant::addresses::install_address_allocation();
         plant_file = folder / "modular.quor-zefra";
     }

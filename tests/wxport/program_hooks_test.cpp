@@ -1,7 +1,7 @@
 // The hooks the program declares, as the running program installs them at start-up, and
 // the devices view's context menus over them: an entry whose service belongs to a later
-// part of the program shows disabled until that part installs its hook, and the hook's
-// installation alone binds it.
+// layer shows disabled until that layer installs its hook, and the hook's installation alone
+// binds it.
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
@@ -9,6 +9,7 @@
 #include <wx/modalhook.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,23 @@
 #include <vector>
 
 #include "aspects/modular_panels.hpp"
+#include "aspects/keypad_page.hpp"
+#include "aspects/modules.hpp"
+#include "callserver/server_database.hpp"
+#include "core/root_node.hpp"
+#include "core/tree_walker.hpp"
+#include "customisation/resource_archive.hpp"
+#include "devtypes/aspect_base.hpp"
+#include "devtypes/buildwizards.hpp"
+#include "devtypes/template_page.hpp"
+#include "firmware/firmware_update.hpp"
+#include "link/http_client.hpp"
+#include "link/trace_view_model.hpp"
+#include "modular/program_dispatch.hpp"
+#include "panel_catalogue/button_grid.hpp"
+#include "panels/panel_nodes.hpp"
+#include "views/set_globally.hpp"
+#include "views/unit_links.hpp"
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -52,8 +70,12 @@
 #include "views/devices_view.hpp"
 #include "main_window_fixture.hpp"
 #include "wx_test_support.hpp"
+#include "hook_tables.hpp"
 
 namespace {
+
+using hook_tables::hook_row_t;
+using hook_tables::table_row_t;
 
 template <class F>
 bool installed(const F& hook)
@@ -61,134 +83,97 @@ bool installed(const F& hook)
     return static_cast<bool>(hook);
 }
 
-// One hook of the program: its name, whether it is installed now, and the step of the
-// program that installs it (0: installed by the program as it stands; -1: no layer installs
-// it, its documented fall-back is the behaviour).
-struct hook_row_t {
-    const char* name;
-    std::function<bool()> is_installed;
-    int step;
-};
+#define LZ_TABLE(space, accessor) table_row_t{#accessor, [] { return hook_tables::installed_members(space::accessor()); }}
+#define LZ_HOOK(space, accessor) hook_row_t{#accessor, [] { return installed(space::accessor()); }}
 
-#define LZ_HOOK(expr, step) hook_row_t{#expr, [] { return installed(expr); }, step}
-
-// Every service hook the program declares and the step that fills it. When a step lands, its
-// rows become 0; with the last step (28) every row is 0.
-std::vector<hook_row_t> program_hooks()
+// Every hook table of the program as the running program has it. The hook test compares this
+// list with the tables the headers declare: a table left out here fails it.
+std::vector<table_row_t> program_tables()
 {
     return {
-        // core
-        LZ_HOOK(plant::node_services().property_dialog, 0),
-        LZ_HOOK(plant::node_services().template_dialog, 0),
-        LZ_HOOK(plant::node_services().context_menu, 0),
-        LZ_HOOK(plant::node_services().sip_username, 0),
-        LZ_HOOK(plant::node_services().session_sequence, 0),
-        LZ_HOOK(plant::node_services().describe_vertex, -1),
-        LZ_HOOK(plant::node_services().archive_progress, -1),
-        LZ_HOOK(plant::node_services().call_keys_of_linked_plates, 0),
-        LZ_HOOK(doc::view_services().make_tree_view, 0),
-        LZ_HOOK(doc::view_services().make_users_view, 0),
-        LZ_HOOK(doc::view_services().status_message, 0),
-        LZ_HOOK(doc::family_services().configured_port, 0),
-        LZ_HOOK(doc::family_services().make_device_protocol, 0),
-        LZ_HOOK(doc::family_services().rebuild_gsm_plant, 0),
-        LZ_HOOK(doc::family_services().read_plant_backup, 0),
-        LZ_HOOK(doc::family_services().text_documents_enabled, 0),
-        LZ_HOOK(doc::document_file_services().upgrade_root, 0),
-        LZ_HOOK(doc::document_file_services().prepare_loaded, 0),
-        LZ_HOOK(doc::document_file_services().choose_file, 0),
-        LZ_HOOK(doc::upgrade_services().number_pad_levels, 0),
-        LZ_HOOK(doc::upgrade_services().link_porter_areas, 0),
-        LZ_HOOK(plant::node_firmware_update(), 0),
-        // programming
-        LZ_HOOK(net::run_services().run_default, 0),
-        LZ_HOOK(net::run_services().run_set_password, 0),
-        LZ_HOOK(net::run_services().check_duplicated_addresses, 0),
-        LZ_HOOK(net::run_services().collect_service_pin, 0),
-        LZ_HOOK(net::run_services().show_device_version, 0),
-        LZ_HOOK(net::run_services().show_modular_version, 0),
-        LZ_HOOK(net::run_services().launch_sip_call, 0),
-        LZ_HOOK(net::run_services().send_resource_archive, 0),
-        LZ_HOOK(net::run_services().explain_no_gateway, 0),
-        LZ_HOOK(net::details::password_services().check, 0),
-        LZ_HOOK(net::details::password_services().ask, 0),
-        // views
-        LZ_HOOK(doc::devices_view_services().set_plant_password, 0),
-        LZ_HOOK(doc::devices_view_services().collect_logs, 0),
-        LZ_HOOK(doc::devices_view_services().rinse, 0),
-        LZ_HOOK(doc::devices_view_services().close_discovery, 0),
-        LZ_HOOK(doc::devices_menu_services().set_find_mode_status, 0),
-        LZ_HOOK(doc::devices_menu_services().set_globally, 0),
-        // panel catalogue
-        LZ_HOOK(plant::catalogue_services().add_access_code_packets, 0),
-        LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 0),
-        LZ_HOOK(plant::catalogue_services().program_display_modules, 0),
-        LZ_HOOK(plant::catalogue_services().make_osd_text_image, 0),
-        LZ_HOOK(plant::catalogue_services().check_duplicated_addresses, 0),
-        LZ_HOOK(plant::catalogue_services().is_call_server, 0),
-        LZ_HOOK(plant::catalogue_services().call_server_address, 0),
-        LZ_HOOK(plant::catalogue_services().write_server_database, 0),
-        LZ_HOOK(plant::catalogue_services().add_aux_table_packets, 0),
-        LZ_HOOK(plant::catalogue_services().add_io_module_packets, 0),
-        LZ_HOOK(plant::catalogue_services().add_event_rule_packets, 0),
-        // I/O modules
-        LZ_HOOK(plant::io_module_programs().program_tsn08, 0),
-        LZ_HOOK(plant::io_module_programs().program_gresk3, 0),
-        LZ_HOOK(plant::io_module_programs().read_gresk3, 0),
-        // IP devices
-        LZ_HOOK(net::plant_backup_document_filter(), 0),
-        LZ_HOOK(plant::preview_click_hook(), 0),
-        LZ_HOOK(doc::ip_document_services().restore_plant, 0),
-        LZ_HOOK(doc::ip_document_services().connect, 0),
-        LZ_HOOK(doc::ip_type_hooks(doc::typeinfo::server_sip).make_build_wizard, 0),
-        LZ_HOOK(doc::ip_type_hooks(doc::typeinfo::user_ip).before_allocation, 0),
-        // panels (root updates)
-        LZ_HOOK(plant::root_update_copy(), 0),
-        // modular panels
-        LZ_HOOK(plant::modular_program_services().program, 0),
-        LZ_HOOK(plant::module_customization_services().vocal_message, 0),
-        LZ_HOOK(plant::module_customization_services().language_audio, 0),
-        LZ_HOOK(plant::module_customization_services().font, 0),
-        LZ_HOOK(plant::module_customization_services().image, 0),
-        // panels
-        LZ_HOOK(plant::translation_page_services().make_dialog, 0),
-        LZ_HOOK(plant::sip_account_reservation(), 0),
-        LZ_HOOK(gui::language_name_reader(), 0),
-        // main window
-        LZ_HOOK(gui::main_window_services().configure, 0),
-        LZ_HOOK(gui::main_window_services().program_plant, 0),
-        LZ_HOOK(gui::main_window_services().export_phone_book, 0),
-        LZ_HOOK(gui::main_window_services().open_trace_window, 0),
-        LZ_HOOK(gui::main_window_services().close_trace_window, 0),
-        LZ_HOOK(gui::main_window_services().discovery, 0),
-        // discovery window
-        LZ_HOOK(plant::discovery_services().install_graphics, 0),
-        LZ_HOOK(gui::main_window_services().launch_designer, 0),
-        LZ_HOOK(gui::main_window_services().firmware_update, 0),
-        LZ_HOOK(gui::main_window_services().modular_version, 0),
-        LZ_HOOK(gui::main_window_services().corvane_sensor_data, 0),
-        LZ_HOOK(gui::main_window_services().corvane_version, 0),
-        LZ_HOOK(gui::main_window_services().injection, 0),
-        LZ_HOOK(gui::main_window_services().check_addresses, 0),
-        LZ_HOOK(gui::main_window_services().address_reports, 0),
-        LZ_HOOK(gui::main_window_services().address_tree, 0),
-        LZ_HOOK(gui::main_window_services().remove_orphans, 0),
-        LZ_HOOK(gui::main_window_services().about, 0),
-        LZ_HOOK(gui::main_window_services().help, 0),
-        LZ_HOOK(gui::main_window_services().run_log_collection, 0),
-        LZ_HOOK(gui::main_window_services().update_device_from_command_line, 0),
-        LZ_HOOK(gui::main_window_services().find_node_by_name, 0),
-        LZ_HOOK(gui::main_window_services().program_node, 0),
-        LZ_HOOK(gui::main_window_services().disable_command, 0),
+        LZ_TABLE(plant, node_services),
+        LZ_TABLE(doc, view_services),
+        LZ_TABLE(doc, family_services),
+        LZ_TABLE(doc, document_file_services),
+        LZ_TABLE(doc, document_services),
+        LZ_TABLE(doc, upgrade_services),
+        LZ_TABLE(net, run_services),
+        LZ_TABLE(net::details, password_services),
+        LZ_TABLE(net::details, trace_window_hooks),
+        LZ_TABLE(doc, devices_view_services),
+        LZ_TABLE(doc, devices_menu_services),
+        LZ_TABLE(gui, sip_account_services),
+        LZ_TABLE(plant, unit_link_services),
+        LZ_TABLE(gui, wizard_services),
+        LZ_TABLE(plant, template_services),
+        LZ_TABLE(plant, panel_services),
+        LZ_TABLE(plant, io_module_programs),
+        LZ_TABLE(plant, catalogue_services),
+        LZ_TABLE(plant, module_customization_services),
+        LZ_TABLE(plant, keypad_page_services),
+        LZ_TABLE(plant, display_module_services),
+        LZ_TABLE(plant, modular_program_services),
+        LZ_TABLE(plant, modular_programs),
+        LZ_TABLE(plant, panel_language_services),
+        LZ_TABLE(plant, plim_programming_steps),
+        LZ_TABLE(plant, translation_page_services),
+        LZ_TABLE(plant, discovery_services),
+        LZ_TABLE(doc, ip_document_services),
+        LZ_TABLE(gui, main_window_services),
+        // A record per IP type key: the keys the IP catalogue installs.
+        table_row_t{"ip_type_hooks", [] {
+                        return std::vector<bool>{
+                            installed(doc::ip_type_hooks(doc::typeinfo::server_sip).make_build_wizard),
+                            installed(doc::ip_type_hooks(doc::typeinfo::user_ip).before_allocation)};
+                    }},
     };
 }
 
-// The layer (src/common/<layer>) that a step adds.
-const char* layer_of_step(int step)
+// Every free hook (a function returning a std::function by reference) of the program.
+std::vector<hook_row_t> program_hooks()
 {
-    static const char* const layers[] = {"modular", "blocks", "receivers", "io", "ip",
-                                         "ip_catalogue", "callserver", "firmware", "customisation"};
-    return step >= 20 && step <= 28 ? layers[step - 20] : "?";
+    return {
+        LZ_HOOK(plant, node_firmware_update),
+        LZ_HOOK(plant, root_key_encryptor),
+        LZ_HOOK(plant, root_key_decryptor),
+        LZ_HOOK(plant, keyboard_model_hook),
+        LZ_HOOK(plant, root_update_copy),
+        LZ_HOOK(plant, sip_account_reservation),
+        LZ_HOOK(plant, tarn_panel_programming),
+        LZ_HOOK(plant, ip_panel_programming),
+        LZ_HOOK(gui, language_name_reader),
+        LZ_HOOK(gui::details, grid_used_prefixes),
+        LZ_HOOK(plant, preview_click_hook),
+        LZ_HOOK(net, plant_backup_document_filter),
+        LZ_HOOK(net, server_database_random_source),
+        LZ_HOOK(net, http_port_seam),
+        LZ_HOOK(net, firmware_capsa_sender),
+        LZ_HOOK(gui::resource_archive, sensor_reader),
+    };
+}
+
+// The hooks no part of the program installs: their documented fall-back is the behaviour, or
+// they are seams only tests set.
+const std::set<std::string>& fall_backs()
+{
+    static const std::set<std::string> names = {
+        // A documented fall-back serves.
+        "node_services.describe_vertex",
+        "node_services.archive_progress",
+        "document_services.has_identifier",
+        "unit_link_services.optional_message",
+        // Seams only tests set; empty, the system's own (configured language, package folders,
+        // random numbers, ports).
+        "panel_language_services.configured_language",
+        "panel_language_services.offers",
+        "server_database_random_source",
+        "http_port_seam",
+        // Declared for the IP layer's nodes, installed by none: "Set globally" offers no SIP
+        // user name.
+        "sip_account_services.takes_account",
+        "sip_account_services.set_account",
+    };
+    return names;
 }
 
 // Answers every modal dialog (the notes a new panel shows) with OK, unshown.
@@ -204,46 +189,42 @@ protected:
 
 using program_hooks_test = wxtest::main_window_test;
 
-TEST_F(program_hooks_test, every_hook_is_installed_or_named_with_the_step_that_fills_it)
+// The hook tables and free hooks the headers declare, every member of each: each is installed
+// by the program or a named fall-back, and the test reads every table the code declares.
+TEST_F(program_hooks_test, every_hook_of_every_table_is_installed_or_a_named_fall_back)
 {
-    std::map<int, std::vector<std::string>> missing;
-    for (const hook_row_t& row : program_hooks()) {
-        const bool is = row.is_installed();
-        // A fall-back row is the program's choice; a test may have set the hook meanwhile.
-        if (row.step >= 0) {
-            EXPECT_EQ(is, row.step == 0) << row.name << (is ? " is installed: its row says step " : " is not installed")
-                                     << (is ? std::to_string(row.step) : std::string());
-        }
-        EXPECT_TRUE(row.step <= 0 || (row.step >= 20 && row.step <= 28)) << row.name;
-        if (!is)
-            missing[row.step].push_back(row.name);
-    }
-    for (const auto& [step, names] : missing)
-        for (const std::string& name : names)
-            if (step < 0)
-                std::printf("[ hook ] no layer installs %s: its fall-back serves\n", name.c_str());
-            else
-                std::printf("[ hook ] step %d (%s) installs %s\n", step, layer_of_step(step), name.c_str());
+    const hook_tables::declared_t declared =
+        hook_tables::read_declared(hook_tables::read_headers(std::filesystem::path(LZ_SOURCE_DIR) / "src/common"));
+    ASSERT_FALSE(declared.tables.empty());
+    for (const std::string& fault : hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs()))
+        ADD_FAILURE() << fault;
+    std::size_t members = 0;
+    for (const hook_tables::declared_table_t& table : declared.tables)
+        members += table.members.size();
+    std::printf("[ hook ] %zu tables with %zu hooks, %zu free hooks\n", declared.tables.size(), members,
+                declared.hooks.size());
+    for (const std::string& name : fall_backs())
+        std::printf("[ hook ] no part of the program installs %s: its fall-back serves\n", name.c_str());
 }
 
 // ---- the context menus --------------------------------------------------------------------------
 
-// The entries of a later step: the label and the step whose hook binds it (0: bound now).
+// The entries a later layer's hook binds: the label and whether it is still unbound.
 struct later_entry_t {
     const wchar_t* label;
-    int step;
+    bool unbound;
 };
 const later_entry_t later_entries[] = {
-    {L"Check duplicated addresses", 0},  {L"SIP Call...", 0},     {L"Take the capsa", 0},
-    {L"Firmware version", 0},            {L"Install vocal message", 0},
-    {L"Update language", 0},             {L"Update Font", 0},         {L"Update image", 0},
+    {L"Check duplicated addresses", false}, {L"SIP Call...", false},    {L"Take the capsa", false},
+    {L"Firmware version", false},           {L"Install vocal message", false},
+    {L"Update language", false},            {L"Update Font", false},    {L"Update image", false},
 };
 
 bool is_later(const std::wstring& label)
 {
     for (const later_entry_t& entry : later_entries)
         if (label == entry.label)
-            return entry.step > 0;
+            return entry.unbound;
     return false;
 }
 
@@ -342,7 +323,7 @@ std::vector<std::wstring> reference_plants()
 }
 
 // Opens a reference plant. Some hold devices no view shows (loose ones, or of types a later
-// step registers): the notice naming them is the only message the open may give.
+// layer registers): the notice naming them is the only message the open may give.
 bool open_reference_plant(gui::window_t& window, const std::wstring& path)
 {
     const bool opened = window.open_file(path);
@@ -417,15 +398,15 @@ TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries
         document.reset();
         window_->set_document(nullptr);
     }
-    // Every disabled entry is a later step's; the entries of this step all act.
+    // Every disabled entry waits for a later layer's hook; all the others act.
     for (const auto& [label, keys] : walked.disabled) {
         EXPECT_TRUE(is_later(label)) << to_utf8(label) << " is disabled on " << narrow(keys);
         std::printf("[ disabled ] %s on %s\n", to_utf8(label).c_str(), narrow(keys).c_str());
     }
     for (const auto& [label, keys] : walked.enabled)
         if (is_later(label))
-            ADD_FAILURE() << to_utf8(label) << " is enabled without its step on " << narrow(keys);
-    // "SIP Call..." and "Take the capsa" need the IP plant types, which come with step 24.
+            ADD_FAILURE() << to_utf8(label) << " is enabled without its hook on " << narrow(keys);
+    // "SIP Call..." and "Take the capsa" need the IP plant types, which the IP layer registers.
     // Every "Firmware version" entry acts: the device, the modular and the Tarn readings.
     EXPECT_TRUE(walked.enabled.count(L"Firmware version"));
     EXPECT_FALSE(walked.disabled.count(L"Firmware version"));

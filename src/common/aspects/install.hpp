@@ -3,8 +3,12 @@
 // and the page makers of its pages. Called once by the program and by tests in their
 // fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_aspects();
+
+inline constexpr family_t aspects_family{"aspects", &install_aspects, {"devtypes"}};
 
 } // namespace plant

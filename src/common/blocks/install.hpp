@@ -3,8 +3,12 @@
 // template and text-note nodes and types, and the pages. Called once by the program (after
 // install_users) and by tests in their fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_blocks();
+
+inline constexpr family_t blocks_family{"blocks", &install_blocks, {"users", "panel_catalogue"}};
 
 } // namespace plant

@@ -4,8 +4,12 @@
 // layers. Called once by the program (after the catalogues' installers) and by tests in their
 // fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_callserver();
+
+inline constexpr family_t callserver_family{"callserver", &install_callserver, {"ip_catalogue", "discovery"}};
 
 } // namespace plant

@@ -4,8 +4,12 @@
 // program (after the firmware layer's installer) and by tests in their fixtures; calling it
 // again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_customisation();
+
+inline constexpr family_t customisation_family{"customisation", &install_customisation, {"firmware"}};
 
 } // namespace plant

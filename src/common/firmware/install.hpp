@@ -4,8 +4,12 @@
 // earlier layers. Called once by the program (after the earlier layers' installers) and by
 // tests in their fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_firmware();
+
+inline constexpr family_t firmware_family{"firmware", &install_firmware, {"ip", "discovery"}};
 
 } // namespace plant

@@ -4,8 +4,12 @@
 // once by the program (after install_receivers) and by tests in their fixtures; calling it again
 // changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_io();
+
+inline constexpr family_t io_family{"io", &install_io, {"receivers", "modular"}};
 
 } // namespace plant

@@ -3,8 +3,12 @@
 // wizards and allocation hooks. Called once by the program (after install_ip) and by tests in
 // their fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_ip_catalogue();
+
+inline constexpr family_t ip_catalogue_family{"ip_catalogue", &install_ip_catalogue, {"ip"}};
 
 } // namespace plant

@@ -3,8 +3,12 @@
 // use). Called once by the program (after install_panel_catalogue) and by tests in their
 // fixtures; calling it again changes nothing.
 
+#include "base/family.hpp"
+
 namespace plant {
 
 void install_modular();
+
+inline constexpr family_t modular_family{"modular", &install_modular, {"panel_catalogue"}};
 
 } // namespace plant

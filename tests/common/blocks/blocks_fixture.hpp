@@ -10,7 +10,6 @@
 
 #include "blocks/block_nodes.hpp"
 #include "blocks/block_wizard.hpp"
-#include "blocks/install.hpp"
 #include "blocks/template_node.hpp"
 #include "blocks/text_note.hpp"
 #include "core/device_type.hpp"
@@ -18,11 +17,9 @@
 #include "core/node_services.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "panels/translation_node.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace blocks_test {
 
@@ -33,10 +30,7 @@ using plant::vertex_handle_t;
 struct layers_t {
     layers_t()
     {
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
+        program::install_program_up_to<"blocks">();
     }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
 };

@@ -1,10 +1,6 @@
 // A Tarn panel behind a Plim block, programmed as a user runs "Program device": the session
 // reaches the panel through the block's Tarn tunnel on the service selector, and the
 // emulated block relays to the panel on its Tarn bus, which records what it takes.
-#include "aspects/install.hpp"
-#include "blocks/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
@@ -16,6 +12,7 @@
 #include "panels/panel_nodes.hpp"
 #include "programming/app_layers.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -30,10 +27,7 @@ namespace {
 struct tunnel_run_t : test::tarn_program_run_t {
     tunnel_run_t()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_blocks();
+        program::install_program_up_to<"blocks">();
     }
 };
 

@@ -1,12 +1,7 @@
 // "Program device" on a Tarn block, as an installer runs it: the command opens the program
 // dialog, whose session reaches the device emulator behind a pseudo-terminal; the emulated
 // block announces its panels and records the words of the job it takes.
-#include "aspects/install.hpp"
 #include "blocks/block_nodes.hpp"
-#include "blocks/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
-#include "users/install.hpp"
 
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
@@ -29,6 +24,7 @@
 #include "shell/settings.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
 #include "common/shell/user_folders_fixture.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -50,11 +46,7 @@ using plant::vertex_handle_t;
 struct tarn_block_e2e_t : test::tarn_program_run_t {
     tarn_block_e2e_t()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
+        program::install_program_up_to<"blocks">();
     }
 };
 

@@ -4,7 +4,6 @@
 // and after a failed update, and stays unmodified. Also the "fw-block-size" option: a value
 // outside 1..64 gives blocks of 64 (each case in a process of its own, since the program reads
 // the option once).
-#include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "common/core/file_test_util.hpp"
 #include "core/document_file.hpp"
@@ -12,10 +11,8 @@
 #include "firmware_commands.hpp"
 #include "firmware_fixture.hpp"
 #include "firmware_plant_support.hpp"
-#include "modular/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "shell/options.hpp"
+#include "program/program_install.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +30,7 @@ protected:
     void SetUp() override
     {
         fixture_t::SetUp();
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_modular();
+        program::install_program_up_to<"modular">();
         doc::family_services().configured_port = [] { return cfg::get_config()->port; };
         doc::family_services().make_device_protocol = [](const std::wstring& port) {
             return net::make_device_protocol(port);

@@ -8,15 +8,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "blocks/install.hpp"
 #include "common/modular/modular_fixture.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "io/install.hpp"
-#include "receivers/install.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace io_test {
 
@@ -24,11 +21,7 @@ using plant::vertex_handle_t;
 
 inline void install_layers()
 {
-    modular_test::install_all();
-    plant::install_users();
-    plant::install_blocks();
-    plant::install_receivers();
-    plant::install_io();
+    program::install_program_up_to<"io">();
 }
 
 inline doc::device_type_info_t& type(const std::wstring& key) { return doc::registered_device_type(key); }

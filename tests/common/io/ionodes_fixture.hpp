@@ -8,20 +8,14 @@
 
 #include <boost/make_shared.hpp>
 
-#include "blocks/install.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "core/document_file.hpp"
 #include "core/node_services.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/prog_value.hpp"
-#include "io/install.hpp"
-#include "modular/install.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
-#include "receivers/install.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace ionodes_test {
 
@@ -32,13 +26,7 @@ using values_t = std::vector<std::pair<std::uint16_t, bytes_t>>;
 struct layers_t {
     layers_t()
     {
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
-        plant::install_modular();
-        plant::install_receivers();
-        plant::install_io();
+        program::install_program_up_to<"io">();
     }
     ~layers_t() { plant::set_gresk_rule_builder({}); }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};

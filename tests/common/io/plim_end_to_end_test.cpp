@@ -22,8 +22,6 @@
 #include "core/root_node.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "io/install.hpp"
-#include "modular/install.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
@@ -36,6 +34,7 @@
 #include "programming/pool_sender.hpp"
 #include "programming/program_commands.hpp"
 #include "support/restore.hpp"
+#include "program/program_install.hpp"
 
 namespace plim_end_to_end_test {
 
@@ -56,8 +55,7 @@ struct plim_end_to_end : ::testing::Test {
         folder = ::mkdtemp(folder_template);
         values = folder / "values.txt";
         net::install_programming_commands();
-        plant::install_modular();
-        plant::install_io();
+        program::install_program_up_to<"io">();
 
         auto& graph = document.plant_;
         auto root = boost::make_shared<plant::node_root_t>();

@@ -3,11 +3,6 @@
 // emulated panel records what it takes. The layers are installed as the program installs
 // them, so the panel's job carries its I/O words (numbered relays, relay-event rules, keypad
 // codes).
-#include "aspects/install.hpp"
-#include "io/install.hpp"
-#include "modular/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "panel_catalogue/tarn_programming.hpp"
 
 #include "core/categories.hpp"
@@ -29,6 +24,7 @@
 #include "programming/reply_queue.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -54,11 +50,7 @@ using tarn_e2e_document_t = test::tarn_pty_document_t;
 struct tarn_e2e_t : test::tarn_program_run_t {
     tarn_e2e_t()
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_modular();
-        plant::install_io();
+        program::install_program_up_to<"io">();
     }
 };
 

@@ -12,7 +12,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "blocks/install.hpp"
 #include "common/core/file_test_util.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
@@ -22,14 +21,9 @@
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "gui/headless_factory.hpp"
-#include "io/install.hpp"
-#include "ip/install.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
-#include "receivers/install.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace ip_test {
 
@@ -62,13 +56,7 @@ inline constexpr wchar_t block_key[] = L"block_ip";
 struct layers_t {
     layers_t()
     {
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
-        plant::install_receivers();
-        plant::install_io();
-        plant::install_ip();
+        program::install_program_up_to<"ip">();
     }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
 };

@@ -10,19 +10,16 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/install.hpp"
 #include "aspects/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "modular/install.hpp"
 #include "modular/io_types.hpp"
 #include "modular/modular_types.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "support/keyed_type.hpp"
+#include "program/program_install.hpp"
 
 namespace modular_test {
 
@@ -30,10 +27,7 @@ using plant::vertex_handle_t;
 
 inline void install_all()
 {
-    plant::install_aspects();
-    plant::install_panels();
-    plant::install_panel_catalogue();
-    plant::install_modular();
+    program::install_program_up_to<"modular">();
 }
 
 // Offers every registered type, under the given system title.

@@ -12,7 +12,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/install.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/build_wizard_fwd.hpp"
@@ -21,11 +20,10 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "panel_catalogue/accessory_builders.hpp"
-#include "panel_catalogue/install.hpp"
 #include "panel_catalogue/panel_builders.hpp"
 #include "panels/accessory_wizards.hpp"
-#include "panels/install.hpp"
 #include "panels/panel_wizards.hpp"
+#include "program/program_install.hpp"
 
 namespace builders_test {
 
@@ -95,9 +93,7 @@ class builders_registry_t {
 public:
     builders_registry_t() : saved_(doc::device_type_registry())
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
+        program::install_program_up_to<"panel_catalogue">();
         const std::vector<doc::device_type_entry_t> entries = {
             {ti::keyboard, &keypad_type_t<ti::keyboard, plant::module_buttons_e>::instance},
             {ti::module_glm4, &keypad_type_t<ti::module_glm4, plant::module_glm4_e>::instance},

@@ -39,7 +39,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "aspects/install.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
@@ -51,12 +50,11 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "panels/ip_panels.hpp"
 #include "programming/plate_features.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
+#include "program/program_install.hpp"
 
 namespace ip_plant_test {
 
@@ -138,9 +136,7 @@ class ip_plant_registry_t {
 public:
     ip_plant_registry_t() : saved_(doc::device_type_registry())
     {
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_panel_catalogue();
+        program::install_program_up_to<"panel_catalogue">();
         auto& registry = doc::device_type_registry();
         registry.insert(registry.begin(), doc::device_type_entry_t{L"plate-mod-kb", &ip_plant_kb_module_type_t::instance});
     }

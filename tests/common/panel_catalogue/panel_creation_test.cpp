@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "aspects/install.hpp"
 #include "core/transaction.hpp"
 #include "gui/headless_factory.hpp"
-#include "panels/install.hpp"
 #include "panels/panel_nodes.hpp"
 #include "support/plant_text.hpp"
 #include "types_fixture.hpp"
+#include "program/program_install.hpp"
 
 namespace {
 
@@ -32,8 +31,7 @@ class creation_undo_test : public ::testing::TestWithParam<creation_case_t> {};
 TEST_P(creation_undo_test, one_undo_removes_the_device_with_its_parts_and_redo_restores_it)
 {
     const creation_case_t& c = GetParam();
-    plant::install_aspects();
-    plant::install_panels();
+    program::install_program_up_to<"panels">();
     environment_t env;
     plant_builder_t fx;
     const vertex_handle_t root = fx.node(L"Root");

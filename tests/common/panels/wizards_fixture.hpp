@@ -13,7 +13,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/install.hpp"
 #include "aspects/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -22,12 +21,12 @@
 #include "devtypes/dragndrop.hpp"
 #include "panels/accessory_wizards.hpp"
 #include "panels/builtin_parts.hpp"
-#include "panels/install.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/panel_modules.hpp"
 #include "panels/panel_nodes.hpp"
 #include "panels/panel_wizards.hpp"
 #include "panels/translation_node.hpp"
+#include "program/program_install.hpp"
 
 namespace wizards_test {
 
@@ -143,8 +142,7 @@ class wizards_registry_t {
 public:
     wizards_registry_t() : saved_(doc::device_type_registry())
     {
-        plant::install_aspects();
-        plant::install_panels();
+        program::install_program_up_to<"panels">();
         const std::vector<doc::device_type_entry_t> entries = {
             {ti::plate_plim_a, &plim_type_t::instance},
             {ti::plate_plim_av, &plim_av_type_t::instance},

@@ -3,7 +3,6 @@
 // device is the device emulator's gateway model, run in-process (every packet sent goes to the
 // emulated Tarn bus, its answers come back as replies), and a small Tarn plant builder.
 #include "blocks/block_nodes.hpp"
-#include "blocks/install.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -14,13 +13,10 @@
 #include "devtypes/user_nodes.hpp"
 #include "gateway.hpp"
 #include "link/wire.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
 #include "programming/fake_helper.hpp"
-#include "receivers/install.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -39,11 +35,7 @@ using plant::vertex_handle_t;
 struct layers_t {
     layers_t()
     {
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
-        plant::install_receivers();
+        program::install_program_up_to<"receivers">();
     }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
 };

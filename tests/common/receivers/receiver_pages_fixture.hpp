@@ -21,7 +21,6 @@
 #include <boost/make_shared.hpp>
 
 #include "blocks/block_nodes.hpp"
-#include "blocks/install.hpp"
 #include "common/base/trace_capture.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -31,15 +30,12 @@
 #include "devtypes/property_page.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "gui/headless_factory.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
-#include "receivers/install.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "receivers/receiver_pages.hpp"
 #include "support/headless_rows.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace receiver_pages_test {
 
@@ -101,11 +97,7 @@ struct fixture_t {
     fixture_t()
     {
         doc::install_page_services();
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
-        plant::install_receivers();
+        program::install_program_up_to<"receivers">();
 
         auto root_node = boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Plant"));
         root = graph().add_vertex(root_node);

@@ -8,17 +8,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "blocks/install.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/node_services.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "core/plant.hpp"
-#include "panel_catalogue/install.hpp"
-#include "panels/install.hpp"
-#include "receivers/install.hpp"
 #include "support/restore.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace receivers_test {
 
@@ -27,11 +23,7 @@ using plant::vertex_handle_t;
 struct layers_t {
     layers_t()
     {
-        plant::install_panels();
-        plant::install_panel_catalogue();
-        plant::install_users();
-        plant::install_blocks();
-        plant::install_receivers();
+        program::install_program_up_to<"receivers">();
     }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
 };

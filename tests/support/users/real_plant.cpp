@@ -5,7 +5,6 @@
 #include <string>
 
 #include "addressing/allocation.hpp"
-#include "aspects/install.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "core/device_type.hpp"
 #include "core/document_gsm.hpp"
@@ -15,8 +14,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/node_gsm.hpp"
 #include "gui/headless_factory.hpp"
-#include "panels/install.hpp"
-#include "users/install.hpp"
+#include "program/program_install.hpp"
 
 namespace test {
 
@@ -40,10 +38,7 @@ plant::vertex_handle_t must_build(doc::document_t& document, const std::wstring&
 void install_real_plant_types()
 {
     static const bool installed = [] {
-        doc::register_devtypes_device_types();
-        plant::install_aspects();
-        plant::install_panels();
-        plant::install_users();
+        program::install_program_up_to<"users">();
         plant::addresses::install_address_allocation();
         return true;
     }();

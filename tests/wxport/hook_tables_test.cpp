@@ -1,0 +1,125 @@
+// The reading of the hook tables from the code and the check over them that the program's
+// hook test runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hook_tables.hpp"
+
+namespace {
+
+using hook_tables::hook_row_t;
+using hook_tables::table_row_t;
+
+struct demo_services_t {
+    std::function<void(int)> first;
+    int count = 0;
+    std::function<bool(const std::string&, int)> second{};
+    std::wstring text;
+    std::function<int()> third = [] { return 1; };
+};
+
+TEST(hook_tables, installed_members_are_the_function_members_in_order)
+{
+    demo_services_t table;
+    table.first = [](int) {};
+    EXPECT_EQ(hook_tables::installed_members(table), (std::vector<bool>{true, false, true}));
+    table.third = nullptr;
+    table.second = [](const std::string&, int) { return true; };
+    EXPECT_EQ(hook_tables::installed_members(table), (std::vector<bool>{true, true, false}));
+}
+
+const char* const demo_header = R"(#pragma once
+// struct commented_t { std::function<void()> x; }; commented_t& commented();
+namespace demo {
+
+using reader_t =
+    std::function<int()>;
+
+struct demo_services_t {
+    // The first; "not_a_member;" in a comment.
+    std::function<void(int)> first;
+    int count = 0;
+    std::function<bool(const std::string& text,
+                       int)> second{};
+    reader_t third = [] { return 1; };
+    static std::function<void()> shared;
+    std::function<void()> make() const { return {}; }
+    std::function<void()> after;
+};
+demo_services_t& demo_services();
+
+struct value_t {
+    std::function<void()> action;
+};
+
+reader_t& demo_reader();
+std::function<void(const std::wstring&)>& demo_seam();
+void demo_plain();
+
+} // namespace demo
+)";
+
+hook_tables::declared_t demo_declared()
+{
+    return hook_tables::read_declared({{"demo/demo.hpp", demo_header}});
+}
+
+TEST(hook_tables, the_code_gives_each_table_with_its_hooks_and_the_free_hooks)
+{
+    const hook_tables::declared_t declared = demo_declared();
+    ASSERT_EQ(declared.tables.size(), 1u);
+    EXPECT_EQ(declared.tables[0].type, "demo_services_t");
+    EXPECT_EQ(declared.tables[0].accessor, "demo_services");
+    EXPECT_EQ(declared.tables[0].header, "demo/demo.hpp");
+    EXPECT_EQ(declared.tables[0].members, (std::vector<std::string>{"first", "second", "third", "after"}));
+    std::vector<std::string> hooks;
+    for (const hook_tables::declared_hook_t& hook : declared.hooks)
+        hooks.push_back(hook.accessor);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"demo_reader", "demo_seam"}));
+}
+
+struct fault_case_t {
+    const char* what;
+    std::vector<bool> members;     // the table's members as the program has them
+    bool table_read;               // the hook test reads the table
+    bool seam_read;                // and the free hook demo_seam
+    std::set<std::string> fall_backs;
+    std::vector<std::string> faults;
+};
+
+TEST(hook_tables, every_unset_or_unread_hook_is_a_fault_unless_named_as_a_fall_back)
+{
+    const std::vector<fault_case_t> cases = {
+        {"all installed", {true, true, true, true}, true, true, {}, {}},
+        {"a member unset", {true, false, true, true}, true, true, {},
+         {"demo_services().second (demo/demo.hpp) is not installed"}},
+        {"an unset member named as a fall-back", {true, false, true, true}, true, true, {"demo_services.second"}, {}},
+        {"a table the test does not read", {}, false, true, {},
+         {"the hook table demo_services_t (demo/demo.hpp, demo_services()) is not read by the hook test"}},
+        {"a member added to the code only", {true, true, true}, true, true, {},
+         {"demo_services(): 4 hooks in the code, 3 at run time"}},
+        {"a free hook the test does not read", {true, true, true, true}, true, false, {},
+         {"the hook demo_seam() (demo/demo.hpp) is not read by the hook test"}},
+        {"a fall-back the code no longer has", {true, true, true, true}, true, true, {"demo_services.gone"},
+         {"the fall-back demo_services.gone is not in the code"}},
+    };
+    const hook_tables::declared_t declared = demo_declared();
+    for (const fault_case_t& c : cases) {
+        std::vector<table_row_t> tables;
+        if (c.table_read)
+            tables.push_back({"demo_services", [&c] { return c.members; }});
+        std::vector<hook_row_t> hooks = {{"demo_reader", [] { return true; }}};
+        if (c.seam_read)
+            hooks.push_back({"demo_seam", [] { return true; }});
+        EXPECT_EQ(hook_tables::hook_faults(declared, tables, hooks, c.fall_backs), c.faults) << c.what;
+    }
+    // A row for a table the code no longer declares.
+    std::vector<table_row_t> stale = {{"demo_services", [] { return std::vector<bool>(4, true); }},
+                                      {"old_services", [] { return std::vector<bool>{}; }}};
+    EXPECT_EQ(hook_tables::hook_faults(declared, stale, {{"demo_reader", [] { return true; }}, {"demo_seam", [] { return true; }}}, {}),
+              (std::vector<std::string>{"the hook test reads old_services(), which the code does not declare as a hook table"}));
+}
+
+} // namespace
