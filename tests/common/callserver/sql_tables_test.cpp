@@ -60,6 +60,12 @@ TEST(CallServerTables, ServerRowInBothDialects)
               "INSERT INTO \nserver (id, descrizione, sipaccount_id, ipaddress, active )\n"
               " (select 12, 'Server', s.id, '127.0.0.1', True from sip_buddies s where s.username = "
               "'server00F00000') ;\n");
+    // A quote (or backslash) in the user name stays inside the subselect's literal.
+    row.sip_username = L"x' or '1'='1\\";
+    EXPECT_EQ(statement_of(row, features(true)),
+              "INSERT INTO \nserver (id, descrizione, sipaccount_id, ipaddress, active )\n"
+              " select 12, 'Server', s.id, '127.0.0.1', 1 from sip_buddies s where s.username = "
+              "'x'' or ''1''=''1\\\\' ;\n---\n");
 }
 
 // The Part's edge cases as a table: which columns a row writes.
