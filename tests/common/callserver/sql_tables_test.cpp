@@ -230,6 +230,13 @@ TEST(CallServerTables, ValuesOfTheTypedColumns)
     trunk.id = 3;
     EXPECT_EQ(statement_of(trunk, features()),
               "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', 'Gateway', 3) ;\n---\n");
+    // Descriptions keep 50 bytes, never half a character.
+    trunk.descrizione = std::wstring(50, L'd') + L"e";
+    EXPECT_EQ(statement_of(trunk, features()), "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', '" +
+                                                   std::string(50, 'd') + "', 3) ;\n---\n");
+    trunk.descrizione = std::wstring(49, L'd') + L"\u00e9";
+    EXPECT_EQ(statement_of(trunk, features()), "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', '" +
+                                                   std::string(49, 'd') + "', 3) ;\n---\n");
 }
 
 TEST(CallServerTables, TreeRowsPointThroughTheirIdColumn)
