@@ -332,6 +332,18 @@ TEST(tarn_block_program, self_activation_groups)
              p.link(p.panel0, plant::selfact_e, p.badge_flats(0x0300, L""));
          },
          {{0x0804, dev, 43}, {0x0000, dev, 44}}},
+        // The key word: the group's lowest set bit, bits 2-13 of its start above it; the
+        // smaller group comes first.
+        {"a group of four addresses at 0x0204",
+         [](tarn_block_plant_t& p) {
+             auto node = boost::make_shared<plant::node_physical_t>(L"Pair", nullptr, L"");
+             node->set_address(0x0204);
+             const vertex_handle_t pair = p.plant.add_vertex(node);
+             p.build.attach(pair, p.build.pad(p.root, plant::tarnsubline_e));
+             p.address_pad(pair, 0, 2, 0x0204);
+             p.link(p.panel1, plant::selfact_e, pair);
+         },
+         {{0x0812, dev, 43}, {0x2000, dev, 44}, {0x0804, dev, 43}, {0x0000, dev, 44}}},
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.name);

@@ -60,6 +60,12 @@ TEST(CallServerTables, ServerRowInBothDialects)
               "INSERT INTO \nserver (id, descrizione, sipaccount_id, ipaddress, active )\n"
               " (select 12, 'Server', s.id, '127.0.0.1', True from sip_buddies s where s.username = "
               "'server00F00000') ;\n");
+    // A quote (or backslash) in the user name stays inside the subselect's literal.
+    row.sip_username = L"x' or '1'='1\\";
+    EXPECT_EQ(statement_of(row, features(true)),
+              "INSERT INTO \nserver (id, descrizione, sipaccount_id, ipaddress, active )\n"
+              " select 12, 'Server', s.id, '127.0.0.1', 1 from sip_buddies s where s.username = "
+              "'x'' or ''1''=''1\\\\' ;\n---\n");
 }
 
 // The edge cases as a table: which columns a row writes.
@@ -224,6 +230,13 @@ TEST(CallServerTables, ValuesOfTheTypedColumns)
     trunk.id = 3;
     EXPECT_EQ(statement_of(trunk, features()),
               "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', 'Gateway', 3) ;\n---\n");
+    // Descriptions keep 50 bytes, never half a character.
+    trunk.descrizione = std::wstring(50, L'd') + L"e";
+    EXPECT_EQ(statement_of(trunk, features()), "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', '" +
+                                                   std::string(50, 'd') + "', 3) ;\n---\n");
+    trunk.descrizione = std::wstring(49, L'd') + L"\u00e9";
+    EXPECT_EQ(statement_of(trunk, features()), "INSERT INTO \ntronconi (numero, descrizione, id )\n VALUES ('A', '" +
+                                                   std::string(49, 'd') + "', 3) ;\n---\n");
 }
 
 TEST(CallServerTables, TreeRowsPointThroughTheirIdColumn)

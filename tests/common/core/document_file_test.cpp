@@ -390,6 +390,51 @@ TEST(document_file, hostile_archive_numbers_end_in_the_load_error_message)
     }
 }
 
+// A pointer that refers back to an object read before as another class is refused where it
+// points, before the archive hands out the object as the pointer's class; the checks of the
+// loaded plant would only see what that object was made into. The reason is in the trace.
+TEST(document_file, a_pointer_back_to_an_object_of_another_class_is_refused_at_the_pointer)
+{
+    const std::string xml = test::read_bytes(golden_path("gsm.quor-zefra"));
+    ASSERT_FALSE(xml.empty());
+    // The golden file's objects: _0 the document, _1 the root node (class 11), _3 a pad_t
+    // (class 18) with its base part _4, _11 a pad_address_t (class 19).
+    const std::string second_pad = "<px class_id_reference=\"18\" object_id=\"_5\">";
+    const std::string last_pad = "<px class_id_reference=\"18\" object_id=\"_20\">";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a pad_t pointer to the document",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_0\"></px>")},
+        {"a pad_t pointer to the root node",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_1\"></px>")},
+        {"a pad_t pointer to a pad's base part",
+         replace_pointer_element(xml, second_pad, "<px class_id_reference=\"18\" object_id_reference=\"_4\"></px>")},
+        {"a pad_t pointer to a pad_address_t",
+         replace_pointer_element(xml, last_pad, "<px class_id_reference=\"18\" object_id_reference=\"_11\"></px>")},
+        {"a pad_address_t pointer to a pad_t",
+         replace_pointer_element(xml, last_pad, "<px class_id_reference=\"19\" object_id_reference=\"_3\"></px>")},
+    };
+    test::temp_folder_t folder;
+    const std::string trace = folder.path("trace.txt");
+    const bool was_tracing = is_trace_enabled();
+    set_debug_file(trace);
+    set_trace_enabled(true);
+    for (const auto& c : cases) {
+        std::filesystem::remove(trace);
+        test::write_bytes(folder.path("hostile.quor-zefra"), c.bytes);
+        test::message_recorder_t boxes;
+        EXPECT_EQ(doc::open_document_file(folder.wpath("hostile.quor-zefra")), nullptr) << c.what;
+        EXPECT_NE(test::read_bytes(trace).find("Plant file refused: input stream error-a pointer to an object of "
+                                               "another class"),
+                  std::string::npos)
+            << c.what << ": " << test::read_bytes(trace);
+    }
+    set_trace_enabled(was_tracing);
+    set_debug_file("");
+}
+
 // Whatever a plant path names, the open never waits and never reads without end: a FIFO
 // without a writer, a device behind a link and a folder are refused with the reason.
 TEST(document_file, only_regular_files_are_read_as_plants)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "base/text.hpp"
 #include "common/panel_catalogue/ip_sshd_fixture.hpp"
@@ -82,6 +84,14 @@ TEST_F(message_file_delivery_test, local_copy_and_upload_hold_the_same_text)
     EXPECT_EQ(gui::message_file::local_path(L"10.0.0.5", L"vocal_msg.json"),
               vfs::get_common_config_folder() + L"/10.0.0.5vocal_msg.json");
     EXPECT_EQ(gui::message_file::remote_folder(), server_->home()) << "a trailing '/' is dropped";
+    // Every trailing '/' goes, but the root stays the root.
+    const std::string home = server_->home();
+    for (const auto& [setting, folder] : std::vector<std::pair<std::wstring, std::string>>{
+             {L"/", "/"}, {L"//", "/"}, {from_utf8(home) + L"//", home}}) {
+        cfg::set_device_setting(L"panel-message-folder", setting);
+        EXPECT_EQ(gui::message_file::remote_folder(), folder) << to_utf8(setting);
+    }
+    cfg::set_device_setting(L"panel-message-folder", from_utf8(home) + L"/");
     EXPECT_EQ(deliver(L"127.0.0.1"), "");
     EXPECT_EQ(shell_test::read_bytes(local(L"127.0.0.1", L"image_msg.json")), abcd_text);
     EXPECT_EQ(shell_test::read_bytes(remote("vocal_msg.json")), abcd_text);

@@ -296,6 +296,9 @@ const whole_case_t whole_cases[] = {
      {"a.wav", "vocal.skin"}},
     {"a_leading_dot_folder_is_the_package_itself", "Dot.zip",
      {{L"vocal.skin", "(sound 0 \"./a.wav\")"}, {L"a.wav", "A"}}, nullptr, {}, {"a.wav", "vocal.skin"}},
+    {"a_leading_dot_folder_before_a_one_letter_name", "Dots.zip",
+     {{L"vocal.skin", "(sound 0 \"./b\")(sound 0 \"././c\")"}, {L"b", "B"}, {L"c", "C"}}, nullptr, {},
+     {"b", "c", "vocal.skin"}},
 };
 
 class import_whole : public import_test, public ::testing::WithParamInterface<whole_case_t> {};

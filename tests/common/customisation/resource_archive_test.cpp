@@ -24,6 +24,7 @@
 #include "firmware/corvane_sender.hpp"
 #include "firmware/firmware_update.hpp"
 #include "panels/ip_panels.hpp"
+#include "shell/archive_writers.hpp"
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "support/answering_file_dialogs.hpp"
@@ -158,6 +159,28 @@ TEST_F(resource_archive_test, each_device_takes_its_sender)
 
 TEST_F(resource_archive_test, video_packages_give_the_variant_for_the_sensor)
 {
+    // Packages made here ("made/..."): an entry whose last line has no line feed, and entries
+    // of exactly the per-entry cap and one byte above it (well within the package's total).
+    const std::filesystem::path made = std::filesystem::path(root_) / "made";
+    std::filesystem::create_directories(made);
+    const auto make_zip = [&](const char* name, const std::string& bytes) {
+        const std::string source = (made / "entry.txt").string();
+        shell_test::write_bytes(source, bytes);
+        vfs::file_system_write_zip_t writer(from_utf8((made / name).string()));
+        ASSERT_TRUE(writer.add_file(L"sensor.txt", from_utf8(source)));
+        ASSERT_TRUE(writer.finish());
+        std::filesystem::remove(source);
+    };
+    make_zip("last_line_unended.zip", "OV7725\nMT9V13");
+    std::string at_cap(gui::resource_archive::max_entry_size, 'x');
+    at_cap.replace(0, 7, "MT9V13\n");
+    make_zip("entry_at_cap.zip", at_cap);
+    make_zip("entry_above_cap.zip", at_cap + "x");
+    at_cap = {};
+    const auto path_of = [&](const std::string& package) {
+        return package.rfind("made/", 0) == 0 ? from_utf8((made / package.substr(5)).string()) : golden(package.c_str());
+    };
+
     const struct {
         const char* package;
         const wchar_t* sensor;
@@ -177,6 +200,9 @@ TEST_F(resource_archive_test, video_packages_give_the_variant_for_the_sensor)
         {"hostile_inner.zip", L"MT9V13", "Invalid Capsa file", ""},
         {"nested_inner_too_many.zip", L"MT9V13", "Invalid Capsa file", ""}, // 257 entries inside
         {"missing.zip", L"MT9V13", "Invalid Capsa file", ""},
+        {"made/last_line_unended.zip", L"MT9V13", "", ""},
+        {"made/entry_at_cap.zip", L"MT9V13", "", ""},
+        {"made/entry_above_cap.zip", L"MT9V13", "Invalid Capsa file", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.package) + " " + to_utf8(row.sensor));
@@ -184,10 +210,10 @@ TEST_F(resource_archive_test, video_packages_give_the_variant_for_the_sensor)
         const std::filesystem::path dir = folder.make();
         std::wstring chosen = L"unset";
         const std::wstring error =
-            gui::resource_archive::choose_video_package(golden(row.package), row.sensor, from_utf8(dir.string()), chosen);
+            gui::resource_archive::choose_video_package(path_of(row.package), row.sensor, from_utf8(dir.string()), chosen);
         EXPECT_EQ(to_utf8(error), row.error);
         if (!*row.error) {
-            EXPECT_EQ(chosen, *row.chosen ? from_utf8((dir / row.chosen).string()) : golden(row.package));
+            EXPECT_EQ(chosen, *row.chosen ? from_utf8((dir / row.chosen).string()) : path_of(row.package));
         }
         // Nothing was written beside the folder.
         std::size_t beside = 0;

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/commands.hpp"
+#include "firmware/bitmap_file.hpp"
 #include "firmware/font_hinter.hpp"
 #include "firmware/glyph_font.hpp"
 #include "font_versions.hpp"
@@ -230,6 +232,38 @@ TEST(font_render, an_unknown_font_cannot_be_loaded)
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot load font"), std::string::npos) << e.what();
     }
+}
+
+// The preview writer: 24-bit rows bottom-up, each padded to a multiple of 4 bytes.
+TEST(bitmap_file, rows_are_bottom_up_and_padded_to_four_bytes)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("preview-" + std::to_string(::getpid()) + ".bmp");
+    const auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // A 2 x 2 image, black at the top left: the 54-byte headers, then the bottom row (white)
+    // and the top row, each 6 bytes of pixels and 2 of padding.
+    resources::save_black_and_white_bmp(path.string(), 2, 2, [](int x, int y) { return x == 0 && y == 0; });
+    const std::string header = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0" "\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0"
+                                           "\0\0\0\0\x10\0\0\0\x13\x0B\0\0\x13\x0B\0\0\0\0\0\0\0\0\0\0", 54);
+    const std::string rows("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "\0\0\0\xFF\xFF\xFF\xFF\xFF", 16);
+    EXPECT_EQ(read(), header + rows);
+    // Each width's row length, in the file size and the image size field.
+    const struct {
+        int width;
+        std::uint32_t row_bytes;
+    } widths[] = {{1, 4}, {3, 12}, {4, 12}, {5, 16}};
+    for (const auto& row : widths) {
+        resources::save_black_and_white_bmp(path.string(), row.width, 3, [](int, int) { return true; });
+        const std::string bytes = read();
+        ASSERT_EQ(bytes.size(), 54 + 3 * row.row_bytes) << row.width;
+        EXPECT_EQ(static_cast<std::uint8_t>(bytes[34]), 3 * row.row_bytes) << row.width;
+        // Past the pixels of the first row, padding to the row's end.
+        EXPECT_EQ(bytes.substr(54 + 3 * row.width, row.row_bytes - 3 * row.width),
+                  std::string(row.row_bytes - 3 * row.width, '\xFF')) << row.width;
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(font_render, save_glyphs_writes_previews_above_the_option)

@@ -54,6 +54,16 @@ TEST(osd_rle, runs_and_stream_frame)
         noisy.pixels[i] = 1;
     resources::write_osd_rle(noisy, stream);
     EXPECT_EQ(stream.size(), 2048u);
+    // At the cap: the header and 2,036 or 2,038 one-byte runs (no pad byte) give 2,048 bytes
+    // kept whole and 2,050 cut to 2,048.
+    for (const int pixels : {2036, 2038}) {
+        resources::osd_text_image_t row = blank(pixels, 1);
+        for (std::size_t i = 0; i < row.pixels.size(); i += 2)
+            row.pixels[i] = 1;
+        resources::write_osd_rle(row, stream);
+        ASSERT_EQ(stream.size(), 2048u) << pixels;
+        EXPECT_EQ(stream[2047], 0x80) << pixels;
+    }
 }
 
 TEST(osd_script, text_of_a_blank_image)

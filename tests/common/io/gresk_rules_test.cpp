@@ -35,9 +35,14 @@ struct GreskRules : ::testing::Test {
     layers_t layers;
 };
 
-// A source at 0x010200 with address pads in categories 0, 3 and 10, behind an aux event.
+// The address categories past 0 whose blocks become rules of IP plants; the others (2, 8,
+// 10, 12 and 13) never do.
+constexpr unsigned kept_categories[] = {1, 3, 4, 5, 6, 7, 9, 11};
+
+// A source at 0x010200 with address pads in categories 0, 3 and 10, behind an aux event;
+// with `every_category`, one pad of 4 bits at the start of each other category too.
 struct source_plant_t {
-    explicit source_plant_t(const doc::device_type_ref_t* types)
+    explicit source_plant_t(const doc::device_type_ref_t* types, bool every_category = false)
     {
         document.table_ = types;
         io_builder_t b(document);
@@ -45,6 +50,9 @@ struct source_plant_t {
         b.address_pad(source, 0x010200, 8);
         b.address_pad(source, 0xF00000, 4);  // category 10: never a rule
         b.address_pad(source, addresses::get_category_start(3), 2, 4);
+        for (unsigned category = 1; every_category && category < addresses::address_category_count; ++category)
+            if (category != 3 && category != 10)
+                b.address_pad(source, addresses::get_category_start(category), 4);
         vertex_handle_t relay_pad = b.pad(b.node(L"Module", nullptr), code_input_e);
         vertex_handle_t events = nullptr;
         b.relay(relay_pad, &events);
@@ -58,7 +66,11 @@ struct source_plant_t {
 TEST_F(GreskRules, BlocksByPlantKindAndCategory)
 {
     const std::uint32_t category3 = addresses::get_category_start(3);
-    source_plant_t ip(ip_types), plim(plim_types);
+    source_plant_t ip(ip_types), plim(plim_types), ip_all(ip_types, true);
+    aux_entry_list_t kept = {{3, 0x010200, 0xFFFFFF00u}, {3, category3, 0xFFFFFFC0u}};
+    for (const unsigned category : kept_categories)
+        if (category != 3)
+            kept.push_back({3, addresses::get_category_start(category), 0xFFFFFFF0u});
     struct case_t {
         const char* what;
         source_plant_t* plant;
@@ -68,6 +80,7 @@ TEST_F(GreskRules, BlocksByPlantKindAndCategory)
         // the source's own address lies in its category-0 block, which widens it
         {"IP: categories 0 and 3, never 10", &ip, {{3, 0x010200, 0xFFFFFF00u}, {3, category3, 0xFFFFFFC0u}}},
         {"NON IP: category 0 only", &plim, {{3, 0x010200, 0xFFFFFF00u}}},
+        {"IP: a block in every category, none of 2, 8, 10, 12 and 13", &ip_all, kept},
     };
     for (const case_t& c : cases) {
         set_gresk_rules_document(&c.plant->document);
@@ -270,6 +283,17 @@ TEST_F(EventRules, SortedByAddressEachOnceAndNotFromTheOwnBranch)
     EXPECT_EQ(rules(module_a), at_a);
     vertex_handle_t other = b.addressable(L"Other", 0x0300);
     EXPECT_EQ(rules(other), (values_t{{0x403C, {}}}));
+}
+
+// Two addressable nodes between an event and the programmed panel (a unit C inside module A):
+// the rule takes the address of the nearest one.
+TEST_F(EventRules, TheNearestAddressableNodeGivesTheAddress)
+{
+    vertex_handle_t unit = b.addressable(L"C", 0x0110, pad_a);
+    vertex_handle_t events_c = nullptr;
+    b.relay(b.pad(unit, code_input_e), &events_c);
+    b.event<node_relay_event_input_t>(events_c, 34, b.input(pad_b, 6));
+    EXPECT_EQ(rules(panel), (values_t{{0x403C, {}}, {0x003C, {0x10, 0x01, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00}}}));
 }
 
 } // namespace

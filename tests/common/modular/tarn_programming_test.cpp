@@ -301,6 +301,35 @@ TEST(modular_tarn_io, a_rule_over_a_block_of_addresses_carries_the_block_exponen
     plant::set_gresk_rule_builder(previous);
 }
 
+// The rule word's kind and index at the edges of the code ranges (1-15 and 48-96: kind 1,
+// 17-31: kind 2 without an address word, every other code: kind 0).
+TEST(modular_tarn_io, rule_kinds_change_at_the_edges_of_the_code_ranges)
+{
+    const auto previous = plant::set_gresk_rule_builder(
+        [](const plant::plant_t&, vertex_handle_t, std::uint32_t code, plant::aux_entry_list_t& list) {
+            list.push_back({static_cast<std::uint8_t>(code), 0x000200, 0xFFFFFFFFu});
+        });
+    const struct {
+        std::uint32_t code;
+        const char* rule;
+    } rows[] = {
+        {1, "(69, 0x0001) (70, 0x0200)"},  {15, "(69, 0x0e01) (70, 0x0200)"}, {16, "(69, 0x0000) (70, 0x0200)"},
+        {17, "(69, 0x0002)"},               {31, "(69, 0x0e02)"},              {32, "(69, 0x0000) (70, 0x0200)"},
+        {47, "(69, 0x0000) (70, 0x0200)"}, {48, "(69, 0x0f01) (70, 0x0200)"}, {96, "(69, 0x3f01) (70, 0x0200)"},
+        {97, "(69, 0x0000) (70, 0x0200)"},
+    };
+    for (const auto& row : rows) {
+        io_plant_t fx;
+        const vertex_handle_t relay = fx.graph().add_vertex(boost::make_shared<plant::node_relay2_t>(L"R", nullptr, 2));
+        fx.attach(fx.pad(fx.node(L"Panel"), plant::relay_gresk2_e, 4), relay);
+        const vertex_handle_t event =
+            fx.graph().add_vertex(boost::make_shared<plant::node_relay_event_aux_t>(L"E", nullptr, row.code));
+        fx.attach(fx.pad(relay, plant::plimevent_e, 10), event);
+        EXPECT_EQ(fx.words_of(relay), std::string("(68, 0x0012) ") + row.rule) << row.code;
+    }
+    plant::set_gresk_rule_builder(previous);
+}
+
 // ---- modular Tarn panels ------------------------------------------------------------------
 
 struct tarn_panel_plant_t {

@@ -2,6 +2,7 @@
 #include "receiver_bus_fixture.hpp"
 
 #include "base/msg_box.hpp"
+#include "base/text.hpp"
 #include "receivers/switchboard_file.hpp"
 #include "shell/folders.hpp"
 #include "support/restore.hpp"
@@ -106,6 +107,25 @@ TEST_F(switchboard_file, lines_of_addresses_above_16_bits_equal_addresses_and_od
     p.unit(L"Evil\t1\nHack", 0x40, units);
     const std::string expected = "X\t5\nY\t5\n\xC3\xA9\t20\n\xED\xA0\xBD\xED\xB8\x80\t30\nEvil 1 Hack\t40\nE\t2345\nF\n";
     EXPECT_EQ(data(), with_header(expected));
+}
+
+// The encoder at the edges of its 1-, 2- and 3-byte forms.
+TEST(switchboard_line_field, utf8_forms_change_at_their_boundaries)
+{
+    const struct {
+        const wchar_t* text;
+        std::string bytes;
+    } rows[] = {
+        {L"\u007F", "\x7F"},
+        {L"\u0080", "\xC2\x80"},
+        {L"\u07FF", "\xDF\xBF"},
+        {L"\u0800", "\xE0\xA0\x80"},
+        {L"\uFFFD", "\xEF\xBF\xBD"},
+        {L"\U00010000", "\xED\xA0\x80\xED\xB0\x80"}, // two 3-byte halves, as the peer reads them
+        {L"a\rb", "a b"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(plant::line_field_utf8(row.text), row.bytes) << to_utf8(row.text);
 }
 
 TEST_F(switchboard_file, users_of_nested_blocks_are_listed_those_below_a_unit_are_not)
