@@ -10,6 +10,7 @@
 #include "link/packet_istream.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/device_version.hpp"
 #include "shell/dialog_general.hpp"
 
@@ -129,8 +130,12 @@ void dialog_read_device_version_t::run(gui::widget_factory_t& factory)
     }
     try {
         connection_ = document_->connect(target_vertex());
-        if (!connection_)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection_) {
+            set_text(cannot_connect_text(device_label(target_node()), no_link_cause()));
+            set_result(layer3_result::connect_error);
+            finish();
+            return;
+        }
         auto service = make_service_protocol(connection_, [this](std::shared_ptr<protocol_t> stack,
                                                                  std::uint32_t address) {
             on_service_address(std::move(stack), address);
@@ -143,7 +148,7 @@ void dialog_read_device_version_t::run(gui::widget_factory_t& factory)
         timer().start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer().cancel_timer();
-        set_text(from_utf8(e.what()));
+        set_text(cannot_connect_text(device_label(target_node()), open_failure_cause(e)));
         set_result(layer3_result::connect_error);
         finish();
     }

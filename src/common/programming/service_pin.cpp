@@ -9,12 +9,12 @@
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "link/error_detail.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/program_commands.hpp"
 #include "gui/container.hpp"
 #include "shell/dialog_general.hpp"
@@ -185,8 +185,10 @@ void dialog_servicepin_t::open()
 {
     try {
         std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
-        if (!connection)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection) {
+            post_to_gui([this] { connect_failed(false, no_link_cause()); });
+            return;
+        }
         {
             std::lock_guard lock(link_mutex_);
             connection_ = connection;
@@ -202,15 +204,25 @@ void dialog_servicepin_t::open()
         }
         post_to_gui([this] {
             if (state_.load() == connecting_e)
-                timer_.start_timer(factory(), [this] { connect_failed(false); }, servicepin_connect_timeout_ms);
+                timer_.start_timer(factory(), [this] { connect_failed(false, silent_cause()); },
+                                   servicepin_connect_timeout_ms);
         });
     } catch (const std::exception& e) {
-        set_error_detail(e.what());
-        post_to_gui([this] { connect_failed(false); });
+        post_to_gui([this, cause = open_failure_cause(e)] { connect_failed(false, cause); });
     }
 }
 
-void dialog_servicepin_t::connect_failed(bool identified)
+std::wstring dialog_servicepin_t::silent_cause()
+{
+    std::shared_ptr<protocol_t> connection;
+    {
+        std::lock_guard lock(link_mutex_);
+        connection = connection_;
+    }
+    return silent_link_cause(connection.get(), servicepin_connect_timeout_ms);
+}
+
+void dialog_servicepin_t::connect_failed(bool identified, const std::wstring& cause)
 {
     timer_.cancel_timer();
     int state = identified ? identified_e : connecting_e;
@@ -222,7 +234,7 @@ void dialog_servicepin_t::connect_failed(bool identified)
     if (button_.widget)
         button_->set_text(translate(L"Close"));
     if (status_.widget) {
-        status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+        status_->set_text(cannot_connect_text(device_label(node_), cause));
         // The reason may take more lines than the waiting text: the window grows to show it.
         gui::relayout_container(&container());
         gui::fit_label_height(container(), *status_.widget);
@@ -270,8 +282,7 @@ void dialog_servicepin_t::start_collection(std::uint32_t id)
         }
     } catch (const std::exception& e) {
         // The request could not be sent: the link is gone.
-        set_error_detail(e.what());
-        post_to_gui([this] { connect_failed(true); });
+        post_to_gui([this, cause = from_utf8(e.what())] { connect_failed(true, cause); });
         return;
     }
     {

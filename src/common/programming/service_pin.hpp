@@ -109,8 +109,10 @@ private:
     void on_identified(std::uint32_t id); // reader thread
     void start_collection(std::uint32_t id); // worker
     // GUI thread: the link failed before the identification (or, with `identified`, while
-    // the collection was set up).
-    void connect_failed(bool identified);
+    // the collection was set up); `cause` says why (connect_failure.hpp).
+    void connect_failed(bool identified, const std::wstring& cause);
+    // GUI thread: the cause of a time-out: the link stayed silent.
+    std::wstring silent_cause();
     void on_tarn(const packet_t& packet);   // reader thread
     void on_plim(const packet_t& packet);   // reader thread
     void on_record(const packet_t& packet); // reader thread

@@ -16,6 +16,7 @@
 #include "programming/program_commands.hpp"
 #include "shell/encryption.hpp"
 #include "support/restore.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -315,8 +316,8 @@ TEST_F(service_pin_fixture, a_link_that_fails_or_stays_silent_shows_why_and_offe
         std::string refusal; // the document's connect throws this
         std::wstring status;
     } rows[] = {
-        {"silent device", "", L"Cannot connect to plant"},
-        {"no port", "Cannot open COM port. ttyX: gone", L"Cannot connect to plant (Cannot open COM port. ttyX: gone)"},
+        {"silent device", "", L"Cannot connect to plant - Device 1: no device on /dev/pts/N identified itself within 4096 ms"},
+        {"no port", "Cannot open COM port. ttyX: gone", L"Cannot connect to plant - Device 1: Cannot open COM port. ttyX: gone"},
     };
     ASSERT_EQ(emulator.command("silent on"), "ok");
     for (const auto& row : rows) {
@@ -337,7 +338,7 @@ TEST_F(service_pin_fixture, a_link_that_fails_or_stays_silent_shows_why_and_offe
             dialog.button_at(0).click();
         });
         EXPECT_FALSE(net::collect_service_pin(document, document.plant_.get_vertex_id(v)));
-        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(test_support::with_pty_masked(status), row.status);
         EXPECT_EQ(button, L"Close");
         EXPECT_TRUE(document.get_undo_list().empty());
     }
