@@ -260,6 +260,20 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         const auto family = with_family ? parse_number(words[4]) : std::optional<std::uint32_t>(0);
         good = kind && *kind <= 0xFF && !words[2].empty() && words[2].size() <= settings_t::max_pin_code && family &&
                *family <= 0xFFFFFF;
+        // The code goes on the wire as the characters written, and an identifier's Plim
+        // announcement carries the value of its hex digits: "0x" is neither.
+        if (good && *kind == net::wire::pin_kind_rfid && words[2].size() > 2 && words[2][0] == '0' &&
+            (words[2][1] == 'x' || words[2][1] == 'X')) {
+            error = "service-pin: write the code as the device sends it, its hex digits without \"0x\" (\"" +
+                    std::string(words[2].substr(2)) + "\", not \"" + std::string(words[2]) + "\")";
+            return action_e::none;
+        }
+        // With a family the press is a Plim device's: its identifier is 1 to 8 hex digits.
+        if (good && with_family && !plim_identifier_of(words[2])) {
+            error = "service-pin: a press with a family is a Plim device's, its code is its identifier: 1 to 8 hex "
+                    "digits (\"" + std::string(words[2]) + "\" is not)";
+            return action_e::none;
+        }
         if (good) {
             next.pin_kind = static_cast<std::uint8_t>(*kind);
             next.pin_code = std::string(words[2]);

@@ -5,6 +5,7 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
@@ -20,6 +21,7 @@
 #include "shell/dialog_general.hpp"
 #include "shell/encryption.hpp"
 #include "shell/folders.hpp"
+#include "shell/main_window.hpp"
 #include "shell/process.hpp"
 
 #include <filesystem>
@@ -411,6 +413,7 @@ bool collect_service_pin(doc::document_t& document, plant::node_named_t& node, p
     vertex = document.plant_.find_vertex(id);
     if (!vertex)
         return false;
+    const std::wstring node_name = plant::get_node_name(document.plant_, vertex);
     // A badge user holds codes only: what is not a keypad or infrared code is its badge code,
     // in cipher text.
     const bool badge = dynamic_cast<plant::node_badge_user_t*>(&document.plant_.data(vertex)) != nullptr;
@@ -439,7 +442,21 @@ bool collect_service_pin(doc::document_t& document, plant::node_named_t& node, p
             vertex, [](plant::node_named_t& n, std::wstring v) { return n.set_identifier(std::move(v)); }, value));
     document.flag_vertex(vertex, true, true);
     transaction.commit();
+    gui::post_status_message(collected_value_text(node_name, kind, value), 1);
     return true;
+}
+
+std::wstring collected_value_text(const std::wstring& name, int kind, const std::wstring& identifier)
+{
+    const wchar_t* what = kind == value_kind_keypad     ? L"%1: keypad code collected"
+                          : kind == value_kind_infrared ? L"%1: infrared code collected"
+                          : kind == value_kind_badge    ? L"%1: badge code collected"
+                                                        : L"%1: identifier %2 collected";
+    format_t text(translate(what));
+    text % name;
+    if (kind != value_kind_keypad && kind != value_kind_infrared && kind != value_kind_badge)
+        text % identifier;
+    return text;
 }
 
 bool collect_service_pin(doc::document_t& document, std::uint32_t node_id)
