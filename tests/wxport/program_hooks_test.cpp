@@ -119,6 +119,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(doc::devices_view_services().close_discovery, 0),
         LZ_HOOK(doc::devices_menu_services().set_find_mode_status, 0),
         LZ_HOOK(doc::devices_menu_services().set_globally, 0),
+        LZ_HOOK(doc::devices_menu_services().checked_addresses_text, 0),
         // panel catalogue
         LZ_HOOK(plant::catalogue_services().add_access_code_packets, 0),
         LZ_HOOK(plant::catalogue_services().write_access_codes_tarn, 0),
