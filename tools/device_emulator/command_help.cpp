@@ -19,6 +19,8 @@ constexpr std::array commands{
     command_help_t{device, "announce", "", "sends [00 07 identifier] on every open link now", true},
     command_help_t{device, "service-pin", "<kind> <code> [family <n>]",
                    "sends a service pin now (kind 0 keypad, 1 IR, 2 RFID or identifier: hex digits as the device sends them, no 0x); a link collecting identifiers also gets the Plim announcement (family: the device's product code)", true},
+    command_help_t{device, "service-version", "<text> | off",
+                   "the firmware version the device at the end of the link answers to the service request 05 (\"Firmware version\" of a Tarn device or a block)"},
     command_help_t{device, "silent", "[on|off]", "answers nothing (no welcome either)"},
     command_help_t{device, "garbage", "[on|off]", "sends noise before every frame (every real frame stays whole)"},
     command_help_t{device, "bad-checksum", "[on|off]", "every frame sent carries a wrong checksum"},

@@ -253,6 +253,11 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
     } else if (name == "announce") {
         good = words.size() == 1;
         action = action_e::announce;
+    } else if (name == "service-version") {
+        // service-version <text> | off
+        good = words.size() == 2 && !words[1].empty() && words[1].size() <= 64;
+        if (good)
+            next.service_version = words[1] == "off" ? std::string() : std::string(words[1]);
     } else if (name == "service-pin") {
         // service-pin <kind> <code> [family <n>]
         const bool with_family = words.size() == 5 && words[3] == "family";
@@ -901,6 +906,16 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         }
         if (!handled && !settings_.silent)
             handled = answer_module_version(settings_.module_version, payload, replies);
+        if (!handled && !settings_.silent && !settings_.service_version.empty() && payload.size() == 1 &&
+            payload[0] == 0x05) {
+            net::packet_t reply;
+            reply << net::u8_t(0x00) << net::u8_t(0x06);
+            for (const char c : settings_.service_version)
+                reply.push_back(static_cast<std::uint8_t>(c));
+            reply.push_back(0x00);
+            replies.push_back(reply);
+            handled = true;
+        }
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)
