@@ -328,8 +328,11 @@ void dialog_layer3_simple_t::set_text(const std::wstring& text)
     if (pressed())
         return;
     post_to_gui([this, text] {
-        if (status_.widget)
-            status_->set_text(text);
+        if (!status_.widget)
+            return;
+        status_->set_text(text);
+        // A failure naming the device and its cause may take more lines: the window grows.
+        gui::fit_label_height(container(), *status_.widget);
     });
 }
 
