@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "discovery/detection_exchange.hpp"
 #include "gui/formatter.hpp"
 #include "link/error_detail.hpp"
@@ -165,8 +166,11 @@ void dialog_discovering_t::fail(const std::wstring& text)
 {
     timer_.cancel_timer();
     release_link();
-    if (status_.widget)
+    if (status_.widget) {
         status_->set_text(text);
+        // The reason may take more lines than the status row: the window grows to show it.
+        gui::fit_label_height(container(), *status_.widget);
+    }
     if (stop_.widget)
         stop_->show(false);
     if (cancel_.widget)

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -255,6 +256,8 @@ void dialog_request_tarn_version_t::on_timeout()
     }
     if (!over_bus) {
         status_->set_text(cannot_connect_text(device_text(), cause));
+        // The reason may take more lines than the status row: the window grows to show it.
+        gui::fit_label_height(container(), *status_.widget);
         return;
     }
     button_->set_text(translate(L"Close"));

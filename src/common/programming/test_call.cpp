@@ -2,6 +2,7 @@
 
 #include "base/text.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "core/nodes.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_service.hpp"
@@ -129,7 +130,10 @@ void dialog_emulate_call_t::on_timeout()
         connection = connection_;
     }
     release_call(timed_out_);
-    status_->set_text(cannot_connect_text(device_label(node_), silent_link_cause(connection.get(), test_call::connect_timeout_ms)));
+    status_->set_text(
+        cannot_connect_text(device_label(node_), silent_link_cause(connection.get(), test_call::connect_timeout_ms)));
+    // The reason may take more lines than the status row: the window grows to show it.
+    gui::fit_label_height(container(), *status_.widget);
 }
 
 void dialog_emulate_call_t::release_call(bool& reason)
