@@ -96,7 +96,9 @@ TEST(can_id_dialog_wx, before_and_after_start)
     std::printf("screenshots: %s %s\n", before.c_str(), after.c_str());
     EXPECT_FALSE(before.empty());
     EXPECT_FALSE(after.empty());
-    EXPECT_EQ(status, "Cannot open COM port. ttyCAN: none");
+    // The label wraps the longer text over lines.
+    status.Replace("\n", " ");
+    EXPECT_EQ(status, "Cannot connect to plant - Module 7 4C1234: Cannot open COM port. ttyCAN: none");
     EXPECT_EQ(cancel_after.x, (start_rect.x + cancel_before.x) / 2);
 }
 

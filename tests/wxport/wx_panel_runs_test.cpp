@@ -804,6 +804,10 @@ TEST_F(wx_collect_id_run, collect_id_on_a_plim_block_takes_the_emulators_service
     EXPECT_EQ(answer, "ok");
     EXPECT_EQ(document->plant_.data(block).get_identifier(), L"0C2D3E") << texts;
     EXPECT_EQ(document->get_undo_list().size(), steps + 1);
+    // The status bar confirms what was collected, for which device.
+    EXPECT_TRUE(wxtest::run_until([&] {
+        return frame_->GetStatusBar()->GetStatusText(1).ToStdWstring() == L"Block Zefra: identifier 0C2D3E collected";
+    })) << frame_->GetStatusBar()->GetStatusText(1);
     const auto shown = wxtest::messages();
     EXPECT_TRUE(shown.empty()) << to_utf8(shown.front().text);
     view = nullptr;

@@ -253,6 +253,11 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
     } else if (name == "announce") {
         good = words.size() == 1;
         action = action_e::announce;
+    } else if (name == "service-version") {
+        // service-version <text> | off
+        good = words.size() == 2 && !words[1].empty() && words[1].size() <= 64;
+        if (good)
+            next.service_version = words[1] == "off" ? std::string() : std::string(words[1]);
     } else if (name == "service-pin") {
         // service-pin <kind> <code> [family <n>]
         const bool with_family = words.size() == 5 && words[3] == "family";
@@ -260,6 +265,20 @@ action_e apply_command(std::string_view line, settings_t& settings, std::string&
         const auto family = with_family ? parse_number(words[4]) : std::optional<std::uint32_t>(0);
         good = kind && *kind <= 0xFF && !words[2].empty() && words[2].size() <= settings_t::max_pin_code && family &&
                *family <= 0xFFFFFF;
+        // The code goes on the wire as the characters written, and an identifier's Plim
+        // announcement carries the value of its hex digits: "0x" is neither.
+        if (good && *kind == net::wire::pin_kind_rfid && words[2].size() > 2 && words[2][0] == '0' &&
+            (words[2][1] == 'x' || words[2][1] == 'X')) {
+            error = "service-pin: write the code as the device sends it, its hex digits without \"0x\" (\"" +
+                    std::string(words[2].substr(2)) + "\", not \"" + std::string(words[2]) + "\")";
+            return action_e::none;
+        }
+        // With a family the press is a Plim device's: its identifier is 1 to 8 hex digits.
+        if (good && with_family && !plim_identifier_of(words[2])) {
+            error = "service-pin: a press with a family is a Plim device's, its code is its identifier: 1 to 8 hex "
+                    "digits (\"" + std::string(words[2]) + "\" is not)";
+            return action_e::none;
+        }
         if (good) {
             next.pin_kind = static_cast<std::uint8_t>(*kind);
             next.pin_code = std::string(words[2]);
@@ -887,6 +906,16 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
         }
         if (!handled && !settings_.silent)
             handled = answer_module_version(settings_.module_version, payload, replies);
+        if (!handled && !settings_.silent && !settings_.service_version.empty() && payload.size() == 1 &&
+            payload[0] == 0x05) {
+            net::packet_t reply;
+            reply << net::u8_t(0x00) << net::u8_t(0x06);
+            for (const char c : settings_.service_version)
+                reply.push_back(static_cast<std::uint8_t>(c));
+            reply.push_back(0x00);
+            replies.push_back(reply);
+            handled = true;
+        }
         if (!handled && !settings_.silent)
             handled = answer_detection(settings_.detection, payload, replies);
         if (!handled && !settings_.silent)

@@ -184,6 +184,10 @@ struct settings_t {
     detection_settings_t detection;
     bus_nodes_settings_t bus_nodes;
     module_version_settings_t module_version;
+    // The service version of the device at the end of the link: the single byte 05 is
+    // answered 00 06 <text> 00 (the Tarn devices' and the blocks' "Firmware version" on the
+    // service road). Empty: not answered.
+    std::string service_version;
 
     // A scripted answer ("rule"): see above.
     struct rule_t {

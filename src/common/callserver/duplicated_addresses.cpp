@@ -15,6 +15,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/options.hpp"
+#include "views/device_menu.hpp"
 
 namespace net {
 
@@ -155,8 +156,43 @@ bool report_duplicated_addresses(doc::document_t& document)
     return false;
 }
 
+std::wstring checked_addresses_text(const plant::plant_t& plant)
+{
+    // The kinds in the order the text names them; receivers include the Marlo users.
+    enum kind_e { panels_e, receivers_e, monitors_e, kinds_e };
+    std::size_t counts[kinds_e] = {};
+    for (const address_entry_t& entry : collect_address_list(plant)) {
+        const plant::vertex_data_t& data = plant.data(entry.vertex);
+        if (dynamic_cast<const plant::node_user_marlo_t*>(&data) || dynamic_cast<const plant::node_receiver_sip_t*>(&data))
+            ++counts[receivers_e];
+        else if (dynamic_cast<const plant::node_plate_t*>(&data))
+            ++counts[panels_e];
+        else
+            ++counts[monitors_e];
+    }
+    const wchar_t* one[kinds_e] = {L"1 entrance panel", L"1 IP receiver", L"1 IP monitor"};
+    const wchar_t* many[kinds_e] = {L"%1 entrance panels", L"%1 IP receivers", L"%1 IP monitors"};
+    std::wstring listed;
+    for (int kind = 0; kind < kinds_e; ++kind) {
+        if (counts[kind] == 0)
+            continue;
+        const std::wstring part = counts[kind] == 1
+                                      ? std::wstring(translate(one[kind]))
+                                      : static_cast<std::wstring>(format_t(translate(many[kind])) %
+                                                                  std::to_wstring(counts[kind]));
+        listed += (listed.empty() ? L"" : L", ") + part;
+    }
+    if (listed.empty())
+        return translate(L"No duplicated addresses found: the plant has no entrance panel, IP receiver or IP monitor "
+                         L"whose address the check compares.");
+    return format_t(translate(L"No duplicated addresses found among the plant's %1.")) % listed;
+}
+
 void install_duplicated_address_check()
 {
+    doc::devices_menu_services().checked_addresses_text = [](const plant::plant_t& plant) {
+        return checked_addresses_text(plant);
+    };
     run_services().check_duplicated_addresses = [](doc::document_t& document) {
         return report_duplicated_addresses(document);
     };

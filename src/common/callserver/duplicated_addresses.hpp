@@ -40,6 +40,12 @@ void split_tree_paths(std::wstring& common, std::wstring& a, std::wstring& b);
 // entries share an address.
 std::wstring find_duplicated_address_message(const plant::plant_t& plant);
 
+// What a clean check looked at, for the devices menu: "No duplicated addresses found among
+// the plant's " and each kind it compared with its count ("2 entrance panels, 3 IP
+// receivers"), or, when the plant has none of them, that nothing of the kinds the check
+// compares is in it.
+std::wstring checked_addresses_text(const plant::plant_t& plant);
+
 // The check behind the hooks (the programming commands' check_duplicated_addresses calls it
 // through them). True when no two entries share an address. Otherwise shows the message of
 // the first duplicate in an OK box captioned with the product name and answers false (an

@@ -31,6 +31,7 @@
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/plim_layers.hpp"
 #include "programming/reply_queue.hpp"
@@ -97,9 +98,20 @@ void transfer_dialog_base_t::start_download()
             finish_transfer(translate_string(L"The selected object cannot be updated in this way."));
             return;
         }
-        std::shared_ptr<net::protocol_t> lower = document->connect(place.vertex);
-        if (!lower)
-            throw std::runtime_error(to_utf8(translate_string(L"Cannot connect to plant")));
+        std::shared_ptr<net::protocol_t> lower;
+        std::wstring failure;
+        try {
+            lower = document->connect(place.vertex);
+            if (!lower)
+                failure = net::cannot_connect_text(net::device_label(node), net::no_link_cause());
+        } catch (const std::exception& e) {
+            failure = net::cannot_connect_text(net::device_label(node), net::open_failure_cause(e));
+        }
+        if (!lower) {
+            msg_box_t(mb_ok_e) << failure;
+            finish_transfer(failure);
+            return;
+        }
         {
             std::lock_guard lock(mutex);
             lower_link = lower;

@@ -8,6 +8,7 @@
 #include "link/protocol.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 
 #include <exception>
 
@@ -72,8 +73,11 @@ void dialog_read_video_sensor_version_t::run(gui::widget_factory_t& factory)
     }
     try {
         connection_ = get_document().connect(target_vertex());
-        if (!connection_)
-            throw std::runtime_error(to_utf8(translate_string(L"Cannot connect to plant")));
+        if (!connection_) {
+            set_text(cannot_connect_text(device_label(target_node()), no_link_cause()));
+            finish();
+            return;
+        }
         // The handler may run on the reader thread before this returns: it gets the stack.
         std::shared_ptr<protocol_t> service = make_service_protocol(
             connection_, [this](std::shared_ptr<protocol_t> stack, std::uint32_t address) {
@@ -83,7 +87,7 @@ void dialog_read_video_sensor_version_t::run(gui::widget_factory_t& factory)
         service_protocol_ = std::move(service);
         timer().start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
-        set_text(from_utf8(e.what()));
+        set_text(cannot_connect_text(device_label(target_node()), open_failure_cause(e)));
         finish();
     }
 }

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "discovery/detection_exchange.hpp"
 #include "gui/formatter.hpp"
 #include "link/error_detail.hpp"
@@ -12,6 +13,7 @@
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/announcements.hpp"
+#include "programming/connect_failure.hpp"
 #include "shell/dialog_general.hpp"
 
 namespace net {
@@ -137,6 +139,10 @@ void dialog_discovering_t::run(gui::widget_factory_t& factory)
 {
     try {
         connection_ = document_.connect();
+        if (!connection_) {
+            fail(cannot_connect_text(std::wstring(), no_link_cause()));
+            return;
+        }
         std::shared_ptr<protocol_t> selector = make_chainer(make_selector(detection::selector), connection_);
         service_ = make_service_protocol(selector, [this](std::shared_ptr<protocol_t> stack, std::uint32_t address) {
             on_device_found(std::move(stack), address);
@@ -144,7 +150,7 @@ void dialog_discovering_t::run(gui::widget_factory_t& factory)
         service_->set_upper(std::make_unique<detection_channel_t>(this));
         timer_.start_timer(factory, [this] { on_connect_timeout(); }, connect_timeout_ms);
     } catch (const std::exception& e) {
-        fail(from_utf8(e.what()));
+        fail(cannot_connect_text(std::wstring(), open_failure_cause(e)));
     }
 }
 
@@ -153,15 +159,18 @@ void dialog_discovering_t::on_connect_timeout()
     timer_.cancel_timer();
     if (identified_)
         return;
-    fail(append_error_detail(translate(L"Cannot connect to plant")));
+    fail(cannot_connect_text(std::wstring(), silent_link_cause(connection_.get(), connect_timeout_ms)));
 }
 
 void dialog_discovering_t::fail(const std::wstring& text)
 {
     timer_.cancel_timer();
     release_link();
-    if (status_.widget)
+    if (status_.widget) {
         status_->set_text(text);
+        // The reason may take more lines than the status row: the window grows to show it.
+        gui::fit_label_height(container(), *status_.widget);
+    }
     if (stop_.widget)
         stop_->show(false);
     if (cancel_.widget)

@@ -20,6 +20,7 @@
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/plim_layers.hpp"
 #include "shell/main_window.hpp"
@@ -65,6 +66,11 @@ namespace {
 
 // 0 connecting, 1 the device identified itself, 2 the connection failed.
 enum connect_state_e : int { connecting = 0, identified = 1, failed = 2 };
+
+// The document gave no link.
+struct no_link_t : std::exception {
+    const char* what() const noexcept override { return "no link"; }
+};
 
 void set_node_address(doc::document_t& document, plant::vertex_handle_t vertex, std::uint32_t address)
 {
@@ -156,7 +162,7 @@ void dialog_rebuild_t::connect(gui::widget_factory_t& factory)
     try {
         connection_ = document_->connect();
         if (!connection_)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+            throw no_link_t();
         // Selector 0 (the service layer and the address queries) and selector 1 (the reads)
         // share the link.
         multiplexer_ = make_multiplexer();
@@ -170,7 +176,9 @@ void dialog_rebuild_t::connect(gui::widget_factory_t& factory)
         timer_.cancel_timer();
         connect_state_.store(failed);
         if (status_.widget)
-            status_->set_text(from_utf8(e.what()));
+            status_->set_text(cannot_connect_text(std::wstring(), dynamic_cast<const no_link_t*>(&e) != nullptr
+                                                                      ? no_link_cause()
+                                                                      : open_failure_cause(e)));
         show_close();
     }
 }
@@ -182,7 +190,8 @@ void dialog_rebuild_t::on_connect_timeout()
     if (!connect_state_.compare_exchange_strong(expected, failed))
         return;
     if (status_.widget)
-        status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+        status_->set_text(
+            cannot_connect_text(std::wstring(), silent_link_cause(connection_.get(), rebuild::connect_timeout_ms)));
     show_close();
 }
 

@@ -10,6 +10,7 @@
 #include "link/packet_istream.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/device_version.hpp"
 #include "shell/dialog_general.hpp"
 
@@ -129,8 +130,12 @@ void dialog_read_device_version_t::run(gui::widget_factory_t& factory)
     }
     try {
         connection_ = document_->connect(target_vertex());
-        if (!connection_)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection_) {
+            set_text(cannot_connect_text(device_label(target_node()), no_link_cause()));
+            set_result(layer3_result::connect_error);
+            finish();
+            return;
+        }
         auto service = make_service_protocol(connection_, [this](std::shared_ptr<protocol_t> stack,
                                                                  std::uint32_t address) {
             on_service_address(std::move(stack), address);
@@ -140,10 +145,10 @@ void dialog_read_device_version_t::run(gui::widget_factory_t& factory)
             service_protocol_ = std::move(service);
         }
         // An answer that came already has posted the timer's end behind this start.
-        timer().start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
+        timer().start_timer(factory, [this] { on_service_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer().cancel_timer();
-        set_text(from_utf8(e.what()));
+        set_text(cannot_connect_text(device_label(target_node()), open_failure_cause(e)));
         set_result(layer3_result::connect_error);
         finish();
     }
@@ -167,6 +172,8 @@ void dialog_read_device_version_t::on_service_address(std::shared_ptr<protocol_t
                     this, &dialog_read_device_version_t::on_service_reply));
                 packet_t request;
                 request << u8_t(firmware_version::service_request);
+                found_ = address;
+                asked_ = true;
                 stack->send(request);
                 return;
             } catch (const std::exception& e) {
@@ -192,6 +199,29 @@ void dialog_read_device_version_t::on_service_reply(const packet_t& packet)
         answered_ = true;
     }
     end_service_road(firmware_version::version_text(target_node()->get_name(), from_utf8(version)));
+}
+
+void dialog_read_device_version_t::on_service_timeout()
+{
+    std::wstring text;
+    {
+        std::lock_guard lock(service_mutex_);
+        if (asked_ && !answered_) {
+            answered_ = true;
+            text = format_t(translate(L"Cannot contact node %1: no answer to the firmware-version request within %2 ms "
+                                      L"(the device on the link answered as ID %3)")) %
+                   target_node()->get_name() % std::to_wstring(layer3_connect_timeout_ms) % format_number(found_, 16);
+        }
+    }
+    if (text.empty()) {
+        on_connect_timeout();
+        return;
+    }
+    timer().cancel_timer();
+    if (finished() || pressed())
+        return;
+    set_text(text);
+    finish();
 }
 
 void dialog_read_device_version_t::end_service_road(const std::wstring& text)

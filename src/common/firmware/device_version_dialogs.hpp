@@ -14,9 +14,11 @@
 //
 // Service road (the device dialog for devices outside the Plim bus): the service layer
 // straight on the document's link identifies the device at its end (4096 ms, then "Cannot
-// connect to plant"). A device other than the node's identifier (read as hexadecimal): "You
-// are not directly connected to <name>". Otherwise the single byte 05 goes down and the
-// reply xx 06 <text> 00 gives the version; other packets are ignored.
+// connect to plant" naming the node and the silent link). A device other than the node's
+// identifier (read as hexadecimal): "You are not directly connected to <name>". Otherwise
+// the single byte 05 goes down and the reply xx 06 <text> 00 gives the version; other packets
+// are ignored. A device that identified itself but leaves the request unanswered until the
+// 4096 ms are out: "Cannot contact node <name>", the wait and the ID it answered with.
 #include "link/protocol.hpp"
 #include "programming/layer3_dialog.hpp"
 
@@ -67,6 +69,9 @@ private:
     // Reader thread: the device at the end of the link identified itself.
     void on_service_address(std::shared_ptr<protocol_t> stack, std::uint32_t address);
     void on_service_reply(const packet_t& packet);
+    // GUI thread: the 4096 ms ran out. A device that identified itself and was asked did not
+    // answer the request: that is said of the node; otherwise the link stayed silent.
+    void on_service_timeout();
     // Any thread: the final text of the service road, unless the time-out or the user's
     // press has ended the dialog already; the timer stops.
     void end_service_road(const std::wstring& text);
@@ -78,6 +83,8 @@ private:
     std::shared_ptr<protocol_t> service_protocol_; // guarded by service_mutex_
     std::shared_ptr<protocol_t> service_stack_;    // guarded by service_mutex_: replies come up here
     bool answered_ = false;                        // guarded by service_mutex_
+    bool asked_ = false;                           // guarded by service_mutex_: the request went down
+    std::uint32_t found_ = 0;                      // guarded by service_mutex_: who identified itself
 };
 
 class dialog_read_modular_device_version_t : public dialog_layer3_simple_t {

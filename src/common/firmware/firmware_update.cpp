@@ -18,6 +18,7 @@
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/plim_layers.hpp"
 #include "programming/session.hpp"
@@ -640,9 +641,17 @@ void dialog_firmware_update_t::on_start()
             stack->send(version_request());
             set_status(tr(L"Device contacted, getting version."));
         } else {
-            auto connection = document_->connect(vertex_);
-            if (!connection)
-                throw std::runtime_error(to_utf8(tr(L"Cannot connect to plant")));
+            std::shared_ptr<protocol_t> connection;
+            try {
+                connection = document_->connect(vertex_);
+            } catch (const std::exception& e) {
+                msg_box_t(mb_ok_e) << cannot_connect_text(device_label(node_.get()), open_failure_cause(e));
+                return;
+            }
+            if (!connection) {
+                msg_box_t(mb_ok_e) << cannot_connect_text(device_label(node_.get()), no_link_cause());
+                return;
+            }
             {
                 std::lock_guard lock(mutex_);
                 connection_ = connection;
@@ -923,8 +932,10 @@ void dialog_firmware_update_t::run_tarn_transfer(bool open_device)
         connection = connection_;
     }
     try {
-        if (!connection)
-            throw std::runtime_error(to_utf8(tr(L"Cannot connect to plant")));
+        if (!connection) {
+            finish(cannot_connect_text(device_label(node_.get()), no_link_cause()));
+            return;
+        }
         auto tarn = std::make_shared<details::protocol_tarn_t>();
         programming_helper_imp_t<dialog_firmware_update_t> helper(*this, make_chainer(tarn, connection));
         if (open_device)

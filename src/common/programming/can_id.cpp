@@ -64,8 +64,11 @@ void dialog_set_can_id_t::on_start()
 void dialog_set_can_id_t::set_text(const std::wstring& text)
 {
     post_to_gui([this, text] {
-        if (label_.widget)
-            label_->set_text(text);
+        if (!label_.widget)
+            return;
+        label_->set_text(text);
+        // A failure naming the device and its cause may take more lines: the window grows.
+        gui::fit_label_height(container(), *label_.widget);
     });
 }
 

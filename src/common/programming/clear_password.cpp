@@ -8,6 +8,7 @@
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
 #include "programming/clear_password_frames.hpp"
+#include "programming/connect_failure.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/dialog_password.hpp"
 #include "shell/encryption.hpp"
@@ -83,15 +84,19 @@ void dialog_clear_pass_t::run(gui::widget_factory_t& factory)
 {
     try {
         connection_ = document_->connect();
-        if (!connection_)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection_) {
+            set_text(cannot_connect_text(device_label(target_node()), no_link_cause()));
+            set_result(layer3_result::connect_error);
+            on_finished();
+            return;
+        }
         service_ = make_service_protocol(connection_, [this](std::shared_ptr<protocol_t> service, std::uint32_t id) {
             on_identified(std::move(service), id);
         });
         timer().start_timer(factory, [this] { on_time_out(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer().cancel_timer();
-        set_text(from_utf8(e.what()));
+        set_text(cannot_connect_text(device_label(target_node()), open_failure_cause(e)));
         set_result(layer3_result::connect_error);
         on_finished();
     }

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -10,6 +11,7 @@
 #include "link/protocol.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "shell/dialog_general.hpp"
 
 #include <exception>
@@ -144,6 +146,10 @@ void dialog_request_tarn_version_t::start(gui::container_t& c, void* parameter)
     button_->set_callback([this] { on_button(); });
     try {
         std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
+        if (!connection) {
+            status_->set_text(cannot_connect_text(device_text(), no_link_cause()));
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             connection_ = connection;
@@ -153,8 +159,16 @@ void dialog_request_tarn_version_t::start(gui::container_t& c, void* parameter)
         });
         timer_.start_timer(factory(), [this] { on_timeout(); }, tarn_version::timeout_ms);
     } catch (const std::exception& e) {
-        status_->set_text(from_utf8(e.what()));
+        status_->set_text(cannot_connect_text(device_text(), open_failure_cause(e)));
     }
+}
+
+std::wstring dialog_request_tarn_version_t::device_text() const
+{
+    std::wstring device = plant::get_node_name(document_->plant_, vertex_);
+    if (!identifier_.empty())
+        device += L" " + identifier_;
+    return device;
 }
 
 void dialog_request_tarn_version_t::set_text(const std::wstring& text)
@@ -172,6 +186,7 @@ void dialog_request_tarn_version_t::on_identified(std::shared_ptr<protocol_t> st
     if (gone_ || timed_out_ || !connection_)
         return;
     const std::uint32_t expected = parse_unsigned(identifier_, 16);
+    found_ = identifier;
     try {
         if (!tarn_version::is_direct_module(identifier)) {
             tarn_ = make_tarn_device_protocol(document_->plant_, identifier, connection_);
@@ -182,6 +197,7 @@ void dialog_request_tarn_version_t::on_identified(std::shared_ptr<protocol_t> st
             return;
         }
         if (expected != 0 && expected != identifier) {
+            wrong_device_ = true;
             set_text(format_t(translate(L"You are connected to the wrong device (ID %1 instead of %2)")) %
                      format_number(identifier, 16) % format_number(expected, 16));
             return;
@@ -224,13 +240,24 @@ void dialog_request_tarn_version_t::on_timeout()
 {
     timer_.cancel_timer();
     bool over_bus = false;
+    std::wstring cause;
     {
         std::lock_guard lock(mutex_);
         timed_out_ = true;
         over_bus = tarn_ != nullptr;
+        if (wrong_device_)
+            cause = format_t(translate(L"you are connected to the wrong device (ID %1 instead of %2)")) %
+                    format_number(found_, 16) % format_number(parse_unsigned(identifier_, 16), 16);
+        else if (found_ != 0)
+            cause = format_t(translate(L"no answer within %1 ms from ID %2")) % std::to_wstring(tarn_version::timeout_ms) %
+                    format_number(found_, 16);
+        else
+            cause = silent_link_cause(connection_.get(), tarn_version::timeout_ms);
     }
     if (!over_bus) {
-        status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+        status_->set_text(cannot_connect_text(device_text(), cause));
+        // The reason may take more lines than the status row: the window grows to show it.
+        gui::fit_label_height(container(), *status_.widget);
         return;
     }
     button_->set_text(translate(L"Close"));

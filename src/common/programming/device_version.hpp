@@ -19,9 +19,9 @@
 //       reply    xx 06 text 00    "Firmware version: <text>"
 //   Any reply stops the time-out and turns the button into "Close"; one that is not a
 //   version reply leaves the text as it was. At the time-out: "No reply" with the pending
-//   error detail when the request went over the bus, "Cannot connect to plant" with the
-//   detail otherwise (no identification, or a silent or wrong module). The dialog ends
-//   with 0.
+//   error detail when the request went over the bus, "Cannot connect to plant" otherwise,
+//   naming the node and the cause (no identification on the link, a wrong module, or no
+//   answer from the module) with the detail (connect_failure.hpp). The dialog ends with 0.
 //
 // Reading a device (dialog_read_device_t, a layer-3 dialog): on the Plim route, the node's
 // read-back (after_programming) over the application-programming layer with close flag 0;
@@ -91,6 +91,8 @@ public:
 
 private:
     void set_text(const std::wstring& text);
+    // The node's name and identifier, as the failure texts name it.
+    std::wstring device_text() const;
     // Reader thread.
     void on_identified(std::shared_ptr<protocol_t> stack, std::uint32_t identifier);
     void on_tarn_reply(const packet_t& packet);
@@ -118,6 +120,10 @@ private:
     std::mutex mutex_;
     bool gone_ = false;      // guarded by mutex_
     bool timed_out_ = false; // guarded by mutex_
+    // What the time-out names as the cause (guarded by mutex_): the device that identified
+    // itself (0: none), and whether it was the wrong one.
+    std::uint32_t found_ = 0;
+    bool wrong_device_ = false;
 };
 
 // "Firmware version" of a Tarn device, a panel module, a QMB selector or an RFID reader:

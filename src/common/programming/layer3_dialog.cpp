@@ -5,12 +5,12 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
-#include "link/error_detail.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/pass_proto.hpp"
 #include "programming/plim_layers.hpp"
 #include "programming/session.hpp"
@@ -124,12 +124,7 @@ void dialog_layer3_base_t::set_result_if_ok(int result)
 
 std::wstring dialog_layer3_base_t::target_failure(const std::wstring& text, const std::wstring& cause) const
 {
-    std::wstring device;
-    if (node_ != nullptr) {
-        device = node_->get_name();
-        if (!node_->get_identifier().empty())
-            device += L" " + node_->get_identifier();
-    }
+    const std::wstring device = device_label(node_);
     return device.empty() ? text + L" - " + cause : text + L" - " + device + L": " + cause;
 }
 
@@ -137,8 +132,12 @@ void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
 {
     try {
         connection_ = document_->connect(vertex_);
-        if (!connection_)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection_) {
+            set_text(cannot_connect_text(device_label(node_), no_link_cause()));
+            set_result(layer3_result::connect_error);
+            finish();
+            return;
+        }
         auto selector = make_chainer(make_selector(wire::selector_service), connection_);
         service_ = make_service_protocol(selector, [this](std::shared_ptr<protocol_t> stack, std::uint32_t id) {
             on_device_found(std::move(stack), id);
@@ -146,7 +145,7 @@ void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
         timer_.start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer_.cancel_timer();
-        set_text(from_utf8(e.what()));
+        set_text(cannot_connect_text(device_label(node_), open_failure_cause(e)));
         set_result(layer3_result::connect_error);
         finish();
     }
@@ -159,10 +158,7 @@ void dialog_layer3_base_t::on_connect_timeout()
     if (!connect_state_.compare_exchange_strong(connecting, 2))
         return;
     set_result_if_ok(layer3_result::connect_timeout);
-    set_text(append_error_detail(
-        target_failure(translate(L"Cannot connect to plant"),
-                       format_t(translate(L"no device on the link identified itself within %1 ms")) %
-                           std::to_wstring(layer3_connect_timeout_ms))));
+    set_text(cannot_connect_text(device_label(node_), silent_link_cause(connection_.get(), layer3_connect_timeout_ms)));
     finish();
 }
 
@@ -330,8 +326,11 @@ void dialog_layer3_simple_t::set_text(const std::wstring& text)
     if (pressed())
         return;
     post_to_gui([this, text] {
-        if (status_.widget)
-            status_->set_text(text);
+        if (!status_.widget)
+            return;
+        status_->set_text(text);
+        // A failure naming the device and its cause may take more lines: the window grows.
+        gui::fit_label_height(container(), *status_.widget);
     });
 }
 

@@ -47,8 +47,8 @@ namespace net {
 // The state codes a layer-3 dialog ends with.
 namespace layer3_result {
 inline constexpr int ok = 0;                   // the exchange succeeded (or nothing failed)
-inline constexpr int connect_timeout = 1;      // "Cannot connect to plant" + the pending detail
-inline constexpr int connect_error = 2;        // connecting threw: its text
+inline constexpr int connect_timeout = 1;      // "Cannot connect to plant", the device, the silent link
+inline constexpr int connect_error = 2;        // "Cannot connect to plant", the device, no link or why it did not open
 inline constexpr int no_l3_address = 3;        // "Cannot contact device"
 inline constexpr int image_too_large = 5;      // "Firmware update image too large"
 inline constexpr int too_many_errors = 6;      // "Too many errors in firmware update"

@@ -5,21 +5,23 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "link/error_detail.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "programming/program_commands.hpp"
 #include "gui/container.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/encryption.hpp"
 #include "shell/folders.hpp"
+#include "shell/main_window.hpp"
 #include "shell/process.hpp"
 
 #include <filesystem>
@@ -185,8 +187,10 @@ void dialog_servicepin_t::open()
 {
     try {
         std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
-        if (!connection)
-            throw std::runtime_error(to_utf8(translate(L"Cannot connect to plant")));
+        if (!connection) {
+            post_to_gui([this] { connect_failed(false, no_link_cause()); });
+            return;
+        }
         {
             std::lock_guard lock(link_mutex_);
             connection_ = connection;
@@ -202,15 +206,25 @@ void dialog_servicepin_t::open()
         }
         post_to_gui([this] {
             if (state_.load() == connecting_e)
-                timer_.start_timer(factory(), [this] { connect_failed(false); }, servicepin_connect_timeout_ms);
+                timer_.start_timer(factory(), [this] { connect_failed(false, silent_cause()); },
+                                   servicepin_connect_timeout_ms);
         });
     } catch (const std::exception& e) {
-        set_error_detail(e.what());
-        post_to_gui([this] { connect_failed(false); });
+        post_to_gui([this, cause = open_failure_cause(e)] { connect_failed(false, cause); });
     }
 }
 
-void dialog_servicepin_t::connect_failed(bool identified)
+std::wstring dialog_servicepin_t::silent_cause()
+{
+    std::shared_ptr<protocol_t> connection;
+    {
+        std::lock_guard lock(link_mutex_);
+        connection = connection_;
+    }
+    return silent_link_cause(connection.get(), servicepin_connect_timeout_ms);
+}
+
+void dialog_servicepin_t::connect_failed(bool identified, const std::wstring& cause)
 {
     timer_.cancel_timer();
     int state = identified ? identified_e : connecting_e;
@@ -222,7 +236,7 @@ void dialog_servicepin_t::connect_failed(bool identified)
     if (button_.widget)
         button_->set_text(translate(L"Close"));
     if (status_.widget) {
-        status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+        status_->set_text(cannot_connect_text(device_label(node_), cause));
         // The reason may take more lines than the waiting text: the window grows to show it.
         gui::relayout_container(&container());
         gui::fit_label_height(container(), *status_.widget);
@@ -270,8 +284,7 @@ void dialog_servicepin_t::start_collection(std::uint32_t id)
         }
     } catch (const std::exception& e) {
         // The request could not be sent: the link is gone.
-        set_error_detail(e.what());
-        post_to_gui([this] { connect_failed(true); });
+        post_to_gui([this, cause = from_utf8(e.what())] { connect_failed(true, cause); });
         return;
     }
     {
@@ -400,6 +413,7 @@ bool collect_service_pin(doc::document_t& document, plant::node_named_t& node, p
     vertex = document.plant_.find_vertex(id);
     if (!vertex)
         return false;
+    const std::wstring node_name = plant::get_node_name(document.plant_, vertex);
     // A badge user holds codes only: what is not a keypad or infrared code is its badge code,
     // in cipher text.
     const bool badge = dynamic_cast<plant::node_badge_user_t*>(&document.plant_.data(vertex)) != nullptr;
@@ -428,7 +442,21 @@ bool collect_service_pin(doc::document_t& document, plant::node_named_t& node, p
             vertex, [](plant::node_named_t& n, std::wstring v) { return n.set_identifier(std::move(v)); }, value));
     document.flag_vertex(vertex, true, true);
     transaction.commit();
+    gui::post_status_message(collected_value_text(node_name, kind, value), 1);
     return true;
+}
+
+std::wstring collected_value_text(const std::wstring& name, int kind, const std::wstring& identifier)
+{
+    const wchar_t* what = kind == value_kind_keypad     ? L"%1: keypad code collected"
+                          : kind == value_kind_infrared ? L"%1: infrared code collected"
+                          : kind == value_kind_badge    ? L"%1: badge code collected"
+                                                        : L"%1: identifier %2 collected";
+    format_t text(translate(what));
+    text % name;
+    if (kind != value_kind_keypad && kind != value_kind_infrared && kind != value_kind_badge)
+        text % identifier;
+    return text;
 }
 
 bool collect_service_pin(doc::document_t& document, std::uint32_t node_id)

@@ -109,8 +109,10 @@ private:
     void on_identified(std::uint32_t id); // reader thread
     void start_collection(std::uint32_t id); // worker
     // GUI thread: the link failed before the identification (or, with `identified`, while
-    // the collection was set up).
-    void connect_failed(bool identified);
+    // the collection was set up); `cause` says why (connect_failure.hpp).
+    void connect_failed(bool identified, const std::wstring& cause);
+    // GUI thread: the cause of a time-out: the link stayed silent.
+    std::wstring silent_cause();
     void on_tarn(const packet_t& packet);   // reader thread
     void on_plim(const packet_t& packet);   // reader thread
     void on_record(const packet_t& packet); // reader thread
@@ -149,12 +151,17 @@ private:
 // holds already is reported. An empty value is never a duplicate.
 std::wstring check_collected_value(const plant::plant_t& plant, plant::vertex_handle_t vertex, const std::wstring& value, int kind);
 
+// The confirmation of a stored value: "<name>: identifier <value> collected"; a code is never
+// shown: "<name>: keypad code collected" (infrared code, badge code).
+std::wstring collected_value_text(const std::wstring& name, int kind, const std::wstring& identifier);
+
 // "Collect ID" / "Collect code" of the node at the vertex: runs the service-pin dialog; with
 // a value, checks it (check_collected_value: a duplicate is shown in a message box) and stores
 // it as one undo step: a keypad code as the badge user's manual code, an infrared code as its
 // IR code, anything else through the node's set_identifier (a badge user's codes always as
-// cipher text), then flags the vertex through its type's strategy. True when a value was
-// stored.
+// cipher text), then flags the vertex through its type's strategy and puts
+// collected_value_text in the status bar (field 1; not in the trace, which names no value
+// twice). True when a value was stored.
 bool collect_service_pin(doc::document_t& document, plant::node_named_t& node, plant::vertex_handle_t vertex);
 // The same for a vertex id (the menus' form); nothing for an id without a named node.
 bool collect_service_pin(doc::document_t& document, std::uint32_t node_id);

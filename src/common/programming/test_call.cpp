@@ -2,11 +2,12 @@
 
 #include "base/text.hpp"
 #include "core/document.hpp"
+#include "gui/container.hpp"
 #include "core/nodes.hpp"
-#include "link/error_detail.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"
+#include "programming/connect_failure.hpp"
 #include "shell/dialog_general.hpp"
 
 #include <exception>
@@ -51,6 +52,10 @@ void dialog_emulate_call_t::start(gui::container_t& c, void* parameter)
     close_->set_callback([this] { on_close(); });
     try {
         std::shared_ptr<protocol_t> connection = document_->connect(vertex_);
+        if (!connection) {
+            status_->set_text(cannot_connect_text(device_label(node_), no_link_cause()));
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             connection_ = connection;
@@ -58,7 +63,7 @@ void dialog_emulate_call_t::start(gui::container_t& c, void* parameter)
         service_ = make_service_protocol(connection, [this](std::uint32_t identifier) { on_identified(identifier); });
         timer_.start_timer(factory(), [this] { on_timeout(); }, test_call::connect_timeout_ms);
     } catch (const std::exception& e) {
-        status_->set_text(from_utf8(e.what()));
+        status_->set_text(cannot_connect_text(device_label(node_), open_failure_cause(e)));
     }
 }
 
@@ -119,8 +124,16 @@ void dialog_emulate_call_t::on_report(const packet_t& packet)
 void dialog_emulate_call_t::on_timeout()
 {
     timer_.cancel_timer();
+    std::shared_ptr<protocol_t> connection;
+    {
+        std::lock_guard lock(mutex_);
+        connection = connection_;
+    }
     release_call(timed_out_);
-    status_->set_text(append_error_detail(translate(L"Cannot connect to plant")));
+    status_->set_text(
+        cannot_connect_text(device_label(node_), silent_link_cause(connection.get(), test_call::connect_timeout_ms)));
+    // The reason may take more lines than the status row: the window grows to show it.
+    gui::fit_label_height(container(), *status_.widget);
 }
 
 void dialog_emulate_call_t::release_call(bool& reason)

@@ -266,24 +266,53 @@ std::wstring drop_refusal_text(const document_t& document, dragndrop_handler_t& 
             return format_t(translate(L"%1 cannot be placed under %2: its places for a %3 are all taken.")) % name %
                    place % name;
     }
-    // The kinds of device of this plant that would take it.
+    // The kinds of device of this plant that would take it, and those whose places for it
+    // are all taken.
+    auto* add = dynamic_cast<dragndrop_handler_add_t*>(&handler);
     std::vector<std::wstring> kinds;
+    std::vector<std::wstring> full_kinds;
+    const auto add_kind = [](std::vector<std::wstring>& list, const std::wstring& kind) {
+        if (std::find(list.begin(), list.end(), kind) == list.end())
+            list.push_back(kind);
+    };
     plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
-        if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)) ||
-            handler.accepts(vertex) == 0)
+        if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)))
             return;
         const device_type_info_t* owner = plant.data(vertex).get_device_type_info();
         const std::wstring kind = owner ? owner->get_display_name() : plant::get_node_name(plant, vertex);
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-            kinds.push_back(kind);
+        if (handler.accepts(vertex) != 0) {
+            add_kind(kinds, kind);
+            return;
+        }
+        if (add == nullptr)
+            return;
+        // A place of the kind it takes that is full (the pad's own edge counts among its edges).
+        for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+            if (plant.edge_color(*it) != plant::own_pad_color_e)
+                continue;
+            const vertex_handle_t pad = plant.far_end(*it);
+            const plant::vertex_data_t& data = plant.data(pad);
+            if (add->categories().test(static_cast<unsigned>(data.category())) &&
+                plant.get_degree(pad) >= data.degree() + 1) {
+                add_kind(full_kinds, kind);
+                return;
+            }
+        }
     });
+    const auto listed = [](const std::vector<std::wstring>& list) {
+        std::wstring text;
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+            text += (i == 0 ? L"" : L", ") + list[i];
+        return text;
+    };
     std::wstring text = format_t(translate(L"%1 cannot be placed under %2.")) % name % place;
-    if (kinds.empty())
-        return text + L" " + translate(L"No device of this plant takes it.");
-    std::wstring list;
-    for (std::size_t i = 0; i < kinds.size() && i < 3; ++i)
-        list += (i == 0 ? L"" : L", ") + kinds[i];
-    return text + L" " + static_cast<std::wstring>(format_t(translate(L"Place it under: %1.")) % list);
+    if (!kinds.empty())
+        return text + L" " + static_cast<std::wstring>(format_t(translate(L"Place it under: %1.")) % listed(kinds));
+    if (!full_kinds.empty())
+        return text + L" " +
+               static_cast<std::wstring>(format_t(translate(L"Its places under %1 are all taken.")) % listed(full_kinds));
+    // Nothing in the plant takes it yet: the device it goes under may still be added.
+    return text + L" " + translate(L"No device in this plant takes it yet: add the device it goes under first.");
 }
 
 void explain_refused_drop(const devices_view_context_t& context, dragndrop_handler_t& handler, vertex_handle_t target)
@@ -327,6 +356,11 @@ bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t
         document.end_transaction(document, true, true);
         if (context.expand)
             context.expand(target);
+        // The drop went through: a reason given for an earlier refused drop no longer holds.
+        if (context.status)
+            context.status(std::wstring());
+        else
+            status_msg_t(1) << std::wstring();
     });
 }
 

@@ -66,6 +66,9 @@ struct devices_menu_services_t {
     std::function<void()> set_find_mode_status;
     // The "Set globally" dialog for the vertex.
     std::function<void(document_t& document, vertex_handle_t vertex)> set_globally;
+    // What "Check duplicated addresses" says of a clean plant: the kinds of device it
+    // compared. Fall-back: "No duplicated addresses found."
+    std::function<std::wstring(const plant::plant_t& plant)> checked_addresses_text;
 };
 devices_menu_services_t& devices_menu_services();
 

@@ -141,10 +141,12 @@ std::vector<menu_entry_t> view_tree_t::context_menu(gui::tree_item_t* item)
         actions.check_duplicated_addresses = [&document, check] {
             // The check reports a duplicate itself; asked from the menu, a clean plant is
             // said to be clean too (before programming and after opening it stays silent).
-            if (check(document))
-                msg_box_t(mb_ok_e | mb_info_e)
-                    << translate_string(L"No duplicated addresses found: no two IP receivers, monitors or entrance "
-                                        L"panels of the plant share an address.");
+            if (!check(document))
+                return;
+            // The text names what was compared on this plant (no IP part: its panels).
+            const auto& checked = devices_menu_services().checked_addresses_text;
+            msg_box_t(mb_ok_e | mb_info_e) << (checked ? checked(document.plant_)
+                                                       : std::wstring(translate(L"No duplicated addresses found.")));
         };
     actions.address_tree = [&document] { plant::addresses::dump_address_tree(document.plant_); };
     actions.remove_orphans = [&document] { plant::addresses::remove_orphan_pads(document); };

@@ -259,5 +259,44 @@ TEST_F(duplicated_addresses, opening_such_a_plant_shows_the_box_and_skips_the_re
               nullptr);
 }
 
+// A clean check says what it compared: on a plant without IP part, its entrance panels.
+TEST_F(duplicated_addresses, a_clean_check_names_the_kinds_it_compared)
+{
+    struct case_t {
+        const char* name;
+        std::function<void(test_plant_t&)> build;
+        std::wstring text;
+    };
+    using fx = test_plant_t;
+    const std::vector<case_t> cases = {
+        {"nothing the check compares",
+         [](fx& f) { f.add<plant::node_ossel_t>(f.root, ip_test::block_ossel_key, L"G1", 0x050000); },
+         L"No duplicated addresses found: the plant has no entrance panel, IP receiver or IP monitor whose address "
+         L"the check compares."},
+        {"entrance panels alone (no IP part)",
+         [](fx& f) {
+             f.add<node_plate_t>(f.root, L"plate_tarn_a", L"P1", 0x050102);
+             f.add<node_plate_t>(f.root, L"plate_tarn_a", L"P2", 0x050103);
+         },
+         L"No duplicated addresses found among the plant's 2 entrance panels."},
+        {"one of each kind; an unlinked receiver is not compared",
+         [](fx& f) {
+             f.add<node_plate_t>(f.root, L"plate_tarn_a", L"P1", 0x050102);
+             f.add<node_receiver_sip_t>(f.root, ip_test::receiver_ip_key, L"R1", 0xD80012);
+             f.add<node_receiver_sip_t>(nullptr, ip_test::receiver_ip_key, L"R2", 0xD80013);
+             f.add<node_kestro_7_master_t>(f.root, ip_test::kestro_master_key, L"M", 0xD90001);
+         },
+         L"No duplicated addresses found among the plant's 1 entrance panel, 1 IP receiver, 1 IP monitor."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_plant_t fresh;
+        fresh.rename_root(L"Plant");
+        c.build(fresh);
+        EXPECT_TRUE(check(fresh.document).first);
+        EXPECT_EQ(net::checked_addresses_text(fresh.document.plant_), c.text);
+    }
+}
+
 } // namespace
 } // namespace callserver_test

@@ -6,6 +6,7 @@
 #include "discovery_fixture.hpp"
 #include "gui/headless_factory.hpp"
 #include "link/trace_log.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,9 @@ TEST_F(searching_window, a_link_without_answer_or_that_cannot_open_ends_with_clo
         std::wstring status_start;
     };
     const case_t cases[] = {
-        {"silent_device", {"silent on"}, true, L"Cannot connect to plant"},
-        {"port_cannot_open", {}, false, L"Cannot open COM port."},
+        {"silent_device", {"silent on"}, true,
+         L"Cannot connect to plant: no device on /dev/pts/N identified itself within 4096 ms"},
+        {"port_cannot_open", {}, false, L"Cannot connect to plant: Cannot open COM port. none: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +206,7 @@ TEST_F(searching_window, a_link_without_answer_or_that_cannot_open_ends_with_clo
         }, reported);
         EXPECT_FALSE(stopped);
         EXPECT_TRUE(reported.empty());
-        EXPECT_EQ(status.substr(0, c.status_start.size()), c.status_start) << status;
+        EXPECT_EQ(test_support::with_pty_masked(status).substr(0, c.status_start.size()), c.status_start) << status;
         EXPECT_FALSE(stop_shown);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/categories.hpp"
 #include "firmware/device_version_dialogs.hpp"
 #include "version_device.hpp"
+#include "link/pty_names.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -182,9 +183,12 @@ TEST_F(device_version_dialogs, a_device_outside_the_plim_bus_takes_the_service_r
         {"the node's device", L"10203", 0x06, L"Firmware version of Gate is 2.3.4", false, net::layer3_result::ok},
         {"another device on the link", L"10204", 0x06, L"You are not directly connected to Gate", false,
          net::layer3_result::ok},
-        // A service packet that is not the version changes nothing: the 4096 ms timer ends it.
-        {"not a version packet", L"10203", 0x07, L"Cannot connect to plant", true,
-         net::layer3_result::connect_timeout},
+        // A service packet that is not the version changes nothing: the 4096 ms timer ends it,
+        // naming the device that identified itself but gave no version (not the link).
+        {"not a version packet", L"10203", 0x07,
+         L"Cannot contact node Gate: no answer to the firmware-version request within 4096 ms (the device on the "
+         L"link answered as ID 10203)",
+         true, net::layer3_result::ok},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,6 +230,40 @@ TEST_F(device_version_dialogs, a_device_outside_the_plim_bus_takes_the_service_r
             EXPECT_EQ(before_expiry, L"Getting firmware version...");
         }
     }
+}
+
+// On the service road a link where no device identifies itself is the plant that cannot be
+// reached: the text names the node and the silent link.
+TEST_F(device_version_dialogs, a_silent_link_on_the_service_road_is_named_with_the_node)
+{
+    ASSERT_EQ(emulator.command("silent on"), "ok");
+    auto vertex = device(tarn_type, L"10203", L"Gate");
+    net::dialog_read_device_version_t dialog(document, nullptr, node(vertex), vertex);
+    const auto seen = run(dialog, [&](window_t& w) {
+        expire_connect_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"Close"; })) << w.label_at(0).text();
+        w.button_at(0).click();
+    });
+    EXPECT_EQ(test_support::with_pty_masked(seen.status),
+              L"Cannot connect to plant - Gate 10203: no device on /dev/pts/N identified itself within 4096 ms");
+    EXPECT_EQ(seen.result, net::layer3_result::connect_timeout);
+}
+
+// The emulator's own command plays the device at the end of the link on the service road
+// (Discovery's "Firmware version" of the device a search found there).
+TEST_F(device_version_dialogs, the_emulators_service_version_answers_the_service_road)
+{
+    emulator.clear_responders();
+    ASSERT_EQ(emulator.command("service-version 7.1.2"), "ok");
+    auto vertex = device(tarn_type, L"10203", L"Gate");
+    net::dialog_read_device_version_t dialog(document, nullptr, node(vertex), vertex);
+    const auto seen = run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"Close"; })) << w.label_at(0).text();
+        w.button_at(0).click();
+    });
+    EXPECT_EQ(seen.status, L"Firmware version of Gate is 7.1.2");
+    EXPECT_EQ(seen.result, net::layer3_result::ok);
+    EXPECT_EQ(emulator.command("service-version"), "error: bad value for \"service-version\": \"service-version\"");
 }
 
 TEST_F(device_version_dialogs, the_menu_service_opens_the_dialog_for_physical_devices_only)

@@ -82,7 +82,8 @@ TEST_F(can_id, only_an_identifier_the_device_took_reaches_the_plant)
          net::layer3_result::ok, L"The device does not support this command."},
         {"no reply", std::nullopt, "", false, false, net::layer3_result::ok, L"Cannot contact node Module 7"},
         {"a link that cannot be opened", std::nullopt, "Cannot open COM port. /dev/can-none: gone", false, false,
-         net::layer3_result::connect_error, L"Cannot open COM port. /dev/can-none: gone"},
+         net::layer3_result::connect_error,
+         L"Cannot connect to plant - Module 7 4C1234: Cannot open COM port. /dev/can-none: gone"},
         {"Cancel while connecting", std::nullopt, "", true, true, net::layer3_result::cancelled,
          L"Operation aborted by user"},
     };

@@ -7,6 +7,7 @@
 #include "core/nodes.hpp"
 #include "link/error_detail.hpp"
 #include "programming/device_version.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,15 +156,20 @@ TEST(tarn_version, silence_and_strangers_show_what_went_wrong)
         {"silent bus device", version_bus_device, false, L"1000", wait_e::request, L"", {tarn_frame({0xFF, 0x40, 0x01, 0x7F, 0x50})},
          L"No reply (quiet)", L"Close"},
         {"silent module", 0xCC001000, false, L"CC001000", wait_e::request, L"", {{0x05, 0x04}},
-         L"Cannot connect to plant (quiet)", L"Cancel"},
+         L"Cannot connect to plant - Unit plate-mod-kb CC001000: no answer within 2000 ms from ID CC001000 (quiet)",
+         L"Cancel"},
         {"wrong module", 0xCC001000, false, L"CC002000", wait_e::status,
          L"You are connected to the wrong device (ID CC001000 instead of CC002000)", {},
-         L"Cannot connect to plant (quiet)", L"Cancel"},
+         L"Cannot connect to plant - Unit plate-mod-kb CC002000: you are connected to the wrong device (ID CC001000 "
+         L"instead of CC002000) (quiet)",
+         L"Cancel"},
         // Without an identifier to compare, the module is asked.
         {"module of a node without identifier", 0xCB000777, false, L"", wait_e::request, L"", {{0x05, 0x04}},
-         L"Cannot connect to plant (quiet)", L"Cancel"},
+         L"Cannot connect to plant - Unit plate-mod-kb: no answer within 2000 ms from ID CB000777 (quiet)", L"Cancel"},
         {"no identification", version_bus_device, true, L"1000", wait_e::nothing, L"", {},
-         L"Cannot connect to plant (quiet)", L"Cancel"},
+         L"Cannot connect to plant - Unit plate-mod-kb 1000: no device on /dev/pts/N identified itself within 2000 ms "
+         L"(quiet)",
+         L"Cancel"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -183,7 +189,7 @@ TEST(tarn_version, silence_and_strangers_show_what_went_wrong)
             net::set_error_detail("quiet");
             ASSERT_TRUE(calls_test::link_fixture_t::tick_timer(w));
             EXPECT_FALSE(calls_test::link_fixture_t::has_timer(w));
-            EXPECT_EQ(version_rig_t::status(w), row.after);
+            EXPECT_EQ(test_support::with_pty_masked(version_rig_t::status(w)), row.after);
             EXPECT_EQ(version_rig_t::button(w), row.button);
             ASSERT_TRUE(w.button_at(0).click());
             EXPECT_EQ(version_rig_t::status(w), L"Closing...");

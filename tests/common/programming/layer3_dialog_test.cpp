@@ -2,6 +2,7 @@
 // connection, the two routes, the layer-3 address query and its answers, and the button.
 #include "common/programming/layer3_fixture.hpp"
 #include "link/packet_istream.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +170,10 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
     };
     const row_t rows[] = {
         {"the link cannot be opened", "Cannot open COM port. /dev/l3-none: gone", false, &plim_type,
-         net::layer3_result::connect_error, L"Cannot open COM port. /dev/l3-none: gone", 0, 0},
+         net::layer3_result::connect_error,
+         L"Cannot connect to plant - Device 4C1234: Cannot open COM port. /dev/l3-none: gone", 0, 0},
         {"a device that never identifies itself", "", true, &plim_type, net::layer3_result::connect_timeout,
-         L"Cannot connect to plant - Device 4C1234: no device on the link identified itself within 4096 ms", 0, 0},
+         L"Cannot connect to plant - Device 4C1234: no device on /dev/pts/N identified itself within 4096 ms", 0, 0},
         {"the GSM plate goes the direct route", "", false, &gsm_type, net::layer3_result::ok, L"direct answered cd", 0,
          1},
         {"a Tarn-bus device goes the direct route", "", false, &tarn_type, net::layer3_result::ok,
@@ -198,7 +200,7 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
             w.button_at(0).click();
         });
         EXPECT_EQ(seen.result, row.result);
-        EXPECT_EQ(seen.status.substr(0, row.status.size()), row.status);
+        EXPECT_EQ(test_support::with_pty_masked(seen.status).substr(0, row.status.size()), row.status);
         EXPECT_EQ(dialog.plim_runs, row.plim_runs);
         EXPECT_EQ(dialog.direct_runs, row.direct_runs);
         if (row.plim_runs + row.direct_runs != 0) {

@@ -16,6 +16,7 @@
 #include "programming/program_commands.hpp"
 #include "shell/encryption.hpp"
 #include "support/restore.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -256,13 +257,23 @@ TEST_F(service_pin_fixture, a_plim_device_is_collected_from_the_emulators_servic
     // stored.
     const vertex_t v = add_device(pin_plim_type());
     std::string answers;
+    std::vector<std::string> refusals;
     EXPECT_TRUE(collect(v, [&](gui::headless::window_t& dialog) {
         answers += emulator.command("service-pin 2 4C1236");
         if (!wait_status(dialog, L"Invalid family id detected: 4C instead of 18"))
             return;
+        // The identifier in the 0x form is no code a device sends: the emulator says so
+        // rather than send what the program could not take.
+        refusals.push_back(emulator.command("service-pin 2 0x4c1235 family 24"));
+        refusals.push_back(emulator.command("service-pin 2 4c12g5 family 24"));
         answers += " " + emulator.command("service-pin 2 4c1235 family 24");
     }));
     EXPECT_EQ(answers, "ok ok");
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "error: service-pin: write the code as the device sends it, its hex digits without \"0x\" "
+                            "(\"4c1235\", not \"0x4c1235\")",
+                            "error: service-pin: a press with a family is a Plim device's, its code is its identifier: "
+                            "1 to 8 hex digits (\"4c12g5\" is not)"}));
     EXPECT_EQ(data(v).get_identifier(), L"4C1235");
     EXPECT_EQ(document.get_undo_list().size(), 1u);
 }
@@ -315,8 +326,8 @@ TEST_F(service_pin_fixture, a_link_that_fails_or_stays_silent_shows_why_and_offe
         std::string refusal; // the document's connect throws this
         std::wstring status;
     } rows[] = {
-        {"silent device", "", L"Cannot connect to plant"},
-        {"no port", "Cannot open COM port. ttyX: gone", L"Cannot connect to plant (Cannot open COM port. ttyX: gone)"},
+        {"silent device", "", L"Cannot connect to plant - Device 1: no device on /dev/pts/N identified itself within 4096 ms"},
+        {"no port", "Cannot open COM port. ttyX: gone", L"Cannot connect to plant - Device 1: Cannot open COM port. ttyX: gone"},
     };
     ASSERT_EQ(emulator.command("silent on"), "ok");
     for (const auto& row : rows) {
@@ -337,7 +348,7 @@ TEST_F(service_pin_fixture, a_link_that_fails_or_stays_silent_shows_why_and_offe
             dialog.button_at(0).click();
         });
         EXPECT_FALSE(net::collect_service_pin(document, document.plant_.get_vertex_id(v)));
-        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(test_support::with_pty_masked(status), row.status);
         EXPECT_EQ(button, L"Close");
         EXPECT_TRUE(document.get_undo_list().empty());
     }
@@ -383,6 +394,16 @@ TEST_F(service_pin_fixture, trace_lines_name_identifiers_and_the_link_trace_mask
         EXPECT_EQ(record.bytes[3], 0);
     }
     EXPECT_EQ(code_records, 2);
+}
+
+TEST(service_pin, the_confirmation_names_the_device_and_an_identifier_but_never_a_code)
+{
+    EXPECT_EQ(net::collected_value_text(L"Block Zefra", net::value_kind_identifier, L"020001"),
+              L"Block Zefra: identifier 020001 collected");
+    EXPECT_EQ(net::collected_value_text(L"Flat 1", net::value_kind_keypad, L"4711"), L"Flat 1: keypad code collected");
+    EXPECT_EQ(net::collected_value_text(L"Flat 1", net::value_kind_infrared, L"4711"),
+              L"Flat 1: infrared code collected");
+    EXPECT_EQ(net::collected_value_text(L"Flat 1", net::value_kind_badge, L"43218765"), L"Flat 1: badge code collected");
 }
 
 TEST(service_pin, collected_values_are_checked_by_kind_in_upper_case)

@@ -5,6 +5,7 @@
 #include "core/nodes.hpp"
 #include "link/error_detail.hpp"
 #include "programming/test_call.hpp"
+#include "link/pty_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,8 @@ TEST(test_call, without_an_answer_from_the_plant_nothing_is_ever_sent)
         std::wstring status;
     };
     const row_t rows[] = {
-        {"silent plant", "", L"Cannot connect to plant (port quiet)"},
-        {"no link", "Cannot open COM port. /dev/ttyX: gone", L"Cannot open COM port. /dev/ttyX: gone"},
+        {"silent plant", "", L"Cannot connect to plant - Flat 12: no device on /dev/pts/N identified itself within 4096 ms (port quiet)"},
+        {"no link", "Cannot open COM port. /dev/ttyX: gone", L"Cannot connect to plant - Flat 12: Cannot open COM port. /dev/ttyX: gone"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -178,7 +179,7 @@ TEST(test_call, without_an_answer_from_the_plant_nothing_is_ever_sent)
             } else {
                 EXPECT_FALSE(calls_test::link_fixture_t::has_timer(w));
             }
-            EXPECT_EQ(call_rig_t::status(w), row.status);
+            EXPECT_EQ(test_support::with_pty_masked(call_rig_t::status(w)), row.status);
             ASSERT_TRUE(w.button(L"Close").click());
         });
         EXPECT_EQ(result, 0);

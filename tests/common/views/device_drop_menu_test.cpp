@@ -366,4 +366,32 @@ TEST_F(drop_test, a_refused_drop_says_why_in_the_status_bar)
     // An accepted target has no reason.
     auto h = handler(device_type_t<device_key>::instance());
     EXPECT_EQ(doc::drop_refusal_text(plant.document, h, block), L"");
+
+    // A kind of place no device of the plant has (yet): the text does not claim that the
+    // plant can never take it.
+    doc::dragndrop_handler_add_t tarn_place(&plant.document, device_type_t<device_key>::instance(),
+                                            plant::make_mask({plant::tarnplate_e}));
+    EXPECT_EQ(doc::drop_refusal_text(plant.document, tarn_place, plant.build.root),
+              L"device cannot be placed under Root. No device in this plant takes it yet: add the device it goes "
+              L"under first.");
+
+    // Every place of its kind is full: the text names where they are.
+    plant::plant_t& p = plant.plant();
+    plant::for_each_vertex(p, [&](vertex_handle_t v) {
+        if (p.data(v).category() == plant::ipplant_e)
+            dynamic_cast<plant::pad_t&>(p.data(v)).degree_ = static_cast<std::uint32_t>(p.get_degree(v) - 1);
+    });
+    EXPECT_EQ(doc::drop_refusal_text(plant.document, h, first),
+              L"device cannot be placed under First. Its places under devroot, block are all taken.");
+}
+
+// A drop that goes through after a refused one clears the refusal's reason.
+TEST_F(drop_test, a_drop_that_lands_clears_the_reason_of_an_earlier_refusal)
+{
+    auto h = handler(device_type_t<device_key>::instance());
+    EXPECT_FALSE(doc::drop_device_type(view.context, &h, first));
+    ASSERT_EQ(view.statuses.size(), 1u);
+    EXPECT_FALSE(view.statuses.back().empty());
+    EXPECT_TRUE(doc::drop_device_type(view.context, &h, block));
+    EXPECT_EQ(view.statuses.back(), L"");
 }

@@ -128,8 +128,7 @@ TEST_F(devices_view_commands_test, check_duplicated_addresses_from_the_menu_says
         const auto messages = env.messages();
         if (clean) {
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, L"No duplicated addresses found: no two IP receivers, monitors or entrance "
-                                        L"panels of the plant share an address.");
+            EXPECT_EQ(messages[0].text, L"No duplicated addresses found.") << "the fall-back without the check's text";
         } else {
             EXPECT_TRUE(messages.empty());
         }
