@@ -13,7 +13,11 @@
 #include "common/core/doc_fixture.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "core/nodes.hpp"
+#include "blocks/install.hpp"
+#include "core/document_tarn.hpp"
 #include "discovery/serial_import.hpp"
+#include "receivers/install.hpp"
+#include "users/real_plant.hpp"
 
 namespace {
 
@@ -80,5 +84,36 @@ void BM_ImportSerialNumbers(benchmark::State& state)
     state.counters["imported"] = double(imported);
 }
 BENCHMARK(BM_ImportSerialNumbers)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Rows of the program's own Halvex Fenn receivers (product code 0x4C) into a Tarn plant: each
+// new receiver asks whether the plant already holds a linked master. Counters: the rows
+// imported and the plant's vertices after the import.
+void BM_ImportHalvexReceivers(benchmark::State& state)
+{
+    test::install_real_plant_types();
+    plant::install_blocks();
+    plant::install_receivers();
+    const int rows = int(state.range(0));
+    std::string bytes = "Product code;Serial number\r\n";
+    char row[32];
+    for (int i = 0; i < rows; ++i) {
+        std::snprintf(row, sizeof row, "0x4C;4C%06X\r\n", i);
+        bytes += row;
+    }
+    const plant::serial_file_t file = plant::parse_serial_file(bytes, plant::encoding_utf8_e);
+    std::size_t imported = 0;
+    std::size_t vertices = 0;
+    std::unique_ptr<doc::document_t> document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.reset(doc::document_tarn_t::create(false));  // the previous one goes untimed
+        state.ResumeTiming();
+        imported = plant::import_serial_rows(*document, file).imported;
+        vertices = document->plant_.num_vertices();
+    }
+    state.counters["imported"] = double(imported);
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_ImportHalvexReceivers)->Arg(1000)->Arg(3000)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cwchar>
+
+#include "base/msg_box.hpp"
 #include "common/ip/ip_fixture.hpp"
 #include "core/categories.hpp"
 #include "core/document_tarn.hpp"
@@ -14,6 +17,7 @@
 #include "core/transaction.hpp"
 #include "ip/ip_nodes.hpp"
 #include "support/keyed_type.hpp"
+#include "views/paste_notices.hpp"
 
 namespace {
 
@@ -67,5 +71,63 @@ void BM_insert_pasted_receivers(benchmark::State& state)
 }
 
 BENCHMARK(BM_insert_pasted_receivers)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same paste where every receiver's fixed account is taken: a master of the plant holds it
+// as its SIP user name, so each insertion replaces the account (the first free ending after
+// v + 70000), and the paste gathers the replacements into its one summary. The fixed part
+// changes every 10 000 receivers, so that no replacement lands on another's taken name.
+void BM_paste_receivers_with_taken_accounts(benchmark::State& state)
+{
+    ip_test::layers_t layers;
+    const int receivers = static_cast<int>(state.range(0));
+    std::unique_ptr<doc::document_t> document(doc::document_tarn_t::create(false));
+    plant::plant_t& plant = document->plant_;
+    std::vector<plant::vertex_handle_t> inserted;
+    plant::vertex_handle_t area = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Area", nullptr));
+    auto account = [](int number) {
+        wchar_t fixed[8];
+        std::swprintf(fixed, 8, L"0040%02d", number / 10000);
+        return fixed + std::to_wstring(10000 + number % 10000);
+    };
+    for (int unit = 0; unit * 4 < receivers; ++unit) {
+        auto unit_vertex = hang(plant, area, plant::user_kestro_e,
+                                boost::make_shared<plant::node_named_t>(L"Unit", test::keyed_type<unit_key>()));
+        auto wifi = hang(plant, unit_vertex, plant::user_kestro_wifi_e,
+                         boost::make_shared<plant::node_named_t>(L"Wifi", test::keyed_type<wifi_key>()));
+        for (int i = 0; i < 4 && unit * 4 + i < receivers; ++i) {
+            const int number = unit * 4 + i;
+            auto receiver = boost::make_shared<plant::node_receiver_sip_t>(L"Flat " + std::to_wstring(number),
+                                                                           test::keyed_type<receiver_key>());
+            receiver->address_ = 0xD80000 + static_cast<std::uint32_t>(number);
+            receiver->account_ = account(number);
+            inserted.push_back(hang(plant, wifi, plant::receiver_ip_e, receiver));
+            auto master = boost::make_shared<plant::node_kestro_7_master_t>(
+                L"Holder " + std::to_wstring(number), test::keyed_type<ip_test::kestro_master_key>());
+            master->account_ = account(number);
+            plant.add_vertex(master);
+        }
+    }
+    // A box that would show goes nowhere (the figures count no toolkit time).
+    const auto previous = gui::set_message_box_hook([](int, const std::wstring&, const std::wstring&) { return 0; });
+    std::size_t replaced = 0;
+    for (auto _ : state) {
+        doc::paste_notices_t notices(*document);
+        doc::transaction_t transaction(*document);
+        for (plant::vertex_handle_t vertex : inserted)
+            dynamic_cast<plant::node_named_t&>(plant.data(vertex)).on_inserted(*document, vertex);
+        replaced = notices.take().size();
+        transaction.revert();
+    }
+    state.counters["receivers"] = receivers;
+    gui::set_message_box_hook(previous);
+    state.counters["replaced"] = static_cast<double>(replaced);
+    state.counters["vertices"] = static_cast<double>(plant.num_vertices());
+}
+
+BENCHMARK(BM_paste_receivers_with_taken_accounts)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

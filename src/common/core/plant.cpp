@@ -91,6 +91,8 @@ edge_handle_t plant_t::add_edge(vertex_handle_t u, vertex_handle_t v, std::int32
 {
     if (journal_)
         journal_entry({plant_journal_t::add_edge_e, graph_[u].id_, graph_[v].id_, extra, color, 0, {}, {}});
+    if (!watches_.empty())
+        note_edge_watches(u, v);
     return boost::add_edge(u, v, graph_edge_t(extra, color), graph_).first;
 }
 
@@ -100,6 +102,8 @@ std::pair<vertex_handle_t, vertex_handle_t> plant_t::remove_edge(edge_handle_t e
     if (journal_)
         journal_entry({plant_journal_t::remove_edge_e, graph_[ends.first].id_, 0, 0, 0,
                        index_in_list(edge, ends.first), {}, {}});
+    if (!watches_.empty())
+        note_edge_watches(ends.first, ends.second);
     boost::remove_edge(edge, graph_);
     return ends;
 }
@@ -240,6 +244,20 @@ void plant_t::note_watches(std::uint32_t id)
         auto watch = held.lock();
         if (watch)
             watch->changed.push_back(id);
+        return !watch;
+    });
+}
+
+void plant_t::note_edge_watches(vertex_handle_t u, vertex_handle_t v)
+{
+    const std::uint32_t first = graph_[u].id_;
+    const std::uint32_t second = graph_[v].id_;
+    std::erase_if(watches_, [first, second](const std::weak_ptr<plant_watch_t>& held) {
+        auto watch = held.lock();
+        if (watch && watch->edges) {
+            watch->changed.push_back(first);
+            watch->changed.push_back(second);
+        }
         return !watch;
     });
 }

@@ -152,10 +152,12 @@ struct plant_journal_t {
 // The ids of the vertices whose data changed (added, removed, replaced or changed in place)
 // since the watch was set, for an index kept beside the plant; repeats are kept. The plant
 // holds it weakly: it goes with the index. `lost` is set by a change that names no vertex (a
-// load, assign, clear): the index must then be made again.
+// load, assign, clear): the index must then be made again. A watch made with `edges` set also
+// gets both ends of every edge added or removed (an index of what hangs where).
 struct plant_watch_t {
     std::vector<std::uint32_t> changed;
     bool lost = false;
+    bool edges = false;
 };
 
 // ---- the plant ----------------------------------------------------------------------------
@@ -264,6 +266,7 @@ private:
     void give_up_journal_base();
     // Notes the vertex in the live watches (and forgets the dead ones).
     void note_watches(std::uint32_t id);
+    void note_edge_watches(vertex_handle_t u, vertex_handle_t v);
     void break_journal()
     {
         if (journal_) {

@@ -15,6 +15,7 @@
 #include "panels/account_row.hpp"
 #include "panels/ip_panels.hpp"
 #include "receivers/receiver_commands.hpp"
+#include "views/paste_notices.hpp"
 
 namespace plant {
 
@@ -29,13 +30,14 @@ constexpr wchar_t user_kestro_wifi_key[] = L"user-kestro-wifi";
     doc::throw_document_exception(translate_string(L"No free SIP account for") + L" " + fixed);
 }
 
-// The first candidate of the sequence fixed + (start + k) mod 100000, k = 1, 2, ..., that the
-// set does not hold, after `name` itself; the names passed over are appended to `passed`.
-std::wstring next_free_name(const sip_name_set_t& taken, std::wstring name, std::uint64_t start,
+// The first candidate of the sequence fixed + (start + k) mod 100000, k = 1, 2, ..., that is
+// not taken, after `name` itself; the names passed over are appended to `passed`.
+template <class Taken>
+std::wstring next_free_name(const Taken& taken, std::wstring name, std::uint64_t start,
                             std::vector<std::wstring>* passed = nullptr)
 {
     const std::wstring fixed = sip_fixed_part(name);
-    for (std::uint32_t k = 1; taken.count(name) != 0; ++k) {
+    for (std::uint32_t k = 1; taken(name); ++k) {
         if (k > sip_account_endings)
             throw_no_free_account(fixed);
         if (passed)
@@ -186,9 +188,11 @@ bool fill_account(doc::document_t& document, vertex_handle_t vertex, Node& node)
 }
 
 // Step C: a fixed account that another node's SIP user name takes is replaced by the fixed
-// part and the next free ending after v + 70000, with one message per name passed over. The
-// search looks at the plant itself, not at the reservations. A receiver on an IP-block pad
-// keeps its duplicate without a message.
+// part and the next free ending after v + 70000, with one message line per name passed over.
+// The search looks at the plant itself (through the running index of SIP user names), not at
+// the reservations. A receiver on an IP-block pad keeps its duplicate without a message.
+// During a paste the lines of one replacement join the paste's summary; otherwise each is
+// shown in its own box.
 template <class Node>
 void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, Node& node, bool receiver_form)
 {
@@ -196,18 +200,25 @@ void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, No
         return;
     if (!sip_username_taken(document, vertex, node.account_))
         return;
-    sip_name_set_t taken;
-    sip_account_set_visitor_t visitor(taken, vertex, sip_account_set_visitor_t::sip_username_getter());
     if (receiver_form && is_on_ip_block(document.plant_, vertex))
         return;
-    visitor.visit_all(document.plant_);
     std::vector<std::wstring> passed;
     const std::wstring account = next_free_name(
-        taken, node.account_, std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset, &passed);
+        [&](const std::wstring& name) { return sip_username_taken(document, vertex, name); }, node.account_,
+        std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset, &passed);
+    std::wstring lines;
     for (const std::wstring& old : passed) {
-        msg_box_t box(0);
-        box << translate(L"There is already one sipaccount with ID: ") << old
-            << translate(L". The sipaccount of receiver ") << node.get_name() << translate(L" will be replaced.");
+        if (!lines.empty())
+            lines += L"\n";
+        lines += std::wstring(translate(L"There is already one sipaccount with ID: ")) + old +
+                 translate(L". The sipaccount of receiver ") + node.get_name() + translate(L" will be replaced.");
+    }
+    if (!doc::add_paste_notice(document, lines)) {
+        for (const std::wstring& old : passed) {
+            msg_box_t box(0);
+            box << translate(L"There is already one sipaccount with ID: ") << old
+                << translate(L". The sipaccount of receiver ") << node.get_name() << translate(L" will be replaced.");
+        }
     }
     update_member(document, vertex, node, &Node::account_, account);
 }
@@ -343,8 +354,8 @@ std::wstring reserve_sip_account(doc::document_t& document, const std::wstring& 
 {
     std::shared_ptr<sip_name_set_t> set = reservation_set(document, sip_accounts_cache_key, vertex,
                                                           sip_account_set_visitor_t::sip_username_getter());
-    std::wstring name =
-        next_free_name(*set, proposal, std::uint64_t(sip_editable_value(proposal)) + sip_reservation_offset);
+    std::wstring name = next_free_name(
+        [&set](const std::wstring& candidate) { return set->count(candidate) != 0; }, proposal, std::uint64_t(sip_editable_value(proposal)) + sip_reservation_offset);
     return reserve_in(document, sip_accounts_cache_key, std::move(set), std::move(name));
 }
 

@@ -72,6 +72,63 @@ vertex_handle_t find_linked_master_halvex(const plant_t& plant)
     return found;
 }
 
+namespace {
+
+// The answer of has_linked_master_halvex with the plant's changes since it was made: a master
+// becomes linked only through a change of a vertex that is linked afterwards (the master
+// itself, or a vertex on its way to the root: its data, or an edge of it), so a "none" stays
+// true while every changed vertex is unlinked; a "found" stays true while that master is
+// still a linked master.
+struct halvex_master_answer_t {
+    std::shared_ptr<plant_watch_t> watch = std::make_shared<plant_watch_t>();
+    std::uint32_t master = 0;  // the linked master found; 0: none
+};
+
+const wchar_t halvex_master_key[] = L"halvex-linked-master";
+
+bool is_linked_master(const plant_t& plant, vertex_handle_t vertex)
+{
+    const auto* master = vertex ? as_master(plant, vertex) : nullptr;
+    return master && doc::is_linked_to_root(plant, vertex, master);
+}
+
+// Whether the answer holds after the changes its watch saw.
+bool answer_holds(const plant_t& plant, const halvex_master_answer_t& answer)
+{
+    if (answer.watch->lost)
+        return false;
+    if (answer.master != 0)
+        return is_linked_master(plant, plant.find_vertex(answer.master));
+    for (const std::uint32_t id : answer.watch->changed) {
+        vertex_handle_t vertex = plant.find_vertex(id);
+        // A pad counts as its owner.
+        if (vertex && plant.data(vertex).type() != node_e)
+            vertex = plant.get_pad_owner(vertex);
+        if (vertex && doc::is_linked_to_root(plant, vertex, nullptr))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool has_linked_master_halvex(doc::document_t& document)
+{
+    const plant_t& plant = document.plant_;
+    std::shared_ptr<halvex_master_answer_t> answer;
+    if (document.find_cache_data(halvex_master_key, answer) && answer && answer_holds(plant, *answer)) {
+        answer->watch->changed.clear();
+        return answer->master != 0;
+    }
+    answer = std::make_shared<halvex_master_answer_t>();
+    answer->watch->edges = true;
+    document.plant_.add_watch(answer->watch);
+    if (const vertex_handle_t found = find_linked_master_halvex(plant))
+        answer->master = plant.get_vertex_id(found);
+    document.store_cache_data(halvex_master_key, answer, true);
+    return answer->master != 0;
+}
+
 vertex_handle_t find_apartment_halvex_master(const plant_t& plant, vertex_handle_t vertex)
 {
     const vertex_handle_t apartment = find_ancestor_by_type(plant, vertex, {doc::typeinfo::user_marlo});

@@ -44,6 +44,11 @@ struct block_scope_t {
 // The last Halvex Fenn receiver in vertex order with master_ set and linked to the root; null
 // when none.
 vertex_handle_t find_linked_master_halvex(const plant_t& plant);
+// Whether find_linked_master_halvex finds one, answered for the running change from the
+// document's cache: the whole plant is searched at the first question, later questions look
+// only at what changed since (the vertices added, changed or re-hung), so that a run of
+// creations (an import of many receivers) costs each what it added, not the plant's size.
+bool has_linked_master_halvex(doc::document_t& document);
 // The first Halvex Fenn master in the subtree of the vertex's nearest "user_marlo" ancestor
 // (the apartment); null without such an ancestor or master.
 vertex_handle_t find_apartment_halvex_master(const plant_t& plant, vertex_handle_t vertex);

@@ -66,7 +66,7 @@ vertex_handle_t create_receiver_node(doc::document_t& document, doc::device_type
                                 {tarnreceiver_e, tarnintercom_e, inclusion_e});
     if constexpr (std::is_same_v<Node, node_receiver_halvex_fenn_t>) {
         // The node is not in the plant yet: it never finds itself.
-        if (type && type->get_type_key() == L"halvex_7_tarn" && !find_linked_master_halvex(document.plant_))
+        if (type && type->get_type_key() == L"halvex_7_tarn" && !has_linked_master_halvex(document))
             node->master_ = 1;
     }
     const vertex_handle_t vertex = document.add_vertex(node);

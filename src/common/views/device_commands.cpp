@@ -18,6 +18,7 @@
 #include "core/view.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "shell/status_msg.hpp"
+#include "views/paste_notices.hpp"
 #include "views/subgraph.hpp"
 
 namespace doc {
@@ -205,6 +206,8 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
     }
     const wchar_t* success = nullptr;
     bool refused = false;
+    // The pasted nodes' notices (replaced SIP accounts) are shown as one box at the end.
+    paste_notices_t notices(document);
     const bool done = run_action(document, [&] {
         vertex_handle_t result = nullptr;
         if (subgraph.can_paste(document, vertex)) {
@@ -233,6 +236,8 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
     }
     if (done && success)
         post_status(context, success);
+    if (done)
+        show_paste_summary(notices.take());
     call(context.reset_highlighting);
 }
 

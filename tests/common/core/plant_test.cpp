@@ -132,6 +132,27 @@ TEST(PlantGraphTest, RemoveEdgeRemovesExactlyThatParallelEdge)
     EXPECT_EQ(b.plant.graph()[left].extra, 5);
 }
 
+// A watch hears of edges only when it asks: both ends of each edge added or removed.
+TEST(PlantGraphTest, AWatchOfEdgesGetsBothEndsOfEachEdgeChange)
+{
+    plant_builder_t b;
+    vertex_handle_t n = b.node(L"n");
+    vertex_handle_t m = b.node(L"m");
+    auto of_data = std::make_shared<plant_watch_t>();
+    auto of_edges = std::make_shared<plant_watch_t>();
+    of_edges->edges = true;
+    b.plant.add_watch(of_data);
+    b.plant.add_watch(of_edges);
+    const std::uint32_t in = b.plant.get_vertex_id(n);
+    const std::uint32_t im = b.plant.get_vertex_id(m);
+    edge_handle_t edge = b.plant.add_edge(n, m, 0, attach_color_e);
+    EXPECT_EQ(of_edges->changed, (std::vector<std::uint32_t>{in, im}));
+    of_edges->changed.clear();
+    b.plant.remove_edge(edge);
+    EXPECT_EQ(of_edges->changed, (std::vector<std::uint32_t>{in, im}));
+    EXPECT_TRUE(of_data->changed.empty());
+}
+
 TEST(PlantGraphTest, ReplaceDataAndAssign)
 {
     plant_builder_t b;

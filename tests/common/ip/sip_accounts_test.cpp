@@ -13,6 +13,7 @@
 #include "ip/sip_accounts.hpp"
 #include "panels/ip_panels.hpp"
 #include "panels/sip_username.hpp"
+#include "views/paste_notices.hpp"
 
 using namespace ip_test;
 using namespace plant;
@@ -288,6 +289,66 @@ TEST_F(sip_accounts, a_taken_fixed_account_is_replaced_with_a_message_and_undone
     EXPECT_EQ(slave->account_, L"00400812345");
     d.redo(d);
     EXPECT_EQ(slave->account_, L"00400882347");
+}
+
+// A paste gathers the replacements of its nodes (every insertion its own transaction here, as
+// the allocation's parts are) and shows one summary at its end: the count, the first five
+// replacements with each line of theirs, the rest counted. The accounts are the ones the
+// boxes name; without a paste each name passed over has its box again.
+TEST_F(sip_accounts, during_a_paste_the_replacements_join_one_summary)
+{
+    take_name(L"00400812345");
+    take_name(L"00400882346");
+    const vertex_handle_t user = kestro_user(kestro_wifi_key);
+    std::vector<node_voskel_ip_slave_t*> slaves;
+    auto add_slave = [&](std::uint32_t n, const std::wstring& account) {
+        auto slave = make<node_voskel_ip_slave_t>(L"S" + std::to_wstring(n), keyed_type<voskel_slave_key>(),
+                                                  receiver_address(40 + n), account);
+        slave->username_ = L"s" + std::to_wstring(n);
+        slave->from_archive_ = true;
+        slaves.push_back(slave.get());
+        return below(user, slave);
+    };
+    std::vector<vertex_handle_t> pasted{add_slave(0, L"00400812345")};
+    for (std::uint32_t n = 1; n < 7; ++n)
+        pasted.push_back(add_slave(n, L"0040081234" + std::to_wstring(n)));
+    for (std::uint32_t n = 1; n < 7; ++n)
+        take_name(L"0040081234" + std::to_wstring(n));
+    doc::paste_notice_lines_t gathered;
+    {
+        doc::paste_notices_t notices(d);
+        for (vertex_handle_t vertex : pasted)
+            insert(vertex);
+        EXPECT_TRUE(messages().empty());
+        gathered = notices.take();
+    }
+    EXPECT_EQ(slaves[0]->account_, L"00400882347");
+    EXPECT_EQ(slaves[3]->account_, L"00400882344");
+    // 82346 is the master's, 82347 S0's: S5 passes over both.
+    EXPECT_EQ(slaves[5]->account_, L"00400882348");
+    ASSERT_EQ(gathered.size(), 7u);
+    EXPECT_EQ(gathered[0], replaced_message(L"00400812345", L"S0") + L"\n" + replaced_message(L"00400882346", L"S0"));
+    EXPECT_EQ(gathered[3], replaced_message(L"00400812343", L"S3"));
+
+    doc::show_paste_summary(gathered);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(env.messages().front().style & 0xFF, 0);
+    std::wstring expected = L"7 SIP accounts were replaced.";
+    for (std::size_t i = 0; i < 5; ++i)
+        expected += L"\n" + gathered[i];
+    expected += L"\n... and 2 more";
+    EXPECT_EQ(messages().front(), expected);
+
+    // One replacement is shown as it is; none shows nothing.
+    EXPECT_EQ(doc::paste_summary_text({gathered[3]}), gathered[3]);
+    EXPECT_EQ(doc::paste_summary_text({}), L"");
+
+    // The gathering ended with the paste: the next replacement has its own box.
+    take_name(L"00400855555");
+    const vertex_handle_t later = add_slave(7, L"00400855555");
+    insert(later);
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages().back(), replaced_message(L"00400855555", L"S7"));
 }
 
 // The taken check of one change sees what the change did before it: a name given by a node

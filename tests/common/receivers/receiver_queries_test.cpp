@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "common/receivers/receivers_fixture.hpp"
+#include "core/commands.hpp"
 #include "core/graph_queries.hpp"
 #include "core/transaction.hpp"
 #include "gui/headless_factory.hpp"
@@ -73,6 +74,60 @@ TEST_F(receiver_queries, halvex_masters_of_the_plant_and_of_an_apartment)
     // The icon shows the master; the physical marker goes in front of it, as for every device.
     EXPECT_EQ(d.plant_.data(a).get_icon(&d.plant_, a), L"U-master-KESTRO.ico");
     EXPECT_EQ(d.plant_.data(b).get_icon(&d.plant_, b), L"U-KESTRO.ico");
+}
+
+// The cached answer of one change against a fresh search after each kind of edit: loose
+// masters made, one hung into the tree by an edge alone (the master itself unchanged), taken
+// out again, a linked receiver made master in place (through its undoable value edit), and a
+// linked master's data replaced by a non-master's.
+TEST_F(receiver_queries, the_cached_master_answer_follows_every_edit_of_the_change)
+{
+    doc::transaction_t transaction(d);
+    auto agrees = [&](const char* step) {
+        EXPECT_EQ(plant::has_linked_master_halvex(d), plant::find_linked_master_halvex(d.plant_) != nullptr) << step;
+    };
+    agrees("empty");
+    doc::node_init_t init;
+    std::vector<vertex_handle_t> loose;
+    for (int i = 0; i < 3; ++i) {
+        init.name = L"Loose " + std::to_wstring(i);
+        loose.push_back(type(L"halvex_7_tarn").create_node(d, init));
+        // No linked master yet: every loose one becomes a master.
+        EXPECT_NE(node_at<plant::node_receiver_halvex_fenn_t>(d, loose.back()).master_, 0u) << i;
+        agrees("loose");
+    }
+    EXPECT_FALSE(plant::has_linked_master_halvex(d));
+    ASSERT_TRUE(d.attach_to_pad(p.units[0], loose[1], plant::tarnreceiver_e));
+    agrees("hung");
+    EXPECT_TRUE(plant::has_linked_master_halvex(d));
+    init.name = L"After";
+    const vertex_handle_t after = type(L"halvex_7_tarn").create_node(d, init);
+    EXPECT_EQ(node_at<plant::node_receiver_halvex_fenn_t>(d, after).master_, 0u);
+    for (auto [it, end] = d.plant_.incident_edges(loose[1]); it != end; ++it) {
+        if (d.plant_.edge_color(*it) == plant::attach_color_e) {
+            d.remove_edge(*it);
+            break;
+        }
+    }
+    agrees("taken out");
+    EXPECT_FALSE(plant::has_linked_master_halvex(d));
+    const vertex_handle_t linked = add(L"halvex_7_tarn", p.units[1], L"Linked");
+    agrees("linked receiver added");
+    d.run_command(std::make_shared<doc::command_value_update_t<plant::node_receiver_halvex_fenn_t, std::uint32_t>>(
+        linked,
+        [](plant::node_receiver_halvex_fenn_t& node, std::uint32_t value) {
+            std::swap(node.master_, value);
+            return value;
+        },
+        1u));
+    agrees("made master in place");
+    EXPECT_TRUE(plant::has_linked_master_halvex(d));
+    auto plain = boost::make_shared<plant::node_receiver_halvex_fenn_t>(
+        node_at<plant::node_receiver_halvex_fenn_t>(d, linked));
+    plain->master_ = 0;
+    d.update_vertex(linked, plain);
+    agrees("master replaced by a plain receiver");
+    EXPECT_FALSE(plant::has_linked_master_halvex(d));
 }
 
 TEST_F(receiver_queries, a_call_server_counts_only_when_linked)
