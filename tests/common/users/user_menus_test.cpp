@@ -179,7 +179,7 @@ TEST_F(user_menus, entries_carry_their_pictures_and_only_built_handlers_act)
     ASSERT_TRUE(items[3].action);
     env.on_modal([](gui::headless::window_t& w) {
         EXPECT_EQ(w.label_at(0).text(), L"Requesting version CS");
-        EXPECT_EQ(w.label_at(1).text(), L"no link in this test");
+        EXPECT_EQ(w.label_at(1).text(), L"Cannot connect to plant - CS A1B2C3: no link in this test");
         w.button(L"Cancel").click();
     });
     items[3].action();
