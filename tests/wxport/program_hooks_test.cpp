@@ -168,10 +168,6 @@ const std::set<std::string>& fall_backs()
         "panel_language_services.offers",
         "server_database_random_source",
         "http_port_seam",
-        // Declared for the IP layer's nodes, installed by none: "Set globally" offers no SIP
-        // user name.
-        "sip_account_services.takes_account",
-        "sip_account_services.set_account",
     };
     return names;
 }

@@ -12,10 +12,12 @@
 #include "core/graph_queries.hpp"
 #include "gui/aspects.hpp"
 #include "ip/ip_nodes.hpp"
+#include "ip/ip_operations.hpp"
 #include "panels/account_row.hpp"
 #include "panels/ip_panels.hpp"
 #include "receivers/receiver_commands.hpp"
 #include "views/paste_notices.hpp"
+#include "views/set_globally.hpp"
 
 namespace plant {
 
@@ -437,7 +439,40 @@ void on_preview_clicked(const doc::document_t& document, vertex_handle_t vertex,
         box.set_checked(false);
 }
 
-void install_sip_accounts() { sip_account_reservation() = reserve_sip_account; }
+namespace {
+
+// Stores a new account in a node of class Node through its undoable update; false when the
+// node is of another class.
+template <class Node>
+bool set_account_of(doc::document_t& document, vertex_handle_t vertex, const std::wstring& account)
+{
+    if (!dynamic_cast<Node*>(&document.plant_.data(vertex)))
+        return false;
+    update_text_value<Node>(document, vertex, account_setter<Node>(), account);
+    return true;
+}
+
+} // namespace
+
+void install_sip_accounts()
+{
+    sip_account_reservation() = reserve_sip_account;
+    // "Set globally" renumbers the SIP user names of the receivers and of both slaves; only
+    // the receivers take part in its duplicate check.
+    gui::sip_account_services_t& services = gui::sip_account_services();
+    services.takes_account = [](const vertex_data_t& data) {
+        return dynamic_cast<const node_receiver_sip_t*>(&data) || dynamic_cast<const node_kestro_7_slave_t*>(&data) ||
+               dynamic_cast<const node_voskel_ip_slave_t*>(&data);
+    };
+    services.set_account = [](doc::document_t& document, vertex_handle_t vertex, const std::wstring& account) {
+        set_account_of<node_receiver_sip_t>(document, vertex, account) ||
+            set_account_of<node_kestro_7_slave_t>(document, vertex, account) ||
+            set_account_of<node_voskel_ip_slave_t>(document, vertex, account);
+    };
+    services.in_duplicate_check = [](const vertex_data_t& data) {
+        return dynamic_cast<const node_receiver_sip_t*>(&data) != nullptr;
+    };
+}
 
 // ---- the classes' insertion hooks ---------------------------------------------------------------------
 

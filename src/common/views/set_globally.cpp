@@ -288,12 +288,12 @@ void check_unique_sip_receiver_values(const plant::plant_t& plant, const value_g
                                       const std::wstring& label)
 {
     const sip_account_services_t& services = sip_account_services();
-    if (!services.takes_account)
+    if (!services.in_duplicate_check)
         return;
     std::vector<value_pair_t> pairs;
     plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
         const plant::vertex_data_t& data = plant.data(vertex);
-        if (!dynamic_cast<const plant::node_addressable_t*>(&data) || !services.takes_account(data))
+        if (!dynamic_cast<const plant::node_addressable_t*>(&data) || !services.in_duplicate_check(data))
             return;
         const std::wstring value = getter(data);
         if (!value.empty())

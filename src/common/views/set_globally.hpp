@@ -39,6 +39,8 @@ struct sip_account_services_t {
     // Stores the new account through the node class's undoable update.
     std::function<void(doc::document_t& document, plant::vertex_handle_t vertex, const std::wstring& account)>
         set_account;
+    // The node takes part in the check of duplicated SIP user names (the SIP receivers).
+    std::function<bool(const plant::vertex_data_t& data)> in_duplicate_check;
 };
 sip_account_services_t& sip_account_services();
 

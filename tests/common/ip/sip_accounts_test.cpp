@@ -8,6 +8,7 @@
 #include "common/ip/ip_fixture.hpp"
 #include "core/commands.hpp"
 #include "core/transaction.hpp"
+#include "views/set_globally.hpp"
 #include "core/tree_walker.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/sip_accounts.hpp"
@@ -702,6 +703,50 @@ TEST_F(sip_accounts, the_ip_layer_installs_the_panels_reservation)
     EXPECT_EQ(panel->format_address(), L"00400850006");
     d.undo(d);
     EXPECT_EQ(panel->format_address(), L"00400800005");
+}
+
+// "Set globally" renumbers through the IP layer's services: receivers (PABX users are
+// receivers too) and both slaves take a SIP user name, one undoable update each; masters do
+// not; only the receivers are in the duplicate check.
+TEST_F(sip_accounts, the_ip_layer_installs_the_set_globally_account_services)
+{
+    const gui::sip_account_services_t& services = gui::sip_account_services();
+    ASSERT_TRUE(services.takes_account && services.set_account && services.in_duplicate_check);
+    auto receiver = make<node_receiver_sip_t>(L"R", keyed_type<generic_sip_key>(), receiver_address(1), L"r-old");
+    auto kestro = make<node_kestro_7_slave_t>(L"K", keyed_type<kestro_slave_key>(), receiver_address(2), L"k-old");
+    auto voskel = make<node_voskel_ip_slave_t>(L"V", keyed_type<voskel_slave_key>(), receiver_address(3), L"v-old");
+    auto master = make<node_kestro_7_master_t>(L"M", keyed_type<kestro_master_key>(), receiver_address(4), L"m");
+    auto pabx = make<node_user_pabx_sip_t>(L"P", keyed_type<pabx_key>(), receiver_address(5), L"p");
+    const struct {
+        const vertex_data_t& node;
+        bool takes;
+        bool checked;
+    } rows[] = {{*receiver, true, true}, {*kestro, true, false}, {*voskel, true, false},
+                {*master, false, false}, {*pabx, true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(to_utf8(static_cast<const node_named_t&>(row.node).get_name()));
+        EXPECT_EQ(services.takes_account(row.node), row.takes);
+        EXPECT_EQ(services.in_duplicate_check(row.node), row.checked);
+    }
+
+    const vertex_handle_t receiver_vertex = add_node(d, receiver);
+    const vertex_handle_t kestro_vertex = add_node(d, kestro);
+    const vertex_handle_t voskel_vertex = add_node(d, voskel);
+    d.flush_changes();
+    {
+        doc::transaction_t change(d);
+        services.set_account(d, receiver_vertex, L"00400800001");
+        services.set_account(d, kestro_vertex, L"00400800002");
+        services.set_account(d, voskel_vertex, L"00400800003");
+        change.commit();
+    }
+    EXPECT_EQ(receiver->account_, L"00400800001");
+    EXPECT_EQ(kestro->account_, L"00400800002");
+    EXPECT_EQ(voskel->account_, L"00400800003");
+    d.undo(d);
+    EXPECT_EQ(receiver->account_, L"r-old");
+    EXPECT_EQ(kestro->account_, L"k-old");
+    EXPECT_EQ(voskel->account_, L"v-old");
 }
 
 // ---- through the address allocation ----------------------------------------------------------------

@@ -43,6 +43,7 @@ struct sip_plant_t : test::tools_plant_t {
         gui::sip_account_services().takes_account = [this](const plant::vertex_data_t& data) {
             return dynamic_cast<const sip_node_t*>(&data) && doc::vertex_type_key(&data) == L"receiver-ip";
         };
+        gui::sip_account_services().in_duplicate_check = gui::sip_account_services().takes_account;
         gui::sip_account_services().set_account = [](doc::document_t& document, vertex_handle_t vertex,
                                                      const std::wstring& account) {
             document.run_command(std::make_shared<doc::command_value_update_t<sip_node_t, std::wstring>>(
