@@ -13,16 +13,49 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+# Each stage's time, printed as a table when the script ends (also when a stage fails).
+stage_names=()
+stage_seconds=()
+stage_name=""
+stage_start=0
+stage() {
+  local now
+  now=$(date +%s)
+  if [ -n "$stage_name" ]; then
+    stage_names+=("$stage_name")
+    stage_seconds+=($(( now - stage_start )))
+  fi
+  stage_name=$1
+  stage_start=$now
+}
+stage_table() {
+  local status=$? i
+  stage ""
+  echo "== stage times (s) on $(nproc) cores"
+  for i in "${!stage_names[@]}"; do
+    printf '%-24s %6d\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+  done
+  printf '%-24s %6d\n' total $(( $(date +%s) - start ))
+  [ "$status" -eq 0 ] || echo "(stopped in the stage \"${stage_names[-1]}\")"
+}
+start=$(date +%s)
+trap stage_table EXIT
+
+stage setup
 bash scripts/setup.sh
 
 jobs=$(nproc)
-start=$(date +%s)
 
 echo "== normal build"
+stage "build"
 bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
+stage "ctest"
 (cd build/ci && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+stage "shuffled"
 bash scripts/shuffled_tests.sh build/ci
 
+stage "benchmarks"
 echo "== benchmarks (smoke run: one short pass of each at its smaller sizes; figures go to build/ci/bench/*.txt)"
 # The largest sizes (tens of thousands of nodes, hundreds of users over a 9600 bit/s link) take
 # minutes; the figures of the issue notes come from full runs of the benchmarks.
@@ -34,12 +67,15 @@ for bench in build/ci/bench/*_bench; do
 done
 
 echo "== address and undefined-behaviour sanitizers (base, core)"
+stage "asan build"
 bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=address \
   "-DLZ_LAYERS=base;core" -DLZ_BUILD_BENCH=OFF
+stage "asan tests"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge, module version dialog)"
+stage "tsan build"
 LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_modular" bash scripts/build.sh build/tsan \
   -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
   "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views;discovery;aspects;panels;panel_catalogue;modular" \
@@ -48,6 +84,7 @@ LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_
   "-DLZ_TEST_FILES_modular=module_version"
 # Of the modular panels, only the module firmware-version dialog (its worker, the link's reader
 # and the GUI thread, a reply arriving while the dialog closes) is built here.
+stage "tsan tests"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest -L "^(base|gui|link|programming|modular)$" --output-on-failure --parallel "$jobs" --timeout 600)
 # Of the views, only the user merge is built here (a programming worker, the GUI thread and the
@@ -56,12 +93,14 @@ LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_
   ctest -L "^views$" --output-on-failure --parallel "$jobs" --timeout 600)
 
 echo "== fuzzing the plant file loader (60 s, clang + libFuzzer, ASan + UBSan)"
+stage "fuzz build"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 if [ ! -f build/fuzz/build.ninja ]; then
   cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
 cmake --build build/fuzz --parallel "$jobs"
+stage "fuzzing"
 mkdir -p build/fuzz/corpus build/fuzz/findings
 build/fuzz/plant_loader_fuzz -max_total_time=60 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix=build/fuzz/findings/ -print_final_stats=1 build/fuzz/corpus tests/data/plants \
@@ -83,4 +122,5 @@ build/fuzz/script_channel_fuzz -max_total_time=20 -rss_limit_mb=2048 -max_len=65
   || { tail -60 build/fuzz/script_channel_fuzz.log; echo "fuzzing found a failure"; exit 1; }
 grep -E "^Done|stat::number_of_executed_units" build/fuzz/script_channel_fuzz.log || true
 
+stage ""
 echo "== all tests passed in $(( $(date +%s) - start )) s"
