@@ -51,7 +51,9 @@ echo "== normal build"
 stage "build"
 bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
 stage "ctest"
-(cd build/ci && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+# Two more tests than cores: the GUI and end-to-end runs (minutes each, started first) spend
+# most of their time waiting on the programs and devices they drive, not on a core.
+(cd build/ci && ctest --output-on-failure --parallel "$(( jobs + 2 ))" --timeout 600)
 stage "shuffled"
 bash scripts/shuffled_tests.sh build/ci
 
