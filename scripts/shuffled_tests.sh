@@ -43,7 +43,10 @@ if limit > 0:
                         names.add(fields[0])
                 except ValueError:
                     pass
-    for report in glob.glob(os.path.join(build, "tests", "**", "*.xml"), recursive=True):
+    # The reports ctest's whole-program runs write next to their binaries (no deeper: the GUI
+    # tests' output folder holds symbolic-link loops of a stand-in /sys).
+    reports = glob.glob(os.path.join(build, "tests", "*.xml")) + glob.glob(os.path.join(build, "tests", "*", "*.xml"))
+    for report in reports:
         try:
             cases = et.parse(report).getroot().iter("testcase")
             for case in cases:
