@@ -29,7 +29,13 @@ if(LZ_SANITIZE)
 else()
   set(LZ_TEST_OPT_LEVEL -O0)
 endif()
-set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:${LZ_TEST_OPT_LEVEL}>)
+# A unity batch includes its files by absolute path, so the compiler cache's direct mode never
+# matches a batch of another checkout; its preprocessor mode can, given two options:
+# -fpch-preprocess, so the preprocessed form names the precompiled header it uses, and
+# -fmacro-prefix-map, so __FILE__ in the assertions is the path below the checkout (the cache
+# hashes only the replacement of a prefix map, not the checkout's path).
+set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage -fpch-preprocess "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
+    $<$<CONFIG:Release>:${LZ_TEST_OPT_LEVEL}>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
 # them, and a third less compile time.
