@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all unit, GUI (under Xvfb) and integration tests, then every test
 #      binary once more as a whole, in a shuffled order (ctest runs each case in a process of
-#      its own, which hides a test that depends on what an earlier one left behind);
+#      its own, which hides a test that depends on what an earlier one left behind; the cases
+#      that took over a second under ctest, which wait on time-outs, are not repeated there);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
 #   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link,
 #      the programming runs, the user merge and the module version dialog (their worker and
@@ -10,6 +11,7 @@
 #   4. a one-pass smoke run of every benchmark, a 60 s fuzzing run of the plant file loader, a
 #      30 s one of the register-script compiler and a 20 s one of the program's reading of the
 #      script host's messages.
+# At the end (also after a failure) it prints each stage's time in seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
