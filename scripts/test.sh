@@ -99,6 +99,8 @@ stage "tsan tests"
 echo "== fuzzing the plant file loader (60 s, clang + libFuzzer, ASan + UBSan)"
 stage "fuzz build"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# As in build.sh: without these the cache refuses the core's precompiled header.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 if [ ! -f build/fuzz/build.ninja ]; then
   cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
