@@ -29,7 +29,13 @@ if(LZ_SANITIZE)
 else()
   set(LZ_TEST_OPT_LEVEL -O0)
 endif()
-set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage $<$<CONFIG:Release>:${LZ_TEST_OPT_LEVEL}>)
+# A unity batch includes its files by absolute path, so the compiler cache's direct mode never
+# matches a batch of another checkout; its preprocessor mode can, given two options:
+# -fpch-preprocess, so the preprocessed form names the precompiled header it uses, and
+# -fmacro-prefix-map, so __FILE__ in the assertions is the path below the checkout (the cache
+# hashes only the replacement of a prefix map, not the checkout's path).
+set(LZ_TEST_OPTIONS ${LZ_WARNINGS} -Wno-subobject-linkage -fpch-preprocess "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
+    $<$<CONFIG:Release>:${LZ_TEST_OPT_LEVEL}>)
 
 # Sanitizer builds compile everything with -O1 (after the build type's -O3): the usual level for
 # them, and a third less compile time.
@@ -100,6 +106,16 @@ function(lz_testsupport_libs out layer)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# lz_test_paths: the one object file that holds the checkout's path (lz_test::source_dir(),
+# declared in tests/support/source_dir.hpp).
+function(lz_test_paths_library)
+  if(NOT TARGET lz_test_paths)
+    add_library(lz_test_paths STATIC ${PROJECT_SOURCE_DIR}/tests/support/source_dir.cpp)
+    target_include_directories(lz_test_paths PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(lz_test_paths PRIVATE LZ_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
 # lz_add_test(<name> SOURCES ... DEPS ... [LABELS ...])
 # One GoogleTest executable whose cases are registered with CTest one by one.
 function(lz_add_test name)
@@ -110,13 +126,17 @@ function(lz_add_test name)
   target_compile_options(${name} PRIVATE ${LZ_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # LZ_SOURCE_DIR comes from support/source_dir.hpp (with the precompiled header), its value from
+  # one small library: a path on the command line would make every test file, and the
+  # precompiled header, miss the compiler cache in any other checkout.
+  lz_test_paths_library()
+  target_link_libraries(${name} PRIVATE lz_test_paths)
   # GoogleTest's headers are parsed once per test program, not once per file.
   # Test files are compiled a few at a time in one translation unit: the heavy headers
   # (Boost.Serialization, the plant core, GoogleTest) are then parsed once per batch.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${LZ_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${LZ_UNITY_BATCH})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map>
-                            <functional> <algorithm> ${A_PCH})
+                            <functional> <algorithm> <support/source_dir.hpp> ${A_PCH})
   # Listing the cases of a sanitizer build on a loaded machine can take longer than the
   # default 5 s. NO_PRETTY_VALUES: a parameterised case keeps the name its suite gives it; the printed
   # parameter (raw bytes for a struct) would otherwise become part of the ctest name.

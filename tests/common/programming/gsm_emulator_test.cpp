@@ -6,6 +6,7 @@
 #include "programming/emulated_run.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "programming/scaled_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,10 @@ struct gsm_over_emulator : ::testing::Test {
         ASSERT_EQ(emulator.command("record-values " + values.string()), "ok");
         test::session_stack_t stack(emulator.open_pty());
         test::document_host_t host{*fx.document};
-        net::programming_helper_imp_t<test::document_host_t> helper(host, stack.device(0));
+        // The program's reply time-outs on a clock 8 times faster: a silent panel costs an
+        // eighth of the real wait.
+        test::scaled_clock_t clock(8);
+        net::programming_helper_imp_t<test::document_host_t> helper(host, stack.device(0), clock);
         try {
             EXPECT_TRUE(fx.node().program(helper, fx.panel));
         } catch (const net::timeout_exception_t& e) {

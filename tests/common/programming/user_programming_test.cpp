@@ -21,6 +21,7 @@
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "programming/scaled_clock.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -234,7 +235,10 @@ struct over_the_emulator : selector_programming {
         ASSERT_EQ(emulator.command("record-values " + values.string()), "ok");
         test::session_stack_t stack(emulator.open_pty());
         test::document_host_t host{document};
-        net::programming_helper_imp_t<test::document_host_t> helper(host, stack.device(4));
+        // The program's reply time-outs on a clock 8 times faster: a silent device costs an
+        // eighth of the real wait.
+        test::scaled_clock_t clock(8);
+        net::programming_helper_imp_t<test::document_host_t> helper(host, stack.device(4), clock);
         try {
             call(helper);
         } catch (const net::timeout_exception_t& e) {
