@@ -9,6 +9,14 @@ find_package(Boost 1.74 REQUIRED COMPONENTS serialization wserialization thread 
 find_package(Threads REQUIRED)
 
 set(LZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# The program's own code (the layers, the toolkit port, the program and its script host) turns
+# warnings into errors when LZ_WERROR is on, as the normal CI build has it; tests, test support,
+# tools and benchmarks keep them as warnings.
+option(LZ_WERROR "Treat warnings as errors in the program's own code" OFF)
+set(LZ_PROGRAM_WARNINGS ${LZ_WARNINGS})
+if(LZ_WERROR)
+  list(APPEND LZ_PROGRAM_WARNINGS -Werror)
+endif()
 # Tests, test support and tools that only drive tests are compiled without optimisation in a
 # release build (with -O1 in a sanitizer build, below): they gain nothing from -O3, which
 # costs far more compile time on their heavy template code. The program's libraries and the
@@ -81,7 +89,7 @@ function(lz_add_layer layer)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(lz_${layer} STATIC ${sources})
   target_include_directories(lz_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src/common)
-  target_compile_options(lz_${layer} PRIVATE ${LZ_WARNINGS})
+  target_compile_options(lz_${layer} PRIVATE ${LZ_PROGRAM_WARNINGS})
   target_link_libraries(lz_${layer} PUBLIC ${A_DEPS} ${A_LIBS})
   set_target_properties(lz_${layer} PROPERTIES UNITY_BUILD ${LZ_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE ${LZ_UNITY_LIB_BATCH})
   lz_keep_archive_sources_apart(${sources})

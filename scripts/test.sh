@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the normal build with all unit, GUI (under Xvfb) and integration tests, then every test
-#      binary once more as a whole, in a shuffled order (ctest runs each case in a process of
-#      its own, which hides a test that depends on what an earlier one left behind; the cases
-#      that took over a second under ctest, which wait on time-outs, are not repeated there);
+#   1. the normal build (a warning in the program's own code fails it) with all unit, GUI (under
+#      Xvfb) and integration tests, then every test binary once more as a whole, in a shuffled
+#      order (ctest runs each case in a process of its own, which hides a test that depends on
+#      what an earlier one left behind; the cases that took over a second under ctest, which
+#      wait on time-outs, are not repeated there);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the plant core and the file loader;
 #   3. a ThreadSanitizer build of the command lists, the toolkit-neutral GUI layer, the device link,
 #      the programming runs, the user merge and the module version dialog (their worker and
@@ -51,7 +52,7 @@ jobs=$(nproc)
 
 echo "== normal build"
 stage "build"
-bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release
+bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=Release -DLZ_WERROR=ON
 stage "ctest"
 # Two more tests than cores: the GUI and end-to-end runs (minutes each, started first) spend
 # most of their time waiting on the programs and devices they drive, not on a core.

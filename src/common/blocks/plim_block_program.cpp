@@ -33,6 +33,7 @@
 #include "core/transaction.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/plant_backup.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/prog_feedback_long.hpp"
@@ -215,7 +216,7 @@ void node_blockplim_t::add_badge_reader_groups(const plant_t& plant, net::prog_p
 void node_blockplim_t::check_lift_control(const net::prog_pool_t& pool) const
 {
     for (const net::prog_value_t& reply : pool.replies_)
-        if (reply.id() == ids::lift_refusal && reply.length() >= 2
+        if (reply.id() == net::reply_code::error && reply.length() >= 2
             && (reply.data()[0] | reply.data()[1] << 8) == ids::no_lift_control)
             doc::throw_document_exception(translate(L"Device does not support lift control."));
 }

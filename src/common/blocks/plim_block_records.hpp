@@ -47,12 +47,11 @@ inline constexpr std::uint16_t badge_reader_group = 29;
 inline constexpr std::uint16_t password = 30;
 inline constexpr std::uint16_t parent_link = 27;
 inline constexpr std::uint16_t devices = 41;
-inline constexpr std::uint16_t lift_refusal = 45;
 inline constexpr std::uint16_t plate_extended = 70;
 inline constexpr std::uint16_t badge_table = 16412;
 inline constexpr std::uint16_t devices_extended = 16425;
 inline constexpr std::uint16_t probe = 16454;
-// The refusal code (item 45) of a device without lift control.
+// The refusal (a net::reply_code::error reply) of a device without lift control.
 inline constexpr std::uint16_t no_lift_control = 73;
 } // namespace plim_block_ids
 

@@ -11,6 +11,7 @@
 #include "devtypes/packet.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/reply_queue.hpp"
 
 #include <zlib.h>
@@ -28,8 +29,6 @@ constexpr std::uint16_t start = 0x4053;
 constexpr std::uint16_t block = 0x0053;
 constexpr std::uint16_t end = 0x0054;
 constexpr std::uint16_t reply_ack = 83;
-constexpr std::uint16_t reply_error = 45;
-constexpr std::uint16_t reply_unsupported = 1;
 constexpr std::uint32_t mode_switch_wait_ms = 500;
 
 struct reply_t {
@@ -327,9 +326,9 @@ void transfer_dialog_base_t::on_link_packet(const net::packet_t& packet)
         if (bytes_total == 0) {
             // The answer to the end command (or to the start of an empty file).
             const transfer_wire::reply_t reply = transfer_wire::read_reply(packet);
-            if (reply.code == transfer_wire::reply_error)
+            if (reply.code == net::reply_code::error)
                 error = translate_string(L"Device returned an error! - ") + title;
-            else if (reply.code == transfer_wire::reply_unsupported)
+            else if (reply.code == net::reply_code::unrecognized)
                 error = translate_string(L"Unsupported modular bus command!");
             else if (reply.code == transfer_wire::reply_ack && reply.status == 0)
                 error = translate_string(L"Upload failed!");
@@ -363,10 +362,10 @@ void transfer_dialog_base_t::on_modular_bus_reply(const net::packet_t& packet)
             return;
         stack = link;
         switch (reply.code) {
-        case transfer_wire::reply_unsupported:
+        case net::reply_code::unrecognized:
             end_text = translate_string(L"Unsupported modular bus command!");
             break;
-        case transfer_wire::reply_error:
+        case net::reply_code::error:
             end_text = translate_string(L"Device returned an error! - ") + title;
             break;
         case transfer_wire::reply_ack:

@@ -9,6 +9,7 @@
 #include "core/plant.hpp"
 #include "link/packet_istream.hpp"
 #include "link/protocol_service.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/app_layers.hpp"
 #include "programming/connect_failure.hpp"
 #include "programming/device_version.hpp"
@@ -47,9 +48,9 @@ std::wstring reply_text(const packet_t& reply, const std::wstring& name, bool mo
     std::uint16_t status = 0;
     std::uint8_t length = 0;
     in.read_u16(status).read_u8(length);
-    if (status == status_not_exposed)
+    if (status == reply_code::unrecognized)
         return translate(L"Device does not expose firmware version");
-    if (modular && status == status_module_refused)
+    if (modular && status == reply_code::error)
         return translate(L"Cannot request firmware version for this device");
     // One character per byte; a reply shorter than its length gives no made-up characters.
     std::wstring version;

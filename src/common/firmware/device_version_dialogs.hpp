@@ -37,8 +37,6 @@ namespace firmware_version {
 inline constexpr std::uint16_t device_request = 0x8003;
 inline constexpr std::uint16_t module_request = 0x8052;
 inline constexpr std::uint32_t reply_wait_ms = 3000;
-inline constexpr std::uint16_t status_not_exposed = 1;
-inline constexpr std::uint16_t status_module_refused = 45;
 inline constexpr std::uint8_t service_request = 5;
 inline constexpr std::uint8_t service_reply = 6;
 

@@ -16,6 +16,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
+#include "link/reply_codes.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
 #include "programming/connect_failure.hpp"
@@ -51,9 +52,6 @@ constexpr int boot_wait_ms = 500;
 constexpr int reconnect_wait_ms = 10000;
 constexpr int tarn_settle_ms = 2000;
 constexpr std::uint32_t tarn_open_timeout_ms = 5000;
-constexpr std::uint16_t reply_unsupported = 1;
-constexpr std::uint16_t reply_error = 45;
-constexpr std::uint16_t reply_ack = 22;
 constexpr std::uint16_t version_record_code = 0x5B;
 constexpr std::uint8_t tarn_version_request = 5;
 constexpr std::uint8_t tarn_version_reply = 6;
@@ -1106,9 +1104,9 @@ void dialog_firmware_update_t::on_reply(const packet_t& packet)
 
 bool dialog_firmware_update_t::end_on_error_code(const reply_t& reply)
 {
-    if (reply.code == reply_unsupported)
+    if (reply.code == reply_code::unrecognized)
         finish(tr(L"Unsupported modular bus command!"));
-    else if (reply.code == reply_error)
+    else if (reply.code == reply_code::error)
         finish(tr(L"Device returned an error!"));
     else
         return false;
@@ -1117,7 +1115,7 @@ bool dialog_firmware_update_t::end_on_error_code(const reply_t& reply)
 
 void dialog_firmware_update_t::on_block_reply(const reply_t& reply)
 {
-    if (end_on_error_code(reply) || reply.code != reply_ack)
+    if (end_on_error_code(reply) || reply.code != reply_code::status)
         return;
     packet_t out;
     std::uint32_t remaining = 0;

@@ -10,6 +10,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
+#include "link/reply_codes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "programming/pool_sender.hpp"
 #include "shell/options.hpp"
@@ -122,7 +123,6 @@ constexpr std::uint16_t relay_time_request = 0x801A;
 constexpr std::uint16_t relay_events_start_request = 0xC019;
 constexpr std::uint16_t relay_event_request = 0x8019;
 constexpr std::uint32_t gresk3_relays = 3;
-constexpr std::uint16_t refused_reply = 1;
 
 // The node's own numbered pads, in their order.
 std::vector<std::pair<vertex_handle_t, std::uint32_t>> numbered_pads(const plant_t& plant, vertex_handle_t node)
@@ -249,7 +249,7 @@ std::wstring read_gresk3_version(net::programming_helper_t& helper)
     std::uint16_t code = 0;
     std::uint8_t length = 0;
     reply.read_u16(code).read_u8(length);
-    if (code == refused_reply)
+    if (code == net::reply_code::unrecognized)
         return {};
     std::wstring text;
     reply.read_fixed_text(text, length);

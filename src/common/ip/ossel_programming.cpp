@@ -17,6 +17,7 @@
 #include "ip/plant_backup.hpp"
 #include "ip/sip_lists.hpp"
 #include "ip/sip_sql.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/prog_feedback_long.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "programming/reply_check.hpp"
@@ -55,14 +56,14 @@ const node_addressable_t* addressable_at(const plant_t& plant, vertex_handle_t v
 // The warning of a gateway's rejection, or null when it calls for none.
 const wchar_t* rejection_warning(const node_ossel_t& gateway, std::uint16_t kind, std::uint16_t value)
 {
-    if (kind == ids::rejected_parameter) {
+    if (kind == net::reply_code::unrecognized) {
         if (value == ids::aux_broadcast && gateway.aux_broadcast_)
             return L"Warning: AUX broadcasting unsupported";
         if (value == ids::aux_notification)
             return L"Warning: AUX broadcast notification unsupported";
         if (value == ids::osd_language && gateway.osd_lang_ != 9)
             return L"Warning: OSD language not supported on this OSSEL.";
-    } else if (kind == ids::rejected_setting && value == ids::osd_language) {
+    } else if (kind == net::reply_code::error && value == ids::osd_language) {
         return L"Warning: selected OSD language not present.";
     }
     return nullptr;

@@ -57,10 +57,9 @@ inline constexpr std::uint16_t call_programming = 61;
 inline constexpr std::uint16_t custom_sip_name = 62;
 inline constexpr std::uint16_t aux_broadcast = 63;
 inline constexpr std::uint16_t aux_notification = 64;
-// The answers of the gateway: the question's reply code, and the two rejection ids.
+// The answer of the gateway to the question (its rejections carry net::reply_code::unrecognized
+// for a parameter and net::reply_code::error for a setting).
 inline constexpr std::uint16_t address_reply = 39;
-inline constexpr std::uint16_t rejected_parameter = 1;
-inline constexpr std::uint16_t rejected_setting = 45;
 } // namespace ossel_value_ids
 
 // The pause after the question and the wait for its reply.

@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "link/reply_codes.hpp"
 #include "panels/panel_languages.hpp"
 #include "panels/panel_nodes.hpp"
 
@@ -112,7 +113,7 @@ void check_refused_plim_values(const node_plate_plim_t& panel, const std::vector
     std::wstring warning;
     other_refusals_t others;
     for (const net::prog_value_t& reply : replies) {
-        if (reply.id() != refused_item_reply_id)
+        if (reply.id() != net::reply_code::unrecognized)
             continue;
         const std::uint16_t refused = refused_item_id(reply);
         if (refused == refused_fastel_language_id || refused == refused_fastel_message_id) {
@@ -137,7 +138,7 @@ void check_refused_vrel_values(const node_plate_vrel_t& panel, const std::vector
     std::wstring text;
     other_refusals_t others;
     for (const net::prog_value_t& reply : replies) {
-        if (reply.id() != refused_item_error_reply_id && reply.id() != refused_item_reply_id)
+        if (reply.id() != net::reply_code::error && reply.id() != net::reply_code::unrecognized)
             continue;
         switch (refused_item_id(reply)) {
         case refused_text_language_id:

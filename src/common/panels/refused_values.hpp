@@ -12,11 +12,9 @@ namespace plant {
 class node_plate_plim_t;
 class node_plate_vrel_t;
 
-// Reply items that report a refused value: id 1 (unrecognized parameter, Plim and Vrel
-// panels) and 45 (parameter caused an error, Vrel panels); their first two bytes, low byte
+// Reply items that report a refused value: net::reply_code::unrecognized (id 1, Plim and Vrel
+// panels) and net::reply_code::error (id 45, Vrel panels); their first two bytes, low byte
 // first, are the id of the refused item.
-inline constexpr std::uint16_t refused_item_reply_id = 1;
-inline constexpr std::uint16_t refused_item_error_reply_id = 45;
 
 // The refused item id a reply names (its first two bytes, low byte first); 0 for a reply
 // shorter than two bytes.

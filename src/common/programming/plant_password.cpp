@@ -9,6 +9,7 @@
 #include "core/plant.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/session.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
@@ -35,7 +36,6 @@ constexpr const wchar_t* service_password_default = L"947580";
 constexpr std::uint32_t tarn_open_timeout_ms = 5000;
 constexpr int tarn_retries = 4;
 constexpr std::uint32_t pool_packet_bytes = 48;
-constexpr std::uint16_t refusal_item_id = 1;
 
 // Clears a text that held a password before its memory is given back.
 template <class Text>
@@ -238,7 +238,7 @@ bool send_plim_password(programming_helper_t& helper, std::uint16_t id, const st
     pool.push_back(prog_value_t(id, bytes.data(), bytes.size()));
     pool.send(helper, pool_packet_bytes);
     for (const auto& reply : pool.replies_)
-        if (reply.id() == refusal_item_id && reply.length() >= 2 && (reply.data()[0] | (reply.data()[1] << 8)) == id)
+        if (reply.id() == reply_code::unrecognized && reply.length() >= 2 && (reply.data()[0] | (reply.data()[1] << 8)) == id)
             return false;
     return true;
 }

@@ -148,11 +148,11 @@ void pool_transfer_t::on_reply(const packet_t& reply)
     if (reply.size() < 2)
         return;
     switch (pool_reply_u16(reply, 0)) {
-    case unrecognized_code:
+    case reply_code::unrecognized:
         if (reply.size() >= 5 && pool_reply_u16(reply, 3) != streamed_id)
             fail_locked(unrecognized_result, L"Command unrecognized");
         return;
-    case status_code:
+    case reply_code::status:
         if (reply.size() < 4)
             return;
         if (reply.data()[3] != 0) {
@@ -166,7 +166,7 @@ void pool_transfer_t::on_reply(const packet_t& reply)
             send_loop_locked();
         }
         return;
-    case error_code:
+    case reply_code::error:
         fail_locked(command_error_result, L"Command error");
         return;
     case data_code:

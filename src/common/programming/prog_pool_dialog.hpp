@@ -28,6 +28,7 @@
 #include "core/plant.hpp"
 #include "devtypes/prog_value.hpp"
 #include "link/protocol.hpp"
+#include "link/reply_codes.hpp"
 #include "programming/layer3_dialog.hpp"
 
 #include <atomic>
@@ -59,10 +60,7 @@ public:
     static constexpr std::uint16_t waiting_id = 50;
     static constexpr std::uint16_t final_id = 23;
     static constexpr std::uint16_t image_size_id = 19;
-    // Reply codes.
-    static constexpr std::uint16_t unrecognized_code = 1;
-    static constexpr std::uint16_t status_code = 22;
-    static constexpr std::uint16_t error_code = 45;
+    // The reply code of read-back data (the shared reply codes: link/reply_codes.hpp).
     static constexpr std::uint16_t data_code = 46;
     // Offset of the data in a data reply.
     static constexpr std::uint32_t data_offset = 7;
