@@ -19,6 +19,7 @@
 #include "programming/programming_helper_imp.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/session.hpp"
+#include "session_host.hpp"
 #include "support/link/session_stack.hpp"
 #include "support/programming/emulated_run.hpp"
 
@@ -153,45 +154,7 @@ void BM_ProgramGsmPlantAt9600(benchmark::State& state)
 BENCHMARK(BM_ProgramGsmPlantAt9600)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramGsmPlantAt9600)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The host of a session: keeps the failure lines and the device results, runs nothing on a
-// GUI, and tells when the session is done.
-class run_host_t : public net::details::programming_callbacks_t {
-public:
-    void post_to_gui(std::function<void()>) override {}
-    void set_on_all_done(std::function<void()>) override {}
-    void set_status(const std::wstring&) override {}
-    void add_detail(const std::wstring&) override {}
-    void add_message(const std::wstring& text, net::details::vertex_t) override
-    {
-        std::lock_guard lock(mutex_);
-        failures_ += text + L" ";
-    }
-    void device_done(const net::details::device_result_t& result) override { device_done_unlocked(result); }
-    void device_done_unlocked(const net::details::device_result_t& result) override
-    {
-        std::lock_guard lock(mutex_);
-        ok_ += result.ok;
-    }
-    void session_done(std::shared_ptr<net::details::session_t>) override
-    {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        changed_.notify_all();
-    }
-    // True when the session ended within the bound with every device programmed.
-    bool wait_success(std::chrono::seconds bound)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, bound, [&] { return done_; }) && failures_.empty() && ok_ > 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::wstring failures_;
-    int ok_ = 0;
-    bool done_ = false;
-};
+using bench_support::run_host_t;
 
 // The same plant programmed by the engine as the program does it: a session over the
 // document's serial stack, the welcome, then the panel's programming step.
@@ -215,7 +178,7 @@ void BM_EngineRunGsmPlantAt9600(benchmark::State& state)
         const auto started = clock_type::now();
         {
             auto session = std::make_shared<net::details::session_imp_t>(host, *fx.document, mode);
-            if (!session->start(fx.panel, {fx.panel}, fx.panel) || !host.wait_success(std::chrono::seconds(600))) {
+            if (!session->start(fx.panel, {fx.panel}, fx.panel) || !host.wait_success(std::chrono::seconds(600)).empty()) {
                 state.SkipWithError("the engine's run did not succeed");
                 break;
             }
