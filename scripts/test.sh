@@ -85,7 +85,7 @@ LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_
   -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
   "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views;discovery;aspects;panels;panel_catalogue;modular" \
   -DLZ_BUILD_BENCH=OFF \
-  "-DLZ_TEST_FILES_views=user_entries|user_merge|merge_dialog|views_fixture" \
+  "-DLZ_TEST_FILES_views=view_user_entries|user_merge|merge_dialog|views_fixture" \
   "-DLZ_TEST_FILES_modular=module_version"
 # Of the modular panels, only the module firmware-version dialog (its worker, the link's reader
 # and the GUI thread, a reply arriving while the dialog closes) is built here.

@@ -46,7 +46,7 @@
 #include "views/view_users.hpp"
 #include "views/plant_tools.hpp"
 #include "wxport/art.hpp"
-#include "wxport/clipboard.hpp"
+#include "wxport/wx_clipboard.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/services.hpp"

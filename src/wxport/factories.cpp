@@ -20,7 +20,7 @@
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 #include "wxport/image_list.hpp"
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "wxport/widgets.hpp"
 
 namespace gui::wx {

@@ -5,7 +5,7 @@
 
 #include <wx/colour.h>
 
-#include "menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "widgets.hpp"
 
 namespace gui::wx {

@@ -29,7 +29,7 @@
 #include "shell/main_window.hpp"
 #include "wxport/app.hpp"
 #include "wxport/art.hpp"
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
 #include "shell/encryption.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "wxport/clipboard.hpp"
+#include "wxport/wx_clipboard.hpp"
 #include "wx_test_support.hpp"
 
 namespace {

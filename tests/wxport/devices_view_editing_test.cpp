@@ -30,7 +30,7 @@
 #include "users/user_pages.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"

@@ -20,7 +20,7 @@
 #include "shell/main_window.hpp"
 #include "views/devices_view.hpp"
 #include "views/subgraph.hpp"
-#include "wxport/clipboard.hpp"
+#include "wxport/wx_clipboard.hpp"
 #include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"

@@ -31,7 +31,7 @@
 #include "wxport/art.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/image_list.hpp"
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"

@@ -22,7 +22,7 @@
 #include "gui/menus.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/widgets.hpp"
 #include "wxport/windows.hpp"

@@ -50,7 +50,7 @@
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_types.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/io_module_programs.hpp"

@@ -10,7 +10,7 @@
 #include "core/tree_walker.hpp"
 #include "gui/clipboard.hpp"
 #include "views/subgraph.hpp"
-#include "wxport/clipboard.hpp"
+#include "wxport/wx_clipboard.hpp"
 #include "wx_test_support.hpp"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "core/document.hpp"
 #include "core/document_file.hpp"
 #include "ip/ip_documents.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "ip/restore_dialog.hpp"
 #include "main_window_fixture.hpp"
 #include "plant_text.hpp"

@@ -39,7 +39,7 @@
 #include "programming/prog_feedback_long.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "shell/options.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace plant {
 

@@ -18,7 +18,7 @@
 #include "panels/panel_nodes.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/options.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace plant {
 

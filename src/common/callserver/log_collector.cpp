@@ -8,7 +8,7 @@
 #include "core/plant.hpp"
 #include "gui/aspects.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "shell/config.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/file_system.hpp"

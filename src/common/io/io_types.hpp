@@ -19,7 +19,7 @@
 #include "aspects/io_relay_types.hpp"
 #include "core/device_type.hpp"
 #include "devtypes/buildwizards.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 #include "modular/module_wizards.hpp"
 
 namespace doc {

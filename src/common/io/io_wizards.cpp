@@ -8,7 +8,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 #include "panels/connect.hpp"
 
 namespace gui {

@@ -18,7 +18,7 @@
 #include "aspects/link_choosers.hpp"
 #include "core/graph_queries.hpp"
 #include "io/aux_tree.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 
 namespace doc {
 class document_t;

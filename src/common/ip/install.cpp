@@ -7,7 +7,7 @@
 #include "ip/ip_menus.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_types.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "ip/restore_dialog.hpp"
 #include "ip/sip_accounts.hpp"
 #include "programming/program_commands.hpp"

@@ -13,7 +13,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "link/device_stacks.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"

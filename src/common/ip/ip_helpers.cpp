@@ -10,7 +10,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "programming/plate_features.hpp"
 #include "shell/options.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 #include "views/aspect_ip.hpp"
 
 namespace plant {

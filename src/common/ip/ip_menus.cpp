@@ -7,7 +7,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "shell/main_window.hpp"
 #include "views/devices_view.hpp"

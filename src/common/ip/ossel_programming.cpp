@@ -14,7 +14,7 @@
 #include "ip/ip_helpers.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_operations.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "ip/sip_lists.hpp"
 #include "ip/sip_sql.hpp"
 #include "link/reply_codes.hpp"
@@ -26,7 +26,7 @@
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "views/unit_links.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 #include "views/user_merge.hpp"
 
 namespace plant {

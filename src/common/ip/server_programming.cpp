@@ -28,7 +28,7 @@
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 #include "views/user_merge.hpp"
 
 namespace plant {

@@ -1,7 +1,7 @@
 #include "modular/install.hpp"
 
 #include "modular/display_module.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
 #include "modular/virtual_pages.hpp"

@@ -14,7 +14,7 @@
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 
 namespace plant {
 

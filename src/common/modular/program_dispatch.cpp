@@ -5,7 +5,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "modular/access_codes.hpp"
 #include "modular/can_programming.hpp"
-#include "modular/tarn_programming.hpp"
+#include "modular/modular_tarn_programming.hpp"
 
 namespace plant {
 

@@ -12,7 +12,7 @@
 #include "panel_catalogue/panel_walks.hpp"
 #include "panels/duplicate_check.hpp"
 #include "panels/ip_panels.hpp"
-#include "panels/ip_validation.hpp"
+#include "panels/panel_ip_validation.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/settings.hpp"
 #include "views/aspect_ip.hpp"

@@ -14,7 +14,7 @@
 
 #include "core/nodes.hpp"
 #include "gui/container.hpp"
-#include "panels/ip_validation.hpp"
+#include "panels/panel_ip_validation.hpp"
 
 namespace doc {
 class document_t;

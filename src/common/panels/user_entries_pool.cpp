@@ -1,6 +1,6 @@
 #include "panels/user_entries_pool.hpp"
 
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace plant {
 

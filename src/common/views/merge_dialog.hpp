@@ -16,7 +16,7 @@
 #include "gui/container.hpp"
 #include "gui/dialog.hpp"
 #include "gui/gui_invoker.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace plant {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace doc {
 class document_t;

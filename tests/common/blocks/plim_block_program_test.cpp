@@ -11,7 +11,7 @@
 #include "link/trace_log.hpp"
 #include "restore.hpp"
 #include "shell/options.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace plim_block_test {
 namespace {

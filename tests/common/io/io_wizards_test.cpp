@@ -30,7 +30,7 @@
 #include "io/install.hpp"
 #include "io/io_menus.hpp"
 #include "io/io_wizards.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 #include "programming/program_commands.hpp"
 #include "support/keyed_type.hpp"
 #include "support/plant_text.hpp"

@@ -13,7 +13,7 @@
 #include "core/root_node.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "ip_fixture.hpp"
 #include "link/http_test_server.hpp"
 #include "shell/options.hpp"

@@ -17,7 +17,7 @@
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ossel_programming.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "link/http_test_server.hpp"
 #include "link/session_stack.hpp"
 #include "programming/emulated_run.hpp"
@@ -27,7 +27,7 @@
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 using namespace ip_test;
 namespace ids = plant::ossel_value_ids;

@@ -23,7 +23,7 @@
 #include "core/document_tarn.hpp"
 #include "gui/headless_factory.hpp"
 #include "ip/ip_documents.hpp"
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 #include "ip_fixture.hpp"
 #include "link/http_test_server.hpp"
 #include "link/ssh_session.hpp"

@@ -16,7 +16,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 #include "modular/modular_types.hpp"
 #include "support/keyed_type.hpp"
 #include "program/program_install.hpp"

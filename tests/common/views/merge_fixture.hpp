@@ -12,7 +12,7 @@
 #include "core/categories.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "shell/encryption.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace merge_test {
 

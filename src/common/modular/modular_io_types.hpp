@@ -129,7 +129,7 @@ public:
 vertex_handle_t insert_numbered_device(document_t& document, const std::wstring& key, vertex_handle_t parent,
                                        std::uint32_t number, const std::wstring& name);
 
-// Links the registrations of io_types.cpp into the program.
+// Links the registrations of modular_io_types.cpp into the program.
 void register_modular_io_device_types();
 
 } // namespace doc

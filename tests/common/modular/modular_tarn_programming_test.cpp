@@ -21,7 +21,7 @@
 #include "modular/can_programming.hpp"
 #include "modular/program_dispatch.hpp"
 #include "modular/program_values.hpp"
-#include "modular/tarn_programming.hpp"
+#include "modular/modular_tarn_programming.hpp"
 #include "modular_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "programming/fake_helper.hpp"

@@ -1,7 +1,7 @@
 // The gateway's plant backup: base64 with its line breaks, the bzip2 buffer rule, the upload
 // body and the fetch against a loopback HTTP server, the refusals of untrusted backups and
 // the address and file-name checks.
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 
 #include <gtest/gtest.h>
 

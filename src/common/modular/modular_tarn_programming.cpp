@@ -1,4 +1,4 @@
-#include "modular/tarn_programming.hpp"
+#include "modular/modular_tarn_programming.hpp"
 
 #include <algorithm>
 #include <stdexcept>

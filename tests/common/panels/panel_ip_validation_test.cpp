@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/headless_factory.hpp"
-#include "panels/ip_validation.hpp"
+#include "panels/panel_ip_validation.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ip/plant_backup.hpp"
+#include "ip/ip_plant_backup.hpp"
 
 #include "base/bounded_string_buf.hpp"
 #include "base/msg_box.hpp"

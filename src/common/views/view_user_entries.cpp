@@ -1,4 +1,4 @@
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 #include <chrono>
 #include <exception>

@@ -7,7 +7,7 @@
 #include "base/text.hpp"
 #include "common/views/merge_fixture.hpp"
 #include "programming/fake_helper.hpp"
-#include "views/user_entries.hpp"
+#include "views/view_user_entries.hpp"
 
 namespace {
 

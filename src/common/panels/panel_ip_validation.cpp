@@ -1,4 +1,4 @@
-#include "panels/ip_validation.hpp"
+#include "panels/panel_ip_validation.hpp"
 
 #include "base/text.hpp"
 #include "devtypes/field_binding.hpp"

@@ -1,4 +1,4 @@
-#include "wxport/clipboard.hpp"
+#include "wxport/wx_clipboard.hpp"
 
 #include <wx/clipbrd.h>
 

@@ -1,4 +1,4 @@
-#include "wxport/menus.hpp"
+#include "wxport/wx_menus.hpp"
 
 #include <wx/frame.h>
 #include <wx/image.h>

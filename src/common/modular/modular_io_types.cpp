@@ -1,4 +1,4 @@
-#include "modular/io_types.hpp"
+#include "modular/modular_io_types.hpp"
 
 #include <map>
 
