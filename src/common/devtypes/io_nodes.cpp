@@ -21,6 +21,7 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
+#include "core/plant_watch.hpp"
 #include "core/view.hpp"
 #include "devtypes/prog_value.hpp"
 #include "core/serialize_instances.hpp"
@@ -151,12 +152,8 @@ struct io_number_index_t {
     }
     void follow(const plant_t& plant)
     {
-        for (const std::uint32_t id : watch->changed) {
-            forget(id);
-            if (const vertex_handle_t vertex = plant.find_vertex(id))
-                enter(plant, vertex);
-        }
-        watch->changed.clear();
+        catch_up(plant, *watch, [this](std::uint32_t id) { forget(id); },
+                 [&](vertex_handle_t vertex) { enter(plant, vertex); });
     }
     // A number no node held before joins the runs (merging with its neighbours).
     void take(std::uint64_t number)

@@ -10,6 +10,7 @@
 #include "core/commands.hpp"
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
+#include "core/plant_watch.hpp"
 #include "gui/aspects.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_operations.hpp"
@@ -95,12 +96,8 @@ struct sip_name_index_t {
     }
     void follow(const plant_t& plant)
     {
-        for (const std::uint32_t id : watch->changed) {
-            forget(id);
-            if (const vertex_handle_t vertex = plant.find_vertex(id))
-                enter(plant, vertex);
-        }
-        watch->changed.clear();
+        catch_up(plant, *watch, [this](std::uint32_t id) { forget(id); },
+                 [&](vertex_handle_t vertex) { enter(plant, vertex); });
     }
 };
 

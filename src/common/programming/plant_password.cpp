@@ -15,14 +15,13 @@
 #include "programming/tarn_transfer.hpp"
 #include "shell/dialog_password.hpp"
 #include "shell/encryption.hpp"
-#include "shell/main_window.hpp"
+#include "shell/gui_question.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
 
 #include <algorithm>
 #include <cwchar>
-#include <future>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -169,7 +168,12 @@ bool ask_device_password(std::wstring& out, const std::wstring& prompt, bool con
     }
 }
 
-bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm)
+namespace {
+
+// Asks the plant's or a node's password through `ask` (the prompt's text, the encrypted entry
+// out) and keeps the entry in the document's cache under the node's key.
+bool ask_and_keep_password(doc::document_t& document, vertex_t vertex,
+                           const std::function<bool(std::wstring& entry, const std::wstring& prompt)>& ask)
 {
     std::wstring unused_default;
     const std::wstring key = plant_password_key(document.plant_, vertex, unused_default);
@@ -177,38 +181,31 @@ bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm
                                     ? std::wstring(translate(L"Enter plant password:"))
                                     : translate(L"Enter password for: ") + document.plant_.data(vertex).get_name();
     std::wstring entry;
-    if (!ask_device_password(entry, prompt, confirm))
+    if (!ask(entry, prompt))
         return false;
     document.store_cache_data(key, entry, false);
     return true;
+}
+
+} // namespace
+
+bool ask_plant_password(doc::document_t& document, vertex_t vertex, bool confirm)
+{
+    return ask_and_keep_password(document, vertex, [confirm](std::wstring& entry, const std::wstring& prompt) {
+        return ask_device_password(entry, prompt, confirm);
+    });
 }
 
 bool ask_plant_password_from_worker(doc::document_t& document, vertex_t vertex)
 {
     if (is_unattended_run())
         return false;
-    // A job dropped unrun (no main window, or the window went first) breaks the promise: no
-    // password was entered.
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> future = answer->get_future();
-    doc::document_t* target = &document;
-    if (!gui::application_t::get_instance().post([answer, target, vertex] {
-            // A login password goes whole (no 12-byte cut of the bus devices).
-            std::wstring unused_default;
-            const std::wstring key = plant_password_key(target->plant_, vertex, unused_default);
-            std::wstring entry;
-            const bool entered =
-                run_prompt(entry, translate(L"Enter password for: ") + target->plant_.data(vertex).get_name(), false);
-            if (entered)
-                target->store_cache_data(key, entry, false);
-            answer->set_value(entered);
-        }))
-        return false;
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return false;
-    }
+    return gui::ask_on_gui_thread([&document, vertex] {
+        // A login password goes whole (no 12-byte cut of the bus devices).
+        return ask_and_keep_password(document, vertex, [](std::wstring& entry, const std::wstring& prompt) {
+            return run_prompt(entry, prompt, false);
+        });
+    });
 }
 
 namespace {

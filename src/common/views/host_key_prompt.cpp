@@ -1,14 +1,12 @@
 #include "views/host_key_prompt.hpp"
 
 #include <cstdio>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
-#include "shell/main_window.hpp"
+#include "shell/gui_question.hpp"
 #include "shell/options.hpp"
 
 namespace gui {
@@ -65,17 +63,8 @@ bool ask_host_key(const ssh2::host_key_t& key)
         return (*thread_asker)(key);
     if (is_gui_thread())
         return show_host_key_question(key);
-    // A job dropped unrun (no main window, or the window went first) breaks the promise:
-    // the key is refused.
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> future = answer->get_future();
-    if (!application_t::get_instance().post([answer, key] { answer->set_value(show_host_key_question(key)); }))
-        return false;
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return false;
-    }
+    // Without a main window, or when the window goes first, the key is refused.
+    return ask_on_gui_thread([key] { return show_host_key_question(key); });
 }
 
 host_key_asker_scope_t::host_key_asker_scope_t(host_key_asker_t asker)
