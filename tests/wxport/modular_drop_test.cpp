@@ -25,8 +25,8 @@
 #include <boost/make_shared.hpp>
 
 #include "aspects/keypad_page.hpp"
-#include "aspects/modular_panel_pages.hpp"
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panel_pages.hpp"
+#include "modular/modular_panels.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "base/text.hpp"
 #include "core/device_type.hpp"

@@ -15,7 +15,8 @@
 
 #include "aspects/install.hpp"
 #include "base/text.hpp"
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panel_pages.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -100,6 +101,7 @@ int show_modular_page(wx_modular_plant_t& fx, plant::vertex_handle_t vertex, con
 TEST(wx_modular_pages, the_zefra_plate_and_the_can_module_lay_out_their_rows_inside_the_page)
 {
     plant::install_aspects();
+    plant::install_modular_panel_pages();
     wxtest::clear_messages(); // an earlier test of the same run may have left its own
     wx_modular_plant_t fx;
     plant::vertex_handle_t plate = fx.hang(

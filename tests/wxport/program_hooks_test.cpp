@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/keypad_page.hpp"
 #include "aspects/modules.hpp"
 #include "callserver/server_database.hpp"
@@ -31,7 +31,6 @@
 #include "firmware/firmware_update.hpp"
 #include "link/http_client.hpp"
 #include "link/trace_view_model.hpp"
-#include "modular/program_dispatch.hpp"
 #include "panel_catalogue/button_grid.hpp"
 #include "panels/panel_nodes.hpp"
 #include "views/set_globally.hpp"
@@ -112,8 +111,6 @@ std::vector<table_row_t> program_tables()
         LZ_TABLE(plant, module_customization_services),
         LZ_TABLE(plant, keypad_page_services),
         LZ_TABLE(plant, display_module_services),
-        LZ_TABLE(plant, modular_program_services),
-        LZ_TABLE(plant, modular_programs),
         LZ_TABLE(plant, panel_language_services),
         LZ_TABLE(plant, plim_programming_steps),
         LZ_TABLE(plant, translation_page_services),

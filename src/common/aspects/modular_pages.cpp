@@ -20,43 +20,24 @@ const combo_entry_t languages[] = {
 
 constexpr std::uint32_t short_codes_off = 8;
 
-template <class Node>
-void show_shortcode(Node& node, doc::document_t& document, gui::combo_t* combo)
+} // namespace
+
+const combo_entry_t* modular_panel_languages() { return languages; }
+
+void show_shortcode_size(std::uint32_t shortcode_size, doc::document_t& document, gui::combo_t* combo)
 {
     if (!combo)
         return;
     const std::uint32_t size = get_root_address(document.plant_);
     combo->append(translate(L"Disabled_short_code"), 0);
     combo->append(format_t(translate(L"Enabled with %1 digits")) % static_cast<long long>(size), 0);
-    combo->select(node.shortcode_size_ != 0 ? 1 : 0);
+    combo->select(shortcode_size != 0 ? 1 : 0);
 }
 
-template <class Node>
-void apply_shortcode(Node& copy, doc::document_t& document, gui::combo_t* combo)
+void apply_shortcode_size(std::uint32_t& shortcode_size, doc::document_t& document, gui::combo_t* combo)
 {
     const int index = combo ? combo->get_selected_index() : -1;
-    copy.shortcode_size_ = index == 0 ? 0 : static_cast<decltype(copy.shortcode_size_)>(get_root_address(document.plant_));
-}
-
-} // namespace
-
-const combo_entry_t* modular_panel_languages() { return languages; }
-
-void show_shortcode_size(node_modular_zefra_t& node, doc::document_t& document, gui::combo_t* combo)
-{
-    show_shortcode(node, document, combo);
-}
-void show_shortcode_size(node_modular_gorra_t& node, doc::document_t& document, gui::combo_t* combo)
-{
-    show_shortcode(node, document, combo);
-}
-void apply_shortcode_size(node_modular_zefra_t& copy, doc::document_t& document, gui::combo_t* combo)
-{
-    apply_shortcode(copy, document, combo);
-}
-void apply_shortcode_size(node_modular_gorra_t& copy, doc::document_t& document, gui::combo_t* combo)
-{
-    apply_shortcode(copy, document, combo);
+    shortcode_size = index == 0 ? 0 : static_cast<std::uint32_t>(get_root_address(document.plant_));
 }
 
 bool shortcode_row_applies(const node_named_t& node, const doc::document_t& document)
@@ -120,7 +101,7 @@ void node_modular_gorra_t::properties_t::show(node_modular_gorra_t& node, doc::d
 {
     node_named_properties_t::show(node, document, vertex);
     if (shortcode_row_applies(node, document))
-        show_shortcode_size(node, document, shortcode_.combo_.widget);
+        show_shortcode_size(node.shortcode_size_, document, shortcode_.combo_.widget);
     else
         shortcode_.show_row(false);
 }
@@ -130,7 +111,7 @@ void node_modular_gorra_t::properties_t::apply(node_modular_gorra_t& copy, doc::
 {
     node_named_properties_t::apply(copy, document, vertex);
     if (shortcode_row_applies(copy, document))
-        apply_shortcode_size(copy, document, shortcode_.combo_.widget);
+        apply_shortcode_size(copy.shortcode_size_, document, shortcode_.combo_.widget);
     else
         shortcode_.show_row(false);
 }

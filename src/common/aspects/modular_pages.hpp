@@ -2,10 +2,10 @@
 // The rows the modular panels add after their aspect chain ("Language" while a display or
 // push-button module hangs below the plate, "Short code" while the plant uses short codes
 // and a keypad module hangs below a Zefra plate) and the Gorra module's page.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
-#include "aspects/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "devtypes/aspect_chain.hpp"
 #include "devtypes/combo_handlers.hpp"
@@ -17,12 +17,12 @@ namespace plant {
 const combo_entry_t* modular_panel_languages();
 
 // The short-code row: appends "Disabled_short_code" and "Enabled with <code size> digits"
-// and selects the second when the node has a short-code size. The combo is not cleared.
-void show_shortcode_size(node_modular_zefra_t& node, doc::document_t& document, gui::combo_t* combo);
-void show_shortcode_size(node_modular_gorra_t& node, doc::document_t& document, gui::combo_t* combo);
-// The first entry stores 0, any other choice (none included) the plant's code size now.
-void apply_shortcode_size(node_modular_zefra_t& copy, doc::document_t& document, gui::combo_t* combo);
-void apply_shortcode_size(node_modular_gorra_t& copy, doc::document_t& document, gui::combo_t* combo);
+// and selects the second when the node has a short-code size (`shortcode_size` not 0). The
+// combo is not cleared.
+void show_shortcode_size(std::uint32_t shortcode_size, doc::document_t& document, gui::combo_t* combo);
+// The first entry stores 0 in `shortcode_size`, any other choice (none included) the plant's
+// code size now.
+void apply_shortcode_size(std::uint32_t& shortcode_size, doc::document_t& document, gui::combo_t* combo);
 
 // The device-type key of the keypad module whose plate shows the short-code row.
 inline constexpr wchar_t keypad_module_key[] = L"plate-mod-kb";

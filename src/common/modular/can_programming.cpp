@@ -1,6 +1,6 @@
 #include "modular/can_programming.hpp"
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"

@@ -1,17 +1,21 @@
 #include "modular/install.hpp"
 
+#include "modular/access_codes.hpp"
 #include "modular/display_module.hpp"
 #include "modular/modular_io_types.hpp"
+#include "modular/modular_panel_pages.hpp"
+#include "modular/modular_panels.hpp"
 #include "modular/modular_types.hpp"
 #include "modular/module_version.hpp"
 #include "modular/virtual_pages.hpp"
-#include "modular/program_dispatch.hpp"
-#include "modular/zefra_programming.hpp"
 
 namespace plant {
 
 void install_modular()
 {
+    // The archive registrations of the modular panels and the CAN module, and their pages.
+    register_modular_panel_export_keys();
+    install_modular_panel_pages();
     // The I/O types the CAN modules and the modular Tarn panels build their parts with.
     doc::register_modular_io_device_types();
     // The 17 types of the modular panels and their modules.
@@ -22,9 +26,8 @@ void install_modular()
     net::install_modular_version();
     // The Lidra keypad page's "Virtual Keyboard Layout:".
     install_virtual_pages();
-    // The programming of the modular devices, and the access-code writers of every panel.
-    install_modular_programming();
-    install_zefra_programming();
+    // The access-code writers of every panel.
+    net::install_access_code_writers();
 }
 
 } // namespace plant

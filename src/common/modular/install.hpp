@@ -1,6 +1,6 @@
 #pragma once
-// Start-up of the modular panels: their device types (and the I/O types their built-in parts
-// use). Called once by the program (after install_panel_catalogue) and by tests in their
+// Start-up of the modular panels: the archive registrations and pages of their classes, their
+// device types (and the I/O types their built-in parts use). Called once by the program (after install_panel_catalogue) and by tests in their
 // fixtures; calling it again changes nothing.
 
 #include "base/family.hpp"

@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "base/assert.hpp"
 #include "base/text.hpp"
 #include "core/build_wizard_fwd.hpp"

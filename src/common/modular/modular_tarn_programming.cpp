@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"

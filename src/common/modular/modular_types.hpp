@@ -20,7 +20,7 @@
 #include <span>
 #include <string>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"

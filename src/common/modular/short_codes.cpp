@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "core/categories.hpp"
 #include "core/graph_queries.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
@@ -11,7 +11,6 @@
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
-#include "modular/program_dispatch.hpp"
 #include "modular/program_values.hpp"
 #include "modular/short_codes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
@@ -131,7 +130,5 @@ bool program_modular_zefra_panel(node_modular_zefra_t& panel, net::programming_h
         throw net::programming_warning_t(warning);
     return true;
 }
-
-void install_zefra_programming() { modular_programs().zefra = program_modular_zefra_panel; }
 
 } // namespace plant

@@ -47,7 +47,4 @@ std::wstring write_modular_zefra_values(node_modular_zefra_t& panel, net::progra
 bool program_modular_zefra_panel(node_modular_zefra_t& panel, net::programming_helper_t& helper,
                                  vertex_handle_t vertex);
 
-// Fills the modular Zefra panel's programming slot (modular_programs().zefra).
-void install_zefra_programming();
-
 } // namespace plant

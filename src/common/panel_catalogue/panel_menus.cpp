@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "aspects/modular_panels.hpp"
+#include "aspects/panel_kinds.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
@@ -196,8 +196,7 @@ void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::docu
         if (auto* panel = dynamic_cast<node_plate_t*>(&node)) {
             append_plate_entries(*panel, document, items, vertex);
             // The modular Tarn-bus panels: their version over the Tarn bus, once identified.
-            const bool modular_tarn =
-                dynamic_cast<node_modular_tarn_t*>(panel) || dynamic_cast<node_modular_audio_lite_tarn_t*>(panel);
+            const bool modular_tarn = dynamic_cast<modular_tarn_bus_panel_t*>(panel) != nullptr;
             if (modular_tarn && !panel->get_identifier().empty())
                 items.push_back(entry(L"Firmware version",
                                       on_vertex(document, document.plant_.get_vertex_id(vertex), &net::show_tarn_version),

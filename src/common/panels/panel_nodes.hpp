@@ -18,7 +18,7 @@
 
 #include <boost/serialization/version.hpp>
 
-#include "aspects/modular_panels.hpp"
+#include "aspects/panel_kinds.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 

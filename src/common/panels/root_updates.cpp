@@ -4,7 +4,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "aspects/modular_panels.hpp"
+#include "aspects/panel_kinds.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 

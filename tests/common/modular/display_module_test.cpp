@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/root_node.hpp"

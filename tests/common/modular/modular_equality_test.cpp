@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "modular_fixture.hpp"

@@ -11,7 +11,7 @@
 
 #include "aspects/keypad_page.hpp"
 #include "aspects/link_choosers.hpp"
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "base/text.hpp"
 #include "common/core/file_test_util.hpp"
 #include "core/document_file.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "base/text.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "modular/modular_parts.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
@@ -19,7 +19,6 @@
 #include "devtypes/prog_value.hpp"
 #include "modular/access_codes.hpp"
 #include "modular/can_programming.hpp"
-#include "modular/program_dispatch.hpp"
 #include "modular/program_values.hpp"
 #include "modular/modular_tarn_programming.hpp"
 #include "modular_fixture.hpp"
@@ -658,33 +657,6 @@ TEST(modular_can, the_pool_starts_with_the_list_header_and_carries_access_codes_
     fx.attach(pad59, module);
     values = pool_of();
     EXPECT_EQ(values.at(1), "72:00 56 04 00 00 00 00 00");
-}
-
-// ---- dispatch -----------------------------------------------------------------------------
-
-TEST(modular_dispatch, zefra_panels_take_their_slot_and_are_left_out_without_it)
-{
-    plant_builder_t fx;
-    const vertex_handle_t v = fx.create(L"plate-modzefra-av", L"Z");
-    auto& node = dynamic_cast<plant::node_physical_t&>(fx.graph().data(v));
-    auto& slot = plant::modular_programs().zefra;
-    const auto saved = slot;
-    slot = nullptr;
-    {
-        test::fake_helper_t helper(&fx.document);
-        EXPECT_FALSE(node.program(helper, v));
-        EXPECT_EQ(helper.left_out, std::vector<std::wstring>{translate(L"Modular panel settings")});
-        EXPECT_TRUE(helper.sent.empty());
-    }
-    int calls = 0;
-    slot = [&](plant::node_modular_zefra_t&, net::programming_helper_t&, vertex_handle_t at) {
-        ++calls;
-        return at == v;
-    };
-    test::fake_helper_t helper(&fx.document);
-    EXPECT_TRUE(node.program(helper, v));
-    EXPECT_EQ(calls, 1);
-    slot = saved;
 }
 
 } // namespace

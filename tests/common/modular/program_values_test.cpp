@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "devtypes/user_entries.hpp"

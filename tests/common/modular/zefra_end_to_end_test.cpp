@@ -14,7 +14,7 @@
 
 #include <stdlib.h>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/document_plim.hpp"

@@ -9,7 +9,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/root_node.hpp"

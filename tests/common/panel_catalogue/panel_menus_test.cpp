@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
 #include "core/node_services.hpp"
 #include "devtypes/node_gsm.hpp"
 #include "support/restore.hpp"
@@ -161,7 +160,7 @@ TEST_F(panel_menus_test, keypad_and_reader_entries)
     const vertex_handle_t zefra = p.hang(p.add<plant::node_physical_t>(L"plate-modzefra-av", L"Z", L""),
                                          root, plant::plimplate_e);
     const vertex_handle_t modular_tarn =
-        p.hang(p.add<plant::node_modular_tarn_t>(L"plate-modra-av", L"T", L""), root, plant::plimplate_e);
+        p.hang(p.add<plant::node_physical_t>(L"plate-modra-av", L"T", L""), root, plant::plimplate_e);
 
     struct case_t {
         const char* name;

@@ -1,4 +1,4 @@
-#include "aspects/modular_panel_pages.hpp"
+#include "modular/modular_panel_pages.hpp"
 
 #include "base/text.hpp"
 #include "core/document.hpp"
@@ -62,7 +62,7 @@ void node_modular_zefra_t::properties_t::show(node_modular_zefra_t& node, doc::d
     language_.update_visibility(document, vertex);
     language_.show(node.language_);
     if (update_shortcode_row(node, document, vertex))
-        show_shortcode_size(node, document, shortcode_.combo_.widget);
+        show_shortcode_size(node.shortcode_size_, document, shortcode_.combo_.widget);
 }
 
 void node_modular_zefra_t::properties_t::apply(node_modular_zefra_t& copy, doc::document_t& document,
@@ -72,7 +72,7 @@ void node_modular_zefra_t::properties_t::apply(node_modular_zefra_t& copy, doc::
     language_.update_visibility(document, vertex);
     copy.language_ = language_.apply(copy.language_);
     if (update_shortcode_row(copy, document, vertex))
-        apply_shortcode_size(copy, document, shortcode_.combo_.widget);
+        apply_shortcode_size(copy.shortcode_size_, document, shortcode_.combo_.widget);
 }
 
 // ---- page makers -------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -10,6 +10,9 @@
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "link/protocol.hpp"
+#include "modular/can_programming.hpp"
+#include "modular/modular_tarn_programming.hpp"
+#include "modular/zefra_programming.hpp"
 #include "core/export_implement.hpp"
 #include "core/serialize_instances.hpp"
 
@@ -26,20 +29,6 @@ namespace plant {
 void register_modular_panel_export_keys()
 {
     // Referencing this file is enough: its static registrations run when it is linked.
-}
-
-modular_program_services_t& modular_program_services()
-{
-    static modular_program_services_t services;
-    return services;
-}
-
-bool program_modular_device(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)
-{
-    if (auto& program = modular_program_services().program)
-        return program(node, helper, vertex);
-    helper.note_left_out(translate(L"Modular panel settings"));
-    return false;
 }
 
 node_addressable_t* find_linked_addressable(const plant_t& plant, vertex_handle_t vertex)
@@ -82,7 +71,7 @@ doc::property_page_t* node_modular_tarn_t::create_property_dialog(gui::widget_fa
 
 bool node_modular_tarn_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
-    return program_modular_device(*this, helper, vertex);
+    return program_modular_tarn_panel(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_tarn_t& a, const node_modular_tarn_t& b)
@@ -124,7 +113,7 @@ doc::property_page_t* node_modular_audio_lite_tarn_t::create_property_dialog(gui
 
 bool node_modular_audio_lite_tarn_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
-    return program_modular_device(*this, helper, vertex);
+    return program_modular_lite_panel(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_audio_lite_tarn_t& a, const node_modular_audio_lite_tarn_t& b)
@@ -195,7 +184,7 @@ std::shared_ptr<net::protocol_t> node_modular_zefra_t::get_programming_protocol(
 
 bool node_modular_zefra_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
-    return program_modular_device(*this, helper, vertex);
+    return program_modular_zefra_panel(*this, helper, vertex);
 }
 
 std::uint8_t node_modular_zefra_t::get_panel_value() const { return static_cast<std::uint8_t>(aux_); }
@@ -252,7 +241,7 @@ node_value_text_t node_modular_can_t::get_address_info(const plant_t& plant, ver
 
 bool node_modular_can_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
-    return program_modular_device(*this, helper, vertex);
+    return program_modular_can(*this, helper, vertex);
 }
 
 bool operator==(const node_modular_can_t& a, const node_modular_can_t& b)

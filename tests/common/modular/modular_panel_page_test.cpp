@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panel_pages.hpp"
+#include "modular/modular_panel_pages.hpp"
 #include "base/text.hpp"
-#include "modular_page_fixture.hpp"
+#include "common/aspects/modular_page_fixture.hpp"
 #include "support/page_apply.hpp"
 
 using namespace modpage_test;

@@ -14,7 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "aspects/install.hpp"
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "modular_records_fixture.hpp"
 #include "base/text.hpp"
@@ -48,6 +48,7 @@ struct persist_plant_t {
     persist_plant_t() : document(doc::document_tarn_t::create(false))
     {
         install_aspects();
+        register_modular_panel_export_keys();
         auto tarn = boost::make_shared<node_modular_tarn_t>(L"Tarn", &tarn_type, L"CB000001");
         tarn->alarm_time_ = 45;
         tarn->alarm_type_ = 0;

@@ -6,8 +6,10 @@
 // Stored record of each class: the node base as its element ("node_plate_t", or
 // "node_physical_t" for the CAN module), then the chain's fields innermost aspect first,
 // tested against the class's version, then the class's own fields.
+//
+// Each class's program() runs its programming (modular_tarn_programming.hpp,
+// zefra_programming.hpp, can_programming.hpp).
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -18,6 +20,7 @@
 #include "aspects/aspect_links.hpp"
 #include "aspects/aspect_tones.hpp"
 #include "aspects/page_maker.hpp"
+#include "aspects/panel_kinds.hpp"
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
 
@@ -27,29 +30,10 @@ class programming_helper_t;
 
 namespace plant {
 
-// The programming of the modular panels and the CAN module. Until a later layer installs
-// `program`, a run over such a device leaves it out: the run lists "Modular panel settings
-// not programmed: not available in this version", sends nothing and fails the device.
-struct modular_program_services_t {
-    std::function<bool(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)> program;
-};
-modular_program_services_t& modular_program_services();
-// The installed programming, or the left-out note and false.
-bool program_modular_device(node_physical_t& node, net::programming_helper_t& helper, vertex_handle_t vertex);
-
 // The addressable node owning the pad of category 59 (plate_jw16e_e) the vertex is attached
 // to (the first such attachment in edge order); null when there is none or its owner has no
 // address.
 node_addressable_t* find_linked_addressable(const plant_t& plant, vertex_handle_t vertex);
-
-// A panel whose calls use short codes of a plant-wide size.
-class AbstractShortCodeClass {
-public:
-    virtual ~AbstractShortCodeClass() = default;
-    // Takes a new plant-wide short-code size: a panel using short codes (size not 0) takes
-    // `size`, a panel without keeps 0. Returns the size held before.
-    virtual std::uint32_t update_shortcode_size(std::uint32_t size) = 0;
-};
 
 // Language code of a new panel (English).
 inline constexpr std::int32_t default_panel_language_code = 9;
@@ -60,7 +44,8 @@ using node_modular_tarn_chain_t =
     node_inherit_t<aspect_plate_tones_t, aspect_led_color_t, aspect_osd_t, aspect_io_use_tarn_t,
                    aspect_ring_call_times_t, aspect_door_open_alarm_t, aspect_calls_t, node_plate_t>;
 
-class node_modular_tarn_t : public node_clonable_t<node_modular_tarn_t, node_modular_tarn_chain_t> {
+class node_modular_tarn_t : public node_clonable_t<node_modular_tarn_t, node_modular_tarn_chain_t>,
+                            public modular_tarn_bus_panel_t {
 public:
     using base_t = node_clonable_t<node_modular_tarn_t, node_modular_tarn_chain_t>;
     // The page: the chain's rows, then the panel's own (defined with the modular pages).
@@ -74,7 +59,7 @@ public:
     ~node_modular_tarn_t() override;
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // program_modular_device.
+    // program_modular_tarn_panel.
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
@@ -96,7 +81,8 @@ using node_modular_audio_lite_tarn_chain_t =
 
 // Its page is the chain's page.
 class node_modular_audio_lite_tarn_t
-    : public node_clonable_t<node_modular_audio_lite_tarn_t, node_modular_audio_lite_tarn_chain_t> {
+    : public node_clonable_t<node_modular_audio_lite_tarn_t, node_modular_audio_lite_tarn_chain_t>,
+      public modular_tarn_bus_panel_t {
 public:
     using base_t = node_clonable_t<node_modular_audio_lite_tarn_t, node_modular_audio_lite_tarn_chain_t>;
 
@@ -106,7 +92,7 @@ public:
     ~node_modular_audio_lite_tarn_t() override;
 
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // program_modular_device.
+    // program_modular_lite_panel.
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
@@ -143,7 +129,7 @@ public:
     // slot 29: a stack when video_input_count is not 0, else null.
     std::shared_ptr<net::protocol_t> get_programming_protocol(const plant_t& plant,
                                                               vertex_handle_t vertex) const override;
-    // program_modular_device.
+    // program_modular_zefra_panel.
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
     // slot 34 (the lift event): the lift control's aux_.
     std::uint8_t get_panel_value() const override;
@@ -190,7 +176,7 @@ public:
     bool has_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
     // {bus address, flags 1, name, the lift control's aux_}.
     node_value_text_t get_address_info(const plant_t& plant, vertex_handle_t vertex) const override;
-    // program_modular_device.
+    // program_modular_can.
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
 
     template <class Archive>
@@ -201,7 +187,7 @@ public:
 
 inline constexpr unsigned node_modular_can_version = 0;
 
-// Makes sure the classes' archive registrations are linked (called by install_aspects).
+// Makes sure the classes' archive registrations are linked (called by install_modular).
 void register_modular_panel_export_keys();
 
 } // namespace plant

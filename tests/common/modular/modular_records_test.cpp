@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modular_panels.hpp"
+#include "modular/modular_panels.hpp"
 #include "aspects/modules.hpp"
 #include "modular_records_fixture.hpp"
 
