@@ -1,6 +1,10 @@
 #include "hook_tables.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -69,7 +73,7 @@ std::string function_member(std::string declaration, const std::set<std::string>
     if (declaration.rfind("mutable ", 0) == 0)
         declaration = trimmed(declaration.substr(8));
     std::size_t after_type = std::string::npos;
-    if (declaration.rfind("std::function", 0) == 0) {
+    if (declaration.rfind("std::function", 0) == 0 || declaration.rfind("lz::hook_t", 0) == 0) {
         const std::size_t open = declaration.find('<');
         after_type = open == std::string::npos ? open : after_angle(declaration, open);
     } else {
@@ -163,6 +167,7 @@ declared_t read_declared(const std::map<std::string, std::string>& files)
     std::set<std::string> seen;
     static const std::regex accessor(R"((^|\n)(?:[\w:]+::)?(\w+)&\s+(\w+)\s*\()");
     static const std::regex function_accessor(R"((^|\n)std::function\s*<)");
+    static const std::regex registry_accessor(R"((^|\n)lz::class_registry_t\s*<[^;{]*?>&\s+(\w+)\s*\()");
     for (const auto& [name, text] : texts) {
         for (std::sregex_iterator it(text.begin(), text.end(), accessor), end; it != end; ++it) {
             const std::string type = (*it)[2].str();
@@ -184,12 +189,24 @@ declared_t read_declared(const std::map<std::string, std::string>& files)
                 seen.insert(function[1].str()).second)
                 declared.hooks.push_back({function[1].str(), name});
         }
+        for (std::sregex_iterator it(text.begin(), text.end(), registry_accessor), end; it != end; ++it)
+            if (seen.insert((*it)[2].str()).second)
+                declared.registries.push_back({(*it)[2].str(), name});
     }
     return declared;
 }
 
+std::string class_name(const std::type_info& type)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
 std::vector<std::string> hook_faults(const declared_t& declared, const std::vector<table_row_t>& tables,
-                                     const std::vector<hook_row_t>& hooks, const std::set<std::string>& fall_backs)
+                                     const std::vector<hook_row_t>& hooks, const std::set<std::string>& fall_backs,
+                                     const std::vector<registry_row_t>& registries)
 {
     std::vector<std::string> faults;
     std::map<std::string, const table_row_t*> table_rows;
@@ -228,6 +245,28 @@ std::vector<std::string> hook_faults(const declared_t& declared, const std::vect
         else if (!row->second->installed() && !fall_backs.count(hook.accessor))
             faults.push_back(hook.accessor + "() (" + hook.header + ") is not installed");
     }
+    std::map<std::string, const registry_row_t*> registry_rows;
+    for (const registry_row_t& row : registries)
+        registry_rows[row.accessor] = &row;
+    std::set<std::string> registries_in_code;
+    for (const declared_registry_t& registry : declared.registries) {
+        registries_in_code.insert(registry.accessor);
+        const auto row = registry_rows.find(registry.accessor);
+        if (row == registry_rows.end()) {
+            faults.push_back("the registry " + registry.accessor + "() (" + registry.header +
+                             ") is not read by the hook test");
+            continue;
+        }
+        const registry_state_t state = row->second->state();
+        if (state.classes == 0)
+            faults.push_back(registry.accessor + "() (" + registry.header + "): no class is registered");
+        for (const std::string& name : state.without_entry)
+            faults.push_back(registry.accessor + "() (" + registry.header + "): " + name +
+                             " is registered without an entry");
+    }
+    for (const auto& [accessor, row] : registry_rows)
+        if (!registries_in_code.count(accessor))
+            faults.push_back("the hook test reads " + accessor + "(), which the code does not declare as a registry");
     for (const auto& [accessor, row] : table_rows)
         if (!in_code.count(accessor))
             faults.push_back("the hook test reads " + accessor + "(), which the code does not declare as a hook table");

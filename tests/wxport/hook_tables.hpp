@@ -3,9 +3,10 @@
 // so that the hook test checks every member of every table without a hand-kept list of them.
 //
 // A hook table is a struct at namespace level of a header under src/common with at least one
-// std::function member (or a member of an alias of one), reached through a function that
-// returns a reference to it (`x_services_t& x_services();`). A free hook is such a function
-// that returns a std::function (or an alias of one) by reference.
+// std::function or lz::hook_t member (or a member of an alias of a std::function), reached
+// through a function that returns a reference to it (`x_services_t& x_services();`). A free
+// hook is such a function that returns a std::function (or an alias of one) by reference. A
+// registry is a function that returns an lz::class_registry_t by reference.
 
 #include <cstddef>
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "base/class_registry.hpp"
+#include "base/hook.hpp"
 
 namespace hook_tables {
 
@@ -46,6 +50,8 @@ template <class T>
 struct is_function_t : std::false_type {};
 template <class R, class... A>
 struct is_function_t<std::function<R(A...)>> : std::true_type {};
+template <class R, class... A>
+struct is_function_t<lz::hook_t<R(A...)>> : std::true_type {};
 
 // Calls visit(member) for every member of the table, in declaration order.
 template <class T, class V>
@@ -122,13 +128,19 @@ struct declared_hook_t {
     std::string header;
 };
 
+struct declared_registry_t {
+    std::string accessor;
+    std::string header;
+};
+
 struct declared_t {
     std::vector<declared_table_t> tables;
     std::vector<declared_hook_t> hooks;
+    std::vector<declared_registry_t> registries;
 };
 
-// The hook tables and free hooks declared by the headers of `files` (name relative to src/common
-// -> text).
+// The hook tables, free hooks and registries declared by the headers of `files` (name relative
+// to src/common -> text).
 declared_t read_declared(const std::map<std::string, std::string>& files);
 
 // The headers under `common` (src/common), read.
@@ -148,11 +160,39 @@ struct hook_row_t {
     std::function<bool()> installed;
 };
 
-// What the check found wrong, one line each: a declared table or free hook the test does not
-// read, a table whose members in the code and at run time differ, a member or free hook not
-// installed and not a named fall-back ("accessor.member" or "accessor"), a named fall-back
-// the code does not declare.
+// What a registry holds at run time: how many classes are registered, and the (demangled)
+// names of those registered with an empty entry.
+struct registry_state_t {
+    std::size_t classes = 0;
+    std::vector<std::string> without_entry;
+};
+
+// The class name of the type information, demangled.
+std::string class_name(const std::type_info& type);
+
+template <class Entry>
+registry_state_t registry_state(const lz::class_registry_t<Entry>& registry)
+{
+    registry_state_t state{registry.rows().size(), {}};
+    for (const auto& row : registry.rows())
+        if (!row.entry)
+            state.without_entry.push_back(class_name(*row.type));
+    return state;
+}
+
+// A registry the hook test reads.
+struct registry_row_t {
+    std::string accessor;
+    std::function<registry_state_t()> state;
+};
+
+// What the check found wrong, one line each: a declared table, free hook or registry the test
+// does not read, a table whose members in the code and at run time differ, a member or free
+// hook not installed and not a named fall-back ("accessor.member" or "accessor"), a registry in
+// which no class is registered or a class is registered without an entry, a named fall-back
+// the code does not declare, a row for something the code does not declare.
 std::vector<std::string> hook_faults(const declared_t& declared, const std::vector<table_row_t>& tables,
-                                     const std::vector<hook_row_t>& hooks, const std::set<std::string>& fall_backs);
+                                     const std::vector<hook_row_t>& hooks, const std::set<std::string>& fall_backs,
+                                     const std::vector<registry_row_t>& registries = {});
 
 } // namespace hook_tables

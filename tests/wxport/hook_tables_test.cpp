@@ -2,6 +2,7 @@
 // hook test runs.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace {
 
 using hook_tables::hook_row_t;
+using hook_tables::registry_row_t;
 using hook_tables::table_row_t;
 
 struct demo_services_t {
@@ -120,6 +122,87 @@ TEST(hook_tables, every_unset_or_unread_hook_is_a_fault_unless_named_as_a_fall_b
                                       {"old_services", [] { return std::vector<bool>{}; }}};
     EXPECT_EQ(hook_tables::hook_faults(declared, stale, {{"demo_reader", [] { return true; }}, {"demo_seam", [] { return true; }}}, {}),
               (std::vector<std::string>{"the hook test reads old_services(), which the code does not declare as a hook table"}));
+}
+
+// ---- registries and lz::hook_t members -------------------------------------------------------
+
+const char* const registry_header = R"(#pragma once
+namespace demo {
+
+using page_maker_t = std::function<int()>;
+
+struct seam_services_t {
+    lz::hook_t<int(const std::string&)> lookup;
+    lz::hook_t<void()> notify;
+};
+seam_services_t& seam_services();
+
+lz::class_registry_t<page_maker_t>& demo_pages();
+lz::class_registry_t<std::function<void(int, std::vector<int>&)>>& demo_menus();
+
+} // namespace demo
+)";
+
+struct seam_services_t {
+    lz::hook_t<int(const std::string&)> lookup;
+    lz::hook_t<void()> notify;
+};
+struct base_t {
+    virtual ~base_t() = default;
+};
+struct derived_t : base_t {};
+
+TEST(hook_tables, hook_members_count_as_hooks_and_registries_are_read_from_the_code)
+{
+    seam_services_t table;
+    table.notify = [] {};
+    EXPECT_EQ(hook_tables::installed_members(table), (std::vector<bool>{false, true}));
+
+    const hook_tables::declared_t declared = hook_tables::read_declared({{"demo/registry.hpp", registry_header}});
+    ASSERT_EQ(declared.tables.size(), 1u);
+    EXPECT_EQ(declared.tables[0].members, (std::vector<std::string>{"lookup", "notify"}));
+    std::vector<std::string> registries;
+    for (const hook_tables::declared_registry_t& registry : declared.registries)
+        registries.push_back(registry.accessor + " " + registry.header);
+    EXPECT_EQ(registries, (std::vector<std::string>{"demo_pages demo/registry.hpp", "demo_menus demo/registry.hpp"}));
+}
+
+TEST(hook_tables, an_unread_or_empty_registry_or_a_class_without_an_entry_is_a_fault)
+{
+    const hook_tables::declared_t declared = hook_tables::read_declared({{"demo/registry.hpp", registry_header}});
+    const std::vector<table_row_t> tables = {{"seam_services", [] { return std::vector<bool>{true, true}; }}};
+    using registry_t = lz::class_registry_t<std::function<int()>>;
+    registry_t full;
+    full.add<base_t>([] { return 1; });
+    full.add<derived_t>([] { return 2; });
+    registry_t empty;
+    registry_t without_entry = full;
+    without_entry.add<derived_t>(nullptr);
+    const auto row = [](const char* accessor, const registry_t& registry) {
+        return registry_row_t{accessor, [&registry] { return hook_tables::registry_state(registry); }};
+    };
+    struct case_t {
+        const char* what;
+        std::vector<registry_row_t> rows;
+        std::vector<std::string> faults;
+    };
+    const std::vector<case_t> cases = {
+        {"both read and filled", {row("demo_pages", full), row("demo_menus", full)}, {}},
+        {"a registry the test does not read",
+         {row("demo_pages", full)},
+         {"the registry demo_menus() (demo/registry.hpp) is not read by the hook test"}},
+        {"a registry nothing registers in",
+         {row("demo_pages", full), row("demo_menus", empty)},
+         {"demo_menus() (demo/registry.hpp): no class is registered"}},
+        {"a class registered without an entry",
+         {row("demo_pages", without_entry), row("demo_menus", full)},
+         {"demo_pages() (demo/registry.hpp): (anonymous namespace)::derived_t is registered without an entry"}},
+        {"a row for a registry the code does not declare",
+         {row("demo_pages", full), row("demo_menus", full), row("old_pages", full)},
+         {"the hook test reads old_pages(), which the code does not declare as a registry"}},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(hook_tables::hook_faults(declared, tables, {}, {}, c.rows), c.faults) << c.what;
 }
 
 } // namespace

@@ -74,6 +74,7 @@
 namespace {
 
 using hook_tables::hook_row_t;
+using hook_tables::registry_row_t;
 using hook_tables::table_row_t;
 
 template <class F>
@@ -84,6 +85,8 @@ bool installed(const F& hook)
 
 #define LZ_TABLE(space, accessor) table_row_t{#accessor, [] { return hook_tables::installed_members(space::accessor()); }}
 #define LZ_HOOK(space, accessor) hook_row_t{#accessor, [] { return installed(space::accessor()); }}
+#define LZ_REGISTRY(space, accessor) \
+    registry_row_t{#accessor, [] { return hook_tables::registry_state(space::accessor()); }}
 
 // Every hook table of the program as the running program has it. The hook test compares this
 // list with the tables the headers declare: a table left out here fails it.
@@ -149,6 +152,16 @@ std::vector<hook_row_t> program_hooks()
     };
 }
 
+// Every registry of entries by class of the program. The hook test compares this list with the
+// registries the headers declare.
+std::vector<registry_row_t> program_registries()
+{
+    return {
+        LZ_REGISTRY(plant, node_pages),
+        LZ_REGISTRY(plant, node_menus),
+    };
+}
+
 // The hooks no part of the program installs: their documented fall-back is the behaviour, or
 // they are seams only tests set.
 const std::set<std::string>& fall_backs()
@@ -182,20 +195,22 @@ protected:
 
 using program_hooks_test = wxtest::main_window_test;
 
-// The hook tables and free hooks the headers declare, every member of each: each is installed
-// by the program or a named fall-back, and the test reads every table the code declares.
+// The hook tables, free hooks and registries the headers declare, every member of each: each
+// is installed by the program or a named fall-back, every registry holds classes, each with an
+// entry, and the test reads every table and registry the code declares.
 TEST_F(program_hooks_test, every_hook_of_every_table_is_installed_or_a_named_fall_back)
 {
     const hook_tables::declared_t declared =
         hook_tables::read_declared(hook_tables::read_headers(std::filesystem::path(LZ_SOURCE_DIR) / "src/common"));
     ASSERT_FALSE(declared.tables.empty());
-    for (const std::string& fault : hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs()))
+    for (const std::string& fault :
+         hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs(), program_registries()))
         ADD_FAILURE() << fault;
     std::size_t members = 0;
     for (const hook_tables::declared_table_t& table : declared.tables)
         members += table.members.size();
-    std::printf("[ hook ] %zu tables with %zu hooks, %zu free hooks\n", declared.tables.size(), members,
-                declared.hooks.size());
+    std::printf("[ hook ] %zu tables with %zu hooks, %zu free hooks, %zu registries\n", declared.tables.size(),
+                members, declared.hooks.size(), declared.registries.size());
     for (const std::string& name : fall_backs())
         std::printf("[ hook ] no part of the program installs %s: its fall-back serves\n", name.c_str());
 }
@@ -333,6 +348,32 @@ std::string narrow(const std::set<std::wstring>& keys)
     for (const std::wstring& key : keys)
         text += (text.empty() ? "" : ", ") + to_utf8(key);
     return text;
+}
+
+// Every node the device types of every plant type add has a page in the node pages (its own
+// class's or that of its nearest registered base), as each had before the pages were registered.
+TEST_F(program_hooks_test, every_node_of_every_device_type_has_a_registered_page)
+{
+    std::set<std::string> classes;
+    const auto& types = doc::document_types();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        window_->new_document(i, false);
+        auto document = window_->get_document();
+        ASSERT_NE(document, nullptr);
+        fill_with_every_type(*document);
+        plant::for_each_vertex(document->plant_, [&](plant::vertex_handle_t v) {
+            auto* node = dynamic_cast<plant::node_named_t*>(&document->plant_.data(v));
+            if (!node)
+                return;
+            classes.insert(hook_tables::class_name(typeid(*node)));
+            EXPECT_NE(plant::node_pages().most_derived(typeid(*node)), nullptr)
+                << hook_tables::class_name(typeid(*node)) << " (" << to_utf8(doc::vertex_type_key(node)) << ")";
+        });
+        document.reset();
+        window_->set_document(nullptr);
+    }
+    EXPECT_GT(classes.size(), 40u);
+    std::printf("[ pages ] %zu node classes\n", classes.size());
 }
 
 TEST_F(program_hooks_test, context_menus_of_every_device_type_show_later_entries_disabled_until_bound)

@@ -19,6 +19,30 @@ node_services_t& node_services()
     return services;
 }
 
+lz::class_registry_t<page_factory_t>& node_pages()
+{
+    static lz::class_registry_t<page_factory_t> registry;
+    return registry;
+}
+
+lz::class_registry_t<menu_entries_t>& node_menus()
+{
+    static lz::class_registry_t<menu_entries_t> registry;
+    return registry;
+}
+
+namespace {
+
+// The registered menu entries of the node's classes at one class level.
+void add_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
+                      std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
+{
+    for (const menu_entries_t* entries : node_menus().all_of(typeid(node)))
+        (*entries)(node, level, document, items, vertex);
+}
+
+} // namespace
+
 // ---- label associations in plant archives ---------------------------------------------------
 
 namespace details {
@@ -185,21 +209,19 @@ vertex_data_t* node_named_t::clone() const { return new node_named_t(*this); }
 
 doc::property_page_t* node_named_t::create_property_dialog(gui::widget_factory_t& parent)
 {
-    auto& hook = node_services().property_dialog;
-    return hook ? hook(*this, parent) : nullptr;
+    const page_factory_t* make = node_pages().most_derived(typeid(*this));
+    return make ? (*make)(*this, parent) : nullptr;
 }
 
 doc::template_page_t* node_named_t::create_template_dialog(gui::widget_factory_t& parent)
 {
-    auto& hook = node_services().template_dialog;
-    return hook ? hook(*this, parent) : nullptr;
+    return node_services().template_dialog(*this, parent);
 }
 
 void node_named_t::fill_context_menu(doc::document_t& document, std::vector<node_menu_item_t>& items,
                                      vertex_handle_t vertex)
 {
-    if (auto& hook = node_services().context_menu)
-        hook(*this, menu_level_e::named_e, document, items, vertex);
+    add_menu_entries(*this, menu_level_e::named_e, document, items, vertex);
 }
 
 std::wstring node_named_t::set_name(std::wstring name)
@@ -240,8 +262,7 @@ std::wstring node_addressable_t::get_address_text() const { return std::wstring(
 
 std::wstring node_addressable_t::format_address() const
 {
-    auto& hook = node_services().sip_username;
-    return hook ? hook(*this) : std::wstring();
+    return node_services().sip_username(*this);
 }
 
 bool node_addressable_t::has_address_info(const plant_t&, vertex_handle_t) const { return false; }
@@ -278,8 +299,7 @@ vertex_data_t* node_physical_t::clone() const { return new node_physical_t(*this
 void node_physical_t::fill_context_menu(doc::document_t& document, std::vector<node_menu_item_t>& items,
                                         vertex_handle_t vertex)
 {
-    if (auto& hook = node_services().context_menu)
-        hook(*this, menu_level_e::physical_e, document, items, vertex);
+    add_menu_entries(*this, menu_level_e::physical_e, document, items, vertex);
 }
 
 std::wstring node_physical_t::set_identifier(std::wstring identifier)
@@ -326,8 +346,7 @@ void node_plate_t::fill_context_menu(doc::document_t& document, std::vector<node
                                      vertex_handle_t vertex)
 {
     node_physical_t::fill_context_menu(document, items, vertex);
-    if (auto& hook = node_services().context_menu)
-        hook(*this, menu_level_e::plate_e, document, items, vertex);
+    add_menu_entries(*this, menu_level_e::plate_e, document, items, vertex);
 }
 
 bool node_plate_t::has_address_info(const plant_t&, vertex_handle_t) const { return true; }
@@ -491,8 +510,7 @@ std::wstring make_marked_icon_name(const std::wstring& base, const wchar_t* mark
 
 bool assign_call_keys_of_linked_plates(doc::document_t& document, vertex_handle_t user)
 {
-    auto& hook = node_services().call_keys_of_linked_plates;
-    return hook ? hook(document, user) : true;
+    return node_services().call_keys_of_linked_plates.call_or(true, document, user);
 }
 
 std::wstring format_address(std::uint32_t address)

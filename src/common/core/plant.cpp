@@ -909,8 +909,7 @@ void for_each_child(const plant_t& plant, vertex_handle_t node, const std::funct
 {
     for (vertex_handle_t child : get_child_nodes(plant, node, tree_categories())) {
         {
-            auto& describe = node_services().describe_vertex;
-            const std::wstring text = describe ? describe(plant, child) : plant.data(child).get_name();
+            const std::wstring text = node_services().describe_vertex.call_or(plant.data(child).get_name(), plant, child);
             debug_line_t line;
             line.put_string(text.c_str());
             line.end_line();

@@ -99,8 +99,7 @@ namespace {
 
 void report_archive_progress(int step)
 {
-    if (auto& hook = node_services().archive_progress)
-        hook(step);
+    node_services().archive_progress(step);
 }
 
 } // namespace

@@ -79,15 +79,7 @@ void details::apply_node_copy(document_t& document, vertex_handle_t vertex, cons
 void install_page_services()
 {
     auto& services = plant::node_services();
-    services.property_dialog = [](plant::node_named_t& node, gui::widget_factory_t& parent) -> property_page_t* {
-        if (auto* plate = dynamic_cast<plant::node_plate_t*>(&node))
-            return new plant::property_node_t<plant::node_plate_t>(parent, plate);
-        if (auto* physical = dynamic_cast<plant::node_physical_t*>(&node))
-            return new plant::property_node_t<plant::node_physical_t>(parent, physical);
-        if (auto* addressable = dynamic_cast<plant::node_addressable_t*>(&node))
-            return new plant::property_node_t<plant::node_addressable_t>(parent, addressable);
-        return new plant::property_node_t<plant::node_named_t>(parent, &node);
-    };
+    plant::register_pages<plant::node_named_t, plant::node_addressable_t, plant::node_physical_t, plant::node_plate_t>();
     services.template_dialog = [](plant::node_named_t& node, gui::widget_factory_t& parent) -> template_page_t* {
         return new plant::template_node_t<plant::node_named_t>(parent, &node);
     };

@@ -62,8 +62,8 @@ std::vector<std::wstring> widget_values(const gui::container_t& container);
 // the document's undoable commands.
 void remove_subtree(document_t& document, vertex_handle_t vertex);
 
-// Installs the property and template dialogs of the node base classes in the node
-// services (start-up, and tests).
+// Registers the property dialogs of the node base classes and installs their template
+// dialog in the node services (start-up, and tests).
 void install_page_services();
 
 namespace details {
@@ -294,38 +294,16 @@ protected:
 
 // ---- installing pages -------------------------------------------------------------------------------
 
-// A layer of the property-dialog hook: the dialog of the first listed class the node is
-// (list derived classes before their bases), else what the hook it wraps makes.
+// Registers the property dialog of each of those classes: a node shows the dialog of the
+// most-derived registered class it is, whichever family registered it first. Registering a
+// class again changes nothing.
 template <class... Nodes>
-struct page_layer_t {
-    using hook_t = decltype(node_services_t::property_dialog);
-    hook_t previous;
-
-    doc::property_page_t* operator()(node_named_t& node, gui::widget_factory_t& parent) const
-    {
-        doc::property_page_t* page = nullptr;
-        ((page = page ? page : make<Nodes>(node, parent)), ...);
-        if (!page && previous)
-            page = previous(node, parent);
-        return page;
-    }
-
-    template <class Node>
-    static doc::property_page_t* make(node_named_t& node, gui::widget_factory_t& parent)
-    {
-        auto* typed = dynamic_cast<Node*>(&node);
-        return typed ? new property_node_t<Node>(parent, typed) : nullptr;
-    }
-};
-
-// Puts the layer of those classes in front of the property-dialog hook; a second call
-// changes nothing.
-template <class... Nodes>
-void install_page_layer()
+void register_pages()
 {
-    auto& hook = node_services().property_dialog;
-    if (!hook.template target<page_layer_t<Nodes...>>())
-        hook = page_layer_t<Nodes...>{hook};
+    (node_pages().add<Nodes>([](node_named_t& node, gui::widget_factory_t& parent) -> doc::property_page_t* {
+        return new property_node_t<Nodes>(parent, &dynamic_cast<Nodes&>(node));
+    }),
+     ...);
 }
 
 } // namespace plant

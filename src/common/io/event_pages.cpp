@@ -192,8 +192,8 @@ void node_relay_event_intercom_properties_t::apply(node_relay_event_intercom_t& 
 
 void install_event_pages()
 {
-    install_page_layer<node_relay_event_aux_t, node_relay_event_door_t, node_relay_event_input_t,
-                       node_relay_event_intercom_t>();
+    register_pages<node_relay_event_aux_t, node_relay_event_door_t, node_relay_event_input_t,
+                   node_relay_event_intercom_t>();
 }
 
 } // namespace plant

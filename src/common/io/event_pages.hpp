@@ -92,7 +92,7 @@ struct properties_of<node_relay_event_intercom_t> {
     using type = node_relay_event_intercom_properties_t;
 };
 
-// Puts the relay-event pages in front of the property-dialog hook (once).
+// Registers the relay-event pages in the node pages (once).
 void install_event_pages();
 
 } // namespace plant

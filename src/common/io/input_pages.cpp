@@ -253,11 +253,10 @@ void node_module_jw16e_properties_t::apply(node_module_jw16e_t& copy, doc::docum
 
 // ---- installation --------------------------------------------------------------------------------
 
-// Derived classes before their bases.
 void install_input_pages()
 {
-    install_page_layer<node_input_rfid_t, node_input_code_t, node_input_t, node_module_jw16e_t, node_module_tsn08_t,
-                       node_gresk3plim_t>();
+    register_pages<node_input_rfid_t, node_input_code_t, node_input_t, node_module_jw16e_t, node_module_tsn08_t,
+                   node_gresk3plim_t>();
 }
 
 void install_io_pages()

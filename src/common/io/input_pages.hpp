@@ -126,7 +126,7 @@ struct properties_of<node_gresk3plim_t> {
 
 // The commit tests are the classes' own equalities (devtypes/io_nodes.hpp).
 
-// Puts the input and module pages in front of the property-dialog hook (once).
+// Registers the input and module pages in the node pages (once).
 void install_input_pages();
 
 // The input, module, relay and relay-event pages (start-up).

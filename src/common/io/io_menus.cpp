@@ -12,8 +12,6 @@ void append_io_menu_entries(node_named_t& node, menu_level_e level, doc::documen
 {
     if (level != menu_level_e::named_e || !vertex || !document.plant_.contains(vertex))
         return;
-    if (!dynamic_cast<node_input_rfid_t*>(&node) && !dynamic_cast<node_module_jw16e_t*>(&node))
-        return;
     // No action while the programming services have no collection installed.
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
     items.push_back(node_menu_item_t{translate(L"Collect ID"),
@@ -21,6 +19,6 @@ void append_io_menu_entries(node_named_t& node, menu_level_e level, doc::documen
                                      L"label.png"});
 }
 
-void install_io_menus() { install_menu_layer<&append_io_menu_entries>(); }
+void install_io_menus() { register_menu_entries<node_input_rfid_t, node_module_jw16e_t>(&append_io_menu_entries); }
 
 } // namespace plant

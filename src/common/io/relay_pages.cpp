@@ -178,6 +178,6 @@ void node_relay_properties_t::apply(node_relay_t& copy, doc::document_t& documen
 
 // ---- installation --------------------------------------------------------------------------------
 
-void install_relay_pages() { install_page_layer<node_relay2_t, node_relay_t>(); }
+void install_relay_pages() { register_pages<node_relay2_t, node_relay_t>(); }
 
 } // namespace plant

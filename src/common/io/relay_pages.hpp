@@ -103,7 +103,7 @@ struct properties_of<node_relay_t> {
     using type = node_relay_properties_t;
 };
 
-// Puts the relay pages in front of the property-dialog hook (once).
+// Registers the relay pages in the node pages (once).
 void install_relay_pages();
 
 } // namespace plant

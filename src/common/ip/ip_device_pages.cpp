@@ -277,8 +277,8 @@ void node_ip_slave_t::properties_t::apply(node_ip_slave_t& copy, doc::document_t
 
 void install_ip_device_pages()
 {
-    install_page_layer<node_ossel_t, node_server_t, node_voskel_ip_wifi_master_t, node_kestro_7_master_t,
-                       node_voskel_ip_slave_t, node_kestro_7_slave_t>();
+    register_pages<node_ossel_t, node_server_t, node_voskel_ip_wifi_master_t, node_kestro_7_master_t,
+                   node_voskel_ip_slave_t, node_kestro_7_slave_t>();
 }
 
 } // namespace plant

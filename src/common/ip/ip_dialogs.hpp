@@ -20,8 +20,8 @@
 //
 // The pages of the gateway, the call server and the monitors are in ip_device_pages.cpp
 // (install_ip_device_pages), those of the receivers, users, aliases and porters in
-// ip_user_pages.cpp (install_ip_user_pages). Both put their classes in front of the
-// property-dialog hook, which is what each node's create_property_dialog asks.
+// ip_user_pages.cpp (install_ip_user_pages). Both register their classes in the
+// node pages, which is what each node's create_property_dialog asks.
 //
 // The apply of a page never leaves part of itself behind: link edges, `edited_` flags and
 // the node update are one transaction, rolled back when a later step refuses the input.
@@ -346,9 +346,9 @@ public:
 
 // ---- installing ------------------------------------------------------------------------------------
 
-// The gateway's, call server's and monitors' pages in front of the property-dialog hook.
+// Registers the gateway's, call server's and monitors' pages in the node pages.
 void install_ip_device_pages();
-// The receivers', users', aliases' and porters' pages in front of the property-dialog hook.
+// Registers the receivers', users', aliases' and porters' pages in the node pages.
 void install_ip_user_pages();
 
 } // namespace plant

@@ -419,9 +419,9 @@ void node_porters_group_t::properties_t::apply(node_porters_group_t& copy, doc::
 
 void install_ip_user_pages()
 {
-    // Derived classes before their bases: the PABX user is a SIP receiver.
-    install_page_layer<node_user_pabx_sip_t, node_receiver_sip_t, node_alias_generic_sip_t, node_user_marlo_sip_t,
-                       node_porter_t, node_porters_group_t>();
+    // The PABX user, a SIP receiver, has a page of its own.
+    register_pages<node_user_pabx_sip_t, node_receiver_sip_t, node_alias_generic_sip_t, node_user_marlo_sip_t,
+                   node_porter_t, node_porters_group_t>();
 }
 
 } // namespace plant

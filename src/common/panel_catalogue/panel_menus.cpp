@@ -187,50 +187,6 @@ std::shared_ptr<doc::document_t> shared_document(doc::document_t& document)
     return std::shared_ptr<doc::document_t>(&document, [](doc::document_t*) {});
 }
 
-void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                               std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
-{
-    if (!vertex || !document.plant_.contains(vertex))
-        return;
-    if (level == menu_level_e::plate_e) {
-        if (auto* panel = dynamic_cast<node_plate_t*>(&node)) {
-            append_plate_entries(*panel, document, items, vertex);
-            // The modular Tarn-bus panels: their version over the Tarn bus, once identified.
-            const bool modular_tarn = dynamic_cast<modular_tarn_bus_panel_t*>(panel) != nullptr;
-            if (modular_tarn && !panel->get_identifier().empty())
-                items.push_back(entry(L"Firmware version",
-                                      on_vertex(document, document.plant_.get_vertex_id(vertex), &net::show_tarn_version),
-                                      L"fwversion.png"));
-        }
-    } else if (level == menu_level_e::named_e) {
-        if (const auto* keypad = dynamic_cast<const node_keyboard_t*>(&node))
-            append_keypad_entries(*keypad, document, items, vertex);
-        else if (const auto* reader = dynamic_cast<const node_rfid_reader_t*>(&node))
-            append_reader_entries(*reader, document, items, vertex);
-        else if (dynamic_cast<const node_modular_item_t*>(&node) || dynamic_cast<const node_bf_t*>(&node))
-            append_module_entries(node, document, items, vertex);
-    }
-}
-
-namespace {
-
-// The hook layer of the catalogue's entries, after those of the layer it wraps.
-struct panel_menu_hook_t {
-    std::function<void(node_named_t&, menu_level_e, doc::document_t&, std::vector<node_menu_item_t>&,
-                       vertex_handle_t)>
-        previous;
-
-    void operator()(node_named_t& node, menu_level_e level, doc::document_t& document,
-                    std::vector<node_menu_item_t>& items, vertex_handle_t vertex) const
-    {
-        if (previous)
-            previous(node, level, document, items, vertex);
-        append_panel_menu_entries(node, level, document, items, vertex);
-    }
-};
-
-} // namespace
-
 module_customization_services_t& module_customization_services()
 {
     static module_customization_services_t services;
@@ -239,11 +195,28 @@ module_customization_services_t& module_customization_services()
 
 void install_panel_menus()
 {
-    auto& menu = node_services().context_menu;
-    // Installed again (the catalogue's start-up run twice): the entries are there already.
-    if (menu.target<panel_menu_hook_t>())
-        return;
-    menu = panel_menu_hook_t{menu};
+    // Each class's entries where the node is in the plant, at the level they belong to.
+    const auto on_level = [](menu_level_e wanted, auto append) {
+        return [wanted, append](auto& node, menu_level_e level, doc::document_t& document,
+                                std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
+            if (level == wanted && vertex && document.plant_.contains(vertex))
+                append(node, document, items, vertex);
+        };
+    };
+    // A panel's entries; the modular Tarn-bus panels add their version over the Tarn bus, once
+    // identified.
+    register_menu_entries<node_plate_t>(
+        on_level(menu_level_e::plate_e, [](node_plate_t& panel, doc::document_t& document,
+                                           std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
+            append_plate_entries(panel, document, items, vertex);
+            if (dynamic_cast<modular_tarn_bus_panel_t*>(&panel) && !panel.get_identifier().empty())
+                items.push_back(entry(L"Firmware version",
+                                      on_vertex(document, document.plant_.get_vertex_id(vertex), &net::show_tarn_version),
+                                      L"fwversion.png"));
+        }));
+    register_menu_entries<node_keyboard_t>(on_level(menu_level_e::named_e, &append_keypad_entries));
+    register_menu_entries<node_rfid_reader_t>(on_level(menu_level_e::named_e, &append_reader_entries));
+    register_menu_entries<node_modular_item_t, node_bf_t>(on_level(menu_level_e::named_e, &append_module_entries));
 }
 
 // ---- Make master ------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
-// The device-menu entries of entrance panels, keypads and RFID reader modules, added through
-// the node menu hook (plant::node_services().context_menu) after the entries of the base
-// classes:
+// The device-menu entries of entrance panels, keypads and RFID reader modules, registered in
+// the node menus (plant::node_menus()) after the entries of the base classes:
 //   every panel (plate level)  "Print labels" with a key module below it (not on Kelvane),
 //                              "SIP Call..." on a panel that takes SIP calls where the
 //                              document offers "block_ossel"
@@ -53,12 +52,8 @@ module_customization_services_t& module_customization_services();
 // one of its views).
 std::shared_ptr<doc::document_t> shared_document(doc::document_t& document);
 
-// The entries of one class level of the node's menu (see above).
-void append_panel_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                               std::vector<node_menu_item_t>& items, vertex_handle_t vertex);
-
-// Installs the entries in the node menu hook, after those of the hook installed before;
-// nothing when the hook's last layer is these entries already.
+// Registers the entries of each class (see above) in the node menus; calling it again
+// changes nothing.
 void install_panel_menus();
 
 } // namespace plant

@@ -322,28 +322,6 @@ void node_root_properties_t::on_protected_mifare_toggled()
 
 // ---- installation ----------------------------------------------------------------------------------
 
-namespace {
-
-// The property-dialog hook with the root page in front of the one installed before.
-struct root_page_hook_t {
-    std::function<doc::property_page_t*(node_named_t&, gui::widget_factory_t&)> previous;
-
-    doc::property_page_t* operator()(node_named_t& node, gui::widget_factory_t& parent) const
-    {
-        if (auto* root = dynamic_cast<node_root_t*>(&node))
-            return new property_node_t<node_root_t>(parent, root);
-        return previous ? previous(node, parent) : nullptr;
-    }
-};
-
-} // namespace
-
-void install_root_page()
-{
-    auto& hook = node_services().property_dialog;
-    if (hook.target<root_page_hook_t>())
-        return;
-    hook = root_page_hook_t{hook};
-}
+void install_root_page() { register_pages<node_root_t>(); }
 
 } // namespace plant

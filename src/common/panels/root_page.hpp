@@ -90,9 +90,8 @@ struct properties_of<node_root_t> {
     using type = node_root_properties_t;
 };
 
-// Gives the root its page: wraps the property-dialog hook of the node services so that a
-// node_root_t gets property_node_t<node_root_t> and every other node what the hook made
-// before. Calling it again changes nothing.
+// Gives the root its page: registers property_node_t<node_root_t> for node_root_t in the
+// node pages. Calling it again changes nothing.
 void install_root_page();
 
 } // namespace plant

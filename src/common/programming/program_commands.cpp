@@ -414,15 +414,8 @@ void install_programming_commands()
             gui::exit_application(1);
     };
 
-    // The node menus: the base entries, then those of a menu hook installed before (the
-    // entries of node classes follow their base menu).
-    auto& menu = plant::node_services().context_menu;
-    menu = [previous = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
-                             std::vector<plant::node_menu_item_t>& items, vertex_t vertex) {
-        append_node_menu_entries(node, level, document, items, vertex);
-        if (previous)
-            previous(node, level, document, items, vertex);
-    };
+    // The entries of every node's menu, before those of its device class.
+    plant::node_menus().add<plant::node_named_t>(&append_node_menu_entries);
 }
 
 } // namespace net

@@ -149,8 +149,8 @@ bool offers_program_device(const plant::node_named_t& node);
 // Fills run_services() with the program dialog and the plant-password prompts.
 void install_program_dialog();
 // Installs the commands: the run services with the program dialog, the main window's
-// Program command and "test-prog" run, and the node menu's base entries (before the entries
-// of a menu hook installed before, which add the entries of node classes).
+// Program command and "test-prog" run, and the node menu's base entries (registered for
+// node_named_t, so they come before the entries of every device class).
 void install_programming_commands();
 
 } // namespace net

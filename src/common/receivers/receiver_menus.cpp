@@ -39,16 +39,28 @@ void toggle_halvex_master(doc::document_t& document, vertex_handle_t vertex)
         update_master(document, vertex, 1);
 }
 
-void append_receiver_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                                  std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
+namespace {
+
+// The entries of one class at the physical level, where the node is in the plant; `append`
+// gets the node, the document and the node's vertex id.
+template <class Node, class Append>
+void register_receiver_entries(Append append)
 {
-    if (level != menu_level_e::physical_e || !vertex || !document.plant_.contains(vertex))
-        return;
-    const std::uint32_t id = document.plant_.get_vertex_id(vertex);
-    doc::document_t* target = &document;
-    const bool identified = !node.get_identifier().empty();
-    if (dynamic_cast<node_receiver_simple_t*>(&node)) {
-        if (identified)
+    register_menu_entries<Node>([append](Node& node, menu_level_e level, doc::document_t& document,
+                                         std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
+        if (level == menu_level_e::physical_e && vertex && document.plant_.contains(vertex))
+            append(node, &document, document.plant_.get_vertex_id(vertex), items);
+    });
+}
+
+} // namespace
+
+void install_receiver_menus()
+{
+    register_receiver_entries<node_receiver_simple_t>(
+        [](node_receiver_simple_t& node, doc::document_t* target, std::uint32_t id, auto& items) {
+            if (node.get_identifier().empty())
+                return;
             items.push_back(receiver_menu_item(
                 L"Call...",
                 [target, id] {
@@ -57,26 +69,31 @@ void append_receiver_menu_entries(node_named_t& node, menu_level_e level, doc::d
                         net::emulate_call(*target, *receiver, found, 0);
                 },
                 L"call.png"));
-        if (auto* halvex = dynamic_cast<node_receiver_halvex_fenn_t*>(&node))
-            items.push_back(receiver_menu_item(halvex->master_ != 0 ? L"Make slave" : L"Make master",
+        });
+    // After the receiver's "Call...".
+    register_receiver_entries<node_receiver_halvex_fenn_t>(
+        [](node_receiver_halvex_fenn_t& halvex, doc::document_t* target, std::uint32_t id, auto& items) {
+            items.push_back(receiver_menu_item(halvex.master_ != 0 ? L"Make slave" : L"Make master",
                                                [target, id] {
                                                    vertex_handle_t found = nullptr;
                                                    if (find_node<node_receiver_halvex_fenn_t>(*target, id, found))
                                                        toggle_halvex_master(*target, found);
                                                },
                                                L""));
-    } else if (dynamic_cast<node_drassa_sb_t*>(&node) && identified) {
-        items.push_back(receiver_menu_item(
-            L"Build SD users file",
-            [target, id] {
-                vertex_handle_t found = nullptr;
-                if (const auto* board = find_node<node_drassa_sb_t>(*target, id, found))
-                    export_drassa_sb_data(*board, target->plant_, id);
-            },
-            L""));
-    }
+        });
+    register_receiver_entries<node_drassa_sb_t>(
+        [](node_drassa_sb_t& node, doc::document_t* target, std::uint32_t id, auto& items) {
+            if (node.get_identifier().empty())
+                return;
+            items.push_back(receiver_menu_item(
+                L"Build SD users file",
+                [target, id] {
+                    vertex_handle_t found = nullptr;
+                    if (const auto* board = find_node<node_drassa_sb_t>(*target, id, found))
+                        export_drassa_sb_data(*board, target->plant_, id);
+                },
+                L""));
+        });
 }
-
-void install_receiver_menus() { install_menu_layer<&append_receiver_menu_entries>(); }
 
 } // namespace plant

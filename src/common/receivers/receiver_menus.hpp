@@ -18,9 +18,6 @@ class document_t;
 
 namespace plant {
 
-// Adds the entries above at that class level.
-void append_receiver_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                                  std::vector<node_menu_item_t>& items, vertex_handle_t vertex);
 
 // The master choice of an apartment, for the Halvex Fenn receiver at the vertex: the
 // apartment's master (the first master below the nearest Marlo user) becomes a slave, and
@@ -28,7 +25,7 @@ void append_receiver_menu_entries(node_named_t& node, menu_level_e level, doc::d
 // are refreshed.
 void toggle_halvex_master(doc::document_t& document, vertex_handle_t vertex);
 
-// Installs the menu hook above (once; a second call changes nothing).
+// Registers the entries above in the node menus (once; a second call changes nothing).
 void install_receiver_menus();
 
 } // namespace plant

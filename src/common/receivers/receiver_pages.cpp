@@ -440,12 +440,12 @@ void node_nuvel_t::properties_t::apply(node_nuvel_t& copy, doc::document_t& docu
 
 // ---- installation --------------------------------------------------------------------------------
 
-// Derived classes before their bases. The simple receiver and the switchboard keep the
-// physical page, the oqf-wze device the panel page, of the layers below.
+// The simple receiver and the switchboard keep the physical page, the oqf-wze device the
+// panel page, of the layers below.
 void install_receiver_pages()
 {
-    install_page_layer<node_receiver_interc_labels_t, node_receiver_intercom_t, node_receiver_halvex_fenn_t,
-                       node_receiver_vosk_wifi_t, node_receiver_callprog_t, node_receiver_ct_t, node_nuvel_t>();
+    register_pages<node_receiver_interc_labels_t, node_receiver_intercom_t, node_receiver_halvex_fenn_t,
+                   node_receiver_vosk_wifi_t, node_receiver_callprog_t, node_receiver_ct_t, node_nuvel_t>();
 }
 
 } // namespace plant

@@ -221,8 +221,7 @@ inline bool page_equal(const node_receiver_halvex_fenn_t& a, const node_receiver
 inline bool page_equal(const node_receiver_vosk_wifi_t& a, const node_receiver_vosk_wifi_t& b) { return a.equals(b); }
 inline bool page_equal(const node_nuvel_t& a, const node_nuvel_t& b) { return a.equals(b); }
 
-// Puts the receiver pages in front of the property-dialog hook installed before (once; a
-// second call changes nothing).
+// Registers the receiver pages in the node pages (a second call changes nothing).
 void install_receiver_pages();
 
 } // namespace plant

@@ -27,22 +27,32 @@ void call_user(doc::document_t& document, std::uint32_t id)
         net::emulate_call(document, *user, vertex, 0);
 }
 
+// The entries of one class at `wanted` level, where the node is in the plant; `append` gets
+// the document and the node's vertex id.
+template <class Append>
+auto user_entries(menu_level_e wanted, Append append)
+{
+    return [wanted, append](node_named_t&, menu_level_e level, doc::document_t& document,
+                            std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
+        if (level == wanted && vertex && document.plant_.contains(vertex))
+            append(document, document.plant_.get_vertex_id(vertex), items);
+    };
+}
+
 } // namespace
 
-void append_user_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                              std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
+void install_user_menus()
 {
-    if (!vertex || !document.plant_.contains(vertex))
-        return;
-    const std::uint32_t id = document.plant_.get_vertex_id(vertex);
-    doc::document_t* target = &document;
-    if (level == menu_level_e::named_e) {
-        if (dynamic_cast<node_badge_user_t*>(&node) || dynamic_cast<node_pilka_multi_user_t*>(&node)) {
-            // The collection of the programming services; no action while none is installed.
+    // The collection of the programming services; no action while none is installed.
+    register_menu_entries<node_badge_user_t, node_pilka_multi_user_t>(
+        user_entries(menu_level_e::named_e, [](doc::document_t& document, std::uint32_t id, auto& items) {
             items.push_back(user_menu_item(
                 L"Collect code", net::bind_node_service(net::run_services().collect_service_pin, document, id),
                 L"label.png"));
-        } else if (dynamic_cast<node_user_marlo_t*>(&node)) {
+        }));
+    register_menu_entries<node_user_marlo_t>(
+        user_entries(menu_level_e::named_e, [](doc::document_t& document, std::uint32_t id, auto& items) {
+            doc::document_t* target = &document;
             if (document.get_system_title() != translate(L"GSM block Plant"))
                 items.push_back(user_menu_item(L"Tarn Call...", [target, id] { call_user(*target, id); }, L"call.png"));
             // The network probe of the call-server services.
@@ -50,28 +60,19 @@ void append_user_menu_entries(node_named_t& node, menu_level_e level, doc::docum
                 items.push_back(user_menu_item(
                     L"SIP Call...", net::bind_node_service(net::run_services().launch_sip_call, document, id),
                     L"sipcall.png"));
-        }
-    } else if (level == menu_level_e::physical_e && dynamic_cast<node_camera_selector_t*>(&node)) {
-        // Added whatever the base added: a Plim selector lists "Firmware version" twice.
-        items.push_back(user_menu_item(
-            L"Firmware version",
-            [target, id] {
-                if (const vertex_handle_t found = target->plant_.find_vertex(id))
-                    net::show_tarn_version(*target, found);
-            },
-            L"fwversion.png"));
-    }
-}
-
-void install_user_menus()
-{
-    auto& menu = node_services().context_menu;
-    menu = [previous = menu](node_named_t& node, menu_level_e level, doc::document_t& document,
-                             std::vector<node_menu_item_t>& items, vertex_handle_t vertex) {
-        if (previous)
-            previous(node, level, document, items, vertex);
-        append_user_menu_entries(node, level, document, items, vertex);
-    };
+        }));
+    // Added whatever the base added: a Plim selector lists "Firmware version" twice.
+    register_menu_entries<node_camera_selector_t>(
+        user_entries(menu_level_e::physical_e, [](doc::document_t& document, std::uint32_t id, auto& items) {
+            doc::document_t* target = &document;
+            items.push_back(user_menu_item(
+                L"Firmware version",
+                [target, id] {
+                    if (const vertex_handle_t found = target->plant_.find_vertex(id))
+                        net::show_tarn_version(*target, found);
+                },
+                L"fwversion.png"));
+        }));
 }
 
 } // namespace plant

@@ -2,8 +2,8 @@
 // The context menus of users and cameras.
 //
 // The base entries of named and physical devices come from the programming commands
-// (net::append_node_menu_entries); the menu hook installed here adds, after them, the
-// entries of the user and camera classes:
+// (net::append_node_menu_entries); the entries registered here for the user and camera
+// classes follow them:
 //   badge user, Pilka multi-user   "Collect code" (the service-pin collection of the
 //                                  programming services, run_services().collect_service_pin)
 //   camera selector                "Firmware version" (the Tarn version request)
@@ -24,11 +24,7 @@ class document_t;
 
 namespace plant {
 
-// Adds the entries of the user and camera classes at that class level.
-void append_user_menu_entries(node_named_t& node, menu_level_e level, doc::document_t& document,
-                              std::vector<node_menu_item_t>& items, vertex_handle_t vertex);
-
-// Installs the menu hook above.
+// Registers the entries above in the node menus (once; a second call changes nothing).
 void install_user_menus();
 
 } // namespace plant

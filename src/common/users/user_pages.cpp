@@ -337,8 +337,8 @@ void node_user_marlo_properties_t::apply(node_user_marlo_t& copy, doc::document_
 
 void install_user_pages()
 {
-    install_page_layer<node_badge_user_t, node_camera_selector_t, node_camera_t, node_gsm_code_user_t,
-                       node_gsm_phone_user_t, node_ip_camera_t, node_user_marlo_t, node_pilka_multi_user_t>();
+    register_pages<node_badge_user_t, node_camera_selector_t, node_camera_t, node_gsm_code_user_t,
+                   node_gsm_phone_user_t, node_ip_camera_t, node_user_marlo_t, node_pilka_multi_user_t>();
 }
 
 } // namespace plant

@@ -167,8 +167,8 @@ struct properties_of<node_pilka_multi_user_t> {
     using type = node_named_properties_t;
 };
 
-// Puts the pages of the classes above in front of the property-dialog hook installed
-// before (once; a second call changes nothing).
+// Registers the pages of the classes above in the node pages (a second call changes
+// nothing).
 void install_user_pages();
 
 } // namespace plant

@@ -141,7 +141,7 @@ struct plim_block_emulated : plim_block_fixture {
     }
 
     gui::headless::environment_t env;
-    test::restore_t<decltype(plant::node_services().context_menu)> menu{plant::node_services().context_menu};
+    test::restore_t<lz::class_registry_t<plant::menu_entries_t>> menu{plant::node_menus()};
     test::restore_t<doc::family_services_t> family{doc::family_services()};
     test::restore_t<net::run_services_t> run_services{net::run_services()};
     test::restore_t<int> delay{opt::delay.value, 10};

@@ -226,8 +226,10 @@ TEST(NodesTest, HooksAndTheirFallBacks)
     node_plate_t plate(L"p", nullptr, L"");
     auto& document = *reinterpret_cast<doc::document_t*>(&plate);  // only passed through
     {
-        test::restore_t hook(node_services().context_menu, [&](node_named_t&, menu_level_e level, doc::document_t&,
-                                                               std::vector<node_menu_item_t>& entries, vertex_handle_t) {
+        test::restore_t menus(node_menus());
+        node_menus().clear();
+        node_menus().add<node_named_t>([&](node_named_t&, menu_level_e level, doc::document_t&,
+                                           std::vector<node_menu_item_t>& entries, vertex_handle_t) {
             levels.push_back(level);
             entries.push_back({L"entry", nullptr, L"x.png"});
         });

@@ -466,7 +466,7 @@ TEST_F(IoWizards, badge_inputs_and_jw16e_modules_offer_collect_id_once)
 {
     test::restore_t<net::run_services_t> saved_runs{net::run_services()};
     // As the program starts: the programming commands' base entries, then the I/O layer.
-    plant::clear_context_menu();
+    plant::node_menus().clear();
     net::install_programming_commands();
     plant::install_io_menus();
     std::vector<std::uint32_t> asked;

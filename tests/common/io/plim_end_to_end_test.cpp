@@ -149,7 +149,7 @@ struct plim_end_to_end : ::testing::Test {
     }
 
     gui::headless::environment_t env;
-    test::restore_t<decltype(plant::node_services().context_menu)> menu{plant::node_services().context_menu};
+    test::restore_t<lz::class_registry_t<plant::menu_entries_t>> menu{plant::node_menus()};
     test::restore_t<net::run_services_t> run_services{net::run_services()};
     net::prog_pool_sender_t* previous_sender = net::install_prog_pool_sender();
     builders_test::builders_registry_t registry;

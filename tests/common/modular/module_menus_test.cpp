@@ -21,18 +21,13 @@ namespace {
 using namespace modular_test;
 using captions_t = std::vector<std::wstring>;
 
-// The menu hook as the program composes it (the programming commands' base entries, then
+// The node menus as the program composes them (the programming commands' base entries, then
 // the catalogue's), every service the entries may bind left out, and what a bound service
 // was run on.
 struct menus_t {
     menus_t()
     {
-        auto& menu = plant::node_services().context_menu;
-        menu = [catalogue = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
-                                  std::vector<plant::node_menu_item_t>& items, vertex_handle_t vertex) {
-            net::append_node_menu_entries(node, level, document, items, vertex);
-            catalogue(node, level, document, items, vertex);
-        };
+        plant::node_menus().add<plant::node_named_t>(&net::append_node_menu_entries);
         net::run_services().show_modular_version = nullptr;
         plant::node_firmware_update() = nullptr;
         plant::module_customization_services() = {};

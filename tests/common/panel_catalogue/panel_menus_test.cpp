@@ -27,25 +27,18 @@ using plant::vertex_handle_t;
 
 const doc::device_type_ref_t ossel_table[] = {{L"block_ossel", 0, false}, {nullptr, 0, false}};
 
-// The menu hook as the program composes it: the base entries of the programming commands,
+// The node menus as the program composes them: the base entries of the programming commands,
 // then the catalogue's.
 class panel_menus_test : public testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = plant::node_services().context_menu;
-        plant::clear_context_menu();
+        plant::node_menus().clear();
         plant::install_panel_menus();
         plant::install_panel_menus(); // a second start-up adds nothing
-        auto& menu = plant::node_services().context_menu;
-        menu = [catalogue = menu](plant::node_named_t& node, plant::menu_level_e level, doc::document_t& document,
-                                  std::vector<plant::node_menu_item_t>& items, vertex_handle_t vertex) {
-            net::append_node_menu_entries(node, level, document, items, vertex);
-            catalogue(node, level, document, items, vertex);
-        };
+        plant::node_menus().add<plant::node_named_t>(&net::append_node_menu_entries);
         root = p.build.node(L"Plant", p.type(L"devroot"));
     }
-    void TearDown() override { plant::node_services().context_menu = previous_; }
 
     void offer_ossel() { p.document.table_ = ossel_table; }
 
@@ -76,9 +69,7 @@ protected:
     vertex_handle_t root = nullptr;
 
 private:
-    std::function<void(plant::node_named_t&, plant::menu_level_e, doc::document_t&,
-                       std::vector<plant::node_menu_item_t>&, vertex_handle_t)>
-        previous_;
+    test::restore_t<lz::class_registry_t<plant::menu_entries_t>> saved_menus_{plant::node_menus()};
 };
 
 using captions_t = std::vector<std::wstring>;

@@ -151,7 +151,7 @@ struct root_page_test : ::testing::Test {
     }
     std::size_t undo_steps() const { return document->get_undo_list().size(); }
 
-    test::restore_t<decltype(plant::node_services().property_dialog)> saved_hook{plant::node_services().property_dialog};
+    test::restore_t<lz::class_registry_t<plant::page_factory_t>> saved_pages{plant::node_pages()};
     bool installed = (plant::install_root_page(), true);
     environment_t env;
     window_t frame{window_kind_e::frame_e};
@@ -561,10 +561,10 @@ TEST_F(root_page_test, the_root_page_goes_in_front_of_the_hook_installed_before)
 {
     plant::node_named_t other(L"Other", nullptr);
     int asked = 0;
-    plant::node_services().property_dialog = [&](plant::node_named_t&, gui::widget_factory_t&) -> doc::property_page_t* {
+    plant::node_pages().add<plant::node_named_t>([&](plant::node_named_t&, gui::widget_factory_t&) -> doc::property_page_t* {
         ++asked;
         return nullptr;
-    };
+    });
     plant::install_root_page();
     plant::install_root_page();
     EXPECT_EQ(other.create_property_dialog(frame), nullptr);

@@ -572,7 +572,7 @@ TEST_F(plant_commands, menu_entries_run_their_command_on_the_node)
 {
     const vertex_t g1 = device(L"block_plim", L"G1", L"10");
     document.gateways = {{g1, {g1}}};
-    test::restore_t menu(plant::node_services().context_menu);
+    test::restore_t menu(plant::node_menus());
     test::restore_t window_services(gui::main_window_services());
     test::restore_t passwords(net::details::password_services());
     net::install_programming_commands();

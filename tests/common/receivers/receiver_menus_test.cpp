@@ -14,6 +14,7 @@
 #include "core/transaction.hpp"
 #include "receiver_pages_fixture.hpp"
 #include "receivers/receiver_commands.hpp"
+#include "programming/program_commands.hpp"
 #include "receivers/receiver_menus.hpp"
 #include "shell/folders.hpp"
 #include "support/restore.hpp"
@@ -114,6 +115,24 @@ TEST_F(ReceiverMenus, make_master_moves_the_apartment_master_in_one_undo_step)
     document.undo(document);
     EXPECT_EQ(master(kestro_a), 1u);
     EXPECT_EQ(master(kestro_b), 0u);
+}
+
+// The program registers the receivers' entries before the base entries of every node: the
+// base entries still come first, the Halvex entry after its receiver class's.
+TEST_F(ReceiverMenus, the_base_entries_come_first_whichever_registered_first)
+{
+    test::restore_t<lz::class_registry_t<plant::menu_entries_t>> saved{plant::node_menus()};
+    plant::node_menus().clear();
+    plant::install_receiver_menus();
+    plant::node_menus().add<plant::node_named_t>(&net::append_node_menu_entries);
+    node<plant::node_physical_t>(kestro_a).set_identifier(L"60012345");
+    std::vector<std::wstring> captions;
+    for (const plant::node_menu_item_t& item : menu(kestro_a))
+        captions.push_back(item.caption);
+    ASSERT_GE(captions.size(), 3u);
+    EXPECT_EQ(captions.front(), L"Collect ID");
+    EXPECT_EQ(std::vector<std::wstring>(captions.end() - 2, captions.end()),
+              (std::vector<std::wstring>{L"Call...", L"Make slave"}));
 }
 
 TEST_F(ReceiverMenus, make_slave_leaves_the_apartment_without_master)

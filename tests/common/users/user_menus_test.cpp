@@ -70,7 +70,7 @@ public:
 struct user_menus : ::testing::Test {
     user_menus()
     {
-        plant::clear_context_menu();
+        plant::node_menus().clear();
         // As the program starts: the users layer first, then the programming commands and the
         // single-device services.
         plant::install_user_menus();
