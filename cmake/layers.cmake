@@ -1,7 +1,7 @@
 # Layers of the program, in the order a layer may depend on the ones before it.
 # Each is one static library `lz_<layer>` built from src/common/<layer>/*.cpp.
 set(LZ_LAYER_ORDER
-  base core gui shell devtypes addressing link programming views discovery aspects panels
+  base core gui shell link diagnostics devtypes addressing programming views discovery aspects panels
   panel_catalogue modular users blocks receivers io ip ip_catalogue callserver
   firmware customisation program)
 
