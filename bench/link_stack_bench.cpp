@@ -1,8 +1,8 @@
 // Round-trip latency of one packet through a whole device stack (selector, tracer, framing,
 // reader thread, transport) to the device emulator's echo and back: over a pty pair (the
 // serial stack) and over TCP on 127.0.0.1 (the gateway stack).
-#include "devtypes/packet.hpp"
 #include "link/device_stacks.hpp"
+#include "link/packet.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 

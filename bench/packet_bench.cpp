@@ -1,6 +1,6 @@
 // Packet writers, packet growth and programming values.
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
+#include "link/packet.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -27,17 +27,26 @@ endfunction()
 
 # lz_layer_include_faults(<out> <source_dir> <layer> LISTS <layers the library lists...>
 #                         KNOWN <every layer...>): one message per layer the files include and the
-# library does not list.
+# library does not list, and one per layer the library lists and none of its files includes (a
+# library lists exactly the layers it includes; a name in LISTS that is not a layer, such as a
+# toolkit library, is not one of them).
 function(lz_layer_include_faults out source_dir layer)
   cmake_parse_arguments(A "" "" "LISTS;KNOWN" ${ARGN})
   lz_included_layers(included ${source_dir} ${layer} ${A_KNOWN})
   set(result "")
+  set(included_layers "")
   foreach(entry IN LISTS included)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 included_layer)
     list(GET parts 1 file)
     if(NOT included_layer IN_LIST A_LISTS)
       list(APPEND result "${file} includes the layer ${included_layer}, which lz_${layer} does not list in its DEPS")
+    endif()
+    list(APPEND included_layers ${included_layer})
+  endforeach()
+  foreach(listed IN LISTS A_LISTS)
+    if(listed IN_LIST A_KNOWN AND NOT listed STREQUAL layer AND NOT listed IN_LIST included_layers)
+      list(APPEND result "lz_${layer} lists the layer ${listed} in its DEPS, but no file of src/common/${layer} includes it")
     endif()
   endforeach()
   set(${out} ${result} PARENT_SCOPE)

@@ -1,7 +1,11 @@
-# Layers of the program, in the order a layer may depend on the ones before it.
-# Each is one static library `lz_<layer>` built from src/common/<layer>/*.cpp.
+# Layers of the program. Each is one static library `lz_<layer>` built from
+# src/common/<layer>/*.cpp, whose DEPS list exactly the layers its files include. Those lists
+# draw a graph, not a line: a trunk with families side by side (users and blocks beside modular
+# and io, ip_catalogue beside callserver, firmware beside both). The order here is one
+# topological order of that graph (every layer after the layers it includes), which the test
+# support, the tests and the sanitizer builds' layer lists follow.
 set(LZ_LAYER_ORDER
-  base core gui shell devtypes addressing link programming views discovery aspects panels
+  base core gui shell link diagnostics devtypes addressing programming views discovery aspects panels
   panel_catalogue modular users blocks receivers io ip ip_catalogue callserver
   firmware customisation program)
 
@@ -165,7 +169,9 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/layer_includes.cmake)
 
 # Stops the configuration when a file of a layer includes a header of a layer its library does
-# not list in its DEPS (a layer reached only through another's DEPS included all the same).
+# not list in its DEPS (a layer reached only through another's DEPS included all the same), or
+# when a library lists a layer none of its files includes: each DEPS list is exactly the layers
+# the library includes, so the libraries' graph is the include graph.
 function(lz_check_layer_includes)
   lz_layer_dirs(layers)
   set(faults "")
@@ -182,7 +188,7 @@ function(lz_check_layer_includes)
   endforeach()
   if(faults)
     list(JOIN faults "\n  " text)
-    message(FATAL_ERROR "A layer includes a layer its library does not list:\n  ${text}")
+    message(FATAL_ERROR "A layer's DEPS differ from the layers its files include:\n  ${text}")
   endif()
 endfunction()
 

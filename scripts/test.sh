@@ -79,11 +79,11 @@ stage "asan tests"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
-echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, programming runs, user merge, module version dialog)"
+echo "== thread sanitizer (command lists, toolkit-neutral GUI layer, device link, trace window model, programming runs, user merge, module version dialog)"
 stage "tsan build"
-LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_modular" bash scripts/build.sh build/tsan \
+LZ_BUILD_TARGETS="test_base test_gui test_link test_diagnostics test_programming test_views test_modular" bash scripts/build.sh build/tsan \
   -DCMAKE_BUILD_TYPE=Release -DLZ_SANITIZE=thread \
-  "-DLZ_LAYERS=base;core;gui;shell;devtypes;addressing;link;programming;views;discovery;aspects;panels;panel_catalogue;modular" \
+  "-DLZ_LAYERS=base;core;gui;shell;link;diagnostics;devtypes;addressing;programming;views;discovery;aspects;panels;panel_catalogue;modular" \
   -DLZ_BUILD_BENCH=OFF \
   "-DLZ_TEST_FILES_views=view_user_entries|user_merge|merge_dialog|views_fixture" \
   "-DLZ_TEST_FILES_modular=module_version"
@@ -91,7 +91,7 @@ LZ_BUILD_TARGETS="test_base test_gui test_link test_programming test_views test_
 # and the GUI thread, a reply arriving while the dialog closes) is built here.
 stage "tsan tests"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
-  ctest -L "^(base|gui|link|programming|modular)$" --output-on-failure --parallel "$jobs" --timeout 600)
+  ctest -L "^(base|gui|link|diagnostics|programming|modular)$" --output-on-failure --parallel "$jobs" --timeout 600)
 # Of the views, only the user merge is built here (a programming worker, the GUI thread and the
 # emulated device).
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \

@@ -13,7 +13,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
-#include "link/log_bundle.hpp"
+#include "diagnostics/log_bundle.hpp"
 #include "shell/config.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"

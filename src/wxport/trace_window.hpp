@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "link/trace_view_model.hpp"
+#include "diagnostics/trace_view_model.hpp"
 
 class wxButton;
 class wxChoice;

@@ -1,6 +1,6 @@
 #pragma once
 // Byte vectors to and from packets, for tests that compare what was sent or received.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -24,7 +24,7 @@
 //     0E 00 02 00 00 00 52 k reads setting k and is answered, when the device has it, with
 //     01 w0 w1 w2 w3 0E 00 03 00 00 00 53 k v         v: the setting's byte
 //     Every other frame (open, close, other data, a word no device has) gets no answer.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -4,7 +4,7 @@
 // each carries against the unlock code it derives from its own identifier. It answers nothing,
 // as a device that clears its password and reboots does; the outcome is counted ("stats":
 // passwords-cleared, passwords-refused) and noted in the recording.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string>

@@ -13,7 +13,7 @@
 //       badge24:<hex code>                    a 24-bit badge code, 6 hex digits
 //   detect-devices off                      no list: the request is answered by the rules,
 //                                           the gateway or the model like any frame
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // What the emulated device answers: one reply handler per selector value (byte 0 of every
 // frame payload). A device family adds its selectors to the table; a selector with no row
 // (and an empty frame) is echoed, so round trips through any layer of the stack can be checked.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/wire.hpp"
 
 #include <cstdint>

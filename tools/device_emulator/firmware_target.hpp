@@ -11,7 +11,7 @@
 //
 // With a module code the target is a plug-in module: it takes only 'M' 00 L <code> frames
 // and answers in the same frame. Faults on demand, each as a setting of the target.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

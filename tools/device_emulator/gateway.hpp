@@ -58,8 +58,8 @@
 //   tarn-address, tarn-record, tarn-request, tarn-data   what a receiver takes (tarn_receiver.hpp)
 //   assign <identifier> <address>           a confirmed address assignment
 // (addresses and ids in decimal, identifiers as 0x-prefixed hexadecimal).
-#include "devtypes/packet.hpp"
 #include "io_module.hpp"
+#include "link/packet.hpp"
 #include "ossel_gateway.hpp"
 #include "plim_block.hpp"
 #include "plim_panel.hpp"

@@ -46,7 +46,7 @@
 // The objects are used from the emulator's serving thread and the test's thread: every
 // member is guarded. A responder refers to its module or panel, which must outlive the
 // emulator's use of it (stop the emulator first).
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -19,7 +19,7 @@
 // and are answered, when the device's function gives an answer, with
 //     01 w0 w1 w2 w3 <answer>
 // Every request (without selector and word) is recorded in order.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -14,7 +14,7 @@
 //                                    hold: keeps the answers until "module-version-release"
 //   module-version-release           sends the held answers now (those of every request held)
 // "normal" clears the fault; answers already held stay held.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string>

@@ -20,7 +20,7 @@
 // Commands (emulator_t::command):
 //   plim-tunnel <identifier> | off     relays behind that block identifier, or not
 //   plim-tunnel stats                  "ok greetings <n> frames <n> dropped <n> answers <n>"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

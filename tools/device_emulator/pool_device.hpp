@@ -20,7 +20,7 @@
 // answered with data(the count bytes there; FF where nothing was stored), unless a script
 // answers them. The other items keep their scripted or usual answers. The memory holds at
 // most max_memory bytes; writes to further addresses are dropped.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -31,7 +31,7 @@
 //   tl08 load <file>         the file's bytes from 0x60000 (at most 128 KiB), FF after them
 //   tl08 save <file>         writes the whole memory (128 KiB) to the file
 //   tl08 stats               "ok reads <n> writes <n> erases <n>": requests taken so far
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "plim_block.hpp"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 //
 // On the link itself (service_version_responder): the single byte 05 is answered with
 // 00 06 <text> 00, the Tarn devices' service version.
-#include "devtypes/packet.hpp"
 #include "layer3_device.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -21,8 +21,8 @@
 
 #include "blocks/block_nodes.hpp"
 #include "devtypes/badge_entries.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
+#include "link/packet.hpp"
 #include "views/unit_links.hpp"
 
 namespace doc {

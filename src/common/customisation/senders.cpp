@@ -11,7 +11,7 @@
 #include "core/commands.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/ssh_session.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "programming/plant_password.hpp"

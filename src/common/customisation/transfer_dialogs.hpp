@@ -36,10 +36,10 @@
 // link or shows a window runs with it held (pause_ms waits on it, released). Widgets change only on the GUI thread
 // (set_status_text posts there). A transfer ends exactly once, through finish_transfer;
 // "Update completed!" means success.
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/packet.hpp"
 #include "programming/program_dialog.hpp"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "core/document.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/reply_codes.hpp"

@@ -4,7 +4,7 @@
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_service.hpp"
 #include "programming/app_layers.hpp"

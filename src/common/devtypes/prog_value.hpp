@@ -2,7 +2,7 @@
 // Programming values: one device parameter, a 16-bit parameter id with up to 255
 // bytes of data, as node programming emits them; and the program pool that collects
 // them for the device link to send.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstddef>
 #include <cstdint>

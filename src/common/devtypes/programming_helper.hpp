@@ -7,8 +7,8 @@
 // defaults for helpers that do not talk to a device (a send through such a helper is refused
 // with std::logic_error, so nothing is silently lost). Time-outs and pauses are in
 // milliseconds.
-#include "devtypes/packet.hpp"
 #include "devtypes/programming_options.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "devtypes/packet.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/packet.hpp"
 #include "programming/announcements.hpp"
 #include "programming/program_dialog.hpp"
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "devtypes/packet.hpp"
 #include "firmware/isp_targets.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/packet.hpp"
 
 namespace net {
 class serial_port_t;

@@ -27,7 +27,7 @@
 // Packages are unpacked into a private folder (mode 0700) under the user's state folder,
 // by absolute path, and removed at every end; the working directory never changes.
 #include "programming/run_types.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
 #include "programming/program_dialog.hpp"

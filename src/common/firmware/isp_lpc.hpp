@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "devtypes/packet.hpp"
 #include "firmware/isp_targets.hpp"
+#include "link/packet.hpp"
 
 namespace net::isp {
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "programming/reply_queue.hpp"
 
 namespace net {

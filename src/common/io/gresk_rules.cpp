@@ -14,9 +14,9 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/view.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
 #include "io/io_graph.hpp"
+#include "link/packet.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 
 namespace plant {

@@ -10,9 +10,9 @@
 #include "core/document_file.hpp"
 #include "core/plant.hpp"
 #include "core/view.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/validation.hpp"
+#include "link/packet.hpp"
 
 namespace plant {
 

@@ -9,8 +9,8 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/update_strategy.hpp"
-#include "devtypes/packet.hpp"
 #include "ip/ip_documents.hpp"
+#include "link/packet.hpp"
 
 namespace plant {
 

@@ -30,7 +30,7 @@
 // goes on). The decoder therefore reads each byte once: it remembers where each hidden start
 // byte lies in the payload and the running sum there, and settles all of them when the frame
 // ends. The work is linear in the input whatever the bytes are.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // fail. Every byte is taken at the read position, which then moves on by one; at the end of
 // the data a byte reads as 0 and the position stays where it is. So a reply that ends early
 // reads as zero values, empty texts or shorter texts, never as an error.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string>

@@ -16,7 +16,7 @@
 // delivering through it: when set_upper returns, the old receiver is no longer called, so a
 // dialog can unhook its reply handler and go. A handler may replace the channel it is called
 // through; that channel is deleted when the call returns.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <condition_variable>
 #include <memory>

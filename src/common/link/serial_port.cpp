@@ -2,7 +2,7 @@
 #include "link/serial_settings.hpp"
 
 #include "base/text.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "link/tcp_link.hpp"
 
 #include "base/text.hpp"
-#include "devtypes/packet.hpp"
 #include "link/io_service.hpp"
+#include "link/packet.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -1,6 +1,6 @@
 #include "link/trace_log.hpp"
 
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "link/transport.hpp"
 
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 namespace net {
 

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <string>
 
-#include "devtypes/packet.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/packet.hpp"
 
 namespace net {
 

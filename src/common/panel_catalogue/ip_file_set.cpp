@@ -17,7 +17,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/safe_file.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/support_ops.hpp"
 #include "shell/archive_writers.hpp"

@@ -41,7 +41,7 @@
 // Codes are secrets: a decoded code is kept in clear only as long as it takes to encrypt it;
 // nothing here writes it anywhere. The link masks the frames that carry code parts
 // (link/trace_decode.hpp).
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string>

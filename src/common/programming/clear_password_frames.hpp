@@ -17,7 +17,7 @@
 //                                  (n = code XOR 0xFFFF), low byte first
 // The device clears its password and reboots when the code is its own; it answers nothing.
 // The code is a secret: the trace masks it (clear_password.hpp).
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstddef>
 #include <cstdint>

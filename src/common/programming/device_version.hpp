@@ -34,9 +34,9 @@
 #include <mutex>
 #include <string>
 
-#include "devtypes/packet.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog_thread.hpp"
+#include "link/packet.hpp"
 #include "programming/layer3_dialog.hpp"
 #include "programming/program_dialog.hpp"
 

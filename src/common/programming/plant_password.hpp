@@ -29,7 +29,7 @@
 //   set when the password is not its own.
 //   Plim device: the programming value 31 with the 12 bytes, alone in its packet; an empty
 //   reply: the password is the device's; the refusal item {1, 31}: it is not.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "programming/run_types.hpp"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // status frames: sent ones are never recorded as requests, and received ones count as a
 // reply only in the forms listed in exchange_recorder_t::reply_counts.
 #include "core/signature.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "shell/md5.hpp"
 

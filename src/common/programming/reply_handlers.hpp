@@ -5,7 +5,7 @@
 // at the device's last programming and, when the packet is the next recorded request,
 // answers with the recorded reply. The family handlers fill the gaps with fixed answers.
 #include "core/signature.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "shell/md5.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The time-out of a device exchange, the clock the programming thread waits on, and the
 // queue of replies between a device stack's reader thread and the programming thread.
 // Time-outs and pauses are in milliseconds.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <chrono>
 #include <condition_variable>

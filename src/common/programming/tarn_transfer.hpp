@@ -14,8 +14,8 @@
 //
 // The device must already be selected (tarn_open_device).
 #include "core/commands.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "link/packet.hpp"
 #include "programming/tarn_bus.hpp"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // pairs below a node, the intercom label list of a labels receiver, the units below a video
 // distributor.
 #include "core/plant.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <map>

@@ -34,7 +34,7 @@
 
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 namespace plant {
 

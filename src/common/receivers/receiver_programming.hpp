@@ -16,8 +16,8 @@
 //
 // Writes happen only with the run's Program option on, read-backs only with Verify on.
 #include "core/plant.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/programming_helper.hpp"
+#include "link/packet.hpp"
 
 #include <array>
 #include <cstdint>

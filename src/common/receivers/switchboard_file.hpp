@@ -10,7 +10,7 @@
 // switchboard in no "block_plim" or "block_tarn" gives nothing at all.
 // File (export_drassa_sb_data): that content as one bzip2 stream (compress_packet).
 #include "core/plant.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <cstdint>
 #include <string>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/document.hpp"
-#include "devtypes/packet.hpp"
 #include "devtypes/prog_value.hpp"
+#include "link/packet.hpp"
 #include "shell/file_system.hpp"
 
 namespace customisation_test {

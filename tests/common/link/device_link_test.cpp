@@ -1,8 +1,8 @@
 // Whole device stacks over real channels: the serial stack over a pty pair and the gateway
 // stack over TCP on 127.0.0.1, each to the device emulator on the other end.
-#include "devtypes/packet.hpp"
 #include "link/device_stacks.hpp"
 #include "link/error_detail.hpp"
+#include "link/packet.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"

@@ -2,7 +2,7 @@
 // process (as the stack tests start it) and its core run in this process, each as a bus
 // device behind a pseudo-terminal and as a gateway on TCP 127.0.0.1.
 #include "support/packet_bytes.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "command_help.hpp"
 #include "emulator_core.hpp"
 #include "link/emulator_process.hpp"

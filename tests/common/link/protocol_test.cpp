@@ -1,9 +1,9 @@
 // Protocol layers over in-process fakes: routing through selectors, chainers and the
 // multiplexer, channel replacement, visitors, and the lifetime of a stack with a reader.
-#include "devtypes/packet.hpp"
 #include "link/device_stacks.hpp"
 #include "link/error_detail.hpp"
 #include "link/framing.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_framed.hpp"

@@ -2,7 +2,7 @@
 // the device; the port opens the slave side by its path.
 #include "support/packet_bytes.hpp"
 #include "base/text.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/serial_port.hpp"
 #include "link/serial_settings.hpp"
 

@@ -1,7 +1,7 @@
 // The service layer over a framed stack on the fake transport: the identification request,
 // the handler called once on the reader thread, and the packets after it.
-#include "devtypes/packet.hpp"
 #include "link/device_stacks.hpp"
+#include "link/packet.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"

@@ -1,5 +1,5 @@
 // The TCP link against a loopback server of the test on 127.0.0.1 with an ephemeral port.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/tcp_link.hpp"
 
 #include "common/link/peer_io.hpp"

@@ -17,8 +17,8 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
-#include "devtypes/packet.hpp"
 #include "ip_plant_fixture.hpp"
+#include "link/packet.hpp"
 #include "link/packet_sink.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"

@@ -16,7 +16,7 @@
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "common/shell/user_folders_fixture.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "ip_plant_fixture.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"

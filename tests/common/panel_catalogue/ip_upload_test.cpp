@@ -25,7 +25,7 @@
 #include "core/document_tarn.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
 #include "panels/install.hpp"

@@ -2,8 +2,8 @@
 // unattended "test-prog" end.
 #include "base/text.hpp"
 #include "common/programming/run_fixture.hpp"
+#include "diagnostics/trace_view_model.hpp"
 #include "gui/headless_factory.hpp"
-#include "link/trace_view_model.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "restore.hpp"

@@ -15,7 +15,7 @@
 #include "core/address_ranges.hpp"
 #include "base/text.hpp"
 #include "core/view.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "devtypes/prog_value.hpp"
 #include "restore.hpp"
 #include "shell/options.hpp"

@@ -3,7 +3,7 @@
 // is kept for the test; what the test feeds is read by the stack's reader thread. The state
 // lives in a shared block, so the test can look at it after the stack (and the transport)
 // has gone.
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 #include "link/transport.hpp"
 
 #include <chrono>

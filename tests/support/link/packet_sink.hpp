@@ -1,8 +1,8 @@
 #pragma once
 // What the stack tests share: byte vectors to and from packets, and a receiver that keeps
 // the packets delivered to it (from any thread) for the test to wait on.
-#include "devtypes/packet.hpp"
 #include "link/framing.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "packet_bytes.hpp"
 

@@ -4,8 +4,8 @@
 // selector multiplexer on it, and per bus device a layer that puts the device's 16-bit
 // address (low byte first) in front of every request and lets up only that device's
 // replies, without the address. Header-only, so benchmarks can use it too.
-#include "devtypes/packet.hpp"
 #include "link/device_stacks.hpp"
+#include "link/packet.hpp"
 #include "link/protocol.hpp"
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_selector.hpp"

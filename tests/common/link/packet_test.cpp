@@ -1,5 +1,5 @@
 #include "support/packet_bytes.hpp"
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/document_plim.hpp"
 #include "core/pad_value.hpp"
 #include "core/root_node.hpp"
-#include "link/log_bundle.hpp"
+#include "diagnostics/log_bundle.hpp"
 #include "link/trace_decode.hpp"
 #include "link/trace_text.hpp"
 #include "restore.hpp"

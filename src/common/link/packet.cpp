@@ -1,4 +1,4 @@
-#include "devtypes/packet.hpp"
+#include "link/packet.hpp"
 
 #include "base/assert.hpp"
 

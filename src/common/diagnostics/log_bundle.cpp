@@ -1,4 +1,4 @@
-#include "link/log_bundle.hpp"
+#include "diagnostics/log_bundle.hpp"
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -9,8 +9,8 @@
 #include "core/plant_archive.hpp"
 #include "core/plant_types.hpp"
 #include "core/safe_file.hpp"
+#include "diagnostics/trace_view_model.hpp"
 #include "link/trace_text.hpp"
-#include "link/trace_view_model.hpp"
 #include "shell/archive_writers.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"

@@ -1,4 +1,4 @@
-#include "link/trace_view_model.hpp"
+#include "diagnostics/trace_view_model.hpp"
 
 #include "base/text.hpp"
 #include "core/document.hpp"

@@ -3,9 +3,9 @@
 #include "base/text.hpp"
 #include "core/document_plim.hpp"
 #include "core/nodes.hpp"
+#include "diagnostics/trace_view_model.hpp"
 #include "link/trace_decode.hpp"
 #include "link/trace_text.hpp"
-#include "link/trace_view_model.hpp"
 #include "restore.hpp"
 
 #include <gtest/gtest.h>
