@@ -19,7 +19,7 @@
 #include "link/http_test_server.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/emulated_run.hpp"
 #include "shell/folders.hpp"
 #include "shell/settings.hpp"

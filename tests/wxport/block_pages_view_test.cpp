@@ -26,7 +26,7 @@
 #include "core/root_node.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "panels/default_texts.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "wxport/app.hpp"
 #include "wxport/factories.hpp"
 #include "wx_page_support.hpp"

@@ -21,7 +21,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
-#include "panels/ip_pages.hpp"
+#include "panel_catalogue/ip_pages.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"

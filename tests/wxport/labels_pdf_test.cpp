@@ -13,7 +13,7 @@
 #include "base/text.hpp"
 #include "common/panel_catalogue/labels_fixture.hpp"
 #include "panel_catalogue/labels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "wxport/services.hpp"
 #include "wx_test_support.hpp"
 

@@ -18,7 +18,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "panels/install.hpp"
-#include "panels/plim_page.hpp"
+#include "panel_catalogue/plim_page.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"

@@ -32,7 +32,7 @@
 #include "firmware/firmware_update.hpp"
 #include "link/http_client.hpp"
 #include "panel_catalogue/button_grid.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "views/set_globally.hpp"
 #include "views/unit_links.hpp"
 #include "base/text.hpp"
@@ -57,7 +57,7 @@
 #include "discovery/discovery_dialog.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_menus.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/resource_packages.hpp"
 #include "panels/root_updates.hpp"
 #include "panels/translation_node.hpp"
@@ -115,7 +115,6 @@ std::vector<table_row_t> program_tables()
         LZ_TABLE(plant, keypad_page_services),
         LZ_TABLE(plant, display_module_services),
         LZ_TABLE(plant, panel_language_services),
-        LZ_TABLE(plant, plim_programming_steps),
         LZ_TABLE(plant, translation_page_services),
         LZ_TABLE(plant, discovery_services),
         LZ_TABLE(doc, ip_document_services),
@@ -139,8 +138,6 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant, keyboard_model_hook),
         LZ_HOOK(plant, root_update_copy),
         LZ_HOOK(plant, sip_account_reservation),
-        LZ_HOOK(plant, tarn_panel_programming),
-        LZ_HOOK(plant, ip_panel_programming),
         LZ_HOOK(gui, language_name_reader),
         LZ_HOOK(gui::details, grid_used_prefixes),
         LZ_HOOK(plant, preview_click_hook),

@@ -16,7 +16,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/root_node.hpp"
-#include "panels/root_page.hpp"
+#include "panel_catalogue/root_page.hpp"
 #include "views/devices_view.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/tree.hpp"

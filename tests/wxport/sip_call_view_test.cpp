@@ -25,7 +25,7 @@
 #include "gui/menus.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/program_commands.hpp"
 #include "support/restore.hpp"
 #include "views/device_menu.hpp"

@@ -57,7 +57,7 @@
 #include "link/emulator_process.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "pool_device.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/encryption.hpp"

@@ -15,7 +15,7 @@
 #include "core/view.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/options.hpp"
 #include "views/view_user_entries.hpp"

@@ -12,7 +12,7 @@
 #include "core/graph_queries.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "ip/ip_nodes.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 namespace net {
 

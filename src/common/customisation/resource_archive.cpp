@@ -15,7 +15,7 @@
 #include "firmware/firmware_update.hpp"
 #include "firmware/osd_text.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"

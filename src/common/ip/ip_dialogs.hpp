@@ -37,7 +37,7 @@
 #include "devtypes/property_page.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_validation.hpp"
-#include "panels/account_row.hpp"
+#include "panel_catalogue/account_row.hpp"
 #include "users/user_pages.hpp"
 
 namespace plant {

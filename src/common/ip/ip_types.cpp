@@ -12,7 +12,7 @@
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_operations.hpp"
-#include "panels/panel_ip_validation.hpp"
+#include "panel_catalogue/panel_ip_validation.hpp"
 #include "shell/options.hpp"
 #include "views/aspect_ip.hpp"
 

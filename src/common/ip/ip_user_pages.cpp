@@ -19,7 +19,7 @@
 #include "gui/aspects.hpp"
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_validation.hpp"
-#include "panels/panel_ip_validation.hpp"
+#include "panel_catalogue/panel_ip_validation.hpp"
 #include "panels/link_selector.hpp"
 
 namespace plant {

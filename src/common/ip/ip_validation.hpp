@@ -13,14 +13,14 @@
 //       doc::validate_account_username}(typed)
 //
 // IP addresses are checked by doc::validate_ip_address, and a page commits a field through any
-// of these checks with doc::make_text_field_binding (both panels/panel_ip_validation.hpp).
+// of these checks with doc::make_text_field_binding (both panel_catalogue/panel_ip_validation.hpp).
 #include <functional>
 #include <string>
 
 #include "base/text.hpp"
 #include "core/document.hpp"
-#include "panels/duplicate_check.hpp"
-#include "panels/panel_ip_validation.hpp"
+#include "panel_catalogue/duplicate_check.hpp"
+#include "panel_catalogue/panel_ip_validation.hpp"
 
 namespace doc {
 

@@ -21,7 +21,7 @@
 #include "link/ssh_session.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/server_backup.hpp"
-#include "panels/panel_ip_validation.hpp"
+#include "panel_catalogue/panel_ip_validation.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/config.hpp"
 #include "shell/dialog_general.hpp"

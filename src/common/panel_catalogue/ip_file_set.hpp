@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 namespace plant {
 

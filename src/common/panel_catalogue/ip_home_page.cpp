@@ -11,7 +11,7 @@
 #include "core/graph_queries.hpp"
 #include "core/root_node.hpp"
 #include "panel_catalogue/keypad_models.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/panel_languages.hpp"
 
 namespace plant {

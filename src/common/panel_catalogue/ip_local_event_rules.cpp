@@ -6,7 +6,7 @@
 #include "devtypes/prog_value.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_sql.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "shell/md5.hpp"
 

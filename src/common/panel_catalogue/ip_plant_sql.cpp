@@ -18,7 +18,7 @@
 #include "panel_catalogue/ip_home_page.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/panel_walks.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 namespace net::panel_sql {
 

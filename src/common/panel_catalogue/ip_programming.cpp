@@ -14,7 +14,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/ip_upload.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/plate_features.hpp"
 #include "programming/prog_feedback_long.hpp"
 #include "shell/archive_writers.hpp"
@@ -130,11 +130,6 @@ bool program_ip_panel(node_plate_ip_t& panel, net::programming_helper_t& helper,
     if (helper.is_physical() && !opt::sftp_send.get())
         upload_ip_panel_files(helper, panel, vertex, archive_packet, info);
     return true;
-}
-
-void install_ip_programming()
-{
-    ip_panel_programming() = program_ip_panel;
 }
 
 } // namespace plant

@@ -31,7 +31,4 @@ inline constexpr std::uint16_t ip_standard_begin_id = 16420; // no bytes
 // The whole run for the panel at `vertex`; answers true.
 bool program_ip_panel(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex);
 
-// Installs program_ip_panel as the IP panels' programming step (ip_panel_programming()).
-void install_ip_programming();
-
 } // namespace plant

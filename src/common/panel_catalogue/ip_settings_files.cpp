@@ -11,7 +11,7 @@
 #include "panel_catalogue/ip_settings_files.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/sql_insert.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 #include <algorithm>
 #include <cstdint>

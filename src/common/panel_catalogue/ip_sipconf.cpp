@@ -8,7 +8,7 @@
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/sql_insert.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "views/aspect_ip.hpp"
 
 #include <optional>

@@ -15,7 +15,7 @@
 #include "link/ssh_session.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/server_backup.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/plant_password.hpp"
 #include "shell/folders.hpp"
 #include "shell/options.hpp"

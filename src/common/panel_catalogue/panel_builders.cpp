@@ -12,8 +12,8 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "panels/builtin_parts.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "panels/panel_wizards.hpp"
 
 namespace plant {

@@ -1,7 +1,7 @@
 #pragma once
 // The checks that guard what is written into an entrance panel: what a Plim or Vrel panel
 // refused while it was programmed (slot 38, check_unsupported_settings, with the panel
-// classes: panels/refused_values.hpp), the short-code duplicate check of a panel's users
+// classes: panel_catalogue/refused_values.hpp), the short-code duplicate check of a panel's users
 // (here), and the display-text check (doc::check_text_lines, panels/text_lines.hpp).
 #include <cstdint>
 #include <string>
@@ -9,8 +9,8 @@
 
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
-#include "panels/panel_nodes.hpp"
-#include "panels/refused_values.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
+#include "panel_catalogue/refused_values.hpp"
 #include "panels/text_lines.hpp"
 
 namespace plant {

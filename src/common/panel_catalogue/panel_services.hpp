@@ -7,8 +7,8 @@
 //
 // Already built with the panel classes and reused here (not repeated):
 //   plant::is_corvane_panel, plant::is_special_code_model, plant::is_tarn_av_panel
-//     (panels/panel_nodes.hpp);
-//   node_plate_ip_t::is_master / exchange_master / get_local_file_path (panels/ip_panels.hpp);
+//     (panel_catalogue/panel_nodes.hpp);
+//   node_plate_ip_t::is_master / exchange_master / get_local_file_path (panel_catalogue/ip_panels.hpp);
 //   plant::find_attached_vertex_of_category, plant::pad_has_room (aspects/linked_plate.hpp);
 //   the call entry itself: node_plate_t::get_address_info (core/nodes.hpp);
 //   the list entry copy: plant::copy_with_visibility (devtypes/badge_entries.hpp).
@@ -18,8 +18,8 @@
 #include "aspects/linked_plate.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/badge_entries.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 
 namespace plant {
 

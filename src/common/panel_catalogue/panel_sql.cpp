@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 namespace net::panel_sql {
 

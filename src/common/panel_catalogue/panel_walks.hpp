@@ -6,8 +6,8 @@
 //
 // Already built and reused (not repeated): plant::has_fastel_translation
 // (panels/translation_node.hpp), plant::pad_has_room and plant::collect_linked_plate_candidates
-// (aspects/linked_plate.hpp), plant::find_master_ip_panel (panels/duplicate_check.hpp),
-// plant::is_tarn_av_panel (panels/panel_nodes.hpp), the typed child iterator
+// (aspects/linked_plate.hpp), plant::find_master_ip_panel (panel_catalogue/duplicate_check.hpp),
+// plant::is_tarn_av_panel (panel_catalogue/panel_nodes.hpp), the typed child iterator
 // plant::child_iterator_t (core/nodes.hpp).
 #include <cstdint>
 #include <string>
@@ -16,9 +16,9 @@
 
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
-#include "panels/duplicate_check.hpp"
+#include "panel_catalogue/duplicate_check.hpp"
 #include "panels/panel_languages.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "panels/translation_node.hpp"
 
 namespace plant {

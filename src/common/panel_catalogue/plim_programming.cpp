@@ -18,10 +18,10 @@
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/prefix_values.hpp"
 #include "panel_catalogue/text_translation.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/panel_languages.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "panels/panel_utils.hpp"
 #include "panels/user_entries_pool.hpp"
 
@@ -284,13 +284,6 @@ text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t verte
 
 void install_plim_programming()
 {
-    plim_programming_steps_t& steps = plim_programming_steps();
-    steps.write_programming_values = add_common_values;
-    steps.write_module_values = add_plim_call_values;
-    steps.write_vrel_module_values = add_vrel_call_values;
-    steps.osd_text_left_out = [](const node_plate_plim_t& panel, std::uint32_t osd) {
-        return osd_text_left_out(panel, osd) ? osd_text_left_out_warning() : std::wstring();
-    };
     // A keypad's prefix choice offers the prefixes its panel's user entries use.
     gui::details::grid_used_prefixes() = [](const plant_t& plant, vertex_handle_t panel) {
         return panel_used_prefixes(plant, panel, find_root(plant));

@@ -2,7 +2,7 @@
 // The programming values of the Plim-family panels (Plim, Vrel and the IP panels' bus
 // values): the common values of slot 37, the call values of slot 39 (Plim and Vrel forms),
 // the panel's user entries, the on-screen-display name image, and the short-code suffix
-// entry of the duplicate check. install_plim_programming() puts slots 37 and 39 in place.
+// entry of the duplicate check. The panel classes call them from their slots 37 and 39.
 //
 // Items of the pool (id, bytes; numbers low byte first):
 //   2 name (at most 23 bytes of UTF-8, NUL)   6 door-open time (16)   35 dusk input (32, flag)
@@ -111,7 +111,7 @@ void program_tradesman_window(net::prog_pool_t& pool, const plant_t& plant, vert
 // without a root.
 text_pair_list_t panel_used_prefixes(const plant_t& plant, vertex_handle_t panel, const node_root_t* root);
 
-// Fills plim_programming_steps() (slots 37 and 39 of the Plim family).
+// Gives the keypads' prefix choice the prefixes their panel's user entries use.
 void install_plim_programming();
 
 } // namespace plant

@@ -13,7 +13,7 @@
 #include "panel_catalogue/tarn_call_keys.hpp"
 #include "panel_catalogue/text_translation.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
 
@@ -178,11 +178,6 @@ bool program_tarn_panel(node_plate_tarn_t& panel, net::programming_helper_t& hel
 
     send_tarn_command(helper, {0, 0, net::tarn::stop_code}); // FF 00 00 05 00
     return true;
-}
-
-void install_tarn_programming()
-{
-    tarn_panel_programming() = program_tarn_panel;
 }
 
 } // namespace plant

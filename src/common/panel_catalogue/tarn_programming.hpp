@@ -68,7 +68,4 @@ void add_tarn_panel_words(net::programming_helper_t& helper, vertex_handle_t ver
 // The whole programming of a Tarn panel (selection time-out 5 s); true when it returns.
 bool program_tarn_panel(node_plate_tarn_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex);
 
-// Installs program_tarn_panel as the Tarn panels' programming.
-void install_tarn_programming();
-
 } // namespace plant

@@ -2,10 +2,7 @@
 
 #include "panels/call_keys.hpp"
 #include "panels/connect.hpp"
-#include "panels/ip_panels.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
-#include "panels/root_page.hpp"
 #include "panels/sip_username.hpp"
 #include "panels/translation_node.hpp"
 
@@ -13,12 +10,9 @@ namespace plant {
 
 void install_panels()
 {
-    register_panel_node_export_keys();
-    register_ip_panel_export_keys();
     register_panel_module_export_keys();
     register_translation_export_key();
     net::install_sip_username();
-    install_root_page();
     install_connect();
     node_services().call_keys_of_linked_plates = update_user_call_keys;
 }

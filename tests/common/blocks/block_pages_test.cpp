@@ -18,7 +18,7 @@
 #include "core/root_node.hpp"
 #include "devtypes/validation.hpp"
 #include "gui/headless_factory.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "shell/options.hpp"
 #include "support/keyed_type.hpp"
 #include "support/plant_text.hpp"

@@ -22,7 +22,7 @@
 #include "common/core/doc_fixture.hpp"
 #include "core/document_plim.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 #include "shell/encryption.hpp"

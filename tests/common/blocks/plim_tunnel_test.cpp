@@ -9,7 +9,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "emulator_core.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/app_layers.hpp"
 #include "common/panel_catalogue/tarn_program_run.hpp"
 #include "program/program_install.hpp"

@@ -14,8 +14,8 @@
 #include "core/document.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "ip/ip_nodes.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/restore.hpp"
 
 namespace {

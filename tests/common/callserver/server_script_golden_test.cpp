@@ -17,8 +17,8 @@
 #include "ip/ip_nodes.hpp"
 #include "ip/sip_sql.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/restore.hpp"
 
 namespace {

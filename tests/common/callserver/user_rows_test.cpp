@@ -7,7 +7,7 @@
 #include "callserver/user_rows.hpp"
 #include "common/callserver/tree_fixture.hpp"
 #include "ip/ip_nodes.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "customisation_support.hpp"
 #include "firmware/corvane_sender.hpp"
 #include "firmware/firmware_update.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "shell/archive_writers.hpp"
 #include "shell/folders.hpp"
 #include "shell/options.hpp"

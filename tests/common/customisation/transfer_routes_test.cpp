@@ -11,7 +11,7 @@
 #include "link/sshd_server.hpp"
 #include "link/wire.hpp"
 #include "link/ssh_session.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/reply_queue.hpp"
 #include "shell/folders.hpp"
 #include "shell/settings.hpp"

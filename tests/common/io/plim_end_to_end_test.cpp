@@ -28,7 +28,7 @@
 #include "link/device_stacks.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/emulated_run.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"

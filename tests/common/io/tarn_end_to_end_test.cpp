@@ -17,7 +17,7 @@
 #include "gui/headless_factory.hpp"
 #include "link/device_stacks.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/program_commands.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"

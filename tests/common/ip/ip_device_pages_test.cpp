@@ -14,7 +14,7 @@
 #include "ip/ip_dialogs.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "shell/options.hpp"
 
 using namespace ip_test;

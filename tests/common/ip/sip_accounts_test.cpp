@@ -12,7 +12,7 @@
 #include "core/tree_walker.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/sip_accounts.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "views/paste_notices.hpp"
 

@@ -5,7 +5,7 @@
 #include "common/ip/ip_fixture.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip/sip_lists.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 using namespace ip_test;
 using namespace plant;

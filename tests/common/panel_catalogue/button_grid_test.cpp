@@ -14,7 +14,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/plim_programming.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/plant_text.hpp"
 #include "support/restore.hpp"
 

@@ -149,7 +149,7 @@ TEST(drop_rules_test, keypad_chains_end_at_ten_modules_and_glm8_chains_at_eleven
 
 TEST(drop_rules_test, a_document_that_does_not_offer_the_type_refuses_it)
 {
-    struct offers_nothing_t : document_t {
+    struct offers_nothing_t : types_test::document_t {
         const doc::device_type_ref_t* get_device_types() const override
         {
             static const doc::device_type_ref_t none[] = {{nullptr, 0, false}};

@@ -8,7 +8,7 @@
 #include "core/commands.hpp"
 #include "core/root_node.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
 #include "shell/encryption.hpp"
 #include "views/aspect_ip.hpp"

@@ -19,7 +19,7 @@
 #include "keypad_fixture.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_sql.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
 #include "support/sqlite_loader.hpp"
 #include "support/keyed_type.hpp"

@@ -12,7 +12,7 @@
 #include "devtypes/prog_value.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_sql.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
 #include "support/sqlite_loader.hpp"
 

@@ -50,7 +50,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/plate_features.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"

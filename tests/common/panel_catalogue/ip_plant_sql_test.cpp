@@ -20,7 +20,7 @@
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/panel_walks.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
 #include "shell/encryption.hpp"

@@ -22,7 +22,7 @@
 #include "panel_catalogue/ip_settings_files.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_walks.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
 #include "shell/encryption.hpp"

@@ -59,7 +59,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(server_->backup_folder()))
             std::filesystem::remove(entry.path());
         plant_ = std::make_unique<ip_plant_test::ip_plant_fixture_t>();
-        plant::install_ip_programming();
         previous_sender_ = net::set_prog_pool_sender(&sender_);
     }
     void TearDown() override
@@ -86,7 +85,6 @@ protected:
     test::restore_t<bool> sftp_send_{opt::sftp_send.value, false};
     test::restore_t<bool> std_prog_{opt::std_prog.value, false};
     test::restore_t<bool> ac_merge_{opt::ac_merge.value, true};
-    test::restore_t<plant::ip_panel_programming_t> step_{plant::ip_panel_programming()};
 };
 
 TEST_F(ip_upload_plant_test, the_master_kelvane_is_programmed_and_its_file_set_uploaded)

@@ -25,7 +25,7 @@
 #include "link/sshd_server.hpp"
 #include "panel_catalogue/ip_upload.hpp"
 #include "panels/install.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/program_dialog.hpp"
 #include "programming/programming_modes.hpp"
 #include "shell/settings.hpp"
@@ -39,6 +39,32 @@ using net::details::gateway_job_t;
 using net::details::programming_default_t;
 using net::details::programming_options_t;
 using plant::vertex_handle_t;
+
+// A Kelvane panel whose programming is the upload alone (the rest of the run is another
+// part's), with the features of a serverless master that lacks call mode and app remote
+// commands.
+class upload_only_kelvane_t : public plant::node_plate_kelvane_t {
+public:
+    upload_only_kelvane_t(doc::device_type_info_t* type, const std::string& archive_bytes)
+        : node_plate_kelvane_t(L"Gate", type, L"00C0FFEE"), archive_bytes_(&archive_bytes)
+    {
+    }
+    plant::vertex_data_t* clone() const override { return new upload_only_kelvane_t(*this); }
+    bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override
+    {
+        plant::plate_info_t::device_info_t info;
+        info.read_failed = false;
+        info.serverless = true;
+        info.callmode = false;
+        info.appremotecmds = false;
+        const net::packet_t archive(archive_bytes_->data(), static_cast<std::uint32_t>(archive_bytes_->size()));
+        plant::upload_ip_panel_files(helper, *this, vertex, archive, info);
+        return true;
+    }
+
+private:
+    const std::string* archive_bytes_;
+};
 
 class ip_upload_run_test : public test::sshd_suite_t<shell_test::user_folders_fixture> {
 protected:
@@ -55,31 +81,16 @@ protected:
             std::filesystem::remove(server_->home() + "/" + name, ec);
 
         gateway_ = fx_.add(L"Gateway", run_test::act_e::ok_e, false);
-        auto node = boost::make_shared<plant::node_plate_kelvane_t>(L"Gate", &kelvane_type_, L"00C0FFEE");
+        auto node = boost::make_shared<upload_only_kelvane_t>(&kelvane_type_, archive_bytes_);
         node->ip_ = L"127.0.0.1";
         node->master_ = 1;
         node->make_backup_ = false;
         node->edited_ = true;
         panel_ = fx_.document.plant_.add_vertex(node);
-        // The rest of the run is another part's: here the step is the upload alone, with the
-        // features of a serverless master that lacks call mode and app remote commands.
-        hook_ = std::make_unique<test::restore_t<plant::ip_panel_programming_t>>(
-            plant::ip_panel_programming(),
-            [this](plant::node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex) {
-                plant::plate_info_t::device_info_t info;
-                info.read_failed = false;
-                info.serverless = true;
-                info.callmode = false;
-                info.appremotecmds = false;
-                const net::packet_t archive(archive_bytes_.data(), static_cast<std::uint32_t>(archive_bytes_.size()));
-                plant::upload_ip_panel_files(helper, panel, vertex, archive, info);
-                return true;
-            });
     }
 
     void TearDown() override
     {
-        hook_.reset();
         if (server_) {
             server_->refuse_password(false);
             server_->set_home_writable(true);
@@ -117,7 +128,6 @@ protected:
     vertex_handle_t gateway_ = nullptr;
     vertex_handle_t panel_ = nullptr;
     std::string archive_bytes_ = std::string(3000, '\x5a');
-    std::unique_ptr<test::restore_t<plant::ip_panel_programming_t>> hook_;
 };
 
 TEST_F(ip_upload_run_test, the_warnings_are_shown_on_the_gui_thread_and_the_panel_is_programmed)

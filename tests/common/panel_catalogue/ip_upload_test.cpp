@@ -29,7 +29,7 @@
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
 #include "panels/install.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/plate_features.hpp"
 #include "shell/folders.hpp"

@@ -16,7 +16,7 @@
 #include "core/plant.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/keypad_models.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/keyed_type.hpp"
 
 namespace keypad_test {

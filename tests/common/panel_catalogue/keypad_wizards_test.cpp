@@ -22,7 +22,7 @@
 #include "gui/headless_factory.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/keypad_wizards.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "panels/panel_wizards.hpp"
 #include "shell/config.hpp"
 #include "support/keyed_type.hpp"

@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "labels_fixture.hpp"
 #include "panel_catalogue/labels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 
 namespace {
 

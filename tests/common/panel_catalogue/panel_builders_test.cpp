@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "builders_fixture.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/param_name.hpp"
 
 namespace panel_builders_test {

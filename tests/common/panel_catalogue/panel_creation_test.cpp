@@ -8,7 +8,7 @@
 
 #include "core/transaction.hpp"
 #include "gui/headless_factory.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "support/plant_text.hpp"
 #include "types_fixture.hpp"
 #include "program/program_install.hpp"

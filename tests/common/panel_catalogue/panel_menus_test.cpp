@@ -16,8 +16,8 @@
 #include "base/text.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "shell/printing.hpp"
-#include "panels/ip_panels.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "programming/program_commands.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "builders_fixture.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
 #include "support/sqlite_loader.hpp"

@@ -9,7 +9,7 @@
 
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/panel_sql.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "support/sqlite_loader.hpp"
 #include "support/keyed_type.hpp"

@@ -10,7 +10,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panel_catalogue/keypad_models.hpp"
-#include "panels/ip_panels.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/document_tarn.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "link/device_stacks.hpp"
 #include "programming/program_commands.hpp"

@@ -11,7 +11,7 @@
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
 #include "panels/panel_modules.hpp"
-#include "panels/panel_nodes.hpp"
+#include "panel_catalogue/panel_nodes.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/tarn_transfer.hpp"
@@ -99,7 +99,6 @@ std::string tarn_prog_words(const std::vector<net::tarn_parameter_t>& words)
 struct tarn_prog_plant_t {
     tarn_prog_plant_t()
     {
-        plant::install_tarn_programming(); // the panel's program slot
         auto& plant = document.plant_;
         auto root_node = boost::shared_ptr<plant::node_root_t>(plant::new_root_node(L"Plant"));
         root = root_node.get();
