@@ -325,15 +325,30 @@ tree_item_t* wx_tree_t::item_of(const wxTreeItemId& id)
 // already (it can have only one) the item becomes the root's last child.
 tree_item_t* wx_tree_t::add_item(tree_item_t* parent, tree_item_data_t* data)
 {
+    return append_item(parent, data, wxEmptyString, -1);
+}
+
+tree_item_t* wx_tree_t::add_labelled_item(tree_item_t* parent, tree_item_data_t* data, const std::wstring& text,
+                                          const std::wstring& image)
+{
+    // As set_item_image: no list, or a name the list does not hold, leaves image 0.
+    wx_image_list_t* list = image_list();
+    return append_item(parent, data, to_wx(text), list ? list->add(image) : -1);
+}
+
+tree_item_t* wx_tree_t::append_item(tree_item_t* parent, tree_item_data_t* data, const wxString& text, int image)
+{
     MyTreeCtrl* control = native();
     wxTreeItemId parent_id = id_of(parent);
     if (!parent_id.IsOk())
         parent_id = control->GetRootItem();
     // Image 0 only when the list has one: the toolkit draws whatever index an item names.
-    const wxImageList* images = control->GetImageList();
-    const int image = images && images->GetImageCount() > 0 ? 0 : -1;
-    const wxTreeItemId id = parent_id.IsOk() ? control->AppendItem(parent_id, wxEmptyString, image, -1)
-                                             : control->AddRoot(wxEmptyString, image, -1);
+    if (image == -1) {
+        const wxImageList* images = control->GetImageList();
+        image = images && images->GetImageCount() > 0 ? 0 : -1;
+    }
+    const wxTreeItemId id = parent_id.IsOk() ? control->AppendItem(parent_id, text, image, -1)
+                                             : control->AddRoot(text, image, -1);
     auto* item = new wx_tree_item_t(control, id, data);
     control->SetItemData(id, item);
     return item;

@@ -150,6 +150,10 @@ public:
     // A tree cannot be detached: its wrapper always destroys the control.
 
     tree_item_t* add_item(tree_item_t* parent, tree_item_data_t* data) override;
+    // Appended with its text and image: the control measures an item at every
+    // SetItemText and SetItemImage (a device context each), a new one only when drawn.
+    tree_item_t* add_labelled_item(tree_item_t* parent, tree_item_data_t* data, const std::wstring& text,
+                                   const std::wstring& image) override;
     bool is_item_visible(tree_item_t* item) override;
     void delete_item(tree_item_t* item) override;
     void select_item(tree_item_t* item) override;
@@ -184,6 +188,10 @@ protected:
     void apply_item_image(const wxTreeItemId& native_item, int index) override;
 
 private:
+    // The new last child of `parent` (the root when null) with that text and image (-1:
+    // image 0 when the list has one).
+    tree_item_t* append_item(tree_item_t* parent, tree_item_data_t* data, const wxString& text, int image);
+
     wx_image_list_t* state_list_ = nullptr;
 };
 

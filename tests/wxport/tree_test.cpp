@@ -9,6 +9,9 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include "base/text.hpp"
+#include "support/source_dir.hpp"
+#include "wxport/image_list.hpp"
 #include "wxport/tree.hpp"
 #include "wxport/widgets.hpp"
 #include "wx_test_support.hpp"
@@ -139,6 +142,45 @@ TEST_F(wx_tree_test, colour_is_0x00BBGGRR_and_images)
     EXPECT_EQ(tree->GetItemImage(wrapper->id_of(first_)), 3);
     a_->set_item_image(first_, L"x.png");  // no list: nothing
     EXPECT_EQ(tree->GetItemImage(wrapper->id_of(first_)), 3);
+}
+
+// An item added with its text and image shows what one added bare and then given them
+// shows: a name of the list its picture, a name the list lacks image 0, no list no image.
+TEST_F(wx_tree_test, an_item_added_labelled_equals_one_labelled_after)
+{
+    const std::wstring graphics = from_utf8(std::string(LZ_SOURCE_DIR) + "/resources/Graphics/");
+    struct case_t {
+        const char* what;
+        bool list;
+        std::wstring image;
+    } const cases[] = {
+        {"a picture of the list", true, L"and.ico"},
+        {"a second picture, added to the list by its name", true, L"KESTRO.ico"},
+        {"a name the list lacks", true, L"no-such-picture.ico"},
+        {"no list", false, L"and.ico"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<tree_t> tree(wx::make_tree(control(b_.get())->GetParent()));
+        if (c.list) {
+            auto* list = new wx::wx_image_list_t(graphics, 16);
+            list->add(L"accessories.ico");  // image 0 of a list that holds pictures
+            tree->set_image_list(list);
+        }
+        auto* wrapper = static_cast<wx::wx_tree_t*>(tree.get());
+        tree_item_t* root = tree->add_item(nullptr, new tag_t(1));
+        tree_item_t* after = tree->add_item(root, new tag_t(2));
+        tree->set_item_text(after, L"Flat 1.1.1");
+        tree->set_item_image(after, c.image);
+        tree_item_t* labelled = tree->add_labelled_item(root, new tag_t(3), L"Flat 1.1.1", c.image);
+        ASSERT_NE(labelled, nullptr);
+        EXPECT_EQ(value_of(labelled), 3);
+        EXPECT_EQ(tree->get_children(root), (std::vector<tree_item_t*>{after, labelled}));
+        const wxTreeItemId a = wrapper->id_of(after), b = wrapper->id_of(labelled);
+        EXPECT_EQ(wrapper->native()->GetItemText(b), wrapper->native()->GetItemText(a));
+        EXPECT_EQ(wrapper->native()->GetItemText(b), "Flat 1.1.1");
+        EXPECT_EQ(wrapper->native()->GetItemImage(b), wrapper->native()->GetItemImage(a));
+    }
 }
 
 TEST_F(wx_tree_test, tree_takes_its_image_lists_over)

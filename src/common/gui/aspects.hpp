@@ -325,6 +325,19 @@ class tree_t : public object_t,
 public:
     // New last child of `parent` (the root when parent is null), empty text, image 0.
     virtual tree_item_t* add_item(tree_item_t* parent, tree_item_data_t* data) { return nullptr; }
+    // add_item with the item's text and image (a name as set_item_image takes it) given at
+    // once: a toolkit that lays an item out again at each change of its text or image
+    // overrides it, so that a new item is laid out once, when it is drawn.
+    virtual tree_item_t* add_labelled_item(tree_item_t* parent, tree_item_data_t* data, const std::wstring& text,
+                                           const std::wstring& image)
+    {
+        tree_item_t* item = add_item(parent, data);
+        if (item) {
+            set_item_text(item, text);
+            set_item_image(item, image);
+        }
+        return item;
+    }
     virtual bool is_item_visible(tree_item_t* item) { return false; }
     // Deletes the item with its children (and their data).
     virtual void delete_item(tree_item_t* item) {}

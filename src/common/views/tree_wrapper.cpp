@@ -99,24 +99,40 @@ void view_tree_wrapper_t::clear()
 
 void view_tree_wrapper_t::decorate_item(tree_item_t* item, const plant::plant_t& plant, vertex_handle_t vertex)
 {
-    if (!tree_ || !vertex || !plant.contains(vertex))
+    std::wstring text;
+    std::wstring image;
+    if (!tree_ || !item_label(plant, vertex, text, image))
         return;
+    tree_->set_item_text(item, text);
+    tree_->set_item_image(item, image);
+}
+
+bool view_tree_wrapper_t::item_label(const plant::plant_t& plant, vertex_handle_t vertex, std::wstring& text,
+                                     std::wstring& image) const
+{
+    if (!vertex || !plant.contains(vertex))
+        return false;
     boost::shared_ptr<plant::vertex_data_t> data = plant.get_vertex_data(vertex);
     if (!data)
-        return;
-    tree_->set_item_text(item, walker_->item_text(data));
-    tree_->set_item_image(item, data->get_icon(&plant, vertex));
+        return false;
+    text = walker_->item_text(data);
+    image = data->get_icon(&plant, vertex);
+    return true;
 }
 
 tree_item_t* view_tree_wrapper_t::add_item(tree_item_t* parent, vertex_handle_t vertex, int depth)
 {
     if (!vertex || !tree_)
         return nullptr;
-    tree_item_t* item = tree_->add_item(parent, new vertex_value_t(vertex));
+    // The text and the image go with the new item (one layout of it, not one per change).
+    const plant::plant_t& plant = document_.plant_;
+    std::wstring text;
+    std::wstring image;
+    tree_item_t* item = item_label(plant, vertex, text, image)
+                            ? tree_->add_labelled_item(parent, new vertex_value_t(vertex), text, image)
+                            : tree_->add_item(parent, new vertex_value_t(vertex));
     if (!item)
         return nullptr;
-    const plant::plant_t& plant = document_.plant_;
-    decorate_item(item, plant, vertex);
     items_.emplace(vertex, item);
     if (depth == 0)
         return item;
@@ -403,15 +419,17 @@ void view_tree_wrapper_t::delete_subtree(vertex_handle_t vertex, bool force)
 
 // ---- view_std_tree_wrapper_t ------------------------------------------------------------------
 
-void view_std_tree_wrapper_t::decorate_item(tree_item_t* item, const plant::plant_t& plant, vertex_handle_t vertex)
+bool view_std_tree_wrapper_t::item_label(const plant::plant_t& plant, vertex_handle_t vertex, std::wstring& text,
+                                         std::wstring& image) const
 {
-    if (!tree() || !vertex || !plant.contains(vertex))
-        return;
+    if (!vertex || !plant.contains(vertex))
+        return false;
     boost::shared_ptr<plant::vertex_data_t> data = plant.get_vertex_data(vertex);
     if (!data)
-        return;
-    tree()->set_item_text(item, data->get_name());
-    tree()->set_item_image(item, icon_name(plant, vertex, *data));
+        return false;
+    text = data->get_name();
+    image = icon_name(plant, vertex, *data);
+    return true;
 }
 
 std::wstring view_std_tree_wrapper_t::icon_name(const plant::plant_t& plant, vertex_handle_t vertex,

@@ -77,8 +77,12 @@ public:
 
     // Forgets every item and deletes them from the control.
     void clear() override;
-    // Text (the walker's item text) and image (the node's icon, with its state) of the item.
-    virtual void decorate_item(tree_item_t* item, const plant::plant_t& plant, vertex_handle_t vertex);
+    // Sets the item's text and image to the vertex's label (item_label).
+    void decorate_item(tree_item_t* item, const plant::plant_t& plant, vertex_handle_t vertex);
+    // The text (the walker's item text) and image (the node's icon, with its state) an item
+    // of the vertex shows; false when the vertex is not in the plant.
+    virtual bool item_label(const plant::plant_t& plant, vertex_handle_t vertex, std::wstring& text,
+                            std::wstring& image) const;
 
     // Adds an item for the vertex under `parent` (null: top level) with `depth` levels of
     // children; null for a null vertex.
@@ -147,7 +151,8 @@ class view_std_tree_wrapper_t : public view_tree_wrapper_t {
 public:
     using view_tree_wrapper_t::view_tree_wrapper_t;
 
-    void decorate_item(tree_item_t* item, const plant::plant_t& plant, vertex_handle_t vertex) override;
+    bool item_label(const plant::plant_t& plant, vertex_handle_t vertex, std::wstring& text,
+                    std::wstring& image) const override;
     // icon_base_name of the node's icon.
     virtual std::wstring icon_name(const plant::plant_t& plant, vertex_handle_t vertex,
                                    const plant::vertex_data_t& data) const;

@@ -176,6 +176,28 @@ TEST_F(wrapper_test, redecorate_shows_renames_and_state_icons)
     EXPECT_EQ(tree().own(item_of(device))->image_name_, gui::make_icon_name(icon, L"E"));
 }
 
+// The templates view's and the unit view's upper trees show a device's picture without its
+// state, on the item as it is added and after a redecoration alike.
+TEST_F(wrapper_test, the_plain_wrapper_shows_pictures_without_state_from_the_first_show)
+{
+    vertex_handle_t device = build.node(L"plate_plim", L"P", b, true);
+    const std::wstring icon = views_test::type_of(L"plate_plim")->get_icon();
+    gui::view_std_tree_wrapper_t plain(document,
+                                       std::make_unique<plant::tree_walk_categories_t>(plant::tree_categories()),
+                                       frame.make_tree());
+    plain.tree()->set_image_list(frame.make_image_list(L"Graphics", 0));
+    plain.add_item(nullptr, root, 3);
+    fake_tree_t& shown_plain = views_test::fake(plain.tree());
+    ASSERT_NE(plain.find_item(device), nullptr);
+    EXPECT_EQ(shown_plain.own(plain.find_item(device))->text_, L"P");
+    EXPECT_EQ(shown_plain.own(plain.find_item(device))->image_name_, icon);
+    plain.redecorate(nullptr);
+    EXPECT_EQ(shown_plain.own(plain.find_item(device))->image_name_, icon);
+    // The full wrapper shows the state on the same device.
+    wrapper->add_item(nullptr, root, 3);
+    EXPECT_EQ(tree().own(item_of(device))->image_name_, gui::make_icon_name(icon, L"U"));
+}
+
 TEST_F(wrapper_test, delete_subtree_removes_leaves_first_and_is_one_undo_step)
 {
     wrapper->add_item(nullptr, root, 3);
