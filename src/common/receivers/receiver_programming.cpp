@@ -115,7 +115,7 @@ std::uint16_t receiver_times_word(const doc::document_t& document, vertex_handle
 call_record_t callprog_record(const node_receiver_callprog_t& node, const plant_t& plant, vertex_handle_t vertex,
                               const doc::document_t& document, std::uint16_t intercom, bool porter, bool master)
 {
-    if (is_latch_model(get_vertex_type_key(plant, vertex)))
+    if (doc::type_has(get_vertex_type_key(plant, vertex), doc::capability_e::latch_receiver))
         return make_call_record_ext(plant, vertex, node.get_address(), node.address_latch_,
                                     offers_plim_blocks(document) ? false : node.latch_enabled_, node.party_mode_,
                                     intercom, porter, master);

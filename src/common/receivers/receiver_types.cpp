@@ -55,42 +55,43 @@ template class receiver_type_helper_t<plant::node_receiver_vosk_wifi_t>;
 device_type_registrar_t register_receiver_type_callprog(const receiver_type_record_t& record,
                                                         device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_ct(const receiver_type_record_t& record, device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_interc_labels(const receiver_type_record_t& record,
                                                              device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_intercom(const receiver_type_record_t& record,
                                                         device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_halvex_fenn(const receiver_type_record_t& record,
                                                            device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_vosk_wifi(const receiver_type_record_t& record,
                                                          device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_simple(const receiver_type_record_t& record,
                                                       device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 
-// The catalogue: one record and one accessor per model, in registration order.
-#define LZ_RECEIVER_MODEL(name, node, key, icon, caption, subtitle, code)                   \
+// The catalogue: one record and one accessor per model, in registration order; the arguments
+// after the code text are the model's capabilities.
+#define LZ_RECEIVER_MODEL(name, node, key, icon, caption, subtitle, code, ...)              \
     namespace {                                                                            \
-    const receiver_type_record_t name##_record{key, icon, caption, subtitle, code};       \
+    const receiver_type_record_t name##_record{key, icon, caption, subtitle, code, {__VA_ARGS__}}; \
     }                                                                                      \
     device_type_info_t* get_receiver_type_##name()                                         \
     {                                                                                      \
@@ -122,10 +123,10 @@ LZ_RECEIVER_MODEL(ulw, interc_labels, L"ulw", L"tazowenli.ico", L"UKVW/01 receiv
 LZ_RECEIVER_MODEL(ulx, intercom, L"ulx", L"tazowenli.ico", L"UKV/01 receiver", L"Handset free receiver", L"48")
 LZ_RECEIVER_MODEL(quib, intercom, L"quib", L"morrin.ico", L"Plenar Tarn", L"Colour video receiver", L"4B")
 LZ_RECEIVER_MODEL(halvex_7_tarn, halvex_fenn, L"halvex_7_tarn", L"KESTRO.ico", L"KESTRO 7", L"Halvex Fenn video receiver", L"4C")
-LZ_RECEIVER_MODEL(vosk_wifi, vosk_wifi, L"vosk_wifi", L"voskav.ico", L"VOSK V WIFI", L"VOSK Wifi video receiver", L"4C8")
-LZ_RECEIVER_MODEL(new_zaum_bld, intercom, L"new_zaum-bld", L"sorvi.ico", L"Kamb EVO", L"", L"4D")
-LZ_RECEIVER_MODEL(new_zaum_bas, callprog, L"new_zaum-bas", L"sorvi.ico", L"Kamb", L"", L"68")
-LZ_RECEIVER_MODEL(vosk, intercom, L"vosk", L"voskav.ico", L"VOSK A, VOSK V", L"", L"4D8")
+LZ_RECEIVER_MODEL(vosk_wifi, vosk_wifi, L"vosk_wifi", L"voskav.ico", L"VOSK V WIFI", L"VOSK Wifi video receiver", L"4C8", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(new_zaum_bld, intercom, L"new_zaum-bld", L"sorvi.ico", L"Kamb EVO", L"", L"4D", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(new_zaum_bas, callprog, L"new_zaum-bas", L"sorvi.ico", L"Kamb", L"", L"68", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(vosk, intercom, L"vosk", L"voskav.ico", L"VOSK A, VOSK V", L"", L"4D8", capability_e::latch_receiver)
 
 #undef LZ_RECEIVER_MODEL
 
