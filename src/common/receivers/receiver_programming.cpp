@@ -47,11 +47,6 @@ constexpr std::uint32_t receiver_max_block = 0xFFFF;
 
 const call_record_t receiver_reset_record{0xFFFF, 0xFFFF, 0xFFFF, 1, 0xFFFF, 0, 0};
 
-bool is_address_checked_model(const std::wstring& key)
-{
-    return key == L"wr300" || key == L"ub350" || key == L"yq300";
-}
-
 bool is_short_record_model(const std::wstring& key)
 {
     return key == L"ebt300";
@@ -138,7 +133,7 @@ bool program_callprog_record(net::programming_helper_t& helper, node_receiver_si
     }
     if (!options.verify_)
         return true;
-    if (is_address_checked_model(key))
+    if (doc::type_has(key, doc::capability_e::address_checked_record))
         return node.program_address(helper, false, 0) == record[0];
     const call_record_t read = short_form
                                    ? read_call_record_short(helper, identifier, callprog_read_command, false, 0, true)

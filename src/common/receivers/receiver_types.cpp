@@ -99,8 +99,8 @@ device_type_registrar_t register_receiver_type_simple(const receiver_type_record
         return &instance;                                                                  \
     }
 
-LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63")
-LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65")
+LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63", capability_e::address_checked_record)
+LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(jqa, ct, L"jqa", L"moduledin.ico", L"JQA1/6U,JQA2/8U", L"", L"90")
 LZ_RECEIVER_MODEL(ebt300, callprog, L"ebt300", L"moduledin.ico", L"EBT/300 bus interface", L"", L"64")
 LZ_RECEIVER_MODEL(ro300, simple, L"ro300", L"moduledin.ico", L"RO/300 telephone interface", L"", L"80")
@@ -110,7 +110,7 @@ LZ_RECEIVER_MODEL(drassakx, intercom, L"drassakx", L"drassa.ico", L"Drassa KNX",
 LZ_RECEIVER_MODEL(belto, intercom, L"belto", L"belto.ico", L"Rundel+", L"", L"4F")
 LZ_RECEIVER_MODEL(pesk, callprog, L"pesk", L"pesk.ico", L"Pesk", L"", L"61")
 LZ_RECEIVER_MODEL(umbrin, intercom, L"umbrin", L"umbrin.ico", L"Umbrin", L"", L"42")
-LZ_RECEIVER_MODEL(yq300, callprog, L"yq300", L"yq300.ico", L"YQ/300 call repeater", L"", L"62")
+LZ_RECEIVER_MODEL(yq300, callprog, L"yq300", L"yq300.ico", L"YQ/300 call repeater", L"", L"62", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(yr300, simple, L"yr300", L"sorvi.ico", L"YR,VB,LUF receiver", L"", L"00")
 LZ_RECEIVER_MODEL(yr301, callprog, L"yr301", L"yr301.ico", L"YR/301 receiver", L"", L"60")
 LZ_RECEIVER_MODEL(yr310, intercom, L"yr310", L"yr301.ico", L"YR/310", L"", L"40")
