@@ -47,11 +47,6 @@ constexpr std::uint32_t receiver_max_block = 0xFFFF;
 
 const call_record_t receiver_reset_record{0xFFFF, 0xFFFF, 0xFFFF, 1, 0xFFFF, 0, 0};
 
-bool is_short_record_model(const std::wstring& key)
-{
-    return key == L"ebt300";
-}
-
 bool same_record(const call_record_t& read, const call_record_t& expected)
 {
     return call_record_equal(std::vector<std::uint16_t>(read.begin(), read.end()),
@@ -123,7 +118,7 @@ bool program_callprog_record(net::programming_helper_t& helper, node_receiver_si
 {
     const auto options = helper.get_link_settings();
     const std::wstring key = get_vertex_type_key(helper.get_plant(), vertex);
-    const bool short_form = is_short_record_model(key);
+    const bool short_form = doc::type_has(key, doc::capability_e::short_call_record);
     const std::wstring identifier = node.get_identifier();
     if (options.program_) {
         if (short_form)

@@ -102,7 +102,7 @@ device_type_registrar_t register_receiver_type_simple(const receiver_type_record
 LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(jqa, ct, L"jqa", L"moduledin.ico", L"JQA1/6U,JQA2/8U", L"", L"90")
-LZ_RECEIVER_MODEL(ebt300, callprog, L"ebt300", L"moduledin.ico", L"EBT/300 bus interface", L"", L"64")
+LZ_RECEIVER_MODEL(ebt300, callprog, L"ebt300", L"moduledin.ico", L"EBT/300 bus interface", L"", L"64", capability_e::short_call_record)
 LZ_RECEIVER_MODEL(ro300, simple, L"ro300", L"moduledin.ico", L"RO/300 telephone interface", L"", L"80")
 LZ_RECEIVER_MODEL(drassa, intercom, L"drassa", L"drassa.ico", L"Drassa ", L"Colour video receiver", L"43")
 LZ_RECEIVER_MODEL(drassaxl, intercom, L"drassaxl", L"drassaxl.ico", L"Drassa XL", L"Colour video receiver", L"44")
