@@ -93,7 +93,8 @@ enum class capability_e : unsigned {
     service_account,        // a call server that asks for its service account's password
     restarts_by_itself,     // after the restart command of a firmware update, no wait
     requests_version,       // asked for its firmware version before an update
-    modra_panel,            // a Modra panel (its firmware files and update steps)
+    phone_book_update_warning, // an update from a firmware before 0.6.1 erases its phone book
+    door_split_at_three,    // its Tarn I/O use word splits a door status up to 4 at 3
     latch_receiver,         // a receiver with a latch and an automatic door opener
     address_checked_record, // a call record verified by reading back its address only
     short_call_record,      // a call record written and read in the short form

@@ -69,13 +69,6 @@ bool in_list(const std::wstring& key, std::initializer_list<const wchar_t*> keys
     return std::any_of(keys.begin(), keys.end(), [&](const wchar_t* k) { return key == k; });
 }
 
-// No wait after the restart command for the panels that restart by themselves.
-bool restarts_by_itself(const std::wstring& key)
-{
-    return in_list(key, {L"plate-modra-av", L"plate-modra-a", L"plate-modzefra-av", L"plate-modzefra-a", L"plate-pavrov",
-                         L"plate-pavroa", L"plate-pavrov-plus"});
-}
-
 bool is_version_requesting(const std::wstring& key)
 {
     return in_list(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av", L"plate-modra-a", L"plate-modra-av"});
@@ -1174,7 +1167,8 @@ void dialog_firmware_update_t::on_final_reply(const reply_t& reply)
             // Later replies are dropped (this handler's channel goes when it returns).
             stack->set_upper(std::unique_ptr<channel_t>());
         }
-        if (!restarts_by_itself(type_key()))
+        // No wait after the restart command for the panels that restart by themselves.
+        if (!doc::type_has(type_key(), doc::capability_e::restarts_by_itself))
             sleep(restart_wait_ms);
     } catch (const std::exception&) {
     }
