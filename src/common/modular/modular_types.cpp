@@ -219,7 +219,7 @@ namespace {
 // In the order of registration_order; the arguments after the key are the type's capabilities.
 #define LZ_REGISTER_MODULAR_TYPE(name, key, ...) \
     const device_type_registrar_t register_##name(typeinfo::key, &device_type_##name##_t::create_instance, {__VA_ARGS__});
-LZ_REGISTER_MODULAR_TYPE(plate_modra_lite, plate_modra_lite)
+LZ_REGISTER_MODULAR_TYPE(plate_modra_lite, plate_modra_lite, capability_e::door_split_at_three)
 LZ_REGISTER_MODULAR_TYPE(module_rfid_can, module_rfid_can)
 LZ_REGISTER_MODULAR_TYPE(module_na_can, module_na_can)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_dy, plate_mod_dy)
@@ -227,8 +227,8 @@ LZ_REGISTER_MODULAR_TYPE(plate_mod_kb, plate_mod_kb)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_na, plate_mod_na)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_rfid, plate_mod_rfid)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_bf, plate_mod_bf)
-LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av, capability_e::restarts_by_itself)
-LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av, capability_e::restarts_by_itself, capability_e::door_split_at_three)
+LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by_itself, capability_e::door_split_at_three)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself)
 LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself)
