@@ -74,11 +74,6 @@ bool is_version_requesting(const std::wstring& key)
     return in_list(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av", L"plate-modra-a", L"plate-modra-av"});
 }
 
-bool is_modra(const std::wstring& key)
-{
-    return key == L"plate-modra-a" || key == L"plate-modra-av";
-}
-
 // A stream buffer that keeps at most `cap` bytes of what is written to a file and fails
 // past it.
 class capped_file_buf_t : public std::streambuf {
@@ -869,7 +864,7 @@ void dialog_firmware_update_t::on_tarn_version_reply(const packet_t& packet)
     const unsigned minor = number(2, 2);
     const unsigned build = number(5, 3);
     const unsigned hw_major = number(11, 1);
-    if (is_modra(type_key())) {
+    if (doc::type_has(type_key(), doc::capability_e::phone_book_update_warning)) {
         if (major != 0 && (minor > 6 || (minor == 6 && build != 0)))
             post_to_worker([this] { run_tarn_transfer(false); });
         else
