@@ -81,24 +81,17 @@ inline constexpr std::uint32_t system_kind_input_module = 0x80;
 inline constexpr std::uint32_t system_kind_modular_item = 0x100;
 
 // ---- capabilities --------------------------------------------------------------------------
-// The small facts about a type that code outside its family asks by key: declared once by the
-// family, where it registers the type (the registrar's last argument), and looked up by key
-// through the registry (type_has, device_type_info_t::has). A key no registered type has answers
-// none.
+// The small facts about a type that other code asks by key: declared once by the family, where
+// it registers the type (the registrar's last argument), and looked up by key through the
+// registry (type_has, device_type_info_t::has). A key no registered type has answers none.
 enum class capability_e : unsigned {
-    offers_subplant,        // its menu offers "Program subplant"
-    holds_plant_password,   // a bus block that keeps the plant password
-    starts_at_gateway,      // a programming run of the plant starts at it
-    signature_excluded,     // its programming signature is never stored nor compared
-    service_account,        // a call server that asks for its service account's password
-    restarts_by_itself,     // after the restart command of a firmware update, no wait
-    requests_version,       // asked for its firmware version before an update
+    restarts_by_itself,        // after the restart command of a firmware update, no wait
     phone_book_update_warning, // an update from a firmware before 0.6.1 erases its phone book
-    door_split_at_three,    // its Tarn I/O use word splits a door status up to 4 at 3
-    latch_receiver,         // a receiver with a latch and an automatic door opener
-    address_checked_record, // a call record verified by reading back its address only
-    short_call_record,      // a call record written and read in the short form
-    generic_sip,            // a generic SIP party: its SIP user name is made from the node
+    door_split_at_three,       // its Tarn I/O use word splits a door status up to 4 at 3
+    latch_receiver,            // a receiver with a latch and an automatic door opener
+    address_checked_record,    // a call record verified by reading back its address only
+    short_call_record,         // a call record written and read in the short form
+    generic_sip,               // a generic SIP party: its SIP user name is made from the node
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.
