@@ -121,10 +121,23 @@ std::vector<device_type_entry_t>& device_type_registry()
     return registry;
 }
 
-device_type_registrar_t::device_type_registrar_t(const wchar_t* key, device_type_factory_t factory)
+device_type_registrar_t::device_type_registrar_t(const wchar_t* key, device_type_factory_t factory,
+                                                 capability_set_t capabilities)
 {
-    device_type_registry().push_back(device_type_entry_t{key ? std::wstring(key) : std::wstring(), factory});
+    device_type_registry().push_back(
+        device_type_entry_t{key ? std::wstring(key) : std::wstring(), factory, capabilities});
 }
+
+capability_set_t type_capabilities(const std::wstring& key)
+{
+    capability_set_t capabilities;
+    for (const device_type_entry_t& entry : device_type_registry())
+        if (entry.key_ == key)
+            capabilities |= entry.capabilities_;
+    return capabilities;
+}
+
+bool device_type_info_t::has(capability_e capability) const { return type_has(get_type_key(), capability); }
 
 device_type_info_t* find_device_type_by_product_code(int code)
 {

@@ -7,6 +7,7 @@
 // objects before main runs, in the order static objects are initialised. Lookups take
 // the first entry whose key matches exactly.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,46 @@ inline constexpr std::uint32_t system_kind_code_carrier = 0x40;
 inline constexpr std::uint32_t system_kind_input_module = 0x80;
 inline constexpr std::uint32_t system_kind_modular_item = 0x100;
 
+// ---- capabilities --------------------------------------------------------------------------
+// The small facts about a type that other code asks by key: declared once by the family, where
+// it registers the type (the registrar's last argument), and looked up by key through the
+// registry (type_has, device_type_info_t::has). A key no registered type has answers none.
+enum class capability_e : unsigned {
+    restarts_by_itself,        // after the restart command of a firmware update, no wait
+    phone_book_update_warning, // an update from a firmware before 0.6.1 erases its phone book
+    door_split_at_three,       // its Tarn I/O use word splits a door status up to 4 at 3
+    latch_receiver,            // a receiver with a latch and an automatic door opener
+    address_checked_record,    // a call record verified by reading back its address only
+    short_call_record,         // a call record written and read in the short form
+    generic_sip,               // a generic SIP party: its SIP user name is made from the node
+};
+
+// A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.
+class capability_set_t {
+public:
+    constexpr capability_set_t() = default;
+    constexpr capability_set_t(std::initializer_list<capability_e> capabilities)
+    {
+        for (capability_e capability : capabilities)
+            bits_ |= bit(capability);
+    }
+    constexpr bool has(capability_e capability) const { return (bits_ & bit(capability)) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr capability_set_t& operator|=(capability_set_t other)
+    {
+        bits_ |= other.bits_;
+        return *this;
+    }
+    friend constexpr bool operator==(capability_set_t, capability_set_t) = default;
+
+private:
+    static constexpr std::uint64_t bit(capability_e capability)
+    {
+        return std::uint64_t(1) << static_cast<unsigned>(capability);
+    }
+    std::uint64_t bits_ = 0;
+};
+
 // ---- the device-type interface -------------------------------------------------------
 class device_type_info_t {
 public:
@@ -118,6 +159,8 @@ public:
     virtual void set_level(int level);
 
     int get_level() const { return level_; }
+    // Whether the registry entry of this type's key declares the capability.
+    bool has(capability_e capability) const;
 
 protected:
     std::int32_t level_ = -1;
@@ -232,6 +275,7 @@ using device_type_factory_t = device_type_info_t* (*)();
 struct device_type_entry_t {
     std::wstring key_;
     device_type_factory_t factory_;
+    capability_set_t capabilities_{};
 };
 
 // Every registered type in registration order (duplicates kept).
@@ -240,7 +284,8 @@ std::vector<device_type_entry_t>& device_type_registry();
 // Appends one entry at construction (static objects, one per type).
 class device_type_registrar_t {
 public:
-    device_type_registrar_t(const wchar_t* key, device_type_factory_t factory);
+    device_type_registrar_t(const wchar_t* key, device_type_factory_t factory,
+                            capability_set_t capabilities = {});
 };
 
 // The factory of the first entry whose key equals `key` exactly; `out` is left unchanged
@@ -249,5 +294,13 @@ bool find_device_type(const std::wstring& key, device_type_factory_t& out);
 // The first registered type (in registration order) with that product code; the codes
 // 0x4C0-0x4C7 are read as 0x4C and 0x4D0-0x4D7 as 0x4D. Null when none.
 device_type_info_t* find_device_type_by_product_code(int code);
+// The capabilities declared with the entries whose key equals `key` exactly (all of them: a
+// stand-in registered in front of a type keeps the capabilities its family declared for the key);
+// none when there is none.
+capability_set_t type_capabilities(const std::wstring& key);
+inline bool type_has(const std::wstring& key, capability_e capability)
+{
+    return type_capabilities(key).has(capability);
+}
 
 } // namespace doc

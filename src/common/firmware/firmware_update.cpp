@@ -69,21 +69,9 @@ bool in_list(const std::wstring& key, std::initializer_list<const wchar_t*> keys
     return std::any_of(keys.begin(), keys.end(), [&](const wchar_t* k) { return key == k; });
 }
 
-// No wait after the restart command for the panels that restart by themselves.
-bool restarts_by_itself(const std::wstring& key)
-{
-    return in_list(key, {L"plate-modra-av", L"plate-modra-a", L"plate-modzefra-av", L"plate-modzefra-a", L"plate-pavrov",
-                         L"plate-pavroa", L"plate-pavrov-plus"});
-}
-
 bool is_version_requesting(const std::wstring& key)
 {
     return in_list(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av", L"plate-modra-a", L"plate-modra-av"});
-}
-
-bool is_modra(const std::wstring& key)
-{
-    return key == L"plate-modra-a" || key == L"plate-modra-av";
 }
 
 // A stream buffer that keeps at most `cap` bytes of what is written to a file and fails
@@ -876,7 +864,7 @@ void dialog_firmware_update_t::on_tarn_version_reply(const packet_t& packet)
     const unsigned minor = number(2, 2);
     const unsigned build = number(5, 3);
     const unsigned hw_major = number(11, 1);
-    if (is_modra(type_key())) {
+    if (doc::type_has(type_key(), doc::capability_e::phone_book_update_warning)) {
         if (major != 0 && (minor > 6 || (minor == 6 && build != 0)))
             post_to_worker([this] { run_tarn_transfer(false); });
         else
@@ -1174,7 +1162,8 @@ void dialog_firmware_update_t::on_final_reply(const reply_t& reply)
             // Later replies are dropped (this handler's channel goes when it returns).
             stack->set_upper(std::unique_ptr<channel_t>());
         }
-        if (!restarts_by_itself(type_key()))
+        // No wait after the restart command for the panels that restart by themselves.
+        if (!doc::type_has(type_key(), doc::capability_e::restarts_by_itself))
             sleep(restart_wait_ms);
     } catch (const std::exception&) {
     }

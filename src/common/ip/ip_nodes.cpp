@@ -69,11 +69,6 @@ std::wstring ip_type_key(const node_named_t& node)
     return type ? type->get_type_key() : std::wstring();
 }
 
-bool is_generic_sip_type(const std::wstring& key)
-{
-    return key == L"generic-sip" || key == L"generic-ios" || key == L"generic-and";
-}
-
 std::wstring default_server_username() { return L"lumozefra"; }
 
 const wchar_t* porters_group_strategy_key(std::uint32_t strategy)
@@ -196,7 +191,7 @@ void node_ip_master_t::clear_identifier() { account_.clear(); }
 
 std::wstring node_ip_master_t::get_address_text() const
 {
-    return is_generic_sip_type(ip_type_key(*this)) ? net::make_sip_username(*this) : username_;
+    return doc::type_has(ip_type_key(*this), doc::capability_e::generic_sip) ? net::make_sip_username(*this) : username_;
 }
 
 std::wstring node_ip_master_t::format_address() const
@@ -236,7 +231,7 @@ void node_ip_slave_t::clear_identifier() { account_.clear(); }
 
 std::wstring node_ip_slave_t::get_address_text() const
 {
-    return is_generic_sip_type(ip_type_key(*this)) ? net::make_sip_username(*this) : username_;
+    return doc::type_has(ip_type_key(*this), doc::capability_e::generic_sip) ? net::make_sip_username(*this) : username_;
 }
 
 std::wstring node_ip_slave_t::format_address() const
@@ -284,7 +279,7 @@ void node_receiver_sip_t::clear_identifier() { account_.clear(); }
 
 std::wstring node_receiver_sip_t::get_address_text() const
 {
-    return is_generic_sip_type(ip_type_key(*this)) ? net::make_sip_username(*this) : username_;
+    return doc::type_has(ip_type_key(*this), doc::capability_e::generic_sip) ? net::make_sip_username(*this) : username_;
 }
 
 std::wstring node_receiver_sip_t::format_address() const

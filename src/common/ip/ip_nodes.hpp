@@ -51,8 +51,6 @@ class plant_t;
 
 // The key of the node's device type; empty when the node has none.
 std::wstring ip_type_key(const node_named_t& node);
-// The three generic SIP types whose user text is the automatic SIP user name.
-bool is_generic_sip_type(const std::wstring& key);
 // "lumozefra": the service account of a new call server and of one read from a version-0 record.
 std::wstring default_server_username();
 

@@ -116,7 +116,9 @@ template class device_type_block_ossel_base_t<device_type_block_ossel_t, typeinf
 
 namespace {
 
-#define LZ_REGISTER_IP_TYPE(cls, key) const device_type_registrar_t register_##cls(typeinfo::key, &cls::get_instance);
+// The arguments after the key are the type's capabilities.
+#define LZ_REGISTER_IP_TYPE(cls, key, ...)                                                                  \
+    const device_type_registrar_t register_##cls(typeinfo::key, &cls::get_instance, {__VA_ARGS__});
 
 LZ_REGISTER_IP_TYPE(device_type_porter_t, porter_sip)
 LZ_REGISTER_IP_TYPE(device_type_porters_group_t, porters_group)
@@ -141,9 +143,9 @@ LZ_REGISTER_IP_TYPE(device_type_sip_pabx_t, sip_gw_pabx)
 LZ_REGISTER_IP_TYPE(device_type_sip_gw_block_t, sip_gw_blk)
 LZ_REGISTER_IP_TYPE(device_type_sip_gw_ext_t, sip_gw_ext)
 LZ_REGISTER_IP_TYPE(device_type_receiver_ip_t, receiver_ip)
-LZ_REGISTER_IP_TYPE(device_type_generic_ios_t, generic_ios)
-LZ_REGISTER_IP_TYPE(device_type_generic_and_t, generic_and)
-LZ_REGISTER_IP_TYPE(device_type_generic_sip_t, generic_sip)
+LZ_REGISTER_IP_TYPE(device_type_generic_ios_t, generic_ios, capability_e::generic_sip)
+LZ_REGISTER_IP_TYPE(device_type_generic_and_t, generic_and, capability_e::generic_sip)
+LZ_REGISTER_IP_TYPE(device_type_generic_sip_t, generic_sip, capability_e::generic_sip)
 LZ_REGISTER_IP_TYPE(device_type_alias_generic_sip_t, alias_generic_sip)
 LZ_REGISTER_IP_TYPE(device_type_rec_quib_ip_t, rec_quib_ip)
 LZ_REGISTER_IP_TYPE(device_type_rec_tarsk_ip_t, rec_tarsk_ip)

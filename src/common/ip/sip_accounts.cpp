@@ -169,7 +169,7 @@ void fill_username(doc::document_t& document, vertex_handle_t vertex, Node& node
 template <class Node>
 void fill_username_unless_generic(doc::document_t& document, vertex_handle_t vertex, Node& node)
 {
-    if (!is_generic_sip_type(ip_type_key(node)))
+    if (!doc::type_has(ip_type_key(node), doc::capability_e::generic_sip))
         fill_username(document, vertex, node);
 }
 

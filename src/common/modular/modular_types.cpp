@@ -216,10 +216,10 @@ device_type_plate_mod_ch_t::device_type_plate_mod_ch_t() : device_type_keyb_help
 
 namespace {
 
-// In the order of registration_order.
-#define LZ_REGISTER_MODULAR_TYPE(name, key) \
-    const device_type_registrar_t register_##name(typeinfo::key, &device_type_##name##_t::create_instance);
-LZ_REGISTER_MODULAR_TYPE(plate_modra_lite, plate_modra_lite)
+// In the order of registration_order; the arguments after the key are the type's capabilities.
+#define LZ_REGISTER_MODULAR_TYPE(name, key, ...) \
+    const device_type_registrar_t register_##name(typeinfo::key, &device_type_##name##_t::create_instance, {__VA_ARGS__});
+LZ_REGISTER_MODULAR_TYPE(plate_modra_lite, plate_modra_lite, capability_e::door_split_at_three)
 LZ_REGISTER_MODULAR_TYPE(module_rfid_can, module_rfid_can)
 LZ_REGISTER_MODULAR_TYPE(module_na_can, module_na_can)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_dy, plate_mod_dy)
@@ -227,13 +227,15 @@ LZ_REGISTER_MODULAR_TYPE(plate_mod_kb, plate_mod_kb)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_na, plate_mod_na)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_rfid, plate_mod_rfid)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_bf, plate_mod_bf)
-LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av)
-LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a)
-LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av)
-LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a)
-LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov)
-LZ_REGISTER_MODULAR_TYPE(plate_pavroa, plate_pavroa)
-LZ_REGISTER_MODULAR_TYPE(plate_pavrov_plus, plate_pavrov_plus)
+LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av, capability_e::restarts_by_itself, capability_e::door_split_at_three,
+                         capability_e::phone_book_update_warning)
+LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by_itself, capability_e::door_split_at_three,
+                         capability_e::phone_book_update_warning)
+LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_pavroa, plate_pavroa, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_pavrov_plus, plate_pavrov_plus, capability_e::restarts_by_itself)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_ch0, plate_mod_ch0)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_ch, plate_mod_ch)
 #undef LZ_REGISTER_MODULAR_TYPE

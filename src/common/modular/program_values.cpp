@@ -40,11 +40,6 @@ namespace plant {
 
 namespace {
 
-bool is_modra_key(const std::wstring& key)
-{
-    return key == L"plate-modra-a" || key == L"plate-modra-av" || key == L"plate-modra-lite";
-}
-
 std::uint16_t split_value(std::int32_t value, std::int32_t at, std::int32_t& high)
 {
     high = std::max(value - at, 0);
@@ -65,7 +60,7 @@ std::uint16_t tarn_io_use_value(const std::wstring& type_key, std::int32_t door_
     std::int32_t active_high = 0;
     std::int32_t door_high = 0;
     const std::uint32_t active_low = split_value(plate_active, 4, active_high);
-    const std::int32_t door_split = is_modra_key(type_key) && door_status <= 4 ? 3 : 4;
+    const std::int32_t door_split = doc::type_has(type_key, doc::capability_e::door_split_at_three) && door_status <= 4 ? 3 : 4;
     const std::uint32_t door_low = split_value(door_status, door_split, door_high);
     const std::uint32_t high = static_cast<std::uint32_t>(active_high << 4 | door_high) & 0xFF;
     const std::uint32_t low = (active_low << 4 | door_low) & 0xFF;

@@ -201,7 +201,7 @@ void node_receiver_callprog_t::properties_t::transfer_latch(Direction direction,
     const std::wstring key = get_type_key(plant, vertex);
     if constexpr (!Direction::applying)
         show_widget(warning_label_, key == L"vosk_wifi");
-    if (!is_latch_model(key))
+    if (!doc::type_has(key, doc::capability_e::latch_receiver))
         return;
     exchange_flag(direction, node.party_mode_, opener_box_);
     show_widget(opener_box_, true);

@@ -47,16 +47,6 @@ constexpr std::uint32_t receiver_max_block = 0xFFFF;
 
 const call_record_t receiver_reset_record{0xFFFF, 0xFFFF, 0xFFFF, 1, 0xFFFF, 0, 0};
 
-bool is_address_checked_model(const std::wstring& key)
-{
-    return key == L"wr300" || key == L"ub350" || key == L"yq300";
-}
-
-bool is_short_record_model(const std::wstring& key)
-{
-    return key == L"ebt300";
-}
-
 bool same_record(const call_record_t& read, const call_record_t& expected)
 {
     return call_record_equal(std::vector<std::uint16_t>(read.begin(), read.end()),
@@ -115,7 +105,7 @@ std::uint16_t receiver_times_word(const doc::document_t& document, vertex_handle
 call_record_t callprog_record(const node_receiver_callprog_t& node, const plant_t& plant, vertex_handle_t vertex,
                               const doc::document_t& document, std::uint16_t intercom, bool porter, bool master)
 {
-    if (is_latch_model(get_vertex_type_key(plant, vertex)))
+    if (doc::type_has(get_vertex_type_key(plant, vertex), doc::capability_e::latch_receiver))
         return make_call_record_ext(plant, vertex, node.get_address(), node.address_latch_,
                                     offers_plim_blocks(document) ? false : node.latch_enabled_, node.party_mode_,
                                     intercom, porter, master);
@@ -128,7 +118,7 @@ bool program_callprog_record(net::programming_helper_t& helper, node_receiver_si
 {
     const auto options = helper.get_link_settings();
     const std::wstring key = get_vertex_type_key(helper.get_plant(), vertex);
-    const bool short_form = is_short_record_model(key);
+    const bool short_form = doc::type_has(key, doc::capability_e::short_call_record);
     const std::wstring identifier = node.get_identifier();
     if (options.program_) {
         if (short_form)
@@ -138,7 +128,7 @@ bool program_callprog_record(net::programming_helper_t& helper, node_receiver_si
     }
     if (!options.verify_)
         return true;
-    if (is_address_checked_model(key))
+    if (doc::type_has(key, doc::capability_e::address_checked_record))
         return node.program_address(helper, false, 0) == record[0];
     const call_record_t read = short_form
                                    ? read_call_record_short(helper, identifier, callprog_read_command, false, 0, true)

@@ -181,11 +181,6 @@ bool offers_plim_blocks(const doc::document_t& document)
     return doc::is_device_type_allowed(document, L"block_plim");
 }
 
-bool is_latch_model(const std::wstring& key)
-{
-    return key == L"new_zaum-bas" || key == L"new_zaum-bld" || key == L"vosk" || key == L"vosk_wifi";
-}
-
 // ---- call records --------------------------------------------------------------------------------
 
 std::uint16_t call_forward_code(std::uint32_t address)

@@ -62,12 +62,6 @@ bool is_serverless(const plant_t& plant);
 // A Plim document: one that offers "block_plim" (no latch there).
 bool offers_plim_blocks(const doc::document_t& document);
 
-// ---- receiver models ----------------------------------------------------------------------------
-
-// The models with a latch and an automatic door opener ("new_zaum-bas", "new_zaum-bld", "vosk",
-// "vosk_wifi"): their pages show the rows, their programming writes the extended record.
-bool is_latch_model(const std::wstring& key);
-
 // ---- shared call-programming pads ---------------------------------------------------------------
 
 // A callprog_e pad with at least one attachment besides its owner: the owner, the pad, every

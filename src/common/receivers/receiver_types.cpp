@@ -55,42 +55,43 @@ template class receiver_type_helper_t<plant::node_receiver_vosk_wifi_t>;
 device_type_registrar_t register_receiver_type_callprog(const receiver_type_record_t& record,
                                                         device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_ct(const receiver_type_record_t& record, device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_interc_labels(const receiver_type_record_t& record,
                                                              device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_intercom(const receiver_type_record_t& record,
                                                         device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_halvex_fenn(const receiver_type_record_t& record,
                                                            device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_vosk_wifi(const receiver_type_record_t& record,
                                                          device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 device_type_registrar_t register_receiver_type_simple(const receiver_type_record_t& record,
                                                       device_type_factory_t accessor)
 {
-    return device_type_registrar_t(record.type_id, accessor);
+    return device_type_registrar_t(record.type_id, accessor, record.capabilities);
 }
 
-// The catalogue: one record and one accessor per model, in registration order.
-#define LZ_RECEIVER_MODEL(name, node, key, icon, caption, subtitle, code)                   \
+// The catalogue: one record and one accessor per model, in registration order; the arguments
+// after the code text are the model's capabilities.
+#define LZ_RECEIVER_MODEL(name, node, key, icon, caption, subtitle, code, ...)              \
     namespace {                                                                            \
-    const receiver_type_record_t name##_record{key, icon, caption, subtitle, code};       \
+    const receiver_type_record_t name##_record{key, icon, caption, subtitle, code, {__VA_ARGS__}}; \
     }                                                                                      \
     device_type_info_t* get_receiver_type_##name()                                         \
     {                                                                                      \
@@ -98,10 +99,10 @@ device_type_registrar_t register_receiver_type_simple(const receiver_type_record
         return &instance;                                                                  \
     }
 
-LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63")
-LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65")
+LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63", capability_e::address_checked_record)
+LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(jqa, ct, L"jqa", L"moduledin.ico", L"JQA1/6U,JQA2/8U", L"", L"90")
-LZ_RECEIVER_MODEL(ebt300, callprog, L"ebt300", L"moduledin.ico", L"EBT/300 bus interface", L"", L"64")
+LZ_RECEIVER_MODEL(ebt300, callprog, L"ebt300", L"moduledin.ico", L"EBT/300 bus interface", L"", L"64", capability_e::short_call_record)
 LZ_RECEIVER_MODEL(ro300, simple, L"ro300", L"moduledin.ico", L"RO/300 telephone interface", L"", L"80")
 LZ_RECEIVER_MODEL(drassa, intercom, L"drassa", L"drassa.ico", L"Drassa ", L"Colour video receiver", L"43")
 LZ_RECEIVER_MODEL(drassaxl, intercom, L"drassaxl", L"drassaxl.ico", L"Drassa XL", L"Colour video receiver", L"44")
@@ -109,7 +110,7 @@ LZ_RECEIVER_MODEL(drassakx, intercom, L"drassakx", L"drassa.ico", L"Drassa KNX",
 LZ_RECEIVER_MODEL(belto, intercom, L"belto", L"belto.ico", L"Rundel+", L"", L"4F")
 LZ_RECEIVER_MODEL(pesk, callprog, L"pesk", L"pesk.ico", L"Pesk", L"", L"61")
 LZ_RECEIVER_MODEL(umbrin, intercom, L"umbrin", L"umbrin.ico", L"Umbrin", L"", L"42")
-LZ_RECEIVER_MODEL(yq300, callprog, L"yq300", L"yq300.ico", L"YQ/300 call repeater", L"", L"62")
+LZ_RECEIVER_MODEL(yq300, callprog, L"yq300", L"yq300.ico", L"YQ/300 call repeater", L"", L"62", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(yr300, simple, L"yr300", L"sorvi.ico", L"YR,VB,LUF receiver", L"", L"00")
 LZ_RECEIVER_MODEL(yr301, callprog, L"yr301", L"yr301.ico", L"YR/301 receiver", L"", L"60")
 LZ_RECEIVER_MODEL(yr310, intercom, L"yr310", L"yr301.ico", L"YR/310", L"", L"40")
@@ -122,10 +123,10 @@ LZ_RECEIVER_MODEL(ulw, interc_labels, L"ulw", L"tazowenli.ico", L"UKVW/01 receiv
 LZ_RECEIVER_MODEL(ulx, intercom, L"ulx", L"tazowenli.ico", L"UKV/01 receiver", L"Handset free receiver", L"48")
 LZ_RECEIVER_MODEL(quib, intercom, L"quib", L"morrin.ico", L"Plenar Tarn", L"Colour video receiver", L"4B")
 LZ_RECEIVER_MODEL(halvex_7_tarn, halvex_fenn, L"halvex_7_tarn", L"KESTRO.ico", L"KESTRO 7", L"Halvex Fenn video receiver", L"4C")
-LZ_RECEIVER_MODEL(vosk_wifi, vosk_wifi, L"vosk_wifi", L"voskav.ico", L"VOSK V WIFI", L"VOSK Wifi video receiver", L"4C8")
-LZ_RECEIVER_MODEL(new_zaum_bld, intercom, L"new_zaum-bld", L"sorvi.ico", L"Kamb EVO", L"", L"4D")
-LZ_RECEIVER_MODEL(new_zaum_bas, callprog, L"new_zaum-bas", L"sorvi.ico", L"Kamb", L"", L"68")
-LZ_RECEIVER_MODEL(vosk, intercom, L"vosk", L"voskav.ico", L"VOSK A, VOSK V", L"", L"4D8")
+LZ_RECEIVER_MODEL(vosk_wifi, vosk_wifi, L"vosk_wifi", L"voskav.ico", L"VOSK V WIFI", L"VOSK Wifi video receiver", L"4C8", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(new_zaum_bld, intercom, L"new_zaum-bld", L"sorvi.ico", L"Kamb EVO", L"", L"4D", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(new_zaum_bas, callprog, L"new_zaum-bas", L"sorvi.ico", L"Kamb", L"", L"68", capability_e::latch_receiver)
+LZ_RECEIVER_MODEL(vosk, intercom, L"vosk", L"voskav.ico", L"VOSK A, VOSK V", L"", L"4D8", capability_e::latch_receiver)
 
 #undef LZ_RECEIVER_MODEL
 

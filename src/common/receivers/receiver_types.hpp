@@ -47,6 +47,7 @@ struct receiver_type_record_t {
     const wchar_t* caption;   // untranslated display name
     const wchar_t* subtitle;  // untranslated extra text; empty when none
     const wchar_t* code;      // the hexadecimal prefix of the model's identifiers
+    capability_set_t capabilities{};  // declared with the model's registration
 };
 
 // The device type of one receiver model; Node is the class its nodes are made of.
@@ -91,8 +92,8 @@ extern template class receiver_type_helper_t<plant::node_receiver_interc_labels_
 extern template class receiver_type_helper_t<plant::node_receiver_halvex_fenn_t>;
 extern template class receiver_type_helper_t<plant::node_receiver_vosk_wifi_t>;
 
-// The registrars of the models, one per node class: each appends {record's key, accessor}
-// to the device-type registry.
+// The registrars of the models, one per node class: each appends {record's key, accessor,
+// record's capabilities} to the device-type registry.
 device_type_registrar_t register_receiver_type_callprog(const receiver_type_record_t& record,
                                                         device_type_factory_t accessor);
 device_type_registrar_t register_receiver_type_ct(const receiver_type_record_t& record, device_type_factory_t accessor);

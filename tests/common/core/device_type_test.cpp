@@ -137,6 +137,57 @@ TEST(DeviceTypeRegistry, DuplicateKeyFirstWinsAndEnumerationSeesBoth)
     EXPECT_EQ(twice_factories[1], second_twice);
 }
 
+// ---- capabilities ---------------------------------------------------------------------------------
+
+using cap = doc::capability_e;
+
+inline constexpr wchar_t declared_key[] = L"test-cap-declared";
+inline constexpr wchar_t stand_in_key[] = L"test-cap-stand-in";
+
+class declared_type_t : public doc::type_helper_t<declared_type_t, declared_key> {
+public:
+    declared_type_t() : type_helper_t(plain_descriptor) {}
+};
+doc::device_type_info_t* stand_in() { static bare_type_t t; return &t; }
+doc::device_type_info_t* stand_in_family() { static bare_type_t t; return &t; }
+
+const doc::device_type_registrar_t register_declared(declared_key, declared_type_t::create_instance,
+                                                    {cap::restarts_by_itself, cap::generic_sip});
+// A stand-in in front of a family's type under the same key (as a test installs one) keeps the
+// capabilities the family declared for the key.
+const doc::device_type_registrar_t register_stand_in(stand_in_key, stand_in);
+const doc::device_type_registrar_t register_stand_in_family(stand_in_key, stand_in_family, {cap::latch_receiver});
+
+TEST(DeviceTypeCapabilities, DeclaredWithTheRegistrationAndAskedByKeyOrType)
+{
+    EXPECT_TRUE(doc::type_has(L"test-cap-declared", cap::restarts_by_itself));
+    EXPECT_TRUE(doc::type_has(L"test-cap-declared", cap::generic_sip));
+    EXPECT_FALSE(doc::type_has(L"test-cap-declared", cap::latch_receiver));
+    EXPECT_TRUE(declared_type_t::create_instance()->has(cap::restarts_by_itself));
+    EXPECT_FALSE(declared_type_t::create_instance()->has(cap::short_call_record));
+
+    // Keys compare whole and with case; unknown keys and undeclared types have none.
+    EXPECT_TRUE(doc::type_capabilities(L"TEST-CAP-DECLARED").empty());
+    EXPECT_TRUE(doc::type_capabilities(L"test-cap-declare").empty());
+    EXPECT_TRUE(doc::type_capabilities(L"no-such-type").empty());
+    EXPECT_TRUE(doc::type_capabilities(L"").empty());
+    EXPECT_TRUE(doc::type_capabilities(L"test-dt-plim").empty());
+
+    EXPECT_TRUE(doc::type_has(L"test-cap-stand-in", cap::latch_receiver));
+    EXPECT_FALSE(stand_in()->has(cap::latch_receiver)); // a bare type answers no key
+}
+
+TEST(DeviceTypeCapabilities, SetHoldsEachCapabilityApart)
+{
+    const doc::capability_set_t set{cap::restarts_by_itself, cap::generic_sip};
+    EXPECT_TRUE(set.has(cap::restarts_by_itself));
+    EXPECT_TRUE(set.has(cap::generic_sip));
+    EXPECT_FALSE(set.has(cap::latch_receiver));
+    EXPECT_FALSE(set.has(cap::short_call_record));
+    EXPECT_TRUE(doc::capability_set_t{}.empty());
+    EXPECT_EQ(set, (doc::capability_set_t{cap::generic_sip, cap::restarts_by_itself}));
+}
+
 // ---- interface defaults and the templates -------------------------------------------------------
 
 TEST(DeviceType, InterfaceDefaults)
