@@ -37,7 +37,8 @@ std::shared_ptr<Index> kept_plant_index(document_t& document, const std::wstring
     std::shared_ptr<Index> index;
     const auto enter = [&](plant::vertex_handle_t vertex) { index->enter(plant, vertex); };
     if (document.find_cache_data(key, index) && index && !index->watch->lost) {
-        plant::catch_up(plant, *index->watch, [&](std::uint32_t id) { index->forget(id); }, enter);
+        const auto forget = [&](std::uint32_t id) { index->forget(id); };
+        plant::catch_up(plant, *index->watch, forget, enter);
         return index;
     }
     index = std::make_shared<Index>();

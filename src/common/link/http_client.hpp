@@ -150,7 +150,11 @@ private:
                    details::feedback_t* feedback);
     // What read_body_bytes found: more bytes in the buffer, the end of the connection, or a
     // cancelled wait.
-    enum class body_read_e { more_e, ended_e, cancelled_e };
+    enum class body_read_e {
+        more_e,
+        ended_e,
+        cancelled_e
+    };
     // Waits, within the silence time-out, for more of the body in the buffer; a peer that stays
     // silent fails.
     body_read_e read_body_bytes(boost::asio::streambuf& buffer, details::feedback_t& feedback);
