@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache clang libclang-rt-14-dev
+  cmake ninja-build g++ ccache clang libclang-rt-14-dev clang-format
   libboost-all-dev libwxgtk3.2-dev libssh2-1-dev zlib1g-dev libminizip-dev libbz2-dev
   libarchive-dev libmbedtls-dev libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev guile-3.0-dev libseccomp-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
+# Installs what is missing, checks the format of the lines changed since the format base
+# (scripts/check_format.sh), builds everything and runs every test:
 #   1. the normal build (a warning in the program's own code fails it) with all unit, GUI (under
 #      Xvfb) and integration tests, then every test binary once more as a whole, in a shuffled
 #      order (ctest runs each case in a process of its own, which hides a test that depends on
@@ -47,6 +48,10 @@ trap stage_table EXIT
 
 stage setup
 bash scripts/setup.sh
+
+echo "== format of the changed lines"
+stage "format"
+bash scripts/check_format.sh
 
 jobs=$(nproc)
 

@@ -150,11 +150,6 @@ struct io_number_index_t {
         if (number != 0)
             release(number);
     }
-    void follow(const plant_t& plant)
-    {
-        catch_up(plant, *watch, [this](std::uint32_t id) { forget(id); },
-                 [&](vertex_handle_t vertex) { enter(plant, vertex); });
-    }
     // A number no node held before joins the runs (merging with its neighbours).
     void take(std::uint64_t number)
     {
@@ -212,15 +207,7 @@ io_number_index_t* io_numbers(doc::document_t& document)
     plant_t& plant = document.plant_;
     if (plant.id_index().size() != plant.num_vertices())
         return nullptr;
-    std::shared_ptr<io_number_index_t> index;
-    if (document.find_cache_data(io_number_index_key, index) && index && !index->watch->lost) {
-        index->follow(plant);
-    } else {
-        index = std::make_shared<io_number_index_t>();
-        plant.add_watch(index->watch);
-        for_each_vertex(plant, [&](vertex_handle_t vertex) { index->enter(plant, vertex); });
-        document.store_cache_data(io_number_index_key, index, true);
-    }
+    const auto index = doc::kept_plant_index<io_number_index_t>(document, io_number_index_key);
     return index.get();
 }
 

@@ -43,16 +43,6 @@ int opcode_for_value(const word_t& value)
     return value.width == 1 ? 12 : value.width == 4 ? 13 : 1;
 }
 
-// ASCII a-z folded to A-Z: the archives and folders find files ignoring that case.
-std::wstring folded(const std::wstring& name)
-{
-    std::wstring result = name;
-    for (wchar_t& c : result)
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    return result;
-}
-
 // The value of the leading decimal digits, saturated above 32 bits (the text reads as
 // parse_unsigned reads it, which would wrap).
 std::uint64_t leading_decimal(const std::string& text)
@@ -528,7 +518,8 @@ void compiler_t::check_include(const std::wstring& name)
 {
     int depth = 1; // the file this compiler reads
     for (const compiler_t* c = this; c; c = c->parent_) {
-        if (!c->file_name_.empty() && folded(c->file_name_) == folded(name))
+        // The archives and folders find files ignoring the case of ASCII letters.
+        if (!c->file_name_.empty() && to_lower_ascii(c->file_name_) == to_lower_ascii(name))
             fail("Include cycle: " + chain() + " -> " + to_utf8(name));
         if (c->parent_)
             ++depth;

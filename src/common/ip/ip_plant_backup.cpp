@@ -230,30 +230,37 @@ void post_plant_backup(const std::string& name, const std::string& content, cons
     client.write_post_text_request(upload_path, body);
 }
 
-bool upload_plant_backup(doc::document_t& document, const std::wstring& host)
+std::wstring plant_backup_upload_failure(doc::document_t& document, const std::wstring& host)
 {
     try {
         std::string text;
         try {
             text = make_plant_backup_text(document);
-        } catch (const compression_failed_t&) {
-            // Nothing is sent or stored, and nothing is reported.
-            return false;
+        } catch (const compression_failed_t& e) {
+            // Nothing is sent or stored, and nothing is traced.
+            return from_utf8(e.what());
         }
         if (host.empty()) {
             try {
                 stdext::replace_file_contents(backup_name, text, stdext::file_replacement_t::mode_e::private_e);
-            } catch (const std::exception&) {
-                return false;
+            } catch (const std::exception& e) {
+                return format_t(translate(L"Cannot write file %1: %2")) % from_utf8(backup_name) %
+                       from_utf8(e.what());
             }
-            return true;
+            return {};
         }
         post_plant_backup(backup_name, text, host);
-        return true;
+        return {};
     } catch (const std::exception& e) {
         trace_exception(e.what());
+        return format_t(translate(L"Posting %1 to %2 failed: %3")) % from_utf8(backup_name) % host %
+               from_utf8(e.what());
     }
-    return false;
+}
+
+bool upload_plant_backup(doc::document_t& document, const std::wstring& host)
+{
+    return plant_backup_upload_failure(document, host).empty();
 }
 
 bool upload_plant_backup_file(const std::wstring& path, const std::wstring& host)

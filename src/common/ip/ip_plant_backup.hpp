@@ -77,6 +77,9 @@ std::unique_ptr<doc::document_t> fetch_plant_backup(const std::string& host, con
 // Returns whether the backup was delivered (a local file that cannot be written, or a
 // compression failure, gives false without a trace line).
 bool upload_plant_backup(doc::document_t& document, const std::wstring& host);
+// upload_plant_backup telling why the backup was not delivered: the failure's text (for a post,
+// naming the file and the host), empty when it was delivered.
+std::wstring plant_backup_upload_failure(doc::document_t& document, const std::wstring& host);
 
 // Posts the bytes of the file under its file name (what follows the last "\", "/" or ":").
 // Never throws; failures are traced as upload_plant_backup's. Returns whether it was posted.

@@ -201,8 +201,12 @@ bool node_ossel_t::program(net::programming_helper_t& helper, vertex_handle_t ve
         clear_user_merge_state(web_users);
         if (session_gateway && !opt::ac_merge.get())
             merge_web_users(web_users, plant, helper, get_name());
-        if (session_gateway && !net::upload_plant_backup(document, ip_))
-            undelivered.push_back(translate(L"Warning: the plant backup did not reach the gateway."));
+        if (session_gateway) {
+            const std::wstring failure = net::plant_backup_upload_failure(document, ip_);
+            if (!failure.empty())
+                undelivered.push_back(std::wstring(translate(L"the plant backup did not reach the gateway.")) + L" " +
+                                      failure);
+        }
         build_ossel_pool(*this, helper, vertex, session_gateway, web_users, pool);
         net::prog_feedback_long_t feedback(helper, get_name(), pool.values_.size());
         pool.send(helper, ossel_packet_bytes, &feedback);
@@ -216,6 +220,9 @@ bool node_ossel_t::program(net::programming_helper_t& helper, vertex_handle_t ve
     // A Kit gateway without its database does not work: that is a failure of the device, and the
     // warnings gathered so far go with it.
     if (is_kit_document(document) && helper.is_physical() && !deliver_kit_database(*this, helper, vertex)) {
+        // Within the failure, what was only a warning says so.
+        for (std::wstring& warning : undelivered)
+            warning = std::wstring(translate(L"Warning:")) + L" " + warning;
         undelivered.push_back(translate(L"plant.sql did not reach the gateway."));
         throw doc::document_exception_simple_t(join_lines(undelivered));
     }

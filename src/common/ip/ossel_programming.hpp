@@ -23,7 +23,8 @@
 //
 // The gateway of the session also gets the plant backup ("plant.bak") over HTTP. A backup or
 // "plant.sql" that does not arrive is reported as a programming warning of the gateway once
-// its steps have run, so the run never reports a delivery that did not happen.
+// its steps have run, so the run never reports a delivery that did not happen; the backup's
+// warning says what failed (the post to the gateway's address and its error).
 #include <cstdint>
 #include <functional>
 #include <string>

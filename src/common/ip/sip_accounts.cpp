@@ -94,11 +94,6 @@ struct sip_name_index_t {
         }
         names.erase(pos);
     }
-    void follow(const plant_t& plant)
-    {
-        catch_up(plant, *watch, [this](std::uint32_t id) { forget(id); },
-                 [&](vertex_handle_t vertex) { enter(plant, vertex); });
-    }
 };
 
 const wchar_t sip_name_index_key[] = L"sip-name-index";
@@ -108,15 +103,7 @@ const wchar_t sip_name_index_key[] = L"sip-name-index";
 bool sip_username_taken(doc::document_t& document, vertex_handle_t skipped, const std::wstring& name)
 {
     plant_t& plant = document.plant_;
-    std::shared_ptr<sip_name_index_t> index;
-    if (document.find_cache_data(sip_name_index_key, index) && index && !index->watch->lost) {
-        index->follow(plant);
-    } else {
-        index = std::make_shared<sip_name_index_t>();
-        plant.add_watch(index->watch);
-        for_each_vertex(plant, [&](vertex_handle_t vertex) { index->enter(plant, vertex); });
-        document.store_cache_data(sip_name_index_key, index, true);
-    }
+    const auto index = doc::kept_plant_index<sip_name_index_t>(document, sip_name_index_key);
     const auto held = index->holders.find(name);
     if (held == index->holders.end())
         return false;

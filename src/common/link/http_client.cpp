@@ -448,6 +448,23 @@ int http_client_t::read_response(boost::asio::streambuf& buffer)
     return head.announced;
 }
 
+http_client_t::body_read_e http_client_t::read_body_bytes(boost::asio::streambuf& buffer,
+                                                          details::feedback_t& feedback)
+{
+    impl_t& d = *impl_;
+    const auto [ec, n] = d.run(
+        d.silence_timeout,
+        [&d, &buffer](auto handler) { asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler); },
+        &feedback);
+    // A peer that stops sending without closing has failed, body length or not.
+    if (ec == asio::error::timed_out)
+        fail(ec);
+    if (ec == asio::error::operation_aborted || feedback.is_cancelled())
+        return body_read_e::cancelled_e;
+    // Any other error has ended the connection, as its close does.
+    return n == 0 || buffer.size() == 0 ? body_read_e::ended_e : body_read_e::more_e;
+}
+
 void http_client_t::copy_body(boost::asio::streambuf& buffer, const head_t& head, std::ostream& out,
                               details::feedback_t& feedback)
 {
@@ -474,16 +491,10 @@ void http_client_t::copy_body(boost::asio::streambuf& buffer, const head_t& head
     if (buffer.size() > 0)
         take();
     for (;;) {
-        const auto [ec, n] = d.run(
-            d.silence_timeout,
-            [&d, &buffer](auto handler) { asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler); },
-            &feedback);
-        // A peer that stops sending without closing has failed, body length or not.
-        if (ec == asio::error::timed_out)
-            fail(ec);
-        if (ec == asio::error::operation_aborted || feedback.is_cancelled())
+        const body_read_e read = read_body_bytes(buffer, feedback);
+        if (read == body_read_e::cancelled_e)
             return;
-        if (n == 0 || buffer.size() == 0)
+        if (read == body_read_e::ended_e)
             break;
         take();
         const auto now = std::chrono::steady_clock::now();
@@ -558,16 +569,11 @@ void http_client_t::copy_chunked_body(boost::asio::streambuf& buffer, const head
             feedback.progress(static_cast<int>(
                 std::clamp<long long>(head.announced - static_cast<long long>(received), INT_MIN, INT_MAX)));
         }
-        const auto [ec, n] = d.run(
-            d.silence_timeout,
-            [&d, &buffer](auto handler) { asio::async_read(d.socket, buffer, asio::transfer_at_least(1), handler); },
-            &feedback);
-        if (ec == asio::error::timed_out)
-            fail(ec);
-        if (ec == asio::error::operation_aborted || feedback.is_cancelled())
+        const body_read_e read = read_body_bytes(buffer, feedback);
+        if (read == body_read_e::cancelled_e)
             return;
         // The connection ended before the last chunk.
-        if (n == 0 || buffer.size() == 0)
+        if (read == body_read_e::ended_e)
             doc::throw_document_exception(translate(L"HTTP: Incomplete response"));
     }
 }

@@ -148,6 +148,16 @@ private:
     // false when it was cancelled during the wait for the head.
     bool read_head(boost::asio::streambuf& buffer, head_t& head, std::chrono::milliseconds first_bound,
                    details::feedback_t* feedback);
+    // What read_body_bytes found: more bytes in the buffer, the end of the connection, or a
+    // cancelled wait.
+    enum class body_read_e {
+        more_e,
+        ended_e,
+        cancelled_e
+    };
+    // Waits, within the silence time-out, for more of the body in the buffer; a peer that stays
+    // silent fails.
+    body_read_e read_body_bytes(boost::asio::streambuf& buffer, details::feedback_t& feedback);
     void copy_body(boost::asio::streambuf& buffer, const head_t& head, std::ostream& out, details::feedback_t& feedback);
     void copy_chunked_body(boost::asio::streambuf& buffer, const head_t& head, std::ostream& out,
                            details::feedback_t& feedback);

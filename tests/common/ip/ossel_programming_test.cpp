@@ -388,7 +388,8 @@ TEST_F(ossel_run, a_rejection_ends_the_run_with_its_warning_after_the_pool_went)
 TEST_F(ossel_run, a_refused_backup_is_a_warning_once_the_pool_went)
 {
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
-    EXPECT_EQ(program(), L"Warning: the plant backup did not reach the gateway.");
+    EXPECT_EQ(program(), L"the plant backup did not reach the gateway. Posting plant.bak to 127.0.0.1 failed: "
+                         L"HTTP: Response returned with status code 404");
     EXPECT_GE(taken().size(), 17u);
 }
 
@@ -538,13 +539,15 @@ TEST_F(ossel_kit_run, a_rejection_ends_the_run_before_the_database)
 TEST_F(ossel_kit_run, a_refused_database_fails_the_gateway_and_a_refused_backup_warns)
 {
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
-    EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway.\n"
+    EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway. Posting plant.bak to "
+                             L"127.0.0.1 failed: HTTP: Response returned with status code 404\n"
                              L"plant.sql did not reach the gateway.");
     EXPECT_TRUE(failed);
     EXPECT_EQ(file(plant_sql), ip_test::stand_in_script_crlf);
 
     test::restore_t<bool> sftp{opt::sftp_send.value, true};
-    EXPECT_EQ(program_kit(), L"Warning: the plant backup did not reach the gateway.");
+    EXPECT_EQ(program_kit(), L"the plant backup did not reach the gateway. Posting plant.bak to 127.0.0.1 "
+                             L"failed: HTTP: Response returned with status code 404");
     EXPECT_FALSE(failed);
 }
 
