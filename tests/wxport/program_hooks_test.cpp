@@ -86,7 +86,10 @@ bool installed(const F& hook)
 #define LZ_TABLE(space, accessor) table_row_t{#accessor, [] { return hook_tables::installed_members(space::accessor()); }}
 #define LZ_HOOK(space, accessor) hook_row_t{#accessor, [] { return installed(space::accessor()); }}
 #define LZ_REGISTRY(space, accessor) \
-    registry_row_t{#accessor, [] { return hook_tables::registry_state(space::accessor()); }}
+    registry_row_t \
+    { \
+#accessor, [] { return hook_tables::registry_state(space::accessor()); } \
+    }
 
 // Every hook table of the program as the running program has it. The hook test compares this
 // list with the tables the headers declare: a table left out here fails it.

@@ -164,7 +164,7 @@ TEST_F(wx_tree_test, an_item_added_labelled_equals_one_labelled_after)
         std::unique_ptr<tree_t> tree(wx::make_tree(control(b_.get())->GetParent()));
         if (c.list) {
             auto* list = new wx::wx_image_list_t(graphics, 16);
-            list->add(L"accessories.ico");  // image 0 of a list that holds pictures
+            list->add(L"accessories.ico"); // image 0 of a list that holds pictures
             tree->set_image_list(list);
         }
         auto* wrapper = static_cast<wx::wx_tree_t*>(tree.get());

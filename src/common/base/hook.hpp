@@ -20,11 +20,14 @@ public:
 
     hook_t() = default;
     hook_t(std::nullptr_t) {}
+    // The formatter of the house style cannot lay out requires clauses.
+    // clang-format off
     template <class F>
         requires std::is_invocable_r_v<R, F&, A...> && (!std::is_same_v<std::remove_cvref_t<F>, hook_t>)
     hook_t(F&& function) : function_(std::forward<F>(function))
     {
     }
+    // clang-format on
 
     // Whether a function is installed.
     explicit operator bool() const { return static_cast<bool>(function_); }
@@ -39,12 +42,14 @@ public:
     }
 
     // The installed function's result; without one, `fall_back`.
+    // clang-format off
     template <class V>
         requires(!std::is_void_v<R>)
     R call_or(V&& fall_back, A... args) const
     {
         return function_ ? function_(std::forward<A>(args)...) : R(std::forward<V>(fall_back));
     }
+    // clang-format on
 
     const function_type& function() const { return function_; }
 

@@ -117,8 +117,10 @@ template class device_type_block_ossel_base_t<device_type_block_ossel_t, typeinf
 namespace {
 
 // The arguments after the key are the type's capabilities.
+// clang-format off
 #define LZ_REGISTER_IP_TYPE(cls, key, ...)                                                                  \
     const device_type_registrar_t register_##cls(typeinfo::key, &cls::get_instance, {__VA_ARGS__});
+// clang-format on
 
 LZ_REGISTER_IP_TYPE(device_type_porter_t, porter_sip)
 LZ_REGISTER_IP_TYPE(device_type_porters_group_t, porters_group)

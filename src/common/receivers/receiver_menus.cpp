@@ -73,13 +73,14 @@ void install_receiver_menus()
     // After the receiver's "Call...".
     register_receiver_entries<node_receiver_halvex_fenn_t>(
         [](node_receiver_halvex_fenn_t& halvex, doc::document_t* target, std::uint32_t id, auto& items) {
-            items.push_back(receiver_menu_item(halvex.master_ != 0 ? L"Make slave" : L"Make master",
-                                               [target, id] {
-                                                   vertex_handle_t found = nullptr;
-                                                   if (find_node<node_receiver_halvex_fenn_t>(*target, id, found))
-                                                       toggle_halvex_master(*target, found);
-                                               },
-                                               L""));
+            items.push_back(receiver_menu_item(
+                halvex.master_ != 0 ? L"Make slave" : L"Make master",
+                [target, id] {
+                    vertex_handle_t found = nullptr;
+                    if (find_node<node_receiver_halvex_fenn_t>(*target, id, found))
+                        toggle_halvex_master(*target, found);
+                },
+                L""));
         });
     register_receiver_entries<node_drassa_sb_t>(
         [](node_drassa_sb_t& node, doc::document_t* target, std::uint32_t id, auto& items) {

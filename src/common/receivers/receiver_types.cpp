@@ -89,6 +89,7 @@ device_type_registrar_t register_receiver_type_simple(const receiver_type_record
 
 // The catalogue: one record and one accessor per model, in registration order; the arguments
 // after the code text are the model's capabilities.
+// clang-format off
 #define LZ_RECEIVER_MODEL(name, node, key, icon, caption, subtitle, code, ...)              \
     namespace {                                                                            \
     const receiver_type_record_t name##_record{key, icon, caption, subtitle, code, {__VA_ARGS__}}; \
@@ -98,6 +99,7 @@ device_type_registrar_t register_receiver_type_simple(const receiver_type_record
         static receiver_type_helper_t<plant::node_receiver_##node##_t> instance(name##_record); \
         return &instance;                                                                  \
     }
+// clang-format on
 
 LZ_RECEIVER_MODEL(wr300, callprog, L"wr300", L"wr300.ico", L"WR/300 call adapter", L"", L"63", capability_e::address_checked_record)
 LZ_RECEIVER_MODEL(ub350, callprog, L"ub350", L"ub300.ico", L"UB/350 receiver", L"", L"65", capability_e::address_checked_record)

@@ -47,7 +47,7 @@ struct receiver_type_record_t {
     const wchar_t* caption;   // untranslated display name
     const wchar_t* subtitle;  // untranslated extra text; empty when none
     const wchar_t* code;      // the hexadecimal prefix of the model's identifiers
-    capability_set_t capabilities{};  // declared with the model's registration
+    capability_set_t capabilities{}; // declared with the model's registration
 };
 
 // The device type of one receiver model; Node is the class its nodes are made of.

@@ -31,11 +31,16 @@ TEST(class_registry, a_class_derives_from_its_bases_through_every_kind_of_inheri
         bool expected;
     };
     const case_t cases[] = {
-        {typeid(leaf_t), typeid(leaf_t), true},         {typeid(leaf_t), typeid(middle_t), true},
-        {typeid(leaf_t), typeid(root_t), true},         {typeid(root_t), typeid(leaf_t), false},
-        {typeid(leaf_t), typeid(other_t), false},       {typeid(mixed_t), typeid(other_t), true},
-        {typeid(below_mixed_t), typeid(root_t), true},  {typeid(below_mixed_t), typeid(other_t), true},
-        {typeid(hidden_t), typeid(other_t), true},      {typeid(int), typeid(root_t), false},
+        {typeid(leaf_t), typeid(leaf_t), true},
+        {typeid(leaf_t), typeid(middle_t), true},
+        {typeid(leaf_t), typeid(root_t), true},
+        {typeid(root_t), typeid(leaf_t), false},
+        {typeid(leaf_t), typeid(other_t), false},
+        {typeid(mixed_t), typeid(other_t), true},
+        {typeid(below_mixed_t), typeid(root_t), true},
+        {typeid(below_mixed_t), typeid(other_t), true},
+        {typeid(hidden_t), typeid(other_t), true},
+        {typeid(int), typeid(root_t), false},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(lz::derives_from(c.derived, c.base), c.expected) << c.derived.name() << " / " << c.base.name();

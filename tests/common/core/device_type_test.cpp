@@ -148,11 +148,19 @@ class declared_type_t : public doc::type_helper_t<declared_type_t, declared_key>
 public:
     declared_type_t() : type_helper_t(plain_descriptor) {}
 };
-doc::device_type_info_t* stand_in() { static bare_type_t t; return &t; }
-doc::device_type_info_t* stand_in_family() { static bare_type_t t; return &t; }
+doc::device_type_info_t* stand_in()
+{
+    static bare_type_t t;
+    return &t;
+}
+doc::device_type_info_t* stand_in_family()
+{
+    static bare_type_t t;
+    return &t;
+}
 
 const doc::device_type_registrar_t register_declared(declared_key, declared_type_t::create_instance,
-                                                    {cap::restarts_by_itself, cap::generic_sip});
+                                                     {cap::restarts_by_itself, cap::generic_sip});
 // A stand-in in front of a family's type under the same key (as a test installs one) keeps the
 // capabilities the family declared for the key.
 const doc::device_type_registrar_t register_stand_in(stand_in_key, stand_in);

@@ -69,9 +69,7 @@ TEST(modular_programming, each_device_runs_the_programming_of_its_class)
     const struct {
         const wchar_t* key;
         const wchar_t* identifier;
-    } devices[] = {{L"plate-modra-a", L"CC000102"},   {L"plate-pavrov-plus", L"D2000102"},
-                   {L"plate-modra-lite", L"CD000102"}, {L"plate-modzefra-av", L""},
-                   {L"plate-na-can", L""}};
+    } devices[] = {{L"plate-modra-a", L"CC000102"}, {L"plate-pavrov-plus", L"D2000102"}, {L"plate-modra-lite", L"CD000102"}, {L"plate-modzefra-av", L""}, {L"plate-na-can", L""}};
     for (const auto& device : devices) {
         SCOPED_TRACE(to_utf8(device.key));
         const vertex_handle_t v = fx.create(device.key, L"P");
