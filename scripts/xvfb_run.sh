@@ -5,6 +5,9 @@
 # moment (tests run in parallel, two checkouts on one machine) never end up sharing one, which
 # `xvfb-run -a` cannot promise. Clients need the server's cookie: it is written before the
 # server starts, for any display number, into an authority file of this run.
+# -noreset: by default an X server resets itself when its last client leaves, and refuses
+# connections while it does; a test that starts the program again right after closing it
+# then fails with "Unable to initialize GTK+".
 # Usage: xvfb_run.sh [-s WxHxD] command [arguments...]
 set -u
 screen=1024x768x24
@@ -32,7 +35,7 @@ trap 'exit 143' TERM INT HUP
 printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31  0010 %s\n' "$(od -An -tx1 -N16 /dev/urandom | tr -d " \n")" |
   xauth -q -f "$dir/auth" nmerge - || exit 1
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$dir/auth" 3>"$dir/display" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$dir/auth" 3>"$dir/display" \
   >"$dir/server.log" 2>&1 &
 server=$!
 number=""
@@ -54,3 +57,11 @@ if [ -z "$number" ]; then
 fi
 
 DISPLAY=:$number XAUTHORITY=$dir/auth "$@"
+status=$?
+# A failed command may have lost its display: say what the server wrote, and whether it is up.
+if [ "$status" -ne 0 ] && [ -s "$dir/server.log" ]; then
+  echo "xvfb_run.sh: the command ended with $status; the X server on :$number wrote:" >&2
+  cat "$dir/server.log" >&2
+fi
+kill -0 "$server" 2>/dev/null || echo "xvfb_run.sh: the X server on :$number is no longer running" >&2
+exit "$status"
