@@ -198,11 +198,13 @@ bool serial_ask_encoding(int& encoding)
 serial_file_t parse_serial_file(const std::string& bytes, int encoding)
 {
     serial_file_t file;
+    file.bytes = bytes.size();
     if (bytes.size() > serial_file_max_bytes) {
         file.too_large = true;
         return file;
     }
     const std::vector<std::wstring> lines = serial_split_lines(serial_decode(bytes, encoding));
+    file.lines = lines.size();
     if (lines.size() > serial_file_max_lines) {
         file.too_large = true;
         return file;
@@ -234,7 +236,7 @@ serial_file_t parse_serial_file(const std::string& bytes, int encoding)
 std::wstring serial_import_report_t::text() const
 {
     if (too_large)
-        return translate(L"The file is too large to import");
+        return std::wstring(translate(L"The file is too large to import")) + L": " + too_large_cause() + L".";
     std::wstring text = format_t(translate(L"%1 devices imported")) % imported;
     const std::size_t shown = std::min(skipped.size(), serial_report_max_lines);
     for (std::size_t i = 0; i < shown; ++i)
@@ -244,11 +246,20 @@ std::wstring serial_import_report_t::text() const
     return text;
 }
 
+std::wstring serial_import_report_t::too_large_cause() const
+{
+    if (lines > serial_file_max_lines)
+        return format_t(translate(L"it has %1 lines, at most %2 are imported")) % lines % serial_file_max_lines;
+    return format_t(translate(L"it has %1 bytes, at most %2 are imported")) % bytes % serial_file_max_bytes;
+}
+
 serial_import_report_t import_serial_rows(doc::document_t& document, const serial_file_t& file)
 {
     serial_import_report_t report;
     if (file.too_large) {
         report.too_large = true;
+        report.bytes = file.bytes;
+        report.lines = file.lines;
         return report;
     }
     std::set<std::pair<std::wstring, std::wstring>> held = serial_held_devices(document);
@@ -316,9 +327,10 @@ void import_serial_numbers(doc::document_t& document)
         msg_box_t(mb_ok_e | mb_error_e) << translate(L"Cannot open file ") << path << L": " << from_utf8(input.error());
         return;
     }
-    if (input.size() > serial_file_max_bytes)
+    if (input.size() > serial_file_max_bytes) {
         file.too_large = true;  // refused before it is read
-    else
+        file.bytes = input.size();
+    } else
         file = parse_serial_file(bytes, encoding);
 
     serial_import_report_t report;
@@ -331,9 +343,14 @@ void import_serial_numbers(doc::document_t& document)
         msg_box_t(mb_ok_e | mb_error_e) << from_utf8(failure.what());
         return;
     }
+    if (report.too_large) {
+        msg_box_t(mb_ok_e | mb_error_e) << std::wstring(format_t(translate(L"Cannot import %1: %2.")) % path %
+                                                        report.too_large_cause());
+        return;
+    }
     if (report.imported != 0)
         get_sounds().play_ding();
-    msg_box_t(mb_ok_e | (report.too_large ? mb_error_e : mb_info_e)) << report.text();
+    msg_box_t(mb_ok_e | mb_info_e) << report.text();
 }
 
 } // namespace plant

@@ -15,6 +15,7 @@
 //   plant::serial_import_report_t report = plant::import_serial_rows(document, file);
 //   msg_box_t(mb_ok_e | mb_info_e) << report.text();
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct serial_row_t {
 
 struct serial_file_t {
     bool too_large = false;  // refused whole: no rows
+    std::uint64_t bytes = 0; // the file's size
+    std::size_t lines = 0;   // its lines (0 when refused by its size before it was split)
     std::vector<serial_row_t> rows;  // the data lines in file order (no header, no blank lines)
 };
 
@@ -65,13 +68,17 @@ serial_file_t parse_serial_file(const std::string& bytes, int encoding);
 
 struct serial_import_report_t {
     bool too_large = false;
+    std::uint64_t bytes = 0; // those of the file refused as too large
+    std::size_t lines = 0;
     std::size_t imported = 0;
     std::vector<vertex_handle_t> created;  // the new nodes, in file order
     std::vector<std::wstring> skipped;  // one message per skipped row, in file order
 
-    // What the user is shown: "The file is too large to import", or "%1 devices imported"
-    // and a line per skipped row, at most 20 of them, then "... and %1 more".
+    // What the user is shown: "The file is too large to import: " and the cause, or "%1
+    // devices imported" and a line per skipped row, at most 20 of them, then "... and %1 more".
     std::wstring text() const;
+    // Why a file too large was refused: "it has %1 lines, at most %2 are imported" (or bytes).
+    std::wstring too_large_cause() const;
 };
 
 inline constexpr std::size_t serial_report_max_lines = 20;

@@ -101,12 +101,15 @@ TEST_F(serial_import_fixture_t, FilesGiveTheirDevicesAndReportInOneUndoStep)
     };
     const case_t cases[] = {
         {"UTF-8 with a byte-order mark before the first row",
-         "\xEF\xBB\xBF" "300,00ab12\n0x4C5,4c000010\n",
+         "\xEF\xBB\xBF"
+         "300,00ab12\n0x4C5,4c000010\n",
          plant::encoding_utf8_e,
          {block + L"00AB12", panel + L"4C000010"},
          {L"2 devices imported"}},
         {"UTF-8 header beyond ASCII, quoted fields holding the separator and quotes",
-         "\"C\xC3\xB3" "digo\",\"N\xC3\xBA" "mero\"\n"
+         "\"C\xC3\xB3"
+         "digo\",\"N\xC3\xBA"
+         "mero\"\n"
          "\"0x4C5\",\"4C0000AA\",\"ignored, too\"\n"
          "\"300\",\"00A\"\"B1\"\n"
          "\"300, 1\",00AB13\n"
@@ -118,7 +121,9 @@ TEST_F(serial_import_fixture_t, FilesGiveTheirDevicesAndReportInOneUndoStep)
           serial_line(4, L"300, 1 is not a product code"),
           serial_line(6, L"00AB\U0001F600 is not a valid identifier for Block")}},
         {"Windows-1250 header, semicolons chosen by the first row, CR LF",
-         "K\xF3" "d;\x8A" "eriov\xE9 \xE8\xEDslo\r\n"
+         "K\xF3"
+         "d;\x8A"
+         "eriov\xE9 \xE8\xEDslo\r\n"
          "76;4C000011\r\n"
          "1216;4c000012\r\n"
          "76;4C00001\xC8\r\n"
@@ -130,7 +135,8 @@ TEST_F(serial_import_fixture_t, FilesGiveTheirDevicesAndReportInOneUndoStep)
           serial_line(5, L"4C00001\u010D is not a valid identifier for Panel \u00C9lan"),
           serial_line(6, L"product code and serial number expected")}},
         {"Windows-1253 header, commas, CR line ends",
-         "\xCA\xF9\xE4\xE9\xEA\xFC\xF2,\xD3\xE5\xE9\xF1\xDC\r300,00ab13\r300,\xE1" "bc123\r",
+         "\xCA\xF9\xE4\xE9\xEA\xFC\xF2,\xD3\xE5\xE9\xF1\xDC\r300,00ab13\r300,\xE1"
+         "bc123\r",
          plant::encoding_cp1253_e,
          {block + L"00AB13"},
          {L"1 devices imported", serial_line(3, L"\u03B1BC123 is not a valid identifier for Block")}},
@@ -153,20 +159,13 @@ TEST_F(serial_import_fixture_t, FilesGiveTheirDevicesAndReportInOneUndoStep)
           serial_line(16, L"product code and serial number expected")}},
         {"an empty file", "", plant::encoding_utf8_e, {}, {L"0 devices imported"}},
         {"a header alone", "Code;Serial\r\n", plant::encoding_cp1252_e, {}, {L"0 devices imported"}},
-        {"20 skipped rows, all listed", serial_short_rows_file(20), plant::encoding_utf8_e, {},
-         serial_short_rows_report(20, 20)},
-        {"25 skipped rows, 20 listed", serial_short_rows_file(25), plant::encoding_utf8_e, {},
-         serial_short_rows_report(25, 20)},
-        {"2 MiB of good rows", serial_repeat("300,00AB16\n", 2 * plant::serial_file_max_bytes),
-         plant::encoding_utf8_e, {}, {L"The file is too large to import"}},
-        {"exactly 1 MiB", "300,00AB17\n" + mebibyte_padding, plant::encoding_utf8_e, {block + L"00AB17"},
-         {L"1 devices imported"}},
-        {"1 MiB and one byte", "300,00AB17\n" + mebibyte_padding + " ", plant::encoding_utf8_e, {},
-         {L"The file is too large to import"}},
-        {"10 000 lines", "300,00AB18\n" + std::string(9999, '\n'), plant::encoding_utf8_e, {block + L"00AB18"},
-         {L"1 devices imported"}},
-        {"10 001 lines", "300,00AB18\n" + std::string(9999, '\n') + "\r", plant::encoding_utf8_e, {},
-         {L"The file is too large to import"}},
+        {"20 skipped rows, all listed", serial_short_rows_file(20), plant::encoding_utf8_e, {}, serial_short_rows_report(20, 20)},
+        {"25 skipped rows, 20 listed", serial_short_rows_file(25), plant::encoding_utf8_e, {}, serial_short_rows_report(25, 20)},
+        {"2 MiB of good rows", serial_repeat("300,00AB16\n", 2 * plant::serial_file_max_bytes), plant::encoding_utf8_e, {}, {L"The file is too large to import: it has 2097150 bytes, at most 1048576 are imported."}},
+        {"exactly 1 MiB", "300,00AB17\n" + mebibyte_padding, plant::encoding_utf8_e, {block + L"00AB17"}, {L"1 devices imported"}},
+        {"1 MiB and one byte", "300,00AB17\n" + mebibyte_padding + " ", plant::encoding_utf8_e, {}, {L"The file is too large to import: it has 1048577 bytes, at most 1048576 are imported."}},
+        {"10 000 lines", "300,00AB18\n" + std::string(9999, '\n'), plant::encoding_utf8_e, {block + L"00AB18"}, {L"1 devices imported"}},
+        {"10 001 lines", "300,00AB18\n" + std::string(9999, '\n') + "\r", plant::encoding_utf8_e, {}, {L"The file is too large to import: it has 10001 lines, at most 10000 are imported."}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,8 +277,18 @@ TEST_F(serial_import_entry_fixture_t, AsksMessageFileAndEncodingThenReports)
     answer_dialogs(L"UTF-8");
     plant::import_serial_numbers(document);
     ASSERT_EQ(env_->messages().size(), 1u);
-    EXPECT_EQ(env_->messages()[0].text, L"The file is too large to import");
+    EXPECT_EQ(env_->messages()[0].text,
+              L"Cannot import " + dialogs->answer + L": it has 2097150 bytes, at most 1048576 are imported.");
     EXPECT_NE(env_->messages()[0].style & mb_error_e, 0);
+
+    // Too many lines (a header and 10 000 rows): read, then refused, naming the file and its lines.
+    env_->clear_messages();
+    dialogs->answer = write_file("lines.csv", "Code;Serial\n" + serial_repeat("300;00AB23\n", 11 * 10000));
+    answer_dialogs(L"UTF-8");
+    plant::import_serial_numbers(document);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot import " + dialogs->answer +
+                                                         L": it has 10001 lines, at most 10000 are imported."});
+    EXPECT_EQ(detached_devices(), std::vector<std::wstring>{L"imp_block|Block|00AB21"});
 
     // A file that cannot be opened.
     env_->clear_messages();
