@@ -344,8 +344,8 @@ void import_serial_numbers(doc::document_t& document)
         return;
     }
     if (report.too_large) {
-        msg_box_t(mb_ok_e | mb_error_e) << std::wstring(format_t(translate(L"Cannot import %1: %2.")) % path %
-                                                        report.too_large_cause());
+        msg_box_t(mb_ok_e | mb_error_e) << translate(L"The file is too large to import") << L" - " << path << L": "
+                                        << report.too_large_cause() << L".";
         return;
     }
     if (report.imported != 0)

@@ -278,7 +278,7 @@ TEST_F(serial_import_entry_fixture_t, AsksMessageFileAndEncodingThenReports)
     plant::import_serial_numbers(document);
     ASSERT_EQ(env_->messages().size(), 1u);
     EXPECT_EQ(env_->messages()[0].text,
-              L"Cannot import " + dialogs->answer + L": it has 2097150 bytes, at most 1048576 are imported.");
+              L"The file is too large to import - " + dialogs->answer + L": it has 2097150 bytes, at most 1048576 are imported.");
     EXPECT_NE(env_->messages()[0].style & mb_error_e, 0);
 
     // Too many lines (a header and 10 000 rows): read, then refused, naming the file and its lines.
@@ -286,7 +286,7 @@ TEST_F(serial_import_entry_fixture_t, AsksMessageFileAndEncodingThenReports)
     dialogs->answer = write_file("lines.csv", "Code;Serial\n" + serial_repeat("300;00AB23\n", 11 * 10000));
     answer_dialogs(L"UTF-8");
     plant::import_serial_numbers(document);
-    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Cannot import " + dialogs->answer +
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"The file is too large to import - " + dialogs->answer +
                                                          L": it has 10001 lines, at most 10000 are imported."});
     EXPECT_EQ(detached_devices(), std::vector<std::wstring>{L"imp_block|Block|00AB21"});
 
