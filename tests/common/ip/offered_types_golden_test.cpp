@@ -3,10 +3,12 @@
 // golden text file. LZ_WRITE_GOLDEN=1 writes the file anew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "base/text.hpp"
@@ -74,6 +76,58 @@ TEST_F(offered_types_golden, every_plant_kind_offers_the_rows_and_palette_of_the
         GTEST_SKIP() << "wrote " << golden;
     }
     EXPECT_EQ(out.str(), read_file(golden));
+}
+
+// Which plant types offer a type, read from the same tables: every row of every table is one
+// offer of its key, and nothing else is.
+TEST_F(offered_types_golden, a_type_answers_which_plant_types_offer_it_and_how)
+{
+    std::set<std::wstring> keys;
+    std::size_t rows = 0;
+    for (const doc::document_type_t& kind : doc::document_types()) {
+        ASSERT_NE(kind.device_types, nullptr) << to_utf8(kind.title);
+        std::unique_ptr<doc::document_t> document(kind.factory(false));
+        EXPECT_EQ(kind.device_types(), document->get_device_types()) << to_utf8(kind.title);
+        for (const doc::device_type_ref_t* row = kind.device_types(); row->key; ++row, ++rows) {
+            keys.insert(row->key);
+            const auto offers = doc::type_offers(row->key);
+            EXPECT_TRUE(std::any_of(offers.begin(), offers.end(), [&](const doc::type_offer_t& offer) {
+                return offer.plant_type == &kind && offer.level == row->level && offer.collapsed == row->collapsed;
+            })) << to_utf8(kind.title)
+                << ": " << to_utf8(row->key);
+        }
+    }
+    std::size_t offers = 0;
+    for (const std::wstring& key : keys)
+        offers += doc::type_offers(key).size();
+    EXPECT_EQ(offers, rows);
+
+    auto titles = [](const std::wstring& key) {
+        std::vector<std::string> out;
+        for (const doc::type_offer_t& offer : doc::type_offers(key))
+            out.push_back(to_utf8(offer.plant_type->title) + " " + std::to_string(offer.level) +
+                          (offer.collapsed ? "*" : ""));
+        return out;
+    };
+    // The Tarn block is a branch of four tables, shown at level 1.
+    EXPECT_EQ(titles(L"block_tarn"), (std::vector<std::string>{"Zefra/LAN plant 1", "Zefra Multi server 1",
+                                                               "Zefra/Multi block Plant 1", "Plant Tarn 1"}));
+    // A type in two branches of one table (the modular accessories and the Plim block's RFID
+    // module), and a row of a table's own (the serverless accessory panel's).
+    EXPECT_EQ(titles(L"rfid-input"),
+              (std::vector<std::string>{"Zefra/LAN plant 3*", "Zefra/LAN plant 3*", "Zefra/Kit plant 3*",
+                                        "Zefra/Kit plant 3*", "Zefra Multi server 3*", "Zefra Multi server 3*",
+                                        "Plate IP serverless 3*", "Plate IP serverless 3*",
+                                        "Zefra/Single block Plant 3*", "Zefra/Single block Plant 3*",
+                                        "Zefra/Multi block Plant 3*", "Zefra/Multi block Plant 3*",
+                                        "Single plate Tarn plant 3*", "Plant Tarn 3*"}));
+    // Allowed only: level 0.
+    EXPECT_EQ(titles(L"nuvel"), (std::vector<std::string>{"Zefra/LAN plant 0", "Zefra/Kit plant 0",
+                                                          "Zefra Multi server 0", "Zefra/Single block Plant 0",
+                                                          "Zefra/Multi block Plant 0", "Single plate Tarn plant 0",
+                                                          "Plant Tarn 0"}));
+    EXPECT_TRUE(doc::type_offers(L"no-such-type").empty());
+    EXPECT_TRUE(doc::type_offers(L"").empty());
 }
 
 } // namespace
