@@ -1,5 +1,7 @@
 #include "core/offered_types.hpp"
 
+#include <algorithm>
+
 namespace doc {
 
 void type_table_part_t::append_to(std::vector<device_type_ref_t>& rows) const
@@ -14,12 +16,15 @@ void type_table_part_t::append_to(std::vector<device_type_ref_t>& rows) const
 
 const device_type_ref_t* make_type_table(std::span<const type_table_part_t> parts)
 {
-    // Never freed: the documents hand the table out for the life of the program.
-    auto* rows = new std::vector<device_type_ref_t>();
+    std::vector<device_type_ref_t> rows;
     for (const type_table_part_t& part : parts)
-        part.append_to(*rows);
-    rows->push_back({nullptr, 0, false});
-    return rows->data();
+        part.append_to(rows);
+    rows.push_back({nullptr, 0, false});
+    // Never freed: the documents hand the table out for the life of the program, and the
+    // caller's static pointer keeps it reachable.
+    auto* table = new device_type_ref_t[rows.size()];
+    std::copy(rows.begin(), rows.end(), table);
+    return table;
 }
 
 namespace branches {
