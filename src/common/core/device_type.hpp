@@ -92,6 +92,9 @@ enum class capability_e : unsigned {
     address_checked_record,    // a call record verified by reading back its address only
     short_call_record,         // a call record written and read in the short form
     generic_sip,               // a generic SIP party: its SIP user name is made from the node
+    ip_panel,                  // an IP door panel (value 63 and the aux table, its tone rows in the SQL)
+    modular_ip_panel,          // an IP panel of display and push-button modules (module languages, value 80)
+    latch_panel,               // a panel whose relay latches: its relay's events are scoped to the panel
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "base/text.hpp"
+#include "core/offered_types.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
 #include "core/plant_iarchive.hpp"
@@ -19,36 +20,32 @@ namespace doc {
 
 namespace {
 
-const device_type_ref_t gsm_types[] = {
-    {L"devroot", 0, false},
-    {L"plate-gsm", 2, false},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"text_transl", 2, true},
-    {L"plate-mod-kb", 2, true},
-    {L"plate-mod-bf", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"text-note", 1, false},
-    {L"gsm_users", 1, false},
-    {L"gsm_user", 2, false},
-    {L"gsm_user_telephone", 3, false},
-    {L"gsm_user_code", 3, false},
-    {L"gsm_user_plate", 3, false},
-    {L"relay", 0, false},
-    {L"relay_doorstatus", 0, false},
-    {L"relay_plateactive", 0, false},
-    {L"relay_opendoor", 0, false},
-    {L"digitalinput", 0, false},
-    {L"gresk3inputs", 0, false},
-    {L"gresk3outputs", 0, false},
-    {L"pozz-zefra", 0, false},
-    {nullptr, 0, false},
-};
-
+// The GSM plant: the GSM panel, its modular accessories and its users.
+const device_type_ref_t* gsm_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {L"plate-gsm", 2, false},
+        {L"plate-mod-acc", 1, false},
+        {L"plate-mod-dy", 2, false},
+        {L"text_transl", 2, true},
+        {L"plate-mod-kb", 2, true},
+        {L"plate-mod-bf", 2, false},
+        {L"plate-mod-ch", 2, false},
+        {L"text-note", 1, false},
+        {L"gsm_users", 1, false},
+        {L"gsm_user", 2, false},
+        {L"gsm_user_telephone", 3, false},
+        {L"gsm_user_code", 3, false},
+        {L"gsm_user_plate", 3, false},
+        {branches::io_points(), 0},
+    });
+    return table;
+}
 
 } // namespace
 
-const device_type_ref_t* gsm_device_types() { return gsm_types; }
+const device_type_ref_t* gsm_device_types() { return gsm_table(); }
 
 // ---- document_gsm_base_t ---------------------------------------------------------------------------
 
@@ -116,7 +113,7 @@ document_t* document_gsm_t::create(bool)
 }
 
 const document_type_desc_t& document_gsm_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_gsm_t::get_device_types() const { return gsm_types; }
+const device_type_ref_t* document_gsm_t::get_device_types() const { return gsm_table(); }
 
 void document_gsm_t::reload_from_devices()
 {

@@ -12,6 +12,7 @@
 
 #include "base/text.hpp"
 #include "core/device_type.hpp"
+#include "core/offered_types.hpp"
 #include "core/root_node.hpp"
 #include "core/plant_iarchive.hpp"
 
@@ -19,225 +20,44 @@ namespace doc {
 
 namespace {
 
-const device_type_ref_t plim_types[] = {
-    {L"devroot", 0, false},
-    {L"block_plim", 1, false},
-    {L"plate_plim_a", 2, false},
-    {L"plate_plim_va", 2, false},
-    {L"plate_vrel_a", 2, false},
-    {L"plate_vrel_av", 2, false},
-    {L"plate-modzefra-a", 2, false},
-    {L"plate-modzefra-av", 2, false},
-    {L"hxvt-08", 2, false},
-    {L"hxt-08", 2, false},
-    {L"camerasel", 2, false},
-    {L"camera", 3, false},
-    {L"module-tsn08", 2, true},
-    {L"module-ojw16e", 3, true},
-    {L"plate-can-rfid", 2, true},
-    {L"rfid-input", 3, true},
-    {L"plate-na-can", 2, true},
-    {L"codeinput", 3, true},
-    {L"plimgresk3", 2, false},
-    {L"relayevent", 3, false},
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"tradesman", 2, true},
-    {L"module-hrn2", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"porter-tarn", 1, true},
-    {L"drassa-sb", 2, false},
-    {L"pilka_multi_user", 2, false},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"badge", 3, true},
-    {L"rec_xxx", 1, true},
-    {L"drassa", 2, true},
-    {L"drassaxl", 2, true},
-    {L"belto", 2, true},
-    {L"pesk", 2, true},
-    {L"zaum-bas", 2, true},
-    {L"new_zaum-bas", 2, true},
-    {L"halvex_7_tarn", 2, true},
-    {L"vosk_wifi", 2, true},
-    {L"umbrin", 2, true},
-    {L"yr300", 2, true},
-    {L"yr301", 2, true},
-    {L"yr310", 2, true},
-    {L"vb300", 2, true},
-    {L"tazo", 2, true},
-    {L"wenli", 2, true},
-    {L"ulw", 2, true},
-    {L"ulx", 2, true},
-    {L"quib", 2, true},
-    {L"zaum-bld", 2, true},
-    {L"new_zaum-bld", 2, true},
-    {L"vosk", 2, true},
-    {L"yq300", 2, true},
-    {L"wr300", 2, true},
-    {L"ub350", 2, true},
-    {L"nuvelmono", 2, true},
-    {L"oqf-wze", 2, true},
-    {L"it_xxx", 1, true},
-    {L"ebt300", 2, true},
-    {L"ro300", 2, true},
-    {L"jqa", 2, true},
-    {L"unknown-tarn", 0, false},
-    {L"nuvel", 0, false},
-    {L"relay", 0, false},
-    {L"relay_doorstatus", 0, false},
-    {L"relay_plateactive", 0, false},
-    {L"relay_opendoor", 0, false},
-    {L"digitalinput", 0, false},
-    {L"gresk3inputs", 0, false},
-    {L"gresk3outputs", 0, false},
-    {L"pozz-zefra", 0, false},
-    {nullptr, 0, false},
-};
+// The rows of the Plim plants: the Plim block and everything a Plim bus carries; the multi-block
+// plant has the Tarn block after the Plim block.
+const device_type_ref_t* make_plim_table(bool with_tarn_block)
+{
+    std::vector<type_table_part_t> parts = {
+        {L"devroot", 0, false},
+        {branches::plim_block(), 1},
+        {branches::accessories(), 1},
+        {branches::modular_accessories(), 1},
+        {L"nuvelmulti", 1, true},
+        {branches::porter(), 1},
+        {L"pilka_multi_user", 2, false},
+        {L"text-note", 1, false},
+        {branches::users(), 1},
+        {branches::receivers(), 1},
+        {branches::io_points(), 0},
+    };
+    if (with_tarn_block)
+        parts.insert(parts.begin() + 2, {branches::tarn_block(), 1});
+    return make_type_table(parts);
+}
 
-const device_type_ref_t plim_mb_types[] = {
-    {L"devroot", 0, false},
-    {L"block_plim", 1, false},
-    {L"plate_plim_a", 2, false},
-    {L"plate_plim_va", 2, false},
-    {L"plate_vrel_a", 2, false},
-    {L"plate_vrel_av", 2, false},
-    {L"plate-modzefra-a", 2, false},
-    {L"plate-modzefra-av", 2, false},
-    {L"hxvt-08", 2, false},
-    {L"hxt-08", 2, false},
-    {L"camerasel", 2, false},
-    {L"camera", 3, false},
-    {L"module-tsn08", 2, true},
-    {L"module-ojw16e", 3, true},
-    {L"plate-can-rfid", 2, true},
-    {L"rfid-input", 3, true},
-    {L"plate-na-can", 2, true},
-    {L"codeinput", 3, true},
-    {L"plimgresk3", 2, false},
-    {L"relayevent", 3, false},
-    {L"block_tarn", 1, false},
-    {L"plate_tarn_a", 2, false},
-    {L"plate_tarn_av", 2, false},
-    {L"corvane-4", 2, false},
-    {L"corvane-a4", 2, false},
-    {L"hxvt-01", 2, false},
-    {L"hxt-01", 2, false},
-    {L"plate-modra-av", 2, false},
-    {L"plate-modra-a", 2, false},
-    {L"plate-modra-lite", 2, false},
-    {L"plate-pavrov", 2, false},
-    {L"plate-pavroa", 2, false},
-    {L"plate-pavrov-plus", 2, false},
-    {L"plate-mod-door", 0, false},
-    {L"plate-mod-io", 0, false},
-    {L"plate_mod_ioa", 0, false},
-    {L"plate_mod_io2", 0, false},
-    {L"plate_mod_io3", 0, false},
-    {L"qmb01", 2, false},
-    {L"camera", 3, false},
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"tradesman", 2, true},
-    {L"module-hrn2", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"porter-tarn", 1, true},
-    {L"drassa-sb", 2, false},
-    {L"pilka_multi_user", 2, false},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"badge", 3, true},
-    {L"rec_xxx", 1, true},
-    {L"drassa", 2, true},
-    {L"drassaxl", 2, true},
-    {L"belto", 2, true},
-    {L"pesk", 2, true},
-    {L"zaum-bas", 2, true},
-    {L"new_zaum-bas", 2, true},
-    {L"halvex_7_tarn", 2, true},
-    {L"vosk_wifi", 2, true},
-    {L"umbrin", 2, true},
-    {L"yr300", 2, true},
-    {L"yr301", 2, true},
-    {L"yr310", 2, true},
-    {L"vb300", 2, true},
-    {L"tazo", 2, true},
-    {L"wenli", 2, true},
-    {L"ulw", 2, true},
-    {L"ulx", 2, true},
-    {L"quib", 2, true},
-    {L"zaum-bld", 2, true},
-    {L"new_zaum-bld", 2, true},
-    {L"vosk", 2, true},
-    {L"yq300", 2, true},
-    {L"wr300", 2, true},
-    {L"ub350", 2, true},
-    {L"nuvelmono", 2, true},
-    {L"oqf-wze", 2, true},
-    {L"it_xxx", 1, true},
-    {L"ebt300", 2, true},
-    {L"ro300", 2, true},
-    {L"jqa", 2, true},
-    {L"unknown-tarn", 0, false},
-    {L"nuvel", 0, false},
-    {L"relay", 0, false},
-    {L"relay_doorstatus", 0, false},
-    {L"relay_plateactive", 0, false},
-    {L"relay_opendoor", 0, false},
-    {L"digitalinput", 0, false},
-    {L"gresk3inputs", 0, false},
-    {L"gresk3outputs", 0, false},
-    {L"pozz-zefra", 0, false},
-    {nullptr, 0, false},
-};
+const device_type_ref_t* plim_table()
+{
+    static const device_type_ref_t* const table = make_plim_table(false);
+    return table;
+}
 
+const device_type_ref_t* plim_mb_table()
+{
+    static const device_type_ref_t* const table = make_plim_table(true);
+    return table;
+}
 
 } // namespace
 
-const device_type_ref_t* plim_device_types() { return plim_types; }
-const device_type_ref_t* plim_mb_device_types() { return plim_mb_types; }
+const device_type_ref_t* plim_device_types() { return plim_table(); }
+const device_type_ref_t* plim_mb_device_types() { return plim_mb_table(); }
 
 // ---- document_plim_base_t ------------------------------------------------------------------------
 
@@ -320,7 +140,7 @@ document_t* document_plim_mb_t::create(bool)
 }
 
 const document_type_desc_t& document_plim_mb_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_plim_mb_t::get_device_types() const { return plim_mb_types; }
+const device_type_ref_t* document_plim_mb_t::get_device_types() const { return plim_mb_table(); }
 
 template <class Archive>
 void document_plim_mb_t::serialize(Archive& ar, const unsigned int version)
@@ -358,7 +178,7 @@ document_t* document_plim_t::create(bool reload)
 }
 
 const document_type_desc_t& document_plim_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_plim_t::get_device_types() const { return plim_types; }
+const device_type_ref_t* document_plim_t::get_device_types() const { return plim_table(); }
 
 template <class Archive>
 void document_plim_t::serialize(Archive& ar, const unsigned int version)

@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "base/text.hpp"
+#include "core/offered_types.hpp"
 #include "core/root_node.hpp"
 #include "core/plant_iarchive.hpp"
 
@@ -18,158 +19,62 @@ namespace doc {
 
 namespace {
 
-const device_type_ref_t tarn_types[] = {
-    {L"devroot", 0, false},
-    {L"block_tarn", 1, false},
-    {L"plate_tarn_a", 2, false},
-    {L"plate_tarn_av", 2, false},
-    {L"corvane-4", 2, false},
-    {L"corvane-a4", 2, false},
-    {L"hxvt-01", 2, false},
-    {L"hxt-01", 2, false},
-    {L"plate-modra-av", 2, false},
-    {L"plate-modra-a", 2, false},
-    {L"plate-modra-lite", 2, false},
-    {L"plate-pavrov", 2, false},
-    {L"plate-pavroa", 2, false},
-    {L"plate-pavrov-plus", 2, false},
-    {L"plate-mod-door", 0, false},
-    {L"plate-mod-io", 0, false},
-    {L"plate_mod_ioa", 0, false},
-    {L"plate_mod_io2", 0, false},
-    {L"plate_mod_io3", 0, false},
-    {L"qmb01", 2, false},
-    {L"camera", 3, false},
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"codeinput", 3, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"porter-tarn", 1, true},
-    {L"drassa-sb", 2, false},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"badge", 3, true},
-    {L"rec_xxx", 1, true},
-    {L"drassa", 2, true},
-    {L"drassaxl", 2, true},
-    {L"belto", 2, true},
-    {L"pesk", 2, true},
-    {L"zaum-bas", 2, true},
-    {L"new_zaum-bas", 2, true},
-    {L"halvex_7_tarn", 2, true},
-    {L"vosk_wifi", 2, true},
-    {L"umbrin", 2, true},
-    {L"yr300", 2, true},
-    {L"yr301", 2, true},
-    {L"yr310", 2, true},
-    {L"vb300", 2, true},
-    {L"tazo", 2, true},
-    {L"wenli", 2, true},
-    {L"ulw", 2, true},
-    {L"ulx", 2, true},
-    {L"quib", 2, true},
-    {L"zaum-bld", 2, true},
-    {L"new_zaum-bld", 2, true},
-    {L"vosk", 2, true},
-    {L"yq300", 2, true},
-    {L"wr300", 2, true},
-    {L"ub350", 2, true},
-    {L"nuvelmono", 2, true},
-    {L"oqf-wze", 2, true},
-    {L"it_xxx", 1, true},
-    {L"ebt300", 2, true},
-    {L"ro300", 2, true},
-    {L"jqa", 2, true},
-    {L"unknown-tarn", 0, false},
-    {L"nuvel", 0, false},
-    {nullptr, 0, false},
-};
+// The Tarn plant: the Tarn block and everything a Tarn bus carries.
+const device_type_ref_t* tarn_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {branches::tarn_block(), 1},
+        {L"plate_acc", 1, true},
+        {L"keyboard", 2, true},
+        {L"module-combo", 2, true},
+        {L"text_transl", 3, true},
+        {L"rfid_reader", 2, true},
+        {L"gorra_module", 2, true},
+        {L"gresk2relay", 2, true},
+        {L"relayevent", 2, true},
+        {L"codeinput", 3, true},
+        {L"module-glm4", 2, true},
+        {L"module-glm8", 2, true},
+        {branches::modular_accessories(), 1},
+        {L"nuvelmulti", 1, true},
+        {branches::porter(), 1},
+        {L"text-note", 1, false},
+        {branches::users(), 1},
+        {branches::receivers(), 1},
+    });
+    return table;
+}
 
-const device_type_ref_t single_plate_types[] = {
-    {L"devroot", 0, false},
-    {L"plate-mod", 1, false},
-    {L"plate-modra-av", 2, false},
-    {L"plate-modra-a", 2, false},
-    {L"plate-modra-lite", 0, false},
-    {L"plate-mod-door", 0, false},
-    {L"plate-mod-io", 0, false},
-    {L"plate_mod_ioa", 0, false},
-    {L"plate_mod_io2", 0, false},
-    {L"plate_mod_io3", 0, false},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"plate_acc", 1, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"nuvelmulti", 1, true},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, true},
-    {L"rec_xxx", 1, true},
-    {L"drassa", 2, true},
-    {L"drassaxl", 2, true},
-    {L"belto", 2, true},
-    {L"pesk", 2, true},
-    {L"zaum-bas", 2, true},
-    {L"new_zaum-bas", 2, true},
-    {L"halvex_7_tarn", 2, true},
-    {L"vosk_wifi", 2, true},
-    {L"umbrin", 2, true},
-    {L"yr300", 2, true},
-    {L"yr301", 2, true},
-    {L"yr310", 2, true},
-    {L"vb300", 2, true},
-    {L"tazo", 2, true},
-    {L"wenli", 2, true},
-    {L"ulw", 2, true},
-    {L"ulx", 2, true},
-    {L"quib", 2, true},
-    {L"zaum-bld", 2, true},
-    {L"new_zaum-bld", 2, true},
-    {L"vosk", 2, true},
-    {L"yq300", 2, true},
-    {L"wr300", 2, true},
-    {L"ub350", 2, true},
-    {L"nuvelmono", 2, true},
-    {L"oqf-wze", 2, true},
-    {L"it_xxx", 1, true},
-    {L"ebt300", 2, true},
-    {L"ro300", 2, true},
-    {L"jqa", 2, true},
-    {L"unknown-tarn", 0, false},
-    {L"nuvel", 0, false},
-    {nullptr, 0, false},
-};
+// The single-panel Tarn plant: one modular panel in place of the block.
+const device_type_ref_t* single_plate_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {L"plate-mod", 1, false},
+        {L"plate-modra-av", 2, false},
+        {L"plate-modra-a", 2, false},
+        {L"plate-modra-lite", 0, false},
+        {L"plate-mod-door", 0, false},
+        {L"plate-mod-io", 0, false},
+        {L"plate_mod_ioa", 0, false},
+        {L"plate_mod_io2", 0, false},
+        {L"plate_mod_io3", 0, false},
+        {L"module-combo", 2, true},
+        {L"text_transl", 3, true},
+        {branches::modular_accessories(), 1},
+        {L"plate_acc", 1, true},
+        {L"gresk2relay", 2, true},
+        {L"relayevent", 2, true},
+        {L"nuvelmulti", 1, true},
+        {L"text-note", 1, false},
+        {L"users", 1, false},
+        {L"user_marlo", 2, false},
+        {L"pilka_multi_user", 3, true},
+        {branches::receivers(), 1},
+    });
+    return table;
+}
 
 
 // The version history of the concrete Tarn records, from stored version 1 on.
@@ -186,8 +91,8 @@ void serialize_tarn_record(Archive& ar, Document& document, const unsigned int v
 
 } // namespace
 
-const device_type_ref_t* tarn_device_types() { return tarn_types; }
-const device_type_ref_t* single_plate_tarn_device_types() { return single_plate_types; }
+const device_type_ref_t* tarn_device_types() { return tarn_table(); }
+const device_type_ref_t* single_plate_tarn_device_types() { return single_plate_table(); }
 
 // ---- document_tarn_base_t ---------------------------------------------------------------------------
 
@@ -227,7 +132,7 @@ document_t* document_tarn_t::create(bool)
 }
 
 std::wstring document_tarn_t::get_system_title() const { return translate(L"Plant Tarn"); }
-const device_type_ref_t* document_tarn_t::get_device_types() const { return tarn_types; }
+const device_type_ref_t* document_tarn_t::get_device_types() const { return tarn_table(); }
 
 void document_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
                                    void* extra)
@@ -281,7 +186,7 @@ document_t* document_single_plate_tarn_t::create(bool)
 }
 
 std::wstring document_single_plate_tarn_t::get_system_title() const { return translate(L"Single plate Tarn plant"); }
-const device_type_ref_t* document_single_plate_tarn_t::get_device_types() const { return single_plate_types; }
+const device_type_ref_t* document_single_plate_tarn_t::get_device_types() const { return single_plate_table(); }
 
 void document_single_plate_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent,
                                                 view_selector_t* selector, void* extra)

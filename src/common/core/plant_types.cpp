@@ -42,17 +42,32 @@ std::wstring text_of(const wchar_t* text) { return text ? std::wstring(text) : s
 const std::vector<document_type_t>& document_types() { return registry().types; }
 
 document_type_registrar_t::document_type_registrar_t(int place, document_factory_t factory,
-                                                     const document_type_desc_t& descriptor)
+                                                     const document_type_desc_t& descriptor,
+                                                     device_types_accessor_t device_types)
 {
     registry_t& r = registry();
-    const document_type_t type{factory,          descriptor.icon,     descriptor.extension,
-                               descriptor.title, descriptor.subtitle, descriptor.picture};
+    const document_type_t type{factory, descriptor.icon, descriptor.extension,
+                               descriptor.title, descriptor.subtitle, descriptor.picture,
+                               device_types};
     auto pos = std::upper_bound(r.placed.begin(), r.placed.end(), place,
                                 [](int p, const placed_type_t& entry) { return p < entry.place; });
     r.placed.insert(pos, placed_type_t{place, type});
     r.types.clear();
     for (const placed_type_t& entry : r.placed)
         r.types.push_back(entry.type);
+}
+
+std::vector<type_offer_t> type_offers(const std::wstring& key)
+{
+    std::vector<type_offer_t> offers;
+    for (const document_type_t& type : document_types()) {
+        if (!type.device_types)
+            continue;
+        for (const device_type_ref_t* row = type.device_types(); row && row->key; ++row)
+            if (key == row->key)
+                offers.push_back(type_offer_t{&type, row->level, row->collapsed});
+    }
+    return offers;
 }
 
 const document_type_desc_t& report_bundle_descriptor() { return report_bundle; }
@@ -175,14 +190,18 @@ bool upgrade_loaded_document(document_t& document)
 
 namespace {
 
-const document_type_registrar_t register_gsm(place_gsm_e, document_gsm_t::create, document_gsm_t::descriptor());
-const document_type_registrar_t register_plim(place_plim_e, document_plim_t::create, document_plim_t::descriptor());
+const document_type_registrar_t register_gsm(place_gsm_e, document_gsm_t::create, document_gsm_t::descriptor(),
+                                             gsm_device_types);
+const document_type_registrar_t register_plim(place_plim_e, document_plim_t::create, document_plim_t::descriptor(),
+                                              plim_device_types);
 const document_type_registrar_t register_plim_mb(place_plim_mb_e, document_plim_mb_t::create,
-                                                 document_plim_mb_t::descriptor());
+                                                 document_plim_mb_t::descriptor(), plim_mb_device_types);
 const document_type_registrar_t register_single_plate(place_single_plate_tarn_e,
                                                       document_single_plate_tarn_t::create,
-                                                      document_single_plate_tarn_t::descriptor());
-const document_type_registrar_t register_tarn(place_tarn_e, document_tarn_t::create, document_tarn_t::descriptor());
+                                                      document_single_plate_tarn_t::descriptor(),
+                                                      single_plate_tarn_device_types);
+const document_type_registrar_t register_tarn(place_tarn_e, document_tarn_t::create, document_tarn_t::descriptor(),
+                                              tarn_device_types);
 
 } // namespace
 

@@ -17,6 +17,7 @@ namespace doc {
 
 class document_t;
 class caption_sink_t;
+struct device_type_ref_t;
 class view_selector_t;
 
 // ---- descriptors ----------------------------------------------------------------------------
@@ -35,7 +36,11 @@ struct document_type_desc_t {
 // which may be null.
 using document_factory_t = document_t* (*)(bool reload);
 
-// One registry entry: the factory and a copy of the descriptor's fields.
+// The offered-type table of a plant type (document_t::get_device_types of its documents).
+using device_types_accessor_t = const device_type_ref_t* (*)();
+
+// One registry entry: the factory, a copy of the descriptor's fields and the offered-type
+// table (null when the registrar named none).
 struct document_type_t {
     document_factory_t factory;
     const wchar_t* icon;
@@ -43,6 +48,7 @@ struct document_type_t {
     const wchar_t* title;
     const wchar_t* subtitle;
     const wchar_t* picture;
+    device_types_accessor_t device_types = nullptr;
 };
 
 // The fixed places of the nine plant types in the registry (the menus and the filter
@@ -63,11 +69,25 @@ enum plant_type_place_e : int {
 // library; the IP family registers its four types itself.
 const std::vector<document_type_t>& document_types();
 
-// Registers one plant type at its place (a static object per type).
+// Registers one plant type at its place (a static object per type), with its offered-type table.
 class document_type_registrar_t {
 public:
-    document_type_registrar_t(int place, document_factory_t factory, const document_type_desc_t& descriptor);
+    document_type_registrar_t(int place, document_factory_t factory, const document_type_desc_t& descriptor,
+                              device_types_accessor_t device_types = nullptr);
 };
+
+// One row that offers a type: the plant type whose table holds it, the row's palette level and
+// collapsed flag.
+struct type_offer_t {
+    const document_type_t* plant_type;
+    std::uint32_t level;
+    bool collapsed;
+};
+
+// Which plant types offer the type and how: every row of the key in the offered-type tables of
+// the registered plant types, in registry order and each table's order (a type a table offers
+// in two branches has two rows). None for a key no table holds.
+std::vector<type_offer_t> type_offers(const std::wstring& key);
 
 // The programming report bundle (open-file filter only).
 const document_type_desc_t& report_bundle_descriptor();

@@ -46,11 +46,6 @@ constexpr std::uint32_t restart_wait_ms = 10000;
 constexpr std::uint8_t mac_query_code = 0x10;
 constexpr std::uint8_t mac_answer_kind = 8;
 
-bool is_ip_modular_panel(const std::wstring& key)
-{
-    return key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane";
-}
-
 // The vertex of the dialog's node and the panel above it in the plant tree (either null).
 struct module_place_t {
     plant::vertex_handle_t vertex = nullptr;
@@ -120,7 +115,7 @@ void transfer_dialog_base_t::start_download()
         start_tick();
         using handler_t = void (transfer_dialog_base_t::*)(std::shared_ptr<net::protocol_t>, std::uint32_t);
         handler_t handler = nullptr;
-        if (is_ip_modular_panel(panel->get_type_name())) {
+        if (doc::type_has(panel->get_type_name(), doc::capability_e::modular_ip_panel)) {
             handler = &transfer_dialog_base_t::build_ip_transfer;
         } else {
             const doc::device_type_info_t* type = node->get_device_type_info();

@@ -6,6 +6,7 @@
 
 #include "aspects/aspect_lift_notify_page.hpp"
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
 #include "devtypes/aspect_io_use.hpp"
@@ -75,7 +76,7 @@ bool is_on_latch_panel(const plant_t& plant, vertex_handle_t event)
 {
     const vertex_handle_t parent = find_parent_node(plant, event, tree_categories());
     const vertex_handle_t panel = parent ? find_parent_node(plant, parent, tree_categories()) : nullptr;
-    return panel && is_latch_panel_key(get_type_key(plant, panel));
+    return panel && doc::type_has(get_type_key(plant, panel), doc::capability_e::latch_panel);
 }
 
 // ---- aux event -----------------------------------------------------------------------------------

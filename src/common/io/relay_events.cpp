@@ -6,6 +6,7 @@
 
 #include "aspects/link_candidates.hpp"
 #include "base/msg_box.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/view.hpp"
 #include "devtypes/io_nodes.hpp"
@@ -14,9 +15,6 @@
 namespace plant {
 
 namespace {
-
-const type_keys_t latch_keys = {L"plate-modra-a", L"plate-modra-av", L"plate-pavroa", L"plate-pavrov",
-                                L"plate-pavrov-plus"};
 
 const type_keys_t anonymous_door_keys = {L"users", L"block_plim", L"sub-ip", L"block-ip", L"area", L"sip_gw_blk"};
 
@@ -92,13 +90,6 @@ std::vector<named_vertex_t> scope_candidates(doc::document_t& document, vertex_h
 
 } // namespace
 
-const type_keys_t& latch_panel_keys() { return latch_keys; }
-
-bool is_latch_panel_key(const std::wstring& key)
-{
-    return std::find(latch_keys.begin(), latch_keys.end(), key) != latch_keys.end();
-}
-
 const type_keys_t& anonymous_door_source_keys() { return anonymous_door_keys; }
 const type_keys_t& door_source_keys() { return door_keys; }
 const type_keys_t& input_source_keys() { return input_keys; }
@@ -107,7 +98,7 @@ aux_tree_predicate_t make_aux_source_predicate(const plant_t& plant, vertex_hand
 {
     aux_tree_predicate_t pred(L"users", plant, event);
     const vertex_handle_t relay_parent = tree_parent(plant, tree_parent(plant, event));
-    scoped = relay_parent && is_latch_panel_key(get_type_key(plant, relay_parent));
+    scoped = relay_parent && doc::type_has(get_type_key(plant, relay_parent), doc::capability_e::latch_panel);
     if (scoped) {
         pred.add(L"block_tarn").add(L"users");
     } else {

@@ -30,12 +30,6 @@ class combo_t;
 
 namespace plant {
 
-// The five Pavro and modular Tarn panels ("plate-modra-a", "plate-modra-av", "plate-pavroa",
-// "plate-pavrov", "plate-pavrov-plus"): under them a relay event may be a "Latch " and an aux
-// event's sources are the Tarn blocks and users of the scope search.
-const type_keys_t& latch_panel_keys();
-bool is_latch_panel_key(const std::wstring& key);
-
 // The source types of door events: code 33 (six user and block types) and the others (27
 // panel, camera and module types).
 const type_keys_t& anonymous_door_source_keys();

@@ -503,12 +503,15 @@ void add_ip_root_pads(document_t& document, vertex_handle_t root)
 
 namespace {
 
-const document_type_registrar_t register_ossel(place_ossel_e, make_document_ossel, document_ossel_t::descriptor());
+const document_type_registrar_t register_ossel(place_ossel_e, make_document_ossel, document_ossel_t::descriptor(),
+                                               ossel_device_types);
 const document_type_registrar_t register_ossel_kit(place_ossel_kit_e, make_document_ossel_kit,
-                                                   document_ossel_kit_t::descriptor());
-const document_type_registrar_t register_wan(place_wan_e, make_document_wan, document_wan_t::descriptor());
+                                                   document_ossel_kit_t::descriptor(), ossel_kit_device_types);
+const document_type_registrar_t register_wan(place_wan_e, make_document_wan, document_wan_t::descriptor(),
+                                             wan_device_types);
 const document_type_registrar_t register_serverless(place_plate_serverless_e, make_document_plate_serverless,
-                                                    document_plate_serverless_t::descriptor());
+                                                    document_plate_serverless_t::descriptor(),
+                                                    plate_serverless_device_types);
 
 } // namespace
 

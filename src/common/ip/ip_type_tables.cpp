@@ -3,13 +3,15 @@
 //
 // Table rows are {key, level, collapsed}: level 0 rows after the first are not shown (their
 // type is only allowed), a row of level n goes under the latest shown row of a lower level,
-// and a collapsed row leaves its parent folded. Keys of other families (panels, Tarn and Plim
-// devices, users) are found in the registry like the IP keys; a key nobody registered is
-// passed over by the palette.
+// and a collapsed row leaves its parent folded. A table is made of the branches the Plim and Tarn
+// plants offer too (core/offered_types.hpp), the IP family's own branches and rows of its own.
+// Keys of other families (panels, Tarn and Plim devices, users) are found in the registry like
+// the IP keys; a key nobody registered is passed over by the palette.
 #include <initializer_list>
 
 #include "core/categories.hpp"
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_types.hpp"
 
@@ -17,370 +19,189 @@ namespace doc {
 
 namespace {
 
-// The 19 rows of the Plim block and its panels and cameras, shared by three tables.
-#define LZ_PLIM_BLOCK_ROWS \
-    {L"block_plim", 1, false}, \
-    {L"plate_plim_a", 2, false}, \
-    {L"plate_plim_va", 2, false}, \
-    {L"plate_vrel_a", 2, false}, \
-    {L"plate_vrel_av", 2, false}, \
-    {L"plate-modzefra-a", 2, false}, \
-    {L"plate-modzefra-av", 2, false}, \
-    {L"hxvt-08", 2, false}, \
-    {L"hxt-08", 2, false}, \
-    {L"camerasel", 2, false}, \
-    {L"camera", 3, false}, \
-    {L"module-tsn08", 2, true}, \
-    {L"module-ojw16e", 3, true}, \
-    {L"plate-can-rfid", 2, true}, \
-    {L"rfid-input", 3, true}, \
-    {L"plate-na-can", 2, true}, \
-    {L"codeinput", 3, true}, \
-    {L"plimgresk3", 2, false}, \
-    {L"relayevent", 3, false},
+// The IP panels and their cameras (7 rows).
+constexpr type_branch_row_t ip_panel_rows[] = {
+    {L"plate_ip_av", 0, false},
+    {L"plate_ip_a", 0, false},
+    {L"ip_camera", 1, false},
+    {L"plate-modip-av", 0, false},
+    {L"plate-modip-a", 0, false},
+    {L"ip_camera", 1, false},
+    {L"plate-kelvane", 0, false},
+};
 
-// The 41 rows of the receivers, interfaces and the allowed-only I/O types, shared by three tables.
-#define LZ_RECEIVER_ROWS \
-    {L"rec_xxx", 1, true}, \
-    {L"drassa", 2, true}, \
-    {L"drassaxl", 2, true}, \
-    {L"belto", 2, true}, \
-    {L"pesk", 2, true}, \
-    {L"zaum-bas", 2, true}, \
-    {L"new_zaum-bas", 2, true}, \
-    {L"halvex_7_tarn", 2, true}, \
-    {L"vosk_wifi", 2, true}, \
-    {L"umbrin", 2, true}, \
-    {L"yr300", 2, true}, \
-    {L"yr301", 2, true}, \
-    {L"yr310", 2, true}, \
-    {L"vb300", 2, true}, \
-    {L"tazo", 2, true}, \
-    {L"wenli", 2, true}, \
-    {L"ulw", 2, true}, \
-    {L"ulx", 2, true}, \
-    {L"quib", 2, true}, \
-    {L"zaum-bld", 2, true}, \
-    {L"new_zaum-bld", 2, true}, \
-    {L"vosk", 2, true}, \
-    {L"yq300", 2, true}, \
-    {L"wr300", 2, true}, \
-    {L"ub350", 2, true}, \
-    {L"nuvelmono", 2, true}, \
-    {L"oqf-wze", 2, true}, \
-    {L"it_xxx", 1, true}, \
-    {L"ebt300", 2, true}, \
-    {L"ro300", 2, true}, \
-    {L"jqa", 2, true}, \
-    {L"unknown-tarn", 0, false}, \
-    {L"nuvel", 0, false}, \
-    {L"relay", 0, false}, \
-    {L"relay_doorstatus", 0, false}, \
-    {L"relay_plateactive", 0, false}, \
-    {L"relay_opendoor", 0, false}, \
-    {L"digitalinput", 0, false}, \
-    {L"gresk3inputs", 0, false}, \
-    {L"gresk3outputs", 0, false}, \
-    {L"pozz-zefra", 0, false},
+// The IP block: its sub-blocks, the Kestro and Voskel masters with their units and slaves, the
+// local call server and the IP user (23 rows).
+constexpr type_branch_row_t ip_block_rows[] = {
+    {L"block-ip", 0, false},
+    {L"sub-ip", 1, false},
+    {L"kestro_7_ip_master", 2, false},
+    {L"user-kestro", 3, false},
+    {L"pilka_multi_user", 4, false},
+    {L"user-kestro-eth", 4, false},
+    {L"generic-ios", 5, false},
+    {L"quib-ip", 5, false},
+    {L"tarsk-ip", 5, false},
+    {L"kestro_7_ip_slave", 5, false},
+    {L"voskel_ip_wifi_master", 2, false},
+    {L"user-kestro", 3, false},
+    {L"pilka_multi_user", 4, false},
+    {L"user-kestro-eth", 4, false},
+    {L"voskel_ip_slave", 5, false},
+    {L"user-kestro-wifi", 4, false},
+    {L"generic-ios", 5, false},
+    {L"quib-ip", 5, false},
+    {L"tarsk-ip", 5, false},
+    {L"kestro_7_ip_slave", 5, false},
+    {L"voskel_ip_slave", 5, false},
+    {L"brakka-loc", 2, false},
+    {L"user-ip", 2, false},
+};
 
 // "Zefra Multi server": 161 rows.
-const device_type_ref_t wan_types[] = {
-    {L"devroot", 0, false},
-    {L"server_sip", 1, false},
-    {L"brakka-sip", 1, false},
-    {L"plate_ip_av", 1, false},
-    {L"plate_ip_a", 1, false},
-    {L"ip_camera", 2, false},
-    {L"plate-modip-av", 1, false},
-    {L"plate-modip-a", 1, false},
-    {L"ip_camera", 2, false},
-    {L"plate-kelvane", 1, false},
-    {L"area", 1, false},
-    {L"porter_sip", 2, false},
-    {L"porter_group", 2, false},
-    {L"block_ossel", 1, false},
-    {L"block-ip", 1, false},
-    {L"sub-ip", 2, false},
-    {L"kestro_7_ip_master", 3, false},
-    {L"user-kestro", 4, false},
-    {L"pilka_multi_user", 5, false},
-    {L"user-kestro-eth", 5, false},
-    {L"generic-ios", 6, false},
-    {L"quib-ip", 6, false},
-    {L"tarsk-ip", 6, false},
-    {L"kestro_7_ip_slave", 6, false},
-    {L"voskel_ip_wifi_master", 3, false},
-    {L"user-kestro", 4, false},
-    {L"pilka_multi_user", 5, false},
-    {L"user-kestro-eth", 5, false},
-    {L"voskel_ip_slave", 6, false},
-    {L"user-kestro-wifi", 5, false},
-    {L"generic-ios", 6, false},
-    {L"quib-ip", 6, false},
-    {L"tarsk-ip", 6, false},
-    {L"kestro_7_ip_slave", 6, false},
-    {L"voskel_ip_slave", 6, false},
-    {L"brakka-loc", 3, false},
-    {L"user-ip", 3, false},
-    {L"receiver-ip", 4, false},
-    {L"generic-sip", 4, false},
-    {L"generic-ios", 4, false},
-    {L"quib-ip", 4, false},
-    {L"alias-generic-and", 4, false},
-    {L"tarsk-ip", 4, false},
-    {L"kestro_7_ip_slave", 4, false},
-    {L"voskel_ip_slave", 4, false},
-    {L"wenli_ip", 4, false},
-    {L"pilka_multi_user", 4, false},
-    {L"sip_ata", 2, false},
-    {L"sip_gw_pabx", 2, false},
-    {L"sip_gw_dev", 2, false},
-    {L"sip_gw_blk", 3, false},
-    {L"sip_gw_ext", 4, false},
-    LZ_PLIM_BLOCK_ROWS
-    {L"block_tarn", 1, false},
-    {L"plate_tarn_a", 2, false},
-    {L"plate_tarn_av", 2, false},
-    {L"corvane-4", 2, false},
-    {L"corvane-a4", 2, false},
-    {L"hxvt-01", 2, false},
-    {L"hxt-01", 2, false},
-    {L"plate-modra-av", 2, false},
-    {L"plate-modra-a", 2, false},
-    {L"plate-modra-lite", 2, false},
-    {L"plate-pavrov", 2, false},
-    {L"plate-pavroa", 2, false},
-    {L"plate-pavrov-plus", 2, false},
-    {L"plate-mod-door", 0, false},
-    {L"plate-mod-io", 0, false},
-    {L"plate_mod_ioa", 0, false},
-    {L"plate_mod_io2", 0, false},
-    {L"plate_mod_io3", 0, false},
-    {L"qmb01", 2, false},
-    {L"camera", 3, false},
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"tradesman", 2, true},
-    {L"module-hrn2", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"badge", 3, true},
-    LZ_RECEIVER_ROWS
-    {nullptr, 0, false},
-};
+const device_type_ref_t* wan_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {L"server_sip", 1, false},
+        {L"brakka-sip", 1, false},
+        {ip_panel_rows, 1},
+        {L"area", 1, false},
+        {L"porter_sip", 2, false},
+        {L"porter_group", 2, false},
+        {L"block_ossel", 1, false},
+        {ip_block_rows, 1},
+        {L"receiver-ip", 4, false},
+        {L"generic-sip", 4, false},
+        {L"generic-ios", 4, false},
+        {L"quib-ip", 4, false},
+        {L"alias-generic-and", 4, false},
+        {L"tarsk-ip", 4, false},
+        {L"kestro_7_ip_slave", 4, false},
+        {L"voskel_ip_slave", 4, false},
+        {L"wenli_ip", 4, false},
+        {L"pilka_multi_user", 4, false},
+        {L"sip_ata", 2, false},
+        {L"sip_gw_pabx", 2, false},
+        {L"sip_gw_dev", 2, false},
+        {L"sip_gw_blk", 3, false},
+        {L"sip_gw_ext", 4, false},
+        {branches::plim_block(), 1},
+        {branches::tarn_block(), 1},
+        {branches::accessories(), 1},
+        {branches::modular_accessories(), 1},
+        {L"nuvelmulti", 1, true},
+        {L"text-note", 1, false},
+        {branches::users(), 1},
+        {branches::receivers(), 1},
+        {branches::io_points(), 0},
+    });
+    return table;
+}
 
 // "Plate IP serverless": 81 rows.
-const device_type_ref_t serverless_types[] = {
-    {L"devroot", 0, false},
-    {L"plate_ip_av", 1, false},
-    {L"plate_ip_a", 1, false},
-    {L"ip_camera", 2, false},
-    {L"plate-modip-av", 1, false},
-    {L"plate-modip-a", 1, false},
-    {L"ip_camera", 2, false},
-    {L"plate-kelvane", 1, false},
-    {L"area", 1, false},
-    {L"block-ip", 1, false},
-    {L"sub-ip", 2, false},
-    {L"kestro_7_ip_master", 3, false},
-    {L"user-kestro", 4, false},
-    {L"pilka_multi_user", 5, false},
-    {L"user-kestro-eth", 5, false},
-    {L"generic-ios", 6, false},
-    {L"quib-ip", 6, false},
-    {L"tarsk-ip", 6, false},
-    {L"kestro_7_ip_slave", 6, false},
-    {L"voskel_ip_wifi_master", 3, false},
-    {L"user-kestro", 4, false},
-    {L"pilka_multi_user", 5, false},
-    {L"user-kestro-eth", 5, false},
-    {L"voskel_ip_slave", 6, false},
-    {L"user-kestro-wifi", 5, false},
-    {L"generic-ios", 6, false},
-    {L"quib-ip", 6, false},
-    {L"tarsk-ip", 6, false},
-    {L"kestro_7_ip_slave", 6, false},
-    {L"voskel_ip_slave", 6, false},
-    {L"brakka-loc", 3, false},
-    {L"user-ip", 3, false},
-    {L"generic-sip", 4, false},
-    {L"generic-ios", 4, false},
-    {L"quib-ip", 4, false},
-    {L"alias-generic-and", 4, false},
-    {L"tarsk-ip", 4, false},
-    {L"wenli_ip", 4, false},
-    {L"kestro_7_ip_slave", 4, false},
-    {L"voskel_ip_slave", 4, false},
-    {L"pilka_multi_user", 4, false},
-    {L"plate_acc", 1, true},
-    {L"plimgresk3", 2, false},
-    {L"relayevent", 3, false},
-    {L"module-tsn08", 2, true},
-    {L"module-ojw16e", 3, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"module-tsn08", 2, true},
-    {L"module-ojw16e", 3, true},
-    {L"plate-can-rfid", 2, true},
-    {L"rfid-input", 3, true},
-    {L"plate-na-can", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-ch", 2, true},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"pilka_multi_user", 3, true},
-    {L"badge", 3, true},
-    {L"relay", 0, false},
-    {L"relay_doorstatus", 0, false},
-    {L"relay_plateactive", 0, false},
-    {L"relay_opendoor", 0, false},
-    {L"digitalinput", 0, false},
-    {L"gresk3inputs", 0, false},
-    {L"gresk3outputs", 0, false},
-    {L"pozz-zefra", 0, false},
-    {nullptr, 0, false},
-};
+const device_type_ref_t* serverless_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {ip_panel_rows, 1},
+        {L"area", 1, false},
+        {ip_block_rows, 1},
+        {L"generic-sip", 4, false},
+        {L"generic-ios", 4, false},
+        {L"quib-ip", 4, false},
+        {L"alias-generic-and", 4, false},
+        {L"tarsk-ip", 4, false},
+        {L"wenli_ip", 4, false},
+        {L"kestro_7_ip_slave", 4, false},
+        {L"voskel_ip_slave", 4, false},
+        {L"pilka_multi_user", 4, false},
+        {L"plate_acc", 1, true},
+        {L"plimgresk3", 2, false},
+        {L"relayevent", 3, false},
+        {L"module-tsn08", 2, true},
+        {L"module-ojw16e", 3, true},
+        {L"keyboard", 2, true},
+        {L"module-combo", 2, true},
+        {L"text_transl", 3, true},
+        {L"rfid_reader", 2, true},
+        {L"gorra_module", 2, true},
+        {L"codeinput", 3, true},
+        {L"module-tsn08", 2, true},
+        {L"module-ojw16e", 3, true},
+        {L"plate-can-rfid", 2, true},
+        {L"rfid-input", 3, true},
+        {L"plate-na-can", 2, true},
+        {L"codeinput", 3, true},
+        {L"plate-mod-ch", 2, true},
+        {L"plate-mod-dy", 2, false},
+        {L"plate-mod-kb", 2, true},
+        {L"codeinput", 3, true},
+        {L"plate-mod-rfid", 2, false},
+        {L"rfid-input", 3, true},
+        {L"plate-mod-bf", 2, false},
+        {L"camera", 2, false},
+        {L"text-note", 1, false},
+        {L"users", 1, false},
+        {L"user_marlo", 2, false},
+        {L"pilka_multi_user", 3, false},
+        {L"badge_group", 2, true},
+        {L"pilka_multi_user", 3, true},
+        {L"badge", 3, true},
+        {branches::io_points(), 0},
+    });
+    return table;
+}
 
 // "Zefra/LAN plant": 113 rows.
-const device_type_ref_t lan_types[] = {
-    {L"devroot", 0, false},
-    {L"area", 1, false},
-    {L"block_ossel", 1, false},
-    LZ_PLIM_BLOCK_ROWS
-    {L"block_tarn", 1, false},
-    {L"plate_tarn_a", 2, false},
-    {L"plate_tarn_av", 2, false},
-    {L"corvane-4", 2, false},
-    {L"corvane-a4", 2, false},
-    {L"hxvt-01", 2, false},
-    {L"hxt-01", 2, false},
-    {L"plate-modra-av", 2, false},
-    {L"plate-modra-a", 2, false},
-    {L"plate-modra-lite", 2, false},
-    {L"plate-pavrov", 2, false},
-    {L"plate-pavroa", 2, false},
-    {L"plate-pavrov-plus", 2, false},
-    {L"plate-mod-door", 0, false},
-    {L"plate-mod-io", 0, false},
-    {L"plate_mod_ioa", 0, false},
-    {L"plate_mod_io2", 0, false},
-    {L"plate_mod_io3", 0, false},
-    {L"qmb01", 2, false},
-    {L"camera", 3, false},
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"tradesman", 2, true},
-    {L"module-hrn2", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"pilka_multi_user", 2, false},
-    {L"badge", 3, true},
-    LZ_RECEIVER_ROWS
-    {nullptr, 0, false},
-};
+const device_type_ref_t* lan_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {L"area", 1, false},
+        {L"block_ossel", 1, false},
+        {branches::plim_block(), 1},
+        {branches::tarn_block(), 1},
+        {branches::accessories(), 1},
+        {branches::modular_accessories(), 1},
+        {L"nuvelmulti", 1, true},
+        {L"text-note", 1, false},
+        {L"users", 1, false},
+        {L"user_marlo", 2, false},
+        {L"pilka_multi_user", 3, false},
+        {L"badge_group", 2, true},
+        {L"pilka_multi_user", 2, false},
+        {L"badge", 3, true},
+        {branches::receivers(), 1},
+        {branches::io_points(), 0},
+    });
+    return table;
+}
 
 // "Zefra/Kit plant": 98 rows.
-const device_type_ref_t kit_types[] = {
-    {L"devroot", 0, false},
-    {L"block_ossel", 1, false},
-    {L"user-ip", 2, false},
-    {L"pilka_multi_user", 2, false},
-    {L"user-kestro", 2, false},
-    {L"user-kestro-eth", 2, false},
-    {L"user-kestro-wifi", 2, false},
-    {L"generic-ios", 3, false},
-    {L"alias-generic-and", 4, false},
-    LZ_PLIM_BLOCK_ROWS
-    {L"plate_acc", 1, true},
-    {L"keyboard", 2, true},
-    {L"module-combo", 2, true},
-    {L"text_transl", 3, true},
-    {L"rfid_reader", 2, true},
-    {L"gorra_module", 2, true},
-    {L"codeinput", 3, true},
-    {L"tradesman", 2, true},
-    {L"module-hrn2", 2, true},
-    {L"gresk2relay", 2, true},
-    {L"relayevent", 2, true},
-    {L"module-glm4", 2, true},
-    {L"module-glm8", 2, true},
-    {L"plate-mod-acc", 1, false},
-    {L"plate-mod-dy", 2, false},
-    {L"plate-mod-kb", 2, true},
-    {L"codeinput", 3, true},
-    {L"plate-mod-rfid", 2, false},
-    {L"rfid-input", 3, true},
-    {L"plate-mod-bf", 2, false},
-    {L"camera", 2, false},
-    {L"plate-mod-ch", 2, false},
-    {L"nuvelmulti", 1, true},
-    {L"text-note", 1, false},
-    {L"users", 1, false},
-    {L"user_marlo", 2, false},
-    {L"pilka_multi_user", 3, false},
-    {L"badge_group", 2, true},
-    {L"badge", 3, true},
-    LZ_RECEIVER_ROWS
-    {nullptr, 0, false},
-};
+const device_type_ref_t* kit_table()
+{
+    static const device_type_ref_t* const table = make_type_table({
+        {L"devroot", 0, false},
+        {L"block_ossel", 1, false},
+        {L"user-ip", 2, false},
+        {L"pilka_multi_user", 2, false},
+        {L"user-kestro", 2, false},
+        {L"user-kestro-eth", 2, false},
+        {L"user-kestro-wifi", 2, false},
+        {L"generic-ios", 3, false},
+        {L"alias-generic-and", 4, false},
+        {branches::plim_block(), 1},
+        {branches::accessories(), 1},
+        {branches::modular_accessories(), 1},
+        {L"nuvelmulti", 1, true},
+        {L"text-note", 1, false},
+        {branches::users(), 1},
+        {branches::receivers(), 1},
+        {branches::io_points(), 0},
+    });
+    return table;
+}
 
 enum class handler_e { none, add, add_cond, generic_ios, ossel };
 
@@ -429,15 +250,12 @@ const handler_row_t handler_rows[] = {
 // video nor a call server (the LAN and kit plants).
 constexpr unsigned generic_ios_limit = 3;
 
-#undef LZ_PLIM_BLOCK_ROWS
-#undef LZ_RECEIVER_ROWS
-
 } // namespace
 
-const device_type_ref_t* ossel_device_types() { return lan_types; }
-const device_type_ref_t* ossel_kit_device_types() { return kit_types; }
-const device_type_ref_t* wan_device_types() { return wan_types; }
-const device_type_ref_t* plate_serverless_device_types() { return serverless_types; }
+const device_type_ref_t* ossel_device_types() { return lan_table(); }
+const device_type_ref_t* ossel_kit_device_types() { return kit_table(); }
+const device_type_ref_t* wan_device_types() { return wan_table(); }
+const device_type_ref_t* plate_serverless_device_types() { return serverless_table(); }
 
 dragndrop_handler_t* make_ip_dragndrop_handler(document_t& document, device_type_info_t& type)
 {

@@ -7,6 +7,7 @@
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
 #include "devtypes/aspect_base.hpp"
 #include "devtypes/prog_value.hpp"
@@ -36,12 +37,6 @@ std::uint32_t display_flags(const node_modular_display_t& module)
 {
     return module.color_ | module.intensity_ << 1 | (module.standby_ ? 16u : 0u) | module.standby_dimmer_ << 5 |
            (module.alphanumeric_search_ ? 1u : 0u) << 6;
-}
-
-bool is_ip_panel_key(const std::wstring& key)
-{
-    return key == L"plate_ip_a" || key == L"plate_ip_av" || key == L"plate-modip-a" || key == L"plate-modip-av" ||
-           key == L"plate-kelvane";
 }
 
 bool is_display(const plant_t& plant, vertex_handle_t vertex)
@@ -103,7 +98,7 @@ void program_display_pool(node_modular_display_t& module, net::programming_helpe
                           net::prog_pool_t& pool)
 {
     const plant_t& plant = helper.get_plant();
-    const bool ip_panel = is_ip_panel_key(get_type_key(plant, vertex));
+    const bool ip_panel = doc::type_has(get_type_key(plant, vertex), doc::capability_e::ip_panel);
     const std::vector<std::wstring> lines = split_display_lines(module.message_);
     const std::size_t count = lines.size();
     for (std::size_t i = 0; i < count; ++i) {

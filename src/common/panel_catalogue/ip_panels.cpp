@@ -86,16 +86,6 @@ sip_account_reservation_t& sip_account_reservation()
     return reservation;
 }
 
-bool is_modular_ip_panel_type(const std::wstring& key)
-{
-    return key == L"plate-modip-a" || key == L"plate-modip-av" || key == L"plate-kelvane";
-}
-
-bool is_ip_panel_type(const std::wstring& key)
-{
-    return is_modular_ip_panel_type(key) || key == L"plate_ip_a" || key == L"plate_ip_av";
-}
-
 bool node_plate_ip_t::program(net::programming_helper_t& helper, vertex_handle_t vertex)
 {
     return program_ip_panel(*this, helper, vertex);
@@ -113,7 +103,7 @@ std::string node_plate_ip_t::get_ip_address() const { return to_utf8(ip_); }
 void node_plate_ip_t::write_ip_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                                   net::prog_pool_t& pool, std::uint32_t osd)
 {
-    if (is_modular_ip_panel_type(get_type_name())) {
+    if (doc::type_has(get_type_name(), doc::capability_e::modular_ip_panel)) {
         const plant_t& plant = helper.get_plant();
         for (vertex_handle_t child : get_child_nodes(plant, vertex, tree_categories())) {
             const std::wstring child_key = doc::vertex_type_key(&plant.data(child));

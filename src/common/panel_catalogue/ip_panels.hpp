@@ -192,13 +192,6 @@ using sip_account_reservation_t =
     std::function<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
 sip_account_reservation_t& sip_account_reservation();
 
-// The device-type keys of the five IP panels ("plate_ip_a", "plate_ip_av", "plate-kelvane",
-// "plate-modip-a", "plate-modip-av").
-bool is_ip_panel_type(const std::wstring& key);
-// The Kelvane and modular IP panels among them: the panels with display and push-button
-// modules (module languages, the display value 80).
-bool is_modular_ip_panel_type(const std::wstring& key);
-
 void register_ip_panel_export_keys();
 
 } // namespace plant

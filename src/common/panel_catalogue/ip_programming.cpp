@@ -6,6 +6,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/plant.hpp"
 #include "devtypes/prog_value.hpp"
 #include "devtypes/programming_helper.hpp"
@@ -35,7 +36,7 @@ void send_ip_pool(net::prog_pool_t& pool, net::programming_helper_t& helper, con
 void send_first_pool(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)
 {
     net::prog_pool_t pool;
-    if (is_ip_panel_type(panel.get_type_name())) {
+    if (doc::type_has(panel.get_type_name(), doc::capability_e::ip_panel)) {
         pool.push_back(net::make_prog_value_u8(ip_aux_broadcast_id, panel.aux_broadcast_ ? 1 : 0));
         if (const auto& hook = catalogue_services().add_aux_table_packets)
             hook(helper.get_plant(), vertex, pool);

@@ -3,6 +3,7 @@
 // time-outs) and "System.sql" (tone modes).
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/plant.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/prog_value.hpp"
@@ -72,7 +73,7 @@ bool node_plate_ip_t::write_lpcconf_json(std::ostream& out, net::programming_hel
     write_ip_programming_values(helper, vertex, pool, 0);
     program_chain(helper, vertex, pool);
     const std::wstring type = get_type_name();
-    if (is_modular_ip_panel_type(type))
+    if (doc::type_has(type, doc::capability_e::modular_ip_panel))
         pool.push_back(net::make_prog_value_u8(lpcconf_display_id, static_cast<std::uint8_t>((intensity_ << 1) | color_)));
     add_access_codes(helper, vertex, pool);
     add_mifare_settings(pool, plant, true);
@@ -118,7 +119,7 @@ bool node_plate_ip_t::write_server_plant_sql(std::ostream& out, net::programming
 bool node_plate_ip_t::write_system_sql(std::ostream& out, net::programming_helper_t&,
                                        const plate_info_t::device_info_t& info, vertex_handle_t)
 {
-    if (!info.tones_io_rele || !is_ip_panel_type(get_type_name()))
+    if (!info.tones_io_rele || !doc::type_has(get_type_name(), doc::capability_e::ip_panel))
         return true;
     const std::uint32_t modes[] = {get_tone_mode_0(), get_tone_mode_1(), get_tone_mode_2()};
     for (int type = 0; type < 3; ++type)

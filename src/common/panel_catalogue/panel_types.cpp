@@ -347,9 +347,10 @@ LZ_SEPARATOR_IDENTIFIER(device_type_separator_plate_mod_t)
 namespace {
 
 // In this order: a key lookup finds the first registration ("corvane-2" the video type), and
-// so does the product-code lookup (18 "plate-modip-av", before "plate-kelvane").
-#define LZ_REGISTER_PANEL_TYPE(name, key) \
-    const device_type_registrar_t register_##name(typeinfo::key, &device_type_##name##_t::create_instance);
+// so does the product-code lookup (18 "plate-modip-av", before "plate-kelvane"). The arguments
+// after the key are the type's capabilities.
+#define LZ_REGISTER_PANEL_TYPE(name, key, ...) \
+    const device_type_registrar_t register_##name(typeinfo::key, &device_type_##name##_t::create_instance, {__VA_ARGS__});
 LZ_REGISTER_PANEL_TYPE(plate_keyb, keyboard)
 LZ_REGISTER_PANEL_TYPE(plate_keyb_glm8, module_glm8)
 LZ_REGISTER_PANEL_TYPE(plate_keyb_glm4, module_glm4)
@@ -373,11 +374,11 @@ LZ_REGISTER_PANEL_TYPE(corvane_4_video, corvane_4)
 LZ_REGISTER_PANEL_TYPE(corvane_2_audio, corvane_2)
 LZ_REGISTER_PANEL_TYPE(corvane_4_audio, corvane_a4)
 LZ_REGISTER_PANEL_TYPE(tradesman, tradesman)
-LZ_REGISTER_PANEL_TYPE(plate_ip_a, plate_ip_a)
-LZ_REGISTER_PANEL_TYPE(plate_ip_av, plate_ip_av)
-LZ_REGISTER_PANEL_TYPE(plate_modip_a, plate_modip_a)
-LZ_REGISTER_PANEL_TYPE(plate_modip_av, plate_modip_av)
-LZ_REGISTER_PANEL_TYPE(plate_kelvane, plate_kelvane)
+LZ_REGISTER_PANEL_TYPE(plate_ip_a, plate_ip_a, capability_e::ip_panel)
+LZ_REGISTER_PANEL_TYPE(plate_ip_av, plate_ip_av, capability_e::ip_panel)
+LZ_REGISTER_PANEL_TYPE(plate_modip_a, plate_modip_a, capability_e::ip_panel, capability_e::modular_ip_panel)
+LZ_REGISTER_PANEL_TYPE(plate_modip_av, plate_modip_av, capability_e::ip_panel, capability_e::modular_ip_panel)
+LZ_REGISTER_PANEL_TYPE(plate_kelvane, plate_kelvane, capability_e::ip_panel, capability_e::modular_ip_panel)
 LZ_REGISTER_PANEL_TYPE(separator_plate_acc, plate_acc)
 LZ_REGISTER_PANEL_TYPE(separator_plate_mod, plate_mod)
 LZ_REGISTER_PANEL_TYPE(separator_plate_mod_acc, plate_mod_acc)

@@ -304,9 +304,9 @@ TEST(relay_event_sources, the_chooser_fills_selects_and_relinks_the_source_pad)
 TEST(relay_event_sources, latch_panels)
 {
     for (const wchar_t* key : {L"plate-modra-a", L"plate-modra-av", L"plate-pavroa", L"plate-pavrov", L"plate-pavrov-plus"})
-        EXPECT_TRUE(plant::is_latch_panel_key(key)) << to_utf8(key);
+        EXPECT_TRUE(doc::type_has(key, doc::capability_e::latch_panel)) << to_utf8(key);
     for (const wchar_t* key : {L"plate-modra-lite", L"plate_tarn_a", L"plate-modzefra-a", L""})
-        EXPECT_FALSE(plant::is_latch_panel_key(key)) << to_utf8(key);
+        EXPECT_FALSE(doc::type_has(key, doc::capability_e::latch_panel)) << to_utf8(key);
 }
 
 } // namespace
