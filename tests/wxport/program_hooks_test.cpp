@@ -56,6 +56,7 @@
 #include "devtypes/node_gsm.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "panels/resource_packages.hpp"
@@ -159,6 +160,7 @@ std::vector<registry_row_t> program_registries()
     return {
         LZ_REGISTRY(plant, node_pages),
         LZ_REGISTRY(plant, node_menus),
+        LZ_REGISTRY(plant, pool_contributors),
     };
 }
 
@@ -213,6 +215,17 @@ TEST_F(program_hooks_test, every_hook_of_every_table_is_installed_or_a_named_fal
                 members, declared.hooks.size(), declared.registries.size());
     for (const std::string& name : fall_backs())
         std::printf("[ hook ] no part of the program installs %s: its fall-back serves\n", name.c_str());
+}
+
+// A contributor to a panel's programming the start-up leaves out fails the check, by its id.
+TEST_F(program_hooks_test, a_declared_contributor_the_program_does_not_register_fails_the_check)
+{
+    const hook_tables::declared_t declared =
+        hook_tables::read_declared(hook_tables::read_headers(std::filesystem::path(LZ_SOURCE_DIR) / "src/common"));
+    lz::scoped_entry left_out(plant::pool_contributors(), plant::pool_contributor::event_rules, std::nullopt);
+    EXPECT_EQ(hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs(), program_registries()),
+              (std::vector<std::string>{"pool_contributors() (panel_catalogue/pool_contributors.hpp): event_rules is "
+                                        "declared but no part registers it"}));
 }
 
 // ---- the context menus --------------------------------------------------------------------------
