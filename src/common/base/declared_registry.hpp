@@ -26,6 +26,10 @@ public:
 
     // The declared ids, in their order.
     explicit declared_registry_t(std::initializer_list<std::string_view> ids)
+        : declared_registry_t(std::vector<std::string_view>(ids))
+    {
+    }
+    explicit declared_registry_t(const std::vector<std::string_view>& ids)
     {
         for (std::string_view id : ids)
             rows_.push_back(row_t{std::string(id), std::nullopt});
