@@ -326,11 +326,10 @@ void install_trace_window_hooks()
         trace_window_t::instance()->show_device(document, vertex);
         return true;
     };
-    auto& services = gui::main_window_services();
-    services.open_trace_window = [](gui::document_ptr_t document) {
-        net::details::open_trace_window(std::move(document));
-    };
-    services.close_trace_window = [] { net::details::close_trace_window(); };
+    gui::main_window_commands().add(gui::window_command::diagnostic, [](const gui::window_command_context_t& context) {
+        net::details::open_trace_window(context.document);
+    });
+    gui::main_window_services().close_trace_window = [] { net::details::close_trace_window(); };
 }
 
 void install_trace_window()

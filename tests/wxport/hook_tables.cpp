@@ -167,7 +167,7 @@ declared_t read_declared(const std::map<std::string, std::string>& files)
     std::set<std::string> seen;
     static const std::regex accessor(R"((^|\n)(?:[\w:]+::)?(\w+)&\s+(\w+)\s*\()");
     static const std::regex function_accessor(R"((^|\n)std::function\s*<)");
-    static const std::regex registry_accessor(R"((^|\n)lz::class_registry_t\s*<[^;{]*?>&\s+(\w+)\s*\()");
+    static const std::regex registry_accessor(R"((^|\n)lz::(?:class|declared)_registry_t\s*<[^;{]*?>&\s+(\w+)\s*\()");
     for (const auto& [name, text] : texts) {
         for (std::sregex_iterator it(text.begin(), text.end(), accessor), end; it != end; ++it) {
             const std::string type = (*it)[2].str();
@@ -258,8 +258,11 @@ std::vector<std::string> hook_faults(const declared_t& declared, const std::vect
             continue;
         }
         const registry_state_t state = row->second->state();
-        if (state.classes == 0)
+        if (state.classes == 0 && !state.by_declared_id)
             faults.push_back(registry.accessor + "() (" + registry.header + "): no class is registered");
+        for (const std::string& id : state.not_registered)
+            faults.push_back(registry.accessor + "() (" + registry.header + "): " + id +
+                             " is declared but no part registers it");
         for (const std::string& name : state.without_entry)
             faults.push_back(registry.accessor + "() (" + registry.header + "): " + name +
                              " is registered without an entry");

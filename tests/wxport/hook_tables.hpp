@@ -6,7 +6,8 @@
 // std::function or lz::hook_t member (or a member of an alias of a std::function), reached
 // through a function that returns a reference to it (`x_services_t& x_services();`). A free
 // hook is such a function that returns a std::function (or an alias of one) by reference. A
-// registry is a function that returns an lz::class_registry_t by reference.
+// registry is a function that returns an lz::class_registry_t (entries by class) or an
+// lz::declared_registry_t (entries by declared id) by reference.
 
 #include <cstddef>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/class_registry.hpp"
+#include "base/declared_registry.hpp"
 #include "base/hook.hpp"
 
 namespace hook_tables {
@@ -160,11 +162,14 @@ struct hook_row_t {
     std::function<bool()> installed;
 };
 
-// What a registry holds at run time: how many classes are registered, and the (demangled)
-// names of those registered with an empty entry.
+// What a registry holds at run time: how many classes (or ids) are registered, and the
+// (demangled) names of those registered with an empty entry; for a registry by declared id, the
+// declared ids no part registered.
 struct registry_state_t {
     std::size_t classes = 0;
     std::vector<std::string> without_entry;
+    bool by_declared_id = false;
+    std::vector<std::string> not_registered;
 };
 
 // The class name of the type information, demangled.
@@ -180,6 +185,32 @@ registry_state_t registry_state(const lz::class_registry_t<Entry>& registry)
     return state;
 }
 
+// Whether a registered entry holds something (an entry that is no function always does).
+template <class Entry>
+bool entry_set(const Entry& entry)
+{
+    if constexpr (std::is_constructible_v<bool, const Entry&>)
+        return static_cast<bool>(entry);
+    else
+        return true;
+}
+
+template <class Entry>
+registry_state_t registry_state(const lz::declared_registry_t<Entry>& registry)
+{
+    registry_state_t state;
+    state.by_declared_id = true;
+    for (const auto& row : registry.rows()) {
+        if (!row.entry)
+            state.not_registered.push_back(row.id);
+        else if (!entry_set(*row.entry))
+            state.without_entry.push_back(row.id);
+        else
+            ++state.classes;
+    }
+    return state;
+}
+
 // A registry the hook test reads.
 struct registry_row_t {
     std::string accessor;
@@ -190,7 +221,8 @@ struct registry_row_t {
 // does not read, a table whose members in the code and at run time differ, a member or free
 // hook not installed and not a named fall-back ("accessor.member" or "accessor"), a registry in
 // which no class is registered or a class is registered without an entry, a named fall-back
-// the code does not declare, a row for something the code does not declare.
+// the code does not declare, a row for something the code does not declare; in a registry by
+// declared id, a declared id no part registered (or registered without an entry).
 std::vector<std::string> hook_faults(const declared_t& declared, const std::vector<table_row_t>& tables,
                                      const std::vector<hook_row_t>& hooks, const std::set<std::string>& fall_backs,
                                      const std::vector<registry_row_t>& registries = {});

@@ -205,4 +205,57 @@ TEST(hook_tables, an_unread_or_empty_registry_or_a_class_without_an_entry_is_a_f
         EXPECT_EQ(hook_tables::hook_faults(declared, tables, {}, {}, c.rows), c.faults) << c.what;
 }
 
+// ---- registries by declared id ----------------------------------------------------------------
+
+const char* const declared_header = R"(#pragma once
+namespace demo {
+
+using contributor_t = std::function<void(int)>;
+using contributors_t = lz::declared_registry_t<contributor_t>;
+
+lz::declared_registry_t<contributor_t>& demo_contributors();
+
+} // namespace demo
+)";
+
+TEST(hook_tables, a_declared_id_no_part_registers_is_a_fault)
+{
+    const hook_tables::declared_t declared = hook_tables::read_declared({{"demo/declared.hpp", declared_header}});
+    ASSERT_EQ(declared.registries.size(), 1u);
+    EXPECT_EQ(declared.registries[0].accessor, "demo_contributors");
+    using registry_t = lz::declared_registry_t<std::function<void(int)>>;
+    struct case_t {
+        const char* what;
+        std::vector<const char*> registered;
+        std::vector<std::string> faults;
+    };
+    const std::vector<case_t> cases = {
+        {"every declared id registered", {"first", "second", "third"}, {}},
+        {"one declared id left out",
+         {"first", "third"},
+         {"demo_contributors() (demo/declared.hpp): second is declared but no part registers it"}},
+        {"none registered",
+         {},
+         {"demo_contributors() (demo/declared.hpp): first is declared but no part registers it",
+          "demo_contributors() (demo/declared.hpp): second is declared but no part registers it",
+          "demo_contributors() (demo/declared.hpp): third is declared but no part registers it"}},
+    };
+    for (const case_t& c : cases) {
+        registry_t registry{"first", "second", "third"};
+        for (const char* id : c.registered)
+            registry.add(id, [](int) {});
+        const std::vector<registry_row_t> rows = {
+            {"demo_contributors", [&registry] { return hook_tables::registry_state(registry); }}};
+        EXPECT_EQ(hook_tables::hook_faults(declared, {}, {}, {}, rows), c.faults) << c.what;
+    }
+    // An id registered with an empty function is no contribution either.
+    registry_t registry{"first", "second", "third"};
+    for (const char* id : {"first", "second", "third"})
+        registry.add(id, [](int) {});
+    registry.add("second", nullptr);
+    EXPECT_EQ(hook_tables::hook_faults(declared, {}, {}, {},
+                                       {{"demo_contributors", [&registry] { return hook_tables::registry_state(registry); }}}),
+              (std::vector<std::string>{"demo_contributors() (demo/declared.hpp): second is registered without an entry"}));
+}
+
 } // namespace

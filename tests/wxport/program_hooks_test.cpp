@@ -56,6 +56,7 @@
 #include "devtypes/node_gsm.hpp"
 #include "discovery/discovery_dialog.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_menus.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "panels/resource_packages.hpp"
@@ -159,6 +160,8 @@ std::vector<registry_row_t> program_registries()
     return {
         LZ_REGISTRY(plant, node_pages),
         LZ_REGISTRY(plant, node_menus),
+        LZ_REGISTRY(plant, pool_contributors),
+        LZ_REGISTRY(gui, main_window_commands),
     };
 }
 
@@ -213,6 +216,26 @@ TEST_F(program_hooks_test, every_hook_of_every_table_is_installed_or_a_named_fal
                 members, declared.hooks.size(), declared.registries.size());
     for (const std::string& name : fall_backs())
         std::printf("[ hook ] no part of the program installs %s: its fall-back serves\n", name.c_str());
+}
+
+// A contributor to a panel's programming or a command of the main window that the start-up
+// leaves out fails the check, by its id.
+TEST_F(program_hooks_test, a_declared_contributor_or_command_the_program_does_not_register_fails_the_check)
+{
+    const hook_tables::declared_t declared =
+        hook_tables::read_declared(hook_tables::read_headers(std::filesystem::path(LZ_SOURCE_DIR) / "src/common"));
+    {
+        lz::scoped_entry left_out(plant::pool_contributors(), plant::pool_contributor::event_rules, std::nullopt);
+        EXPECT_EQ(hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs(), program_registries()),
+                  (std::vector<std::string>{"pool_contributors() (panel_catalogue/pool_contributors.hpp): event_rules is "
+                                            "declared but no part registers it"}));
+    }
+    {
+        lz::scoped_entry left_out(gui::main_window_commands(), gui::window_command::injection, std::nullopt);
+        EXPECT_EQ(hook_tables::hook_faults(declared, program_tables(), program_hooks(), fall_backs(), program_registries()),
+                  (std::vector<std::string>{"main_window_commands() (shell/main_window.hpp): injection is declared but "
+                                            "no part registers it"}));
+    }
 }
 
 // ---- the context menus --------------------------------------------------------------------------

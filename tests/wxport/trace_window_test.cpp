@@ -24,6 +24,7 @@
 #include "support/restore.hpp"
 #include "wx_test_support.hpp"
 #include "wxport/trace_window.hpp"
+#include "support/window_commands.hpp"
 
 namespace {
 
@@ -80,10 +81,11 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     cfg::get_config()->diagnostic = geo::rect_t<int>(30, 40, 760, 420);
     test::restore_t hooks(net::details::trace_window_hooks());
     test::restore_t services(gui::main_window_services());
+    test::restore_t services_commands(gui::main_window_commands());
     gui::wx::install_trace_window_hooks();
 
     // As the Device menu's "Diagnostic" does it.
-    gui::main_window_services().open_trace_window(nullptr);
+    test::run_window_command(gui::window_command::diagnostic);
     auto* window = gui::wx::trace_window_t::instance();
     ASSERT_TRUE(window);
     EXPECT_EQ(gui::wx::trace_window_t::open(nullptr), window); // one window

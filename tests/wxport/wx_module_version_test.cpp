@@ -15,6 +15,7 @@
 #include "wxport/windows.hpp"
 #include "wx_dialog_support.hpp"
 #include "wx_test_support.hpp"
+#include "support/window_commands.hpp"
 
 namespace {
 
@@ -24,18 +25,17 @@ TEST(module_version_wx, shows_the_version_the_module_answers)
     ASSERT_EQ(emulator.command("module-version V1.2"), "ok");
     const std::wstring port = cfg::get_config()->port;
     cfg::get_config()->port = from_utf8(emulator.open_pty());
-    auto& services = gui::main_window_services();
-    const auto saved = services.modular_version;
+    test::restore_t commands(gui::main_window_commands());
     net::install_modular_version();
 
-    const auto seen = wxtest::run_dialog_until_close([&] { services.modular_version(); }, "module_version");
+    const auto seen = wxtest::run_dialog_until_close(
+        [&] { test::run_window_command(gui::window_command::modular_version); }, "module_version");
     std::printf("screenshot: %s\n", seen.shot.c_str());
     EXPECT_FALSE(seen.watchdog_fired);
     EXPECT_EQ(seen.status, "Firmware version is V1.2");
     EXPECT_EQ(seen.button, "Close");
     EXPECT_FALSE(seen.shot.empty());
     EXPECT_EQ(emulator.settings().module_version.requests, 1u);
-    services.modular_version = saved;
     cfg::get_config()->port = port;
 }
 

@@ -9,11 +9,16 @@ namespace plant::addresses {
 
 void install_address_tools()
 {
-    gui::main_window_services_t& services = gui::main_window_services();
-    services.check_addresses = [](gui::document_ptr_t document) { check_address_structure(*document); };
-    services.address_reports = [](gui::document_ptr_t document) { write_address_reports(*document); };
-    services.address_tree = [](gui::document_ptr_t document) { dump_address_tree(document->plant_); };
-    services.remove_orphans = [](gui::document_ptr_t document) { remove_orphan_pads(*document); };
+    gui::window_commands_t& commands = gui::main_window_commands();
+    using context_t = gui::window_command_context_t;
+    commands.add(gui::window_command::check_addresses,
+                 [](const context_t& context) { check_address_structure(*context.document); });
+    commands.add(gui::window_command::address_reports,
+                 [](const context_t& context) { write_address_reports(*context.document); });
+    commands.add(gui::window_command::address_tree,
+                 [](const context_t& context) { dump_address_tree(context.document->plant_); });
+    commands.add(gui::window_command::remove_orphans,
+                 [](const context_t& context) { remove_orphan_pads(*context.document); });
 }
 
 } // namespace plant::addresses

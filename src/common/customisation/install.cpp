@@ -73,7 +73,8 @@ void install_customisation()
         gui::show_plate_customization(document, document.plant_.get_vertex_id(vertex));
     };
     // Device > Advanced > "Injection": a package for the device on the PC's connection.
-    gui::main_window_services().injection = [] { gui::send_resource_archive_no_plant(); };
+    gui::main_window_commands().add(gui::window_command::injection,
+                                    [](const gui::window_command_context_t&) { gui::send_resource_archive_no_plant(); });
     // The capsa road of the firmware update (".quor-capsa" packages).
     net::firmware_capsa_sender() = [](doc::document_t& document, std::uint32_t vertex_id, const std::wstring& path) {
         gui::send_resource_script(document, vertex_id, path);

@@ -27,12 +27,12 @@ void install_discovery()
     static net::trace_registration_t detection_secrets =
         net::trace_log().add_secret_finder(net::details::mark_detection_secrets);
 
-    gui::main_window_services().discovery = [](gui::document_ptr_t document) {
-        if (!document)
+    gui::main_window_commands().add(gui::window_command::discovery, [](const gui::window_command_context_t& context) {
+        if (!context.document)
             return;
-        gui::discovery_dialog_t dialog(*document, gui::dialog_parent());
+        gui::discovery_dialog_t dialog(*context.document, gui::dialog_parent());
         dialog.show();
-    };
+    });
     // "Reload from" → "TL08": the plant backup of the Plim block.
     doc::family_services().read_plant_backup = [](doc::document_t& document) {
         return net::read_plant_backup(document);

@@ -23,13 +23,16 @@ void install_firmware()
         image = vm::make_osd_text_image(text);
     };
     // Device > Advanced > "FW update": in-system programming over a serial port.
-    gui::main_window_services().firmware_update = [] { gui::show_in_system_programming(); };
+    gui::window_commands_t& commands = gui::main_window_commands();
+    commands.add(gui::window_command::firmware_update,
+                 [](const gui::window_command_context_t&) { gui::show_in_system_programming(); });
     // Device > Advanced > " Corvane version": the panel's version over the programming port.
-    gui::main_window_services().corvane_version = [] { gui::show_corvane_version(); };
+    commands.add(gui::window_command::corvane_version,
+                 [](const gui::window_command_context_t&) { gui::show_corvane_version(); });
     // " Corvane Sensor data": a resource package whose capsa goes to the panel.
-    gui::main_window_services().corvane_sensor_data = [](gui::document_ptr_t document) {
-        gui::program_corvane_archive(document.get());
-    };
+    commands.add(gui::window_command::corvane_sensor_data, [](const gui::window_command_context_t& context) {
+        gui::program_corvane_archive(context.document.get());
+    });
     // "Firmware update" of the device menus, and the discovery window's "Device recovery"
     // (the update without a device: the device on the PC's serial port).
     node_firmware_update() = [](doc::document_t& document, vertex_handle_t vertex) {

@@ -17,7 +17,7 @@
 #include "devtypes/prog_value.hpp"
 #include "io/io_graph.hpp"
 #include "link/packet.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 
 namespace plant {
 
@@ -168,8 +168,12 @@ void build_gresk_rules(const plant_t& plant, vertex_handle_t event, std::uint32_
 void install_gresk_rules()
 {
     set_gresk_rule_builder(&build_gresk_rules);
-    catalogue_services().add_aux_table_packets = &net::add_aux_table_packets;
-    catalogue_services().add_event_rule_packets = &net::add_event_rule_packets;
+    pool_contributors().add(pool_contributor::aux_table, [](const pool_request_t& request) {
+        net::add_aux_table_packets(request.plant, request.panel, *request.pool);
+    });
+    pool_contributors().add(pool_contributor::event_rules, [](const pool_request_t& request) {
+        net::add_event_rule_packets(request.plant, request.panel, *request.pool);
+    });
 }
 
 } // namespace plant

@@ -40,8 +40,8 @@ bool is_ip_rules_plant(const plant_t& plant);
 // the rules to the debug trace.
 void build_gresk_rules(const plant_t& plant, vertex_handle_t event, std::uint32_t code, aux_entry_list_t& list);
 
-// Installs the rule builder in the I/O nodes and the aux-table and event-rule builders in the
-// panel catalogue's hooks.
+// Installs the rule builder in the I/O nodes and registers the aux-table and event-rule
+// builders as the panel catalogue's pool contributors.
 void install_gresk_rules();
 
 } // namespace plant

@@ -11,7 +11,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "link/reply_codes.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/pool_sender.hpp"
 #include "shell/options.hpp"
 
@@ -326,7 +326,9 @@ bool read_gresk3_module(net::programming_helper_t& helper, vertex_handle_t)
 
 void install_io_module_programming()
 {
-    catalogue_services().add_io_module_packets = net::add_io_module_packets;
+    pool_contributors().add(pool_contributor::io_modules, [](const pool_request_t& request) {
+        net::add_io_module_packets(request.plant, *request.pool);
+    });
     auto& programs = io_module_programs();
     programs.program_tsn08 = [](node_module_tsn08_t&, net::programming_helper_t& helper, vertex_handle_t vertex) {
         return program_tsn08_module(helper, vertex);

@@ -18,7 +18,7 @@
 #include "ip/sip_sql.hpp"
 #include "link/io_service.hpp"
 #include "link/ssh_session.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/ip_upload.hpp"
 #include "panel_catalogue/server_backup.hpp"
@@ -195,10 +195,7 @@ void send_server_standard_pool(net::programming_helper_t& helper, node_server_t&
     pool.push_back(net::make_prog_value_u32(server_address_param, default_call_server_address));
     pool.push_back(net::prog_value_t(server_pool_open_id));
     pool.push_back(net::prog_value_t(server_pool_begin_id));
-    if (const auto& io_modules = catalogue_services().add_io_module_packets)
-        io_modules(plant, pool);
-    else
-        helper.note_left_out(translate(L"I/O modules"));
+    contribute(pool_step_e::plant_io_modules, helper, vertex, pool);
     if (const vertex_handle_t root = find_root_node(plant))
         collect_marlo_user_entries(pool, plant, root);
     collect_device_entries(pool, plant, vertex, true);

@@ -6,7 +6,7 @@
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/prog_value.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "shell/encryption.hpp"
 
@@ -185,13 +185,14 @@ void add_tarn_io_parameters_no_code_inputs(const plant::plant_t& plant, vertex_h
 
 void install_access_code_writers()
 {
-    auto& services = plant::catalogue_services();
-    services.add_access_code_packets = add_access_code_packets;
-    // Every caller passes 0 as the fourth argument: the full walk.
-    services.write_access_codes_tarn = [](const plant::plant_t& plant, vertex_handle_t panel,
-                                          tarn_programming_data_t& job, int) {
-        add_tarn_io_parameters(plant, panel, job);
-    };
+    auto& contributors = plant::pool_contributors();
+    contributors.add(plant::pool_contributor::access_codes, [](const plant::pool_request_t& request) {
+        add_access_code_packets(request.plant, request.panel, *request.pool);
+    });
+    // The full walk.
+    contributors.add(plant::pool_contributor::access_codes_tarn, [](const plant::pool_request_t& request) {
+        add_tarn_io_parameters(request.plant, request.panel, *request.tarn_job);
+    });
 }
 
 } // namespace net

@@ -41,7 +41,8 @@ std::uint16_t tarn_keypad_value(const std::wstring& code);
 // The 68 word of a numbered relay: number bits 0-3, time bits 4-8, number bit 4 at bit 9.
 std::uint16_t tarn_relay_value(std::uint32_t number, std::uint32_t time);
 
-// Installs the builders in the panel catalogue's hooks (pool values, Tarn access words).
+// Registers the builders as the panel catalogue's access-code contributors (pool values, Tarn
+// access words).
 void install_access_code_writers();
 
 } // namespace net

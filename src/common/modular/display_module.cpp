@@ -16,7 +16,7 @@
 #include "link/packet.hpp"
 #include "modular/program_values.hpp"
 #include "modular/short_codes.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/text_translation.hpp"
 #include "programming/tarn_transfer.hpp"
 
@@ -134,7 +134,9 @@ void install_display_module_programming()
     display_module_services_t& services = display_module_services();
     services.program_tarn_job = program_display_tarn_job;
     services.program_pool = program_display_pool;
-    catalogue_services().program_display_modules = program_display_modules;
+    pool_contributors().add(pool_contributor::display_modules, [](const pool_request_t& request) {
+        program_display_modules(*request.helper, request.panel, *request.pool);
+    });
     panel_services().program_display_module = [](net::programming_helper_t& helper, vertex_handle_t module,
                                                  vertex_handle_t plate, net::prog_pool_t& pool) {
         if (auto* display = dynamic_cast<node_modular_display_t*>(&helper.get_plant().data(module)))

@@ -132,7 +132,8 @@ void show_modular_version()
 
 void install_modular_version()
 {
-    gui::main_window_services().modular_version = [] { show_modular_version(); };
+    gui::main_window_commands().add(gui::window_command::modular_version,
+                                    [](const gui::window_command_context_t&) { show_modular_version(); });
 }
 
 } // namespace net

@@ -13,7 +13,7 @@
 #include "devtypes/user_entries.hpp"
 #include "modular/program_values.hpp"
 #include "modular/short_codes.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panel_catalogue/prefix_values.hpp"
 #include "programming/prog_feedback_long.hpp"

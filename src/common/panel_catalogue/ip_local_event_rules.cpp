@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "devtypes/prog_value.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "devtypes/programming_helper.hpp"

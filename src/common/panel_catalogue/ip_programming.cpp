@@ -12,7 +12,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "link/packet.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/ip_upload.hpp"
 #include "panel_catalogue/ip_panels.hpp"
@@ -38,31 +38,10 @@ void send_first_pool(node_plate_ip_t& panel, net::programming_helper_t& helper, 
     net::prog_pool_t pool;
     if (doc::type_has(panel.get_type_name(), doc::capability_e::ip_panel)) {
         pool.push_back(net::make_prog_value_u8(ip_aux_broadcast_id, panel.aux_broadcast_ ? 1 : 0));
-        if (const auto& hook = catalogue_services().add_aux_table_packets)
-            hook(helper.get_plant(), vertex, pool);
-        else
-            helper.note_left_out(translate(L"Aux table"));
+        contribute(pool_step_e::ip_first_pool, helper, vertex, pool);
         pool.push_back(net::make_prog_value_u8(ip_door_notify_id, static_cast<std::uint8_t>(panel.notify_ & 0xFF)));
     }
     send_ip_pool(pool, helper, panel.get_name());
-}
-
-// The writers of the input/output layer; without them the helper notes what is left out
-// (their headers clear the device's tables even when the plant has no entries).
-void add_event_rules(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
-{
-    if (const auto& hook = catalogue_services().add_event_rule_packets)
-        hook(helper.get_plant(), vertex, pool);
-    else
-        helper.note_left_out(translate(L"Event rules"));
-}
-
-void add_io_modules(net::programming_helper_t& helper, net::prog_pool_t& pool)
-{
-    if (const auto& hook = catalogue_services().add_io_module_packets)
-        hook(helper.get_plant(), pool);
-    else
-        helper.note_left_out(translate(L"I/O modules"));
 }
 
 // The standard programming: users, call entries and the rules of the panel and, on a
@@ -83,12 +62,14 @@ void send_standard_pool(node_plate_ip_t& panel, net::programming_helper_t& helpe
     net::prog_pool_t pool;
     pool.push_back(net::prog_value_t(ip_standard_open_id));
     pool.push_back(net::prog_value_t(ip_standard_begin_id));
-    add_event_rules(helper, vertex, pool);
+    // The contributors of the input/output layer; without them the helper notes what is left
+    // out (their headers clear the device's tables even when the plant has no entries).
+    contribute(pool_step_e::ip_panel_rules, helper, vertex, pool);
 
     vertex_handle_t start = vertex;
     merge_output_t web_users;
     if (serverless_master) {
-        add_io_modules(helper, pool);
+        contribute(pool_step_e::plant_io_modules, helper, vertex, pool);
         if (!opt::ac_merge.get())
             merge_web_users(web_users, plant, helper, panel.get_name());
         if (const vertex_handle_t root = find_root_node(plant)) {
@@ -96,8 +77,7 @@ void send_standard_pool(node_plate_ip_t& panel, net::programming_helper_t& helpe
             start = root;
         }
     }
-    add_event_rules(helper, vertex, pool);
-    add_io_modules(helper, pool);
+    contribute(pool_step_e::ip_plant_rules, helper, vertex, pool);
     collect_device_entries(pool, plant, start, panel.master_ != 0);
     collect_aux_entries(pool, plant, vertex);
     if (serverless_master)

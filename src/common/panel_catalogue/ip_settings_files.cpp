@@ -9,6 +9,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_entries.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_settings_files.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/sql_insert.hpp"

@@ -13,6 +13,7 @@
 #include "devtypes/user_entries.hpp"
 #include "panel_catalogue/button_grid.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/memory_writes.hpp"
 #include "panel_catalogue/panel_checks.hpp"
 #include "panel_catalogue/panel_walks.hpp"
@@ -237,10 +238,7 @@ bool add_plim_call_values(node_plate_plim_t& panel, net::programming_helper_t& h
         } else if (has_nodes_at(plant, vertex, {module_dy_e})) {
             mode = 0;
         }
-        if (const auto& display_modules = catalogue_services().program_display_modules)
-            display_modules(helper, vertex, pool);
-        else if (has_nodes_at(plant, vertex, {module_dy_e}))
-            helper.note_left_out(translate(L"Display modules"));
+        contribute(pool_step_e::display_modules, helper, vertex, pool);
         if (mode != 3) {
             call_list = program_user_entries(panel, helper, vertex, mode, pool);
             collect_plate_user_entries(plant, vertex, 2, pool);

@@ -7,7 +7,7 @@
 #include "core/nodes.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/programming_helper.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_checks.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/tarn_call_keys.hpp"
@@ -153,10 +153,7 @@ void add_tarn_panel_words(net::programming_helper_t& helper, vertex_handle_t ver
             job.add_short_code(entry.flags, address, entry.name);
         }
     }
-    if (const auto& write_access_codes = catalogue_services().write_access_codes_tarn)
-        write_access_codes(plant, vertex, job, 0);
-    else if (has_access_entries(plant, vertex))
-        helper.note_left_out(translate(L"Access codes"));
+    contribute(pool_step_e::tarn_access_codes, helper, vertex, job);
 }
 
 bool program_tarn_panel(node_plate_tarn_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)

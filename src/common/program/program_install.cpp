@@ -64,20 +64,20 @@ void install_common_services()
     doc::family_services().make_device_protocol = [](const std::wstring& port) { return net::make_device_protocol(port); };
 
     // The main window's dialogs.
-    gui::main_window_services_t& services = gui::main_window_services();
-    services.configure = [](gui::widget_factory_t* parent) {
-        gui::dialog_config_t dialog(parent, vfs::get_program_file_path(L"locale"));
+    gui::window_commands_t& commands = gui::main_window_commands();
+    commands.add(gui::window_command::configure, [](const gui::window_command_context_t& context) {
+        gui::dialog_config_t dialog(context.frame, vfs::get_program_file_path(L"locale"));
         dialog.show_modal();
-    };
-    services.about = [](gui::widget_factory_t*) {
+    });
+    commands.add(gui::window_command::about, [](const gui::window_command_context_t&) {
         gui::dialog_about_t dialog(gui::get_build_level());
         dialog.show_modal();
-    };
-    services.help = [](gui::widget_factory_t*) {
+    });
+    commands.add(gui::window_command::help, [](const gui::window_command_context_t&) {
         gui::dialog_help_t dialog;
         dialog.show_modal();
-    };
-    services.launch_designer = [] { gui::launch_panelsmith(); };
+    });
+    commands.add(gui::window_command::panelsmith, [](const gui::window_command_context_t&) { gui::launch_panelsmith(); });
     // The address tools of the open plant.
     plant::addresses::install_address_tools();
     // Program, "Program subplant", "Program device", the plant password and "test-prog".

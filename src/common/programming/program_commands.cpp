@@ -394,11 +394,11 @@ void install_programming_commands()
     install_program_dialog();
     install_factory_default();
 
+    gui::main_window_commands().add(gui::window_command::program, [](const gui::window_command_context_t& context) {
+        if (context.document)
+            program_plant(*context.document);
+    });
     gui::main_window_services_t& services = gui::main_window_services();
-    services.program_plant = [](gui::document_ptr_t document) {
-        if (document)
-            program_plant(*document);
-    };
     // "test-prog": the node named on the command line, programmed as one device. A run that
     // cannot start ends the program with a failure code; one that started ends it from the
     // program dialog with the run's result.

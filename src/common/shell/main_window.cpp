@@ -86,9 +86,103 @@ const window_t::entry_t* window_t::find_entry(const std::wstring& menu, const st
     return nullptr;
 }
 
+namespace {
+
+// How a command treats the window without a plant.
+enum class without_plant_e {
+    runs, // it runs (with no document)
+    does_nothing,
+    asks_for_one, // "You need to open a document to do this."
+};
+
+// A command's place in the menus.
+struct command_row_t {
+    std::string_view id;
+    const wchar_t* menu;   // "Device", "Advanced" or "Help"
+    const wchar_t* prefix; // untranslated text before the label, or null
+    const wchar_t* label;  // translated
+    const wchar_t* image;
+    without_plant_e without_plant;
+    bool (*shown)(); // null: always
+};
+
+bool panelsmith_enabled() { return opt::enable_panelsmith.value; }
+bool build_level_above_0() { return get_build_level() > 0; }
+bool build_level_above_1() { return get_build_level() > 1; }
+bool debug_level_above_0() { return opt::debug_level.value > 0; }
+
+// The menus' commands, in their order: the declared ids of main_window_commands().
+const command_row_t command_rows[] = {
+    {window_command::configure, L"Device", nullptr, L"Configure", L"configure.png", without_plant_e::runs, nullptr},
+    {window_command::program, L"Device", nullptr, L"Program", L"arrowdn.png", without_plant_e::does_nothing, nullptr},
+    {window_command::phone_book, L"Device", nullptr, L"Phone book", L"book.png", without_plant_e::does_nothing, nullptr},
+    {window_command::diagnostic, L"Device", nullptr, L"Diagnostic", L"inspect.png", without_plant_e::runs, nullptr},
+    {window_command::discovery, L"Device", nullptr, L"Discovery", L"discover.png", without_plant_e::does_nothing, nullptr},
+    {window_command::panelsmith, L"Device", nullptr, L"Panelsmith", L"discover.png", without_plant_e::runs,
+     &panelsmith_enabled},
+    {window_command::firmware_update, L"Advanced", nullptr, L"FW update", L"firmware.png", without_plant_e::runs,
+     &build_level_above_0},
+    {window_command::modular_version, L"Advanced", nullptr, L"Modular FW version", L"fwversion.png",
+     without_plant_e::runs, nullptr},
+    {window_command::corvane_sensor_data, L"Advanced", L" Corvane ", L"Sensor data", L"capsa.png",
+     without_plant_e::asks_for_one, &build_level_above_1},
+    {window_command::corvane_version, L"Advanced", L" Corvane ", L"version", L"fwversion.png", without_plant_e::runs,
+     nullptr},
+    {window_command::injection, L"Advanced", nullptr, L"Injection", L"injection.png", without_plant_e::runs, nullptr},
+    {window_command::check_addresses, L"Advanced", nullptr, L"Check integrity", L"", without_plant_e::asks_for_one,
+     nullptr},
+    {window_command::address_reports, L"Advanced", nullptr, L"Addressing structure", L"",
+     without_plant_e::asks_for_one, nullptr},
+    {window_command::address_tree, L"Advanced", nullptr, L"Address tree", L"", without_plant_e::asks_for_one,
+     &debug_level_above_0},
+    {window_command::remove_orphans, L"Advanced", nullptr, L"Remove orphans", L"", without_plant_e::asks_for_one,
+     &debug_level_above_0},
+    {window_command::about, L"Help", nullptr, L"About", L"info.png", without_plant_e::runs, nullptr},
+    {window_command::help, L"Help", nullptr, L"Hints useful", L"info.png", without_plant_e::runs, nullptr},
+};
+
+} // namespace
+
+lz::declared_registry_t<window_command_t>& main_window_commands()
+{
+    static lz::declared_registry_t<window_command_t> commands([] {
+        std::vector<std::string_view> ids;
+        for (const command_row_t& row : command_rows)
+            ids.push_back(row.id);
+        return ids;
+    }());
+    return commands;
+}
+
+void window_t::add_commands(menu_item_t* menu, const wchar_t* menu_name)
+{
+    const window_commands_t& commands = main_window_commands();
+    for (const command_row_t& row : command_rows) {
+        if (std::wstring_view(row.menu) != menu_name || (row.shown && !row.shown()))
+            continue;
+        const std::wstring label = (row.prefix ? std::wstring(row.prefix) : std::wstring()) + translate(row.label);
+        const window_command_t* registered = commands.find(row.id);
+        // The command is looked up when it runs: the one registered then runs.
+        add_entry(
+            menu, menu_name, label, row.image,
+            [this, command = &row] {
+                const window_command_t* run = main_window_commands().find(command->id);
+                if (!run || !*run)
+                    return;
+                if (!document_ && command->without_plant == without_plant_e::does_nothing)
+                    return;
+                if (!document_ && command->without_plant == without_plant_e::asks_for_one) {
+                    msg_box_t(mb_ok_e) << translate(L"You need to open a document to do this.");
+                    return;
+                }
+                (*run)(window_command_context_t{frame_.get(), document_});
+            },
+            registered && *registered);
+    }
+}
+
 void window_t::build_menus()
 {
-    main_window_services_t& services = main_window_services();
     menu_bar_.reset(frame_->make_menu_bar());
     auto add_menu = [this](const wchar_t* title) -> menu_item_t* {
         return menu_bar_ ? menu_bar_->add_menu(translate(title)) : nullptr;
@@ -119,78 +213,11 @@ void window_t::build_menus()
     // Edit: filled by the views of the current document.
     edit_menu_ = add_menu(L"Edit");
 
-    // Device
+    // Device, its Advanced submenu and Help: the registered commands.
     menu_item_t* device = add_menu(L"Device");
-    add_entry(device, L"Device", translate(L"Configure"), L"configure.png",
-              [this] { main_window_services().configure(frame_.get()); }, static_cast<bool>(services.configure));
-    add_entry(device, L"Device", translate(L"Program"), L"arrowdn.png",
-              [this] {
-                  if (document_)
-                      main_window_services().program_plant(document_);
-              },
-              static_cast<bool>(services.program_plant));
-    add_entry(device, L"Device", translate(L"Phone book"), L"book.png",
-              [this] {
-                  if (document_)
-                      main_window_services().export_phone_book(document_);
-              },
-              static_cast<bool>(services.export_phone_book));
-    add_entry(device, L"Device", translate(L"Diagnostic"), L"inspect.png",
-              [this] { main_window_services().open_trace_window(document_); },
-              static_cast<bool>(services.open_trace_window));
-    add_entry(device, L"Device", translate(L"Discovery"), L"discover.png",
-              [this] {
-                  if (document_)
-                      main_window_services().discovery(document_);
-              },
-              static_cast<bool>(services.discovery));
-    if (opt::enable_panelsmith.value)
-        add_entry(device, L"Device", translate(L"Panelsmith"), L"discover.png",
-                  [] { main_window_services().launch_designer(); }, static_cast<bool>(services.launch_designer));
-    menu_item_t* advanced = add_submenu(device, translate(L"Advanced"), L"advanced.png");
-    if (get_build_level() > 0)
-        add_entry(advanced, L"Advanced", translate(L"FW update"), L"firmware.png",
-                  [] { main_window_services().firmware_update(); }, static_cast<bool>(services.firmware_update));
-    add_entry(advanced, L"Advanced", translate(L"Modular FW version"), L"fwversion.png",
-              [] { main_window_services().modular_version(); }, static_cast<bool>(services.modular_version));
-    if (get_build_level() > 1)
-        add_entry(advanced, L"Advanced", std::wstring(L" Corvane ") + translate(L"Sensor data"), L"capsa.png",
-                  [this] {
-                      if (document_)
-                          main_window_services().corvane_sensor_data(document_);
-                      else
-                          msg_box_t(mb_ok_e) << translate(L"You need to open a document to do this.");
-                  },
-                  static_cast<bool>(services.corvane_sensor_data));
-    add_entry(advanced, L"Advanced", std::wstring(L" Corvane ") + translate(L"version"), L"fwversion.png",
-              [] { main_window_services().corvane_version(); }, static_cast<bool>(services.corvane_version));
-    add_entry(advanced, L"Advanced", translate(L"Injection"), L"injection.png",
-              [] { main_window_services().injection(); }, static_cast<bool>(services.injection));
-    // The address tools work on the open plant.
-    using document_service_t = std::function<void(document_ptr_t)> main_window_services_t::*;
-    auto add_document_tool = [&](const wchar_t* label, document_service_t service) {
-        add_entry(advanced, L"Advanced", translate(label), L"",
-                  [this, service] {
-                      if (document_)
-                          (main_window_services().*service)(document_);
-                      else
-                          msg_box_t(mb_ok_e) << translate(L"You need to open a document to do this.");
-                  },
-                  static_cast<bool>(services.*service));
-    };
-    add_document_tool(L"Check integrity", &main_window_services_t::check_addresses);
-    add_document_tool(L"Addressing structure", &main_window_services_t::address_reports);
-    if (opt::debug_level.value > 0) {
-        add_document_tool(L"Address tree", &main_window_services_t::address_tree);
-        add_document_tool(L"Remove orphans", &main_window_services_t::remove_orphans);
-    }
-
-    // Help
-    menu_item_t* help = add_menu(L"Help");
-    add_entry(help, L"Help", translate(L"About"), L"info.png", [this] { main_window_services().about(frame_.get()); },
-              static_cast<bool>(services.about));
-    add_entry(help, L"Help", translate(L"Hints useful"), L"info.png",
-              [this] { main_window_services().help(frame_.get()); }, static_cast<bool>(services.help));
+    add_commands(device, L"Device");
+    add_commands(add_submenu(device, translate(L"Advanced"), L"advanced.png"), L"Advanced");
+    add_commands(add_menu(L"Help"), L"Help");
 }
 
 void window_t::build_tool_bar()

@@ -7,17 +7,19 @@
 // worker threads, dialogs and unattended command-line runs ask for work on the GUI thread
 // (post_to_main_window). The File-menu commands live in document_commands.cpp.
 //
-// Commands whose subsystem is not part of the program (yet) are reached through
-// main_window_services(): an entry whose service is not installed when the window is built
-// is present and disabled.
+// The commands of the Device, Advanced and Help menus are entries of main_window_commands(),
+// which the layers that bring them register at start-up: an entry whose command is not
+// registered when the window is built is present and disabled.
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/declared_registry.hpp"
 #include "core/view.hpp"
 #include "gui/gui_invoker.hpp"
 #include "gui/menus.hpp"
@@ -32,35 +34,53 @@ namespace gui {
 
 using document_ptr_t = std::shared_ptr<doc::document_t>;
 
+// ---- the commands of the menus ----------------------------------------------------------------
+
+// What a command of the main window works on: the frame (the parent of its dialogs) and the
+// current document. A command the window gives only with a plant open gets a document; the
+// others may get none.
+struct window_command_context_t {
+    widget_factory_t* frame = nullptr;
+    document_ptr_t document;
+};
+
+using window_command_t = std::function<void(const window_command_context_t& context)>;
+
+// The commands, by stable id, in the order of the menus; the window's table in main_window.cpp
+// gives each its menu, text, picture, whether it needs a plant and when it is shown.
+namespace window_command {
+inline constexpr std::string_view configure = "configure";                     // Device: "Configure"
+inline constexpr std::string_view program = "program";                         // "Program"
+inline constexpr std::string_view phone_book = "phone_book";                   // "Phone book"
+inline constexpr std::string_view diagnostic = "diagnostic";                   // "Diagnostic" (with or without a plant)
+inline constexpr std::string_view discovery = "discovery";                     // "Discovery"
+inline constexpr std::string_view panelsmith = "panelsmith";                   // "Panelsmith" ("enable-panelsmith")
+inline constexpr std::string_view firmware_update = "firmware_update";         // Advanced: "FW update" (build level above 0)
+inline constexpr std::string_view modular_version = "modular_version";         // "Modular FW version"
+inline constexpr std::string_view corvane_sensor_data = "corvane_sensor_data"; // " Corvane Sensor data" (above 1)
+inline constexpr std::string_view corvane_version = "corvane_version";         // " Corvane version"
+inline constexpr std::string_view injection = "injection";                     // "Injection"
+inline constexpr std::string_view check_addresses = "check_addresses";         // "Check integrity"
+inline constexpr std::string_view address_reports = "address_reports";         // "Addressing structure"
+inline constexpr std::string_view address_tree = "address_tree";               // "Address tree" ("debug-level" above 0)
+inline constexpr std::string_view remove_orphans = "remove_orphans";           // "Remove orphans" (the same)
+inline constexpr std::string_view about = "about";                             // Help: "About"
+inline constexpr std::string_view help = "help";                               // "Hints useful"
+} // namespace window_command
+
+using window_commands_t = lz::declared_registry_t<window_command_t>;
+
+// The process-wide registry of the menus' commands (each layer registers at its install).
+lz::declared_registry_t<window_command_t>& main_window_commands();
+
 // ---- services of other subsystems ---------------------------------------------------------
 
-// What the main window's commands and the unattended runs call in other subsystems. An empty
-// member means the subsystem is not there: its menu entry and tool are disabled, and an
-// unattended run that needs it ends the program with a failure code (missing_unattended_run).
+// What the main window and the unattended runs call in other subsystems, one function each. An
+// empty member means the subsystem is not there: an unattended run that needs it ends the
+// program with a failure code (missing_unattended_run).
 struct main_window_services_t {
-    // Device menu.
-    std::function<void(widget_factory_t* parent)> configure;                // configuration dialog
-    std::function<void(document_ptr_t document)> program_plant;             // "Program"
-    std::function<void(document_ptr_t document)> export_phone_book;         // "Phone book"
-    std::function<void(document_ptr_t document)> open_trace_window;         // "Diagnostic" (may be empty)
-    std::function<void()> close_trace_window;                                // at close
-    std::function<void(document_ptr_t document)> discovery;                 // "Discovery"
-    std::function<void()> launch_designer;                                   // "Panelsmith"
-    // Advanced submenu.
-    std::function<void()> firmware_update;                                   // "FW update"
-    std::function<void()> modular_version;                                   // "Modular FW version"
-    std::function<void(document_ptr_t document)> corvane_sensor_data;       // " Corvane Sensor data"
-    std::function<void()> corvane_version;                                   // " Corvane version"
-    std::function<void()> injection;                                         // "Injection"
-    // Address tools of the open plant (Advanced submenu); the last two only with "debug-level"
-    // above 0.
-    std::function<void(document_ptr_t document)> check_addresses;           // "Check integrity"
-    std::function<void(document_ptr_t document)> address_reports;           // "Addressing structure"
-    std::function<void(document_ptr_t document)> address_tree;              // "Address tree"
-    std::function<void(document_ptr_t document)> remove_orphans;            // "Remove orphans"
-    // Help menu.
-    std::function<void(widget_factory_t* parent)> about;
-    std::function<void(widget_factory_t* parent)> help;
+    // At close: closes the trace window ("Diagnostic") when it is open.
+    std::function<void()> close_trace_window;
 
     // Unattended runs.
     // "collect-logs": the log-collector dialog for the document (shown modally); returns the
@@ -198,6 +218,8 @@ private:
     int add_entry(menu_item_t* menu, const std::wstring& menu_name, const std::wstring& label,
                   const std::wstring& image, callback_t action, bool available);
     void build_menus();
+    // The registered commands of that menu ("Device", "Advanced", "Help"), in their order.
+    void add_commands(menu_item_t* menu, const wchar_t* menu_name);
     void build_tool_bar();
     void replace_document(document_ptr_t document);
     void create_document_views();

@@ -172,10 +172,10 @@ void export_phone_book(const plant::plant_t& plant)
 
 void install_phone_book_export()
 {
-    main_window_services().export_phone_book = [](document_ptr_t document) {
-        if (document)
-            export_phone_book(document->plant_);
-    };
+    main_window_commands().add(window_command::phone_book, [](const window_command_context_t& context) {
+        if (context.document)
+            export_phone_book(context.document->plant_);
+    });
 }
 
 } // namespace gui

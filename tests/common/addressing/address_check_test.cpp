@@ -18,6 +18,7 @@
 #include "core/tree_walker.hpp"
 #include "shell/main_window.hpp"
 #include "support/restore.hpp"
+#include "support/window_commands.hpp"
 
 namespace {
 
@@ -194,6 +195,7 @@ TEST(address_check, survives_a_cycle_of_pads_and_a_plant_without_root)
 TEST(address_check, main_window_tools_run_the_check_on_the_document)
 {
     test::restore_t services(gui::main_window_services());
+    test::restore_t services_commands(gui::main_window_commands());
     addr::install_address_tools();
     auto p = std::make_shared<address_plant_t>();
     p->make_root();
@@ -201,8 +203,8 @@ TEST(address_check, main_window_tools_run_the_check_on_the_document)
     p->address_pad(nullptr, 0, 3, 0);  // an orphan
     test::message_recorder_t boxes;
     const gui::document_ptr_t document(p, &p->document);
-    gui::main_window_services().check_addresses(document);
-    gui::main_window_services().remove_orphans(document);
+    test::run_window_command(gui::window_command::check_addresses, document);
+    test::run_window_command(gui::window_command::remove_orphans, document);
     EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"There are 1 errors.\nFlat, "}));
     EXPECT_EQ(p->document.get_undo_list().size(), 1u);
 }

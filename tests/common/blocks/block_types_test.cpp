@@ -289,6 +289,7 @@ TEST_F(plim_wizard, counts_and_limits)
 TEST_F(block_types, block_menus_follow_the_plant)
 {
     test::restore_t window(gui::main_window_services());
+    test::restore_t window_commands(gui::main_window_commands());
     test::restore_t runs(net::run_services());
     net::install_programming_commands();
     const struct {

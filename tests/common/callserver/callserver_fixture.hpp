@@ -16,6 +16,7 @@
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/program_commands.hpp"
 #include "support/restore.hpp"
 
@@ -57,6 +58,7 @@ struct callserver_layers_t {
     ip_test::layers_t layers;
     test::restore_t<net::run_services_t> saved_run{net::run_services()};
     test::restore_t<plant::catalogue_services_t> saved_catalogue{plant::catalogue_services()};
+    test::restore_t<plant::pool_contributors_t> saved_contributors{plant::pool_contributors()};
     bool installed = (plant::install_callserver(), true);
 };
 

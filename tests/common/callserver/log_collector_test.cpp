@@ -104,6 +104,7 @@ struct log_collector_test : ::testing::Test {
     std::shared_ptr<doc::document_t> document{doc::make_document_ossel(false)};
     test::restore_t<doc::devices_view_services_t> saved_view{doc::devices_view_services()};
     test::restore_t<gui::main_window_services_t> saved_main{gui::main_window_services()};
+    test::restore_t<gui::window_commands_t> saved_main_commands{gui::main_window_commands()};
     std::wstring shown;
     std::vector<std::wstring> description;
     std::vector<std::wstring> status;

@@ -480,6 +480,7 @@ TEST_F(plate_customization_test, install_graphics_of_the_discovery_window_opens_
     test::restore_t discovery{plant::discovery_services()};
     test::restore_t run{net::run_services()};
     test::restore_t main_window{gui::main_window_services()};
+    test::restore_t main_window_commands{gui::main_window_commands()};
     test::restore_t capsa{net::firmware_capsa_sender()};
     plant::install_customisation();
     ASSERT_TRUE(plant::discovery_services().install_graphics);

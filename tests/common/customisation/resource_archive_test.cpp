@@ -30,6 +30,7 @@
 #include "support/answering_file_dialogs.hpp"
 #include "support/keyed_type.hpp"
 #include "support/restore.hpp"
+#include "support/window_commands.hpp"
 
 namespace {
 
@@ -278,6 +279,7 @@ TEST_F(resource_archive_test, installed_behind_take_the_capsa_injection_and_the_
     test::restore_t discovery(plant::discovery_services());
     test::restore_t run(net::run_services());
     test::restore_t window(gui::main_window_services());
+    test::restore_t window_commands(gui::main_window_commands());
     test::restore_t capsa(net::firmware_capsa_sender());
     plant::install_customisation();
     const std::uint32_t saved_position = document.get_saved_position();
@@ -286,7 +288,7 @@ TEST_F(resource_archive_test, installed_behind_take_the_capsa_injection_and_the_
     const std::function<void()> commands[] = {
         [&] { plant::discovery_services().take_capsa(document, document.plant_.find_vertex(id)); },
         [&] { net::run_services().send_resource_archive(document, id); },
-        [&] { gui::main_window_services().injection(); },
+        [&] { test::run_window_command(gui::window_command::injection); },
         [&] { net::firmware_capsa_sender()(document, id, golden("flat_mt9v13.zip")); },
     };
     for (const auto& command : commands) {
@@ -317,6 +319,7 @@ TEST_F(resource_archive_test, the_device_plant_run_makes_the_device_and_sends_it
     doc::device_type_registry().insert(doc::device_type_registry().begin(),
                                        {L"made-panel", [] { return static_cast<doc::device_type_info_t*>(&made); }});
     test::restore_t window(gui::main_window_services());
+    test::restore_t window_commands(gui::main_window_commands());
     test::restore_t type(opt::device_type.value, std::wstring(L"made-panel"));
     test::restore_t id(opt::device_id.value, std::wstring(L"4C0000AA"));
     test::restore_t file(opt::device_file.value, golden("flat_mt9v13.zip"));

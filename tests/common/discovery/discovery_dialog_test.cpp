@@ -16,6 +16,7 @@
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
 #include "views/devices_view.hpp"
+#include "support/window_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ gui::tree_item_t* discovery_item(gui::tree_t* tree, const std::wstring& text)
 struct discovery_window : ::testing::Test {
     discovery_window()
         : saved_services(plant::discovery_services()),
-          saved_discovery(gui::main_window_services().discovery),
+          saved_commands(gui::main_window_commands()),
           saved_view_services(doc::devices_view_services())
     {
         plant::install_discovery();
@@ -62,7 +63,7 @@ struct discovery_window : ::testing::Test {
     ~discovery_window() override
     {
         plant::discovery_services() = saved_services;
-        gui::main_window_services().discovery = saved_discovery;
+        gui::main_window_commands() = saved_commands;
         doc::devices_view_services() = saved_view_services;
     }
 
@@ -79,7 +80,7 @@ struct discovery_window : ::testing::Test {
     }
 
     plant::discovery_services_t saved_services;
-    std::function<void(gui::document_ptr_t)> saved_discovery;
+    gui::window_commands_t saved_commands;
     doc::devices_view_services_t saved_view_services;
     int dings = 0;
     gui::headless::environment_t env;
@@ -276,7 +277,7 @@ TEST_F(discovery_window, clear_password_runs_on_a_found_device)
 TEST_F(discovery_window, the_main_window_entry_opens_it_and_the_devices_view_closes_it)
 {
     auto document = std::make_shared<discovery_test::emulated_document_t>();
-    ASSERT_TRUE(gui::main_window_services().discovery);
+    ASSERT_TRUE(test::window_command_registered(gui::window_command::discovery));
     std::size_t views_while_open = 0;
     bool open_known = false;
     env.on_modal([&](window_t& w) {
@@ -286,13 +287,13 @@ TEST_F(discovery_window, the_main_window_entry_opens_it_and_the_devices_view_clo
         // The devices view going away closes the window.
         doc::devices_view_services().close_discovery(*document);
     });
-    gui::main_window_services().discovery(document);
+    test::run_window_command(gui::window_command::discovery, document);
     EXPECT_EQ(views_while_open, 1u);
     EXPECT_TRUE(open_known);
     EXPECT_TRUE(document->get_views().empty());
     EXPECT_EQ(gui::discovery_dialog_t::open_for(*document), nullptr);
     EXPECT_EQ(env.timeouts(), 0) << "closed by the devices view, not by the test's time-out";
-    gui::main_window_services().discovery(nullptr); // nothing without a document
+    test::run_window_command(gui::window_command::discovery, nullptr); // nothing without a document
 }
 
 } // namespace

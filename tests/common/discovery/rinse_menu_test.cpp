@@ -29,7 +29,7 @@ TEST(RinseMenu, EntryOfTheDevicesViewRemovesTheSignaturesAndTheHandler)
 {
     test::restore_t view_services(doc::devices_view_services());
     test::restore_t discovery_services(plant::discovery_services());
-    test::restore_t discovery_window(gui::main_window_services().discovery);
+    test::restore_t discovery_window(gui::main_window_commands());
     test::restore_t level(opt::debug_level.value, 1);
     plant::install_discovery();
 

@@ -155,11 +155,13 @@ TEST_F(GreskRules, TheDocumentOfThePlantDecides)
 // A panel at 0x0A0000 with a pad of modules, and the values a catalogue hook writes for a
 // device of its plant.
 struct PanelPlant : GreskRules {
-    template <class Hook>
-    values_t written(const Hook& hook, vertex_handle_t programmed)
+    values_t written(std::string_view contributor, vertex_handle_t programmed)
     {
         net::prog_pool_t pool;
-        hook(document.plant_, programmed, pool);
+        const pool_contributor_t* hook = pool_contributors().find(contributor);
+        EXPECT_TRUE(hook) << contributor;
+        if (hook)
+            (*hook)({nullptr, document.plant_, programmed, &pool, nullptr});
         return values_of(pool);
     }
 
@@ -170,7 +172,7 @@ struct PanelPlant : GreskRules {
 };
 
 struct AuxTable : PanelPlant {
-    values_t table(vertex_handle_t programmed) { return written(catalogue_services().add_aux_table_packets, programmed); }
+    values_t table(vertex_handle_t programmed) { return written(pool_contributor::aux_table, programmed); }
 };
 
 TEST_F(AuxTable, HeaderAloneWithoutAuxEvents)
@@ -245,7 +247,7 @@ TEST(AuxMerge, ContainmentDecides)
 // ---- event rules -------------------------------------------------------------------------------
 
 struct EventRules : PanelPlant {
-    values_t rules(vertex_handle_t programmed) { return written(catalogue_services().add_event_rule_packets, programmed); }
+    values_t rules(vertex_handle_t programmed) { return written(pool_contributor::event_rules, programmed); }
 
     vertex_handle_t module_a = b.addressable(L"A", 0x0100, modules);
     vertex_handle_t module_b = b.addressable(L"B", 0x0200, modules);

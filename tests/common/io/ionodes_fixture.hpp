@@ -14,6 +14,7 @@
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/prog_value.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "support/restore.hpp"
 #include "program/program_install.hpp"
 
@@ -31,6 +32,7 @@ struct layers_t {
     ~layers_t() { plant::set_gresk_rule_builder({}); }
     test::restore_t<plant::node_services_t> saved{plant::node_services()};
     test::restore_t<plant::catalogue_services_t> catalogue{plant::catalogue_services()};
+    test::restore_t<plant::pool_contributors_t> saved_contributors{plant::pool_contributors()};
     test::restore_t<doc::document_file_services_t> files{doc::document_file_services()};
 };
 

@@ -6,7 +6,7 @@
 #include "io_programming_fixture.hpp"
 #include "io/install.hpp"
 #include "io/module_programming.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/pool_sender.hpp"
 #include "shell/options.hpp"
 
@@ -75,8 +75,9 @@ TEST(io_publication, the_install_puts_the_builder_in_the_catalogue_hook)
     plant::install_io();
     io_plant_t<> p;
     net::prog_pool_t pool;
-    ASSERT_TRUE(plant::catalogue_services().add_io_module_packets);
-    plant::catalogue_services().add_io_module_packets(p.graph(), pool);
+    const plant::pool_contributor_t* io_modules = plant::pool_contributors().find(plant::pool_contributor::io_modules);
+    ASSERT_TRUE(io_modules);
+    (*io_modules)({nullptr, p.graph(), nullptr, &pool, nullptr});
     EXPECT_EQ(pool_text(pool), (strings_t{"16442:", "16443:"}));
 }
 

@@ -22,7 +22,7 @@
 #include "core/root_node.hpp"
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "emulator_core.hpp"
 #include "gui/headless_factory.hpp"
 #include "link/device_stacks.hpp"
@@ -214,7 +214,7 @@ TEST_F(plim_end_to_end, a_refused_value_fails_the_panel_naming_the_item)
 TEST_F(plim_end_to_end, access_codes_without_their_writer_are_listed_as_left_out_and_the_panel_stays_marked)
 {
     // The panel's keypad code, without the access-code writer of the input/output layer.
-    test::restore_t access(plant::catalogue_services().add_access_code_packets, nullptr);
+    lz::scoped_entry access(plant::pool_contributors(), plant::pool_contributor::access_codes, std::nullopt);
     start_emulator({"gateway", "id 1", "plim-panel 261 plim", "plim-packet-limit 32"});
 
     const std::wstring status = program_device();

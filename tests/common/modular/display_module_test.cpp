@@ -18,7 +18,7 @@
 #include "modular/short_codes.hpp"
 #include "modular_fixture.hpp"
 #include "value_dump.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panels/translation_node.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
@@ -244,7 +244,7 @@ TEST(display_module, ip_panels_keep_the_lines_in_the_pool)
     d.display(v).message_ = L"A\nB";
     test::fake_helper_t helper(&d.fx.document);
     net::prog_pool_t pool;
-    plant::catalogue_services().program_display_modules(helper, ip, pool);
+    plant::contribute(plant::pool_step_e::display_modules, helper, ip, pool);
     EXPECT_TRUE(log.pools.empty());
     EXPECT_EQ(dump(pool.values_), (std::vector<std::string>{"75 02 00 41 00", "75 02 01 42 00", "79 05 01 04",
                                                              "77 06 4F 00 03 05 01 04"}));

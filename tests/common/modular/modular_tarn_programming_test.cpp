@@ -22,7 +22,7 @@
 #include "modular/program_values.hpp"
 #include "modular/modular_tarn_programming.hpp"
 #include "modular_fixture.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/tarn_transfer.hpp"
 #include "shell/encryption.hpp"
@@ -198,16 +198,18 @@ TEST(modular_access_codes, a_panel_without_access_entries_adds_nothing)
 TEST(modular_access_codes, the_catalogue_hooks_are_installed_and_take_the_full_walk)
 {
     io_plant_t fx;
-    const auto& services = plant::catalogue_services();
-    ASSERT_TRUE(services.add_access_code_packets);
-    ASSERT_TRUE(services.write_access_codes_tarn);
+    const plant::pool_contributor_t* access_codes = plant::pool_contributors().find(plant::pool_contributor::access_codes);
+    const plant::pool_contributor_t* access_codes_tarn =
+        plant::pool_contributors().find(plant::pool_contributor::access_codes_tarn);
+    ASSERT_TRUE(access_codes);
+    ASSERT_TRUE(access_codes_tarn);
     const vertex_handle_t panel = fx.node(L"Panel");
     fx.input(fx.pad(panel, plant::code_input_e, 16), 7, L"1230");
     net::tarn_programming_data_t job;
-    services.write_access_codes_tarn(fx.graph(), panel, job, 0);
+    (*access_codes_tarn)({nullptr, fx.graph(), panel, nullptr, &job});
     EXPECT_EQ(words_text(job), "(71, 0x123a)");
     net::prog_pool_t pool;
-    services.add_access_code_packets(fx.graph(), panel, pool);
+    (*access_codes)({nullptr, fx.graph(), panel, &pool, nullptr});
     EXPECT_EQ(pool.values_.size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include "modular/module_version.hpp"
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
+#include "support/window_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,19 +179,17 @@ TEST_F(module_version_test, closing_at_once_leaves_nothing_behind)
 
 TEST_F(module_version_test, the_menu_entry_opens_the_dialog)
 {
-    auto& services = gui::main_window_services();
-    const auto saved = services.modular_version;
+    test::restore_t commands(gui::main_window_commands());
     net::install_modular_version();
-    ASSERT_TRUE(services.modular_version);
+    ASSERT_TRUE(test::window_command_registered(gui::window_command::modular_version));
     command("module-version V2.0");
     env_.on_modal([&](window_t& w) {
         ASSERT_TRUE(wait([&] { return status(w) == L"Firmware version is V2.0"; })) << status(w);
         EXPECT_EQ(button(w), L"Close");
         w.button(L"Close").click();
     });
-    services.modular_version();
+    test::run_window_command(gui::window_command::modular_version);
     EXPECT_EQ(env_.pending_scripts(), 0u);
-    services.modular_version = saved;
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "common/panel_catalogue/menu_program_run.hpp"
 #include "modular_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/emulated_run.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
@@ -84,6 +85,7 @@ struct zefra_end_to_end : ::testing::Test {
         emulator.stop();
         net::set_prog_pool_sender(previous_sender);
         plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
         std::filesystem::remove_all(folder);
     }
 
@@ -155,6 +157,7 @@ struct zefra_end_to_end : ::testing::Test {
     test::restore_t<net::run_services_t> run_services{net::run_services()};
     net::prog_pool_sender_t* previous_sender = net::install_prog_pool_sender();
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
     e2e_document_t document;
     vertex_handle_t panel = nullptr;
     vertex_handle_t keyboard = nullptr;

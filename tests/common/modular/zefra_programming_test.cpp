@@ -20,6 +20,7 @@
 #include "modular/zefra_programming.hpp"
 #include "modular_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pool_sender.hpp"
 
@@ -127,6 +128,7 @@ struct zefra_fixture : ::testing::Test {
     {
         net::set_prog_pool_sender(previous_sender);
         plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
     }
 
     plant::plant_t& graph() { return document.plant_; }
@@ -201,6 +203,7 @@ struct zefra_fixture : ::testing::Test {
     zefra_document_t document;
     net::prog_pool_sender_t* previous_sender;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
     bytes_t image = bytes_t(130);
     std::vector<std::wstring> imaged;
 };

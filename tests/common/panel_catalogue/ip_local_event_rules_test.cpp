@@ -11,6 +11,7 @@
 #include "builders_fixture.hpp"
 #include "devtypes/prog_value.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
@@ -126,7 +127,11 @@ TEST(LocalEventRules, CodesAndRulesFromThePool)
 }
 
 struct local_rules_fixture : ::testing::Test {
-    ~local_rules_fixture() override { plant::catalogue_services() = saved_services; }
+    ~local_rules_fixture() override
+    {
+        plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
+    }
 
     vertex_handle_t kelvane()
     {
@@ -155,32 +160,31 @@ struct local_rules_fixture : ::testing::Test {
 
     builders_fixture_t fx;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
 };
 
 const std::string two_deletes = "DELETE FROM codes;\n---\nDELETE FROM event_rules;\n---\n";
 
 TEST_F(local_rules_fixture, kelvane_without_entries_gets_the_two_deletes_and_other_panels_nothing)
 {
-    plant::catalogue_services().add_access_code_packets = nullptr;
+    plant::pool_contributors().remove(plant::pool_contributor::access_codes);
     EXPECT_EQ(file(kelvane()), two_deletes);
     // Even with access entries below it, another panel type gets an empty file.
-    plant::catalogue_services().add_access_code_packets = [](const plant::plant_t&, vertex_handle_t,
-                                                             net::prog_pool_t& pool) {
-        pool.push_back(entry(badge_flags, 7, "04A1B2C3"));
-    };
+    plant::pool_contributors().add(plant::pool_contributor::access_codes, [](const plant::pool_request_t& request) {
+        request.pool->push_back(entry(badge_flags, 7, "04A1B2C3"));
+    });
     EXPECT_EQ(file(ip_a()), "");
 }
 
 TEST_F(local_rules_fixture, kelvane_file_holds_the_access_entries_after_the_deletes_and_loads)
 {
     std::vector<vertex_handle_t> asked;
-    plant::catalogue_services().add_access_code_packets = [&](const plant::plant_t&, vertex_handle_t panel,
-                                                              net::prog_pool_t& pool) {
-        asked.push_back(panel);
-        pool.push_back(entry(badge_flags, 7, "04A1B2C3"));
-        pool.push_back(entry(keypad_flags, 8, "R1234"));
-        pool.push_back(entry(keypad_flags, 9, "R1234"));
-    };
+    plant::pool_contributors().add(plant::pool_contributor::access_codes, [&](const plant::pool_request_t& request) {
+        asked.push_back(request.panel);
+        request.pool->push_back(entry(badge_flags, 7, "04A1B2C3"));
+        request.pool->push_back(entry(keypad_flags, 8, "R1234"));
+        request.pool->push_back(entry(keypad_flags, 9, "R1234"));
+    });
     const vertex_handle_t v = kelvane();
     const std::string text = file(v);
     // The panel's bus values already carry its access codes, and the file asks for them once

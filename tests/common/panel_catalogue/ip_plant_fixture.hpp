@@ -50,6 +50,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "programming/plate_features.hpp"
 #include "support/keyed_type.hpp"
@@ -311,8 +312,9 @@ struct ip_plant_fixture_t {
     }
 
     ip_plant_registry_t registry;
-    test::restore_t<decltype(plant::catalogue_services().add_access_code_packets)> access_codes{
-        plant::catalogue_services().add_access_code_packets, &ip_plant_access_codes};
+    lz::scoped_entry<plant::pool_contributor_t> access_codes{
+        plant::pool_contributors(), plant::pool_contributor::access_codes,
+        [](const plant::pool_request_t& request) { ip_plant_access_codes(request.plant, request.panel, *request.pool); }};
     test::restore_t<decltype(plant::catalogue_services().write_server_database)> server_database{
         plant::catalogue_services().write_server_database,
         [](const plant::plant_t&, std::ostream& out, const plant::plate_info_t::features_t&, vertex_handle_t,

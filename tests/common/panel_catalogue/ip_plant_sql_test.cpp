@@ -18,6 +18,7 @@
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "panel_catalogue/ip_panels.hpp"
@@ -72,7 +73,11 @@ std::vector<std::string> statement_tables(const std::string& text)
 }
 
 struct plant_sql_fixture : ::testing::Test {
-    ~plant_sql_fixture() override { plant::catalogue_services() = saved_services; }
+    ~plant_sql_fixture() override
+    {
+        plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
+    }
 
     vertex_handle_t ip_panel(const std::wstring& name = L"Gate")
     {
@@ -142,6 +147,7 @@ struct plant_sql_fixture : ::testing::Test {
     builders_fixture_t fx;
     vertex_handle_t root_ = nullptr;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
 };
 
 // ---- the collector -----------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "devtypes/user_entries.hpp"
 #include "ip_plant_fixture.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_programming.hpp"
 #include "panel_catalogue/panel_walks.hpp"
 #include "programming/fake_helper.hpp"
@@ -135,24 +136,22 @@ struct ip_programming : ::testing::Test, ip_plant_test::ip_plant_fixture_t {
     test::restore_t<bool> sftp_send{opt::sftp_send.value, false};
     test::restore_t<bool> std_prog{opt::std_prog.value, false};
     test::restore_t<bool> ac_merge{opt::ac_merge.value, false};
-    test::restore_t<decltype(plant::catalogue_services().add_aux_table_packets)> aux_hook{
-        plant::catalogue_services().add_aux_table_packets,
-        [](const plant::plant_t&, vertex_handle_t, net::prog_pool_t& pool) {
-            pool.push_back(net::prog_value_t(aux_header));
-            pool.push_back(net::make_prog_value_u8(aux_entry, 5));
-        }};
-    test::restore_t<decltype(plant::catalogue_services().add_io_module_packets)> io_hook{
-        plant::catalogue_services().add_io_module_packets, [](const plant::plant_t&, net::prog_pool_t& pool) {
-            pool.push_back(net::prog_value_t(io_open_a));
-            pool.push_back(net::prog_value_t(io_open_b));
-            pool.push_back(net::make_prog_value_u8(io_module, 1));
-        }};
-    test::restore_t<decltype(plant::catalogue_services().add_event_rule_packets)> rules_hook{
-        plant::catalogue_services().add_event_rule_packets,
-        [](const plant::plant_t&, vertex_handle_t, net::prog_pool_t& pool) {
-            pool.push_back(net::prog_value_t(rules_header));
-            pool.push_back(net::make_prog_value_u32(rule, 0x00010203));
-        }};
+    lz::scoped_entry<plant::pool_contributor_t> aux_hook{plant::pool_contributors(), plant::pool_contributor::aux_table,
+                                                         [](const plant::pool_request_t& request) {
+                                                             request.pool->push_back(net::prog_value_t(aux_header));
+                                                             request.pool->push_back(net::make_prog_value_u8(aux_entry, 5));
+                                                         }};
+    lz::scoped_entry<plant::pool_contributor_t> io_hook{plant::pool_contributors(), plant::pool_contributor::io_modules,
+                                                        [](const plant::pool_request_t& request) {
+                                                            request.pool->push_back(net::prog_value_t(io_open_a));
+                                                            request.pool->push_back(net::prog_value_t(io_open_b));
+                                                            request.pool->push_back(net::make_prog_value_u8(io_module, 1));
+                                                        }};
+    lz::scoped_entry<plant::pool_contributor_t> rules_hook{plant::pool_contributors(), plant::pool_contributor::event_rules,
+                                                           [](const plant::pool_request_t& request) {
+                                                               request.pool->push_back(net::prog_value_t(rules_header));
+                                                               request.pool->push_back(net::make_prog_value_u32(rule, 0x00010203));
+                                                           }};
 };
 
 struct ip_refusal_case_t {

@@ -19,6 +19,7 @@
 #include "devtypes/prog_value.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_settings_files.hpp"
 #include "panel_catalogue/keypad_models.hpp"
 #include "panel_catalogue/panel_walks.hpp"
@@ -119,6 +120,8 @@ struct settings_plant_t {
     }
 
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
     builders_fixture_t fx;
     vertex_handle_t root_ = nullptr, top_ = nullptr;
     std::string server_address = "10.0.0.1";
@@ -384,13 +387,12 @@ std::vector<std::pair<int, int>> lpcconf_keys(const std::string& text)
 TEST_F(settings_fixture, lpcconf_of_each_panel_type)
 {
     std::vector<vertex_handle_t> seen;
-    plant::catalogue_services().add_access_code_packets = [&](const plant::plant_t&, vertex_handle_t v,
-                                                             net::prog_pool_t& pool) {
-        seen.push_back(v);
+    plant::pool_contributors().add(plant::pool_contributor::access_codes, [&](const plant::pool_request_t& request) {
+        seen.push_back(request.panel);
         const std::uint8_t entry[] = {5, 1, 0, 0, 0, 'R', '1', 0};
-        pool.push_back(net::prog_value_t(36, entry, sizeof entry));
-        pool.push_back(net::prog_value_t(3));
-    };
+        request.pool->push_back(net::prog_value_t(36, entry, sizeof entry));
+        request.pool->push_back(net::prog_value_t(3));
+    });
     const struct {
         const char* name;
         vertex_handle_t v;

@@ -127,7 +127,7 @@ struct panel_programming_fixture : ::testing::Test {
     plant::vertex_handle_t panel = nullptr;
     // An on-screen-display text compiler, so that a run with the panel's own display ends
     // without the warning that its text was left out.
-    test::restore_t<std::function<void(std::vector<std::uint8_t>&, const std::wstring&)>> osd_compiler{
+    test::restore_t<decltype(plant::catalogue_services().make_osd_text_image)> osd_compiler{
         plant::catalogue_services().make_osd_text_image, [](std::vector<std::uint8_t>&, const std::wstring&) {}};
 };
 

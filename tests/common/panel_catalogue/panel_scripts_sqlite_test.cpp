@@ -9,6 +9,7 @@
 #include "builders_fixture.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "panels/sip_username.hpp"
 #include "programming/fake_helper.hpp"
@@ -24,7 +25,11 @@ const std::wstring hostile_name = L"O'Brien \\ \"x\"\n---\nDELETE FROM contact; 
 const std::string hostile_read_back = "O'Brien \\\\ \"x\" --- DELETE FROM contact; \xF0\x9F\x98\x80";
 
 struct panel_scripts_fixture : ::testing::Test {
-    ~panel_scripts_fixture() override { plant::catalogue_services() = saved_services; }
+    ~panel_scripts_fixture() override
+    {
+        plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
+    }
 
     plant::node_plate_ip_t& panel(vertex_handle_t v) { return dynamic_cast<plant::node_plate_ip_t&>(fx.graph().data(v)); }
     vertex_handle_t own_pad(vertex_handle_t owner, plant::category_t category) { return fx.own_pad(owner, category); }
@@ -59,6 +64,7 @@ struct panel_scripts_fixture : ::testing::Test {
 
     builders_fixture_t fx;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
 };
 
 TEST_F(panel_scripts_fixture, plant_sql_keeps_a_hostile_name_in_one_row_and_loads_chunk_by_chunk)

@@ -15,6 +15,7 @@
 #include "devtypes/badge_entries.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/plim_programming.hpp"
 #include "panels/translation_node.hpp"
 #include "panel_catalogue/ip_panels.hpp"
@@ -128,6 +129,7 @@ struct plim_fixture : ::testing::Test {
     {
         net::set_prog_pool_sender(previous_sender);
         plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
     }
 
     template <const wchar_t* KEY, int CODE = 0>
@@ -189,6 +191,7 @@ struct plim_fixture : ::testing::Test {
     builders_fixture_t fx;
     net::prog_pool_sender_t* previous_sender;
     plant::catalogue_services_t saved_services = plant::catalogue_services();
+    plant::pool_contributors_t saved_contributors = plant::pool_contributors();
 };
 
 // ---- data left out for want of a later writer ---------------------------------------------------
@@ -196,6 +199,7 @@ struct plim_fixture : ::testing::Test {
 TEST_F(plim_fixture, a_missing_writer_is_noted_only_where_the_panel_has_its_data)
 {
     plant::catalogue_services() = plant::catalogue_services_t();
+    plant::pool_contributors().clear();
     struct case_t {
         const char* name;
         std::function<vertex_handle_t()> build;
@@ -241,7 +245,7 @@ TEST_F(plim_fixture, a_missing_writer_is_noted_only_where_the_panel_has_its_data
         EXPECT_EQ(helper.left_out, c.left_out);
     }
     // With the writers installed nothing is left out.
-    plant::catalogue_services().add_access_code_packets = [](const plant::plant_t&, vertex_handle_t, net::prog_pool_t&) {};
+    plant::pool_contributors().add(plant::pool_contributor::access_codes, [](const plant::pool_request_t&) {});
     plant::catalogue_services().make_osd_text_image = [](std::vector<std::uint8_t>&, const std::wstring&) {};
     for (const case_t& c : cases) {
         const vertex_handle_t panel = c.build();

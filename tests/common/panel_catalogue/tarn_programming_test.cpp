@@ -9,7 +9,8 @@
 #include "core/document.hpp"
 #include "core/root_node.hpp"
 #include "devtypes/user_nodes.hpp"
-#include "panel_catalogue/catalogue_services.hpp"
+#include "panel_catalogue/pool_contributors.hpp"
+#include "support/restore.hpp"
 #include "panels/panel_modules.hpp"
 #include "panel_catalogue/panel_nodes.hpp"
 #include "panels/translation_node.hpp"
@@ -106,7 +107,7 @@ struct tarn_prog_plant_t {
         root_pad = pad(root_vertex, plant::tarnplant_e);
         panel_vertex = make_panel(tarn_prog_key, root_pad);
     }
-    ~tarn_prog_plant_t() { plant::catalogue_services().write_access_codes_tarn = nullptr; }
+    test::restore_t<plant::pool_contributors_t> saved_contributors{plant::pool_contributors()};
 
     plant::vertex_handle_t pad(plant::vertex_handle_t owner, plant::category_t category)
     {
@@ -324,13 +325,11 @@ TEST_F(tarn_panel_programming, fastel_and_translation_words_come_before_the_entr
 TEST_F(tarn_panel_programming, corvane_panels_send_no_entries_but_their_access_codes)
 {
     int calls = 0;
-    plant::catalogue_services().write_access_codes_tarn = [&](const plant::plant_t&, plant::vertex_handle_t v,
-                                                              net::tarn_programming_data_t& job, int flags) {
+    plant::pool_contributors().add(plant::pool_contributor::access_codes_tarn, [&](const plant::pool_request_t& request) {
         ++calls;
-        EXPECT_EQ(v, panel_vertex);
-        EXPECT_EQ(flags, 0);
-        job.add_parameter(30, 0x1234);
-    };
+        EXPECT_EQ(request.panel, panel_vertex);
+        request.tarn_job->add_parameter(30, 0x1234);
+    });
     panel_vertex = make_panel(tarn_prog_corvane_key, root_pad);
     gorra();
     user(L"Flat 1", 0x000105, L"102");

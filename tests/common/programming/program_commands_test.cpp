@@ -574,6 +574,7 @@ TEST_F(plant_commands, menu_entries_run_their_command_on_the_node)
     document.gateways = {{g1, {g1}}};
     test::restore_t menu(plant::node_menus());
     test::restore_t window_services(gui::main_window_services());
+    test::restore_t window_services_commands(gui::main_window_commands());
     test::restore_t passwords(net::details::password_services());
     net::install_programming_commands();
     net::run_services().run_default = [this](doc::document_t&, gui::widget_factory_t*, const options_t& options,

@@ -226,6 +226,7 @@ protected:
         saved_device_plant_ = opt::device_plant.value;
         saved_panelsmith_ = opt::enable_panelsmith.value;
         saved_services_ = gui::main_window_services();
+        saved_commands_ = gui::main_window_commands();
         gui::set_exit_code(0);
     }
 
@@ -233,6 +234,7 @@ protected:
     {
         window_.reset();
         gui::main_window_services() = saved_services_;
+        gui::main_window_commands() = saved_commands_;
         opt::test_prog.value = saved_test_prog_;
         opt::device_plant.value = saved_device_plant_;
         opt::enable_panelsmith.value = saved_panelsmith_;
@@ -280,6 +282,7 @@ private:
     std::wstring saved_device_plant_;
     bool saved_panelsmith_ = false;
     gui::main_window_services_t saved_services_;
+    gui::window_commands_t saved_commands_ = gui::main_window_commands();
 };
 
 } // namespace shell_test

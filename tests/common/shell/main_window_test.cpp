@@ -56,13 +56,49 @@ TEST_F(main_window_fixture, builds_the_menu_tree_in_order)
     EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
 }
 
+// The layers register their commands in the start-up list's order; the menus keep the order the
+// window declares, whatever the order of registration, and each entry runs its own command.
+TEST_F(main_window_fixture, the_commands_keep_the_declared_order_of_the_menus_whatever_the_order_of_registration)
+{
+    test::restore_t level(opt::debug_level.value, 1);
+    gui::window_commands_t& commands = gui::main_window_commands();
+    commands.clear();
+    std::vector<std::string> ran;
+    std::vector<std::string> ids;
+    for (const auto& row : commands.rows())
+        ids.insert(ids.begin(), row.id); // the last first
+    for (const std::string& id : ids)
+        commands.add(id, [&ran, id](const gui::window_command_context_t&) { ran.push_back(id); });
+    start();
+    window_->new_document(0, false);
+    EXPECT_EQ(frame_->menu_bar->menu(L"Device")->labels(), (std::vector<std::wstring>{L"Configure", L"Program",
+                                                                                      L"Phone book", L"Diagnostic",
+                                                                                      L"Discovery", L"Advanced"}));
+    const std::vector<std::wstring> advanced = {L"FW update", L"Modular FW version", L" Corvane Sensor data",
+                                                L" Corvane version", L"Injection", L"Check integrity",
+                                                L"Addressing structure", L"Address tree", L"Remove orphans"};
+    EXPECT_EQ(frame_->menu_bar->menu(L"Device")->submenu(L"Advanced")->labels(), advanced);
+    EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
+    for (const wchar_t* label : {L"Configure", L"Program", L"Phone book", L"Diagnostic", L"Discovery"})
+        EXPECT_TRUE(pick(L"Device", label)) << to_utf8(label);
+    for (const std::wstring& label : advanced)
+        EXPECT_TRUE(pick(L"Advanced", label)) << to_utf8(label);
+    for (const wchar_t* label : {L"About", L"Hints useful"})
+        EXPECT_TRUE(pick(L"Help", label)) << to_utf8(label);
+    EXPECT_EQ(ran, (std::vector<std::string>{"configure", "program", "phone_book", "diagnostic", "discovery",
+                                             "firmware_update", "modular_version", "corvane_sensor_data",
+                                             "corvane_version", "injection", "check_addresses", "address_reports",
+                                             "address_tree", "remove_orphans", "about", "help"}));
+}
+
 TEST_F(main_window_fixture, entries_of_missing_subsystems_are_present_and_disabled)
 {
     gui::main_window_services() = gui::main_window_services_t{};
+    gui::main_window_commands().clear();
     bool configured = false;
-    gui::main_window_services().configure = [&](gui::widget_factory_t* parent) {
-        configured = parent == frame_;
-    };
+    gui::main_window_commands().add(gui::window_command::configure, [&](const gui::window_command_context_t& context) {
+        configured = context.frame == frame_;
+    });
     start();
     EXPECT_TRUE(window_->find_entry(L"Device", L"Configure")->enabled);
     for (const wchar_t* label : {L"Program", L"Phone book", L"Diagnostic", L"Discovery"})
@@ -179,7 +215,8 @@ TEST_F(main_window_fixture, exit_waits_for_the_work_that_holds_it)
 TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
 {
     int runs = 0;
-    gui::main_window_services().corvane_sensor_data = [&](gui::document_ptr_t) { ++runs; };
+    gui::main_window_commands().add(gui::window_command::corvane_sensor_data,
+                                    [&](const gui::window_command_context_t&) { ++runs; });
     start();
     ASSERT_TRUE(window_->find_entry(L"Advanced", L" Corvane Sensor data")->enabled);
     pick(L"Advanced", L" Corvane Sensor data");
@@ -192,16 +229,16 @@ TEST_F(main_window_fixture, address_tools_run_on_the_open_plant_and_two_need_the
     test::restore_t debug_level(opt::debug_level.value, 0);
     std::vector<std::wstring> runs;
     auto record = [&](const wchar_t* name) {
-        return [&runs, name](gui::document_ptr_t document) {
-            if (document)
+        return [&runs, name](const gui::window_command_context_t& context) {
+            if (context.document)
                 runs.push_back(name);
         };
     };
-    auto& services = gui::main_window_services();
-    services.check_addresses = record(L"check");
-    services.address_reports = record(L"reports");
-    services.address_tree = record(L"tree");
-    services.remove_orphans = record(L"orphans");
+    gui::window_commands_t& commands = gui::main_window_commands();
+    commands.add(gui::window_command::check_addresses, record(L"check"));
+    commands.add(gui::window_command::address_reports, record(L"reports"));
+    commands.add(gui::window_command::address_tree, record(L"tree"));
+    commands.add(gui::window_command::remove_orphans, record(L"orphans"));
     start();
     EXPECT_EQ(window_->find_entry(L"Advanced", L"Address tree"), nullptr);
     EXPECT_EQ(window_->find_entry(L"Advanced", L"Remove orphans"), nullptr);

@@ -111,6 +111,7 @@ struct user_menus : ::testing::Test {
     test::restore_t<plant::node_services_t> saved_nodes{plant::node_services()};
     test::restore_t<net::run_services_t> saved_runs{net::run_services()};
     test::restore_t<gui::main_window_services_t> saved_window{gui::main_window_services()};
+    test::restore_t<gui::window_commands_t> saved_window_commands{gui::main_window_commands()};
     test::restore_t<net::details::password_services_t> saved_passwords{net::details::password_services()};
     gui::headless::environment_t env;
     menus_document_t document;

@@ -12,6 +12,7 @@
 #include "views/find.hpp"
 #include "views/plant_tools.hpp"
 #include "views/tree_wrapper.hpp"
+#include "support/window_commands.hpp"
 
 namespace {
 
@@ -86,8 +87,9 @@ TEST_F(devices_find_test, context_menu_reaches_the_installed_tools)
 {
     test::restore_t<doc::devices_menu_services_t> menu_services(doc::devices_menu_services());
     test::restore_t<gui::main_window_services_t> main_services(gui::main_window_services());
+    test::restore_t<gui::window_commands_t> main_services_commands(gui::main_window_commands());
     gui::install_plant_tools();
-    EXPECT_TRUE(gui::main_window_services().export_phone_book);
+    EXPECT_TRUE(test::window_command_registered(gui::window_command::phone_book));
 
     gui::find_settings().mode = gui::find_settings_t::name_e;
     env.on_popup([](gui::headless::fake_menu_t& menu) { EXPECT_TRUE(menu.choose(L"Find unsync.")); });
