@@ -222,6 +222,8 @@ vertex_handle_t command_vertex_t::toggle(document_t& document)
     plant::plant_t& plant = document.plant_;
     if (data_) {
         vertex_ = plant.add_vertex(data_, id_);
+        if (placed_)
+            plant.move_vertex_before(vertex_, next_id_);
         if (!id_)
             id_ = plant.get_vertex_id(vertex_);
         data_.reset();
@@ -232,6 +234,8 @@ vertex_handle_t command_vertex_t::toggle(document_t& document)
         else
             id_ = plant.get_vertex_id(vertex_);
         auto data = plant.get_vertex_data(vertex_);
+        next_id_ = plant.id_after(vertex_);
+        placed_ = true;
         plant.remove_vertex(vertex_);
         data_ = std::move(data);
         document.forget_changed_vertex(vertex_);

@@ -171,7 +171,8 @@ private:
 };
 
 // Adds or removes one vertex: execute and undo both toggle it. While the vertex is out of
-// the plant the command holds its data (and the id it gets back).
+// the plant the command holds its data (and the id it gets back); a vertex put back takes the
+// place it had in the vertex order.
 class command_vertex_t : public command_t {
 public:
     // A vertex to add (with a new id on the first run).
@@ -192,6 +193,10 @@ private:
     boost::shared_ptr<plant::vertex_data_t> data_;
     vertex_handle_t vertex_ = nullptr;
     std::uint32_t id_ = 0;
+    // Where the vertex stood when this command removed it: before the vertex of that id (0:
+    // last).
+    std::uint32_t next_id_ = 0;
+    bool placed_ = false;
 };
 
 // Base of the commands that change one vertex.

@@ -322,6 +322,9 @@ bool plant_t::replay(const plant_journal_t::entry_t& entry)
             return false;
         replace_vertex_data(a, entry.data);
         return true;
+    case plant_journal_t::move_vertex_e:
+        move_vertex_before(a, entry.b);
+        return true;
     }
     return false;
 }
@@ -479,6 +482,52 @@ void plant_t::move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_
     move_in(a, place.at_a);
     if (b != a)
         move_in(b, place.at_b);
+}
+
+std::uint32_t plant_t::id_after(vertex_handle_t vertex) const
+{
+    const auto& list = graph_.vertex_set();
+    auto next = std::next(static_cast<const graph_t::stored_vertex*>(vertex)->m_position);
+    return next == list.end() ? 0 : graph_[static_cast<vertex_handle_t>(*next)].id_;
+}
+
+void plant_t::move_vertex_before(vertex_handle_t vertex, std::uint32_t next)
+{
+    if (journal_)
+        journal_entry({plant_journal_t::move_vertex_e, graph_[vertex].id_, next, 0, 0, 0, {}, {}});
+    auto& list = graph_.vertex_set();
+    const vertex_handle_t before = next ? find_vertex(next) : nullptr;
+    const auto to = before ? static_cast<graph_t::stored_vertex*>(before)->m_position : list.end();
+    const auto from = static_cast<graph_t::stored_vertex*>(vertex)->m_position;
+    if (from == to || std::next(from) == to)
+        return;
+    // The list node moves: every position held in the stored vertices stays valid.
+    list.splice(to, list, from);
+    // The plant order follows: a number between the neighbours', or all numbered again when
+    // they leave no room.
+    vertex_entry_t& entry = vindex_[vertex];
+    const std::uint64_t low = from == list.begin() ? 0 : vindex_[static_cast<vertex_handle_t>(*std::prev(from))].order + 1;
+    const std::uint64_t high = before ? vindex_[before].order : next_order_;
+    if (high <= low) {
+        renumber_order();
+        return;
+    }
+    unindex_data(entry, vertex);
+    entry.order = low + (high - low) / 2;
+    index_data(vertex, entry);
+}
+
+void plant_t::renumber_order()
+{
+    for (auto& [vertex, entry] : vindex_)
+        unindex_data(entry, vertex);
+    forget_indexes();
+    constexpr std::uint64_t room = std::uint64_t(1) << 20;
+    next_order_ = 0;
+    for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
+        vindex_[*it].order = next_order_;
+        next_order_ += room;
+    }
 }
 
 void plant_t::rebuild_indexes()

@@ -122,11 +122,19 @@ category_mask_t make_mask(std::initializer_list<category_t> categories);
 // A change the journal cannot follow (a load, assign, clear) marks it broken: the copy must
 // then be made again from the whole plant.
 struct plant_journal_t {
-    enum kind_e : std::uint8_t { add_vertex_e, remove_vertex_e, add_edge_e, remove_edge_e, move_edge_e, data_e };
+    enum kind_e : std::uint8_t {
+        add_vertex_e,
+        remove_vertex_e,
+        add_edge_e,
+        remove_edge_e,
+        move_edge_e,
+        data_e,
+        move_vertex_e
+    };
     struct entry_t {
         kind_e kind = data_e;
         std::uint32_t a = 0;  // the vertex, or the edge's named end
-        std::uint32_t b = 0;  // the edge's other end
+        std::uint32_t b = 0;  // the edge's other end; move_vertex_e: the vertex it goes before
         std::int32_t extra = 0;
         std::int32_t color = 0;
         std::size_t index = 0;  // the edge's position in a's incident list
@@ -190,6 +198,12 @@ public:
     // undoing a removal keeps the order of every incident list and of the stored edges.
     // A place past the end of a list puts the edge last there.
     void move_edge_to(const edge_handle_t& edge, vertex_handle_t a, vertex_handle_t b, const edge_place_t& place);
+    // The id of the vertex that follows this one in the vertex order; 0 when it is the last.
+    std::uint32_t id_after(vertex_handle_t vertex) const;
+    // Moves the vertex to stand right before the vertex with id `next` in the vertex order
+    // (last when `next` is 0 or names no vertex), so that undoing a removal puts the vertex
+    // back where it stood and the plant is written as before.
+    void move_vertex_before(vertex_handle_t vertex, std::uint32_t next);
     // Empties the plant (next_ back to 1).
     void clear();
     // Records every later edit in the journal (null: none). Held until replaced.
@@ -318,6 +332,8 @@ private:
     void index_data(vertex_handle_t vertex, vertex_entry_t& entry) const;
     void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
     void forget_indexes();
+    // Numbers the plant order again from the vertex order, with room between the numbers.
+    void renumber_order();
     std::shared_ptr<plant_journal_t> journal_;
     std::vector<std::weak_ptr<plant_watch_t>> watches_;
 };

@@ -1,5 +1,6 @@
 // Commands: transactions, the toggles of edge, vertex and update commands, value updates,
 // and the document errors.
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -264,17 +265,29 @@ std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>
     return edges;
 }
 
+// A root whose plate pad holds "node", which owns three pads (two of one category).
+struct node_with_pads_t {
+    plant::vertex_handle_t root, root_pad, node;
+    std::vector<plant::vertex_handle_t> pads;
+};
+
+node_with_pads_t node_with_pads(doc_builder_t& build)
+{
+    node_with_pads_t made;
+    made.root = build.device(L"root", nullptr);
+    made.root_pad = build.pad(made.root, plant::plimplates_e);
+    made.node = build.device(L"node", nullptr);
+    build.attach(made.node, made.root_pad);
+    for (plant::category_t category : {plant::plimaccessories_e, plant::calls_e, plant::plimaccessories_e})
+        made.pads.push_back(build.pad(made.node, category));
+    return made;
+}
+
 TEST(commands, undo_puts_removed_edges_back_in_their_places)
 {
     test_document_t document;
     doc_builder_t build(document);
-    auto root = build.device(L"root", nullptr);
-    auto root_pad = build.pad(root, plant::plimplates_e);
-    auto node = build.device(L"node", nullptr);
-    build.attach(node, root_pad);
-    std::vector<plant::vertex_handle_t> pads;
-    for (plant::category_t category : {plant::plimaccessories_e, plant::calls_e, plant::plimaccessories_e})
-        pads.push_back(build.pad(node, category));
+    const auto [root, root_pad, node, pads] = node_with_pads(build);
     for (int i = 0; i < 3; ++i)
         build.attach(build.device(L"child" + std::to_wstring(i), nullptr), pads[0], plant::attach_color_e, i);
     auto sibling = build.device(L"sibling", nullptr);
@@ -310,6 +323,52 @@ TEST(commands, undo_puts_removed_edges_back_in_their_places)
     // The node's first pad is its first pad again.
     EXPECT_EQ(document.plant_.get_pad_owner(document.plant_.find_vertex(node_id)),
               document.plant_.find_vertex(first_pad_id));
+}
+
+// The plant's vertex ids in the vertex order (the order a plant file stores them in).
+std::vector<std::uint32_t> vertex_order(const plant::plant_t& plant)
+{
+    std::vector<std::uint32_t> ids;
+    for (auto [it, end] = boost::vertices(plant.graph()); it != end; ++it)
+        ids.push_back(plant.get_vertex_id(*it));
+    return ids;
+}
+
+TEST(commands, undo_puts_removed_vertices_back_in_their_places)
+{
+    test_document_t document;
+    doc_builder_t build(document);
+    const auto [root, root_pad, node, pads] = node_with_pads(build);
+    build.attach(build.device(L"sibling", nullptr), root_pad);
+    document.end_transaction(document, true, true);
+    plant::plant_t& plant = document.plant_;
+    // The pad index is made before the edits, so that they keep it up to date.
+    ASSERT_EQ(plant.first_pad_of(plant::plimaccessories_e), pads[0]);
+    const std::uint32_t first_pad_id = plant.get_vertex_id(pads[0]);
+    // A copy that follows the plant through its journal.
+    plant::plant_t copy;
+    copy.assign(plant);
+    auto journal = std::make_shared<plant::plant_journal_t>();
+    plant.set_journal(journal);
+    const auto before = vertex_order(plant);
+
+    // The node and its pads leave the middle of the vertex order.
+    document.delete_node(node, true);
+    document.end_transaction(document, true, true);
+    const auto after = vertex_order(plant);
+    ASSERT_EQ(after.size(), before.size() - 4);
+    for (int round = 0; round < 2; ++round) {
+        document.undo(document);
+        EXPECT_EQ(vertex_order(plant), before);
+        EXPECT_EQ(plant.first_pad_of(plant::plimaccessories_e), plant.find_vertex(first_pad_id))
+            << "the plant order follows the vertex order";
+        document.redo(document);
+        EXPECT_EQ(vertex_order(plant), after);
+    }
+    document.undo(document);
+    for (const auto& entry : journal->entries)
+        ASSERT_TRUE(copy.replay(entry));
+    EXPECT_EQ(vertex_order(copy), before) << "the journal carries the moves";
 }
 
 TEST(commands, removed_vertex_comes_back_with_same_id_and_data_object)
