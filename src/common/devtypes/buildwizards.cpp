@@ -8,6 +8,7 @@
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "devtypes/count_refusal.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/user_nodes.hpp"
 
@@ -314,9 +315,7 @@ void dialog_description_value_base_t::build_devices(doc::document_t& document, v
     const std::uint32_t capacity = handler.get_capacity(parent);
     const std::uint32_t n = std::min(capacity, chosen_count());
     if (n > static_cast<std::uint32_t>(std::max(max_count_, 0))) {
-        msg_box_t box(mb_ok_e);
-        box << translate(L"Invalid value entered.");
-        box.show();
+        show_invalid_count(translate(L"How many?"), 1, static_cast<std::uint32_t>(std::max(max_count_, 1)));
         return;
     }
     // A failed run leaves nothing (its transaction is rolled back): the description typed

@@ -11,6 +11,7 @@
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
 #include "core/wizard_proposals.hpp"
+#include "devtypes/count_refusal.hpp"
 #include "devtypes/dragndrop.hpp"
 
 namespace doc {
@@ -28,13 +29,6 @@ void ip_wizard_attach(document_t& document, vertex_handle_t parent, vertex_handl
 {
     if (!document.attach_to_pad(parent, vertex, category))
         throw exception_connect_t(document.plant_, parent, vertex);
-}
-
-void show_ok_message(const wchar_t* text)
-{
-    msg_box_t box(mb_ok_e);
-    box << translate(text);
-    box.show();
 }
 
 } // namespace
@@ -79,7 +73,7 @@ void dialog_porters_group_wizard_t::build(document_t& document, void* parent, bu
     // The porters go under a group that does not exist yet: their count is checked here,
     // so a refused count makes no group either.
     if (chosen_count() > static_cast<std::uint32_t>(max_count())) {
-        show_ok_message(L"Invalid value entered.");
+        gui::show_invalid_count(translate(L"How many?"), 1, static_cast<std::uint32_t>(max_count()));
         return;
     }
     gui::dialog_description_chained_t<typeinfo::porters_group, dialog_porter_wizard_t>::build(document, parent, handler);
@@ -132,7 +126,10 @@ void dialog_block_ip_wizard_t::build_blocks(document_t& document, void* target, 
         return;
     }
     if (add_units && sub_blocks > max_sub_blocks) {
-        show_ok_message(L"Invalid value entered.");
+        // The page asks "How many?" for the blocks too: the sub-block count is named by its type.
+        gui::show_invalid_count(format_t(L"%1 (%2)") % translate(L"How many?") %
+                                    gui::device_type_display_name(group_key_),
+                                1, max_sub_blocks);
         return;
     }
     // Bounded above: 16 x 128 x 128 cannot wrap.

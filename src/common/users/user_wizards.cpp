@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
@@ -13,6 +12,7 @@
 #include "core/root_node.hpp"
 #include "core/transaction.hpp"
 #include "core/wizard_proposals.hpp"
+#include "devtypes/count_refusal.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "devtypes/unique_check.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -577,9 +577,7 @@ void dialog_users_wizard_t::build_groups(doc::document_t& document, void* target
         return;
     const unsigned int count = std::min(rule.get_capacity(target), static_cast<unsigned int>(get_count()));
     if (count > 128) {
-        msg_box_t box(mb_ok_e);
-        box << translate(L"Invalid value entered.");
-        box.show();
+        show_invalid_count(translate(L"How many?"), 1, 128);
         return;
     }
     const bool add_units = add_units_check_.widget && add_units_check_->is_checked();

@@ -161,7 +161,7 @@ TEST_P(picked_count_test, builds_the_smaller_of_capacity_and_count_or_refuses)
     EXPECT_EQ(fx.plates().size(), c.built);
     const auto texts = message_texts(env);
     if (c.refused)
-        EXPECT_EQ(texts, std::vector<std::wstring>{L"Invalid value entered."});
+        EXPECT_EQ(texts, std::vector<std::wstring>{L"Invalid value entered. How many?: enter a whole number from 1 to 3."});
     else
         EXPECT_TRUE(texts.empty()) << "nothing is reported";
     EXPECT_EQ(door_wizard_t().node_init().name, c.next);

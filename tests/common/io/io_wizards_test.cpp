@@ -198,7 +198,7 @@ TEST_F(IoWizards, input_pages_number_their_devices_on_from_run_to_run_each_with_
     // A typed count above the page's maximum creates nothing; the confirmed text stays.
     drop(L"codeinput", keypad, answer_t{L"Gate", L"6"});
     ASSERT_EQ(env.messages().size(), 1u);
-    EXPECT_EQ(env.messages().back().text, translate(L"Invalid value entered."));
+    EXPECT_EQ(env.messages().back().text, L"Invalid value entered. How many?: enter a whole number from 1 to 5.");
     EXPECT_EQ(children(keypad, plant::code_input_e).size(), 3u);
     EXPECT_EQ(proposal_of(L"codeinput").name, L"Gate");
     env.clear_messages();

@@ -13,7 +13,11 @@
 namespace ip_wizard_test {
 namespace {
 
-inline constexpr wchar_t invalid_value[] = L"Invalid value entered.";
+// The refused counts, each naming its question and the numbers it takes.
+inline constexpr wchar_t invalid_servers[] = L"Invalid value entered. How many?: enter a whole number from 1 to 8.";
+inline constexpr wchar_t invalid_sub_blocks[] =
+    L"Invalid value entered. How many? (IP Sub-block): enter a whole number from 1 to 128.";
+inline constexpr wchar_t invalid_porters[] = L"Invalid value entered. How many?: enter a whole number from 1 to 4.";
 inline constexpr wchar_t block_limit[] = L"Maximum number of Unit IP excedeed ( MAX 128 ).";
 inline constexpr wchar_t many_units[] =
     L"WARNING: You have added more than 500 IP Units. The operation may take several minutes.";
@@ -123,7 +127,7 @@ TEST_F(ip_wizards, server_page_names_eight_servers_and_refuses_nine_in_one_undo_
     EXPECT_EQ(saved(), before);
 
     drop(doc::typeinfo::server_sip, root(), count_page(L"Server", L"9"));
-    EXPECT_EQ(messages(), names_t{invalid_value});
+    EXPECT_EQ(messages(), names_t{invalid_servers});
     EXPECT_EQ(saved(), before);
 }
 
@@ -274,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       block_case_t{"typed_zero_blocks", L"0", L"1", L"1", true, {block_limit}, 0, 0, 0},
                       block_case_t{"units_129", L"1", L"1", L"129", true, {block_limit}, 0, 0, 0},
                       block_case_t{"negative_units", L"1", L"1", L"-1", true, {block_limit}, 0, 0, 0},
-                      block_case_t{"sub_blocks_129", L"2", L"129", L"1", true, {invalid_value}, 0, 0, 0},
+                      block_case_t{"sub_blocks_129", L"2", L"129", L"1", true, {invalid_sub_blocks}, 0, 0, 0},
                       block_case_t{"blocks_only", L"2", L"3", L"4", false, {}, 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -417,7 +421,7 @@ TEST_F(ip_wizards, porters_see_their_area_or_the_top_of_their_branch)
              w.combo_at(0).type(L"5");
          }));
     EXPECT_EQ(proposed, L"Lobby 2");
-    EXPECT_EQ(messages(), names_t{invalid_value});
+    EXPECT_EQ(messages(), names_t{invalid_porters});
     EXPECT_EQ(saved(), with_group);
     undo();
     EXPECT_EQ(saved(), before);

@@ -95,7 +95,7 @@ TEST(modular_wizards, panel_names_run_on_across_runs_and_bad_counts_create_nothi
         const page_t page{L"Gate", bad};
         drop(fx, env, L"plate-pavrov", root, &page);
         ASSERT_FALSE(env.messages().empty()) << to_utf8(bad);
-        EXPECT_EQ(env.messages().back().text, translate(L"Invalid value entered."));
+        EXPECT_EQ(env.messages().back().text, L"Invalid value entered. How many?: enter a whole number from 1 to 3.");
         env.clear_messages();
         EXPECT_EQ(names_on(fx.graph(), root, plant::tarnplate_e).size(), 3u);
     }
@@ -170,7 +170,7 @@ TEST(modular_wizards, can_modules_count_to_eight_and_take_the_category_13_addres
     const page_t nine{nullptr, L"9"};
     drop(fx, env, L"plate-can-rfid", target, &nine);
     ASSERT_EQ(env.messages().size(), 1u);
-    EXPECT_EQ(env.messages().back().text, translate(L"Invalid value entered."));
+    EXPECT_EQ(env.messages().back().text, L"Invalid value entered. How many?: enter a whole number from 1 to 8.");
 
     // Elsewhere the address stays as create_node made it.
     const vertex_handle_t plain = fx.node(L"Plain");

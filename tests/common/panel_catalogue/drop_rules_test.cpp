@@ -305,7 +305,7 @@ TEST(panel_wizard_factory_test, a_count_above_the_maximum_is_refused_and_builds_
     ASSERT_TRUE(wizard->run(fx.document));
     wizard->build(fx.document, root, *handler);
     ASSERT_EQ(env.messages().size(), 1u);
-    EXPECT_EQ(env.messages()[0].text, L"Invalid value entered.");
+    EXPECT_EQ(env.messages()[0].text, L"Invalid value entered. How many?: enter a whole number from 1 to 3.");
     EXPECT_EQ(fx.graph().num_vertices(), vertices);
 }
 

@@ -127,7 +127,7 @@ TEST_P(panel_count_test, the_typed_count_reads_its_leading_digits_and_names_run_
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(env.messages().size(), c.refused ? 1u : 0u);
     if (c.refused) {
-        EXPECT_EQ(env.messages()[0].text, L"Invalid value entered.");
+        EXPECT_EQ(env.messages()[0].text, L"Invalid value entered. How many?: enter a whole number from 1 to 3.");
     }
     EXPECT_EQ(next, c.next);
 }

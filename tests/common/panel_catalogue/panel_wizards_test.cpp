@@ -173,8 +173,11 @@ TEST_P(panel_wizard_count_test, creates_what_fits_or_refuses_the_count)
     panel_wizard_fixture_t fx(test::keyed_type<wizards_group_key>(), c.room);
     fx.run(c.key, L"Gate", c.typed);
     EXPECT_EQ(fx.on_pad(fx.plates_pad).size(), c.built);
+    // The Tarn panel page asks for 1 to 3 panels, the Plim one for 1 to 64.
+    const std::wstring most = std::wstring(c.key) == L"plate_tarn_a" ? L"3" : L"64";
     if (c.refused)
-        EXPECT_EQ(fx.messages(), std::vector<std::wstring>{L"Invalid value entered."});
+        EXPECT_EQ(fx.messages(), std::vector<std::wstring>{
+                                     L"Invalid value entered. How many?: enter a whole number from 1 to " + most + L"."});
     else
         EXPECT_TRUE(fx.messages().empty());
 }

@@ -307,7 +307,8 @@ TEST_F(receiver_creation, a_count_above_the_page_maximum_builds_nothing)
     const std::wstring saved = test::plant_text_but_id_counter(d.plant_);
     drop(L"yr301", p.units[0], L"Hall", L"31");
     EXPECT_TRUE(children(p.units[0], L"yr301").empty());
-    EXPECT_EQ(message_texts(), std::vector<std::wstring>{L"Invalid value entered."});
+    EXPECT_EQ(message_texts(),
+              std::vector<std::wstring>{L"Invalid value entered. How many?: enter a whole number from 1 to 30."});
     EXPECT_TRUE(test::plant_text_but_id_counter(d.plant_) == saved);
     // The unit's receiver pad takes 30: a run of 30 fills it, the next finds no room.
     drop(L"yr301", p.units[0], L"Hall", L"30");

@@ -735,7 +735,9 @@ TEST_P(user_wizard_count_test, counts_groups_up_to_128_within_the_capacity)
     });
     user_wizard_type(user_wizard_users_key).limit_ = 0x10000;
     EXPECT_EQ(fx.groups().size(), c.groups);
-    EXPECT_EQ(fx.messages(), c.refused ? std::vector<std::wstring>{L"Invalid value entered."} : std::vector<std::wstring>{});
+    EXPECT_EQ(fx.messages(), c.refused ? std::vector<std::wstring>{L"Invalid value entered. How many?: enter a whole number "
+                                                                   L"from 1 to 128."}
+                                       : std::vector<std::wstring>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
