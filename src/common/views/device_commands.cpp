@@ -32,14 +32,16 @@ void call(const std::function<void()>& function)
         function();
 }
 
-void post_status(const devices_view_context_t& context, const wchar_t* text)
+// Puts a text as it is in the status bar (context.status when set).
+void post_text(const devices_view_context_t& context, const std::wstring& text)
 {
-    const std::wstring translated = translate(text);
     if (context.status)
-        context.status(translated);
+        context.status(text);
     else
-        status_msg_t(1) << translated;
+        status_msg_t(1) << text;
 }
+
+void post_status(const devices_view_context_t& context, const wchar_t* text) { post_text(context, translate(text)); }
 
 void trace(const std::string& text)
 {
@@ -93,6 +95,115 @@ void copy_to_clipboard(const devices_view_context_t& context, vertex_handle_t ve
     subgraph.build(context.document->plant_, *context.walker, vertex);
     if (!plant::put_on_clipboard(subgraph))
         throw std::runtime_error("the clipboard cannot be opened");
+}
+
+// What a device to be placed needs: its name, whether a vertex of the plant takes it, and
+// (when test_places is set) the pad categories it hangs on, for the places that are full.
+struct placement_t {
+    std::wstring name;
+    std::function<bool(vertex_handle_t vertex)> accepts;
+    plant::category_mask_t categories;
+    bool test_places = false;
+};
+
+// The vertex's own pads of the categories: whether it has one, one with room, one full (the
+// pad's own edge to its owner counts among its edges).
+struct places_t {
+    bool any = false;
+    bool free = false;
+    bool full = false;
+};
+
+places_t places_of(const plant::plant_t& plant, vertex_handle_t vertex, const plant::category_mask_t& categories)
+{
+    places_t places;
+    for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+        if (plant.edge_color(*it) != plant::own_pad_color_e)
+            continue;
+        const vertex_handle_t pad = plant.far_end(*it);
+        const plant::vertex_data_t& data = plant.data(pad);
+        if (!categories.test(static_cast<unsigned>(data.category())))
+            continue;
+        places.any = true;
+        if (plant.get_degree(pad) < data.degree() + 1)
+            places.free = true;
+        else
+            places.full = true;
+    }
+    return places;
+}
+
+// Why the device cannot be placed under the target: the target's places for it are all
+// taken, or the kinds of device of this plant that would take it (or whose places for it are
+// all taken), or that nothing in the plant takes it yet.
+std::wstring placement_refusal_text(const document_t& document, const placement_t& placement, vertex_handle_t target)
+{
+    const plant::plant_t& plant = document.plant_;
+    const std::wstring place = plant::get_node_name(plant, target);
+    if (placement.test_places) {
+        const places_t places = places_of(plant, target, placement.categories);
+        if (places.any && !places.free)
+            return format_t(translate(L"%1 cannot be placed under %2: its places for a %3 are all taken.")) %
+                   placement.name % place % placement.name;
+    }
+    std::vector<std::wstring> kinds;
+    std::vector<std::wstring> full_kinds;
+    const auto add_kind = [](std::vector<std::wstring>& list, const std::wstring& kind) {
+        if (std::find(list.begin(), list.end(), kind) == list.end())
+            list.push_back(kind);
+    };
+    plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
+        if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)))
+            return;
+        const device_type_info_t* owner = plant.data(vertex).get_device_type_info();
+        const std::wstring kind = owner ? owner->get_display_name() : plant::get_node_name(plant, vertex);
+        if (placement.accepts(vertex))
+            add_kind(kinds, kind);
+        else if (placement.test_places && places_of(plant, vertex, placement.categories).full)
+            add_kind(full_kinds, kind);
+    });
+    const auto listed = [](const std::vector<std::wstring>& list) {
+        std::wstring text;
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+            text += (i == 0 ? L"" : L", ") + list[i];
+        return text;
+    };
+    std::wstring text = format_t(translate(L"%1 cannot be placed under %2.")) % placement.name % place;
+    if (!kinds.empty())
+        return text + L" " + static_cast<std::wstring>(format_t(translate(L"Place it under: %1.")) % listed(kinds));
+    if (!full_kinds.empty())
+        return text + L" " +
+               static_cast<std::wstring>(format_t(translate(L"Its places under %1 are all taken.")) % listed(full_kinds));
+    // Nothing in the plant takes it yet: the device it goes under may still be added.
+    return text + L" " + translate(L"No device in this plant takes it yet: add the device it goes under first.");
+}
+
+// "Cannot paste data." and, after " - ", the cause.
+std::wstring cannot_paste_text(const std::wstring& cause)
+{
+    return std::wstring(translate(L"Cannot paste data.")) + L" - " + cause;
+}
+
+// Why the clipboard's sub-graph cannot go under the target (neither pasted nor merged).
+std::wstring paste_refusal_text(const document_t& document, const plant::subgraph_t& subgraph, vertex_handle_t target)
+{
+    if (!subgraph.is_version_usable())
+        return translate(L"the copied devices come from a newer version of this program.");
+    const vertex_handle_t unplaced = subgraph.unplaced_vertex(document, target);
+    if (!unplaced)
+        return translate(L"the copied devices cannot be placed here.");
+    const plant::vertex_data_t& copied = subgraph.graph().data(unplaced);
+    const device_type_info_t* type = copied.get_device_type_info();
+    placement_t placement;
+    placement.name = type ? type->get_display_name() : copied.get_name();
+    if (type && !is_type_offered(document, type))
+        return format_t(translate(L"%1 cannot be placed in a %2.")) % placement.name % document.get_system_title();
+    placement.accepts = [&](vertex_handle_t vertex) {
+        return !subgraph.paste_categories(document, vertex, unplaced).empty();
+    };
+    placement.categories = subgraph.pastable_categories(unplaced);
+    placement.test_places = true;
+    return placement_refusal_text(document, placement, target);
 }
 
 } // namespace
@@ -188,14 +299,16 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
     std::wstring error;
     if (!plant::get_from_clipboard(subgraph, &error)) {
         if (!error.empty()) {
-            post_status(context, L"Cannot paste data.");
-            show_message(translate(L"Cannot paste data."));
+            const std::wstring text =
+                cannot_paste_text(format_t(translate(L"the clipboard holds no readable copy of devices (%1).")) % error);
+            post_text(context, text);
+            show_message(text);
         }
         call(context.reset_highlighting);
         return;
     }
     const wchar_t* success = nullptr;
-    bool refused = false;
+    std::wstring refusal;
     // The pasted nodes' notices (replaced SIP accounts) are shown as one box at the end.
     paste_notices_t notices(document);
     const bool done = run_action(document, [&] {
@@ -204,7 +317,7 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
             result = subgraph.paste(document, vertex, true);
             success = L"Data pasted successfully.";
         } else if (!subgraph.can_merge(document, vertex)) {
-            refused = true;
+            refusal = paste_refusal_text(document, subgraph, vertex);
             return;
         } else {
             result = subgraph.merge(document, vertex);
@@ -212,7 +325,8 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
         }
         if (!result) {
             // The copied top node cannot go into this document.
-            refused = true;
+            refusal = subgraph.top_refusal().empty() ? paste_refusal_text(document, subgraph, vertex)
+                                                     : subgraph.top_refusal();
             document.end_transaction(document, false, true);
             return;
         }
@@ -220,8 +334,8 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
         plant::addresses::allocate_addresses(document, *context.walker, result);
         document.end_transaction(document, true, true);
     });
-    if (refused) {
-        post_status(context, L"Cannot paste data.");
+    if (!refusal.empty()) {
+        post_text(context, cannot_paste_text(refusal));
         return;
     }
     if (done && success)
@@ -237,77 +351,16 @@ std::wstring drop_refusal_text(const document_t& document, dragndrop_handler_t& 
     if (!target || !plant.contains(target) || handler.accepts(target) != 0)
         return std::wstring();
     const device_type_info_t* type = handler.get_device_type();
-    const std::wstring name = type ? type->get_display_name() : translate(L"This device");
-    const std::wstring place = plant::get_node_name(plant, target);
+    placement_t placement;
+    placement.name = type ? type->get_display_name() : translate(L"This device");
+    placement.accepts = [&handler](vertex_handle_t vertex) { return handler.accepts(vertex) != 0; };
     if (auto* add = dynamic_cast<dragndrop_handler_add_t*>(&handler)) {
         if (!is_type_offered(document, type))
-            return format_t(translate(L"%1 cannot be placed in a %2.")) % name % document.get_system_title();
-        // The target has places of the kind the device takes, but none is free.
-        bool has_place = false;
-        bool free_place = false;
-        for (auto [it, end] = plant.incident_edges(target); it != end; ++it) {
-            if (plant.edge_color(*it) != plant::own_pad_color_e)
-                continue;
-            const vertex_handle_t pad = plant.far_end(*it);
-            const plant::vertex_data_t& data = plant.data(pad);
-            if (!add->categories().test(static_cast<unsigned>(data.category())))
-                continue;
-            has_place = true;
-            // The pad's own edge to its owner counts among its edges.
-            if (plant.get_degree(pad) < data.degree() + 1)
-                free_place = true;
-        }
-        if (has_place && !free_place)
-            return format_t(translate(L"%1 cannot be placed under %2: its places for a %3 are all taken.")) % name %
-                   place % name;
+            return format_t(translate(L"%1 cannot be placed in a %2.")) % placement.name % document.get_system_title();
+        placement.categories = add->categories();
+        placement.test_places = true;
     }
-    // The kinds of device of this plant that would take it, and those whose places for it
-    // are all taken.
-    auto* add = dynamic_cast<dragndrop_handler_add_t*>(&handler);
-    std::vector<std::wstring> kinds;
-    std::vector<std::wstring> full_kinds;
-    const auto add_kind = [](std::vector<std::wstring>& list, const std::wstring& kind) {
-        if (std::find(list.begin(), list.end(), kind) == list.end())
-            list.push_back(kind);
-    };
-    plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
-        if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)))
-            return;
-        const device_type_info_t* owner = plant.data(vertex).get_device_type_info();
-        const std::wstring kind = owner ? owner->get_display_name() : plant::get_node_name(plant, vertex);
-        if (handler.accepts(vertex) != 0) {
-            add_kind(kinds, kind);
-            return;
-        }
-        if (add == nullptr)
-            return;
-        // A place of the kind it takes that is full (the pad's own edge counts among its edges).
-        for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
-            if (plant.edge_color(*it) != plant::own_pad_color_e)
-                continue;
-            const vertex_handle_t pad = plant.far_end(*it);
-            const plant::vertex_data_t& data = plant.data(pad);
-            if (add->categories().test(static_cast<unsigned>(data.category())) &&
-                plant.get_degree(pad) >= data.degree() + 1) {
-                add_kind(full_kinds, kind);
-                return;
-            }
-        }
-    });
-    const auto listed = [](const std::vector<std::wstring>& list) {
-        std::wstring text;
-        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
-            text += (i == 0 ? L"" : L", ") + list[i];
-        return text;
-    };
-    std::wstring text = format_t(translate(L"%1 cannot be placed under %2.")) % name % place;
-    if (!kinds.empty())
-        return text + L" " + static_cast<std::wstring>(format_t(translate(L"Place it under: %1.")) % listed(kinds));
-    if (!full_kinds.empty())
-        return text + L" " +
-               static_cast<std::wstring>(format_t(translate(L"Its places under %1 are all taken.")) % listed(full_kinds));
-    // Nothing in the plant takes it yet: the device it goes under may still be added.
-    return text + L" " + translate(L"No device in this plant takes it yet: add the device it goes under first.");
+    return placement_refusal_text(document, placement, target);
 }
 
 void explain_refused_drop(const devices_view_context_t& context, dragndrop_handler_t& handler, vertex_handle_t target)
@@ -315,12 +368,8 @@ void explain_refused_drop(const devices_view_context_t& context, dragndrop_handl
     if (!context.document)
         return;
     const std::wstring text = drop_refusal_text(*context.document, handler, target);
-    if (text.empty())
-        return;
-    if (context.status)
-        context.status(text);
-    else
-        status_msg_t(1) << text;
+    if (!text.empty())
+        post_text(context, text);
 }
 
 bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t* handler, vertex_handle_t target)
@@ -352,10 +401,7 @@ bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t
         if (context.expand)
             context.expand(target);
         // The drop went through: a reason given for an earlier refused drop no longer holds.
-        if (context.status)
-            context.status(std::wstring());
-        else
-            status_msg_t(1) << std::wstring();
+        post_text(context, std::wstring());
     });
 }
 

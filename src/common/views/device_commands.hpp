@@ -51,9 +51,11 @@ void copy_item(const devices_view_context_t& context, vertex_handle_t vertex);
 // Copy, then removes the originals; one undo step.
 void cut_item(const devices_view_context_t& context, vertex_handle_t vertex);
 // Pastes the clipboard's branch under the vertex, or merges a whole copied devices tree
-// into it; addresses are allocated from the pasted vertex; one undo step. A clipboard text
-// that cannot be read or fails the check is refused with "Cannot paste data." and changes
-// nothing.
+// into it; addresses are allocated from the pasted vertex; one undo step. A refused paste
+// changes nothing and says "Cannot paste data. - " and why: the clipboard text cannot be read
+// or fails the check (also in a message box), the copy comes from a newer program, the
+// document does not offer the copied type or holds the most it takes, or the target does not
+// take the copied device (with the places that would, as a refused drop says).
 void paste_item(const devices_view_context_t& context, vertex_handle_t vertex);
 // Deletes the branch at the vertex, children first; one undo step.
 void delete_item(const devices_view_context_t& context, vertex_handle_t vertex);

@@ -28,6 +28,10 @@ namespace plant {
 
 namespace {
 
+// How many "generic-ios" a plant without SIP server and IP panel takes (a paste leaves out the
+// ones beyond).
+constexpr long limited_paste_count = 3;
+
 // The categories never used to hang a pasted branch.
 const category_mask_t& never_pasted_categories()
 {
@@ -229,7 +233,13 @@ category_mask_t subgraph_t::paste_categories(const doc::document_t& document, ve
     if (!target || !vertex || !document.plant_.contains(target))
         return category_mask_t();
     category_mask_t mask = get_free_categories(document.plant_, target);
-    mask &= graph_.data(vertex).attach_categories();
+    mask &= pastable_categories(vertex);
+    return mask;
+}
+
+category_mask_t subgraph_t::pastable_categories(vertex_handle_t vertex) const
+{
+    category_mask_t mask = graph_.data(vertex).attach_categories();
     const category_mask_t& never = never_pasted_categories();
     for (int c = 0; c < category_count; ++c)
         if (never.test(static_cast<unsigned>(c)))
@@ -252,12 +262,14 @@ void subgraph_t::prune(const doc::document_t& document, const plant_t& target)
     long limit = 0;
     if (!doc::is_device_type_allowed(document, L"server_sip") && !doc::is_device_type_allowed(document, L"plate_ip_av")) {
         limited = L"generic-ios";
-        limit = 3;
+        limit = limited_paste_count;
         for_each_vertex(target, [&](vertex_handle_t v) {
             if (type_key_of(target.data(v)) == limited)
                 --limit;
         });
     }
+    top_refusal_.clear();
+    const vertex_handle_t top = root_vertex();
     vertex_list_t removed;
     const graph_t& graph = graph_.graph();
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
@@ -278,11 +290,19 @@ void subgraph_t::prune(const doc::document_t& document, const plant_t& target)
         if (key.empty() || data.get_device_type_info() == nullptr)
             continue;
         if (!doc::is_device_type_allowed(document, key)) {
+            if (v == top)
+                top_refusal_ = format_t(translate(L"%1 cannot be placed in a %2.")) %
+                               data.get_device_type_info()->get_display_name() % document.get_system_title();
             removed.push_back(v);
             continue;
         }
-        if (!limited.empty() && key == limited && --limit < 0)
+        if (!limited.empty() && key == limited && --limit < 0) {
+            if (v == top)
+                top_refusal_ = format_t(translate(L"%1 cannot be placed: a %2 takes at most %3 of them.")) %
+                               data.get_device_type_info()->get_display_name() % document.get_system_title() %
+                               limited_paste_count;
             removed.push_back(v);
+        }
     }
     for (vertex_handle_t v : removed)
         for (const auto& edge : incident_edges_once(graph_, v))
@@ -385,16 +405,24 @@ bool subgraph_t::can_merge(const doc::document_t& document, vertex_handle_t targ
     if (!is_version_usable() || !root_ || type_key_of(*root_) != L"devroot")
         return false;
     vertex_handle_t top = root_vertex();
+    return top && !unplaced_vertex(document, target);
+}
+
+vertex_handle_t subgraph_t::unplaced_vertex(const doc::document_t& document, vertex_handle_t target) const
+{
+    vertex_handle_t top = root_vertex();
     if (!top)
-        return false;
+        return nullptr;
+    if (!root_ || type_key_of(*root_) != L"devroot")
+        return paste_categories(document, target, top).empty() ? top : nullptr;
     for (vertex_handle_t pad : neighbours(graph_, top, own_pad_color_e)) {
         if (!tree_categories().test(graph_.data(pad).category()))
             continue;
         for (vertex_handle_t child : neighbours(graph_, pad, attach_color_e))
             if (paste_categories(document, target, child).empty())
-                return false;
+                return child;
     }
-    return true;
+    return nullptr;
 }
 
 vertex_handle_t subgraph_t::merge(doc::document_t& document, vertex_handle_t target)

@@ -66,6 +66,13 @@ public:
     // the categories never used to hang a pasted branch.
     category_mask_t paste_categories(const doc::document_t& document, vertex_handle_t target,
                                      vertex_handle_t vertex) const;
+    // The pad categories `vertex` (of this sub-graph) may hang on when pasted: its attach
+    // categories less those never used.
+    category_mask_t pastable_categories(vertex_handle_t vertex) const;
+    // The vertex of this sub-graph that finds no place under the target: the top vertex, or
+    // for a copied whole devices tree (a merge) the first of its children without one; null
+    // when each has a place.
+    vertex_handle_t unplaced_vertex(const doc::document_t& document, vertex_handle_t target) const;
     bool can_paste(const doc::document_t& document, vertex_handle_t target) const;
     // Inserts a fresh copy into the document (commands of its open transaction); returns
     // the counterpart of the top vertex, or null (nothing inserted) when the prune took
@@ -77,6 +84,9 @@ public:
     // Removes the vertices that cannot go into the target document: unresolved aliases,
     // device types the document does not offer, "generic-ios" nodes beyond the limit.
     void prune(const doc::document_t& document, const plant_t& target);
+    // Why the last prune took the top vertex out (the type the document does not offer, the
+    // limit reached), translated; empty when it stayed.
+    const std::wstring& top_refusal() const { return top_refusal_; }
 
     // -- text form --
     // The UTF-8 text of the archive.
@@ -112,6 +122,7 @@ private:
     std::vector<std::pair<vertex_handle_t, vertex_handle_t>> copied_;
     // "version_": the writer's packed program version.
     std::uint32_t version_;
+    std::wstring top_refusal_;
 };
 
 // The key that tells two vertices stand for the same device or apartment user: the

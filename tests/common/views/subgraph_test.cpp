@@ -183,8 +183,10 @@ TEST_F(subgraph_test, hostile_clipboard_texts_are_refused_and_change_nothing)
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(read.graph().num_vertices(), 0u);
         doc::paste_item(view.context, block_b);
-        EXPECT_EQ(messages.texts, (std::vector<std::wstring>{L"Cannot paste data."}));
-        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Cannot paste data."}));
+        // Shown and put in the status bar, with what was wrong with the clipboard's text.
+        const std::wstring refusal = L"Cannot paste data. - the clipboard holds no readable copy of devices (" + error + L").";
+        EXPECT_EQ(messages.texts, (std::vector<std::wstring>{refusal}));
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{refusal}));
         EXPECT_EQ(plant_text(source.plant()), before);
         EXPECT_FALSE(source.document.has_open_transaction());
         EXPECT_EQ(source.document.get_undo_list().size(), steps);
@@ -287,7 +289,8 @@ TEST_F(subgraph_test, a_copy_of_a_newer_program_is_not_pasted)
     ASSERT_TRUE(plant::put_on_clipboard(copy));
     const std::string before = plant_text(source.plant());
     doc::paste_item(view.context, block_b);
-    EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Cannot paste data."}));
+    EXPECT_EQ(view.statuses, (std::vector<std::wstring>{
+                                 L"Cannot paste data. - the copied devices come from a newer version of this program."}));
     EXPECT_EQ(plant_text(source.plant()), before);
     EXPECT_EQ(view.highlight_resets, 0);
 }
@@ -482,6 +485,8 @@ TEST_F(subgraph_test, generic_ios_beyond_three_are_left_out)
     const std::string before = plant_text(target.plant());
     doc::paste_item(target_view.context, there);
     EXPECT_EQ(named(target.plant(), L"IO 0").size(), 1u) << "the limit is reached";
+    EXPECT_EQ(target_view.statuses.back(),
+              L"Cannot paste data. - generic-ios cannot be placed: a Test plant takes at most 3 of them.");
 }
 
 TEST_F(subgraph_test, a_type_the_target_does_not_offer_is_left_out)
@@ -501,9 +506,55 @@ TEST_F(subgraph_test, a_type_the_target_does_not_offer_is_left_out)
     const std::string before = plant_text(target.plant());
     const std::size_t steps_before = target.document.get_undo_list().size();
     doc::paste_item(target_view.context, there);
-    EXPECT_EQ(target_view.statuses.back(), L"Cannot paste data.");
+    EXPECT_EQ(target_view.statuses.back(),
+              L"Cannot paste data. - test-clip-foreign cannot be placed in a Test plant.");
     EXPECT_EQ(plant_text(target.plant()), before);
     EXPECT_EQ(target.document.get_undo_list().size(), steps_before);
+}
+
+TEST_F(subgraph_test, a_paste_the_target_does_not_take_says_where_it_would_go)
+{
+    // "Small" holds one device and has room for no other.
+    auto& plant = source.plant();
+    auto small_data = boost::make_shared<plant::node_named_t>(L"Small", nullptr);
+    small_data->type_name_ = block_key;
+    small_data->add_attach_category(plant::ipplant_e);
+    const vertex_handle_t small = plant.add_vertex(small_data);
+    plant.add_edge(source.build.tree_pad(source.build.root), small, 0, plant::attach_color_e);
+    const vertex_handle_t small_pad = source.build.own_pad(small, boost::make_shared<plant::pad_t>(plant::ipplant_e, 1));
+    source.document.end_transaction(source.document, true, true);
+    view_t view(source.document);
+    auto held = boost::make_shared<plant::node_gresk3plim_t>(L"Held", nullptr, L"");
+    held->type_name_ = device_key;
+    plant.add_edge(small_pad, plant.add_vertex(held), 0, plant::attach_color_e);
+    doc::copy_item(view.context, door2);
+
+    struct row_t {
+        const char* what;
+        vertex_handle_t target;
+        std::wstring cause;
+    };
+    const row_t rows[] = {
+        {"a device takes no device", door1, L"device cannot be placed under Door 1. Place it under: devroot, block."},
+        {"its places are all taken", small, L"device cannot be placed under Small: its places for a device are all taken."},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = plant_text(plant);
+        view.statuses.clear();
+        doc::paste_item(view.context, row.target);
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Cannot paste data. - " + row.cause}));
+        EXPECT_EQ(plant_text(plant), before);
+        EXPECT_TRUE(messages.texts.empty()) << "a refused place goes to the status bar only";
+    }
+
+    // A copied whole devices tree merges only where each of its devices finds a place.
+    doc::copy_item(view.context, source.build.root);
+    view.statuses.clear();
+    doc::paste_item(view.context, door1);
+    ASSERT_EQ(view.statuses.size(), 1u);
+    EXPECT_EQ(view.statuses[0].rfind(L"Cannot paste data. - block cannot be placed under Door 1.", 0), 0u)
+        << to_utf8(view.statuses[0]);
 }
 
 } // namespace
