@@ -52,6 +52,10 @@ bool in_mask(const category_mask_t& mask, const vertex_data_t& data)
 
 } // namespace
 
+// The step between the plant-order numbers of neighbouring vertices after a renumbering: room
+// for the vertices that undo puts back between them.
+constexpr std::uint64_t order_step = std::uint64_t(1) << 32;
+
 // ---- edits ---------------------------------------------------------------------------------
 
 vertex_handle_t plant_t::add_vertex(boost::shared_ptr<vertex_data_t> data, std::uint32_t id)
@@ -513,20 +517,25 @@ void plant_t::move_vertex_before(vertex_handle_t vertex, std::uint32_t next)
         return;
     }
     unindex_data(entry, vertex);
-    entry.order = low + (high - low) / 2;
+    // Undo puts removed vertices back last first, each before the one put back just before
+    // it: a vertex that goes before such a one (a number off the renumbering's steps) takes
+    // the number right below it, which leaves the rest of the room to the next.
+    const std::uint64_t room = high - low;
+    entry.order = high % order_step != 0 ? high - 1 - (room >> 8) : low + room / 2;
     index_data(vertex, entry);
 }
 
 void plant_t::renumber_order()
 {
-    for (auto& [vertex, entry] : vindex_)
-        unindex_data(entry, vertex);
+    // The type and pad indexes are made again on their next use.
     forget_indexes();
-    constexpr std::uint64_t room = std::uint64_t(1) << 20;
     next_order_ = 0;
     for (auto [it, end] = boost::vertices(graph_); it != end; ++it) {
-        vindex_[*it].order = next_order_;
-        next_order_ += room;
+        vertex_entry_t& entry = vindex_[*it];
+        entry.type = nullptr;
+        entry.pad_category = -1;
+        entry.order = next_order_;
+        next_order_ += order_step;
     }
 }
 
