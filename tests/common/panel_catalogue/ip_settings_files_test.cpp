@@ -62,7 +62,11 @@ struct settings_plant_t {
         };
         plant::catalogue_services().call_server_address = [this](const plant::node_t&) { return server_address; };
     }
-    ~settings_plant_t() { plant::catalogue_services() = saved_services; }
+    ~settings_plant_t()
+    {
+        plant::catalogue_services() = saved_services;
+        plant::pool_contributors() = saved_contributors;
+    }
     settings_plant_t(const settings_plant_t&) = delete;
     settings_plant_t& operator=(const settings_plant_t&) = delete;
 
