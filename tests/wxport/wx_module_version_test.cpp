@@ -11,6 +11,7 @@
 #include "modular/module_version.hpp"
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
+#include "support/restore.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/windows.hpp"
 #include "wx_dialog_support.hpp"

@@ -15,6 +15,7 @@
 #include "shell/main_window.hpp"
 #include "programming/program_commands.hpp"
 #include "support/plant_text.hpp"
+#include "support/restore.hpp"
 
 using namespace blocks_test;
 using gui::headless::window_t;

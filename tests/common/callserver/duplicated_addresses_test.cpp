@@ -16,6 +16,7 @@
 #include "core/root_node.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 
 namespace callserver_test {
 namespace {

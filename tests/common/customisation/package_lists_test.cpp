@@ -13,6 +13,7 @@
 #include "customisation/package_parsers.hpp"
 #include "package_fixture.hpp"
 #include "support/answering_file_dialogs.hpp"
+#include "support/restore.hpp"
 
 namespace package_test {
 

@@ -35,6 +35,7 @@
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
 #include "support/answering_file_dialogs.hpp"
+#include "support/restore.hpp"
 
 namespace package_test {
 

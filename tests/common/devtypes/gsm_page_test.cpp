@@ -14,6 +14,7 @@
 #include "gui/headless_factory.hpp"
 #include "shell/options.hpp"
 #include "support/param_name.hpp"
+#include "support/restore.hpp"
 
 using namespace gsm_test;
 using gui::headless::environment_t;

@@ -19,6 +19,7 @@
 #include "devtypes/io_nodes.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "support/param_name.hpp"
+#include "support/restore.hpp"
 
 using namespace gsm_test;
 using plant::node_gsm_t;

@@ -7,6 +7,7 @@
 #include "discovery/discovery_dialog.hpp"
 #include "firmware/install.hpp"
 #include "firmware_fixture.hpp"
+#include "support/restore.hpp"
 
 #include <gtest/gtest.h>
 

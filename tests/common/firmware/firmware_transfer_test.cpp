@@ -3,6 +3,7 @@
 // start, the blocks, the end and the restart), its failures with their texts, the resends of
 // the one-second tick on a virtual clock, and Cancel.
 #include "firmware_fixture.hpp"
+#include "support/restore.hpp"
 
 #include "shell/options.hpp"
 

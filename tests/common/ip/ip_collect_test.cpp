@@ -10,6 +10,7 @@
 #include "ip/ip_nodes.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 
 using namespace ip_test;
 

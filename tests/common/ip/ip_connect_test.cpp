@@ -30,6 +30,7 @@
 #include "programming/emulated_run.hpp"
 #include "programming/pool_sender.hpp"
 #include "programming/programming_helper_imp.hpp"
+#include "support/restore.hpp"
 
 using namespace ip_test;
 

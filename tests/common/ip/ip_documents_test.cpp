@@ -14,6 +14,7 @@
 #include "ip/ip_operations.hpp"
 #include "support/record_round_trip.hpp"
 #include "support/record_xml.hpp"
+#include "support/restore.hpp"
 
 using namespace ip_test;
 using pads_t = std::vector<std::pair<int, std::uint32_t>>;

@@ -17,6 +17,7 @@
 #include "ip_fixture.hpp"
 #include "link/http_test_server.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 
 namespace ip_menus_test {
 

@@ -8,6 +8,7 @@
 #include "ip/ip_documents.hpp"
 #include "ip/ip_types.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 #include "views/aspect_ip.hpp"
 
 using namespace ip_test;

@@ -16,6 +16,7 @@
 #include "ip/ip_nodes.hpp"
 #include "ip/ip_dialogs.hpp"
 #include "support/page_apply.hpp"
+#include "support/restore.hpp"
 
 using namespace ip_test;
 

@@ -27,6 +27,7 @@
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
 #include "shell/settings.hpp"
+#include "support/restore.hpp"
 #include "views/view_user_entries.hpp"
 
 using namespace ip_test;

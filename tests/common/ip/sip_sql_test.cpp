@@ -16,6 +16,7 @@
 #include "ip_fixture.hpp"
 #include "panel_catalogue/panel_sql.hpp"
 #include "server_database_stand_in.hpp"
+#include "support/restore.hpp"
 
 namespace sip_sql_test {
 

@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "common/aspects/modular_page_fixture.hpp"
 #include "support/page_apply.hpp"
+#include "support/restore.hpp"
 
 using namespace modpage_test;
 using gui::headless::window_t;

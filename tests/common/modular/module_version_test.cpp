@@ -7,6 +7,7 @@
 #include "modular/module_version.hpp"
 #include "shell/config.hpp"
 #include "shell/main_window.hpp"
+#include "support/restore.hpp"
 #include "support/window_commands.hpp"
 
 #include <gtest/gtest.h>

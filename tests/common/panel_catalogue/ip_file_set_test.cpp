@@ -29,6 +29,7 @@
 #include "shell/folders.hpp"
 #include "shell/md5.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 
 namespace ip_file_set_test {
 

@@ -27,6 +27,7 @@
 #include "programming/pool_sender.hpp"
 #include "shell/folders.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 
 namespace ip_programming_test {
 
