@@ -21,6 +21,8 @@
 // A step that is always part of a larger action its caller ends (a build run by a drop,
 // which the view commits together with what it does after the drop) is a `part_e` guard:
 // it rolls back on an exception and never commits.
+#include <cstddef>
+
 #include "core/document.hpp"
 
 namespace doc {
@@ -50,6 +52,10 @@ public:
 
     // This guard began the action and so commits it.
     bool owns_action() const { return owner_; }
+
+    // How many commands the document's open transaction holds (0 when none is open): a step
+    // can tell whether what it ran added anything.
+    static std::size_t open_commands(const document_t& document) { return document.open_command_count(); }
 
 private:
     void release();

@@ -1,6 +1,8 @@
 #include "devtypes/dragndrop.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -9,8 +11,32 @@
 #include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "core/transaction.hpp"
+#include "core/wizard_proposals.hpp"
 
 namespace doc {
+
+namespace {
+
+// The wizards' proposals as a creation leaves them, kept in the creation's undo step: undo
+// puts back those from before the creation, redo those after it.
+class command_proposals_t : public command_t {
+public:
+    command_proposals_t(saved_proposals_t before, saved_proposals_t after)
+        : before_(std::move(before)), after_(std::move(after))
+    {
+    }
+
+    // The proposals already are those after the creation.
+    vertex_handle_t execute(document_t&) override { return nullptr; }
+    void undo(document_t&) override { restore_wizard_proposals(before_); }
+    void redo(document_t&) override { restore_wizard_proposals(after_); }
+
+private:
+    saved_proposals_t before_;
+    saved_proposals_t after_;
+};
+
+} // namespace
 
 bool is_type_offered(const document_t& document, const device_type_info_t* type)
 {
@@ -87,8 +113,17 @@ vertex_handle_t dragndrop_handler_add_t::drop(vertex_handle_t target)
         wizard->set_text2(plant::get_type_key(plant, parent));
     }
     transaction_t transaction(*document_, transaction_t::part_e);
-    if (wizard->run(*document_))
-        wizard->build(*document_, target, *this);
+    saved_proposals_t before = save_wizard_proposals();
+    if (!wizard->run(*document_)) {
+        // Cancelled: the next run proposes what this one did.
+        restore_wizard_proposals(before);
+        return nullptr;
+    }
+    const std::size_t commands = transaction_t::open_commands(*document_);
+    wizard->build(*document_, target, *this);
+    // The proposals the build moved on go back with the creation when it is undone.
+    if (transaction_t::open_commands(*document_) != commands)
+        document_->run_command(std::make_shared<command_proposals_t>(std::move(before), save_wizard_proposals()));
     return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "core/document.hpp"
 #include "core/document_upgrade.hpp"
 #include "core/graph_queries.hpp"
+#include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
 #include "core/view.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -58,17 +59,6 @@ void show_message(const std::wstring& message)
 
 // Runs one user action on the document. Any failure rolls the open transaction back and
 // shows its text; false then.
-// How many commands the document's open transaction holds.
-std::size_t open_commands(const document_t& document)
-{
-    const command_ptr_t& open = document.get_open_transaction();
-    if (!open)
-        return 0;
-    if (auto sequence = std::dynamic_pointer_cast<command_seq_t>(open))
-        return sequence->commands().size();
-    return 1;
-}
-
 bool run_action(document_t& document, const std::function<void()>& body)
 {
     std::wstring message;
@@ -396,11 +386,11 @@ bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t
         call(context.apply_property_page);
         trace("Item destination " + describe_vertex(document.plant_, target));
         const int category = handler->accepts(target);
-        const std::size_t before = open_commands(document);
+        const std::size_t before = transaction_t::open_commands(document);
         // The allocation's hooks read the nodes this drop adds first (the Kestro-unit trim).
         document.clear_added_vertices();
         handler->drop(target);
-        if (open_commands(document) == before) {
+        if (transaction_t::open_commands(document) == before) {
             // Nothing was built (the dialog was cancelled): no allocation, no undo step.
             document.end_transaction(document, true, true);
             return;

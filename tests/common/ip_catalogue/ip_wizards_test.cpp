@@ -350,6 +350,58 @@ TEST_F(ip_wizards, sub_block_and_gateway_block_pages_build_their_groups_and_unit
         EXPECT_EQ(children_of_type(b, doc::typeinfo::sip_gw_ext).size(), 3u);
 }
 
+TEST_F(ip_wizards, a_cancelled_or_undone_sub_block_run_leaves_the_proposals_as_they_were)
+{
+    open(kind_e::wan);
+    vertex_handle_t server = add_server();
+    ASSERT_TRUE(drop(doc::typeinfo::block_ip, server, block_page(L"1", L"1", L"1", false)));
+    const vertex_list_t blocks = all_of_type(doc::typeinfo::block_ip);
+    ASSERT_EQ(blocks.size(), 1u);
+    // Every text the sub-block page proposes (sub-block and unit descriptions, call code,
+    // receiver name, SIP user name), read from a run that is cancelled.
+    const auto proposals = [&] {
+        names_t texts;
+        const std::wstring plant_before = saved();
+        drop(doc::typeinfo::sub_block_ip, blocks[0], [&](window_t& w) {
+            for (std::size_t i = 0; i < w.widgets_of(gui::headless::widget_kind_e::edit_e).size(); ++i)
+                texts.push_back(w.edit_at(i).text());
+            w.button(L"Cancel").click();
+        });
+        EXPECT_EQ(saved(), plant_before);
+        return texts;
+    };
+    // Two sub-blocks of three units with a receiver each, from what the page proposes (the
+    // first run types a call code and a receiver name): every counter moves on.
+    const auto make = [&](bool first_run = false) {
+        return drop(doc::typeinfo::sub_block_ip, blocks[0], [first_run](window_t& w) {
+            w.combo_at(0).pick(L"2");
+            w.edit_after(L"How many Unit?").type(L"3");
+            w.combo_after(L"Receiver type:").pick(1);
+            if (first_run) {
+                w.edit_after(L"Call code:").type(L"0100");
+                w.edit_after(L"Receiver name:").type(L"Flat 1");
+            }
+            w.button(L"Ok").click();
+        });
+    };
+    ASSERT_TRUE(make(true));
+    const names_t first = proposals();
+    EXPECT_EQ(proposals(), first) << "a cancelled run moves nothing on";
+    const std::wstring before = saved();
+
+    ASSERT_TRUE(make());
+    const names_t after = proposals();
+    ASSERT_NE(after, first) << "the run moved the counters on";
+    undo();
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(proposals(), first) << "undone: proposed as if the run had not been made";
+    document->redo(*document);
+    EXPECT_EQ(proposals(), after) << "made again: the counters follow it";
+    undo();
+    ASSERT_TRUE(make());
+    EXPECT_EQ(proposals(), after) << "the same run again proposes the same continuation";
+}
+
 TEST_F(ip_wizards, unit_page_offers_the_receivers_of_the_plant)
 {
     struct receiver_case_t {
