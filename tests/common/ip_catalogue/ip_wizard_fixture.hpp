@@ -18,6 +18,7 @@
 #include "core/graph_queries.hpp"
 #include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
+#include "core/wizard_proposals.hpp"
 #include "devtypes/buildwizards.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "ip/ip_documents.hpp"
@@ -59,9 +60,11 @@ struct ip_wizard_fixture_t : ::testing::Test {
     std::unique_ptr<doc::document_t> document;
     plant::tree_walk_categories_t walker{plant::tree_categories()};
 
-    // A new plant of the kind, its handlers registered as its palette registers them.
+    // A new plant of the kind, its handlers registered as its palette registers them; the
+    // wizards propose from their start again, as after File > New.
     void open(kind_e kind)
     {
+        doc::restart_wizard_proposals();
         document.reset(make_ip_document(kind));
         ASSERT_TRUE(document);
         register_handlers();

@@ -89,10 +89,11 @@ struct ip_wizards : ip_wizard_fixture_t {
     // Counts of the nodes of the key in the plant.
     std::size_t count_of(const std::wstring& key) { return all_of_type(key).size(); }
 
-    // A unit under a server of a multi-server plant (one block, one sub-block).
+    // A unit under a server of a multi-server plant (one block, one sub-block), without a
+    // receiver (the page remembers the receiver type an earlier page chose).
     vertex_handle_t add_unit(vertex_handle_t server)
     {
-        EXPECT_TRUE(drop(doc::typeinfo::block_ip, server, block_page(L"1", L"1", L"1")));
+        EXPECT_TRUE(drop(doc::typeinfo::block_ip, server, block_page(L"1", L"1", L"1", true, L"None")));
         const vertex_list_t units = all_of_type(doc::typeinfo::user_ip);
         return units.empty() ? nullptr : units.back();
     }
