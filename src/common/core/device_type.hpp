@@ -96,6 +96,7 @@ enum class capability_e : unsigned {
     modular_ip_panel,          // an IP panel of display and push-button modules (module languages, value 80)
     latch_panel,               // a panel whose relay latches: its relay's events are scoped to the panel
     zip_firmware,              // its firmware comes as a zip package: the update's file pattern and filter ask for one
+    corvane_resources,         // a panel whose resource packages run through the Corvane parser
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.
