@@ -97,6 +97,7 @@ enum class capability_e : unsigned {
     latch_panel,               // a panel whose relay latches: its relay's events are scoped to the panel
     zip_firmware,              // its firmware comes as a zip package: the update's file pattern and filter ask for one
     corvane_resources,         // a panel whose resource packages run through the Corvane parser
+    video_sensor_panel,        // a video panel: a resource package's variant is chosen for its image sensor
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

@@ -95,11 +95,6 @@ std::wstring package_filter()
     return filter;
 }
 
-bool is_video_panel(const std::wstring& type_key)
-{
-    return type_key == L"plate-modra-av" || type_key == L"plate_tarn_av";
-}
-
 std::wstring choose_video_package(const std::wstring& package, const std::wstring& sensor,
                                   const std::wstring& unpack_folder, std::wstring& chosen)
 {
@@ -211,7 +206,7 @@ void send_resource_archive(doc::document_t& document, std::uint32_t vertex_id)
     const std::wstring path = vfs::choose_file(true, resource_archive::package_filter(), L"");
     if (path.empty())
         return;
-    if (!resource_archive::is_video_panel(key)) {
+    if (!doc::type_has(key, doc::capability_e::video_sensor_panel)) {
         send_resource_script(document, vertex_id, path);
         return;
     }
