@@ -233,9 +233,9 @@ LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by
                          capability_e::phone_book_update_warning, capability_e::latch_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself)
-LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself, capability_e::latch_panel)
-LZ_REGISTER_MODULAR_TYPE(plate_pavroa, plate_pavroa, capability_e::restarts_by_itself, capability_e::latch_panel)
-LZ_REGISTER_MODULAR_TYPE(plate_pavrov_plus, plate_pavrov_plus, capability_e::restarts_by_itself, capability_e::latch_panel)
+LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
+LZ_REGISTER_MODULAR_TYPE(plate_pavroa, plate_pavroa, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
+LZ_REGISTER_MODULAR_TYPE(plate_pavrov_plus, plate_pavrov_plus, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_ch0, plate_mod_ch0)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_ch, plate_mod_ch)
 #undef LZ_REGISTER_MODULAR_TYPE
