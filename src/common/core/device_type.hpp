@@ -99,6 +99,7 @@ enum class capability_e : unsigned {
     corvane_resources,         // a panel whose resource packages run through the Corvane parser
     video_sensor_panel,        // a video panel: a resource package's variant is chosen for its image sensor
     pavro_panel,               // a panel without plate-active, OSD and alarm-time rows; its Tarn I/O words carry no code inputs
+    ip_entrance_panel,         // an IP entrance panel: the call server's rows find the panel of a module or relay event at it
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

@@ -231,8 +231,8 @@ LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av, capability_e::restarts_
                          capability_e::phone_book_update_warning, capability_e::latch_panel, capability_e::video_sensor_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by_itself, capability_e::door_split_at_three,
                          capability_e::phone_book_update_warning, capability_e::latch_panel)
-LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself)
-LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself)
+LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself, capability_e::ip_entrance_panel)
+LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself, capability_e::ip_entrance_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_pavroa, plate_pavroa, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_pavrov_plus, plate_pavrov_plus, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)
