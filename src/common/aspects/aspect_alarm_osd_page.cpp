@@ -1,6 +1,7 @@
 #include "aspects/aspect_alarm_osd_page.hpp"
 
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "devtypes/aspect_io_use.hpp"
 #include "devtypes/combo_handlers.hpp"
 
@@ -35,7 +36,7 @@ void aspect_door_open_alarm_t::properties_t::add_aspect_controls(gui::container_
 void aspect_door_open_alarm_t::properties_t::transfer_fields(bool apply, aspect_door_open_alarm_t& aspect,
                                                       node_physical_t& node)
 {
-    if (is_pavro_key(node.get_type_name())) {
+    if (doc::type_has(node.get_type_name(), doc::capability_e::pavro_panel)) {
         show_slot(alarm_time_label_, false);
         show_slot(alarm_time_combo_, false);
     } else {
@@ -56,7 +57,7 @@ void aspect_osd_t::properties_t::add_aspect_controls(gui::container_t& container
 void aspect_osd_t::properties_t::transfer_fields(bool apply, aspect_osd_t& aspect, node_physical_t& node)
 {
     // A plate without a display (-1) and the Pavro plates have no row.
-    if (aspect.osd_enabled_ == aspect_osd_t::no_display || is_pavro_key(node.get_type_name())) {
+    if (aspect.osd_enabled_ == aspect_osd_t::no_display || doc::type_has(node.get_type_name(), doc::capability_e::pavro_panel)) {
         show_slot(osd_combo_, false);
         show_slot(osd_label_, false);
         return;

@@ -204,8 +204,7 @@ module_link_chooser_t::search_t module_link_chooser_t::choose_search() const
         if (key_in(plant, g, {L"gresk2relay"})) {
             const vertex_handle_t p = parent_of(plant, g);
             const vertex_handle_t block = parent_of(plant, p);
-            if (key_in(plant, p, {L"plate-modra-a", L"plate-modra-av", L"plate-pavroa", L"plate-pavrov",
-                                  L"plate-pavrov-plus"}) &&
+            if (p && doc::type_has(get_type_key(plant, p), doc::capability_e::latch_panel) &&
                 key_in(plant, block, {L"block_tarn"})) {
                 search.root = block;
                 search.skipped = e;

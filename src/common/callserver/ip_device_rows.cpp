@@ -1,13 +1,12 @@
 #include "callserver/ip_device_rows.hpp"
 
-#include <set>
-
 #include "base/text.hpp"
 #include "callserver/row_records.hpp"
 #include "callserver/row_registry.hpp"
 #include "callserver/server_database.hpp"
 #include "callserver/user_rows.hpp"
 #include "core/address_ranges.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
 #include "devtypes/io_nodes.hpp"
@@ -15,14 +14,6 @@
 #include "panel_catalogue/ip_panels.hpp"
 
 namespace net {
-
-bool is_ip_panel_key(const std::wstring& key)
-{
-    static const std::set<std::wstring> keys = {L"plate_ip_a",    L"plate_ip_av",       L"plate-modip-a",
-                                                L"plate-modip-av", L"plate-kelvane", L"plate-modzefra-a",
-                                                L"plate-modzefra-av"};
-    return keys.count(key) != 0;
-}
 
 std::optional<std::int32_t> find_gateway_id(const plant::plant_t& plant, gateway_cache_t& cache,
                                             plant::vertex_handle_t v, std::uint32_t address)
@@ -51,7 +42,7 @@ plant::vertex_handle_t find_ip_panel(const plant::plant_t& plant, plant::vertex_
     plant::vertex_handle_t parent = plant::find_parent_node(plant, v, plant::tree_categories());
     if (!parent)
         return nullptr;
-    if (is_ip_panel_key(plant::get_type_key(plant, parent)))
+    if (doc::type_has(plant::get_type_key(plant, parent), doc::capability_e::ip_entrance_panel))
         return parent;
     return plant::find_parent_node(plant, parent, plant::tree_categories());
 }
@@ -328,7 +319,8 @@ void server_database_t::add_aux_command_rows(const data_t& data, vertex_t vertex
     if (!event)
         return;
     const plant::plant_t& plant = source_plant_;
-    const vertex_t start = is_ip_panel_key(plant::get_type_key(plant, vertex)) ? vertex : tree_parent(plant, vertex);
+    const bool at_panel = doc::type_has(plant::get_type_key(plant, vertex), doc::capability_e::ip_entrance_panel);
+    const vertex_t start = at_panel ? vertex : tree_parent(plant, vertex);
     const vertex_t panel = start ? find_ip_panel(start) : nullptr;
     if (!panel)
         return;

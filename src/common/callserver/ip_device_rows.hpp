@@ -17,9 +17,6 @@ namespace net {
 // The address of the virtual call server of a master IP panel.
 inline constexpr std::uint32_t virtual_panel_server_address = 0xF01000;
 
-// The type keys of the IP entrance panels.
-bool is_ip_panel_key(const std::wstring& key);
-
 // The vertex id of the first Ossel gateway up the containment tree from v; nothing when none
 // (and nothing cached). For an address other than 0 a found id is cached under the address's
 // bits 16 to 23, and a later question with the same high byte gets it whatever its vertex.
@@ -27,8 +24,8 @@ using gateway_cache_t = std::map<std::uint8_t, std::optional<std::int32_t>>;
 std::optional<std::int32_t> find_gateway_id(const plant::plant_t& plant, gateway_cache_t& cache,
                                             plant::vertex_handle_t v, std::uint32_t address);
 
-// v's containment parent when it is an IP panel, otherwise that parent's parent (null when v
-// has no parent).
+// v's containment parent when its type declares ip_entrance_panel, otherwise that parent's
+// parent (null when v has no parent).
 plant::vertex_handle_t find_ip_panel(const plant::plant_t& plant, plant::vertex_handle_t v);
 
 } // namespace net

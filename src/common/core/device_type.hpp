@@ -95,6 +95,11 @@ enum class capability_e : unsigned {
     ip_panel,                  // an IP door panel (value 63 and the aux table, its tone rows in the SQL)
     modular_ip_panel,          // an IP panel of display and push-button modules (module languages, value 80)
     latch_panel,               // a panel whose relay latches: its relay's events are scoped to the panel
+    zip_firmware,              // its firmware comes as a zip package: the update's file pattern and filter ask for one
+    corvane_resources,         // a panel whose resource packages run through the Corvane parser
+    video_sensor_panel,        // a video panel: a resource package's variant is chosen for its image sensor
+    pavro_panel,               // a panel without plate-active, OSD and alarm-time rows; its Tarn I/O words carry no code inputs
+    ip_entrance_panel,         // an IP entrance panel: the call server's rows find the panel of a module or relay event at it
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

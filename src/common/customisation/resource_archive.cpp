@@ -6,6 +6,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -94,16 +95,6 @@ std::wstring package_filter()
     return filter;
 }
 
-bool is_video_panel(const std::wstring& type_key)
-{
-    return type_key == L"plate-modra-av" || type_key == L"plate_tarn_av";
-}
-
-bool is_corvane_panel(const std::wstring& type_key)
-{
-    return type_key == L"corvane-2" || type_key == L"corvane-4";
-}
-
 std::wstring choose_video_package(const std::wstring& package, const std::wstring& sensor,
                                   const std::wstring& unpack_folder, std::wstring& chosen)
 {
@@ -184,7 +175,7 @@ std::unique_ptr<resources::parser_t> make_resource_sender(doc::document_t& docum
             }
         }
     }
-    if (resource_archive::is_corvane_panel(key))
+    if (doc::type_has(key, doc::capability_e::corvane_resources))
         return make_corvane_parser(&document, vfs::open_file_system(package));
     if (address.empty())
         return std::make_unique<parser_prog_pool_t>(&document, vertex_id, vfs::open_file_system(package));
@@ -215,7 +206,7 @@ void send_resource_archive(doc::document_t& document, std::uint32_t vertex_id)
     const std::wstring path = vfs::choose_file(true, resource_archive::package_filter(), L"");
     if (path.empty())
         return;
-    if (!resource_archive::is_video_panel(key)) {
+    if (!doc::type_has(key, doc::capability_e::video_sensor_panel)) {
         send_resource_script(document, vertex_id, path);
         return;
     }

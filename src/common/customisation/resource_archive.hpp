@@ -2,11 +2,11 @@
 // Resource packages sent to a panel: "Take the capsa" (a package chosen for a device of the
 // plant), "Injection" (the same without a plant, for the device on the PC's own connection)
 // and the run of a package's "script.txt" through the sender that fits the device:
-//   Corvane panels ("corvane-2", "corvane-4")   gui::corvane_parser_t
-//   IP panels with an address                   gui::parser_scp_sender_t
-//   everything else, no device included         gui::parser_prog_pool_t
+//   Corvane panels (corvane_resources)     gui::corvane_parser_t
+//   IP panels with an address              gui::parser_scp_sender_t
+//   everything else, no device included    gui::parser_prog_pool_t
 //
-// Video panels ("plate-modra-av", "plate_tarn_av") first report their image sensor; the
+// Video panels (video_sensor_panel) first report their image sensor; the
 // package variant made for it is sent:
 //   - nested: an entry whose name from its first '.' on is exactly ".zip" (met before any
 //     entry without '.') makes the package a set of inner packages; the first inner package
@@ -36,10 +36,6 @@ inline constexpr std::size_t max_entries = 256;
 // The package choice's filter: "Script file" (".txt") first when the "make-capsa" switch is
 // on, then "Archive files" (".zip;*.tar;*.quor-capsa").
 std::wstring package_filter();
-// Whether the type key is that of a video panel, or of a Corvane panel.
-bool is_video_panel(const std::wstring& type_key);
-bool is_corvane_panel(const std::wstring& type_key);
-
 // The variant of a video package for the sensor. `unpack_folder` is a private folder the
 // package is unpacked into; `chosen` receives the package to send (the package itself, or an
 // inner package in that folder). Returns an empty text or the error to show.

@@ -83,8 +83,7 @@ const combo_entry_t led_intensities[] = {
 
 bool hides_led_color(const node_physical_t& node)
 {
-    const std::wstring key = node.get_type_name();
-    return key == L"plate-pavroa" || key == L"plate-pavrov" || key == L"plate-pavrov-plus";
+    return doc::type_has(node.get_type_name(), doc::capability_e::pavro_panel);
 }
 
 // A choice list and an unsigned field through a table.

@@ -41,11 +41,6 @@ void exchange_choice(bool apply, gui::combo_slot_t& box, const gui::combo_handle
         field = static_cast<std::uint32_t>(value);
 }
 
-bool is_pavro_key(const std::wstring& key)
-{
-    return key == L"plate-pavroa" || key == L"plate-pavrov" || key == L"plate-pavrov-plus";
-}
-
 namespace {
 
 void exchange(bool apply, gui::combo_slot_t& box, const combo_entry_t* list, std::int32_t& field)
@@ -211,7 +206,7 @@ void io_use_properties_t::transfer_fields(bool apply, io_use_fields_t& aspect, n
 
     const std::wstring key = node.get_type_name();
     const bool kelvane = key == kelvane_key;
-    const bool pavro = !kelvane && is_pavro_key(key);
+    const bool pavro = !kelvane && doc::type_has(key, doc::capability_e::pavro_panel);
     if (!kelvane) {
         show_slot(plate_active_label_, !pavro);
         show_slot(plate_active_bitmap_, !pavro);

@@ -68,10 +68,6 @@ public:
     }
 };
 
-// The Pavro plates ("plate-pavroa", "plate-pavrov", "plate-pavrov-plus"), whose pages hide
-// the rows they have no terminal or display for.
-bool is_pavro_key(const std::wstring& key);
-
 // The page part of the I/O-use aspect: the rows of the panel's input and output terminals.
 // Which rows show and which values each box offers follow the aspect instance and the
 // panel's device-type key. Choosing a use that needs a relay (value 2) adds the row's relay

@@ -1,6 +1,7 @@
 #include "firmware/firmware_tags.hpp"
 
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "shell/file_system.hpp"
 #include "shell/folders.hpp"
 
@@ -37,12 +38,6 @@ bool is_capsa_capable(std::uint32_t code)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-bool is_zip_pattern_type(const std::wstring& type_key)
-{
-    return type_key == L"block_tarn" || type_key == L"block_plim" || type_key == L"plate_tarn_a" ||
-           type_key == L"plate_tarn_av";
-}
-
 std::uint32_t firmware_device_code(int product_code, std::uint32_t vertex_id)
 {
     if (product_code == 0)
@@ -52,7 +47,7 @@ std::uint32_t firmware_device_code(int product_code, std::uint32_t vertex_id)
 
 std::wstring firmware_file_pattern(const firmware_tag_t& tag, const std::wstring& type_key)
 {
-    return tag.tag + (is_zip_pattern_type(type_key) ? L"*.zip" : L"*.bin");
+    return tag.tag + (doc::type_has(type_key, doc::capability_e::zip_firmware) ? L"*.zip" : L"*.bin");
 }
 
 std::wstring make_firmware_filter(const firmware_tag_t* tag, const std::wstring& type_key, bool capsa)
@@ -67,7 +62,7 @@ std::wstring make_firmware_filter(const firmware_tag_t* tag, const std::wstring&
         filter += L"|" + tag->tag + L" " + tr(L"capsa file") + L" (" + capsa_pattern + L")|" + capsa_pattern;
     }
     filter += L"|";
-    if (is_zip_pattern_type(type_key))
+    if (doc::type_has(type_key, doc::capability_e::zip_firmware))
         filter += vfs::make_file_filter(tr(L"ZIP file(s)"), L".zip", true);
     else
         filter += vfs::make_file_filter(tr(L"Binary file(s)"), L".bin", true);

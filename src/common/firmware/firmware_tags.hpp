@@ -28,16 +28,13 @@ const std::vector<firmware_tag_t>& firmware_tags();
 const firmware_tag_t* find_firmware_tag(std::uint32_t code);
 // Codes whose firmware may also come as capsa packages: 1, 5, 6, 20, 21.
 bool is_capsa_capable(std::uint32_t code);
-// Types whose firmware comes as ".zip" packages: "block_tarn", "block_plim", "plate_tarn_a",
-// "plate_tarn_av".
-bool is_zip_pattern_type(const std::wstring& type_key);
 
 // The device code of a node: the type's product code, or, when that is 0, the high byte of
 // the vertex id.
 std::uint32_t firmware_device_code(int product_code, std::uint32_t vertex_id);
 
-// The suggested name of the file dialog: tag + "*.zip" for the zip-pattern types, tag +
-// "*.bin" otherwise.
+// The suggested name of the file dialog: tag + "*.zip" for the types that declare zip_firmware,
+// tag + "*.bin" otherwise.
 std::wstring firmware_file_pattern(const firmware_tag_t& tag, const std::wstring& type_key);
 // The file filter of the update. `tag` null: device recovery (no node). `capsa` false leaves
 // out the capsa entries (no capsa sender installed).

@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -124,10 +125,7 @@ void dialog_relay_event_wizard_base_t::store_description()
 
 bool offers_latch_event(const std::wstring& panel_key)
 {
-    for (const wchar_t* key : {L"plate-modra-a", L"plate-modra-av", L"plate-pavroa", L"plate-pavrov", L"plate-pavrov-plus"})
-        if (panel_key == key)
-            return true;
-    return false;
+    return doc::type_has(panel_key, doc::capability_e::latch_panel);
 }
 
 dialog_relay_event_wizard_t::dialog_relay_event_wizard_t()

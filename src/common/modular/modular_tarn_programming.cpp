@@ -80,7 +80,7 @@ bool program_modular_tarn_panel(node_modular_tarn_t& panel, net::programming_hel
     net::tarn_programming_data_t job;
     program_aspects(panel, helper, vertex); // 78, 79, 9, the call-key runs
 
-    if (is_pavro_key(key))
+    if (doc::type_has(key, doc::capability_e::pavro_panel))
         net::add_tarn_io_parameters_no_code_inputs(plant, vertex, job);
     else
         net::add_tarn_io_parameters(plant, vertex, job);

@@ -1,5 +1,6 @@
 #include "panel_catalogue/tarn_call_keys.hpp"
 
+#include "core/device_type.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "programming/tarn_bus.hpp"
 #include "programming/tarn_transfer.hpp"
@@ -63,7 +64,7 @@ std::vector<key_run_t> split_key_runs(std::span<const std::uint32_t> entries)
 
 std::vector<std::uint32_t> pad_call_key_table(const std::wstring& type_key, std::vector<std::uint32_t> entries)
 {
-    if (type_key == L"plate-pavroa" || type_key == L"plate-pavrov" || type_key == L"plate-pavrov-plus")
+    if (doc::type_has(type_key, doc::capability_e::pavro_panel))
         return entries;
     if (entries.size() < call_key_table_size) {
         const std::size_t missing = call_key_table_size - entries.size();

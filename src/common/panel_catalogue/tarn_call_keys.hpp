@@ -42,8 +42,8 @@ key_run_t find_key_run(std::span<const std::uint32_t> entries);
 std::vector<key_run_t> split_key_runs(std::span<const std::uint32_t> entries);
 
 // The table as a panel of that type sends it: the entries, padded with empty entries up to
-// 100 (rounded up to a multiple of 4) except on the Pavro panels ("plate-pavroa",
-// "plate-pavrov", "plate-pavrov-plus"), which send only what they hold.
+// 100 (rounded up to a multiple of 4) except on the panels whose type declares pavro_panel,
+// which send only what they hold.
 std::vector<std::uint32_t> pad_call_key_table(const std::wstring& type_key, std::vector<std::uint32_t> entries);
 
 // Sends the table of a panel of that type: one command per run, each through

@@ -22,9 +22,6 @@ namespace plant {
 
 namespace {
 
-// The entrance panels a latch may name.
-const type_keys_t latch_panel_keys = {L"plate-modra-a", L"plate-modra-av", L"plate-pavrov", L"plate-pavroa",
-                                      L"plate-pavrov-plus"};
 const type_keys_t intercom_area_keys = {L"nuvelmono", L"nuvelmulti", L"block_tarn"};
 
 bool key_listed(const type_keys_t& keys, const std::wstring& key)
@@ -222,13 +219,14 @@ void node_receiver_callprog_t::properties_t::transfer_latch(Direction direction,
         latch_box_->set_callback([this] { on_latch_toggled(); });
         on_latch_toggled();
 
-        // Every linked panel of the five types, then "<None>"; the panel at the latch
-        // address is selected (the last one found among the root's tree children and the
+        // Every linked panel whose type declares latch_panel, then "<None>"; the panel at the
+        // latch address is selected (the last one found among the root's tree children and the
         // children of its Tarn blocks).
         pad_links_t no_link(plant, nullptr, tarnplates_e);
         typename_pred_t panels;
-        for (const std::wstring& panel_key : latch_panel_keys)
-            panels.add(panel_key);
+        for (const doc::device_type_entry_t& entry : doc::device_type_registry())
+            if (entry.capabilities_.has(doc::capability_e::latch_panel))
+                panels.add(entry.key_);
         make_link_selector(document, no_link, panels).fill_choices(*latch_combo_.widget);
         const std::uint32_t wanted = node.address_latch_;
         const vertex_handle_t root = find_root_node(plant);
@@ -243,7 +241,7 @@ void node_receiver_callprog_t::properties_t::transfer_latch(Direction direction,
             if (child_key == L"block_tarn") {
                 for (vertex_handle_t inner : get_child_nodes(plant, child, tree_categories()))
                     select_at_address(inner);
-            } else if (key_listed(latch_panel_keys, child_key)) {
+            } else if (doc::type_has(child_key, doc::capability_e::latch_panel)) {
                 select_at_address(child);
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A document whose plant title the test chooses and which counts its commits, and device
 // types known by their key alone, for the tests of the input/output-use rows and the
-// relays they hang on a panel.
+// relays they hang on a panel. The rows ask the registry what a key declares: the Pavro
+// panels' keys are registered with the linked tests' types.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/document.hpp"
 #include "devtypes/aspect_chain.hpp"
 #include "gui/headless_factory.hpp"
+#include "linked_fixture.hpp"
 
 namespace io_use_test {
 

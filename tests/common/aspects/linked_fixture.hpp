@@ -29,9 +29,10 @@ public:
     doc::system_kind_t get_system_kind() const override { return doc::system_kind_t(static_cast<doc::system_kind_e>(KIND)); }
 };
 
-#define LINKED_TEST_TYPE(name, key, kind)                                                                    \
-    inline constexpr wchar_t name[] = key;                                                                   \
-    inline doc::device_type_registrar_t register_##name{name, &type_t<name, doc::kind>::create_instance};
+// The arguments after the kind are the capabilities the type declares, as its family does.
+#define LINKED_TEST_TYPE(name, key, kind, ...) \
+    inline constexpr wchar_t name[] = key; \
+    inline doc::device_type_registrar_t register_##name{name, &type_t<name, doc::kind>::create_instance, {__VA_ARGS__}};
 
 LINKED_TEST_TYPE(devroot_key, L"devroot", kind_independent_e)
 LINKED_TEST_TYPE(input_key, L"digitalinput", kind_independent_e)
@@ -41,7 +42,9 @@ LINKED_TEST_TYPE(block_ossel_key, L"block_ossel", kind_independent_e)
 LINKED_TEST_TYPE(gresk2relay_key, L"gresk2relay", kind_independent_e)
 LINKED_TEST_TYPE(plimgresk3_key, L"plimgresk3", kind_independent_e)
 LINKED_TEST_TYPE(gresk3inputs_key, L"gresk3inputs", kind_independent_e)
-LINKED_TEST_TYPE(pavrov_key, L"plate-pavrov", kind_independent_e)
+LINKED_TEST_TYPE(pavrov_key, L"plate-pavrov", kind_independent_e, doc::capability_e::latch_panel, doc::capability_e::pavro_panel)
+LINKED_TEST_TYPE(pavroa_key, L"plate-pavroa", kind_independent_e, doc::capability_e::latch_panel, doc::capability_e::pavro_panel)
+LINKED_TEST_TYPE(pavrov_plus_key, L"plate-pavrov-plus", kind_independent_e, doc::capability_e::latch_panel, doc::capability_e::pavro_panel)
 LINKED_TEST_TYPE(modra_lite_key, L"plate-modra-lite", kind_independent_e)
 LINKED_TEST_TYPE(na_can_key, L"plate-na-can", kind_independent_e)
 LINKED_TEST_TYPE(can_rfid_key, L"plate-can-rfid", kind_independent_e)

@@ -43,6 +43,11 @@ constexpr wchar_t plate_ip_a[] = L"plate_ip_a";
 constexpr wchar_t plate_tarn_av[] = L"plate_tarn_av";
 constexpr wchar_t plate_modra_av[] = L"plate-modra-av";
 
+// The Modra video panel as the modular family, which this program does not link, registers it:
+// a video panel that reports its image sensor.
+const doc::device_type_registrar_t register_plate_modra_av(plate_modra_av, &test::keyed_type<plate_modra_av>,
+                                                           {doc::capability_e::video_sensor_panel});
+
 std::wstring golden(const char* name)
 {
     return from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/customisation/" + name);

@@ -4,6 +4,7 @@
 #include "firmware/modularbus_protocol.hpp"
 #include "link/protocol.hpp"
 #include "packet_bytes.hpp"
+#include "support/keyed_type.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,12 @@
 namespace {
 
 using test::bytes_t;
+
+// The Tarn block as the blocks family, which this program does not link, registers it: its
+// firmware comes as a zip package.
+constexpr wchar_t block_tarn_key[] = L"block_tarn";
+const doc::device_type_registrar_t register_block_tarn(block_tarn_key, &test::keyed_type<block_tarn_key>,
+                                                       {doc::capability_e::zip_firmware});
 
 TEST(firmware_tags, table_lookup_and_device_code)
 {

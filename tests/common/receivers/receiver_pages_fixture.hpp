@@ -45,7 +45,7 @@ inline constexpr wchar_t ossel_key[] = L"block_ossel";
 inline constexpr wchar_t server_key[] = L"server_sip";
 
 // The entrance panels a latch may name come with a later layer: test types stand in for
-// the two the plant uses.
+// the two the plant uses, declaring latch_panel as their family does.
 template <const wchar_t* KEY>
 class panel_type_t : public doc::type_helper_t<panel_type_t<KEY>, KEY> {
 public:
@@ -59,8 +59,8 @@ public:
 };
 inline constexpr wchar_t modra_a_key[] = L"plate-modra-a";
 inline constexpr wchar_t pavrov_key[] = L"plate-pavrov";
-inline doc::device_type_registrar_t register_modra_a{modra_a_key, &panel_type_t<modra_a_key>::create_instance};
-inline doc::device_type_registrar_t register_pavrov{pavrov_key, &panel_type_t<pavrov_key>::create_instance};
+inline doc::device_type_registrar_t register_modra_a{modra_a_key, &panel_type_t<modra_a_key>::create_instance, {doc::capability_e::latch_panel}};
+inline doc::device_type_registrar_t register_pavrov{pavrov_key, &panel_type_t<pavrov_key>::create_instance, {doc::capability_e::latch_panel}};
 
 inline doc::device_type_info_t* registered(const std::wstring& key)
 {
