@@ -10,7 +10,7 @@
 #include "plate_rows_fixture.hpp"
 #include "core/device_type.hpp"
 #include "shell/options.hpp"
-#include "support/keyed_type.hpp"
+#include "support/pavro_stand_ins.hpp"
 #include "support/restore.hpp"
 
 using plate_rows_test::gsm_rows_panel_t;
@@ -20,18 +20,6 @@ using plate_rows_test::tarn_title;
 namespace {
 
 using rows_fixture_t = plate_rows_test::page_fixture_t<gsm_rows_panel_t>;
-
-// The Pavro panels as their family registers them (that family comes after this layer): the
-// LED colour row asks the panel's type for pavro_panel.
-constexpr wchar_t pavroa_key[] = L"plate-pavroa";
-constexpr wchar_t pavrov_key[] = L"plate-pavrov";
-constexpr wchar_t pavrov_plus_key[] = L"plate-pavrov-plus";
-const doc::device_type_registrar_t pavroa_registrar(pavroa_key, &test::keyed_type<pavroa_key>,
-                                                    {doc::capability_e::pavro_panel});
-const doc::device_type_registrar_t pavrov_registrar(pavrov_key, &test::keyed_type<pavrov_key>,
-                                                    {doc::capability_e::pavro_panel});
-const doc::device_type_registrar_t pavrov_plus_registrar(pavrov_plus_key, &test::keyed_type<pavrov_plus_key>,
-                                                         {doc::capability_e::pavro_panel});
 
 struct plate_rows_case_t {
     const char* name;

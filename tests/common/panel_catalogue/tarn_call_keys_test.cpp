@@ -3,7 +3,7 @@
 #include "panel_catalogue/tarn_call_keys.hpp"
 
 #include "core/device_type.hpp"
-#include "support/keyed_type.hpp"
+#include "support/pavro_stand_ins.hpp"
 #include "programming/fake_helper.hpp"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,6 @@
 namespace {
 
 using plant::key_run_t;
-
-// The Pavro panels as their family registers them (that family comes after this layer): the
-// padding asks the type for pavro_panel.
-constexpr wchar_t pavroa_key[] = L"plate-pavroa";
-constexpr wchar_t pavrov_key[] = L"plate-pavrov";
-constexpr wchar_t pavrov_plus_key[] = L"plate-pavrov-plus";
-const doc::device_type_registrar_t pavroa_registrar(pavroa_key, &test::keyed_type<pavroa_key>,
-                                                    {doc::capability_e::pavro_panel});
-const doc::device_type_registrar_t pavrov_registrar(pavrov_key, &test::keyed_type<pavrov_key>,
-                                                    {doc::capability_e::pavro_panel});
-const doc::device_type_registrar_t pavrov_plus_registrar(pavrov_plus_key, &test::keyed_type<pavrov_plus_key>,
-                                                         {doc::capability_e::pavro_panel});
 
 std::vector<std::uint32_t> rising(std::uint32_t first, std::size_t count)
 {
