@@ -789,7 +789,8 @@ TEST_F(wx_collect_id_run, collect_id_on_a_plim_block_takes_the_emulators_service
         if (!shown || pressed)
             return;
         texts = texts_of(shown);
-        if (texts.find("Connection to plant done") != std::string::npos) {
+        // The press announces the identifier once the emulator has read the request to collect.
+        if (texts.find("Connection to plant done") != std::string::npos && emulator_.stats().collections > 0) {
             pressed = true;
             shots.push_back(wxtest::save_screenshot(shown, "collect_id_waiting"));
             answer = emulator_.command("service-pin 2 0C2D3E family 2");

@@ -723,7 +723,8 @@ emulator_t::stats_t emulator_t::stats() const
 emulator_t::stats_t emulator_t::stats_locked() const
 {
     return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load(),
-            bytes_in_.load(),        bytes_out_.load(),   wire_ns_.load() / 1000, gateway_.counters(), clear_password_};
+            bytes_in_.load(), bytes_out_.load(), wire_ns_.load() / 1000, collections_.load(),
+            gateway_.counters(), clear_password_};
 }
 
 std::chrono::nanoseconds emulator_t::wire_time(std::size_t bytes, std::uint32_t baud)
@@ -860,8 +861,10 @@ void emulator_t::handle_frame(link_t& link, net::packet_t& payload)
     if (link.cutting())
         return;
     record('>', payload);
-    if (is_collection_request(payload))
+    if (is_collection_request(payload)) {
         link.collecting = true;
+        count(collections_);
+    }
     settings_t now;
     bool cut_here = false;
     bool handled = false;

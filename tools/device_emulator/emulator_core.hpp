@@ -222,6 +222,7 @@ public:
         std::uint64_t bytes_in = 0;    // bytes read from the links
         std::uint64_t bytes_out = 0;   // bytes written to the links
         std::uint64_t wire_us = 0;     // wire time of the paced frames, both ways
+        std::uint64_t collections = 0; // identifier collections the host asked for (a press then announces)
         gateway_t::counters_t gateway;
         clear_password_counters_t clear_password;
     };
@@ -325,6 +326,7 @@ private:
     std::atomic<std::uint64_t> frames_sent_{0};
     std::atomic<std::uint64_t> connections_{0};
     std::atomic<std::uint64_t> cuts_{0};
+    std::atomic<std::uint64_t> collections_{0};
     std::atomic<std::uint64_t> bytes_in_{0};
     std::atomic<std::uint64_t> bytes_out_{0};
     std::atomic<std::uint64_t> wire_ns_{0};

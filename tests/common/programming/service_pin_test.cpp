@@ -259,6 +259,10 @@ TEST_F(service_pin_fixture, a_plim_device_is_collected_from_the_emulators_servic
     std::string answers;
     std::vector<std::string> refusals;
     EXPECT_TRUE(collect(v, [&](gui::headless::window_t& dialog) {
+        // The press announces the identifier once the emulator has read the program's request
+        // to collect one (the status is shown once the request is sent, not once it arrived).
+        if (!env.pump_until([&] { return emulator.stats().collections > 0; }, std::chrono::seconds(20)))
+            ADD_FAILURE() << "the emulator never read the request to collect";
         answers += emulator.command("service-pin 2 4C1236");
         if (!wait_status(dialog, L"Invalid family id detected: 4C instead of 18"))
             return;
