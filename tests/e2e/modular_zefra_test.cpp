@@ -3,7 +3,7 @@
 // emulator playing the panel (its own gateway) behind the plant's serial port and recording
 // every pool packet it takes; the device answers the plant-password check of the Plim bus.
 #include "addressing/allocation.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"

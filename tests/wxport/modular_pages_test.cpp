@@ -17,7 +17,7 @@
 #include "base/text.hpp"
 #include "modular/modular_panel_pages.hpp"
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"

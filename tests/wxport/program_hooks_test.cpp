@@ -20,7 +20,6 @@
 
 #include "modular/modular_panels.hpp"
 #include "aspects/keypad_page.hpp"
-#include "aspects/modules.hpp"
 #include "callserver/server_database.hpp"
 #include "core/root_node.hpp"
 #include "core/tree_walker.hpp"
@@ -117,7 +116,6 @@ std::vector<table_row_t> program_tables()
         LZ_TABLE(plant, catalogue_services),
         LZ_TABLE(plant, module_customization_services),
         LZ_TABLE(plant, keypad_page_services),
-        LZ_TABLE(plant, display_module_services),
         LZ_TABLE(plant, panel_language_services),
         LZ_TABLE(plant, translation_page_services),
         LZ_TABLE(plant, discovery_services),

@@ -1,7 +1,7 @@
 #include "aspects/install.hpp"
 
 #include "aspects/io_relay_types.hpp"
-#include "aspects/modular_pages.hpp"
+#include "aspects/keypad_page.hpp"
 #include "aspects/modules.hpp"
 
 namespace plant {
@@ -10,7 +10,7 @@ void install_aspects()
 {
     register_module_export_keys();
     doc::register_io_relay_device_types();
-    install_module_pages();
+    install_keypad_page();
 }
 
 } // namespace plant

@@ -462,4 +462,6 @@ void node_keyboard_t::properties_t::apply_direct_call(doc::document_t& document,
     make_module_link_chooser(document, links, direct_call_candidates(), vertex).apply(*direct_call_combo_.widget);
 }
 
+void install_keypad_page() { install_page_maker<node_keyboard_t, keypad_dialog_t>(); }
+
 } // namespace plant

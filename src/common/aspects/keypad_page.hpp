@@ -153,4 +153,7 @@ public:
     bool touched() override { return true; }
 };
 
+// Installs keypad_dialog_t as node_keyboard_t's page maker (start-up, and tests).
+void install_keypad_page();
+
 } // namespace plant

@@ -4,17 +4,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
-#include "aspects/display_page.hpp"
-#include "base/text.hpp"
 #include "core/archive_errors.hpp"
-#include "devtypes/programming_helper.hpp"
 #include "core/export_implement.hpp"
 #include "core/serialize_instances.hpp"
 
-LZ_EXPORT_IMPLEMENT(plant::node_modular_display_t)
-LZ_EXPORT_IMPLEMENT(plant::node_modular_gorra_t)
 LZ_EXPORT_IMPLEMENT(plant::node_keyboard_t)
-LZ_EXPORT_IMPLEMENT(plant::node_bf_t)
 LZ_EXPORT_IMPLEMENT(plant::node_rfid_reader_t)
 
 using boost::serialization::base_object;
@@ -32,111 +26,6 @@ namespace {
 bool named_equal(const node_named_t& a, const node_named_t& b) { return a == b; }
 
 } // namespace
-
-node_modular_item_t::node_modular_item_t(std::wstring name, doc::device_type_info_t* type)
-    : node_named_t(std::move(name), type)
-{
-}
-
-// ---- display module -------------------------------------------------------------------------------
-
-display_module_services_t& display_module_services()
-{
-    static display_module_services_t services;
-    return services;
-}
-
-void node_modular_display_t::program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                              net::tarn_programming_data_t& job)
-{
-    if (const auto& step = display_module_services().program_tarn_job)
-        step(*this, helper, vertex, job);
-    else
-        helper.note_left_out(translate(L"Display modules"));
-}
-
-void node_modular_display_t::program_pool(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                          net::prog_pool_t& pool)
-{
-    if (const auto& step = display_module_services().program_pool)
-        step(*this, helper, vertex, pool);
-    else
-        helper.note_left_out(translate(L"Display modules"));
-}
-
-std::size_t node_modular_display_t::count_message_lines() const { return split_display_lines(message_).size(); }
-
-node_modular_display_t::node_modular_display_t() = default;
-node_modular_display_t::node_modular_display_t(std::wstring name, doc::device_type_info_t* type)
-    : node_modular_item_t(std::move(name), type)
-{
-}
-node_modular_display_t::node_modular_display_t(const node_modular_display_t& other) = default;
-node_modular_display_t::~node_modular_display_t() = default;
-
-vertex_data_t* node_modular_display_t::clone() const { return new node_modular_display_t(*this); }
-
-doc::property_page_t* node_modular_display_t::create_property_dialog(gui::widget_factory_t& parent)
-{
-    return make_installed_page(*this, parent);
-}
-
-bool operator==(const node_modular_display_t& a, const node_modular_display_t& b)
-{
-    return named_equal(a, b) && a.color_ == b.color_ && a.intensity_ == b.intensity_ && a.standby_ == b.standby_ &&
-           a.standby_dimmer_ == b.standby_dimmer_ && a.alphanumeric_search_ == b.alphanumeric_search_ &&
-           a.src_division_steps_ == b.src_division_steps_ && a.plain_list_limit_ == b.plain_list_limit_ &&
-           a.message_ == b.message_;
-}
-
-// "language_" was dropped after version 0: read from such records, never written.
-template <class Archive>
-void node_modular_display_t::serialize(Archive& ar, const unsigned int version)
-{
-    check_class_version("node_modular_display_t", version, node_modular_display_version);
-    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
-    if (version == 0)
-        ar & make_nvp("language_", language_);
-    ar & make_nvp("color_", color_);
-    ar & make_nvp("intensity_", intensity_);
-    ar & make_nvp("standby_", standby_);
-    ar & make_nvp("standby_dimmer_", standby_dimmer_);
-    if (version >= 2)
-        ar & make_nvp("alphanumeric_search_", alphanumeric_search_);
-    ar & make_nvp("src_division_steps_", src_division_steps_);
-    ar & make_nvp("plain_list_limit_", plain_list_limit_);
-    ar & make_nvp("message_", message_);
-}
-
-// ---- keyboard module -------------------------------------------------------------------------------
-
-node_modular_gorra_t::node_modular_gorra_t() = default;
-node_modular_gorra_t::node_modular_gorra_t(std::wstring name, doc::device_type_info_t* type)
-    : node_modular_item_t(std::move(name), type)
-{
-}
-node_modular_gorra_t::node_modular_gorra_t(const node_modular_gorra_t& other) = default;
-node_modular_gorra_t::~node_modular_gorra_t() = default;
-
-vertex_data_t* node_modular_gorra_t::clone() const { return new node_modular_gorra_t(*this); }
-
-doc::property_page_t* node_modular_gorra_t::create_property_dialog(gui::widget_factory_t& parent)
-{
-    return make_installed_page(*this, parent);
-}
-
-bool operator==(const node_modular_gorra_t& a, const node_modular_gorra_t& b)
-{
-    return named_equal(a, b) && a.shortcode_size_ == b.shortcode_size_;
-}
-
-template <class Archive>
-void node_modular_gorra_t::serialize(Archive& ar, const unsigned int version)
-{
-    check_class_version("node_modular_gorra_t", version, node_modular_gorra_version);
-    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
-    ar & make_nvp("shortcode_size_", shortcode_size_);
-}
 
 // ---- key modules -----------------------------------------------------------------------------------
 
@@ -171,16 +60,7 @@ void node_keyboard_t::serialize(Archive& ar, const unsigned int version)
     ar & make_nvp("model_", model_);
 }
 
-// ---- push-button and RFID modules ------------------------------------------------------------------
-
-node_bf_t::~node_bf_t() = default;
-
-template <class Archive>
-void node_bf_t::serialize(Archive& ar, const unsigned int version)
-{
-    check_class_version("node_bf_t", version, node_bf_version);
-    ar & make_nvp("node_named_t", base_object<node_named_t>(*this));
-}
+// ---- RFID reader modules ---------------------------------------------------------------------------
 
 node_rfid_reader_t::~node_rfid_reader_t() = default;
 

@@ -1,10 +1,10 @@
 #pragma once
-// The modules that plug into a modular panel: display, keyboard (short-code keypad), key
-// modules, push-button and RFID reader. Modules have no address of their own; the panel
-// they hang on programs them. Each stores "node_named_t" as its base element, then its own
-// fields.
+// The key modules (the keypads of the catalogue's panels and the modular panels' key modules)
+// and the RFID reader modules, with the module base of the plug-in modules that store nothing of
+// their own. Modules have no address of their own; the panel they hang on programs them. Each
+// stores "node_named_t" as its base element, then its own fields. The modular panels' display,
+// keyboard and push-button modules are in modular/modules.hpp.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include <boost/serialization/version.hpp>
@@ -14,117 +14,13 @@
 #include "core/nodes.hpp"
 #include "devtypes/property_page.hpp"
 
-namespace net {
-class programming_helper_t;
-class prog_pool_t;
-class tarn_programming_data_t;
-} // namespace net
-
 namespace plant {
-
-// The common base of the display and the keyboard module; nothing stored of its own. The
-// panel a module hangs on programs it through one of the two operations.
-class node_modular_item_t : public node_named_t {
-public:
-    node_modular_item_t() = default;
-    node_modular_item_t(std::wstring name, doc::device_type_info_t* type);
-    node_modular_item_t(const node_modular_item_t& other) = default;
-
-    // Adds the module's parameters to its Tarn panel's job (`vertex`: the module's own).
-    virtual void program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
-                                  net::tarn_programming_data_t& job) = 0;
-    // Adds the module's programming values to a pool (`vertex`: the panel's or the module's).
-    virtual void program_pool(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool) = 0;
-};
-
-// ---- display module ("plate-mod-dy") -----------------------------------------------------------
-
-class node_modular_display_t : public node_modular_item_t {
-public:
-    // The display page (defined with the module pages).
-    class properties_t;
-
-    node_modular_display_t();
-    node_modular_display_t(std::wstring name, doc::device_type_info_t* type);
-    node_modular_display_t(const node_modular_display_t& other);
-    ~node_modular_display_t() override;
-
-    vertex_data_t* clone() const override;
-    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // Through display_module_services(); without the installed step the run leaves
-    // "Display modules" out.
-    void program_tarn_job(net::programming_helper_t& helper, vertex_handle_t vertex,
-                          net::tarn_programming_data_t& job) override;
-    void program_pool(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool) override;
-
-    // The lines of message_ (split_display_lines).
-    std::size_t count_message_lines() const;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version);
-
-    // The named part and every setting (the retired language is not compared).
-    friend bool operator==(const node_modular_display_t& a, const node_modular_display_t& b);
-
-    std::uint32_t color_ = 1;
-    std::uint32_t intensity_ = 2;
-    bool standby_ = false;
-    std::uint32_t standby_dimmer_ = 0;
-    bool alphanumeric_search_ = false;
-    std::uint32_t src_division_steps_ = 1;
-    std::uint32_t plain_list_limit_ = 4;
-    std::wstring message_;
-    // Read from version-0 records only, never written.
-    std::int32_t language_ = 0;
-};
-
-inline constexpr unsigned node_modular_display_version = 2;
-
-// The display module's programming, installed by the layer that builds it.
-struct display_module_services_t {
-    std::function<void(node_modular_display_t& module, net::programming_helper_t& helper, vertex_handle_t vertex,
-                       net::tarn_programming_data_t& job)>
-        program_tarn_job;
-    std::function<void(node_modular_display_t& module, net::programming_helper_t& helper, vertex_handle_t vertex,
-                       net::prog_pool_t& pool)>
-        program_pool;
-};
-display_module_services_t& display_module_services();
-
-// ---- keyboard module ("plate-mod-kb") ------------------------------------------------------------
-
-class node_modular_gorra_t : public node_modular_item_t {
-public:
-    // The keyboard module page (defined with the module pages).
-    class properties_t;
-
-    node_modular_gorra_t();
-    node_modular_gorra_t(std::wstring name, doc::device_type_info_t* type);
-    node_modular_gorra_t(const node_modular_gorra_t& other);
-    ~node_modular_gorra_t() override;
-
-    vertex_data_t* clone() const override;
-    doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // The keyboard module sends nothing of its own (its panel sends its codes).
-    void program_tarn_job(net::programming_helper_t&, vertex_handle_t, net::tarn_programming_data_t&) override {}
-    void program_pool(net::programming_helper_t&, vertex_handle_t, net::prog_pool_t&) override {}
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version);
-
-    friend bool operator==(const node_modular_gorra_t& a, const node_modular_gorra_t& b);
-
-    // Digits of the module's short codes; 0: none.
-    std::uint32_t shortcode_size_ = 0;
-};
-
-inline constexpr unsigned node_modular_gorra_version = 0;
 
 // ---- key modules ("plate-mod-ch0", "plate-mod-ch" and the catalogue's keypads) --------------------
 
 class node_keyboard_t : public node_named_t {
 public:
-    // The keypad page (defined with the module pages).
+    // The keypad page (aspects/keypad_page.hpp).
     class properties_t;
 
     node_keyboard_t();
@@ -153,7 +49,7 @@ public:
 
 inline constexpr unsigned node_keyboard_version = 0;
 
-// ---- push-button and RFID modules -----------------------------------------------------------------
+// ---- modules with nothing of their own ------------------------------------------------------------
 
 // A module with nothing of its own: the named page, and only the named part stored and
 // compared. Self is the concrete class.
@@ -178,19 +74,8 @@ public:
     }
 };
 
-// The push-button (vocal) module ("plate-mod-bf").
-class node_bf_t : public node_plain_module_t<node_bf_t> {
-public:
-    using node_plain_module_t::node_plain_module_t;
-    ~node_bf_t() override;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version);
-};
-
-inline constexpr unsigned node_bf_version = 0;
-
-// The RFID reader and access-control modules ("plate-mod-rfid", "plate-mod-na").
+// The RFID reader and access-control modules ("plate-mod-rfid", "plate-mod-na" and the
+// catalogue's "rfid_reader").
 class node_rfid_reader_t : public node_plain_module_t<node_rfid_reader_t> {
 public:
     using node_plain_module_t::node_plain_module_t;
@@ -202,18 +87,13 @@ public:
 
 inline constexpr unsigned node_rfid_reader_version = 0;
 
-// Makes sure the classes' archive registrations are linked (called by install_aspects).
+// Makes sure the archive registrations of the key and RFID reader modules are linked (called
+// by install_aspects).
 void register_module_export_keys();
 
 } // namespace plant
 
-LZ_EXPORT_KEY(plant::node_modular_display_t, "node_modular_display_t")
-LZ_EXPORT_KEY(plant::node_modular_gorra_t, "node_modular_gorra_t")
 LZ_EXPORT_KEY(plant::node_keyboard_t, "node_keyboard_t")
-LZ_EXPORT_KEY(plant::node_bf_t, "node_bf_t")
 LZ_EXPORT_KEY(plant::node_rfid_reader_t, "node_rfid_reader_t")
-BOOST_CLASS_VERSION(plant::node_modular_display_t, 2)
-BOOST_CLASS_VERSION(plant::node_modular_gorra_t, 0)
 BOOST_CLASS_VERSION(plant::node_keyboard_t, 0)
-BOOST_CLASS_VERSION(plant::node_bf_t, 0)
 BOOST_CLASS_VERSION(plant::node_rfid_reader_t, 0)

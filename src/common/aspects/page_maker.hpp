@@ -19,6 +19,15 @@ page_maker_t<Node>& page_maker()
     return maker;
 }
 
+// Installs Dialog (by default the class's page dialog) as the class's page maker.
+template <class Node, class Dialog = property_node_t<Node>>
+void install_page_maker()
+{
+    page_maker<Node>() = [](gui::widget_factory_t& parent, Node& node) -> doc::property_page_t* {
+        return new Dialog(parent, &node);
+    };
+}
+
 // The class's page from its installed maker, else the page of the named node base.
 template <class Node>
 doc::property_page_t* make_installed_page(Node& node, gui::widget_factory_t& parent)

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "aspects/display_page.hpp"
-#include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
@@ -14,6 +12,8 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "link/packet.hpp"
+#include "modular/display_page.hpp"
+#include "modular/modules.hpp"
 #include "modular/program_values.hpp"
 #include "modular/short_codes.hpp"
 #include "panel_catalogue/pool_contributors.hpp"
@@ -131,9 +131,6 @@ void program_display_pool(node_modular_display_t& module, net::programming_helpe
 
 void install_display_module_programming()
 {
-    display_module_services_t& services = display_module_services();
-    services.program_tarn_job = program_display_tarn_job;
-    services.program_pool = program_display_pool;
     pool_contributors().add(pool_contributor::display_modules, [](const pool_request_t& request) {
         program_display_modules(*request.helper, request.panel, *request.pool);
     });

@@ -36,8 +36,8 @@ void program_display_tarn_job(node_modular_display_t& module, net::programming_h
 void program_display_pool(node_modular_display_t& module, net::programming_helper_t& helper, vertex_handle_t vertex,
                           net::prog_pool_t& pool);
 
-// Installs the two forms on the display module, program_display_modules as the catalogue's
-// display-module contributor (Plim and IP panels) and the per-module step of the GSM panel.
+// Installs program_display_modules as the catalogue's display-module contributor (Plim and IP
+// panels) and the per-module step of the GSM panel.
 void install_display_module_programming();
 
 } // namespace plant

@@ -6,7 +6,7 @@
 #include "aspects/aspect_lift_notify_page.hpp"
 #include "aspects/aspect_links_page.hpp"
 #include "aspects/aspect_tones_page.hpp"
-#include "aspects/modular_pages.hpp"
+#include "modular/modular_pages.hpp"
 #include "modular/modular_panels.hpp"
 
 namespace plant {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
 #include "devtypes/buildwizards.hpp"

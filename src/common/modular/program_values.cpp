@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/categories.hpp"
 #include "core/document.hpp"
 #include "devtypes/programming_helper.hpp"

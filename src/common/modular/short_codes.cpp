@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/categories.hpp"
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"

@@ -36,15 +36,6 @@ bool is_one_of(const std::wstring& key, std::initializer_list<const wchar_t*> ke
     return false;
 }
 
-std::wstring type_key_of(const node_named_t& node)
-{
-    std::wstring key = node.get_type_name();
-    if (key.empty())
-        if (const doc::device_type_info_t* type = node.get_device_type_info())
-            key = type->get_type_key();
-    return key;
-}
-
 node_menu_item_t entry(const wchar_t* caption, std::function<void()> action, const wchar_t* image)
 {
     return node_menu_item_t{translate(caption), std::move(action), image};
@@ -66,7 +57,7 @@ bool below_modular_panel(const plant_t& plant, vertex_handle_t vertex)
 {
     for (vertex_handle_t at = vertex; at; at = find_parent_node(plant, at, tree_categories())) {
         const auto* physical = dynamic_cast<const node_physical_t*>(&plant.data(at));
-        if (physical && is_one_of(type_key_of(*physical), {L"plate-modzefra-a", L"plate-modzefra-av", L"plate-gsm"}))
+        if (physical && is_one_of(menu_type_key(*physical), {L"plate-modzefra-a", L"plate-modzefra-av", L"plate-gsm"}))
             return true;
     }
     return false;
@@ -77,7 +68,7 @@ void append_plate_entries(node_plate_t& panel, doc::document_t& document, std::v
 {
     const plant_t& plant = document.plant_;
     const std::uint32_t id = plant.get_vertex_id(vertex);
-    const std::wstring key = type_key_of(panel);
+    const std::wstring key = menu_type_key(panel);
     const bool offers_ossel = doc::document_offers_block_ossel(document);
 
     if (has_nodes_of_categories(plant, vertex, key_module_categories()) && key != L"plate-kelvane") {
@@ -111,7 +102,7 @@ void append_keypad_entries(const node_keyboard_t& keypad, doc::document_t& docum
     const plant_t& plant = document.plant_;
     const std::uint32_t id = plant.get_vertex_id(vertex);
     const bool virtual_keyboard = keypad.model_ == 11 || keypad.model_ == 12 || keypad.model_ == 13;
-    if (type_key_of(keypad) != L"keyboard" || !virtual_keyboard) {
+    if (menu_type_key(keypad) != L"keyboard" || !virtual_keyboard) {
         const plant_t* graph = &plant;
         items.push_back(entry(L"Print labels", [graph, id] { prn::print_labels(*graph, id, false); }, L"printer.png"));
     }
@@ -121,8 +112,27 @@ void append_keypad_entries(const node_keyboard_t& keypad, doc::document_t& docum
                               L"fwversion.png"));
 }
 
-// "Firmware version" of a plug-in module: below a modular Zefra or GSM panel the modular
-// reading, elsewhere (a module that hangs nowhere too) the Tarn reading.
+void append_reader_entries(const node_rfid_reader_t& reader, doc::document_t& document,
+                           std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
+{
+    const std::wstring key = menu_type_key(reader);
+    if (is_one_of(key, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-na", L"plate-mod-rfid", L"plate-mod-bf"}))
+        items.push_back(module_version_entry(document, vertex));
+    if (key == L"plate-mod-rfid" || key == L"plate-mod-dy")
+        items.push_back(firmware_update_entry(document, vertex));
+}
+
+} // namespace
+
+std::wstring menu_type_key(const node_named_t& node)
+{
+    std::wstring key = node.get_type_name();
+    if (key.empty())
+        if (const doc::device_type_info_t* type = node.get_device_type_info())
+            key = type->get_type_key();
+    return key;
+}
+
 node_menu_item_t module_version_entry(doc::document_t& document, vertex_handle_t vertex)
 {
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
@@ -132,7 +142,6 @@ node_menu_item_t module_version_entry(doc::document_t& document, vertex_handle_t
     return entry(L"Firmware version", std::move(action), L"fwversion.png");
 }
 
-// "Firmware update": the firmware layer's update; no action while it is not installed.
 node_menu_item_t firmware_update_entry(doc::document_t& document, vertex_handle_t vertex)
 {
     std::function<void()> update;
@@ -146,38 +155,6 @@ node_menu_item_t firmware_update_entry(doc::document_t& document, vertex_handle_
     }
     return entry(L"Firmware update", std::move(update), L"firmware.png");
 }
-
-void append_reader_entries(const node_rfid_reader_t& reader, doc::document_t& document,
-                           std::vector<node_menu_item_t>& items, vertex_handle_t vertex)
-{
-    const std::wstring key = type_key_of(reader);
-    if (is_one_of(key, {L"plate-mod-dy", L"plate-mod-kb", L"plate-mod-na", L"plate-mod-rfid", L"plate-mod-bf"}))
-        items.push_back(module_version_entry(document, vertex));
-    if (key == L"plate-mod-rfid" || key == L"plate-mod-dy")
-        items.push_back(firmware_update_entry(document, vertex));
-}
-
-// The display, keyboard and push-button modules of the modular panels.
-void append_module_entries(const node_named_t& module, doc::document_t& document, std::vector<node_menu_item_t>& items,
-                           vertex_handle_t vertex)
-{
-    items.push_back(module_version_entry(document, vertex));
-    if (type_key_of(module) != L"plate-mod-kb")
-        items.push_back(firmware_update_entry(document, vertex));
-    const std::uint32_t id = document.plant_.get_vertex_id(vertex);
-    const module_customization_services_t& windows = module_customization_services();
-    if (dynamic_cast<const node_bf_t*>(&module)) {
-        items.push_back(entry(L"Install vocal message", net::bind_node_service(windows.vocal_message, document, id),
-                              L"vrelskin.png"));
-        items.push_back(entry(L"Update language", net::bind_node_service(windows.language_audio, document, id),
-                              L"vrelskin.png"));
-    } else if (dynamic_cast<const node_modular_display_t*>(&module)) {
-        items.push_back(entry(L"Update Font", net::bind_node_service(windows.font, document, id), L"vrelskin.png"));
-        items.push_back(entry(L"Update image", net::bind_node_service(windows.image, document, id), L"vrelskin.png"));
-    }
-}
-
-} // namespace
 
 std::shared_ptr<doc::document_t> shared_document(doc::document_t& document)
 {
@@ -216,7 +193,6 @@ void install_panel_menus()
         }));
     register_menu_entries<node_keyboard_t>(on_level(menu_level_e::named_e, &append_keypad_entries));
     register_menu_entries<node_rfid_reader_t>(on_level(menu_level_e::named_e, &append_reader_entries));
-    register_menu_entries<node_modular_item_t, node_bf_t>(on_level(menu_level_e::named_e, &append_module_entries));
 }
 
 // ---- Make master ------------------------------------------------------------------------------

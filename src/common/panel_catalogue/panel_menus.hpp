@@ -16,16 +16,15 @@
 //                              "Firmware update" for "plate-mod-rfid" and "plate-mod-dy"
 //   modular Tarn and lite      "Firmware version" (the Tarn reading) once the panel has an
 //   panels                     identifier
-//   display, keyboard and      "Firmware version" (read as for the plug-in readers),
-//   push-button modules        "Firmware update" (not on the keyboard module "plate-mod-kb");
-//                              then the display module "Update Font", "Update image", the
-//                              push-button module "Install vocal message", "Update language"
+// The modular family registers the entries of its display, keyboard and push-button modules
+// itself, from the two module entries below.
 // Every action holds the document (or its plant) and the node's vertex id and finds the
 // vertex again when it runs. Entries whose operation is not part of the program yet have no
 // action.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/node_services.hpp"
@@ -51,6 +50,14 @@ module_customization_services_t& module_customization_services();
 // when it is that document, else one that does not own it (the document owns the window as
 // one of its views).
 std::shared_ptr<doc::document_t> shared_document(doc::document_t& document);
+
+// The node's type name, else its device type's key: the key the entries above go by.
+std::wstring menu_type_key(const node_named_t& node);
+// "Firmware version" of a plug-in module: below a modular Zefra or GSM panel the modular
+// reading, elsewhere (a module that hangs nowhere too) the Tarn reading.
+node_menu_item_t module_version_entry(doc::document_t& document, vertex_handle_t vertex);
+// "Firmware update": the firmware layer's update; no action while it is not installed.
+node_menu_item_t firmware_update_entry(doc::document_t& document, vertex_handle_t vertex);
 
 // Registers the entries of each class (see above) in the node menus; calling it again
 // changes nothing.

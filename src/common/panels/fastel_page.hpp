@@ -4,7 +4,6 @@
 // message is not edited while a text translation applies to the module.
 #include <string>
 
-#include "aspects/display_page.hpp"
 #include "devtypes/property_page.hpp"
 #include "panels/panel_modules.hpp"
 #include "panels/text_lines.hpp"

@@ -10,7 +10,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/modular_pages.hpp"
+#include "aspects/keypad_page.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
@@ -97,13 +97,10 @@ struct modpage_plant_fixture_t {
     plant::vertex_handle_t plates_pad = nullptr;
 };
 
-// The module pages installed as their classes' page makers while it lives.
+// The keypad page installed as its class's page maker while it lives (the modular tests add the
+// pages of the modular modules, common/modular/module_page_fixture.hpp).
 struct modpage_module_pages_installed_t {
-    modpage_module_pages_installed_t() { plant::install_module_pages(); }
-    test::restore_t<plant::page_maker_t<plant::node_modular_display_t>> display{
-        plant::page_maker<plant::node_modular_display_t>()};
-    test::restore_t<plant::page_maker_t<plant::node_modular_gorra_t>> gorra{
-        plant::page_maker<plant::node_modular_gorra_t>()};
+    modpage_module_pages_installed_t() { plant::install_keypad_page(); }
     test::restore_t<plant::page_maker_t<plant::node_keyboard_t>> keypad{plant::page_maker<plant::node_keyboard_t>()};
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "modular_fixture.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"

@@ -9,7 +9,7 @@
 
 #include "modular/modular_panel_pages.hpp"
 #include "base/text.hpp"
-#include "common/aspects/modular_page_fixture.hpp"
+#include "module_page_fixture.hpp"
 #include "support/page_apply.hpp"
 #include "support/restore.hpp"
 
@@ -18,7 +18,7 @@ using gui::headless::window_t;
 
 namespace {
 
-struct modpage_gorra_env_t : modpage_page_fixture_t {
+struct modpage_gorra_env_t : modpage_modular_page_fixture_t {
     modpage_gorra_env_t(doc::device_type_info_t* type, std::int32_t code_size, std::uint32_t stored)
     {
         fx.root_node().size_ = code_size;
@@ -100,7 +100,7 @@ struct modpage_panel_pages_t {
     test::restore_t<plant::page_maker_t<plant::node_modular_can_t>> can{plant::page_maker<plant::node_modular_can_t>()};
 };
 
-struct modpage_panel_env_t : modpage_page_fixture_t {
+struct modpage_panel_env_t : modpage_modular_page_fixture_t {
     explicit modpage_panel_env_t(const wchar_t* title = L"Single plate Tarn plant", std::int32_t code_size = 4)
     {
         fx.document.title_ = title;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "modular_fixture.hpp"
 #include "modular/can_programming.hpp"
@@ -87,25 +87,15 @@ TEST(modular_programming, each_device_runs_the_programming_of_its_class)
     net::set_prog_pool_sender(previous_sender);
 }
 
-TEST(modular_programming, display_modules_without_their_step_leave_their_part_out_and_keyboard_modules_send_nothing)
+TEST(modular_programming, keyboard_modules_send_nothing)
 {
     plant_builder_t fx;
-    const plant::display_module_services_t saved = plant::display_module_services();
-    plant::display_module_services() = {};
     test::fake_helper_t helper(&fx.document);
     net::prog_pool_t pool;
-    net::tarn_programming_data_t job;
-    const vertex_handle_t display = fx.create(L"plate-mod-dy", L"D");
-    auto& item = dynamic_cast<plant::node_modular_item_t&>(fx.graph().data(display));
-    item.program_pool(helper, display, pool);
-    item.program_tarn_job(helper, display, job);
-    EXPECT_EQ(helper.left_out, (std::vector<std::wstring>{translate(L"Display modules"), translate(L"Display modules")}));
     const vertex_handle_t keypad = fx.create(L"plate-mod-kb", L"K");
-    helper.left_out.clear();
     dynamic_cast<plant::node_modular_item_t&>(fx.graph().data(keypad)).program_pool(helper, keypad, pool);
     EXPECT_TRUE(helper.left_out.empty());
     EXPECT_TRUE(helper.log.empty());
-    plant::display_module_services() = saved;
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 
 #include "aspects/install.hpp"
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "modular_records_fixture.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"

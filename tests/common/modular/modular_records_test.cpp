@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "modular_records_fixture.hpp"
 
 using namespace plant;

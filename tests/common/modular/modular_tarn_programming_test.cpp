@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/root_node.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "devtypes/user_entries.hpp"
 #include "modular/program_values.hpp"

@@ -15,7 +15,7 @@
 #include <stdlib.h>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "core/document_plim.hpp"
 #include "core/node_services.hpp"

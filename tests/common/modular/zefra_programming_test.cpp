@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include "modular/modular_panels.hpp"
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "base/text.hpp"
 #include "core/root_node.hpp"
 #include "devtypes/io_nodes.hpp"

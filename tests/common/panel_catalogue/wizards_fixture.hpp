@@ -1,7 +1,8 @@
 #pragma once
 // Device types, a document and a small plant for the tests of the panel wizards, the
 // accessory wizards and the built-in parts. The panel and module types make this layer's
-// classes (the panel types call the built-in part builders) and are put in front of the
+// classes (the panel types call the built-in part builders; the modular panels' keyboard and
+// display modules are the modular family's classes) and are put in front of the
 // registry for the life of the fixture, so they win over any other type of the same key;
 // the registry is restored afterwards.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/nodes.hpp"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "devtypes/aspect_chain.hpp"
 #include "devtypes/combo_handlers.hpp"
 #include "devtypes/property_page.hpp"
@@ -26,15 +26,6 @@ void apply_shortcode_size(std::uint32_t& shortcode_size, doc::document_t& docume
 
 // The device-type key of the keypad module whose plate shows the short-code row.
 inline constexpr wchar_t keypad_module_key[] = L"plate-mod-kb";
-
-// Installs Dialog (by default the class's page dialog) as the class's page maker.
-template <class Node, class Dialog = property_node_t<Node>>
-void install_page_maker()
-{
-    page_maker<Node>() = [](gui::widget_factory_t& parent, Node& node) -> doc::property_page_t* {
-        return new Dialog(parent, &node);
-    };
-}
 
 // Whether a node's short-code row takes part: the plant uses short codes (code size not 8)
 // and the node has a device type other than "plate-mod-kb".
@@ -81,8 +72,8 @@ public:
 
 namespace plant {
 
-// Installs the pages of the modules (display, keypad, Gorra) as their classes' page
-// makers (start-up, and tests).
+// Installs the pages of the display and Gorra modules as their classes' page makers
+// (start-up, and tests).
 void install_module_pages();
 
 } // namespace plant

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "aspects/display_page.hpp"
+#include "modular/display_page.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
-#include "modular_page_fixture.hpp"
+#include "module_page_fixture.hpp"
 #include "support/page_apply.hpp"
 
 namespace {
@@ -81,7 +81,7 @@ TEST(display_message_rule, lines_are_split_as_the_display_counts_them)
 
 namespace {
 
-struct display_env_t : modpage_test::modpage_page_fixture_t {
+struct display_env_t : modpage_test::modpage_modular_page_fixture_t {
     display_env_t()
     {
         display = fx.hang(boost::make_shared<plant::node_modular_display_t>(L"Display", modpage_test::modpage_type_of<modpage_test::modpage_display_key>()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "aspects/modules.hpp"
+#include "modular/modules.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace plant {

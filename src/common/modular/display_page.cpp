@@ -1,4 +1,4 @@
-#include "aspects/display_page.hpp"
+#include "modular/display_page.hpp"
 
 #include "base/text.hpp"
 #include "devtypes/aspect_io_use.hpp"

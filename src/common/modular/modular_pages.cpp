@@ -1,7 +1,6 @@
-#include "aspects/modular_pages.hpp"
+#include "modular/modular_pages.hpp"
 
-#include "aspects/display_page.hpp"
-#include "aspects/keypad_page.hpp"
+#include "modular/display_page.hpp"
 #include "base/text.hpp"
 #include "devtypes/aspect_io_use.hpp"
 #include "core/device_type.hpp"
@@ -126,7 +125,6 @@ void install_module_pages()
 {
     install_page_maker<node_modular_display_t>();
     install_page_maker<node_modular_gorra_t>();
-    install_page_maker<node_keyboard_t, keypad_dialog_t>();
 }
 
 } // namespace plant
