@@ -63,7 +63,7 @@ std::string trimmed(const std::string& text)
 const std::regex identifier_at_start(R"(^\s*([A-Za-z_]\w*))");
 
 // The name of the data member a declaration of the body declares when its type is a
-// std::function or an alias of one; empty otherwise.
+// std::function, an lz::hook_t or an alias of either; empty otherwise.
 std::string function_member(std::string declaration, const std::set<std::string>& aliases)
 {
     static const std::regex access(R"(^(public|private|protected)\s*:\s*)");
@@ -136,7 +136,7 @@ declared_t read_declared(const std::map<std::string, std::string>& files)
 {
     std::map<std::string, std::string> texts;
     std::set<std::string> aliases;
-    static const std::regex alias(R"(using\s+(\w+)\s*=\s*std::function\s*<)");
+    static const std::regex alias(R"(using\s+(\w+)\s*=\s*(?:std::function|lz::hook_t)\s*<)");
     for (const auto& [name, text] : files) {
         texts[name] = without_comments(text);
         for (std::sregex_iterator it(texts[name].begin(), texts[name].end(), alias), end; it != end; ++it)

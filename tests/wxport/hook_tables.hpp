@@ -3,10 +3,10 @@
 // so that the hook test checks every member of every table without a hand-kept list of them.
 //
 // A hook table is a struct at namespace level of a header under src/common with at least one
-// std::function or lz::hook_t member (or a member of an alias of a std::function), reached
-// through a function that returns a reference to it (`x_services_t& x_services();`). A free
-// hook is such a function that returns a std::function (or an alias of one) by reference. A
-// registry is a function that returns an lz::class_registry_t (entries by class) or an
+// std::function or lz::hook_t member (or a member of an alias of either), reached through a
+// function that returns a reference to it (`x_services_t& x_services();`). A free hook is such a
+// function that returns a std::function (or an alias of a std::function or an lz::hook_t) by
+// reference. A registry is a function that returns an lz::class_registry_t (entries by class) or an
 // lz::declared_registry_t (entries by declared id) by reference.
 
 #include <cstddef>

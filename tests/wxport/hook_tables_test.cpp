@@ -167,6 +167,37 @@ TEST(hook_tables, hook_members_count_as_hooks_and_registries_are_read_from_the_c
     EXPECT_EQ(registries, (std::vector<std::string>{"demo_pages demo/registry.hpp", "demo_menus demo/registry.hpp"}));
 }
 
+// A table's members declared through an alias of lz::hook_t (the struct's own or one at
+// namespace level) are its hooks, and a function returning such an alias by reference is a
+// free hook.
+TEST(hook_tables, members_and_free_hooks_of_an_alias_of_a_hook_are_hooks)
+{
+    const char* const header = R"(#pragma once
+namespace demo {
+
+using counter_t = lz::hook_t<int()>;
+
+struct action_services_t {
+    using action_t = lz::hook_t<void(int id)>;
+    action_t open;
+    action_t close;
+    counter_t count;
+    lz::hook_t<void()> reset;
+};
+action_services_t& action_services();
+
+counter_t& demo_counter();
+
+} // namespace demo
+)";
+    const hook_tables::declared_t declared = hook_tables::read_declared({{"demo/actions.hpp", header}});
+    ASSERT_EQ(declared.tables.size(), 1u);
+    EXPECT_EQ(declared.tables[0].accessor, "action_services");
+    EXPECT_EQ(declared.tables[0].members, (std::vector<std::string>{"open", "close", "count", "reset"}));
+    ASSERT_EQ(declared.hooks.size(), 1u);
+    EXPECT_EQ(declared.hooks[0].accessor, "demo_counter");
+}
+
 TEST(hook_tables, an_unread_or_empty_registry_or_a_class_without_an_entry_is_a_fault)
 {
     const hook_tables::declared_t declared = hook_tables::read_declared({{"demo/registry.hpp", registry_header}});

@@ -384,8 +384,7 @@ void view_handler_t::set_active_view(view_t* view)
     }
     active_view_ = view;
     view->activate(view_parent_);
-    if (auto& status = view_services().status_message)
-        status(L" ");
+    view_services().status_message(L" ");
 }
 
 void view_handler_t::refresh_views(int code)
@@ -551,8 +550,7 @@ std::size_t document_t::collect_top_devices_or_null(vertex_handle_t vertex, vert
 
 bool document_t::save_as(const std::wstring& path)
 {
-    auto& writer = document_services().save_as;
-    return writer ? writer(*this, path) : false;
+    return document_services().save_as(*this, path);
 }
 
 bool document_t::save()

@@ -44,6 +44,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/hook.hpp"
 #include "core/commands.hpp"
 #include "core/pad_value.hpp"
 #include "core/plant.hpp"
@@ -555,11 +556,11 @@ bool is_linked_to_root(const plant::plant_t& plant, vertex_handle_t vertex, cons
 struct document_services_t {
     // Whether a node keeps its identity when deleted (badges with a manual code ...).
     // Fall-back: a non-empty identifier.
-    std::function<bool(const plant::vertex_data_t& data)> has_identifier;
+    lz::hook_t<bool(const plant::vertex_data_t& data)> has_identifier;
     // Writes the document to the path; false on failure (shown by the writer itself).
-    std::function<bool(document_t& document, const std::wstring& path)> save_as;
+    lz::hook_t<bool(document_t& document, const std::wstring& path)> save_as;
     // Asks a path when the document has none, then writes it.
-    std::function<bool(document_t& document)> save;
+    lz::hook_t<bool(document_t& document)> save;
 };
 
 document_services_t& document_services();

@@ -186,8 +186,7 @@ std::unique_ptr<document_t> finish_loaded_document(std::unique_ptr<document_t> d
         if (!document)
             throw plant::archive_content_error_t("the document could not be brought up to date");
     }
-    if (auto& upgrade_root = document_file_services().upgrade_root)
-        upgrade_root(*document);
+    document_file_services().upgrade_root(*document);
     document->carry_loaded_changes();
     return document;
 }
@@ -437,7 +436,7 @@ std::unique_ptr<document_t> open_document_file(const std::wstring& path)
 {
     try {
         std::unique_ptr<document_t> bundle_document;
-        if (auto& open_bundle = document_file_services().open_log_bundle; open_bundle && open_bundle(path, bundle_document))
+        if (document_file_services().open_log_bundle(path, bundle_document))
             return bundle_document;
 
         std::error_code error;
@@ -495,8 +494,7 @@ bool save_document(document_t& document)
 {
     std::wstring path = document.file_;
     if (path.empty()) {
-        if (auto& choose = document_file_services().choose_file)
-            path = choose(0, document.get_file_filter(), document.file_);
+        path = document_file_services().choose_file(0, document.get_file_filter(), document.file_);
         if (path.empty())
             return false;
     }

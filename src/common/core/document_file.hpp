@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "base/hook.hpp"
 #include "core/plant_archive.hpp"
 
 namespace doc {
@@ -26,17 +27,17 @@ struct document_file_services_t {
     // Opens a diagnostic log bundle: when the path is one, unpacks it, opens the plant file
     // inside with open_document_file, puts the result in `out` and returns true; false
     // when the path is no bundle (device link layer). Fall-back: no path is a bundle.
-    std::function<bool(const std::wstring& path, std::unique_ptr<document_t>& out)> open_log_bundle;
+    lz::hook_t<bool(const std::wstring& path, std::unique_ptr<document_t>& out)> open_log_bundle;
     // The root node's upgrade that runs after every load (entrance panel layer).
     // Fall-back: nothing.
-    std::function<void(document_t& document)> upgrade_root;
+    lz::hook_t<void(document_t& document)> upgrade_root;
     // Runs on the load's worker thread with each document a plant file was read into, before
     // the document is handed over (views layer: the background update's plant copy, made
     // while no other thread uses the plant). An exception only skips it. Fall-back: nothing.
-    std::function<void(document_t& document)> prepare_loaded;
+    lz::hook_t<void(document_t& document)> prepare_loaded;
     // The file dialog (mode 0: save; otherwise open) with a filter and a default path;
     // empty when cancelled (application shell). Fall-back: cancelled.
-    std::function<std::wstring(int mode, const std::wstring& filter, const std::wstring& default_path)> choose_file;
+    lz::hook_t<std::wstring(int mode, const std::wstring& filter, const std::wstring& default_path)> choose_file;
 };
 
 document_file_services_t& document_file_services();

@@ -117,8 +117,7 @@ const device_type_ref_t* document_gsm_t::get_device_types() const { return gsm_t
 
 void document_gsm_t::reload_from_devices()
 {
-    if (auto& rebuild = family_services().rebuild_gsm_plant)
-        rebuild(*this);
+    family_services().rebuild_gsm_plant(*this);
 }
 
 void document_gsm_t::build_default_plant()

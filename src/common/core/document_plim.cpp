@@ -173,8 +173,7 @@ document_t* document_plim_t::create(bool reload)
     if (!reload)
         return document.release();
     // The backup reading works on a temporary plant of this type and gives a new document.
-    auto& read_backup = family_services().read_plant_backup;
-    return read_backup ? read_backup(*document) : nullptr;
+    return family_services().read_plant_backup(*document);
 }
 
 const document_type_desc_t& document_plim_t::get_document_type() const { return descriptor(); }

@@ -301,8 +301,7 @@ bool upgrade_plant(document_t& document)
     vertex_handle_t root = plant::find_root_node(plant);
     if (!root)
         return false;
-    if (auto& number_levels = upgrade_services().number_pad_levels)
-        number_levels(plant, root);
+    upgrade_services().number_pad_levels(plant, root);
 
     struct match_t {
         vertex_handle_t vertex;
@@ -333,11 +332,8 @@ bool upgrade_plant(document_t& document)
 
     if (!reallocate.empty()) {
         plant::tree_walk_categories_t walker(plant::tree_categories());
-        auto& allocate = upgrade_services().allocate_addresses;
-        for (vertex_handle_t vertex : reallocate) {
-            if (allocate)
-                allocate(document, walker, vertex);
-        }
+        for (vertex_handle_t vertex : reallocate)
+            upgrade_services().allocate_addresses(document, walker, vertex);
     }
     return changed;
 }
@@ -563,8 +559,7 @@ bool fixup_porter_sip(document_t& document, vertex_handle_t node)
         return false;
     add_own_pad(document, node, plant::user_visible_e, 64);
     vertex_handle_t parent = plant::find_parent_node(document.plant_, node, plant::tree_categories());
-    if (auto& link = upgrade_services().link_porter_areas)
-        link(document, node, parent);
+    upgrade_services().link_porter_areas(document, node, parent);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/categories.hpp"
 #include "core/plant.hpp"
 
@@ -134,14 +135,14 @@ bool move_pad(document_t& document, vertex_handle_t from, vertex_handle_t to, pl
 struct upgrade_services_t {
     // Allocates the addresses of the start vertex's sub-tree (address allocation layer).
     // Without it the upgrade changes the pads but allocates nothing.
-    std::function<void(document_t& document, const plant::tree_walker_t& walker, vertex_handle_t start)>
+    lz::hook_t<void(document_t& document, const plant::tree_walker_t& walker, vertex_handle_t start)>
         allocate_addresses;
     // Numbers the address-pad levels from the root (address allocation layer). Fall-back:
     // nothing (the upgrade does not read the levels).
-    std::function<void(plant::plant_t& plant, vertex_handle_t root)> number_pad_levels;
+    lz::hook_t<void(plant::plant_t& plant, vertex_handle_t root)> number_pad_levels;
     // Links a SIP porter to the areas of its parent, as the porter wizard does (IP layer).
     // Fall-back: nothing.
-    std::function<void(document_t& document, vertex_handle_t porter, vertex_handle_t parent)> link_porter_areas;
+    lz::hook_t<void(document_t& document, vertex_handle_t porter, vertex_handle_t parent)> link_porter_areas;
 };
 
 upgrade_services_t& upgrade_services();

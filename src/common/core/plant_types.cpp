@@ -90,8 +90,7 @@ std::wstring make_file_filter_entry(const document_type_desc_t& descriptor)
 std::wstring make_file_filter(const std::wstring& entry)
 {
     std::wstring filter = entry;
-    auto& text_docs = family_services().text_documents_enabled;
-    if (text_docs && text_docs())
+    if (family_services().text_documents_enabled())
         filter += make_filter_entry(L"Text file", L".txt", false);
     filter += make_filter_entry(translate(L"Quor generic"), L".xml", true);
     return filter;
@@ -161,7 +160,7 @@ std::shared_ptr<net::protocol_t> connect_device_bus(std::weak_ptr<net::protocol_
     family_services_t& services = family_services();
     if (!services.make_device_protocol)
         throw document_exception_simple_t(std::string("the device link is not available"));
-    const std::wstring port = services.configured_port ? services.configured_port() : std::wstring();
+    const std::wstring port = services.configured_port();
     std::shared_ptr<net::protocol_t> stack = services.make_device_protocol(port);
     protocol = stack;
     return stack;

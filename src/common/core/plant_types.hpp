@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
+
 namespace net {
 class protocol_t;
 } // namespace net
@@ -127,17 +129,17 @@ std::unique_ptr<document_t> create_device_plant(const std::wstring& value);
 
 struct family_services_t {
     // The configured serial port ("port" of the configuration). Fall-back: empty.
-    std::function<std::wstring()> configured_port;
+    lz::hook_t<std::wstring()> configured_port;
     // The device protocol stack for a serial port (device link layer). Without it connect
     // throws a document error.
-    std::function<std::shared_ptr<net::protocol_t>(const std::wstring& port)> make_device_protocol;
+    lz::hook_t<std::shared_ptr<net::protocol_t>(const std::wstring& port)> make_device_protocol;
     // Rebuilds a GSM document's plant from the devices on the bus (discovery layer).
-    std::function<void(document_t& document)> rebuild_gsm_plant;
+    lz::hook_t<void(document_t& document)> rebuild_gsm_plant;
     // Reads the plant backup kept on the Plim-bus devices into a new document (owned by
     // the caller), or null (programming layer). Without it nothing is read.
-    std::function<document_t*(document_t& document)> read_plant_backup;
+    lz::hook_t<document_t*(document_t& document)> read_plant_backup;
     // The "text-docs" command-line switch (application shell). Fall-back: off.
-    std::function<bool()> text_documents_enabled;
+    lz::hook_t<bool()> text_documents_enabled;
 };
 
 family_services_t& family_services();

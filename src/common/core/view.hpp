@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
+
 namespace gui {
 class widget_factory_t;
 } // namespace gui
@@ -74,11 +76,11 @@ public:
 // Factories of the plant views and the status line, installed by the later layers.
 struct view_services_t {
     // The devices view of a document (null: none).
-    std::function<view_ptr_t(document_t& document, caption_sink_t* parent_frame)> make_tree_view;
+    lz::hook_t<view_ptr_t(document_t& document, caption_sink_t* parent_frame)> make_tree_view;
     // The users-and-calls view of a document (null: none).
-    std::function<view_ptr_t(document_t& document, caption_sink_t* parent_frame)> make_users_view;
+    lz::hook_t<view_ptr_t(document_t& document, caption_sink_t* parent_frame)> make_users_view;
     // Shows a text in the status line (and the log). Fall-back: nothing.
-    std::function<void(const std::wstring& text)> status_message;
+    lz::hook_t<void(const std::wstring& text)> status_message;
 };
 
 view_services_t& view_services();

@@ -8,6 +8,7 @@
 
 #include <boost/serialization/nvp.hpp>
 
+#include "base/hook.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/panel_steps.hpp"
 #include "devtypes/property_page.hpp"
@@ -23,11 +24,11 @@ namespace plant {
 // layers that build those modules (a missing hook contributes nothing).
 struct panel_services_t {
     // A display module on the panel's category-63 pad appends its own values.
-    std::function<void(net::programming_helper_t& helper, vertex_handle_t module, vertex_handle_t plate,
-                       net::prog_pool_t& pool)>
+    lz::hook_t<void(net::programming_helper_t& helper, vertex_handle_t module, vertex_handle_t plate,
+                    net::prog_pool_t& pool)>
         program_display_module;
     // The 32-bit call entries of the panel's key and button modules, in key order.
-    std::function<void(const plant_t& plant, vertex_handle_t plate, std::vector<std::uint32_t>& entries)>
+    lz::hook_t<void(const plant_t& plant, vertex_handle_t plate, std::vector<std::uint32_t>& entries)>
         collect_linked_io_nodes;
 };
 panel_services_t& panel_services();

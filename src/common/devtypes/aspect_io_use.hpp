@@ -163,7 +163,7 @@ public:
     void program(net::programming_helper_t& helper, vertex_handle_t vertex, net::prog_pool_t& pool)
     {
         program_io_use(helper, vertex, io_use_values_t{door_status_, plate_active_, open_door_},
-                       panel_services().collect_linked_io_nodes, pool);
+                       panel_services().collect_linked_io_nodes.function(), pool);
     }
 
     // "open_door_" from class version 7, "standby_" from version 8.

@@ -180,9 +180,9 @@ void wire_new_plate(doc::document_t& document, void* parent, void* vertex)
     if (plant.data(vertex).attach_categories().test(plant::video_in_e))
         connect_through(document, parent, vertex, plant::video_in_e);
     connect_through(document, parent, vertex, plant::osselchild_e);
-    if (auto& hook = wizard_services().connect_to_ancestor)
-        hook(document, parent, vertex,
-             plant::make_mask({plant::user_group_e, plant::selfact_e, plant::badge_reader_e, plant::user_visible_e}));
+    wizard_services().connect_to_ancestor(
+        document, parent, vertex,
+        plant::make_mask({plant::user_group_e, plant::selfact_e, plant::badge_reader_e, plant::user_visible_e}));
 }
 
 // ---- dialog_wizard_t -----------------------------------------------------------------------

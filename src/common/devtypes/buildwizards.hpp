@@ -21,6 +21,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/hook.hpp"
 #include "base/assert.hpp"
 #include "core/build_wizard_fwd.hpp"
 #include "core/categories.hpp"
@@ -64,10 +65,10 @@ doc::node_init_t& persistent_creation_record(doc::node_init_t first)
 struct wizard_services_t {
     // Gives a GSM telephone user its position (decimal text); false when the data is not
     // such a user.
-    std::function<bool(plant::vertex_data_t& data, const std::wstring& order)> set_phone_user_order;
+    lz::hook_t<bool(plant::vertex_data_t& data, const std::wstring& order)> set_phone_user_order;
     // Attaches the new node, through its pads of the listed categories, to the nearest
     // ancestor of `start` that accepts one of them (the entrance-panel layer's rule).
-    std::function<void(doc::document_t& document, void* start, void* vertex, const plant::category_mask_t& categories)>
+    lz::hook_t<void(doc::document_t& document, void* start, void* vertex, const plant::category_mask_t& categories)>
         connect_to_ancestor;
 };
 

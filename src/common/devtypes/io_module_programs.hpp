@@ -5,6 +5,7 @@
 // leaves out and answers false.
 #include <functional>
 
+#include "base/hook.hpp"
 #include "core/plant.hpp"
 
 namespace net {
@@ -17,12 +18,12 @@ class node_module_tsn08_t;
 class node_gresk3plim_t;
 
 struct io_module_programs_t {
-    std::function<bool(node_module_tsn08_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
+    lz::hook_t<bool(node_module_tsn08_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
         program_tsn08;
-    std::function<bool(node_gresk3plim_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
+    lz::hook_t<bool(node_gresk3plim_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
         program_gresk3;
     // The Gresk3 module's read-back (true when every request was answered; nothing stored).
-    std::function<bool(node_gresk3plim_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
+    lz::hook_t<bool(node_gresk3plim_t& node, net::programming_helper_t& helper, vertex_handle_t vertex)>
         read_gresk3;
 };
 

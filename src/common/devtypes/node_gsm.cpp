@@ -260,8 +260,7 @@ void node_gsm_t::build_program(net::programming_helper_t& helper, vertex_handle_
     program_users(helper, vertex, pool);
     // 10. The key entries.
     std::vector<std::uint32_t> entries;
-    if (services.collect_linked_io_nodes)
-        services.collect_linked_io_nodes(plant, vertex, entries);
+    services.collect_linked_io_nodes(plant, vertex, entries);
     pool.push_back(net::prog_value_t(list_marker(16)));
     for (std::size_t index = 0; index < entries.size(); ++index)
         pool.push_back(net::make_prog_value_u32_u16(16, {entries[index], static_cast<std::uint16_t>(index)}));

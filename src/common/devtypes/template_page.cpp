@@ -195,8 +195,7 @@ void node_named_template_t::on_edit_labels()
     auto found = label_texts_.find(to_utf8(template_name_));
     if (found == label_texts_.end())
         return;
-    if (auto& hook = template_services().label_setup)
-        hook(found->second, *bound_document_, *bound_node_, label_association_);
+    template_services().label_setup(found->second, *bound_document_, *bound_node_, label_association_);
 }
 
 } // namespace plant

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "base/assert.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/combo_handlers.hpp"
@@ -40,8 +41,8 @@ struct template_services_t {
     // The "Setup labels" dialog (modal) for the label text of the node's template. It edits
     // `association`, the page's copy of the node's label associations, which the page's
     // apply commits with the rest of the page.
-    std::function<void(const std::string& label_text, doc::document_t& document, node_named_t& node,
-                       label_association_t& association)>
+    lz::hook_t<void(const std::string& label_text, doc::document_t& document, node_named_t& node,
+                    label_association_t& association)>
         label_setup;
 };
 

@@ -223,14 +223,12 @@ trace_window_hooks_t& trace_window_hooks()
 
 void open_trace_window(std::shared_ptr<doc::document_t> document)
 {
-    if (auto& open = trace_window_hooks().open)
-        open(std::move(document));
+    trace_window_hooks().open(std::move(document));
 }
 
 void close_trace_window()
 {
-    if (auto& close = trace_window_hooks().close)
-        close();
+    trace_window_hooks().close();
 }
 
 int trace_run_count(bool created)
@@ -288,8 +286,7 @@ bool session_facade_t::select_node(const std::wstring& name)
             vertex_ = vertex;
     });
     if (vertex_)
-        if (auto& show = details::trace_window_hooks().show_device)
-            show(document_, vertex_);
+        details::trace_window_hooks().show_device(document_, vertex_);
     return vertex_ != nullptr;
 }
 

@@ -3,6 +3,7 @@
 // trace log in their decoded form), the search, the save; and the link's trace services that
 // other subsystems call (open and close the window, the count of open programming dialogs,
 // the saving of one device's trace).
+#include "base/hook.hpp"
 #include "link/trace_decode.hpp"
 #include "link/trace_log.hpp"
 
@@ -86,11 +87,11 @@ namespace details {
 
 // The trace window's entry points, installed by the toolkit port. Empty: nothing happens.
 struct trace_window_hooks_t {
-    std::function<void(std::shared_ptr<doc::document_t> document)> open;
-    std::function<void()> close;
+    lz::hook_t<void(std::shared_ptr<doc::document_t> document)> open;
+    lz::hook_t<void()> close;
     // When the window is open: shows only the device at the vertex (null: every record).
     // False when no window is open.
-    std::function<bool(const doc::document_t& document, void* vertex)> show_device;
+    lz::hook_t<bool(const doc::document_t& document, void* vertex)> show_device;
 };
 trace_window_hooks_t& trace_window_hooks();
 

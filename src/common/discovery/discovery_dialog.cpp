@@ -129,9 +129,8 @@ std::vector<vertex_handle_t> search_devices(doc::document_t& document)
                 std::wstring());
     }
     transaction.commit();
-    if (services.found_sound)
-        for (std::size_t i = 0; i < inserted.size(); ++i)
-            services.found_sound();
+    for (std::size_t i = 0; i < inserted.size(); ++i)
+        services.found_sound();
     return inserted;
 }
 
@@ -318,8 +317,7 @@ void discovery_dialog_t::on_search() { plant::search_devices(document_); }
 
 void discovery_dialog_t::on_import()
 {
-    if (auto& import = plant::discovery_services().import_serial_numbers)
-        import(document_);
+    plant::discovery_services().import_serial_numbers(document_);
 }
 
 void discovery_dialog_t::show_menu(tree_item_t* item)

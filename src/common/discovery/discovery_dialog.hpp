@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/view.hpp"
 #include "gui/dialog.hpp"
 #include "views/device_menu.hpp"
@@ -31,7 +32,7 @@ namespace plant {
 // import; install_discovery() binds them, tests replace them. An empty member leaves its
 // menu entry without action.
 struct discovery_services_t {
-    using device_action_t = std::function<void(doc::document_t& document, vertex_handle_t vertex)>;
+    using device_action_t = lz::hook_t<void(doc::document_t& document, vertex_handle_t vertex)>;
     device_action_t set_can_id;       // "Set CAN ID"
     device_action_t clear_password;   // "Clear password"
     device_action_t factory_default;  // "Factory default"
@@ -40,16 +41,16 @@ struct discovery_services_t {
     device_action_t install_graphics; // "Install Graphics" (Vrel panels)
     device_action_t take_capsa;       // "Take the capsa"
     // "Import serial numbers...".
-    std::function<void(doc::document_t& document)> import_serial_numbers;
+    lz::hook_t<void(doc::document_t& document)> import_serial_numbers;
     // The search (net::run_device_detection).
-    std::function<bool(doc::document_t& document,
-                       const std::function<void(const std::wstring& type, const std::wstring& identifier)>& found)>
+    lz::hook_t<bool(doc::document_t& document,
+                    const std::function<void(const std::wstring& type, const std::wstring& identifier)>& found)>
         detect;
     // Makes the detached node of a found device; null when the plant holds it already.
-    std::function<vertex_handle_t(doc::document_t& document, const std::wstring& type, const std::wstring& identifier)>
+    lz::hook_t<vertex_handle_t(doc::document_t& document, const std::wstring& type, const std::wstring& identifier)>
         insert_found_device;
     // The sound of a device inserted by a search (play_ding).
-    std::function<void()> found_sound;
+    lz::hook_t<void()> found_sound;
 };
 
 discovery_services_t& discovery_services();

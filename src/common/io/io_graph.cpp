@@ -172,8 +172,8 @@ struct settle_after_root_upgrade_t {
 void install_io_node_services()
 {
     auto& upgrade = doc::document_file_services().upgrade_root;
-    if (!upgrade.target<settle_after_root_upgrade_t>())
-        upgrade = settle_after_root_upgrade_t{upgrade};
+    if (!upgrade.function().target<settle_after_root_upgrade_t>())
+        upgrade = settle_after_root_upgrade_t{upgrade.function()};
 }
 
 } // namespace plant

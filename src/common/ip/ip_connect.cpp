@@ -79,8 +79,7 @@ const wchar_t* const std_prog_keys[] = {L"server_sip",    L"brakka-loc",     L"b
 
 std::shared_ptr<net::protocol_t> serial_stack()
 {
-    const auto& configured = doc::family_services().configured_port;
-    return net::make_device_protocol(configured ? configured() : std::wstring());
+    return net::make_device_protocol(doc::family_services().configured_port());
 }
 
 std::wstring type_key_of(const plant_t& plant, vertex_handle_t vertex)

@@ -22,6 +22,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "core/document.hpp"
 #include "core/categories.hpp"
 #include "core/plant_types.hpp"
@@ -204,9 +205,9 @@ bool is_ip_document(const document_t& document);
 // Services the later parts of the IP layer install.
 struct ip_document_services_t {
     // The restore dialog in the mode: the read document (owned by the caller) or null.
-    std::function<document_t*(int mode)> restore_plant;
+    lz::hook_t<document_t*(int mode)> restore_plant;
     // The protocol stack of an IP document that reaches the target (null: no target).
-    std::function<std::shared_ptr<net::protocol_t>(document_ossel_t& document, vertex_handle_t target)> connect;
+    lz::hook_t<std::shared_ptr<net::protocol_t>(document_ossel_t& document, vertex_handle_t target)> connect;
 };
 ip_document_services_t& ip_document_services();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/device_type.hpp"
 #include "core/update_strategy.hpp"
 #include "devtypes/dragndrop.hpp"
@@ -85,10 +86,10 @@ system_kind_t make_system_kind(std::uint32_t value);
 struct ip_type_hooks_t {
     // A new build wizard of the type (owned by the caller). Unset or null: the plain
     // build_wizard_t, which creates one node named with the display name.
-    std::function<build_wizard_t*()> make_build_wizard;
+    lz::hook_t<build_wizard_t*()> make_build_wizard;
     // Called by the address allocation for every node of the type in the sub-tree it covers
     // (parents first; a vertex deleted meanwhile is skipped by the allocation). Unset: nothing.
-    std::function<void(document_t& document, vertex_handle_t vertex)> before_allocation;
+    lz::hook_t<void(document_t& document, vertex_handle_t vertex)> before_allocation;
 };
 // The hooks of the IP type registered under the key (a record per key, made on first use;
 // GUI thread). Installing replaces what an earlier install set.
@@ -127,14 +128,13 @@ public:
     build_wizard_t* make_build_wizard() override
     {
         const ip_type_hooks_t& hooks = ip_type_hooks(KEY);
-        build_wizard_t* wizard = hooks.make_build_wizard ? hooks.make_build_wizard() : nullptr;
+        build_wizard_t* wizard = hooks.make_build_wizard();
         return wizard ? wizard : new build_wizard_t();
     }
     void before_allocation(document_t& document, vertex_handle_t vertex) override
     {
         const ip_type_hooks_t& hooks = ip_type_hooks(KEY);
-        if (hooks.before_allocation)
-            hooks.before_allocation(document, vertex);
+        hooks.before_allocation(document, vertex);
     }
 
     system_kind_t get_system_kind() const override { return make_system_kind(Type::system_kind()); }

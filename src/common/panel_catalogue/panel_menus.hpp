@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/node_services.hpp"
 
 namespace doc {
@@ -38,7 +39,7 @@ namespace plant {
 // The customisation windows of the display and push-button modules, run on the node with
 // that vertex id. A later layer installs them; while one is missing its entry shows disabled.
 struct module_customization_services_t {
-    using service_t = std::function<void(doc::document_t& document, std::uint32_t node_id)>;
+    using service_t = lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)>;
     service_t vocal_message;   // "Install vocal message"
     service_t language_audio;  // "Update language"
     service_t font;            // "Update Font"

@@ -18,6 +18,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "aspects/panel_kinds.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
@@ -39,8 +40,8 @@ std::wstring default_panel_language(const std::wstring& resource_file);
 // language holding the file in the program's "vrel_skins" folder or the user's
 // "resources" folder.
 struct panel_language_services_t {
-    std::function<std::wstring()> configured_language;
-    std::function<bool(const std::wstring& language, const std::wstring& resource_file)> offers;
+    lz::hook_t<std::wstring()> configured_language;
+    lz::hook_t<bool(const std::wstring& language, const std::wstring& resource_file)> offers;
 };
 panel_language_services_t& panel_language_services();
 

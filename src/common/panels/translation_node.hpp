@@ -11,6 +11,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "core/export_key.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/property_page.hpp"
@@ -43,7 +44,7 @@ inline constexpr unsigned node_translation_version = 1;
 // The translation's page (node_translation_t::properties_t) belongs to a later layer, which
 // installs its maker at start-up. Without it the node has the page of a named node.
 struct translation_page_services_t {
-    std::function<doc::property_page_t*(node_translation_t& node, gui::widget_factory_t& parent)> make_dialog;
+    lz::hook_t<doc::property_page_t*(node_translation_t& node, gui::widget_factory_t& parent)> make_dialog;
 };
 translation_page_services_t& translation_page_services();
 

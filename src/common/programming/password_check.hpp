@@ -10,6 +10,7 @@
 //   ask:   runs on the GUI thread when the plant password is needed (a welcome that did not
 //          come, a refused login); true when the user entered a password (stored where the
 //          check and the sessions read it), false when the prompt was cancelled.
+#include "base/hook.hpp"
 #include "programming/run_types.hpp"
 
 #include <functional>
@@ -32,8 +33,8 @@ struct password_check_request_t {
 };
 
 struct password_services_t {
-    std::function<password_check_e(const password_check_request_t& request)> check;
-    std::function<bool(doc::document_t& document, vertex_t node)> ask;
+    lz::hook_t<password_check_e(const password_check_request_t& request)> check;
+    lz::hook_t<bool(doc::document_t& document, vertex_t node)> ask;
 };
 
 // The process-wide services (empty until installed).

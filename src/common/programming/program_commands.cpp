@@ -183,11 +183,8 @@ duplicate_check_e check_duplicated_addresses(doc::document_t& document)
 std::wstring no_gateway_text(doc::document_t& document, vertex_t node)
 {
     std::wstring text = translate(L"No gateway to plant!");
-    if (const auto& explain = run_services().explain_no_gateway) {
-        const std::wstring reason = explain(document, node);
-        if (!reason.empty())
-            return text + L" - " + reason;
-    }
+    if (const std::wstring reason = run_services().explain_no_gateway(document, node); !reason.empty())
+        return text + L" - " + reason;
     if (const vertex_t top = node ? details::top_device_of(document, node) : nullptr;
         top && details::physical_node(document, top))
         text += L" " + details::unreachable_text(document, top);

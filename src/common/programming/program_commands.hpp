@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/node_services.hpp"
 #include "programming/run_types.hpp"
 
@@ -89,32 +90,32 @@ vertex_t find_node_by_name(const plant::plant_t& plant, const std::wstring& name
 
 struct run_services_t {
     // The program dialog in the default mode with these options (shown modally).
-    std::function<void(doc::document_t& document, gui::widget_factory_t* parent,
-                       const details::programming_options_t& options,
-                       const std::vector<details::gateway_job_t>& jobs)>
+    lz::hook_t<void(doc::document_t& document, gui::widget_factory_t* parent,
+                    const details::programming_options_t& options,
+                    const std::vector<details::gateway_job_t>& jobs)>
         run_default;
     // The program dialog in the set-password mode with the new password (encrypted text).
-    std::function<void(doc::document_t& document, gui::widget_factory_t* parent, const std::wstring& new_password,
-                       const std::vector<details::gateway_job_t>& jobs)>
+    lz::hook_t<void(doc::document_t& document, gui::widget_factory_t* parent, const std::wstring& new_password,
+                    const std::vector<details::gateway_job_t>& jobs)>
         run_set_password;
     // The duplicated-address check (see check_duplicated_addresses).
-    std::function<bool(doc::document_t& document)> check_duplicated_addresses;
+    lz::hook_t<bool(doc::document_t& document)> check_duplicated_addresses;
     // "Collect ID" of a device (its vertex id): stores what the device's service pin sends.
     // While none is installed the menu entry has no action.
-    std::function<void(doc::document_t& document, std::uint32_t node_id)> collect_service_pin;
+    lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)> collect_service_pin;
     // "Firmware version" of a device (its vertex id). While none is installed the menu entry
     // has no action.
-    std::function<void(doc::document_t& document, std::uint32_t node_id)> show_device_version;
+    lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)> show_device_version;
     // "Firmware version" of a module of a modular Zefra or GSM panel (the firmware layer).
-    std::function<void(doc::document_t& document, std::uint32_t node_id)> show_modular_version;
+    lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)> show_modular_version;
     // "SIP Call..." of an entrance panel or a SIP user: the network probe (the call-server
     // services).
-    std::function<void(doc::document_t& document, std::uint32_t node_id)> launch_sip_call;
+    lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)> launch_sip_call;
     // "Take the capsa": sends the panel's resource archive (the panel customisation).
-    std::function<void(doc::document_t& document, std::uint32_t node_id)> send_resource_archive;
+    lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)> send_resource_archive;
     // Why no gateway reaches the node (null: the plant), for the text after "No gateway to
     // plant!" (the IP layer: the gateways that lack their address); empty when it cannot tell.
-    std::function<std::wstring(doc::document_t& document, details::vertex_t node)> explain_no_gateway;
+    lz::hook_t<std::wstring(doc::document_t& document, details::vertex_t node)> explain_no_gateway;
 };
 
 // "No gateway to plant!", then " - " and the reason run_services().explain_no_gateway gives;
@@ -122,7 +123,7 @@ struct run_services_t {
 std::wstring no_gateway_text(doc::document_t& document, details::vertex_t node);
 
 // A device-menu service run on the node with that vertex id.
-using node_service_t = std::function<void(doc::document_t& document, std::uint32_t node_id)>;
+using node_service_t = lz::hook_t<void(doc::document_t& document, std::uint32_t node_id)>;
 // The action of a menu entry bound to the service and the node; empty (the entry shows
 // disabled) while the service is not installed.
 std::function<void()> bind_node_service(const node_service_t& service, doc::document_t& document,

@@ -291,8 +291,7 @@ bool window_t::query_close()
     if (opt::test_prog.value.empty() && !doc::ask_save_changes(document_.get()))
         return true;
     replace_document(nullptr);
-    if (auto& close_trace = main_window_services().close_trace_window)
-        close_trace();
+    main_window_services().close_trace_window();
     if (frame_) {
         const geo::rect_t<int> rect = frame_->get_rect();
         if (rect.width > 0 && rect.height > 0)

@@ -302,9 +302,8 @@ void window_t::build()
     build_tool_bar();
     update_recent_menu();
     // Entries whose subsystem is missing are greyed out.
-    if (auto& disable = main_window_services().disable_command)
-        for (int id : disabled_ids_)
-            disable(frame_.get(), id);
+    for (int id : disabled_ids_)
+        main_window_services().disable_command(frame_.get(), id);
     // 9. The call queue.
     drain_id_ = frame_->add_handler([this] { invoker_.drain(); });
     widget_factory_t* frame = frame_.get();

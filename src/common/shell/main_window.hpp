@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "base/declared_registry.hpp"
 #include "core/view.hpp"
 #include "gui/gui_invoker.hpp"
@@ -80,23 +81,23 @@ lz::declared_registry_t<window_command_t>& main_window_commands();
 // program with a failure code (missing_unattended_run).
 struct main_window_services_t {
     // At close: closes the trace window ("Diagnostic") when it is open.
-    std::function<void()> close_trace_window;
+    lz::hook_t<void()> close_trace_window;
 
     // Unattended runs.
     // "collect-logs": the log-collector dialog for the document (shown modally); returns the
     // program's exit code (0 when the collection finished).
-    std::function<int(document_ptr_t document)> run_log_collection;
+    lz::hook_t<int(document_ptr_t document)> run_log_collection;
     // "device-plant": the device action on the new document.
-    std::function<void(document_ptr_t document)> update_device_from_command_line;
+    lz::hook_t<void(document_ptr_t document)> update_device_from_command_line;
     // "test-prog": the vertex id of the node with that name, 0 when none.
-    std::function<std::uint32_t(doc::document_t& document, const std::wstring& name)> find_node_by_name;
+    lz::hook_t<std::uint32_t(doc::document_t& document, const std::wstring& name)> find_node_by_name;
     // "test-prog": programs the node (its end calls exit_application with the result).
-    std::function<void(document_ptr_t document, std::uint32_t vertex_id)> program_node;
+    lz::hook_t<void(document_ptr_t document, std::uint32_t vertex_id)> program_node;
 
     // Toolkit side: greys out the menu entry and the tool that run this command id.
-    std::function<void(widget_factory_t* frame, int id)> disable_command;
+    lz::hook_t<void(widget_factory_t* frame, int id)> disable_command;
     // The work area of the primary display (the toolkit's), for the first start's placement.
-    std::function<geo::rect_t<int>()> display_area;
+    lz::hook_t<geo::rect_t<int>()> display_area;
 };
 
 main_window_services_t& main_window_services();

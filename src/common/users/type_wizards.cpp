@@ -47,8 +47,7 @@ void dialog_camera_wizard_t::after_link(doc::document_t& document, void* parent,
         plant::vertex_handle_t pad =
             document.add_vertex(boost::make_shared<plant::pad_t>(plant::selfact_e, camera_selfact_degree));
         document.add_edge(vertex, pad, 0, plant::own_pad_color_e, nullptr);
-        if (auto& connect = wizard_services().connect_to_ancestor)
-            connect(document, parent, vertex, plant::make_mask({plant::selfact_e}));
+        wizard_services().connect_to_ancestor(document, parent, vertex, plant::make_mask({plant::selfact_e}));
         return;
     }
     plant::vertex_handle_t supply = plant::find_parent_node(plant, parent, plant::tree_categories());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/plant.hpp"
 #include "core/tree_walker.hpp"
 
@@ -63,12 +64,12 @@ struct devices_menu_actions_t {
 // disabled. (The duplicated-address check is the programming layer's run service.)
 struct devices_menu_services_t {
     // Sets the find settings to search by status (not programmed devices).
-    std::function<void()> set_find_mode_status;
+    lz::hook_t<void()> set_find_mode_status;
     // The "Set globally" dialog for the vertex.
-    std::function<void(document_t& document, vertex_handle_t vertex)> set_globally;
+    lz::hook_t<void(document_t& document, vertex_handle_t vertex)> set_globally;
     // What "Check duplicated addresses" says of a clean plant: the kinds of device it
     // compared. Fall-back: "No duplicated addresses found."
-    std::function<std::wstring(const plant::plant_t& plant)> checked_addresses_text;
+    lz::hook_t<std::wstring(const plant::plant_t& plant)> checked_addresses_text;
 };
 devices_menu_services_t& devices_menu_services();
 

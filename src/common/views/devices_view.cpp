@@ -113,8 +113,7 @@ std::shared_ptr<view_tree_t> view_tree_t::create(document_t& document, gui::widg
 view_tree_t::~view_tree_t()
 {
     *alive_ = false;
-    if (auto& close_discovery = devices_view_services().close_discovery)
-        close_discovery(document_);
+    devices_view_services().close_discovery(document_);
     timer_.reset();
     page_.reset();
     shown_data_.reset();
@@ -229,7 +228,7 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     };
     document_t& document = document_;
     // An entry whose service the program does not have is shown disabled.
-    auto bound = [&document](const std::function<void(document_t&)>& service) {
+    auto bound = [&document](const lz::hook_t<void(document_t&)>& service) {
         return service ? gui::callback_t([service, &document] { service(document); }) : gui::callback_t();
     };
     const int undo = add(L"Undo\tCtrl+Z", L"undo.png", [this] { this->undo(); });

@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/hook.hpp"
 #include "core/view.hpp"
 #include "views/tree_walkers.hpp"
 #include "views/tree_wrapper.hpp"
@@ -46,13 +47,13 @@ struct menu_entry_t;
 // shows its entry disabled.
 struct devices_view_services_t {
     // "Set plant password" (Plim and Tarn plants).
-    std::function<void(document_t& document)> set_plant_password;
+    lz::hook_t<void(document_t& document)> set_plant_password;
     // "Collect logs" (plants with Ossel gateways).
-    std::function<void(document_t& document)> collect_logs;
+    lz::hook_t<void(document_t& document)> collect_logs;
     // "Rinse": removes the programming signatures of the plant (debug level above 0).
-    std::function<void(document_t& document)> rinse;
+    lz::hook_t<void(document_t& document)> rinse;
     // Closes the document's open discovery window, if any (when the view goes).
-    std::function<void(document_t& document)> close_discovery;
+    lz::hook_t<void(document_t& document)> close_discovery;
 };
 
 devices_view_services_t& devices_view_services();

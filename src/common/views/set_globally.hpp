@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/plant.hpp"
 #include "gui/container.hpp"
 #include "gui/dialog.hpp"
@@ -35,12 +36,12 @@ class menu_item_t;
 // install theirs). Without them no node takes a SIP user name.
 struct sip_account_services_t {
     // The node takes a SIP user name from "Set globally".
-    std::function<bool(const plant::vertex_data_t& data)> takes_account;
+    lz::hook_t<bool(const plant::vertex_data_t& data)> takes_account;
     // Stores the new account through the node class's undoable update.
-    std::function<void(doc::document_t& document, plant::vertex_handle_t vertex, const std::wstring& account)>
+    lz::hook_t<void(doc::document_t& document, plant::vertex_handle_t vertex, const std::wstring& account)>
         set_account;
     // The node takes part in the check of duplicated SIP user names (the SIP receivers).
-    std::function<bool(const plant::vertex_data_t& data)> in_duplicate_check;
+    lz::hook_t<bool(const plant::vertex_data_t& data)> in_duplicate_check;
 };
 sip_account_services_t& sip_account_services();
 

@@ -33,8 +33,7 @@ unit_link_services_t& unit_link_services()
 bool assign_unit_call_keys(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
                            doc::update_strategy_t* strategy)
 {
-    auto& hook = unit_link_services().assign_call_keys;
-    return hook ? hook(document, node, plate, assign, strategy) : true;
+    return unit_link_services().assign_call_keys.call_or(true, document, node, plate, assign, strategy);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "core/address_ranges.hpp"
 #include "core/categories.hpp"
 #include "core/plant.hpp"
@@ -149,12 +150,12 @@ void add_group_address_table(const plant_t& plant, vertex_handle_t vertex, const
 struct unit_link_services_t {
     // For the node, or every user below it: assign (or release) a call key of the plate.
     // False when some user got no key. Fall-back: nothing, true.
-    std::function<bool(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
-                       doc::update_strategy_t* strategy)>
+    lz::hook_t<bool(doc::document_t& document, vertex_handle_t node, vertex_handle_t plate, bool assign,
+                    doc::update_strategy_t* strategy)>
         assign_call_keys;
     // Shows a message the user may switch off under `key`. Fall-back: the shell's
     // optional message dialog.
-    std::function<void(const std::wstring& key, const std::wstring& text)> optional_message;
+    lz::hook_t<void(const std::wstring& key, const std::wstring& text)> optional_message;
 };
 
 unit_link_services_t& unit_link_services();

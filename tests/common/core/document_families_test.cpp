@@ -187,13 +187,8 @@ INSTANTIATE_TEST_SUITE_P(keys, allowed_types_test,
 // ---- filters, titles, views ------------------------------------------------------------------------------
 
 struct text_docs_scope_t {
-    explicit text_docs_scope_t(bool on)
-    {
-        previous = doc::family_services().text_documents_enabled;
-        doc::family_services().text_documents_enabled = [on] { return on; };
-    }
-    ~text_docs_scope_t() { doc::family_services().text_documents_enabled = previous; }
-    std::function<bool()> previous;
+    explicit text_docs_scope_t(bool on) : hook(doc::family_services().text_documents_enabled, [on] { return on; }) {}
+    lz::scoped_hook<lz::hook_t<bool()>> hook;
 };
 
 TEST(family_documents, file_filters_and_titles)

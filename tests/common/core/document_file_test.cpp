@@ -886,15 +886,16 @@ TEST(document_file, save_document_file_reports_failure)
 TEST(document_file, save_without_path_asks_and_cancel_does_nothing)
 {
     auto document = new_document(families[0]);
-    auto previous = doc::document_file_services().choose_file;
     std::vector<std::wstring> filters;
-    doc::document_file_services().choose_file = [&](int mode, const std::wstring& filter, const std::wstring&) {
-        EXPECT_EQ(mode, 0);
-        filters.push_back(filter);
-        return std::wstring();
-    };
-    EXPECT_FALSE(document->save());
-    doc::document_file_services().choose_file = previous;
+    {
+        lz::scoped_hook choose(doc::document_file_services().choose_file,
+                               [&](int mode, const std::wstring& filter, const std::wstring&) {
+                                   EXPECT_EQ(mode, 0);
+                                   filters.push_back(filter);
+                                   return std::wstring();
+                               });
+        EXPECT_FALSE(document->save());
+    }
     ASSERT_EQ(filters.size(), 1u);
     EXPECT_EQ(filters[0], document->get_file_filter());
     EXPECT_TRUE(document->file_.empty());

@@ -26,21 +26,15 @@ const doc::device_type_ref_t ossel_table[] = {{L"devroot", 0, false}, {L"block_o
 
 // Records the address allocation runs the upgrade asks for.
 struct allocation_recorder_t {
-    allocation_recorder_t()
-    {
-        previous = doc::upgrade_services().allocate_addresses;
-        doc::upgrade_services().allocate_addresses = [this](doc::document_t&, const tree_walker_t& walker,
-                                                            vertex_handle_t start) {
+    std::vector<vertex_handle_t> starts;
+    bool masks_ok = true;
+    lz::scoped_hook<lz::hook_t<void(doc::document_t&, const tree_walker_t&, vertex_handle_t)>> hook{
+        doc::upgrade_services().allocate_addresses,
+        [this](doc::document_t&, const tree_walker_t& walker, vertex_handle_t start) {
             starts.push_back(start);
             auto* categories = dynamic_cast<const tree_walk_categories_t*>(&walker);
             masks_ok = masks_ok && categories && categories->mask() == tree_categories();
-        };
-    }
-    ~allocation_recorder_t() { doc::upgrade_services().allocate_addresses = previous; }
-
-    std::function<void(doc::document_t&, const tree_walker_t&, vertex_handle_t)> previous;
-    std::vector<vertex_handle_t> starts;
-    bool masks_ok = true;
+        }};
 };
 
 struct upgrade_test : ::testing::Test {

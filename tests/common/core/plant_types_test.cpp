@@ -86,8 +86,6 @@ TEST(plant_types, device_plant_option_matches_untranslated_titles_exactly)
 
 TEST(plant_types, open_file_filter)
 {
-    auto previous = doc::family_services().text_documents_enabled;
-    doc::family_services().text_documents_enabled = [] { return false; };
     std::wstring expected;
     for (const wchar_t* title : {L"GSM block Plant", L"Zefra/LAN plant", L"Zefra/Kit plant", L"Zefra Multi server",
                                  L"Plate IP serverless", L"Zefra/Single block Plant", L"Zefra/Multi block Plant"})
@@ -95,12 +93,13 @@ TEST(plant_types, open_file_filter)
     for (const wchar_t* title : {L"Single plate Tarn plant", L"Plant Tarn"})
         expected += std::wstring(title) + L" files (*.quor-tarn)|*.quor-tarn|";
     expected += L"Quor Zefra programming report files (*.quor-zefra-report)|*.quor-zefra-report|";
-    EXPECT_EQ(doc::make_open_file_filter(), expected + L"Quor generic files (*.xml)|*.xml");
-
-    doc::family_services().text_documents_enabled = [] { return true; };
+    {
+        lz::scoped_hook off(doc::family_services().text_documents_enabled, [] { return false; });
+        EXPECT_EQ(doc::make_open_file_filter(), expected + L"Quor generic files (*.xml)|*.xml");
+    }
+    lz::scoped_hook on(doc::family_services().text_documents_enabled, [] { return true; });
     EXPECT_EQ(doc::make_open_file_filter(),
               expected + L"Text file files (*.txt)|*.txt|Quor generic files (*.xml)|*.xml");
-    doc::family_services().text_documents_enabled = previous;
 }
 
 TEST(plant_types, documents_and_registry_share_their_descriptors)

@@ -98,8 +98,8 @@ struct ip_connect : ip_fixture_t {
     vertex_handle_t root = plant::find_root_node(plant);
     listener_t gateway_port;
     std::wstring serial_port = L"/nonexistent/ttyIP";
-    test::restore_t<std::function<std::wstring()>> port{doc::family_services().configured_port,
-                                                        [this] { return serial_port; }};
+    lz::scoped_hook<lz::hook_t<std::wstring()>> port{doc::family_services().configured_port,
+                                                     [this] { return serial_port; }};
 
     ip_connect() { cfg::set_device_setting(L"gateway-tcp-port", std::to_wstring(gateway_port.port())); }
     ~ip_connect() override { cfg::set_device_setting(L"gateway-tcp-port", L""); }

@@ -36,7 +36,7 @@ struct connect_plant_t {
     test::test_type_t user_type{L"user_marlo", 0};
     walks_test::tree_pads_t<test::doc_builder_t> tree{build};
     std::vector<std::wstring> warnings;
-    test::restore_t<std::function<void(const std::wstring&, const std::wstring&)>> warning_hook{
+    lz::scoped_hook<lz::hook_t<void(const std::wstring&, const std::wstring&)>> warning_hook{
         plant::unit_link_services().optional_message,
         [this](const std::wstring& key, const std::wstring&) { warnings.push_back(key); }};
 
