@@ -166,7 +166,7 @@ declared_t read_declared(const std::map<std::string, std::string>& files)
     declared_t declared;
     std::set<std::string> seen;
     static const std::regex accessor(R"((^|\n)(?:[\w:]+::)?(\w+)&\s+(\w+)\s*\()");
-    static const std::regex function_accessor(R"((^|\n)std::function\s*<)");
+    static const std::regex function_accessor(R"((^|\n)(?:std::function|lz::hook_t)\s*<)");
     static const std::regex registry_accessor(R"((^|\n)lz::(?:class|declared)_registry_t\s*<[^;{]*?>&\s+(\w+)\s*\()");
     for (const auto& [name, text] : texts) {
         for (std::sregex_iterator it(text.begin(), text.end(), accessor), end; it != end; ++it) {

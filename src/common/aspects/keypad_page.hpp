@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aspects/modules.hpp"
+#include "base/hook.hpp"
 #include "devtypes/property_page.hpp"
 
 namespace plant {
@@ -64,9 +65,9 @@ public:
 
 struct keypad_page_services_t {
     // Streams the grid of a keypad of the model into the container.
-    std::function<std::unique_ptr<keypad_grid_t>(gui::container_t& container, int model)> make_grid;
+    lz::hook_t<std::unique_ptr<keypad_grid_t>(gui::container_t& container, int model)> make_grid;
     // Rebuilds the keypad's virtual keyboard pages for a layout choice (1 to 10).
-    std::function<void(doc::document_t& document, vertex_handle_t keypad, int layout)> build_virtual_pages;
+    lz::hook_t<void(doc::document_t& document, vertex_handle_t keypad, int layout)> build_virtual_pages;
 };
 keypad_page_services_t& keypad_page_services();
 

@@ -77,9 +77,9 @@ std::uint32_t system_random()
 
 } // namespace
 
-std::function<std::uint32_t()>& server_database_random_source()
+lz::hook_t<std::uint32_t()>& server_database_random_source()
 {
-    static std::function<std::uint32_t()> source;
+    static lz::hook_t<std::uint32_t()> source;
     return source;
 }
 
@@ -88,7 +88,7 @@ server_database_t::server_database_t(std::ostream& out, const server_features_t&
     : out_(out), features_(features), server_node_(server), walk_mask_(make_walk_mask(features)),
       block_gateway_(block_gateway), source_plant_(plant)
 {
-    random_ = server_database_random_source() ? server_database_random_source() : system_random;
+    random_ = server_database_random_source() ? server_database_random_source().function() : system_random;
     add_master_panel_server(plant);
     add_kestro_master_servers(plant, features_.kestromasterstatic2_);
     add_voskel_master_servers(plant, features_.kestromasterstatic2_);

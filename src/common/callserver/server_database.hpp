@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hook.hpp"
 #include "base/bitset.hpp"
 #include "callserver/sip_buddies.hpp"
 #include "callserver/sql_tables.hpp"
@@ -208,6 +209,6 @@ public:
 plant::category_mask_t make_walk_mask(const server_features_t& features);
 
 // Tests inject a fixed random sequence through this (null: the system's CSPRNG).
-std::function<std::uint32_t()>& server_database_random_source();
+lz::hook_t<std::uint32_t()>& server_database_random_source();
 
 } // namespace net

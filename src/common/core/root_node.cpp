@@ -31,15 +31,15 @@ bool is_server_plant_title(const std::wstring& name)
 
 } // namespace
 
-std::function<std::wstring(const std::wstring&)>& root_key_encryptor()
+lz::hook_t<std::wstring(const std::wstring&)>& root_key_encryptor()
 {
-    static std::function<std::wstring(const std::wstring&)> encryptor;
+    static lz::hook_t<std::wstring(const std::wstring&)> encryptor;
     return encryptor;
 }
 
-std::function<std::wstring(const std::wstring&)>& root_key_decryptor()
+lz::hook_t<std::wstring(const std::wstring&)>& root_key_decryptor()
 {
-    static std::function<std::wstring(const std::wstring&)> decryptor;
+    static lz::hook_t<std::wstring(const std::wstring&)> decryptor;
     return decryptor;
 }
 

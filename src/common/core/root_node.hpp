@@ -9,6 +9,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "core/nodes.hpp"
 
 namespace plant {
@@ -61,9 +62,9 @@ inline constexpr unsigned node_root_class_version = 7;
 // The encryption of stored secrets (installed by the application shell). A root made
 // with a non-empty key text while none is installed throws std::logic_error: a key is
 // never kept in clear text.
-std::function<std::wstring(const std::wstring&)>& root_key_encryptor();
+lz::hook_t<std::wstring(const std::wstring&)>& root_key_encryptor();
 // Its reverse (installed with it).
-std::function<std::wstring(const std::wstring&)>& root_key_decryptor();
+lz::hook_t<std::wstring(const std::wstring&)>& root_key_decryptor();
 
 // A new root named `title` of device type "devroot" (the registered type when there is
 // one), not yet in any graph; the caller owns it.

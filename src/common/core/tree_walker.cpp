@@ -18,9 +18,9 @@ std::wstring tree_walker_t::item_text(const boost::shared_ptr<vertex_data_t>& da
     return data->get_name();
 }
 
-std::function<int(const vertex_data_t& data)>& keyboard_model_hook()
+lz::hook_t<int(const vertex_data_t& data)>& keyboard_model_hook()
 {
-    static std::function<int(const vertex_data_t&)> hook;
+    static lz::hook_t<int(const vertex_data_t&)> hook;
     return hook;
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/hook.hpp"
 #include "core/categories.hpp"
 #include "core/plant.hpp"
 
@@ -61,6 +62,6 @@ private:
 // The keyboard model of a vertex's data, or -1 when the data is not a keyboard node.
 // The keyboard class belongs to the modular panels, which install this at start-up;
 // without it no vertex counts as a keyboard.
-std::function<int(const vertex_data_t& data)>& keyboard_model_hook();
+lz::hook_t<int(const vertex_data_t& data)>& keyboard_model_hook();
 
 } // namespace plant

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "base/hook.hpp"
 #include "core/document.hpp"
 #include "firmware/resource_parser.hpp"
 #include "programming/programming_emulator.hpp"
@@ -44,7 +45,7 @@ std::wstring choose_video_package(const std::wstring& package, const std::wstrin
 
 // The sensor of a video panel: the sensor dialog by default; tests replace it. Returns an
 // empty text when the panel named none.
-using sensor_reader_t = std::function<std::wstring(doc::document_t& document, std::uint32_t vertex_id)>;
+using sensor_reader_t = lz::hook_t<std::wstring(doc::document_t& document, std::uint32_t vertex_id)>;
 sensor_reader_t& sensor_reader();
 } // namespace resource_archive
 

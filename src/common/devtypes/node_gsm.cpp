@@ -77,9 +77,9 @@ doc::property_page_t* node_gsm_t::create_property_dialog(gui::widget_factory_t& 
     return new property_node_t<node_gsm_t>(parent, this);
 }
 
-std::function<void(doc::document_t&, vertex_handle_t)>& node_firmware_update()
+lz::hook_t<void(doc::document_t&, vertex_handle_t)>& node_firmware_update()
 {
-    static std::function<void(doc::document_t&, vertex_handle_t)> hook;
+    static lz::hook_t<void(doc::document_t&, vertex_handle_t)> hook;
     return hook;
 }
 

@@ -9,6 +9,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "core/device_type.hpp"
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
@@ -100,7 +101,7 @@ inline constexpr std::uint32_t gsm_packet_bytes = 48;
 
 // The firmware update of a node, run by the panel's "Firmware update" entry (installed by
 // the firmware layer; without it the entry shows disabled).
-std::function<void(doc::document_t& document, vertex_handle_t vertex)>& node_firmware_update();
+lz::hook_t<void(doc::document_t& document, vertex_handle_t vertex)>& node_firmware_update();
 
 } // namespace plant
 

@@ -26,6 +26,7 @@
 //
 // Packages are unpacked into a private folder (mode 0700) under the user's state folder,
 // by absolute path, and removed at every end; the working directory never changes.
+#include "base/hook.hpp"
 #include "programming/run_types.hpp"
 #include "link/packet.hpp"
 #include "gui/container.hpp"
@@ -62,8 +63,8 @@ class protocol_t;
 // The capsa road of the update: sends a ".quor-capsa" package to the device of the vertex.
 // Installed by the resource-script layer; while it is empty the update offers no capsa
 // files and answers "Unrecognized file." for one.
-using firmware_capsa_sender_t = std::function<void(doc::document_t& document, std::uint32_t vertex_id,
-                                                   const std::wstring& path)>;
+using firmware_capsa_sender_t = lz::hook_t<void(doc::document_t& document, std::uint32_t vertex_id,
+                                                const std::wstring& path)>;
 firmware_capsa_sender_t& firmware_capsa_sender();
 
 // The command: `vertex_id` 0 runs without a device (device recovery).

@@ -30,6 +30,7 @@
 #include <functional>
 #include <string>
 
+#include "base/hook.hpp"
 #include "core/document.hpp"
 #include "aspects/link_choosers.hpp"
 #include "devtypes/aspect_io_use.hpp"
@@ -111,7 +112,7 @@ doc::text_check_t sip_name_unique_check(const doc::document_t& document, vertex_
 // What a click on "Preview enabled" of a slave or SIP receiver page runs, with the document,
 // the edited vertex and the box (the SIP-account rules install their preview rule here);
 // nothing while it is empty.
-using preview_click_t = std::function<void(doc::document_t& document, vertex_handle_t vertex, gui::checkbox_t& box)>;
+using preview_click_t = lz::hook_t<void(doc::document_t& document, vertex_handle_t vertex, gui::checkbox_t& box)>;
 preview_click_t& preview_click_hook();
 // Binds the box's clicks to the hook, for the page whose show kept the document and vertex.
 void bind_preview_click(gui::checkbox_slot_t& box, doc::document_t* const& document, const vertex_handle_t& vertex);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include "base/hook.hpp"
 #include <string>
 
 namespace doc {
@@ -47,7 +48,7 @@ std::unique_ptr<doc::document_t> read_plant_backup_text(const std::string& text)
 
 // Which loaded documents a backup may hold (set by the IP plant documents at start-up). While
 // empty, every backup is refused.
-using backup_document_filter_t = std::function<bool(const doc::document_t&)>;
+using backup_document_filter_t = lz::hook_t<bool(const doc::document_t&)>;
 backup_document_filter_t& plant_backup_document_filter();
 
 // ---- transfers ----------------------------------------------------------------------------------

@@ -218,9 +218,9 @@ void http_client_t::set_timeouts(std::chrono::milliseconds connect, std::chrono:
     impl_->silence_timeout = silence;
 }
 
-std::function<int(const std::string& host)>& http_port_seam()
+lz::hook_t<int(const std::string& host)>& http_port_seam()
 {
-    static std::function<int(const std::string& host)> seam;
+    static lz::hook_t<int(const std::string& host)> seam;
     return seam;
 }
 

@@ -15,6 +15,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/system/error_code.hpp>
 
+#include "base/hook.hpp"
 #include "core/commands.hpp"
 
 #include <chrono>
@@ -51,7 +52,7 @@ public:
 
 // Test seam: the port for a host (a value above 0), so that loopback servers on 127.0.0.2,
 // 127.0.0.3, ... can each listen on a port of their own. The "Host: " line keeps the host text.
-std::function<int(const std::string& host)>& http_port_seam();
+lz::hook_t<int(const std::string& host)>& http_port_seam();
 
 class http_client_t {
 public:

@@ -108,9 +108,9 @@ bool grid_is_creation_caption(const std::wstring& caption)
 
 } // namespace
 
-std::function<plant::text_pair_list_t(const plant::plant_t&, plant::vertex_handle_t)>& grid_used_prefixes()
+lz::hook_t<plant::text_pair_list_t(const plant::plant_t&, plant::vertex_handle_t)>& grid_used_prefixes()
 {
-    static std::function<plant::text_pair_list_t(const plant::plant_t&, plant::vertex_handle_t)> query;
+    static lz::hook_t<plant::text_pair_list_t(const plant::plant_t&, plant::vertex_handle_t)> query;
     return query;
 }
 

@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/hook.hpp"
 #include "aspects/keypad_page.hpp"
 #include "core/root_node.hpp"
 #include "gui/container.hpp"
@@ -122,7 +123,7 @@ private:
 // The code prefixes a panel's keys may carry: those its user entries use. Installed by the
 // panel programming that computes them; without it the prefix pop-up offers every prefix of
 // the plant.
-std::function<plant::text_pair_list_t(const plant::plant_t& plant, plant::vertex_handle_t plate)>& grid_used_prefixes();
+lz::hook_t<plant::text_pair_list_t(const plant::plant_t& plant, plant::vertex_handle_t plate)>& grid_used_prefixes();
 
 // Installs the grid as the keypad page's key grid.
 void install_button_grid();

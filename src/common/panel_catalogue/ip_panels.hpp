@@ -16,6 +16,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "base/hook.hpp"
 #include "aspects/aspect_io_uses.hpp"
 #include "core/export_key.hpp"
 #include "devtypes/aspect_chain.hpp"
@@ -189,7 +190,7 @@ inline constexpr unsigned node_plate_ip_variant_version = 0;
 // accounts (document, proposal, the panel's vertex -> the account to store). The IP-devices
 // layer installs its account reservation here at start-up. Empty: the proposal is kept.
 using sip_account_reservation_t =
-    std::function<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
+    lz::hook_t<std::wstring(doc::document_t& document, const std::wstring& proposal, vertex_handle_t vertex)>;
 sip_account_reservation_t& sip_account_reservation();
 
 void register_ip_panel_export_keys();

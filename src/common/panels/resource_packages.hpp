@@ -7,6 +7,7 @@
 // folder name to a text field of the node.
 #include <functional>
 #include <string>
+#include "base/hook.hpp"
 #include <vector>
 
 namespace gui {
@@ -49,7 +50,7 @@ std::wstring default_entry_text();
 // Reads the language name a package's text file declares (path of the file, name to give
 // when it declares none). The resource-script layer installs it at start-up; without it
 // every package keeps the name of its folder's language code.
-using language_name_reader_t = std::function<std::wstring(const std::wstring& path, const std::wstring& default_name)>;
+using language_name_reader_t = lz::hook_t<std::wstring(const std::wstring& path, const std::wstring& default_name)>;
 language_name_reader_t& language_name_reader();
 
 // Replaces the list with the packages that hold `file` (resources::default_text_path or

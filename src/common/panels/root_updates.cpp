@@ -51,9 +51,9 @@ std::size_t root_update_walk(doc::document_t& document, const category_mask_t& c
 
 } // namespace
 
-std::function<vertex_data_t*(const vertex_data_t& data)>& root_update_copy()
+lz::hook_t<vertex_data_t*(const vertex_data_t& data)>& root_update_copy()
 {
-    static std::function<vertex_data_t*(const vertex_data_t& data)> hook;
+    static lz::hook_t<vertex_data_t*(const vertex_data_t& data)> hook;
     return hook;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/hook.hpp"
 #include "core/categories.hpp"
 
 namespace doc {
@@ -43,7 +44,7 @@ class vertex_data_t;
 // The copy of a node that a root update changes and puts in its place: the node's clone()
 // unless this hook is set and gives one. A layer whose clone() leaves fields out (for pasting)
 // installs a full copy here, so an update never loses them.
-std::function<vertex_data_t*(const vertex_data_t& data)>& root_update_copy();
+lz::hook_t<vertex_data_t*(const vertex_data_t& data)>& root_update_copy();
 
 // Every node with short codes (AbstractShortCodeClass) among the tree children of
 // `vertex`, and below the other children, takes `size` (a panel with short codes off keeps

@@ -26,7 +26,7 @@ using namespace plant::details;
 struct database_fixture_t : callserver_test::plant_fixture_t {
     net::server_features_t features;
     std::ostringstream out;
-    test::restore_t<std::function<std::uint32_t()>> random{net::server_database_random_source()};
+    test::restore_t<lz::hook_t<std::uint32_t()>> random{net::server_database_random_source()};
 
     database_fixture_t() { net::server_database_random_source() = [] { return 0x1234u; }; }
 

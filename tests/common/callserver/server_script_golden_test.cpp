@@ -29,7 +29,7 @@ using callserver_test::vertex_handle_t;
 struct golden_scripts : callserver_test::plant_fixture_t {
     test::restore_t<decltype(plant::catalogue_services().write_server_database)> saved{
         plant::catalogue_services().write_server_database};
-    test::restore_t<std::function<std::uint32_t()>> random{net::server_database_random_source()};
+    test::restore_t<lz::hook_t<std::uint32_t()>> random{net::server_database_random_source()};
 
     golden_scripts()
     {

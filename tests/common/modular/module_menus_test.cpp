@@ -77,7 +77,7 @@ struct menus_t {
 
     test::restore_t<plant::node_services_t> saved_nodes{plant::node_services()};
     test::restore_t<net::run_services_t> saved_runs{net::run_services()};
-    test::restore_t<std::function<void(doc::document_t&, vertex_handle_t)>> saved_update{plant::node_firmware_update()};
+    test::restore_t<lz::hook_t<void(doc::document_t&, vertex_handle_t)>> saved_update{plant::node_firmware_update()};
     test::restore_t<plant::module_customization_services_t> saved_windows{plant::module_customization_services()};
     plant_builder_t fx;
     std::vector<std::wstring> runs;
