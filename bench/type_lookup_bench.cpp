@@ -41,7 +41,11 @@ const std::vector<doc::device_type_entry_t>& full_registry()
     return doc::device_type_registry();
 }
 
-enum class where_e { first, last, none };
+enum class where_e {
+    first,
+    last,
+    none
+};
 
 std::wstring key_at(where_e where)
 {
