@@ -38,19 +38,20 @@ vertex_handle_t build_panel_output(document_t& document, device_type_info_t& typ
     return vertex;
 }
 
-#define LZ_IO_RELAY_TYPE(name, icon, model)                                                          \
-    device_type_##name##_t::device_type_##name##_t() : base_t(descriptor()) {}                       \
-    LZ_DEVICE_TYPE_DESCRIPTOR(device_type_##name##_t, icon, model, L"", nullptr, 0)                  \
-    const device_type_registrar_t register_##name(typeinfo::name, &device_type_##name##_t::create_instance);
+// The arguments after the model are the type's capabilities.
+#define LZ_IO_RELAY_TYPE(name, icon, model, ...) \
+    device_type_##name##_t::device_type_##name##_t() : base_t(descriptor()) {} \
+    LZ_DEVICE_TYPE_DESCRIPTOR(device_type_##name##_t, icon, model, L"", nullptr, 0) \
+    const device_type_registrar_t register_##name(typeinfo::name, &device_type_##name##_t::create_instance, {__VA_ARGS__});
 
 LZ_IO_RELAY_TYPE(relay, L"relay.ico", L"Relay")
 LZ_IO_RELAY_TYPE(relay_doorstatus, L"doorstatus.ico", L"Door status")
 LZ_IO_RELAY_TYPE(relay_plateactive, L"plateactive.ico", L"Plate active")
 LZ_IO_RELAY_TYPE(relay_opendoor, L"opendoor.ico", L"Open door")
-LZ_IO_RELAY_TYPE(plate_mod_io, L"doorstatus.ico", L"Door status")
-LZ_IO_RELAY_TYPE(plate_mod_io2, L"plateactive.ico", L"Plate active")
-LZ_IO_RELAY_TYPE(plate_mod_io3, L"opendoor.ico", L"Open door")
-LZ_IO_RELAY_TYPE(plate_mod_ioa, L"aux2.ico", L"Aux 2")
+LZ_IO_RELAY_TYPE(plate_mod_io, L"doorstatus.ico", L"Door status", capability_e::panel_io_output)
+LZ_IO_RELAY_TYPE(plate_mod_io2, L"plateactive.ico", L"Plate active", capability_e::panel_io_output)
+LZ_IO_RELAY_TYPE(plate_mod_io3, L"opendoor.ico", L"Open door", capability_e::panel_io_output)
+LZ_IO_RELAY_TYPE(plate_mod_ioa, L"aux2.ico", L"Aux 2", capability_e::panel_io_output)
 #undef LZ_IO_RELAY_TYPE
 
 void register_io_relay_device_types()

@@ -99,9 +99,10 @@ system_kind_t device_type_block_tarn::get_system_kind() const { return block_kin
 
 namespace {
 const device_type_registrar_t register_block_plim(typeinfo::block_plim, &device_type_block_plim_t::get_instance,
-                                                  {capability_e::zip_firmware});
+                                                  {capability_e::zip_firmware, capability_e::plant_password_block});
 const device_type_registrar_t register_block_tarn(typeinfo::block_tarn, &device_type_block_tarn::get_instance,
-                                                  {capability_e::zip_firmware});
+                                                  {capability_e::zip_firmware, capability_e::version_before_update,
+                                                   capability_e::plant_password_block});
 } // namespace
 
 void register_block_device_types()

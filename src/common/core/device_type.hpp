@@ -100,6 +100,13 @@ enum class capability_e : unsigned {
     video_sensor_panel,        // a video panel: a resource package's variant is chosen for its image sensor
     pavro_panel,               // a panel without plate-active, OSD and alarm-time rows; its Tarn I/O words carry no code inputs
     ip_entrance_panel,         // an IP entrance panel: the call server's rows find the panel of a module or relay event at it
+    vrel_panel,                // a Plim panel with a graphic display: its short codes need no key module, its graphics install from discovery
+    vocal_message_panel,       // a panel with built-in vocal messages: its tone rows offer "Vocal message"
+    version_before_update,     // its firmware update over the Tarn bus asks the device's version before the transfer
+    plant_password_block,      // a block that keeps the plant password: "Set device password", written through its gateways
+    service_account,           // a server logged into with the service account: its password's default is the service password
+    search_contact,            // a contact of the search groups on an IP panel's home page
+    panel_io_output,           // a panel output an input/output use hangs on the panel's I/O pad and finds again by number
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

@@ -99,7 +99,6 @@ const relay_kind_t relay_kinds[] = {{17, 1, L"relay", L"plate_mod_ioa"},
                                     {18, 2, L"relay_doorstatus", L"plate-mod-io"},
                                     {19, 3, L"relay_plateactive", L"plate_mod_io2"},
                                     {0, 4, L"relay_opendoor", L"plate_mod_io3"}};
-const wchar_t* const io_module_keys[] = {L"plate-mod-io", L"plate_mod_io2", L"plate_mod_io3", L"plate_mod_ioa"};
 
 const relay_kind_t& find_relay_kind(int kind)
 {
@@ -108,14 +107,6 @@ const relay_kind_t& find_relay_kind(int kind)
             return entry;
     LZ_ASSERT(false);
     return relay_kinds[0];
-}
-
-bool is_io_module_key(const std::wstring& key)
-{
-    for (const wchar_t* module_key : io_module_keys)
-        if (key == module_key)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -275,7 +266,7 @@ void io_use_properties_t::update_io_relays(gui::combo_t* box, int row)
         // Layout A: I/O modules on the panel's own category-57 pad.
         vertex_handle_t module = nullptr;
         for (typed_neighbour_iterator_t<node_relay2_t> it(plant, modules, attach_color_e); it; ++it) {
-            if (is_io_module_key(it->get_type_name()) && it->number_ == module_number) {
+            if (doc::type_has(it->get_type_name(), doc::capability_e::panel_io_output) && it->number_ == module_number) {
                 module = it.vertex();
                 break;
             }

@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/graph_queries.hpp"
 #include "core/nodes.hpp"
@@ -27,8 +28,6 @@ node_badge_user_t* discovery_badge_at(const plant_t& plant, vertex_handle_t vert
         return nullptr;
     return dynamic_cast<node_badge_user_t*>(&plant.data(vertex));
 }
-
-bool discovery_is_vrel_panel(const std::wstring& key) { return key.rfind(L"plate_vrel", 0) == 0; }
 
 // Runs a text update of the node at `vertex` through the document (undoable).
 template <class Node>
@@ -159,7 +158,7 @@ std::vector<doc::menu_entry_t> discovery_menu(doc::document_t& document, vertex_
     entry(L"Factory default", services.factory_default, L"");
     entry(L"Firmware version", services.firmware_version, L"fwversion.png");
     entry(L"Device recovery", services.device_recovery, L"");
-    if (discovery_is_vrel_panel(node->get_type_name()))
+    if (doc::type_has(node->get_type_name(), doc::capability_e::vrel_panel))
         entry(L"Install Graphics", services.install_graphics, L"vrelskin.png");
     entry(L"Take the capsa", services.take_capsa, L"capsa.png");
     return entries;

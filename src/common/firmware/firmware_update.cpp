@@ -64,16 +64,6 @@ packet_t version_request()
     return out;
 }
 
-bool in_list(const std::wstring& key, std::initializer_list<const wchar_t*> keys)
-{
-    return std::any_of(keys.begin(), keys.end(), [&](const wchar_t* k) { return key == k; });
-}
-
-bool is_version_requesting(const std::wstring& key)
-{
-    return in_list(key, {L"block_tarn", L"plate_tarn_a", L"plate_tarn_av", L"plate-modra-a", L"plate-modra-av"});
-}
-
 // A stream buffer that keeps at most `cap` bytes of what is written to a file and fails
 // past it.
 class capped_file_buf_t : public std::streambuf {
@@ -816,7 +806,7 @@ void dialog_firmware_update_t::on_tarn_service(std::uint32_t address)
         finish(tr(L"You have to connect to the device\nyou are upgrading"));
         return;
     }
-    if (is_version_requesting(type_key())) {
+    if (doc::type_has(type_key(), doc::capability_e::version_before_update)) {
         std::shared_ptr<protocol_t> service;
         {
             std::lock_guard lock(mutex_);

@@ -123,11 +123,6 @@ void dialog_relay_event_wizard_base_t::store_description()
     record.name = type_->get_text();
 }
 
-bool offers_latch_event(const std::wstring& panel_key)
-{
-    return doc::type_has(panel_key, doc::capability_e::latch_panel);
-}
-
 dialog_relay_event_wizard_t::dialog_relay_event_wizard_t()
     : dialog_relay_event_wizard_base_t(registered_type(doc::typeinfo::relayevent))
 {
@@ -140,7 +135,8 @@ doc::node_init_t& dialog_relay_event_wizard_t::node_init()
 
 const plant::combo_entry_t* dialog_relay_event_wizard_t::rows() const
 {
-    return offers_latch_event(get_text2()) ? relay_event_rows_with_latch : relay_event_rows_without_latch();
+    // "Latch " events below a panel whose relay latches.
+    return doc::type_has(get_text2(), doc::capability_e::latch_panel) ? relay_event_rows_with_latch : relay_event_rows_without_latch();
 }
 
 dialog_gsm_relay_event_wizard_t::dialog_gsm_relay_event_wizard_t()

@@ -93,10 +93,6 @@ protected:
     const plant::combo_entry_t* rows() const override;
 };
 
-// Whether a relay below a panel of that type key may take "Latch " events: the type declares
-// latch_panel.
-bool offers_latch_event(const std::wstring& panel_key);
-
 // The wizard of the I/O device type `key` whose dialog lives here (the caller owns it), or
 // null for the other types.
 doc::build_wizard_t* make_io_type_wizard(const std::wstring& key);

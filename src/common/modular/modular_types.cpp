@@ -228,9 +228,10 @@ LZ_REGISTER_MODULAR_TYPE(plate_mod_na, plate_mod_na)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_rfid, plate_mod_rfid)
 LZ_REGISTER_MODULAR_TYPE(plate_mod_bf, plate_mod_bf)
 LZ_REGISTER_MODULAR_TYPE(plate_modra_av, plate_modra_av, capability_e::restarts_by_itself, capability_e::door_split_at_three,
-                         capability_e::phone_book_update_warning, capability_e::latch_panel, capability_e::video_sensor_panel)
+                         capability_e::phone_book_update_warning, capability_e::latch_panel, capability_e::video_sensor_panel,
+                         capability_e::version_before_update)
 LZ_REGISTER_MODULAR_TYPE(plate_modra_a, plate_modra_a, capability_e::restarts_by_itself, capability_e::door_split_at_three,
-                         capability_e::phone_book_update_warning, capability_e::latch_panel)
+                         capability_e::phone_book_update_warning, capability_e::latch_panel, capability_e::version_before_update)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_av, plate_modzefra_av, capability_e::restarts_by_itself, capability_e::ip_entrance_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_modzefra_a, plate_modzefra_a, capability_e::restarts_by_itself, capability_e::ip_entrance_panel)
 LZ_REGISTER_MODULAR_TYPE(plate_pavrov, plate_pavrov, capability_e::restarts_by_itself, capability_e::latch_panel, capability_e::pavro_panel)

@@ -8,6 +8,7 @@
 #include "aspects/modules.hpp"
 #include "base/text.hpp"
 #include "core/categories.hpp"
+#include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
 #include "core/root_node.hpp"
 #include "panel_catalogue/keypad_models.hpp"
@@ -199,8 +200,6 @@ bool is_group_at_level(const std::wstring& key, std::int32_t level)
     }
 }
 
-bool is_search_contact(const std::wstring& key) { return key == L"user-ip" || key == L"user-kestro" || key == L"user_marlo"; }
-
 // The walks follow the plant tree; `path` holds the vertices being descended, so that in a
 // malformed plant whose tree pads loop back a vertex above is neither met again nor walked
 // round for ever.
@@ -233,7 +232,7 @@ std::int32_t walk_group_contacts(const plant_t& plant, const category_mask_t& ma
         const std::wstring key = get_type_key(plant, child);
         if (key == area_key)
             continue;
-        if (is_search_contact(key)) {
+        if (doc::type_has(key, doc::capability_e::search_contact)) {
             homepage_search_group_contact_row_t row;
             row.search_group_id = group_id;
             row.contact_id = static_cast<std::int32_t>(plant.get_vertex_id(child));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "panel_catalogue/shortcode_choice.hpp"
@@ -15,14 +16,6 @@ namespace {
 constexpr std::uint32_t plim_short_codes_off = 8;
 
 bool plim_is_kelvane(const std::wstring& key) { return key == L"plate-kelvane"; }
-
-bool plim_is_vrel(const std::wstring& key) { return key == L"plate_vrel_a" || key == L"plate_vrel_av"; }
-
-// The panels whose vocal messages are built in: their tone rows offer "Vocal message".
-bool plim_has_vocal_tone(const std::wstring& key)
-{
-    return key == L"plate-modip-a" || key == L"plate-modip-av" || plim_is_kelvane(key);
-}
 
 // A node field moved through an aspect page part that works on a field of another integer
 // type: the field is handed over in the aspect, and taken back when applying.
@@ -82,7 +75,7 @@ bool node_plate_plim_t::properties_t::update_shortcode_row(const node_plate_plim
         const bool modules = has_nodes_of_categories(plant, vertex, make_mask({module_gorra_e, module_combo_e})) ||
                              has_nodes_of_categories(plant, vertex, make_mask({module_kb_e}));
         const bool visible = shortcode_combo_.widget && shortcode_combo_->is_visible();
-        handled = (modules && visible) || plim_is_vrel(node.get_type_name());
+        handled = (modules && visible) || doc::type_has(node.get_type_name(), doc::capability_e::vrel_panel);
     }
     if (!handled)
         show_shortcode_row(false);
@@ -124,7 +117,7 @@ void node_plate_plim_t::properties_t::transfer_plim(Direction direction, node_pl
     }
     plim_exchange(direction, aux_, node, node.aux_, &aspect_liftctrl_t::aux_);
     // The tones; the panels with built-in vocal messages offer "Vocal message" too.
-    if (plim_has_vocal_tone(key)) {
+    if (doc::type_has(key, doc::capability_e::vocal_message_panel)) {
         set_flags(true, feedback_type());
         set_row_mask(plim_vocal_tone_rows);
     }

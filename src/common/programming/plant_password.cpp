@@ -72,11 +72,6 @@ bool run_prompt(std::wstring& out, const std::wstring& prompt, bool confirm)
     return gui::ask_password(out, prompt, confirm);
 }
 
-bool is_service_account_type(const std::wstring& key)
-{
-    return key == L"server_sip" || key == L"brakka-loc" || key == L"brakka-sip";
-}
-
 // The identifier the Tarn bus selects a device by; a text that is none would select another
 // device, so it stops the device's run.
 std::uint32_t identifier_value(const std::wstring& identifier)
@@ -110,7 +105,7 @@ bool is_checked_at_login(const plant::plant_t& plant, vertex_t vertex)
 {
     const auto data = vertex != nullptr ? plant.get_vertex_data(vertex) : nullptr;
     const auto* type = data ? data->get_device_type_info() : nullptr;
-    return type != nullptr && is_service_account_type(type->get_type_key());
+    return type != nullptr && type->has(doc::capability_e::service_account);
 }
 
 std::wstring plant_password_key(const plant::plant_t& plant, vertex_t vertex, std::wstring& default_password)
@@ -119,7 +114,7 @@ std::wstring plant_password_key(const plant::plant_t& plant, vertex_t vertex, st
         return plant_password_plant_key;
     const auto& node = plant.data(vertex);
     const auto* type = node.get_device_type_info();
-    if (type != nullptr && is_service_account_type(type->get_type_key()))
+    if (type != nullptr && type->has(doc::capability_e::service_account))
         default_password = get_service_password();
     return node.get_name();
 }

@@ -41,8 +41,6 @@ bool offers_subplant(const std::wstring& key)
                            L"brakka-loc", L"brakka-sip"});
 }
 
-bool holds_plant_password(const std::wstring& key) { return is_one_of(key, {L"block_plim", L"block_tarn"}); }
-
 std::wstring type_key_of(const doc::document_t& document, vertex_t vertex)
 {
     if (!vertex || !document.plant_.contains(vertex))
@@ -143,7 +141,7 @@ std::vector<gateway_job_t> collect_password_masters(doc::document_t& document, v
         if (node && vertex != node)
             return;
         auto data = plant.get_vertex_data(vertex);
-        if (!data || !holds_plant_password(doc::vertex_type_key(data.get())) || data->get_identifier().empty())
+        if (!data || !doc::type_has(doc::vertex_type_key(data.get()), doc::capability_e::plant_password_block) || data->get_identifier().empty())
             return;
         vertex_list_t gateways;
         if (document.collect_top_devices(vertex, gateways) == 0 || gateways.empty())
@@ -274,7 +272,7 @@ void append_node_menu_entries(plant::node_named_t& node, plant::menu_level_e lev
     const std::uint32_t id = document.plant_.get_vertex_id(vertex);
     const std::wstring key = type_key_of(document, vertex);
     doc::document_t* target = &document;
-    const bool block = holds_plant_password(key);
+    const bool block = doc::type_has(key, doc::capability_e::plant_password_block);
     auto program_subplant = [&] {
         items.push_back(plant::node_menu_item_t{translate(L"Program subplant"),
                                                 [target, id] { program_node(*target, id, true); }, L"arrowdn.png"});

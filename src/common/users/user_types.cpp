@@ -472,8 +472,10 @@ int badge_group_target_category(const document_t& document, vertex_handle_t grou
 
 namespace {
 
-#define LZ_USER_TYPE_REGISTRAR(name, key) \
-    const device_type_registrar_t register_user_type_##name(typeinfo::key, &device_type_##name##_t::create_instance);
+// The arguments after the key are the type's capabilities.
+#define LZ_USER_TYPE_REGISTRAR(name, key, ...) \
+    const device_type_registrar_t register_user_type_##name(typeinfo::key, &device_type_##name##_t::create_instance, \
+                                                            {__VA_ARGS__});
 LZ_USER_TYPE_REGISTRAR(badge_group, badge_group)
 LZ_USER_TYPE_REGISTRAR(badge_user, badge_user)
 LZ_USER_TYPE_REGISTRAR(camera, camera)
@@ -488,7 +490,7 @@ LZ_USER_TYPE_REGISTRAR(ip_camera, ip_camera)
 LZ_USER_TYPE_REGISTRAR(pozz_zefra, pozz_zefra)
 LZ_USER_TYPE_REGISTRAR(unknown, unknown)
 LZ_USER_TYPE_REGISTRAR(unknown_tarn, unknown_tarn)
-LZ_USER_TYPE_REGISTRAR(user_marlo, user_marlo)
+LZ_USER_TYPE_REGISTRAR(user_marlo, user_marlo, capability_e::search_contact)
 LZ_USER_TYPE_REGISTRAR(user_gsm, gsm_user)
 LZ_USER_TYPE_REGISTRAR(users, users)
 LZ_USER_TYPE_REGISTRAR(pilka_multi_user, pilka_multi_user)

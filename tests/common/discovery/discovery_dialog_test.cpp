@@ -4,6 +4,7 @@
 // gives it its codes, the device menu offers the single-device services, and the window
 // follows the document's views.
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/transaction.hpp"
 #include "devtypes/property_page.hpp"
 #include "devtypes/user_nodes.hpp"
@@ -16,6 +17,7 @@
 #include "shell/main_window.hpp"
 #include "shell/process.hpp"
 #include "views/devices_view.hpp"
+#include "support/keyed_type.hpp"
 #include "support/window_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,12 @@
 #include <chrono>
 
 namespace {
+
+// The audio Vrel panel as the panel catalogue, which this program does not link, registers it:
+// its graphics install from the discovery window.
+constexpr wchar_t vrel_panel_key[] = L"plate_vrel_a";
+const doc::device_type_registrar_t register_vrel_panel(vrel_panel_key, &test::keyed_type<vrel_panel_key>,
+                                                       {doc::capability_e::vrel_panel});
 
 using discovery_test::emulated_plant_t;
 using gui::headless::window_t;

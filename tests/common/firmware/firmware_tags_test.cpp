@@ -16,10 +16,11 @@ namespace {
 using test::bytes_t;
 
 // The Tarn block as the blocks family, which this program does not link, registers it: its
-// firmware comes as a zip package.
+// firmware comes as a zip package, and its update over the Tarn bus asks its version first.
 constexpr wchar_t block_tarn_key[] = L"block_tarn";
 const doc::device_type_registrar_t register_block_tarn(block_tarn_key, &test::keyed_type<block_tarn_key>,
-                                                       {doc::capability_e::zip_firmware});
+                                                       {doc::capability_e::zip_firmware,
+                                                        doc::capability_e::version_before_update});
 
 TEST(firmware_tags, table_lookup_and_device_code)
 {

@@ -11,6 +11,7 @@
 #include "panel_catalogue/ip_panels.hpp"
 #include "programming/fake_helper.hpp"
 #include "shell/encryption.hpp"
+#include "support/keyed_type.hpp"
 #include "views/aspect_ip.hpp"
 
 #include <boost/make_shared.hpp>
@@ -24,6 +25,12 @@
 namespace ip_call_mode_test {
 
 using plant::vertex_handle_t;
+
+// The call server as the IP family, which this program does not link, registers it: it is logged
+// into with the service account.
+inline constexpr wchar_t call_mode_server_key[] = L"server_sip";
+const doc::device_type_registrar_t register_call_mode_server(call_mode_server_key, &test::keyed_type<call_mode_server_key>,
+                                                             {doc::capability_e::service_account});
 
 doc::device_type_info_t* call_mode_type(const wchar_t* key)
 {

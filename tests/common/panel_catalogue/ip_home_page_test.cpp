@@ -42,6 +42,17 @@ inline constexpr wchar_t home_page_user_kestro_key[] = L"user-kestro";
 inline constexpr wchar_t home_page_user_marlo_key[] = L"user_marlo";
 inline constexpr wchar_t home_page_relay_key[] = L"relay";
 
+// The users the search groups list as contacts, as the IP and users families, which this program
+// does not link, register them.
+const doc::device_type_registrar_t register_home_page_user_ip(home_page_user_ip_key, &test::keyed_type<home_page_user_ip_key>,
+                                                              {doc::capability_e::search_contact});
+const doc::device_type_registrar_t register_home_page_user_kestro(home_page_user_kestro_key,
+                                                                  &test::keyed_type<home_page_user_kestro_key>,
+                                                                  {doc::capability_e::search_contact});
+const doc::device_type_registrar_t register_home_page_user_marlo(home_page_user_marlo_key,
+                                                                 &test::keyed_type<home_page_user_marlo_key>,
+                                                                 {doc::capability_e::search_contact});
+
 // A plant with a root, a Kelvane panel below it and a virtual keyboard (model 11) on the
 // panel, its six keys made first as the keypad builder makes them.
 struct home_page_plant_t : keypad_test::keypad_plant_t {

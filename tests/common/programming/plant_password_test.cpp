@@ -16,6 +16,7 @@
 #include "programming/tarn_transfer.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
+#include "support/plant_password_stand_ins.hpp"
 #include "support/restore.hpp"
 
 #include <boost/make_shared.hpp>

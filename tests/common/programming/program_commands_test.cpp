@@ -22,6 +22,7 @@
 #include "shell/encryption.hpp"
 #include "shell/main_window.hpp"
 #include "shell/options.hpp"
+#include "support/plant_password_stand_ins.hpp"
 #include "support/restore.hpp"
 
 namespace {
