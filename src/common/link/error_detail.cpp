@@ -12,9 +12,11 @@ struct pending_t {
     std::string detail;
 };
 
+// Never destroyed: a link's reader thread that a closing stack left to end by itself may still
+// set a detail while the program exits.
 pending_t& pending()
 {
-    static pending_t instance;
+    static pending_t& instance = *new pending_t;
     return instance;
 }
 
