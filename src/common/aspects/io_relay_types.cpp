@@ -4,6 +4,7 @@
 
 #include "core/build_wizard_fwd.hpp"
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "core/plant.hpp"
 #include "devtypes/io_nodes.hpp"
 
@@ -53,6 +54,27 @@ LZ_IO_RELAY_TYPE(plate_mod_io2, L"plateactive.ico", L"Plate active", capability_
 LZ_IO_RELAY_TYPE(plate_mod_io3, L"opendoor.ico", L"Open door", capability_e::panel_io_output)
 LZ_IO_RELAY_TYPE(plate_mod_ioa, L"aux2.ico", L"Aux 2", capability_e::panel_io_output)
 #undef LZ_IO_RELAY_TYPE
+
+namespace {
+// The allowed-only I/O points and the IP camera gateway.
+constexpr type_branch_row_t io_point_rows[] = {
+    {L"relay", allowed_only, false},
+    {L"relay_doorstatus", allowed_only, false},
+    {L"relay_plateactive", allowed_only, false},
+    {L"relay_opendoor", allowed_only, false},
+    {L"digitalinput", allowed_only, false},
+    {L"gresk3inputs", allowed_only, false},
+    {L"gresk3outputs", allowed_only, false},
+    {L"pozz-zefra", allowed_only, false},
+};
+const offered_rows_t offer_io_points(io_point_rows, {{place_gsm_e, 50, 0},
+                                                     {place_ossel_e, 100, 0},
+                                                     {place_ossel_kit_e, 90, 0},
+                                                     {place_wan_e, 140, 0},
+                                                     {place_plate_serverless_e, 70, 0},
+                                                     {place_plim_e, 100, 0},
+                                                     {place_plim_mb_e, 100, 0}});
+} // namespace
 
 void register_io_relay_device_types()
 {

@@ -5,6 +5,7 @@
 #include "blocks/block_nodes.hpp"
 #include "core/document.hpp"
 #include "core/document_upgrade.hpp"
+#include "core/offered_types.hpp"
 #include "core/plant.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "panel_catalogue/drop_rules.hpp"
@@ -103,6 +104,62 @@ const device_type_registrar_t register_block_plim(typeinfo::block_plim, &device_
 const device_type_registrar_t register_block_tarn(typeinfo::block_tarn, &device_type_block_tarn::get_instance,
                                                   {capability_e::zip_firmware, capability_e::version_before_update,
                                                    capability_e::plant_password_block});
+
+// The Plim block in the palettes: its panels, the camera selector, the I/O and RFID modules.
+constexpr type_branch_row_t plim_block_rows[] = {
+    {L"block_plim", 0, false},
+    {L"plate_plim_a", 1, false},
+    {L"plate_plim_va", 1, false},
+    {L"plate_vrel_a", 1, false},
+    {L"plate_vrel_av", 1, false},
+    {L"plate-modzefra-a", 1, false},
+    {L"plate-modzefra-av", 1, false},
+    {L"hxvt-08", 1, false},
+    {L"hxt-08", 1, false},
+    {L"camerasel", 1, false},
+    {L"camera", 2, false},
+    {L"module-tsn08", 1, true},
+    {L"module-ojw16e", 2, true},
+    {L"plate-can-rfid", 1, true},
+    {L"rfid-input", 2, true},
+    {L"plate-na-can", 1, true},
+    {L"codeinput", 2, true},
+    {L"plimgresk3", 1, false},
+    {L"relayevent", 2, false},
+};
+const offered_rows_t offer_plim_block(plim_block_rows, {{place_plim_e, 10, 1},
+                                                        {place_plim_mb_e, 10, 1},
+                                                        {place_wan_e, 60, 1},
+                                                        {place_ossel_e, 20, 1},
+                                                        {place_ossel_kit_e, 20, 1}});
+
+// The Tarn block: its panels, the allowed-only panel parts and the camera selector.
+constexpr type_branch_row_t tarn_block_rows[] = {
+    {L"block_tarn", 0, false},
+    {L"plate_tarn_a", 1, false},
+    {L"plate_tarn_av", 1, false},
+    {L"corvane-4", 1, false},
+    {L"corvane-a4", 1, false},
+    {L"hxvt-01", 1, false},
+    {L"hxt-01", 1, false},
+    {L"plate-modra-av", 1, false},
+    {L"plate-modra-a", 1, false},
+    {L"plate-modra-lite", 1, false},
+    {L"plate-pavrov", 1, false},
+    {L"plate-pavroa", 1, false},
+    {L"plate-pavrov-plus", 1, false},
+    {L"plate-mod-door", allowed_only, false},
+    {L"plate-mod-io", allowed_only, false},
+    {L"plate_mod_ioa", allowed_only, false},
+    {L"plate_mod_io2", allowed_only, false},
+    {L"plate_mod_io3", allowed_only, false},
+    {L"qmb01", 1, false},
+    {L"camera", 2, false},
+};
+const offered_rows_t offer_tarn_block(tarn_block_rows, {{place_plim_mb_e, 15, 1},
+                                                        {place_tarn_e, 10, 1},
+                                                        {place_wan_e, 70, 1},
+                                                        {place_ossel_e, 30, 1}});
 } // namespace
 
 void register_block_device_types()

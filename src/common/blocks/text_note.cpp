@@ -9,6 +9,7 @@
 #include "core/archive_errors.hpp"
 #include "core/document.hpp"
 #include "core/export_implement.hpp"
+#include "core/offered_types.hpp"
 #include "core/plant.hpp"
 #include "core/serialize_instances.hpp"
 
@@ -27,6 +28,18 @@ device_type_text_note_t::device_type_text_note_t() : content_type_t(text_note_re
 
 namespace {
 const device_type_registrar_t register_text_note_type(typeinfo::text_note, &device_type_text_note_t::create_instance);
+
+// Every plant type offers the note.
+constexpr type_branch_row_t text_note_rows[] = {{L"text-note", 0, false}};
+const offered_rows_t offer_text_note(text_note_rows, {{place_gsm_e, 30, 1},
+                                                      {place_ossel_e, 70, 1},
+                                                      {place_ossel_kit_e, 60, 1},
+                                                      {place_wan_e, 110, 1},
+                                                      {place_plate_serverless_e, 50, 1},
+                                                      {place_plim_e, 70, 1},
+                                                      {place_plim_mb_e, 70, 1},
+                                                      {place_single_plate_tarn_e, 50, 1},
+                                                      {place_tarn_e, 60, 1}});
 } // namespace
 
 } // namespace doc

@@ -18,34 +18,7 @@
 
 namespace doc {
 
-namespace {
-
-// The GSM plant: the GSM panel, its modular accessories and its users.
-const device_type_ref_t* gsm_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {L"plate-gsm", 2, false},
-        {L"plate-mod-acc", 1, false},
-        {L"plate-mod-dy", 2, false},
-        {L"text_transl", 2, true},
-        {L"plate-mod-kb", 2, true},
-        {L"plate-mod-bf", 2, false},
-        {L"plate-mod-ch", 2, false},
-        {L"text-note", 1, false},
-        {L"gsm_users", 1, false},
-        {L"gsm_user", 2, false},
-        {L"gsm_user_telephone", 3, false},
-        {L"gsm_user_code", 3, false},
-        {L"gsm_user_plate", 3, false},
-        {branches::io_points(), 0},
-    });
-    return table;
-}
-
-} // namespace
-
-const device_type_ref_t* gsm_device_types() { return gsm_table(); }
+const device_type_ref_t* gsm_device_types() { return offered_type_table(place_gsm_e); }
 
 // ---- document_gsm_base_t ---------------------------------------------------------------------------
 
@@ -113,7 +86,7 @@ document_t* document_gsm_t::create(bool)
 }
 
 const document_type_desc_t& document_gsm_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_gsm_t::get_device_types() const { return gsm_table(); }
+const device_type_ref_t* document_gsm_t::get_device_types() const { return gsm_device_types(); }
 
 void document_gsm_t::reload_from_devices()
 {

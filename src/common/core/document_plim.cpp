@@ -18,46 +18,8 @@
 
 namespace doc {
 
-namespace {
-
-// The rows of the Plim plants: the Plim block and everything a Plim bus carries; the multi-block
-// plant has the Tarn block after the Plim block.
-const device_type_ref_t* make_plim_table(bool with_tarn_block)
-{
-    std::vector<type_table_part_t> parts = {
-        {L"devroot", 0, false},
-        {branches::plim_block(), 1},
-        {branches::accessories(), 1},
-        {branches::modular_accessories(), 1},
-        {L"nuvelmulti", 1, true},
-        {branches::porter(), 1},
-        {L"pilka_multi_user", 2, false},
-        {L"text-note", 1, false},
-        {branches::users(), 1},
-        {branches::receivers(), 1},
-        {branches::io_points(), 0},
-    };
-    if (with_tarn_block)
-        parts.insert(parts.begin() + 2, {branches::tarn_block(), 1});
-    return make_type_table(parts);
-}
-
-const device_type_ref_t* plim_table()
-{
-    static const device_type_ref_t* const table = make_plim_table(false);
-    return table;
-}
-
-const device_type_ref_t* plim_mb_table()
-{
-    static const device_type_ref_t* const table = make_plim_table(true);
-    return table;
-}
-
-} // namespace
-
-const device_type_ref_t* plim_device_types() { return plim_table(); }
-const device_type_ref_t* plim_mb_device_types() { return plim_mb_table(); }
+const device_type_ref_t* plim_device_types() { return offered_type_table(place_plim_e); }
+const device_type_ref_t* plim_mb_device_types() { return offered_type_table(place_plim_mb_e); }
 
 // ---- document_plim_base_t ------------------------------------------------------------------------
 
@@ -140,7 +102,7 @@ document_t* document_plim_mb_t::create(bool)
 }
 
 const document_type_desc_t& document_plim_mb_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_plim_mb_t::get_device_types() const { return plim_mb_table(); }
+const device_type_ref_t* document_plim_mb_t::get_device_types() const { return plim_mb_device_types(); }
 
 template <class Archive>
 void document_plim_mb_t::serialize(Archive& ar, const unsigned int version)
@@ -177,7 +139,7 @@ document_t* document_plim_t::create(bool reload)
 }
 
 const document_type_desc_t& document_plim_t::get_document_type() const { return descriptor(); }
-const device_type_ref_t* document_plim_t::get_device_types() const { return plim_table(); }
+const device_type_ref_t* document_plim_t::get_device_types() const { return plim_device_types(); }
 
 template <class Archive>
 void document_plim_t::serialize(Archive& ar, const unsigned int version)

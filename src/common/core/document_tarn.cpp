@@ -19,64 +19,6 @@ namespace doc {
 
 namespace {
 
-// The Tarn plant: the Tarn block and everything a Tarn bus carries.
-const device_type_ref_t* tarn_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {branches::tarn_block(), 1},
-        {L"plate_acc", 1, true},
-        {L"keyboard", 2, true},
-        {L"module-combo", 2, true},
-        {L"text_transl", 3, true},
-        {L"rfid_reader", 2, true},
-        {L"gorra_module", 2, true},
-        {L"gresk2relay", 2, true},
-        {L"relayevent", 2, true},
-        {L"codeinput", 3, true},
-        {L"module-glm4", 2, true},
-        {L"module-glm8", 2, true},
-        {branches::modular_accessories(), 1},
-        {L"nuvelmulti", 1, true},
-        {branches::porter(), 1},
-        {L"text-note", 1, false},
-        {branches::users(), 1},
-        {branches::receivers(), 1},
-    });
-    return table;
-}
-
-// The single-panel Tarn plant: one modular panel in place of the block.
-const device_type_ref_t* single_plate_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {L"plate-mod", 1, false},
-        {L"plate-modra-av", 2, false},
-        {L"plate-modra-a", 2, false},
-        {L"plate-modra-lite", 0, false},
-        {L"plate-mod-door", 0, false},
-        {L"plate-mod-io", 0, false},
-        {L"plate_mod_ioa", 0, false},
-        {L"plate_mod_io2", 0, false},
-        {L"plate_mod_io3", 0, false},
-        {L"module-combo", 2, true},
-        {L"text_transl", 3, true},
-        {branches::modular_accessories(), 1},
-        {L"plate_acc", 1, true},
-        {L"gresk2relay", 2, true},
-        {L"relayevent", 2, true},
-        {L"nuvelmulti", 1, true},
-        {L"text-note", 1, false},
-        {L"users", 1, false},
-        {L"user_marlo", 2, false},
-        {L"pilka_multi_user", 3, true},
-        {branches::receivers(), 1},
-    });
-    return table;
-}
-
-
 // The version history of the concrete Tarn records, from stored version 1 on.
 template <class Archive, class Document>
 void serialize_tarn_record(Archive& ar, Document& document, const unsigned int version)
@@ -91,8 +33,8 @@ void serialize_tarn_record(Archive& ar, Document& document, const unsigned int v
 
 } // namespace
 
-const device_type_ref_t* tarn_device_types() { return tarn_table(); }
-const device_type_ref_t* single_plate_tarn_device_types() { return single_plate_table(); }
+const device_type_ref_t* tarn_device_types() { return offered_type_table(place_tarn_e); }
+const device_type_ref_t* single_plate_tarn_device_types() { return offered_type_table(place_single_plate_tarn_e); }
 
 // ---- document_tarn_base_t ---------------------------------------------------------------------------
 
@@ -132,7 +74,7 @@ document_t* document_tarn_t::create(bool)
 }
 
 std::wstring document_tarn_t::get_system_title() const { return translate(L"Plant Tarn"); }
-const device_type_ref_t* document_tarn_t::get_device_types() const { return tarn_table(); }
+const device_type_ref_t* document_tarn_t::get_device_types() const { return tarn_device_types(); }
 
 void document_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
                                    void* extra)
@@ -186,7 +128,7 @@ document_t* document_single_plate_tarn_t::create(bool)
 }
 
 std::wstring document_single_plate_tarn_t::get_system_title() const { return translate(L"Single plate Tarn plant"); }
-const device_type_ref_t* document_single_plate_tarn_t::get_device_types() const { return single_plate_table(); }
+const device_type_ref_t* document_single_plate_tarn_t::get_device_types() const { return single_plate_tarn_device_types(); }
 
 void document_single_plate_tarn_t::create_views(caption_sink_t* parent_frame, void* view_parent,
                                                 view_selector_t* selector, void* extra)

@@ -1,24 +1,29 @@
 #pragma once
-// The offered-type tables of the plant kinds, built from branches: a branch is an ordered group
-// of rows that several plant kinds offer together (a block with its panels, the receivers, the
-// users), declared once; a plant kind's table is a list of branches, each placed at a palette
-// level, and rows of its own.
+// The offered-type tables of the plant types, declared by the families whose types they offer.
 //
-// The branches here are those the Plim, Tarn and GSM plants offer (the IP plants offer them
-// too, beside branches of their own): the core documents hold those tables, so the branches live
-// with them, whatever family registers the types they name.
+// A family declares its rows in groups (a block with its panels, the receivers, the users, one
+// row of a type of its own) beside the registration of the group's first type, with every plant
+// type that offers the group: where the group goes in that plant type's table and the palette
+// level of its first row. A plant type's table is every group declared for it, laid out by
+// ascending place, and is made once, on its first use, after the static declarations ran.
+//
+// Places are numbers chosen by the declaring families, ten apart so that a group can go between
+// two others; two groups at one place of one table are reported by offered_place_clashes() (their
+// order would depend on the order the program was linked in).
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/document.hpp"
+#include "core/plant_types.hpp"
 
 namespace doc {
 
-// One row of a branch: the key, its depth below the branch's place (0 for the branch's first
-// row), and whether adding it leaves its parent folded. A row of depth allowed_only is offered
-// as an allowed type only (level 0, not shown in the palette).
+// One row of a group: the key, its depth below the group's level (0 for the group's first row),
+// and whether adding it leaves its parent folded. A row of depth allowed_only is offered as an
+// allowed type only (level 0, not shown in the palette).
 struct type_branch_row_t {
     const wchar_t* key;
     int depth;
@@ -28,50 +33,25 @@ inline constexpr int allowed_only = -1;
 
 using type_branch_t = std::span<const type_branch_row_t>;
 
-// One part of a table: a branch placed at a level (its first row gets that level), or one row
-// of the plant kind's own.
-class type_table_part_t {
-public:
-    type_table_part_t(type_branch_t branch, std::uint32_t level) : branch_(branch), level_(level) {}
-    type_table_part_t(const wchar_t* key, std::uint32_t level, bool collapsed) : row_{key, level, collapsed} {}
-
-    // Appends the part's rows, in order.
-    void append_to(std::vector<device_type_ref_t>& rows) const;
-
-private:
-    type_branch_t branch_;
-    std::uint32_t level_ = 0;
-    device_type_ref_t row_{nullptr, 0, false};
+// Where a group goes: the plant type (its place in the registry of plant types), the group's
+// place in that plant type's table, and the level of its first row.
+struct offer_place_t {
+    plant_type_place_e plant_type;
+    int place;
+    std::uint32_t level;
 };
 
-// The rows of the parts, in order, ended by a null key. The rows stay for the life of the
-// program: each table is made once (a function-local static) and handed out as a pointer.
-const device_type_ref_t* make_type_table(std::span<const type_table_part_t> parts);
-inline const device_type_ref_t* make_type_table(std::initializer_list<type_table_part_t> parts)
-{
-    return make_type_table(std::span<const type_table_part_t>(parts.begin(), parts.size()));
-}
+// Declares a group of rows at its places (a static object of the declaring family's file).
+class offered_rows_t {
+public:
+    offered_rows_t(type_branch_t rows, std::initializer_list<offer_place_t> places);
+};
 
-// ---- the branches ------------------------------------------------------------------------------
-namespace branches {
+// The table of a plant type: the rows of every group declared for it, by place, ended by a null
+// key. Made on the first call and kept for the life of the program.
+const device_type_ref_t* offered_type_table(plant_type_place_e plant_type);
 
-// The Plim block: its panels, the camera selector, the I/O and RFID modules (19 rows).
-type_branch_t plim_block();
-// The Tarn block: its panels, the allowed-only panel parts and the camera selector (20 rows).
-type_branch_t tarn_block();
-// The accessory panel with its keyboard, modules and relays (13 rows).
-type_branch_t accessories();
-// The modular accessory panel with its modules (9 rows).
-type_branch_t modular_accessories();
-// The Tarn porter and its switchboard (2 rows).
-type_branch_t porter();
-// The users, their units and badges (5 rows).
-type_branch_t users();
-// The receivers and interfaces of the bus, and the allowed-only bus fall-backs (33 rows).
-type_branch_t receivers();
-// The allowed-only I/O points and the IP camera gateway (8 rows).
-type_branch_t io_points();
-
-} // namespace branches
+// "<plant type place>: <place>" for every place of a table that two or more groups declare.
+std::vector<std::wstring> offered_place_clashes();
 
 } // namespace doc

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "core/archive_errors.hpp"
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "core/export_implement.hpp"
 #include "core/plant.hpp"
 #include "devtypes/combo_handlers.hpp"
@@ -301,6 +302,10 @@ namespace doc {
 namespace {
 
 const doc::device_type_registrar_t register_plate_gsm(typeinfo::plate_gsm, &device_type_plate_gsm_t::create_instance);
+
+// The GSM plant offers its panel at level 2.
+constexpr type_branch_row_t plate_gsm_rows[] = {{L"plate-gsm", 0, false}};
+const offered_rows_t offer_plate_gsm(plate_gsm_rows, {{place_gsm_e, 10, 2}});
 
 // The pads a new panel owns besides its camera pads, in order: {category, degree}.
 struct own_pad_t {

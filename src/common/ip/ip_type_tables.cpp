@@ -3,10 +3,11 @@
 //
 // Table rows are {key, level, collapsed}: level 0 rows after the first are not shown (their
 // type is only allowed), a row of level n goes under the latest shown row of a lower level,
-// and a collapsed row leaves its parent folded. A table is made of the branches the Plim and Tarn
-// plants offer too (core/offered_types.hpp), the IP family's own branches and rows of its own.
-// Keys of other families (panels, Tarn and Plim devices, users) are found in the registry like
-// the IP keys; a key nobody registered is passed over by the palette.
+// and a collapsed row leaves its parent folded. A table is made of the groups of rows the
+// families declare for it (core/offered_types.hpp): the IP family's own, here, and those the
+// Plim and Tarn plants offer too, declared with their types. Keys of other families (panels,
+// Tarn and Plim devices, users) are found in the registry like the IP keys; a key nobody
+// registered is passed over by the palette.
 #include <initializer_list>
 
 #include "core/categories.hpp"
@@ -58,150 +59,126 @@ constexpr type_branch_row_t ip_block_rows[] = {
     {L"user-ip", 2, false},
 };
 
-// "Zefra Multi server": 161 rows.
-const device_type_ref_t* wan_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {L"server_sip", 1, false},
-        {L"brakka-sip", 1, false},
-        {ip_panel_rows, 1},
-        {L"area", 1, false},
-        {L"porter_sip", 2, false},
-        {L"porter_group", 2, false},
-        {L"block_ossel", 1, false},
-        {ip_block_rows, 1},
-        {L"receiver-ip", 4, false},
-        {L"generic-sip", 4, false},
-        {L"generic-ios", 4, false},
-        {L"quib-ip", 4, false},
-        {L"alias-generic-and", 4, false},
-        {L"tarsk-ip", 4, false},
-        {L"kestro_7_ip_slave", 4, false},
-        {L"voskel_ip_slave", 4, false},
-        {L"wenli_ip", 4, false},
-        {L"pilka_multi_user", 4, false},
-        {L"sip_ata", 2, false},
-        {L"sip_gw_pabx", 2, false},
-        {L"sip_gw_dev", 2, false},
-        {L"sip_gw_blk", 3, false},
-        {L"sip_gw_ext", 4, false},
-        {branches::plim_block(), 1},
-        {branches::tarn_block(), 1},
-        {branches::accessories(), 1},
-        {branches::modular_accessories(), 1},
-        {L"nuvelmulti", 1, true},
-        {L"text-note", 1, false},
-        {branches::users(), 1},
-        {branches::receivers(), 1},
-        {branches::io_points(), 0},
-    });
-    return table;
-}
+// ---- the IP plant types' own rows ---------------------------------------------------------------
+// Rows of level n (group level 0, the depth is the level) where a table goes on with rows of its
+// own; the other families' groups (blocks, accessory panels, users, receivers, I/O points) are
+// declared with their types, at the places between these.
 
-// "Plate IP serverless": 81 rows.
-const device_type_ref_t* serverless_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {ip_panel_rows, 1},
-        {L"area", 1, false},
-        {ip_block_rows, 1},
-        {L"generic-sip", 4, false},
-        {L"generic-ios", 4, false},
-        {L"quib-ip", 4, false},
-        {L"alias-generic-and", 4, false},
-        {L"tarsk-ip", 4, false},
-        {L"wenli_ip", 4, false},
-        {L"kestro_7_ip_slave", 4, false},
-        {L"voskel_ip_slave", 4, false},
-        {L"pilka_multi_user", 4, false},
-        {L"plate_acc", 1, true},
-        {L"plimgresk3", 2, false},
-        {L"relayevent", 3, false},
-        {L"module-tsn08", 2, true},
-        {L"module-ojw16e", 3, true},
-        {L"keyboard", 2, true},
-        {L"module-combo", 2, true},
-        {L"text_transl", 3, true},
-        {L"rfid_reader", 2, true},
-        {L"gorra_module", 2, true},
-        {L"codeinput", 3, true},
-        {L"module-tsn08", 2, true},
-        {L"module-ojw16e", 3, true},
-        {L"plate-can-rfid", 2, true},
-        {L"rfid-input", 3, true},
-        {L"plate-na-can", 2, true},
-        {L"codeinput", 3, true},
-        {L"plate-mod-ch", 2, true},
-        {L"plate-mod-dy", 2, false},
-        {L"plate-mod-kb", 2, true},
-        {L"codeinput", 3, true},
-        {L"plate-mod-rfid", 2, false},
-        {L"rfid-input", 3, true},
-        {L"plate-mod-bf", 2, false},
-        {L"camera", 2, false},
-        {L"text-note", 1, false},
-        {L"users", 1, false},
-        {L"user_marlo", 2, false},
-        {L"pilka_multi_user", 3, false},
-        {L"badge_group", 2, true},
-        {L"pilka_multi_user", 3, true},
-        {L"badge", 3, true},
-        {branches::io_points(), 0},
-    });
-    return table;
-}
+// "Zefra Multi server": the call servers, the IP panels, the areas with their porters, the IP
+// block, the IP receivers and the SIP gateways; then the bus blocks at 60 and after.
+constexpr type_branch_row_t wan_server_rows[] = {
+    {L"server_sip", 1, false},
+    {L"brakka-sip", 1, false},
+};
+constexpr type_branch_row_t wan_area_rows[] = {
+    {L"area", 1, false},
+    {L"porter_sip", 2, false},
+    {L"porter_group", 2, false},
+    {L"block_ossel", 1, false},
+};
+constexpr type_branch_row_t wan_receiver_rows[] = {
+    {L"receiver-ip", 4, false},
+    {L"generic-sip", 4, false},
+    {L"generic-ios", 4, false},
+    {L"quib-ip", 4, false},
+    {L"alias-generic-and", 4, false},
+    {L"tarsk-ip", 4, false},
+    {L"kestro_7_ip_slave", 4, false},
+    {L"voskel_ip_slave", 4, false},
+    {L"wenli_ip", 4, false},
+    {L"pilka_multi_user", 4, false},
+    {L"sip_ata", 2, false},
+    {L"sip_gw_pabx", 2, false},
+    {L"sip_gw_dev", 2, false},
+    {L"sip_gw_blk", 3, false},
+    {L"sip_gw_ext", 4, false},
+};
+const offered_rows_t offer_wan_servers(wan_server_rows, {{place_wan_e, 10, 0}});
+const offered_rows_t offer_ip_panels(ip_panel_rows, {{place_wan_e, 20, 1}, {place_plate_serverless_e, 10, 1}});
+const offered_rows_t offer_wan_areas(wan_area_rows, {{place_wan_e, 30, 0}});
+const offered_rows_t offer_ip_block(ip_block_rows, {{place_wan_e, 40, 1}, {place_plate_serverless_e, 30, 1}});
+const offered_rows_t offer_wan_receivers(wan_receiver_rows, {{place_wan_e, 50, 0}});
 
-// "Zefra/LAN plant": 113 rows.
-const device_type_ref_t* lan_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {L"area", 1, false},
-        {L"block_ossel", 1, false},
-        {branches::plim_block(), 1},
-        {branches::tarn_block(), 1},
-        {branches::accessories(), 1},
-        {branches::modular_accessories(), 1},
-        {L"nuvelmulti", 1, true},
-        {L"text-note", 1, false},
-        {L"users", 1, false},
-        {L"user_marlo", 2, false},
-        {L"pilka_multi_user", 3, false},
-        {L"badge_group", 2, true},
-        {L"pilka_multi_user", 2, false},
-        {L"badge", 3, true},
-        {branches::receivers(), 1},
-        {branches::io_points(), 0},
-    });
-    return table;
-}
+// "Plate IP serverless": the IP panels, the areas, the IP block, the IP receivers and an
+// accessory panel with every module; then the note at 50, its users and the I/O points.
+constexpr type_branch_row_t serverless_area_rows[] = {{L"area", 1, false}};
+constexpr type_branch_row_t serverless_rows[] = {
+    {L"generic-sip", 4, false},
+    {L"generic-ios", 4, false},
+    {L"quib-ip", 4, false},
+    {L"alias-generic-and", 4, false},
+    {L"tarsk-ip", 4, false},
+    {L"wenli_ip", 4, false},
+    {L"kestro_7_ip_slave", 4, false},
+    {L"voskel_ip_slave", 4, false},
+    {L"pilka_multi_user", 4, false},
+    {L"plate_acc", 1, true},
+    {L"plimgresk3", 2, false},
+    {L"relayevent", 3, false},
+    {L"module-tsn08", 2, true},
+    {L"module-ojw16e", 3, true},
+    {L"keyboard", 2, true},
+    {L"module-combo", 2, true},
+    {L"text_transl", 3, true},
+    {L"rfid_reader", 2, true},
+    {L"gorra_module", 2, true},
+    {L"codeinput", 3, true},
+    {L"module-tsn08", 2, true},
+    {L"module-ojw16e", 3, true},
+    {L"plate-can-rfid", 2, true},
+    {L"rfid-input", 3, true},
+    {L"plate-na-can", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-ch", 2, true},
+    {L"plate-mod-dy", 2, false},
+    {L"plate-mod-kb", 2, true},
+    {L"codeinput", 3, true},
+    {L"plate-mod-rfid", 2, false},
+    {L"rfid-input", 3, true},
+    {L"plate-mod-bf", 2, false},
+    {L"camera", 2, false},
+};
+constexpr type_branch_row_t serverless_user_rows[] = {
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"pilka_multi_user", 3, true},
+    {L"badge", 3, true},
+};
+const offered_rows_t offer_serverless_areas(serverless_area_rows, {{place_plate_serverless_e, 20, 0}});
+const offered_rows_t offer_serverless_rows(serverless_rows, {{place_plate_serverless_e, 40, 0}});
+const offered_rows_t offer_serverless_users(serverless_user_rows, {{place_plate_serverless_e, 60, 0}});
 
-// "Zefra/Kit plant": 98 rows.
-const device_type_ref_t* kit_table()
-{
-    static const device_type_ref_t* const table = make_type_table({
-        {L"devroot", 0, false},
-        {L"block_ossel", 1, false},
-        {L"user-ip", 2, false},
-        {L"pilka_multi_user", 2, false},
-        {L"user-kestro", 2, false},
-        {L"user-kestro-eth", 2, false},
-        {L"user-kestro-wifi", 2, false},
-        {L"generic-ios", 3, false},
-        {L"alias-generic-and", 4, false},
-        {branches::plim_block(), 1},
-        {branches::accessories(), 1},
-        {branches::modular_accessories(), 1},
-        {L"nuvelmulti", 1, true},
-        {L"text-note", 1, false},
-        {branches::users(), 1},
-        {branches::receivers(), 1},
-        {branches::io_points(), 0},
-    });
-    return table;
-}
+// "Zefra/LAN plant": the areas and the Ossel block, then the bus blocks at 20 and after, and its
+// users at 80.
+constexpr type_branch_row_t lan_rows[] = {
+    {L"area", 1, false},
+    {L"block_ossel", 1, false},
+};
+constexpr type_branch_row_t lan_user_rows[] = {
+    {L"users", 1, false},
+    {L"user_marlo", 2, false},
+    {L"pilka_multi_user", 3, false},
+    {L"badge_group", 2, true},
+    {L"pilka_multi_user", 2, false},
+    {L"badge", 3, true},
+};
+const offered_rows_t offer_lan_rows(lan_rows, {{place_ossel_e, 10, 0}});
+const offered_rows_t offer_lan_users(lan_user_rows, {{place_ossel_e, 80, 0}});
+
+// "Zefra/Kit plant": the Ossel block with its IP users, then the bus blocks at 20 and after.
+constexpr type_branch_row_t kit_rows[] = {
+    {L"block_ossel", 1, false},
+    {L"user-ip", 2, false},
+    {L"pilka_multi_user", 2, false},
+    {L"user-kestro", 2, false},
+    {L"user-kestro-eth", 2, false},
+    {L"user-kestro-wifi", 2, false},
+    {L"generic-ios", 3, false},
+    {L"alias-generic-and", 4, false},
+};
+const offered_rows_t offer_kit_rows(kit_rows, {{place_ossel_kit_e, 10, 0}});
 
 enum class handler_e { none, add, add_cond, generic_ios, ossel };
 
@@ -252,10 +229,10 @@ constexpr unsigned generic_ios_limit = 3;
 
 } // namespace
 
-const device_type_ref_t* ossel_device_types() { return lan_table(); }
-const device_type_ref_t* ossel_kit_device_types() { return kit_table(); }
-const device_type_ref_t* wan_device_types() { return wan_table(); }
-const device_type_ref_t* plate_serverless_device_types() { return serverless_table(); }
+const device_type_ref_t* ossel_device_types() { return offered_type_table(place_ossel_e); }
+const device_type_ref_t* ossel_kit_device_types() { return offered_type_table(place_ossel_kit_e); }
+const device_type_ref_t* wan_device_types() { return offered_type_table(place_wan_e); }
+const device_type_ref_t* plate_serverless_device_types() { return offered_type_table(place_plate_serverless_e); }
 
 dragndrop_handler_t* make_ip_dragndrop_handler(document_t& document, device_type_info_t& type)
 {

@@ -1,6 +1,7 @@
 #include "panel_catalogue/panel_types.hpp"
 
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "panel_catalogue/accessory_builders.hpp"
 #include "panel_catalogue/drop_rules.hpp"
 #include "panel_catalogue/keypad_wizards.hpp"
@@ -387,6 +388,101 @@ LZ_REGISTER_PANEL_TYPE(separator_plate_acc, plate_acc)
 LZ_REGISTER_PANEL_TYPE(separator_plate_mod, plate_mod)
 LZ_REGISTER_PANEL_TYPE(separator_plate_mod_acc, plate_mod_acc)
 #undef LZ_REGISTER_PANEL_TYPE
+
+// ---- the accessory panels in the palettes ---------------------------------------------------------
+
+// The accessory panel with its keyboard, modules and relays.
+constexpr type_branch_row_t accessory_rows[] = {
+    {L"plate_acc", 0, true},
+    {L"keyboard", 1, true},
+    {L"module-combo", 1, true},
+    {L"text_transl", 2, true},
+    {L"rfid_reader", 1, true},
+    {L"gorra_module", 1, true},
+    {L"codeinput", 2, true},
+    {L"tradesman", 1, true},
+    {L"module-hrn2", 1, true},
+    {L"gresk2relay", 1, true},
+    {L"relayevent", 1, true},
+    {L"module-glm4", 1, true},
+    {L"module-glm8", 1, true},
+};
+const offered_rows_t offer_accessories(accessory_rows, {{place_plim_e, 20, 1},
+                                                        {place_plim_mb_e, 20, 1},
+                                                        {place_wan_e, 80, 1},
+                                                        {place_ossel_e, 40, 1},
+                                                        {place_ossel_kit_e, 30, 1}});
+
+// The Tarn plant's accessory panel: no tradesman button nor ring module.
+constexpr type_branch_row_t tarn_accessory_rows[] = {
+    {L"plate_acc", 0, true},
+    {L"keyboard", 1, true},
+    {L"module-combo", 1, true},
+    {L"text_transl", 2, true},
+    {L"rfid_reader", 1, true},
+    {L"gorra_module", 1, true},
+    {L"gresk2relay", 1, true},
+    {L"relayevent", 1, true},
+    {L"codeinput", 2, true},
+    {L"module-glm4", 1, true},
+    {L"module-glm8", 1, true},
+};
+const offered_rows_t offer_tarn_accessories(tarn_accessory_rows, {{place_tarn_e, 20, 1}});
+
+// The single-panel Tarn plant's accessory panel: its relays only.
+constexpr type_branch_row_t single_plate_accessory_rows[] = {
+    {L"plate_acc", 0, true},
+    {L"gresk2relay", 1, true},
+    {L"relayevent", 1, true},
+};
+const offered_rows_t offer_single_plate_accessories(single_plate_accessory_rows, {{place_single_plate_tarn_e, 30, 1}});
+
+// The modular accessory panel with its modules.
+constexpr type_branch_row_t modular_accessory_rows[] = {
+    {L"plate-mod-acc", 0, false},
+    {L"plate-mod-dy", 1, false},
+    {L"plate-mod-kb", 1, true},
+    {L"codeinput", 2, true},
+    {L"plate-mod-rfid", 1, false},
+    {L"rfid-input", 2, true},
+    {L"plate-mod-bf", 1, false},
+    {L"camera", 1, false},
+    {L"plate-mod-ch", 1, false},
+};
+const offered_rows_t offer_modular_accessories(modular_accessory_rows, {{place_plim_e, 30, 1},
+                                                                        {place_plim_mb_e, 30, 1},
+                                                                        {place_tarn_e, 30, 1},
+                                                                        {place_single_plate_tarn_e, 20, 1},
+                                                                        {place_wan_e, 90, 1},
+                                                                        {place_ossel_e, 50, 1},
+                                                                        {place_ossel_kit_e, 40, 1}});
+
+// The GSM panel's modular accessories.
+constexpr type_branch_row_t gsm_accessory_rows[] = {
+    {L"plate-mod-acc", 0, false},
+    {L"plate-mod-dy", 1, false},
+    {L"text_transl", 1, true},
+    {L"plate-mod-kb", 1, true},
+    {L"plate-mod-bf", 1, false},
+    {L"plate-mod-ch", 1, false},
+};
+const offered_rows_t offer_gsm_accessories(gsm_accessory_rows, {{place_gsm_e, 20, 1}});
+
+// The single-panel Tarn plant's one modular panel, with the allowed-only panel parts.
+constexpr type_branch_row_t single_plate_rows[] = {
+    {L"plate-mod", 0, false},
+    {L"plate-modra-av", 1, false},
+    {L"plate-modra-a", 1, false},
+    {L"plate-modra-lite", allowed_only, false},
+    {L"plate-mod-door", allowed_only, false},
+    {L"plate-mod-io", allowed_only, false},
+    {L"plate_mod_ioa", allowed_only, false},
+    {L"plate_mod_io2", allowed_only, false},
+    {L"plate_mod_io3", allowed_only, false},
+    {L"module-combo", 1, true},
+    {L"text_transl", 2, true},
+};
+const offered_rows_t offer_single_plate(single_plate_rows, {{place_single_plate_tarn_e, 10, 1}});
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "devtypes/dragndrop.hpp"
 #include "receivers/receiver_nodes.hpp"
 #include "receivers/receiver_wizards.hpp"
@@ -266,6 +267,69 @@ const device_type_registrar_t models[] = {
     register_receiver_type_callprog(new_zaum_bas_record, &get_receiver_type_new_zaum_bas),
     register_receiver_type_intercom(vosk_record, &get_receiver_type_vosk),
 };
+
+// ---- the receivers in the palettes --------------------------------------------------------------
+
+// The receivers and interfaces of the bus, and the allowed-only bus fall-backs.
+constexpr type_branch_row_t receiver_rows[] = {
+    {L"rec_xxx", 0, true},
+    {L"drassa", 1, true},
+    {L"drassaxl", 1, true},
+    {L"belto", 1, true},
+    {L"pesk", 1, true},
+    {L"zaum-bas", 1, true},
+    {L"new_zaum-bas", 1, true},
+    {L"halvex_7_tarn", 1, true},
+    {L"vosk_wifi", 1, true},
+    {L"umbrin", 1, true},
+    {L"yr300", 1, true},
+    {L"yr301", 1, true},
+    {L"yr310", 1, true},
+    {L"vb300", 1, true},
+    {L"tazo", 1, true},
+    {L"wenli", 1, true},
+    {L"ulw", 1, true},
+    {L"ulx", 1, true},
+    {L"quib", 1, true},
+    {L"zaum-bld", 1, true},
+    {L"new_zaum-bld", 1, true},
+    {L"vosk", 1, true},
+    {L"yq300", 1, true},
+    {L"wr300", 1, true},
+    {L"ub350", 1, true},
+    {L"nuvelmono", 1, true},
+    {L"oqf-wze", 1, true},
+    {L"it_xxx", 0, true},
+    {L"ebt300", 1, true},
+    {L"ro300", 1, true},
+    {L"jqa", 1, true},
+    {L"unknown-tarn", allowed_only, false},
+    {L"nuvel", allowed_only, false},
+};
+const offered_rows_t offer_receivers(receiver_rows, {{place_ossel_e, 90, 1},
+                                                     {place_ossel_kit_e, 80, 1},
+                                                     {place_wan_e, 130, 1},
+                                                     {place_plim_e, 90, 1},
+                                                     {place_plim_mb_e, 90, 1},
+                                                     {place_single_plate_tarn_e, 70, 1},
+                                                     {place_tarn_e, 80, 1}});
+
+// The multi-line interface.
+constexpr type_branch_row_t nuvelmulti_rows[] = {{L"nuvelmulti", 0, true}};
+const offered_rows_t offer_nuvelmulti(nuvelmulti_rows, {{place_ossel_e, 60, 1},
+                                                        {place_ossel_kit_e, 50, 1},
+                                                        {place_wan_e, 100, 1},
+                                                        {place_plim_e, 40, 1},
+                                                        {place_plim_mb_e, 40, 1},
+                                                        {place_single_plate_tarn_e, 40, 1},
+                                                        {place_tarn_e, 40, 1}});
+
+// The Tarn porter and its switchboard.
+constexpr type_branch_row_t porter_rows[] = {
+    {L"porter-tarn", 0, true},
+    {L"drassa-sb", 1, false},
+};
+const offered_rows_t offer_porter(porter_rows, {{place_plim_e, 50, 1}, {place_plim_mb_e, 50, 1}, {place_tarn_e, 50, 1}});
 } // namespace
 
 void register_receiver_device_types()

@@ -11,6 +11,7 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "core/document_upgrade.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -495,6 +496,44 @@ LZ_USER_TYPE_REGISTRAR(user_gsm, gsm_user)
 LZ_USER_TYPE_REGISTRAR(users, users)
 LZ_USER_TYPE_REGISTRAR(pilka_multi_user, pilka_multi_user)
 #undef LZ_USER_TYPE_REGISTRAR
+
+// ---- the users in the palettes -------------------------------------------------------------------
+
+// The users, their units and badges.
+constexpr type_branch_row_t user_rows[] = {
+    {L"users", 0, false},
+    {L"user_marlo", 1, false},
+    {L"pilka_multi_user", 2, false},
+    {L"badge_group", 1, true},
+    {L"badge", 2, true},
+};
+const offered_rows_t offer_users(user_rows, {{place_ossel_kit_e, 70, 1},
+                                             {place_wan_e, 120, 1},
+                                             {place_plim_e, 80, 1},
+                                             {place_plim_mb_e, 80, 1},
+                                             {place_tarn_e, 70, 1}});
+
+// The single-panel Tarn plant's users: no badges.
+constexpr type_branch_row_t single_plate_user_rows[] = {
+    {L"users", 0, false},
+    {L"user_marlo", 1, false},
+    {L"pilka_multi_user", 2, true},
+};
+const offered_rows_t offer_single_plate_users(single_plate_user_rows, {{place_single_plate_tarn_e, 60, 1}});
+
+// A multi-user unit placed on its own in the Plim plants.
+constexpr type_branch_row_t multi_user_rows[] = {{L"pilka_multi_user", 0, false}};
+const offered_rows_t offer_multi_user(multi_user_rows, {{place_plim_e, 60, 2}, {place_plim_mb_e, 60, 2}});
+
+// The GSM panel's users with their telephones, codes and panels.
+constexpr type_branch_row_t gsm_user_rows[] = {
+    {L"gsm_users", 0, false},
+    {L"gsm_user", 1, false},
+    {L"gsm_user_telephone", 2, false},
+    {L"gsm_user_code", 2, false},
+    {L"gsm_user_plate", 2, false},
+};
+const offered_rows_t offer_gsm_users(gsm_user_rows, {{place_gsm_e, 40, 1}});
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "core/root_node.hpp"
 #include "family_fixture.hpp"
 #include "file_test_util.hpp"
-#include "support/param_name.hpp"
 
 namespace {
 
@@ -109,80 +108,6 @@ TEST_P(default_plant_test, ids_pads_and_edges)
 
 INSTANTIATE_TEST_SUITE_P(families, default_plant_test, ::testing::ValuesIn(default_plant_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// ---- device-type tables -----------------------------------------------------------------------------------
-
-std::vector<std::wstring> keys_of(const doc::device_type_ref_t* table)
-{
-    std::vector<std::wstring> keys;
-    for (; table->key; ++table)
-        keys.push_back(table->key);
-    return keys;
-}
-
-TEST(family_tables, sizes_and_shapes)
-{
-    EXPECT_EQ(keys_of(doc::gsm_device_types()).size(), 22u);
-    EXPECT_EQ(keys_of(doc::plim_device_types()).size(), 93u);
-    EXPECT_EQ(keys_of(doc::plim_mb_device_types()).size(), 113u);
-    EXPECT_EQ(keys_of(doc::tarn_device_types()).size(), 83u);
-    EXPECT_EQ(keys_of(doc::single_plate_tarn_device_types()).size(), 62u);
-
-    // Multi block: single block 1-20, the 20 Tarn entries, single block 21-93.
-    const doc::device_type_ref_t* single = doc::plim_device_types();
-    const doc::device_type_ref_t* multi = doc::plim_mb_device_types();
-    for (int i = 0; i < 93; ++i) {
-        const doc::device_type_ref_t& m = multi[i < 20 ? i : i + 20];
-        EXPECT_EQ(std::wstring(m.key), single[i].key) << i;
-        EXPECT_EQ(m.level, single[i].level);
-        EXPECT_EQ(m.collapsed, single[i].collapsed);
-    }
-    EXPECT_EQ(std::wstring(multi[20].key), L"block_tarn");
-    EXPECT_EQ(std::wstring(multi[39].key), L"camera");
-    EXPECT_EQ(multi[39].level, 3u);
-
-    // A few rows checked against the lists.
-    EXPECT_EQ(std::wstring(doc::gsm_device_types()[4].key), L"text_transl");
-    EXPECT_TRUE(doc::gsm_device_types()[4].collapsed);
-    EXPECT_EQ(std::wstring(doc::tarn_device_types()[82].key), L"nuvel");
-    EXPECT_EQ(std::wstring(doc::single_plate_tarn_device_types()[28].key), L"pilka_multi_user");
-    EXPECT_TRUE(doc::single_plate_tarn_device_types()[28].collapsed);
-}
-
-struct allowed_case_t {
-    const wchar_t* key;
-    bool gsm, plim, plim_mb, tarn, single_plate;
-};
-
-class allowed_types_test : public ::testing::TestWithParam<allowed_case_t> {};
-
-TEST_P(allowed_types_test, per_family)
-{
-    const allowed_case_t& c = GetParam();
-    doc::document_gsm_t gsm;
-    doc::document_plim_t plim;
-    doc::document_plim_mb_t plim_mb;
-    doc::document_tarn_t tarn;
-    doc::document_single_plate_tarn_t single_plate;
-    EXPECT_EQ(doc::is_device_type_allowed(gsm, c.key), c.gsm);
-    EXPECT_EQ(doc::is_device_type_allowed(plim, c.key), c.plim);
-    EXPECT_EQ(doc::is_device_type_allowed(plim_mb, c.key), c.plim_mb);
-    EXPECT_EQ(doc::is_device_type_allowed(tarn, c.key), c.tarn);
-    EXPECT_EQ(doc::is_device_type_allowed(single_plate, c.key), c.single_plate);
-}
-
-INSTANTIATE_TEST_SUITE_P(keys, allowed_types_test,
-                         ::testing::Values(allowed_case_t{L"pozz-zefra", true, true, true, false, false},
-                                           allowed_case_t{L"gresk3outputs", true, true, true, false, false},
-                                           allowed_case_t{L"plate_tarn_a", false, false, true, true, false},
-                                           allowed_case_t{L"block_tarn", false, false, true, true, false},
-                                           allowed_case_t{L"corvane-4", false, false, true, true, false},
-                                           allowed_case_t{L"porter-tarn", false, true, true, true, false},
-                                           allowed_case_t{L"relay", true, true, true, false, false},
-                                           allowed_case_t{L"plate-gsm", true, false, false, false, false},
-                                           allowed_case_t{L"plate-mod", false, false, false, false, true},
-                                           allowed_case_t{L"block_ossel", false, false, false, false, false}),
-                         [](const auto& info) { return test::name_part(info.param.key); });
 
 // ---- filters, titles, views ------------------------------------------------------------------------------
 

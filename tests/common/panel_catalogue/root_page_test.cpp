@@ -16,6 +16,7 @@
 #include "core/document_plim.hpp"
 #include "core/document_tarn.hpp"
 #include "core/node_services.hpp"
+#include "core/offered_types.hpp"
 #include "core/plant.hpp"
 #include "core/root_node.hpp"
 #include "gui/headless_factory.hpp"
@@ -57,6 +58,15 @@ private:
     std::vector<std::wstring> offered_;
     std::vector<doc::device_type_ref_t> table_;
 };
+
+// The rows the page reads in the GSM, Plim and Tarn plants' tables, which the blocks, users and
+// receivers families declare in the program; this test program links none of them.
+constexpr doc::type_branch_row_t block_rows[] = {{L"block_plim", 0, false}};
+const doc::offered_rows_t offer_block(block_rows, {{doc::place_plim_e, 10, 1}, {doc::place_plim_mb_e, 10, 1}});
+constexpr doc::type_branch_row_t gsm_user_rows[] = {{L"gsm_user", 0, false}};
+const doc::offered_rows_t offer_gsm_user(gsm_user_rows, {{doc::place_gsm_e, 40, 2}});
+constexpr doc::type_branch_row_t receiver_rows[] = {{L"wr300", 0, true}};
+const doc::offered_rows_t offer_receiver(receiver_rows, {{doc::place_tarn_e, 80, 2}, {doc::place_single_plate_tarn_e, 70, 2}});
 
 enum class root_plant_e { gsm, tarn, single_tarn, plim, plim_multi, multi_server, serverless, lan, ossel_only };
 
