@@ -63,7 +63,8 @@ public:
 
 inline constexpr unsigned document_gsm_class_version = 2;
 
-// The offered device types of the GSM plant (22 entries and the end entry).
+// The offered device types of the GSM plant: the rows the families declare for it
+// (core/offered_types.hpp; 22 entries in the program), then the end entry.
 const device_type_ref_t* gsm_device_types();
 
 } // namespace doc

@@ -80,7 +80,8 @@ public:
 inline constexpr unsigned document_plim_class_version = 2;
 inline constexpr unsigned document_plim_mb_class_version = 1;
 
-// The offered device types (93 and 113 entries, then the end entry).
+// The offered device types: the rows the families declare for the two Plim plant types
+// (core/offered_types.hpp; 93 and 113 entries in the program), then the end entry.
 const device_type_ref_t* plim_device_types();
 const device_type_ref_t* plim_mb_device_types();
 

@@ -82,7 +82,8 @@ public:
 inline constexpr unsigned document_tarn_class_version = 1;
 inline constexpr unsigned document_sp_tarn_class_version = 1;
 
-// The offered device types (83 and 62 entries, then the end entry).
+// The offered device types: the rows the families declare for the two Tarn plant types
+// (core/offered_types.hpp; 83 and 62 entries in the program), then the end entry.
 const device_type_ref_t* tarn_device_types();
 const device_type_ref_t* single_plate_tarn_device_types();
 

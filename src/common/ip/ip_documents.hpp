@@ -190,9 +190,10 @@ document_t* make_document_plate_serverless(bool reload);
 // address pads of the "devroot" description, without commands.
 void add_ip_root_pads(document_t& document, vertex_handle_t root);
 
-// The offered-type tables of the four kinds (ip_type_tables.cpp): each the palette of the kind
-// and its allowed types, {key, level, collapsed} rows ended by a null key; 113 rows for the LAN
-// plant, 98 for the kit, 161 for the multi-server plant and 81 for the serverless one.
+// The offered-type tables of the four kinds (their own rows in ip_type_tables.cpp, the other
+// families' rows declared with their types): each the palette of the kind and its allowed
+// types, {key, level, collapsed} rows ended by a null key; 113 rows for the LAN plant, 98 for
+// the kit, 161 for the multi-server plant and 81 for the serverless one.
 // plant::is_kit_document tells the kit plant by its table.
 const device_type_ref_t* ossel_device_types();
 const device_type_ref_t* ossel_kit_device_types();
