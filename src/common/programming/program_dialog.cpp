@@ -436,20 +436,32 @@ void program_dialog_t::on_welcome_timeout(const std::shared_ptr<session_t>& sess
     }
     timer_.cancel_timer();
     trace_line(L"Timer canceled for session ", session->address_text());
-    post_to_worker([this, session] { on_welcome_timeout_step(session); });
+    // The plant is read here: by the time the step runs on the worker, the run may be ending on
+    // this thread, storing its signatures into the plant.
+    const bool has_password = run_has_password();
+    post_to_worker([this, session, has_password] { on_welcome_timeout_step(session, has_password); });
 }
 
-void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>& session) {
+bool program_dialog_t::run_has_password() const
+{
+    const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
+    const vertex_t password_node = start != nullptr ? mode_->get_password_node(*document_, start) : nullptr;
+    return password_node != nullptr && !is_gsm_panel(*document_, password_node);
+}
+
+void program_dialog_t::on_welcome_timeout_step(const std::shared_ptr<session_t>& session, bool has_password)
+{
     std::vector<std::shared_ptr<session_t>> waiting;
     {
         std::lock_guard<std::mutex> lock(lock_);
+        // The wait ended while the step was queued (the last gateway welcomed and ended, or a
+        // cancel): its stand-in is gone and there is nobody left to report.
+        if (std::find(sessions_.begin(), sessions_.end(), session) == sessions_.end())
+            return;
         for (const auto& other : sessions_)
             if (!other->is_welcome_timeout() && !other->is_welcome_done())
                 waiting.push_back(other);
     }
-    const vertex_t start = jobs_.empty() ? nullptr : jobs_.front().start_;
-    const vertex_t password_node = start != nullptr ? mode_->get_password_node(*document_, start) : nullptr;
-    const bool has_password = password_node != nullptr && !is_gsm_panel(*document_, password_node);
     // An unattended run has no one to type a password: the silent gateways are failures.
     if (!waiting.empty() && has_password && details::password_services().ask && !is_unattended_run()) {
         // The gateways may wait for the plant password: ask it, then connect them again.

@@ -90,8 +90,11 @@ public:
     void connect_sessions(const std::vector<details::gateway_job_t>* jobs = nullptr);
     // Worker: a session's work is complete.
     void on_session_done(const std::shared_ptr<details::session_t>& session);
-    // Worker: the welcome did not come in time.
-    void on_welcome_timeout_step(const std::shared_ptr<details::session_t>& session);
+    // Worker: the welcome did not come in time. `has_password`: the run's plant has a password
+    // node other than a GSM panel (read on the GUI thread, which owns the plant).
+    void on_welcome_timeout_step(const std::shared_ptr<details::session_t>& session, bool has_password);
+    // GUI thread: whether the run's plant has a password node other than a GSM panel.
+    bool run_has_password() const;
     // GUI thread: inserts the welcome time-out's stand-in session and (re)starts the timer.
     void start_welcome_timeout();
     // GUI thread: the welcome timer's handler.
