@@ -69,10 +69,13 @@ stage "benchmarks"
 echo "== benchmarks (smoke run: one short pass of each at its smaller sizes; figures go to build/ci/bench/*.txt)"
 # The largest sizes (tens of thousands of nodes, hundreds of users over a 9600 bit/s link) take
 # minutes; the figures of the issue notes come from full runs of the benchmarks.
-smoke_skip='-/(400|50000|65536|200000|262144)(/|$)'
+smoke_skip='-/(400|14300|50000|65536|200000|262144)(/|$)'
 for bench in build/ci/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.01 "--benchmark_filter=$smoke_skip" > "$bench.txt"
+  # The window benchmark drives the program's main window: it needs a display.
+  display=()
+  [ "$(basename "$bench")" = window_bench ] && display=(bash scripts/xvfb_run.sh)
+  "${display[@]}" "$bench" --benchmark_min_time=0.01 "--benchmark_filter=$smoke_skip" > "$bench.txt"
   echo "$(basename "$bench"): ok"
 done
 

@@ -219,8 +219,8 @@ bool MyApp::OnInit()
     if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO))
         wxImage::AddHandler(new wxICOHandler);
 
-    // Menu entries show their pictures.
-    gui::wx::show_menu_images();
+    // Menu entries show their pictures; nothing animates.
+    gui::wx::apply_toolkit_settings();
     const long long theme_ms = gui::wx::milliseconds_since_start();
 
     // The services the other layers wait for.

@@ -105,11 +105,14 @@ wxBitmap find_standard_image(const std::wstring& image_name, int size)
     return bitmap;
 }
 
-void show_menu_images()
+namespace {
+
+// Sets a boolean GTK setting of this process. GTK is already loaded by the toolkit; its
+// functions are looked up there, so the program needs neither GTK's headers nor a link of its
+// own to it.
+void set_toolkit_flag([[maybe_unused]] const char* name, [[maybe_unused]] bool on)
 {
 #ifdef __WXGTK__
-    // GTK is already loaded by the toolkit; its functions are looked up there, so the program
-    // needs neither GTK's headers nor a link of its own to it.
     using get_settings_t = void* (*)();
     using set_property_t = void (*)(void*, const char*, ...);
     auto get_settings = reinterpret_cast<get_settings_t>(::dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
@@ -117,8 +120,16 @@ void show_menu_images()
     if (!get_settings || !set_property)
         return;
     if (void* settings = get_settings())
-        set_property(settings, "gtk-menu-images", 1, static_cast<const char*>(nullptr));
+        set_property(settings, name, on ? 1 : 0, static_cast<const char*>(nullptr));
 #endif
+}
+
+} // namespace
+
+void apply_toolkit_settings()
+{
+    set_toolkit_flag("gtk-menu-images", true);
+    set_toolkit_flag("gtk-enable-animations", false);
 }
 
 } // namespace gui::wx

@@ -17,9 +17,13 @@ std::wstring standard_art_name(const std::wstring& image_name);
 // not a standard action or the theme has no such picture.
 wxBitmap find_standard_image(const std::wstring& image_name, int size);
 
-// Lets menu entries show their pictures. GTK 3 hides the pictures of menu entries unless its
-// "gtk-menu-images" setting is on (off by default); the program's menus are made to carry them.
+// The toolkit's settings of this process (only its own: the desktop's stay as they are):
+// - menu entries show their pictures: GTK 3 hides them unless "gtk-menu-images" is on (off by
+//   default), and the program's menus are made to carry them;
+// - nothing animates: each frame of an animation (the overlay scroll bars fading in and out
+//   after a page is shown, a field's focus transition) repaints the window's trees whole,
+//   which on a large plant made every click cost several hundred milliseconds.
 // GUI thread, after the toolkit has started.
-void show_menu_images();
+void apply_toolkit_settings();
 
 } // namespace gui::wx
