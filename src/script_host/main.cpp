@@ -15,12 +15,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -163,6 +165,9 @@ void* wait_for_reply(void* data) {
     return nullptr;
 }
 
+// The most characters of a number's printed form that go to the program.
+constexpr std::size_t max_number_text = 40;
+
 // A command: its arguments go to the program, which runs it and replies.
 SCM command_slot(std::size_t slot, SCM rest) {
     ch::command_t command;
@@ -171,15 +176,26 @@ SCM command_slot(std::size_t slot, SCM rest) {
     for (SCM list = rest; scm_is_pair(list) && command.arguments.size() < ch::max_arguments; list = scm_cdr(list)) {
         const SCM value = scm_car(list);
         ch::argument_t a;
-        if (scm_is_exact_integer(value)) {
-            a.kind = 0;
-            a.integer = static_cast<std::int32_t>(scm_to_uint32(scm_logand(value, scm_from_uint32(0xFFFFFFFFu))));
+        if (scm_is_signed_integer(value, std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max())) {
+            a.kind = ch::integer_arg;
+            a.integer = scm_to_int64(value);
         } else if (scm_is_string(value)) {
             std::size_t length = 0;
             char* bytes = scm_to_latin1_stringn(value, &length);
             scm_dynwind_free(bytes);
-            a.kind = 1;
+            a.kind = ch::string_arg;
             a.bytes.assign(bytes, length);
+        } else if (scm_is_number(value)) {
+            // Any other number goes as its printed form (the start of it), for the program to
+            // name in its refusal.
+            std::size_t length = 0;
+            char* bytes = scm_to_latin1_stringn(scm_number_to_string(value, SCM_UNDEFINED), &length);
+            scm_dynwind_free(bytes);
+            a.kind = ch::number_arg;
+            a.bytes.assign(bytes, std::min<std::size_t>(length, max_number_text));
+            if (length > max_number_text)
+                a.bytes += "...";
         }
         command.arguments.push_back(std::move(a));
     }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(message->command.slot < commands);
             check(message->command.arguments.size() <= ch::max_arguments);
             for (const auto& a : message->command.arguments)
-                check(a.kind <= 2 && a.bytes.find('\0') == std::string::npos);
+                check(a.kind <= ch::number_arg && a.bytes.find('\0') == std::string::npos);
             again = ch::encode(message->command);
         } else if (message->kind == ch::end_e) {
             check(message->end.ending <= ch::end_limit);

@@ -1,8 +1,8 @@
 #include "customisation/senders.hpp"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "base/msg_box.hpp"
@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "core/document.hpp"
+#include "core/safe_file.hpp"
 #include "core/plant.hpp"
 #include "link/packet.hpp"
 #include "link/ssh_session.hpp"
@@ -35,12 +36,37 @@ void check_block(int block, int largest)
         doc::throw_document_exception(format_t(translate(L"Invalid block size %1")) % block);
 }
 
-// A name that names a file of the folder it is joined to: no folder part, no drive, not "."
-// or "..".
-bool is_bare_file_name(const std::wstring& name)
+// The longest name a script may save under (the temporary beside it needs room too).
+constexpr std::size_t max_save_name_bytes = 200;
+
+// Why a script may not save under `name` in its save folder; empty when it may. Plain
+// visible names only: no folder or drive part, no leading dot (".", ".." and hidden files),
+// no control characters.
+std::wstring save_name_fault(const std::wstring& name)
 {
-    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\:") == std::wstring::npos &&
-           name.find(L'\0') == std::wstring::npos;
+    if (name.empty())
+        return translate_string(L"the name is empty");
+    if (name.find_first_of(L"/\\:") != std::wstring::npos)
+        return translate_string(L"the name holds a folder or drive part");
+    if (name.front() == L'.')
+        return translate_string(L"the name begins with a dot");
+    for (const wchar_t c : name)
+        if (c < 0x20 || c == 0x7F)
+            return translate_string(L"the name holds a control character");
+    if (to_utf8(name).size() > max_save_name_bytes)
+        return format_t(translate(L"the name is longer than %1 bytes")) % max_save_name_bytes;
+    return {};
+}
+
+// The name as a message shows it: control characters as '?', a long name cut.
+std::wstring shown_name(const std::wstring& name)
+{
+    constexpr std::size_t longest = 80;
+    std::wstring shown = name.substr(0, longest);
+    for (wchar_t& c : shown)
+        if (c < 0x20 || c == 0x7F)
+            c = L'?';
+    return name.size() > longest ? shown + L"..." : shown;
 }
 
 void log_line(const std::wstring& text)
@@ -110,17 +136,28 @@ void parser_prog_pool_t::cmd_save(const std::wstring& file)
     net::packet_t data;
     if (!document_ || !document_->find_cache_data(resources::flash_data_name, data))
         doc::throw_document_exception(translate_string(L"No buffer to save"));
-    if (!is_bare_file_name(file)) {
-        log_line(L"save: not a file name of the common folder, skipped: " + file);
-        return;
+    const auto refuse = [&file](const std::wstring& cause) {
+        doc::throw_document_exception(format_t(translate(L"The script cannot save \"%1\": %2")) % shown_name(file) %
+                                      cause);
+    };
+    if (const std::wstring fault = save_name_fault(file); !fault.empty())
+        refuse(fault);
+    // The script's own folder: nothing of the program's lives there, and what is in the way
+    // of a plain file (a link to elsewhere, a folder) is left alone.
+    const std::wstring folder = vfs::get_script_save_folder();
+    struct stat entry {};
+    if (::lstat(to_utf8(folder).c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode))
+        refuse(format_t(translate(L"%1 is not a folder that can be written")) % folder);
+    const std::string path = to_utf8(folder + L"/" + file);
+    if (::lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+        refuse(format_t(translate(L"%1 holds a link or folder of that name")) % folder);
+    try {
+        stdext::replace_file_contents(path, std::string(reinterpret_cast<const char*>(data.data()), data.size()),
+                                      stdext::file_replacement_t::mode_e::private_e);
+    } catch (const std::exception& error) {
+        refuse(from_utf8(error.what()));
     }
-    const std::wstring path = vfs::get_common_config_folder() + L"/" + file;
-    std::ofstream out(to_utf8(path), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        log_line(L"save: cannot open " + path);
-        return;
-    }
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    log_line(L"save: " + std::to_wstring(data.size()) + L" bytes read back written to " + from_utf8(path));
 }
 
 void parser_prog_pool_t::cmd_update(const std::wstring& file, int address, int block)

@@ -65,9 +65,12 @@ public:
     void cmd_flash(const std::wstring& file, int address, int block) override;
     void cmd_flush(const std::wstring& file, int address, int block) override;
     void cmd_read(int address, int count) override;
-    // Writes the data the last send read back ("flash-data" of the document) into the common
-    // folder under that bare file name; without data "No buffer to save". A name with a folder
-    // part, a drive or "."/".." is skipped with a log line, as is a file that cannot be opened.
+    // Writes the data the last send read back ("flash-data" of the document) under that file
+    // name into the scripts' save folder (vfs::get_script_save_folder: never one of the
+    // program's own files), replacing it atomically, mode 0600; without data "No buffer to
+    // save". A name that is empty, holds a folder or drive part or a control character, or
+    // begins with a dot, a link or folder of that name in the save folder, and a failed write
+    // end the script with "The script cannot save "NAME": " and the cause.
     void cmd_save(const std::wstring& file) override;
     // The file of exactly that name at the package root, as the update sequence.
     void cmd_update(const std::wstring& file, int address, int block) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -21,43 +22,114 @@
 namespace resources {
 namespace {
 
-// Reads a command's arguments from the front. A value of the wrong kind stays at the head.
+// The offset of the first byte that is not part of a UTF-8 character; npos when there is none.
+std::size_t utf8_fault(const std::string& text)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    for (const unsigned char* p = begin; p != end;) {
+        const unsigned char* at = p;
+        if (utf8_decode_unit(p, end) < 0)
+            return static_cast<std::size_t>(at - begin);
+    }
+    return std::string::npos;
+}
+
+// The line of a byte offset of the text: 1 + the line feeds before it.
+int line_at(const std::string& text, std::size_t offset)
+{
+    const auto end = text.begin() + std::ptrdiff_t(std::min(offset, text.size()));
+    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
+}
+
+// Reads a command's arguments from the front. A value of the wrong kind stays at the head; a
+// number where an integer field is read must fit the field, else the run ends naming it.
 class arguments_t {
 public:
-    explicit arguments_t(const scheme_args_t& args) : args_(args) {}
+    arguments_t(const scheme_args_t& args, const char* command) : args_(args), command_(command) {}
 
-    std::optional<std::int32_t> integer() {
-        if (next_ < args_.size() && args_[next_].kind == scheme_value_t::kind_e::integer_e)
-            return args_[next_++].integer;
-        return std::nullopt;
+    // An integer field from `low` to `high`; nullopt when the head is no number.
+    std::optional<std::int64_t> number(std::int64_t low, std::int64_t high)
+    {
+        if (next_ >= args_.size())
+            return std::nullopt;
+        const scheme_value_t& value = args_[next_];
+        if (value.kind == scheme_value_t::kind_e::number_e)
+            refuse_number(value.bytes, low, high);
+        if (value.kind != scheme_value_t::kind_e::integer_e)
+            return std::nullopt;
+        if (value.integer < low || value.integer > high)
+            refuse_number(std::to_string(value.integer), low, high);
+        ++next_;
+        return value.integer;
     }
+    // A signed 32-bit field (sizes, flags, block lengths, seconds).
+    std::optional<std::int32_t> integer() {
+        const auto value = number(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+        return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(*value)) : std::nullopt;
+    }
+    // A device address (an unsigned 32-bit field), in the int the commands take (same bits).
+    std::optional<std::int32_t> address() { return word(0); }
+    // A 32-bit offset, which may be written signed or unsigned.
+    std::optional<std::int32_t> offset() { return word(std::numeric_limits<std::int32_t>::min()); }
     // The bytes of a string argument, unchanged.
     std::optional<std::string> bytes() {
         if (next_ < args_.size() && args_[next_].kind == scheme_value_t::kind_e::string_e)
             return args_[next_++].bytes;
         return std::nullopt;
     }
-    // A text argument (UTF-8).
+    // A text argument, which must be UTF-8.
     std::optional<std::wstring> text() {
-        if (auto value = bytes())
-            return from_utf8(*value);
-        return std::nullopt;
+        const auto value = bytes();
+        if (!value)
+            return std::nullopt;
+        if (utf8_fault(*value) != std::string::npos)
+            throw scheme_argument_error_t(
+                to_utf8(format_t(translate(L"%1: a text argument is not valid UTF-8")) % from_utf8(command_)));
+        return from_utf8(*value);
     }
 
 private:
+    std::optional<std::int32_t> word(std::int64_t low)
+    {
+        const auto value = number(low, std::numeric_limits<std::uint32_t>::max());
+        return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)))
+                     : std::nullopt;
+    }
+    [[noreturn]] void refuse_number(const std::string& shown, std::int64_t low, std::int64_t high) const
+    {
+        // A printed integer (a sign and digits, perhaps cut after "...") is too large; anything
+        // else is no integer.
+        const std::string printed = shown.size() > 3 && shown.compare(shown.size() - 3, 3, "...") == 0
+                                        ? shown.substr(0, shown.size() - 3)
+                                        : shown;
+        const std::size_t digits = printed.find_first_not_of("-+");
+        const bool whole =
+            digits != std::string::npos && printed.find_first_not_of("0123456789", digits) == std::string::npos;
+        const std::wstring text =
+            whole ? format_t(translate(L"%1: the number %2 does not fit its field (%3 to %4)")) % from_utf8(command_) %
+                        from_utf8(shown) % static_cast<long long>(low) % static_cast<long long>(high)
+                  : format_t(translate(L"%1: %2 is not an exact integer")) % from_utf8(command_) % from_utf8(shown);
+        throw scheme_argument_error_t(to_utf8(text));
+    }
+
     const scheme_args_t& args_;
+    const char* command_;
     std::size_t next_ = 0;
 };
 
 using result_t = std::optional<std::int32_t>;
 constexpr result_t empty_list = std::nullopt;
 
-// The commands whose arguments begin with an integer and a text; `call` reads the rest.
-// (The messages of the skipped commands, such as "Missing bitmap code" or "Missing cmos
-// file", reach no one.)
-template <class F> result_t integer_and_text(const scheme_args_t& a, F call) {
-    arguments_t args(a);
-    const auto number = args.integer();
+// The commands whose arguments begin with a 32-bit number (read by `first`) and a text; `call`
+// reads the rest. (The messages of the skipped commands, such as "Missing bitmap code" or
+// "Missing cmos file", reach no one.)
+template <class F>
+result_t integer_and_text(const scheme_args_t& a, const char* command,
+                          std::optional<std::int32_t> (arguments_t::*first)(), F call)
+{
+    arguments_t args(a, command);
+    const auto number = (args.*first)();
     if (!number)
         return empty_list;
     const auto text = args.text();
@@ -87,19 +159,19 @@ void wait_in_dialog(const std::wstring& message, int seconds) {
 // The sixteen commands, in their binding order.
 void bind_commands(scheme_machine_t& machine, parser_t& p) {
     machine.bind("text", [&p](const scheme_args_t& a) {
-        return integer_and_text(a, [&p](int address, const std::wstring& text, arguments_t&) {
+        return integer_and_text(a, "text", &arguments_t::address, [&p](int address, const std::wstring& text, arguments_t&) {
             p.cmd_text(text, address);
         });
     });
     machine.bind("font", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "font");
         const auto name = args.text();
         if (!name)
             return empty_list; // "Missing font name"
-        const auto first = args.integer();
+        const auto first = args.address();
         if (!first)
             return empty_list; // "Range start missing on font command"
-        const auto end = args.integer();
+        const auto end = args.address();
         if (!end)
             return empty_list; // "Range end missing on font command"
         int height = 20;
@@ -113,17 +185,19 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         return empty_list;
     });
     machine.bind("bitmap", [&p](const scheme_args_t& a) {
-        return integer_and_text(a, [&p](int code, const std::wstring& file, arguments_t&) {
-            p.cmd_bitmap(file, code, 1);
-        });
+        return integer_and_text(a, "bitmap", &arguments_t::address,
+                                [&p](int code, const std::wstring& file, arguments_t&) {
+                                    p.cmd_bitmap(file, code, 1);
+                                });
     });
     machine.bind("file", [&p](const scheme_args_t& a) {
-        return integer_and_text(a, [&p](int offset, const std::wstring& name, arguments_t&) {
-            p.cmd_file(name, offset);
-        });
+        return integer_and_text(a, "file", &arguments_t::offset,
+                                [&p](int offset, const std::wstring& name, arguments_t&) {
+                                    p.cmd_file(name, offset);
+                                });
     });
     machine.bind("message", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "message");
         const auto text = args.text();
         if (!text)
             return empty_list; // "Missing message text"
@@ -131,16 +205,17 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         return p.cmd_message(*text, flag);
     });
     machine.bind("sound", [&p](const scheme_args_t& a) {
-        return integer_and_text(a, [&p](int offset, const std::wstring& file, arguments_t& rest) {
-            p.cmd_sound(file, offset, rest.integer().value_or(100));
-        });
+        return integer_and_text(a, "sound", &arguments_t::address,
+                                [&p](int offset, const std::wstring& file, arguments_t& rest) {
+                                    p.cmd_sound(file, offset, rest.integer().value_or(100));
+                                });
     });
     machine.bind("erase", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
-        const auto start = args.integer();
+        arguments_t args(a, "erase");
+        const auto start = args.address();
         if (!start)
             return empty_list; // "Missing erase start"
-        const auto end = args.integer();
+        const auto end = args.address();
         if (!end)
             return empty_list; // "Missing erase end"
         p.cmd_erase(*start, *end);
@@ -148,18 +223,19 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
     });
     for (const bool flush : {false, true}) {
         machine.bind(flush ? "flush" : "flash", [&p, flush](const scheme_args_t& a) {
-            return integer_and_text(a, [&p, flush](int address, const std::wstring& file, arguments_t& rest) {
-                const int block = rest.integer().value_or(64);
-                if (flush)
-                    p.cmd_flush(file, address, block);
-                else
-                    p.cmd_flash(file, address, block);
-            });
+            return integer_and_text(a, flush ? "flush" : "flash", &arguments_t::address,
+                                    [&p, flush](int address, const std::wstring& file, arguments_t& rest) {
+                                        const int block = rest.integer().value_or(64);
+                                        if (flush)
+                                            p.cmd_flush(file, address, block);
+                                        else
+                                            p.cmd_flash(file, address, block);
+                                    });
         });
     }
     machine.bind("read", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
-        const auto start = args.integer();
+        arguments_t args(a, "read");
+        const auto start = args.address();
         if (!start)
             return empty_list; // "Missing read start"
         const auto size = args.integer();
@@ -171,7 +247,7 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         return empty_list;
     });
     machine.bind("save", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "save");
         const auto file = args.text();
         if (!file)
             return empty_list; // "Missing save file"
@@ -179,18 +255,18 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         return empty_list;
     });
     machine.bind("update", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "update");
         const auto file = args.text();
         if (!file)
             return empty_list; // "Missing firmware update file"
-        const auto offset = args.integer();
+        const auto offset = args.address();
         if (!offset)
             return empty_list; // "Missing firmware offset start"
         p.cmd_update(*file, *offset, args.integer().value_or(64));
         return empty_list;
     });
     machine.bind("command", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "command");
         const auto code = args.integer();
         if (!code)
             return empty_list; // "Missing command code"
@@ -201,19 +277,20 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         return empty_list;
     });
     machine.bind("send", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "send");
         const auto message = args.text();
         if (!message)
             return empty_list; // "Missing send message"
         return p.cmd_send(*message);
     });
     machine.bind("cmos", [&p](const scheme_args_t& a) {
-        return integer_and_text(a, [&p](int address, const std::wstring& file, arguments_t&) {
-            p.cmd_cmos(file, address);
-        });
+        return integer_and_text(a, "cmos", &arguments_t::address,
+                                [&p](int address, const std::wstring& file, arguments_t&) {
+                                    p.cmd_cmos(file, address);
+                                });
     });
     machine.bind("wait", [&p](const scheme_args_t& a) -> result_t {
-        arguments_t args(a);
+        arguments_t args(a, "wait");
         std::wstring message = L"Please wait...";
         int seconds = 1;
         if (const auto m = args.text()) {
@@ -251,11 +328,18 @@ void parser_t::cmd_file(const std::wstring& name, int offset) {
     std::string text = read_file(current_file_name());
     if (text.size() > 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
+    if (const std::size_t fault = utf8_fault(text); fault != std::string::npos)
+        throw std::runtime_error(
+            to_utf8(translate(L"The script is not valid UTF-8")) + " at line " +
+            std::to_string(line_at(text, fault)) + " in file " +
+            to_utf8(vfs::get_file_name(name)));
     try {
         eval_text(text);
     } catch (const scheme_error_t& error) {
-        throw std::runtime_error(std::string(error.what()) + " at line " +
-                                 std::to_string(scheme_error_line(text, error.position())) + " in file " +
+        // A refused argument is named at its form's line wherever the form lies.
+        const int line = error.refused_argument() ? line_at(text, error.position())
+                                                  : scheme_error_line(text, error.position());
+        throw std::runtime_error(std::string(error.what()) + " at line " + std::to_string(line) + " in file " +
                                  to_utf8(vfs::get_file_name(name)));
     }
     pop_frame();

@@ -22,8 +22,12 @@ public:
     parser_t& operator=(const parser_t&) = delete;
 
     // Runs a script file with a base offset relative to the running file's. A Scheme error
-    // becomes "Scheme error at line N in file F" (std::runtime_error, UTF-8); any other error
-    // passes unchanged. After an error the frames of the failed levels stay.
+    // becomes "Scheme error at line N in file F" (std::runtime_error, UTF-8); a file that is
+    // not UTF-8 is refused before it runs ("The script is not valid UTF-8 at line N in file F");
+    // a command's number that is no exact integer or does not fit its field (addresses 0 to
+    // 2^32-1, offsets -2^31 to 2^32-1, other numbers 32-bit signed), or a text that is not
+    // UTF-8, ends the run with "<command>: <cause> at line N in file F"; any other error passes
+    // unchanged. After an error the frames of the failed levels stay.
     virtual void cmd_file(const std::wstring& name, int offset);
     // Evaluates one script text in its own sandbox with the sixteen commands bound to this
     // parser. Never overridden.

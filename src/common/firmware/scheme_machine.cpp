@@ -308,9 +308,10 @@ void scheme_machine_t::run(const std::string& text) const {
                 scheme_args_t args;
                 for (const auto& a : message->command.arguments) {
                     scheme_value_t value;
-                    value.kind = a.kind == 0   ? scheme_value_t::kind_e::integer_e
-                                 : a.kind == 1 ? scheme_value_t::kind_e::string_e
-                                               : scheme_value_t::kind_e::other_e;
+                    value.kind = a.kind == ch::integer_arg  ? scheme_value_t::kind_e::integer_e
+                                 : a.kind == ch::string_arg ? scheme_value_t::kind_e::string_e
+                                 : a.kind == ch::number_arg ? scheme_value_t::kind_e::number_e
+                                                            : scheme_value_t::kind_e::other_e;
                     value.integer = a.integer;
                     value.bytes = a.bytes;
                     args.push_back(std::move(value));
@@ -337,8 +338,13 @@ void scheme_machine_t::run(const std::string& text) const {
     }
     host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000 : 0));
 
-    if (host_error)
-        std::rethrow_exception(host_error);
+    if (host_error) {
+        try {
+            std::rethrow_exception(host_error);
+        } catch (const scheme_argument_error_t& refused) {
+            throw scheme_error_t(position, refused.what());
+        }
+    }
     if (end && end->ending == ch::end_ok)
         return;
     if (end && end->ending == ch::end_limit)

@@ -15,7 +15,8 @@
 // command share their outermost run's budget). Either limit, a host that ends (a crash, the
 // kernel's limits) or one that stops answering ends the run like any other Scheme error.
 //
-// A command's C++ exception ends the run and is rethrown by run() unchanged.
+// A command's C++ exception ends the run and is rethrown by run() unchanged, except a
+// scheme_argument_error_t, which becomes a scheme_error_t with its text at the form's position.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -32,19 +33,38 @@ namespace resources {
 class scheme_error_t : public std::runtime_error {
 public:
     explicit scheme_error_t(std::size_t position) : std::runtime_error("Scheme error"), position_(position) {}
+    // An argument a command refused, with the command's text.
+    scheme_error_t(std::size_t position, const std::string& text)
+        : std::runtime_error(text), position_(position), refused_argument_(true) {}
     std::size_t position() const noexcept { return position_; }
+    bool refused_argument() const noexcept { return refused_argument_; }
 
 private:
     std::size_t position_;
+    bool refused_argument_ = false;
+};
+
+// What a command throws for an argument it refuses (a number that does not fit its field):
+// the run ends as a Scheme error with this text (UTF-8) at the form being evaluated.
+class scheme_argument_error_t : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // One argument of a command as the command sees it.
 struct scheme_value_t {
-    enum class kind_e { integer_e, string_e, other_e };
+    // number_e: any number that is not an exact integer of 64 bits (a fraction, an inexact
+    // number, a larger integer).
+    enum class kind_e {
+        integer_e,
+        string_e,
+        other_e,
+        number_e
+    };
     kind_e kind = kind_e::other_e;
-    // An exact integer, its low 32 bits as a signed number.
-    std::int32_t integer = 0;
-    // A string: its bytes up to the first zero byte.
+    // An exact integer.
+    std::int64_t integer = 0;
+    // A string: its bytes up to the first zero byte. A number_e: its printed form (cut).
     std::string bytes;
 };
 using scheme_args_t = std::vector<scheme_value_t>;

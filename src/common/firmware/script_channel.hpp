@@ -15,7 +15,9 @@
 //   form    : reading (u8: 1 before a form is read, 0 before it is evaluated), the byte
 //             position (u64: where reading starts, or the position after the form)
 //   command : slot (u8), CPU ms used so far (u32), argument count (u8), each argument:
-//             kind (u8: 0 integer, 1 string, 2 other), integer (i32), bytes (str)
+//             kind (u8: 0 integer, 1 string, 2 other, 3 number), integer (i64), bytes (str)
+//             (an integer is exact and within 64 bits; a number is any other: a fraction, an
+//             inexact number or a larger integer, its bytes its printed form)
 //   end     : ending (u8: end_ok / end_error / end_limit), position (u64), CPU ms used (u32)
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +44,16 @@ constexpr std::uint32_t max_message = std::uint32_t(32) << 20;
 constexpr std::size_t max_arguments = 8;
 constexpr std::size_t max_commands = 24;
 
+enum argument_kind_e : std::uint8_t {
+    integer_arg = 0,
+    string_arg = 1,
+    other_arg = 2,
+    number_arg = 3
+};
+
 struct argument_t {
-    std::uint8_t kind = 2; // 0 integer, 1 string, 2 other
-    std::int32_t integer = 0;
+    std::uint8_t kind = other_arg;
+    std::int64_t integer = 0;
     std::string bytes;
 };
 
@@ -83,6 +92,7 @@ public:
     writer_t& u32(std::uint32_t v) { return little(v, 4); }
     writer_t& i32(std::int32_t v) { return little(static_cast<std::uint32_t>(v), 4); }
     writer_t& u64(std::uint64_t v) { return little(v, 8); }
+    writer_t& i64(std::int64_t v) { return little(static_cast<std::uint64_t>(v), 8); }
     writer_t& str(std::string_view s) {
         u32(static_cast<std::uint32_t>(s.size()));
         bytes_.append(s.data(), s.size());
@@ -127,7 +137,7 @@ inline std::string encode(const command_t& m) {
     writer_t w(command_e);
     w.u8(m.slot).u32(m.cpu_ms).u8(static_cast<std::uint8_t>(m.arguments.size()));
     for (const auto& a : m.arguments)
-        w.u8(a.kind).i32(a.integer).str(a.bytes);
+        w.u8(a.kind).i64(a.integer).str(a.bytes);
     return w.finish();
 }
 inline std::string encode(const end_t& m) {
@@ -146,6 +156,7 @@ public:
     std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
     std::int32_t i32() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(little(4))); }
     std::uint64_t u64() { return little(8); }
+    std::int64_t i64() { return static_cast<std::int64_t>(little(8)); }
     std::string str() {
         const std::uint32_t n = u32();
         if (!ok_ || n > body_.size() - at_) {
@@ -216,9 +227,9 @@ inline std::optional<host_message_t> decode_host_message(std::string_view body, 
         for (std::uint8_t i = 0; i < count; ++i) {
             argument_t a;
             a.kind = r.u8();
-            a.integer = r.i32();
+            a.integer = r.i64();
             a.bytes = r.str();
-            if (!r.ok() || a.kind > 2)
+            if (!r.ok() || a.kind > number_arg)
                 return std::nullopt;
             // Strings are zero-terminated texts to the commands.
             if (const auto zero = a.bytes.find('\0'); zero != std::string::npos)

@@ -185,6 +185,13 @@ std::wstring get_common_config_folder()
     return folder;
 }
 
+std::wstring get_script_save_folder()
+{
+    const std::wstring folder = state_brand_folder() + L"/" + version_prefix + L"saved";
+    create_private_folder(folder);
+    return folder;
+}
+
 std::wstring get_log_folder() { return state_brand_folder() + L"/logs"; }
 
 std::wstring get_program_file_path(const std::wstring& relative)

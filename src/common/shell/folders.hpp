@@ -5,6 +5,7 @@
 // Per-user folders follow the XDG base directories:
 //   configuration:  $XDG_CONFIG_HOME (default ~/.config) + "/.quor/lumozefra-7.1.0"
 //   work and logs:  $XDG_STATE_HOME (default ~/.local/state) + "/.quor/lumozefra-common"
+//   script saves:   $XDG_STATE_HOME + "/.quor/lumozefra-saved"
 // Folders the program creates are private to the user (mode 0700).
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ std::wstring get_config_file_path(bool migrate);
 // The per-user folder shared by all versions (work and temporary files); created (0700)
 // when missing.
 std::wstring get_common_config_folder();
+// The folder that package scripts' "save" writes into, beside the common folder and holding
+// nothing of the program's own; created (0700) when missing.
+std::wstring get_script_save_folder();
 // The default folder for collected logs (not created here).
 std::wstring get_log_folder();
 

@@ -1,6 +1,6 @@
 // A package script through the program-pool sender and the send dialog to the device emulator
 // on a pseudo-terminal: the device takes the items in the script's order, the data it returns
-// lands in "flash-data", and "save" writes it into the common folder; a device keeping a
+// lands in "flash-data", and "save" writes it into the scripts' save folder; a device keeping a
 // memory answers the read-back with what the writes and an erase left there.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST_F(pool_send_emulator_test, the_device_takes_the_items_in_order_and_save_wri
                                                "2E 00 06 18 00 00 00 38 39", "2E 80 05 00 00 01 00 04"}));
     net::packet_t data;
     ASSERT_TRUE(document.find_cache_data(resources::flash_data_name, data));
-    EXPECT_EQ(shell_test::read_bytes(to_utf8(vfs::get_common_config_folder()) + "/flash.bin"),
+    EXPECT_EQ(shell_test::read_bytes(to_utf8(vfs::get_script_save_folder()) + "/flash.bin"),
               std::string(reinterpret_cast<const char*>(data.data()), data.size()));
     EXPECT_EQ(hex(data.data(), data.size()), "DE AD BE EF");
     EXPECT_TRUE(sender.pool().values_.empty());
@@ -134,7 +134,7 @@ TEST_F(pool_send_emulator_test, a_device_keeping_a_memory_reads_back_what_was_wr
     net::packet_t data;
     ASSERT_TRUE(document.find_cache_data(resources::flash_data_name, data));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data()), data.size()), expected);
-    EXPECT_EQ(shell_test::read_bytes(to_utf8(vfs::get_common_config_folder()) + "/flash.bin"), expected);
+    EXPECT_EQ(shell_test::read_bytes(to_utf8(vfs::get_script_save_folder()) + "/flash.bin"), expected);
 }
 
 } // namespace

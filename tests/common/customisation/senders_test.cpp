@@ -218,33 +218,140 @@ TEST(pool_sender, message_answers_one_for_ok_and_zero_for_cancel)
     }
 }
 
-class pool_save_test : public shell_test::user_folders_fixture {};
-
-TEST_F(pool_save_test, save_writes_the_read_back_data_into_the_common_folder_under_a_bare_name_only)
-{
-    document_t document;
+class pool_save_test : public shell_test::user_folders_fixture {
+protected:
+    void SetUp() override
     {
-        gui::parser_prog_pool_t sender(&document, 0, package({{L"script.txt", "(save \"out.bin\")"}}));
-        EXPECT_EQ(run(sender), "No buffer to save");
+        shell_test::user_folders_fixture::SetUp();
+        data_.append_bytes("\x01\x02\x00\xFF", 4);
+        common_ = to_utf8(vfs::get_common_config_folder());
+        saved_ = to_utf8(vfs::get_script_save_folder());
     }
-    net::packet_t data;
-    data.append_bytes("\x01\x02\x00\xFF", 4);
-    document.store_cache_data(resources::flash_data_name, data, true);
-    const std::filesystem::path common(to_utf8(vfs::get_common_config_folder()));
-    std::filesystem::create_directories(common);
-    gui::parser_prog_pool_t sender(
-        &document, 0,
-        package({{L"script.txt", "(save \"out.bin\")(save \"../x\")(save \"sub/y\")(save \"..\")(save \"C:z\")"}}));
+    // cmd_save's error text, empty when it saved.
+    std::string save(const std::wstring& name, bool with_data = true)
+    {
+        document_t document;
+        if (with_data)
+            document.store_cache_data(resources::flash_data_name, data_, true);
+        gui::parser_prog_pool_t sender(&document, 0, package({}));
+        try {
+            sender.cmd_save(name);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+    std::string data() const { return std::string(reinterpret_cast<const char*>(data_.data()), data_.size()); }
+
+    net::packet_t data_;
+    std::string common_;
+    std::string saved_;
+};
+
+TEST_F(pool_save_test, the_program_s_own_files_are_never_replaced)
+{
+    // Every file the program writes into its common folder (the addressed ones for a panel or
+    // server at 10.0.0.5): a script saving under that name writes its own folder's file.
+    const char* const own_files[] = {
+        "known_hosts",
+        "sent.txt",
+        "plant.sql",
+        "default.txt",
+        "vocal.skin",
+        "ding.wav",
+        "logo_quor.bmp",
+        "logo.txt",
+        "10.0.0.5font_msg.json",
+        "10.0.0.5vocal_msg.json",
+        "10.0.0.5Plant.sql",
+        "10.0.0.5Sipconf.sql",
+        "temp-10.0.0.5.sql",
+        "lumozefra-version10.0.0.5.ini",
+        "10.0.0.5-site.quor-zefra",
+        "site.quor-zefra",
+        "sensor.bin",
+        "sensor.map",
+        "osd.bin",
+        "osd.map",
+    };
+    for (const char* name : own_files)
+        shell_test::write_bytes(common_ + "/" + name, std::string("genuine ") + name);
+    std::filesystem::create_directories(common_ + "/resources/pkg");
+
+    for (const char* name : own_files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(save(from_utf8(name)), "");
+        EXPECT_EQ(shell_test::read_bytes(common_ + "/" + name), std::string("genuine ") + name);
+        EXPECT_EQ(shell_test::read_bytes(saved_ + "/" + name), data());
+    }
+    EXPECT_EQ(save(L"resources"), "");
+    EXPECT_TRUE(std::filesystem::is_directory(common_ + "/resources/pkg"));
+
+    // The same through a package script, after the known-hosts file's own name.
+    document_t document;
+    document.store_cache_data(resources::flash_data_name, data_, true);
+    gui::parser_prog_pool_t sender(&document, 0, package({{L"script.txt", "(save \"known_hosts\")"}}));
+    shell_test::write_bytes(saved_ + "/known_hosts", "older save");
     EXPECT_EQ(run(sender), "");
-    EXPECT_EQ(shell_test::read_bytes((common / "out.bin").string()), std::string("\x01\x02\x00\xFF", 4));
-    EXPECT_FALSE(std::filesystem::exists(common.parent_path() / "x"));
-    EXPECT_FALSE(std::filesystem::exists(common / "sub"));
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(common)) {
-        (void)entry;
-        ++files;
+    EXPECT_EQ(shell_test::read_bytes(common_ + "/known_hosts"), "genuine known_hosts");
+    EXPECT_EQ(shell_test::read_bytes(saved_ + "/known_hosts"), data());
+}
+
+TEST_F(pool_save_test, plain_names_only_each_refusal_naming_the_name_and_the_cause)
+{
+    EXPECT_EQ(save(L"out.bin", false), "No buffer to save");
+
+    const std::string outside = root_ + "/outside.txt";
+    shell_test::write_bytes(outside, "outside");
+    std::filesystem::create_symlink(outside, saved_ + "/link.bin");
+    std::filesystem::create_directories(saved_ + "/folder");
+    const std::string long_name(201, 'n');
+    const struct {
+        std::wstring name;
+        std::string error; // empty: saved
+    } rows[] = {
+        {L"flash.bin", ""},
+        {L"Lesefl\u00E4che \U0001F600.bin", ""},
+        {std::wstring(200, L'n'), ""},
+        {L"", "The script cannot save \"\": the name is empty"},
+        {L".", "The script cannot save \".\": the name begins with a dot"},
+        {L"..", "The script cannot save \"..\": the name begins with a dot"},
+        {L".hidden", "The script cannot save \".hidden\": the name begins with a dot"},
+        {L"../known_hosts", "The script cannot save \"../known_hosts\": the name holds a folder or drive part"},
+        {L"../lumozefra-common/sent.txt", "holds a folder or drive part"},
+        {L"/tmp/x", "The script cannot save \"/tmp/x\": the name holds a folder or drive part"},
+        {L"sub/y", "holds a folder or drive part"},
+        {L"a\\b", "holds a folder or drive part"},
+        {L"C:z", "holds a folder or drive part"},
+        {std::wstring(L"a\0b", 3), "The script cannot save \"a?b\": the name holds a control character"},
+        {L"a\nb", "The script cannot save \"a?b\": the name holds a control character"},
+        {L"del\x7F", "holds a control character"},
+        {from_utf8(long_name), "the name is longer than 200 bytes"},
+        {L"link.bin", "The script cannot save \"link.bin\": " + saved_ + " holds a link or folder of that name"},
+        {L"folder", "holds a link or folder of that name"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(to_utf8(row.name));
+        const std::string error = save(row.name);
+        if (row.error.empty()) {
+            EXPECT_EQ(error, "");
+            const std::string path = saved_ + "/" + to_utf8(row.name);
+            EXPECT_EQ(shell_test::read_bytes(path), data());
+            EXPECT_EQ(shell_test::mode_of(path), 0600u);
+        } else {
+            EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        }
     }
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(shell_test::read_bytes(outside), "outside");
+    EXPECT_TRUE(std::filesystem::is_symlink(saved_ + "/link.bin"));
+    EXPECT_EQ(shell_test::mode_of(saved_), 0700u);
+    // Nothing but the saved files (no temporaries) in the save folder, nothing in the common one.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(saved_))
+        files += entry.is_regular_file() && !entry.is_symlink() ? 1 : 0;
+    EXPECT_EQ(files, 3u);
+    EXPECT_TRUE(std::filesystem::is_empty(common_));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(common_).parent_path() / "x"));
 }
 
 TEST(memory_writes, pieces_go_from_the_end_of_the_block_to_its_start)

@@ -112,6 +112,9 @@ TEST_F(folders_test, per_user_folders_are_private_and_follow_xdg)
     EXPECT_EQ(to_utf8(vfs::get_common_config_folder()), common);
     EXPECT_EQ(mode_of(common), 0700u);
     EXPECT_EQ(to_utf8(vfs::get_log_folder()), state_root_ + "/.quor/logs");
+    const std::string saved = state_root_ + "/.quor/lumozefra-saved";
+    EXPECT_EQ(to_utf8(vfs::get_script_save_folder()), saved);
+    EXPECT_EQ(mode_of(saved), 0700u);
 
     // Without (or with a relative) XDG variable the home folder's defaults are used.
     ::unsetenv("XDG_CONFIG_HOME");
