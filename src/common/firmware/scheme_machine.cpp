@@ -158,7 +158,8 @@ public:
                 break;
             ::usleep(2000);
         }
-        ::kill(-pid_, SIGKILL);
+        if (::kill(-pid_, SIGKILL) != 0)
+            ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;
