@@ -256,13 +256,15 @@ const std::string form_message = "\\012\\000\\000\\000F\\001\\000\\000\\000\\000
 const std::string command_message = "\\007\\000\\000\\000C\\000\\000\\000\\000\\000\\000";
 const std::string end_message = "\\016\\000\\000\\000E\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000";
 
-// A stand-in that only SIGKILL ends, records its process id and leaves a child of its own.
+// A stand-in that only SIGKILL ends, records its process id and leaves a child of its own. It
+// ends itself after 30 s, so a run without a deadline fails the test instead of holding it.
 std::string stand_in(const std::string& behaviour)
 {
     return "trap '' HUP INT QUIT TERM PIPE USR1 USR2 ALRM\n"
            "echo $$ > '@DIR@/host.pid'\n"
            "sleep 600 < /dev/null > /dev/null &\n"
-           "echo $! > '@DIR@/child.pid'\n" +
+           "echo $! > '@DIR@/child.pid'\n"
+           "(sleep 30; kill -KILL $$) < /dev/null > /dev/null &\n" +
            behaviour;
 }
 
