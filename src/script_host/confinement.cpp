@@ -74,41 +74,15 @@ int thread_count()
 // memory, futexes and thread start-up, time, signals within the process, reads and writes on the
 // program's socket and the interpreter's wake-up pipes (each interpreter thread makes one, so
 // pipe2 stays), and exit.
+// clang-format off
 const char* const allowed_calls[] = {
-    "brk",
-    "mmap",
-    "munmap",
-    "mprotect",
-    "madvise",
-    "mremap",
-    "futex",
-    "set_robust_list",
-    "rseq",
-    "sched_yield",
-    "getpid",
-    "gettid",
-    "exit",
-    "exit_group",
-    "rt_sigaction",
-    "rt_sigprocmask",
-    "rt_sigreturn",
-    "rt_sigsuspend",
-    "sigaltstack",
-    "restart_syscall",
-    "clock_gettime",
-    "clock_getres",
-    "clock_nanosleep",
-    "nanosleep",
-    "gettimeofday",
-    "time",
-    "read",
-    "write",
-    "readv",
-    "writev",
-    "close",
-    "pipe2",
-    "getrandom",
+    "brk", "mmap", "munmap", "mprotect", "madvise", "mremap",
+    "futex", "set_robust_list", "rseq", "sched_yield", "getpid", "gettid", "exit", "exit_group",
+    "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "rt_sigsuspend", "sigaltstack", "restart_syscall",
+    "clock_gettime", "clock_getres", "clock_nanosleep", "nanosleep", "gettimeofday", "time",
+    "read", "write", "readv", "writev", "close", "pipe2", "getrandom",
 };
+// clang-format on
 
 // The flags a clone must carry to make a thread of this process (what the C library passes),
 // and those it must not: new namespaces, another parent, a vfork or a process handle.
@@ -159,6 +133,9 @@ const probe_t probes[] = {
          return refused(child);
      }},
     {"clone3", [] { return refused(::syscall(SYS_clone3, nullptr, 0)); }},
+    // A thread in a network namespace of its own (refused by the kernel too, without privileges).
+    {"clone thread into a namespace",
+     [] { return refused(::syscall(SYS_clone, thread_flags | CLONE_NEWNET, nullptr, nullptr, nullptr, 0)); }},
     {"socket", [] { return refused_fd(::socket(AF_INET, SOCK_STREAM, 0)); }},
     {"socketpair", [] {
          int pair[2];

@@ -121,7 +121,7 @@ TEST(script_host, the_self_check_finds_every_thread_confined_and_every_call_refu
          {"execve", "fork", "clone3", "socket", "open", "openat2", "mkdir", "fchmodat", "fchmodat2", "utimensat",
           "setxattr", "mount", "fsopen", "fsmount", "move_mount", "unshare", "setsid", "kill parent", "tgkill parent",
           "pidfd_open", "pidfd_getfd", "pidfd_send_signal", "ptrace", "process_vm_readv", "shmget", "mq_open",
-          "io_uring_setup", "memfd_create", "ioctl"}) {
+          "io_uring_setup", "memfd_create", "ioctl", "clone thread into a namespace"}) {
         EXPECT_TRUE(lines.count(std::string("before ") + call + " refused")) << call;
         EXPECT_TRUE(lines.count(std::string("after ") + call + " refused")) << call;
     }
