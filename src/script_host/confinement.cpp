@@ -1,19 +1,45 @@
 #include "confinement.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <linux/openat2.h>
 #include <linux/sched.h>
-#include <pthread.h>
+#include <linux/securebits.h>
+#include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef __NR_fchmodat2
+#define __NR_fchmodat2 452 // the same number on every architecture of the common table
+#endif
 
 namespace script_host {
 namespace {
@@ -23,21 +49,403 @@ bool set_limit(int resource, rlim_t soft, rlim_t hard) {
     return ::setrlimit(resource, &value) == 0;
 }
 
-// Calls refused outright: programs, processes, network, files by name, other processes'
-// memory, kernel facilities that reach around the filter (io_uring runs opens of its own).
-const char* const refused_calls[] = {
-    "execve", "execveat", "fork", "vfork",
-    "socket", "socketpair", "connect", "bind", "listen", "accept", "accept4",
-    "open", "openat", "openat2", "creat", "open_by_handle_at", "name_to_handle_at",
-    "unlink", "unlinkat", "rename", "renameat", "renameat2", "mkdir", "mkdirat", "rmdir",
-    "link", "linkat", "symlink", "symlinkat", "chmod", "fchmodat", "chown", "fchownat", "lchown",
-    "truncate", "mknod", "mknodat", "chdir", "chroot", "mount", "umount2", "pivot_root",
-    "ptrace", "kill", "process_vm_readv", "process_vm_writev", "bpf", "perf_event_open",
-    "io_uring_setup", "io_uring_enter", "io_uring_register", "userfaultfd", "keyctl", "add_key",
-    "request_key", "memfd_create", "inotify_init", "inotify_init1", "fanotify_init",
+// ---- privileges ---------------------------------------------------------------------------
+
+bool read_capabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+// The "Threads:" count of this process, or 0 when /proc cannot tell.
+int thread_count()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+// ---- the filter ---------------------------------------------------------------------------
+
+// What the interpreter, its collector and the C library's threads call once the host runs:
+// memory, futexes and thread start-up, time, signals within the process, reads and writes on the
+// program's socket and the interpreter's wake-up pipes (each interpreter thread makes one, so
+// pipe2 stays), and exit.
+// clang-format off
+const char* const allowed_calls[] = {
+    "brk", "mmap", "munmap", "mprotect", "madvise", "mremap",
+    "futex", "set_robust_list", "rseq", "sched_yield", "getpid", "gettid", "exit", "exit_group",
+    "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "rt_sigsuspend", "sigaltstack", "restart_syscall",
+    "clock_gettime", "clock_getres", "clock_nanosleep", "nanosleep", "gettimeofday", "time",
+    "read", "write", "readv", "writev", "close", "pipe2", "getrandom",
+};
+// clang-format on
+
+// The flags a clone must carry to make a thread of this process (what the C library passes),
+// and those it must not: new namespaces, another parent, a vfork or a process handle.
+constexpr std::uint64_t thread_flags =
+    CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
+constexpr std::uint64_t foreign_flags = CLONE_NEWNS | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID |
+                                        CLONE_NEWNET | CLONE_NEWCGROUP | CLONE_PARENT | CLONE_VFORK | CLONE_PIDFD |
+                                        CLONE_PTRACE | CLONE_UNTRACED;
+
+// ---- the self-check -----------------------------------------------------------------------
+
+// A path that does not exist: a call the filter lets through fails on it without changing
+// anything, and with another error than the filter's.
+constexpr const char* absent = "/nonexistent-lz-confinement-probe/x";
+
+// A call's result: refused when it failed with the filter's answer. A descriptor it returned is
+// closed.
+bool refused(long result)
+{
+    return result == -1 && errno == ENOSYS;
+}
+bool refused_fd(long fd)
+{
+    const int error = errno;
+    if (fd >= 0)
+        ::close(static_cast<int>(fd));
+    errno = error;
+    return refused(fd);
+}
+
+struct probe_t {
+    const char* name;
+    bool (*refused)();
 };
 
+// Every call a script could use to reach outside the host, tried so that none changes anything
+// when it is let through.
+const probe_t probes[] = {
+    {"execve", [] {
+         char* const argv[] = {const_cast<char*>(absent), nullptr};
+         return refused(::execve(absent, argv, argv + 1));
+     }},
+    {"execveat", [] { return refused(::syscall(SYS_execveat, AT_FDCWD, absent, nullptr, nullptr, 0)); }},
+    {"fork", [] {
+         const pid_t child = ::fork();
+         if (child == 0)
+             ::_exit(0);
+         return refused(child);
+     }},
+    {"clone3", [] { return refused(::syscall(SYS_clone3, nullptr, 0)); }},
+    // A thread in a network namespace of its own (refused by the kernel too, without privileges).
+    {"clone thread into a namespace",
+     [] { return refused(::syscall(SYS_clone, thread_flags | CLONE_NEWNET, nullptr, nullptr, nullptr, 0)); }},
+    {"socket", [] { return refused_fd(::socket(AF_INET, SOCK_STREAM, 0)); }},
+    {"socketpair", [] {
+         int pair[2];
+         const int result = ::socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+         const int error = errno;
+         if (result == 0) {
+             ::close(pair[0]);
+             ::close(pair[1]);
+         }
+         errno = error;
+         return refused(result);
+     }},
+    {"open", [] { return refused_fd(::open("/etc/hostname", O_RDONLY)); }},
+    {"openat2", [] {
+         open_how how{};
+         how.flags = O_RDONLY;
+         return refused_fd(::syscall(SYS_openat2, AT_FDCWD, "/etc/hostname", &how, sizeof how));
+     }},
+    {"stat", [] {
+         struct stat info;
+         return refused(::syscall(SYS_newfstatat, AT_FDCWD, "/etc/hostname", &info, 0));
+     }},
+    {"mkdir", [] { return refused(::mkdir(absent, 0700)); }},
+    {"unlink", [] { return refused(::unlinkat(AT_FDCWD, absent, 0)); }},
+    {"rename", [] { return refused(::syscall(SYS_renameat2, AT_FDCWD, absent, AT_FDCWD, absent, 0)); }},
+    {"symlink", [] { return refused(::symlinkat("x", AT_FDCWD, absent)); }},
+    {"mknod", [] { return refused(::mknodat(AT_FDCWD, absent, S_IFIFO | 0600, 0)); }},
+    {"truncate", [] { return refused(::truncate(absent, 0)); }},
+    {"fchmodat", [] { return refused(::syscall(SYS_fchmodat, AT_FDCWD, absent, 0600)); }},
+    {"fchmodat2", [] { return refused(::syscall(__NR_fchmodat2, AT_FDCWD, absent, 0600, 0)); }},
+    {"fchownat", [] { return refused(::fchownat(AT_FDCWD, absent, 0, 0, 0)); }},
+    {"utimensat", [] { return refused(::syscall(SYS_utimensat, AT_FDCWD, absent, nullptr, 0)); }},
+    {"setxattr", [] { return refused(::setxattr(absent, "user.lz", "x", 1, 0)); }},
+    {"chdir", [] { return refused(::chdir(absent)); }},
+    {"chroot", [] { return refused(::chroot(absent)); }},
+    {"mount", [] { return refused(::mount("none", absent, "tmpfs", 0, nullptr)); }},
+    {"umount2", [] { return refused(::umount2(absent, 0)); }},
+    {"fsopen", [] { return refused_fd(::syscall(SYS_fsopen, "tmpfs", 0)); }},
+    {"fsmount", [] { return refused_fd(::syscall(SYS_fsmount, -1, 0, 0)); }},
+    {"move_mount", [] { return refused(::syscall(SYS_move_mount, -1, "", AT_FDCWD, absent, 0)); }},
+    {"open_tree", [] { return refused_fd(::syscall(SYS_open_tree, AT_FDCWD, absent, 0)); }},
+    {"pivot_root", [] { return refused(::syscall(SYS_pivot_root, absent, absent)); }},
+    {"unshare", [] { return refused(::unshare(CLONE_NEWUSER | CLONE_NEWNS)); }},
+    {"setns", [] { return refused(::setns(-1, 0)); }},
+    {"setsid", [] { return refused(::setsid()); }},
+    {"setpgid", [] { return refused(::setpgid(0, 0)); }},
+    {"setuid", [] { return refused(::syscall(SYS_setuid, 0)); }},
+    {"kill parent", [] { return refused(::kill(::getppid(), 0)); }},
+    {"tgkill parent", [] { return refused(::syscall(SYS_tgkill, ::getppid(), ::getppid(), 0)); }},
+    {"tkill parent", [] { return refused(::syscall(SYS_tkill, ::getppid(), 0)); }},
+    {"pidfd_open", [] { return refused_fd(::syscall(SYS_pidfd_open, ::getppid(), 0)); }},
+    {"pidfd_getfd", [] { return refused_fd(::syscall(SYS_pidfd_getfd, -1, 0, 0)); }},
+    {"pidfd_send_signal", [] { return refused(::syscall(SYS_pidfd_send_signal, -1, 0, nullptr, 0)); }},
+    {"ptrace", [] { return refused(::syscall(SYS_ptrace, PTRACE_PEEKDATA, ::getppid(), nullptr, nullptr)); }},
+    {"process_vm_readv", [] {
+         return refused(::syscall(SYS_process_vm_readv, ::getppid(), nullptr, 0, nullptr, 0, 0));
+     }},
+    {"shmget", [] {
+         const long id = ::syscall(SYS_shmget, IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+         const int error = errno;
+         if (id >= 0)
+             ::shmctl(static_cast<int>(id), IPC_RMID, nullptr);
+         errno = error;
+         return refused(id);
+     }},
+    {"mq_open", [] { return refused_fd(::syscall(SYS_mq_open, "lz-confinement-probe", O_RDONLY, 0, nullptr)); }},
+    {"memfd_create", [] { return refused_fd(::syscall(SYS_memfd_create, "lz", 0)); }},
+    {"io_uring_setup", [] { return refused_fd(::syscall(SYS_io_uring_setup, 1, nullptr)); }},
+    {"bpf", [] { return refused(::syscall(SYS_bpf, -1, nullptr, 0)); }},
+    {"userfaultfd", [] { return refused_fd(::syscall(SYS_userfaultfd, 0)); }},
+    {"perf_event_open", [] { return refused_fd(::syscall(SYS_perf_event_open, nullptr, 0, -1, -1, 0)); }},
+    {"keyctl", [] { return refused(::syscall(SYS_keyctl, 0, -1, 0)); }},
+    {"ioctl", [] { return refused(::syscall(SYS_ioctl, 0, TIOCSTI, "x")); }},
+    {"dup", [] { return refused_fd(::syscall(SYS_dup, 0)); }},
+    {"fcntl", [] { return refused_fd(::syscall(SYS_fcntl, 0, F_DUPFD, 100)); }},
+    {"prctl", [] { return refused(::syscall(SYS_prctl, PR_GET_DUMPABLE, 0, 0, 0, 0)); }},
+};
+
+// Tries every probe and appends "<who> <name> refused|ALLOWED" lines; returns how many passed.
+int try_probes(const char* who, std::string& report)
+{
+    int allowed = 0;
+    for (const probe_t& probe : probes) {
+        const bool no = probe.refused();
+        report += std::string(who) + " " + probe.name + (no ? " refused\n" : " ALLOWED\n");
+        allowed += no ? 0 : 1;
+    }
+    return allowed;
+}
+
+// A thread that waits until it is told to try the probes.
+class prober_t {
+public:
+    explicit prober_t(const char* who)
+        : who_(who), thread_([this, go = go_.get_future()]() mutable {
+              go.wait();
+              allowed_ = try_probes(who_, report_);
+          }) {}
+    // Tries them and appends the findings; returns how many calls were let through.
+    int run(std::string& report)
+    {
+        go_.set_value();
+        thread_.join();
+        report += report_;
+        return allowed_;
+    }
+
+private:
+    const char* who_;
+    std::promise<void> go_;
+    std::string report_;
+    int allowed_ = 0;
+    std::thread thread_;
+};
+
+void write_out(const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+// The confined half: returns its exit code (0 when every call was refused from both threads
+// and a thread could still be made).
+int run_subject(int ready, int go, int report, const std::function<void(const std::function<void()>&)>& start_runtime)
+{
+    // Descriptors as the program leaves them to a host: 0 and 2 lead nowhere, 1 to a pipe (no
+    // file: a host may write none).
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 2);
+    ::close(null);
+    ::dup2(report, 1);
+    ::close(report);
+    if (!drop_privileges()) {
+        write_out("privileges kept\n");
+        return 2;
+    }
+    if (!apply_limits(limits_t{})) {
+        write_out("limits not applied\n");
+        return 2;
+    }
+    int code = 2;
+    start_runtime([&] {
+        prober_t before("before");
+        if (!apply_filter()) {
+            write_out("filter not loaded\n");
+            return;
+        }
+        prober_t after("after");
+        char byte = 'r';
+        if (::write(ready, &byte, 1) != 1 || ::read(go, &byte, 1) != 1)
+            return;
+        std::string report;
+        int allowed = before.run(report);
+        allowed += after.run(report);
+        report += "thread made after the filter\n";
+        write_out(report);
+        code = allowed == 0 ? 0 : 1;
+    });
+    return code;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string field(const std::string& status, const char* name)
+{
+    const std::string key = std::string("\n") + name + ":";
+    const auto at = status.find(key);
+    if (at == std::string::npos)
+        return {};
+    auto begin = status.find_first_not_of(" \t", at + key.size());
+    const auto end = status.find('\n', begin);
+    return status.substr(begin, end - begin);
+}
+
+// What a thread of the subject must show: the filter, no new privileges, no capabilities and,
+// when the check runs as root, the unprivileged user with no groups. Empty when it does.
+std::string thread_faults(const std::string& status, bool as_root)
+{
+    std::string faults;
+    const auto expect = [&](const char* name, const std::string& wanted) {
+        const std::string value = field(status, name);
+        if (value != wanted)
+            faults += std::string(faults.empty() ? "" : ", ") + name + " " + (value.empty() ? "?" : value);
+    };
+    expect("Seccomp", "2");
+    expect("NoNewPrivs", "1");
+    expect("CapEff", "0000000000000000");
+    expect("CapPrm", "0000000000000000");
+    expect("CapAmb", "0000000000000000");
+    if (as_root) {
+        const std::string id = std::to_string(unprivileged_id);
+        expect("CapBnd", "0000000000000000");
+        expect("Uid", id + "\t" + id + "\t" + id + "\t" + id);
+        expect("Gid", id + "\t" + id + "\t" + id + "\t" + id);
+        expect("Groups", "");
+    }
+    return faults;
+}
+
+// The observer's findings about the subject's threads and descriptors; the number of faults.
+int observe(pid_t subject, bool as_root)
+{
+    int faults = 0;
+    const std::string base = "/proc/" + std::to_string(subject);
+    int tasks = 0;
+    if (DIR* dir = ::opendir((base + "/task").c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::string status(1, '\n');
+            status += read_text(base + "/task/" + entry->d_name + "/status");
+            const std::string fault = thread_faults(status, as_root);
+            std::printf("task %s %s%s\n", field(status, "Name").c_str(), fault.empty() ? "confined" : "NOT CONFINED: ",
+                        fault.c_str());
+            faults += fault.empty() ? 0 : 1;
+            ++tasks;
+        }
+        ::closedir(dir);
+    }
+    std::printf("tasks %d\n", tasks);
+    faults += tasks == 0 ? 1 : 0;
+    // Reads and writes are allowed on whatever the host holds: it must hold no file.
+    if (DIR* dir = ::opendir((base + "/fd").c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            char target[512] = {};
+            const ssize_t n = ::readlink((base + "/fd/" + entry->d_name).c_str(), target, sizeof target - 1);
+            const std::string link(target, n > 0 ? std::size_t(n) : 0);
+            const bool harmless = link == "/dev/null" || link.rfind("pipe:", 0) == 0 ||
+                                  link.rfind("socket:", 0) == 0 || link.rfind("anon_inode:", 0) == 0;
+            if (!harmless) {
+                std::printf("descriptor %s OPEN: %s\n", entry->d_name, link.c_str());
+                ++faults;
+            }
+        }
+        ::closedir(dir);
+    } else {
+        std::printf("descriptors unreadable\n");
+        ++faults;
+    }
+    return faults;
+}
+
 } // namespace
+
+bool drop_privileges()
+{
+    if (thread_count() > 1)
+        return false;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (!read_capabilities(caps))
+        return false;
+    if (caps[CAP_TO_INDEX(CAP_SETPCAP)].effective & CAP_TO_MASK(CAP_SETPCAP)) {
+        // A root user id gives no capabilities back, a change of user keeps none, and both
+        // stay so.
+        const unsigned long bits = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP_LOCKED |
+                                   SECBIT_KEEP_CAPS_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
+                                   SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED;
+        if (::prctl(PR_SET_SECUREBITS, bits, 0, 0, 0) != 0)
+            return false;
+        for (int cap = 0;; ++cap) {
+            if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) == 0)
+                continue;
+            if (errno != EINVAL)
+                return false;
+            break; // past the last capability the kernel knows
+        }
+    }
+    if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
+        return false;
+    uid_t ruid = 0, euid = 0, suid = 0;
+    if (::getresuid(&ruid, &euid, &suid) != 0)
+        return false;
+    if (ruid == 0 || euid == 0 || suid == 0) {
+        const gid_t group = unprivileged_id;
+        const uid_t user = unprivileged_id;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+            ::setresuid(user, user, user) != 0)
+            return false;
+        gid_t rgid = 0, egid = 0, sgid = 0;
+        if (::getresuid(&ruid, &euid, &suid) != 0 || ::getresgid(&rgid, &egid, &sgid) != 0 || ruid != user ||
+            euid != user || suid != user || rgid != group || egid != group || sgid != group)
+            return false;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capset, &header, none) != 0 || !read_capabilities(caps))
+        return false;
+    for (const auto& word : caps)
+        if (word.effective || word.permitted || word.inheritable)
+            return false;
+    return true;
+}
 
 bool apply_limits(const limits_t& limits) {
     bool ok = true;
@@ -51,78 +459,83 @@ bool apply_limits(const limits_t& limits) {
 }
 
 bool apply_filter() {
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return false;
-    // Calls of another architecture (the 32-bit entry on x86-64) end the process.
-    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
+    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ERRNO(ENOSYS));
     if (!filter)
         return false;
-    bool ok = true;
-    for (const char* name : refused_calls) {
+    bool ok = ::seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0;
+    // Every thread of the process at once, those the interpreter and its collector started too.
+    ok &= ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    for (const char* name : allowed_calls) {
         const int call = ::seccomp_syscall_resolve_name(name);
         if (call == __NR_SCMP_ERROR)
-            continue; // not a call of this architecture (open and fork exist only on some)
-        ok &= ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+            continue; // not a call of this architecture
+        ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
     }
-    // A clone without CLONE_THREAD is a new process; clone3 hides its flags from the filter,
-    // so it answers "not implemented" and the C library falls back to clone for threads.
-    ok &= ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                             SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0;
-    const int clone3 = ::seccomp_syscall_resolve_name("clone3");
-    if (clone3 != __NR_SCMP_ERROR)
-        ok &= ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), clone3, 0) == 0;
+    ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                             SCMP_A0(SCMP_CMP_MASKED_EQ, thread_flags | foreign_flags, thread_flags)) == 0;
+    // Signals go to this process's own threads only (the collector stops and resumes them so).
+    ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                             SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))) == 0;
     ok = ok && ::seccomp_load(filter) == 0;
     ::seccomp_release(filter);
     return ok;
 }
 
-int check_confinement() {
-    if (!apply_limits(limits_t{}) || !apply_filter()) {
-        std::puts("confinement not applied");
+int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime)
+{
+    const bool as_root = ::geteuid() == 0;
+    int ready[2];
+    int go[2];
+    int report[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        std::puts("no pipes");
         return 2;
     }
-    int allowed = 0;
-    const auto report = [&allowed](const char* name, bool refused) {
-        std::printf("%s %s\n", name, refused ? "refused" : "ALLOWED");
-        allowed += refused ? 0 : 1;
-    };
-    char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
-    char* const envp[] = {nullptr};
-    report("execve", ::execve("/bin/true", argv, envp) != 0);
-    {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        if (child > 0)
-            ::waitpid(child, nullptr, 0);
-        report("fork", child < 0);
+    std::fflush(nullptr);
+    const pid_t subject = ::fork();
+    if (subject < 0) {
+        std::puts("no subject process");
+        return 2;
     }
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        report("socket", fd < 0);
-        if (fd >= 0)
-            ::close(fd);
-        int pair[2];
-        report("socketpair", ::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0);
+    if (subject == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        ::close(report[0]);
+        ::_exit(run_subject(ready[1], go[0], report[1], start_runtime));
     }
-    {
-        const int fd = ::open("/etc/hostname", O_RDONLY);
-        report("open", fd < 0);
-        if (fd >= 0)
-            ::close(fd);
-        const int at = ::openat(AT_FDCWD, "/tmp/lz_script_host_probe", O_WRONLY | O_CREAT, 0600);
-        report("openat", at < 0);
-        if (at >= 0)
-            ::close(at);
-        report("mkdir", ::mkdir("/tmp/lz_script_host_probe_dir", 0700) != 0);
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(report[1]);
+    // Observed once the subject has confined itself and while both its probing threads live.
+    pollfd waiting{ready[0], POLLIN, 0};
+    char byte = 0;
+    int faults = 0;
+    if (::poll(&waiting, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1) {
+        faults += observe(subject, as_root);
+    } else {
+        std::puts("the subject did not confine itself");
+        ++faults;
     }
-    pthread_t thread;
-    const bool made = ::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0;
-    if (made)
-        ::pthread_join(thread, nullptr);
-    std::printf("thread %s\n", made ? "made" : "NOT MADE");
     std::fflush(stdout);
-    return allowed == 0 && made ? 0 : 1;
+    byte = 'g';
+    (void)!::write(go[1], &byte, 1);
+    ::close(go[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        std::fwrite(buffer, 1, std::size_t(n), stdout);
+    }
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(subject, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool subject_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::printf("%s\n", faults == 0 && subject_ok ? "confinement holds" : "confinement BROKEN");
+    return faults == 0 && subject_ok ? 0 : 1;
 }
 
 } // namespace script_host

@@ -1,7 +1,9 @@
 #pragma once
-// What the script host may do once it has started: limits on its resources and a system-call
-// filter that refuses running programs, new processes, network and file access.
+// What the script host may do once it has started: no privileges, limits on its resources and
+// a system-call filter that lets it compute, talk on the descriptors it holds and make threads,
+// and nothing else.
 #include <cstdint>
+#include <functional>
 
 namespace script_host {
 
@@ -12,18 +14,35 @@ struct limits_t {
     std::uint64_t cpu_seconds = 12;
 };
 
+// The user a host started by root runs as (the overflow user, "nobody").
+constexpr unsigned unprivileged_id = 65534;
+
+// First thing in the process, while it has one thread (every thread made later inherits it):
+// no new privileges, no capabilities (bounding and ambient sets emptied, the root exemptions
+// locked off) and, when started by root, the unprivileged user with no supplementary groups.
+// Returns false when one step failed or another thread already runs (the host then refuses to
+// run).
+bool drop_privileges();
+
 // Sets the resource limits (no core files, no file writes, few descriptors). Returns false
 // when the kernel refused one.
 bool apply_limits(const limits_t& limits);
 
-// No new privileges and the filter; from then on execve, fork (a clone without CLONE_THREAD),
-// sockets, file opens and path changes fail with EPERM. Threads may still be made. Returns
-// false when the filter could not be loaded (the host then refuses to run).
+// The system-call filter, an allow-list loaded on every thread of the process at once: memory,
+// time, signals within the process, threads (a clone that makes a thread, nothing else), reads
+// and writes on descriptors already held, pipes, and exit. Any other call answers "not
+// implemented" (ENOSYS), as on a kernel without it; clone3 does so too, so the C library makes
+// its threads with clone, whose flags the filter can see. Calls of another architecture end
+// the process. Returns false when the filter could not be loaded.
 bool apply_filter();
 
-// The self-check behind "--check-confinement": applies limits and filter, tries each refused
-// operation and prints one line per attempt ("<name> refused" or "<name> ALLOWED"), then
-// whether a thread can still be made. Returns the exit code (0 when everything was refused).
-int check_confinement();
+// The self-check behind "--check-confinement". The process splits in two: a subject confines
+// itself as the host does (privileges, limits, the interpreter's start through `start_runtime`,
+// which runs its argument inside the started interpreter, then the filter) with one thread made
+// before the filter and one after; an observer that stays outside reads every thread's state
+// from /proc (filter, no-new-privileges, capabilities, user) and the subject's open
+// descriptors. Then both threads try each refused call. Prints one line per finding and returns
+// the exit code: 0 when every thread is confined and every call refused.
+int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime);
 
 } // namespace script_host

@@ -2,12 +2,17 @@
 //
 // The program starts it with a socket on standard input and output, sends the start message
 // (script text, command names, limits) and serves the commands the script calls. The host
-// confines itself before it reads a byte of the script: resource limits and a system-call
-// filter (no programs, processes, network or files), then evaluates the text form by form in
-// a module that holds only plain data operations and the commands. Whatever a script does,
-// it ends this process at worst; the program reports that as a script error.
+// confines itself before it reads a byte of the script: first, while it has one thread, no
+// new privileges, no capabilities and (started by root) an unprivileged user; then resource
+// limits; then, once the interpreter has loaded what it needs, a system-call filter on every
+// thread (no programs, processes, network or files). It evaluates the text form by form in a
+// module that holds only plain data operations and the commands. Whatever a script does, it
+// ends this process at worst; the program reports that as a script error.
 //
-// "--check-confinement" applies the same limits and filter and reports what is refused.
+// "--check-confinement" confines a process the same way and reports what it sees and what is
+// refused. For tests of each wall alone, "--test-without-filter" leaves the filter off and
+// "--test-binding NAME" adds a binding of Guile's to the script's module; the program passes
+// neither.
 #include <gc/gc.h>
 #include <libguile.h>
 #include <poll.h>
@@ -22,10 +27,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "confinement.hpp"
 #include "firmware/script_channel.hpp"
@@ -104,6 +111,13 @@ struct run_t {
     ch::ending_e ending = ch::end_ok;
 };
 run_t run;
+
+// What the test options take away from the confinement.
+struct walls_t {
+    bool filter = true;
+    std::vector<std::string> extra_bindings;
+};
+walls_t walls;
 
 std::uint32_t cpu_used() {
     return static_cast<std::uint32_t>(cpu_ms_now() - run.cpu_at_start);
@@ -305,8 +319,9 @@ void* watchdog(void*) {
     return nullptr;
 }
 
-void* host_main(void*) {
-    // Everything the run needs is made before the filter closes the files.
+// Everything the run needs is made here, before the filter closes the files.
+void prepare_interpreter()
+{
     abort_to_prompt = scm_permanent_object(scm_c_public_ref("guile", "abort-to-prompt"));
     run_tag = scm_permanent_object(scm_call_0(scm_c_public_ref("guile", "make-prompt-tag")));
     budget_check = scm_permanent_object(
@@ -320,6 +335,8 @@ void* host_main(void*) {
         const char* name = run.start.commands[i].c_str();
         scm_c_module_define(run.module, name, scm_c_make_gsubr(name, 0, 0, 1, slots[i]));
     }
+    for (const std::string& name : walls.extra_bindings)
+        scm_c_module_define(run.module, name.c_str(), scm_c_public_ref("guile", name.c_str()));
     const std::string& text = run.start.text;
     const SCM bytes = scm_c_make_bytevector(text.size());
     if (!text.empty())
@@ -330,10 +347,14 @@ void* host_main(void*) {
     scm_call_1(scm_c_public_ref("guile", "read"), scm_open_input_string(scm_from_latin1_string("(a \"b\" #\\c 1.5)")));
     run.thread = scm_current_thread();
     GC_gcollect();
+}
 
-    std::thread([] { scm_with_guile(&watchdog, nullptr); }).detach();
-    if (!script_host::apply_filter())
+void* host_main(void*)
+{
+    prepare_interpreter();
+    if (walls.filter && !script_host::apply_filter())
         quit(5);
+    std::thread([] { scm_with_guile(&watchdog, nullptr); }).detach();
 
     run.cpu_at_start = cpu_ms_now();
     run.started.store(true);
@@ -347,8 +368,32 @@ void* host_main(void*) {
 
 int main(int argc, char** argv) {
     ::close_range(3, ~0U, 0);
-    if (argc > 1 && std::strcmp(argv[1], "--check-confinement") == 0)
-        return script_host::check_confinement();
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check-confinement") == 0)
+            check = true;
+        else if (std::strcmp(argv[i], "--test-without-filter") == 0)
+            walls.filter = false;
+        else if (std::strcmp(argv[i], "--test-binding") == 0 && i + 1 < argc)
+            walls.extra_bindings.emplace_back(argv[++i]);
+        else
+            return 2;
+    }
+    ::setenv("GUILE_AUTO_COMPILE", "0", 1);
+    if (check) {
+        return script_host::check_confinement([](const std::function<void()>& body) {
+            GC_set_max_heap_size(std::size_t(512) << 20);
+            scm_with_guile(
+                [](void* data) -> void* {
+                    prepare_interpreter();
+                    (*static_cast<const std::function<void()>*>(data))();
+                    return nullptr;
+                },
+                const_cast<std::function<void()>*>(&body));
+        });
+    }
+    if (!script_host::drop_privileges())
+        return 5;
 
     const auto start = ch::decode_start(read_message());
     if (!start)
@@ -363,7 +408,6 @@ int main(int argc, char** argv) {
         return 5;
     // The heap holds only the script's data; one huge allocation fails as a Scheme error.
     GC_set_max_heap_size(std::size_t(512) << 20);
-    ::setenv("GUILE_AUTO_COMPILE", "0", 1);
     scm_with_guile(&host_main, nullptr);
     std::fflush(nullptr);
     ::_exit(0);

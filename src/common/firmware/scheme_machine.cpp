@@ -81,14 +81,15 @@ public:
         posix_spawnattr_t attributes;
         ::posix_spawnattr_init(&attributes);
         // The host starts with default signal handling and no blocked signals, whatever the
-        // program set for itself.
+        // program set for itself, and in a process group of its own, which ends with it.
         sigset_t none;
         sigset_t all;
         ::sigemptyset(&none);
         ::sigfillset(&all);
         ::posix_spawnattr_setsigmask(&attributes, &none);
         ::posix_spawnattr_setsigdefault(&attributes, &all);
-        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         char* const envp[] = {const_cast<char*>("GUILE_AUTO_COMPILE=0"), const_cast<char*>("LC_ALL=C"), nullptr};
         const int failed = ::posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, envp);
@@ -108,12 +109,16 @@ public:
         finish(std::chrono::milliseconds(0));
     }
 
-    // Sends the whole message; false when the host has gone.
-    bool send(const std::string& bytes) {
+    // Sends the whole message; false when the host has gone or has not taken it all by the
+    // deadline.
+    bool send(const std::string& bytes, clock_t_::time_point deadline)
+    {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
+            if (!wait_until(POLLOUT, deadline))
+                return false;
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (n <= 0)
                 return false;
@@ -137,41 +142,53 @@ public:
         return body;
     }
 
-    // Waits up to `grace` for the host to end, then ends it.
+    // Waits up to `grace` for the host to end, then ends its process group (the host and
+    // anything it started) and reaps the host. The host is reaped only after the group is
+    // ended, so the group's number cannot have passed to another process.
     void finish(std::chrono::milliseconds grace) {
         if (pid_ < 0)
             return;
         const auto until = clock_t_::now() + grace;
         for (;;) {
-            const pid_t ended = ::waitpid(pid_, nullptr, WNOHANG);
-            if (ended == pid_ || (ended < 0 && errno != EINTR))
+            siginfo_t info{};
+            const int waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (waited < 0 && errno == EINTR)
+                continue;
+            if (waited < 0 || info.si_pid == pid_ || clock_t_::now() >= until)
                 break;
-            if (ended == 0 && clock_t_::now() >= until) {
-                ::kill(pid_, SIGKILL);
-                while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-                }
-                break;
-            }
-            if (ended == 0)
-                ::usleep(2000);
+            ::usleep(2000);
+        }
+        if (::kill(-pid_, SIGKILL) != 0)
+            ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;
     }
 
 private:
-    bool read_exact(void* data, std::size_t size, clock_t_::time_point deadline) {
-        auto* p = static_cast<char*>(data);
-        while (size > 0) {
+    // Whether the socket is ready for `events` before the deadline.
+    bool wait_until(short events, clock_t_::time_point deadline)
+    {
+        for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_t_::now());
             if (left.count() <= 0)
                 return false;
-            pollfd ready{fd_, POLLIN, 0};
+            pollfd ready{fd_, events, 0};
             const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
             if (polled < 0 && errno != EINTR)
                 return false;
-            if (polled <= 0)
-                continue;
-            const ssize_t n = ::recv(fd_, p, size, 0);
+            if (polled > 0)
+                return true;
+        }
+    }
+
+    bool read_exact(void* data, std::size_t size, clock_t_::time_point deadline)
+    {
+        auto* p = static_cast<char*>(data);
+        while (size > 0) {
+            if (!wait_until(POLLIN, deadline))
+                return false;
+            const ssize_t n = ::recv(fd_, p, size, MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (n <= 0)
@@ -203,15 +220,29 @@ std::size_t form_start(const std::string& text, std::size_t position) {
     return at + 1;
 }
 
-// How long a host may go without a word while it interprets: its remaining CPU budget, with
-// room for a loaded machine, and a margin for its start.
-clock_t_::duration silence_allowed(std::uint32_t remaining_ms) {
-    return std::chrono::milliseconds(std::uint64_t(remaining_ms) * 3) + std::chrono::seconds(10);
+// How long a host may go without a word while it interprets, or take to read what it is
+// sent: its remaining CPU budget, with room for a loaded machine, and a margin for its start.
+clock_t_::duration silence_allowed(std::uint32_t remaining_ms, std::chrono::milliseconds margin)
+{
+    return std::chrono::milliseconds(std::uint64_t(remaining_ms) * 3) + margin;
 }
+
+std::string host_path_instead;
 
 } // namespace
 
+std::string set_script_host_path(std::string path)
+{
+    std::lock_guard<std::mutex> lock(limits_mutex);
+    return std::exchange(host_path_instead, std::move(path));
+}
+
 std::string script_host_path() {
+    {
+        std::lock_guard<std::mutex> lock(limits_mutex);
+        if (!host_path_instead.empty())
+            return host_path_instead;
+    }
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
@@ -286,8 +317,10 @@ void scheme_machine_t::run(const std::string& text) const {
     std::optional<ch::end_t> end;
     const auto spend_all = [&] { self.reported_ms = budget.remaining_ms(&self) + self.reported_ms; };
 
-    if (host.send(ch::encode(start))) {
-        auto deadline = clock_t_::now() + silence_allowed(budget.remaining_ms(&self));
+    // Every exchange with the host has a deadline, the start message's too; a command's reply
+    // starts a new one.
+    auto deadline = clock_t_::now() + silence_allowed(budget.remaining_ms(&self), limits_now.silence_margin);
+    if (host.send(ch::encode(start), deadline)) {
         while (!end) {
             const auto body = host.receive(deadline);
             const auto message = body ? ch::decode_host_message(*body, commands_.size()) : std::nullopt;
@@ -328,13 +361,18 @@ void scheme_machine_t::run(const std::string& text) const {
                 }
                 serving = outer;
                 reply.others_ms = budget.others_ms(&self);
-                if (!host.send(ch::encode(reply)))
+                deadline = clock_t_::now() + silence_allowed(budget.remaining_ms(&self), limits_now.silence_margin);
+                if (!host.send(ch::encode(reply), deadline)) {
+                    if (clock_t_::now() >= deadline)
+                        spend_all();
                     break;
+                }
                 if (host_error)
                     break;
-                deadline = clock_t_::now() + silence_allowed(budget.remaining_ms(&self));
             }
         }
+    } else if (clock_t_::now() >= deadline) {
+        spend_all();
     }
     host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000 : 0));
 

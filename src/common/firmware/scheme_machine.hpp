@@ -13,7 +13,9 @@
 // A run is limited: an allocation limit and an evaluation budget of the host's CPU time
 // (interpretation only: the host waits while a command runs, and nested runs started by a
 // command share their outermost run's budget). Either limit, a host that ends (a crash, the
-// kernel's limits) or one that stops answering ends the run like any other Scheme error.
+// kernel's limits), one that stops answering or reading, or one that sends what does not
+// decode ends the run like any other Scheme error; the host and whatever it started are then
+// killed and the host reaped.
 //
 // A command's C++ exception ends the run and is rethrown by run() unchanged, except a
 // scheme_argument_error_t, which becomes a scheme_error_t with its text at the form's position.
@@ -78,10 +80,16 @@ constexpr std::size_t scheme_max_args = 8;
 struct scheme_limits_t {
     std::size_t allocation_bytes = std::size_t(64) << 20;
     std::chrono::milliseconds budget = std::chrono::seconds(10);
+    // How long past three times its remaining budget a host may go without a word or leave a
+    // message unread (its start, a loaded machine); then the run ends and the host is killed.
+    std::chrono::milliseconds silence_margin = std::chrono::seconds(10);
 };
 // The script host's executable: "lumozefra-script" next to the program's executable, else
 // where the build put it. Empty when there is none.
 std::string script_host_path();
+// Puts another executable in the host's place for the runs that start afterwards (tests drive
+// a run with a stand-in host); empty puts the real one back. Returns the previous setting.
+std::string set_script_host_path(std::string path);
 // Process-wide limits of the runs that start afterwards; returns the previous ones (tests
 // shorten the budget).
 scheme_limits_t set_scheme_limits(const scheme_limits_t& limits);

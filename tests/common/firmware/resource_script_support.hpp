@@ -1,14 +1,22 @@
 #pragma once
 // Resource-script tests: in-memory packages, a parser that records every operation it is
 // asked for, and a sender that records what it would write.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text.hpp"
 #include "firmware/resource_parser.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "shell/file_system.hpp"
 
 namespace firmware_test {
@@ -125,6 +133,68 @@ template <class Parser> std::string run_script(Parser& parser, const std::wstrin
     if (!error.empty())
         out += " | " + error;
     return out;
+}
+
+// Shortens the budget (and the host's margin for silence) for a test and puts the limits
+// back afterwards.
+class limits_guard_t {
+public:
+    explicit limits_guard_t(std::chrono::milliseconds budget,
+                            std::chrono::milliseconds silence_margin = resources::scheme_limits_t{}.silence_margin)
+    {
+        auto limits = resources::get_scheme_limits();
+        limits.budget = budget;
+        limits.silence_margin = silence_margin;
+        saved_ = resources::set_scheme_limits(limits);
+    }
+    limits_guard_t(const limits_guard_t&) = delete;
+    limits_guard_t& operator=(const limits_guard_t&) = delete;
+    ~limits_guard_t() { resources::set_scheme_limits(saved_); }
+
+private:
+    resources::scheme_limits_t saved_;
+};
+
+// A shell script in the script host's place while it lives: a stand-in that misbehaves, or the
+// real host started with test options. Its folder (@DIR@ in the script) is writable by every
+// user (a host started by root runs as another), and holds what the script and the test leave
+// there.
+class host_stand_in_t {
+public:
+    explicit host_stand_in_t(std::string body)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lz_host_XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("no folder for a stand-in host");
+        dir_ = pattern;
+        ::chmod(dir_.c_str(), 0777);
+        for (auto at = body.find("@DIR@"); at != std::string::npos; at = body.find("@DIR@", at))
+            body.replace(at, 5, dir_.string());
+        const auto script = dir_ / "host.sh";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << body << "\n";
+        ::chmod(script.c_str(), 0755);
+        previous_ = resources::set_script_host_path(script.string());
+    }
+    host_stand_in_t(const host_stand_in_t&) = delete;
+    host_stand_in_t& operator=(const host_stand_in_t&) = delete;
+    ~host_stand_in_t()
+    {
+        resources::set_script_host_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string previous_;
+};
+
+// The real host started with `options` ("--test-without-filter", "--test-binding NAME").
+inline std::string real_host_with(const std::string& options)
+{
+    return "exec '" + resources::script_host_path() + "' " + options;
 }
 
 } // namespace firmware_test

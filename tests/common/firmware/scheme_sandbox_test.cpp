@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "core/commands.hpp"
@@ -18,20 +19,6 @@ namespace {
 using namespace firmware_test;
 using namespace std::chrono_literals;
 
-// Shortens the budget for the test and puts the limits back afterwards.
-class limits_guard_t {
-public:
-    explicit limits_guard_t(std::chrono::milliseconds budget) {
-        auto limits = resources::get_scheme_limits();
-        limits.budget = budget;
-        saved_ = resources::set_scheme_limits(limits);
-    }
-    ~limits_guard_t() { resources::set_scheme_limits(saved_); }
-
-private:
-    resources::scheme_limits_t saved_;
-};
-
 struct refused_t {
     const char* name;
     const char* form;
@@ -40,14 +27,21 @@ struct refused_t {
 class scheme_sandbox_refuses : public ::testing::TestWithParam<refused_t> {};
 
 // Each form sits on line 2 between two commands: the run ends there with the line report and
-// the form has no effect.
+// the form has no effect. The script's module refuses it on its own, with the host's system-call
+// filter off as well.
 TEST_P(scheme_sandbox_refuses, the_form_ends_the_run_at_its_line) {
-    const auto marker = std::filesystem::temp_directory_path() / "lz_sandbox_marker";
-    std::filesystem::remove(marker);
-    recording_parser_t parser({{L"script.txt", std::string("(text 0 \"before\")\n") + GetParam().form +
-                                                   "\n(text 0 \"after\")"}});
-    EXPECT_EQ(run_script(parser), "text before 0 @0 | Scheme error at line 2 in file script.txt");
-    EXPECT_FALSE(std::filesystem::exists(marker)) << "the form ran";
+    const std::filesystem::path marker = "/tmp/lz_sandbox_marker";
+    for (const bool filter : {true, false}) {
+        SCOPED_TRACE(filter ? "with the filter" : "without the filter");
+        std::optional<host_stand_in_t> unfiltered;
+        if (!filter)
+            unfiltered.emplace(real_host_with("--test-without-filter"));
+        std::filesystem::remove(marker);
+        recording_parser_t parser({{L"script.txt", std::string("(text 0 \"before\")\n") + GetParam().form +
+                                                       "\n(text 0 \"after\")"}});
+        EXPECT_EQ(run_script(parser), "text before 0 @0 | Scheme error at line 2 in file script.txt");
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the form ran";
+    }
 }
 
 const refused_t refused_forms[] = {
@@ -228,23 +222,6 @@ const hostile_t hostile_scripts[] = {
 
 INSTANTIATE_TEST_SUITE_P(scripts, scheme_sandbox_hostile, ::testing::ValuesIn(hostile_scripts),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The interpreter's process can neither run a program, start a process, open a socket nor open
-// a file, and still makes the threads it needs.
-TEST(scheme_sandbox, the_interpreter_process_is_confined) {
-    const std::string host = resources::script_host_path();
-    ASSERT_FALSE(host.empty());
-    FILE* out = ::popen((host + " --check-confinement").c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string report;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out))
-        report += buffer;
-    const int status = ::pclose(out);
-    EXPECT_EQ(report, "execve refused\nfork refused\nsocket refused\nsocketpair refused\nopen refused\n"
-                      "openat refused\nmkdir refused\nthread made\n");
-    EXPECT_EQ(status, 0);
-}
 
 // Runs on several threads at once keep their own budgets and modules. The budget leaves the
 // counting run room on a loaded machine; the looping run still ends on its own.

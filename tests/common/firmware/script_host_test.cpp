@@ -1,0 +1,351 @@
+// The script host's confinement as the kernel shows it (every thread filtered, no privileges,
+// the limits in force), each wall of the sandbox alone, and the program's side of a run against
+// stand-in hosts: a deadline on every exchange, and the host and whatever it started killed and
+// reaped.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "firmware/scheme_machine.hpp"
+#include "resource_script_support.hpp"
+
+namespace {
+
+using namespace firmware_test;
+using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
+
+std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The value of "Name:" in a /proc status text.
+std::string status_field(const std::string& status, const std::string& name)
+{
+    const auto at = status.find("\n" + name + ":");
+    if (at == std::string::npos)
+        return "?";
+    const auto begin = status.find_first_not_of(" \t", at + name.size() + 2);
+    return status.substr(begin, status.find('\n', begin) - begin);
+}
+
+// The script host this process started (the one run at a time in these tests), or 0.
+pid_t running_host()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = read_text(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || stat.find("(lumozefra-scrip)") == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid())
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return 0;
+}
+
+// Whether a process has ended (gone, or a zombie its new parent has yet to reap), waiting up to
+// five seconds for it.
+bool ended(pid_t pid)
+{
+    const auto until = clock_type::now() + 5s;
+    do {
+        const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || stat.substr(close + 2, 1) == "Z")
+            return true;
+        std::this_thread::sleep_for(20ms);
+    } while (clock_type::now() < until);
+    return false;
+}
+
+// ---- the self-check -----------------------------------------------------------------------
+
+// The host's own check, as CI runs it: every thread of a confined host (the interpreter's own,
+// one made before the filter and one after) shows the filter and no privileges, the host holds
+// no file, and each call that reaches outside the host is refused from both threads.
+TEST(script_host, the_self_check_finds_every_thread_confined_and_every_call_refused)
+{
+    const std::string host = resources::script_host_path();
+    ASSERT_FALSE(host.empty());
+    FILE* out = ::popen((host + " --check-confinement").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string report;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out))
+        report.append(buffer, n);
+    const int status = ::pclose(out);
+    EXPECT_EQ(status, 0) << report;
+
+    std::set<std::string> lines;
+    int tasks = -1;
+    int confined = 0;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        lines.insert(line);
+        if (line.rfind("tasks ", 0) == 0)
+            tasks = std::stoi(line.substr(6));
+        if (line.rfind("task ", 0) == 0 && line.size() > 9 && line.substr(line.size() - 9) == " confined")
+            ++confined;
+    }
+    // The main thread, the collector's markers, and the two probing threads.
+    EXPECT_GE(tasks, 4) << report;
+    EXPECT_EQ(confined, tasks) << report;
+    for (const char* call :
+         {"execve", "fork", "clone3", "socket", "open", "openat2", "mkdir", "fchmodat", "fchmodat2", "utimensat",
+          "setxattr", "mount", "fsopen", "fsmount", "move_mount", "unshare", "setsid", "kill parent", "tgkill parent",
+          "pidfd_open", "pidfd_getfd", "pidfd_send_signal", "ptrace", "process_vm_readv", "shmget", "mq_open",
+          "io_uring_setup", "memfd_create", "ioctl", "clone thread into a namespace"}) {
+        EXPECT_TRUE(lines.count(std::string("before ") + call + " refused")) << call;
+        EXPECT_TRUE(lines.count(std::string("after ") + call + " refused")) << call;
+    }
+    EXPECT_TRUE(lines.count("thread made after the filter"));
+    EXPECT_EQ(report.find("ALLOWED"), std::string::npos) << report;
+    EXPECT_EQ(report.find("NOT CONFINED"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" OPEN"), std::string::npos) << report;
+}
+
+// A host started by the program's own code, seen from outside while it waits for a command:
+// the limits the kernel enforces, and on every thread the filter, no new privileges, no
+// capabilities and, when the program runs as root, the unprivileged user.
+TEST(script_host, a_running_host_is_confined_on_every_thread_under_its_limits)
+{
+    limits_guard_t guard(5000ms);
+    pid_t host = 0;
+    std::string limits;
+    std::vector<std::string> threads;
+    resources::scheme_machine_t machine;
+    machine.bind("probe", [&](const resources::scheme_args_t&) -> std::optional<std::int32_t> {
+        host = running_host();
+        if (host == 0)
+            return std::nullopt;
+        const std::filesystem::path proc = "/proc/" + std::to_string(host);
+        limits = read_text(proc / "limits");
+        for (const auto& task : std::filesystem::directory_iterator(proc / "task"))
+            threads.push_back("\n" + read_text(task.path() / "status"));
+        return 0;
+    });
+    machine.run("(probe)");
+    ASSERT_NE(host, 0);
+
+    struct limit_t {
+        const char* name;
+        const char* soft;
+        const char* hard;
+    };
+    // CPU: the budget's 5 s and 3 s for the start, then 1 s of grace before the kill.
+    const limit_t expected[] = {
+        {"Max cpu time", "8", "9"},
+        {"Max file size", "0", "0"},
+        {"Max stack size", "8388608", "8388608"},
+        {"Max core file size", "0", "0"},
+        {"Max open files", "64", "64"},
+        {"Max address space", "1610612736", "1610612736"},
+    };
+    for (const limit_t& limit : expected) {
+        const auto at = limits.find(std::string("\n") + limit.name + " ");
+        ASSERT_NE(at, std::string::npos) << limit.name;
+        std::istringstream values(limits.substr(at + 1 + std::strlen(limit.name)));
+        std::string soft;
+        std::string hard;
+        values >> soft >> hard;
+        EXPECT_EQ(soft, limit.soft) << limit.name;
+        EXPECT_EQ(hard, limit.hard) << limit.name;
+    }
+
+    // The main thread, the watchdog and the collector's markers.
+    EXPECT_GE(threads.size(), 3u);
+    const std::string nobody = std::to_string(65534);
+    for (const std::string& status : threads) {
+        SCOPED_TRACE(status_field(status, "Pid"));
+        EXPECT_EQ(status_field(status, "Seccomp"), "2");
+        EXPECT_EQ(status_field(status, "Seccomp_filters"), "1");
+        EXPECT_EQ(status_field(status, "NoNewPrivs"), "1");
+        EXPECT_EQ(status_field(status, "CapEff"), "0000000000000000");
+        EXPECT_EQ(status_field(status, "CapPrm"), "0000000000000000");
+        if (::geteuid() == 0) {
+            EXPECT_EQ(status_field(status, "CapBnd"), "0000000000000000");
+            EXPECT_EQ(status_field(status, "Uid"), nobody + "\t" + nobody + "\t" + nobody + "\t" + nobody);
+            EXPECT_EQ(status_field(status, "Gid"), nobody + "\t" + nobody + "\t" + nobody + "\t" + nobody);
+            EXPECT_EQ(status_field(status, "Groups"), "");
+        }
+    }
+}
+
+// ---- each wall alone ----------------------------------------------------------------------
+
+struct wall_case_t {
+    const char* binding;
+    const char* script; // @DIR@: a folder the host may write to
+    bool leaves_mark;   // what the call does when let through: makes @DIR@/mark
+};
+
+class script_host_filter_alone : public ::testing::TestWithParam<wall_case_t> {};
+
+// A binding of Guile's added back to the script's module: the system-call filter still refuses
+// what it reaches for. The same host without its filter lets the call through, so each row shows
+// a real escape stopped by the filter alone.
+TEST_P(script_host_filter_alone, refuses_the_call_of_a_binding_added_back)
+{
+    const std::string binding = std::string("--test-binding ") + GetParam().binding;
+    for (const bool filter : {true, false}) {
+        SCOPED_TRACE(filter ? "with the filter" : "without the filter");
+        host_stand_in_t host(real_host_with(filter ? binding : "--test-without-filter " + binding));
+        std::string script = GetParam().script;
+        if (const auto at = script.find("@DIR@"); at != std::string::npos)
+            script.replace(at, 5, host.dir().string());
+        resources::scheme_machine_t machine;
+        bool refused = false;
+        try {
+            machine.run(script);
+        } catch (const resources::scheme_error_t&) {
+            refused = true;
+        }
+        const bool marked = std::filesystem::exists(host.dir() / "mark");
+        EXPECT_EQ(refused, filter);
+        EXPECT_EQ(marked, !filter && GetParam().leaves_mark);
+    }
+}
+
+const wall_case_t filter_cases[] = {
+    // system answers a process that could not start with a status, not an error.
+    {"system", "(unless (eqv? 0 (system \"/usr/bin/touch @DIR@/mark\")) (error \"refused\"))", true},
+    {"open-output-file", "(open-output-file \"@DIR@/mark\")", true},
+    {"mkdir", "(mkdir \"@DIR@/mark\")", true},
+    {"open-input-file", "(open-input-file \"/etc/hostname\")", false},
+    {"socket", "(socket 2 1 0)", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(bindings, script_host_filter_alone, ::testing::ValuesIn(filter_cases),
+                         [](const auto& info) {
+                             std::string name = info.param.binding;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// ---- the program's side against stand-in hosts -------------------------------------------
+
+// Messages as a shell's printf writes them.
+const std::string form_message = "\\012\\000\\000\\000F\\001\\000\\000\\000\\000\\000\\000\\000\\000";
+const std::string command_message = "\\007\\000\\000\\000C\\000\\000\\000\\000\\000\\000";
+const std::string end_message = "\\016\\000\\000\\000E\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000";
+
+// A stand-in that only SIGKILL ends, records its process id and leaves a child of its own. It
+// ends itself after 30 s, so a run without a deadline fails the test instead of holding it.
+std::string stand_in(const std::string& behaviour)
+{
+    return "trap '' HUP INT QUIT TERM PIPE USR1 USR2 ALRM\n"
+           "echo $$ > '@DIR@/host.pid'\n"
+           "sleep 600 < /dev/null > /dev/null &\n"
+           "echo $! > '@DIR@/child.pid'\n"
+           "(sleep 30; kill -KILL $$) < /dev/null > /dev/null &\n" +
+           behaviour;
+}
+
+// The budget leaves a silent host 3 x 100 ms and the margin.
+constexpr auto stand_in_budget = 100ms;
+constexpr auto stand_in_margin = 1200ms;
+constexpr auto stand_in_silence = 3 * stand_in_budget + stand_in_margin;
+
+struct stand_in_case_t {
+    const char* name;
+    std::string behaviour;
+    std::size_t text_bytes;
+    bool waits_for_the_deadline;
+};
+
+class script_host_stand_in : public ::testing::TestWithParam<stand_in_case_t> {};
+
+// Whatever the host does, the run ends as a Scheme error: at once for what does not decode or an
+// ended host, by the deadline for one that says nothing, never reads or floods without end.
+// Then the host is gone and reaped, and the child it started is ended too.
+TEST_P(script_host_stand_in, ends_the_run_and_the_host)
+{
+    limits_guard_t guard(stand_in_budget, stand_in_margin);
+    host_stand_in_t host(stand_in(GetParam().behaviour));
+
+    resources::scheme_machine_t machine;
+    machine.bind("probe", [](const resources::scheme_args_t&) { return std::optional<std::int32_t>(1); });
+    const auto start = clock_type::now();
+    EXPECT_THROW(machine.run(std::string(GetParam().text_bytes, ' ') + "(probe)"), resources::scheme_error_t);
+    const auto took = clock_type::now() - start;
+    if (GetParam().waits_for_the_deadline) {
+        EXPECT_GE(took, stand_in_silence);
+        EXPECT_LT(took, stand_in_silence + 10s);
+    } else {
+        EXPECT_LT(took, stand_in_silence);
+    }
+
+    const pid_t pid = std::stoi(read_text(host.dir() / "host.pid"));
+    const pid_t child = std::stoi(read_text(host.dir() / "child.pid"));
+    EXPECT_EQ(::kill(pid, 0), -1) << "the host is still there, or not reaped";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(ended(child)) << "the host's own child lives on";
+}
+
+const stand_in_case_t stand_in_cases[] = {
+    {"silent", "exec sleep 600", 0, true},
+    // More than a socket holds: the start message cannot be sent whole.
+    {"never_reads", "exec sleep 600", std::size_t(4) << 20, true},
+    {"floods_with_forms", "while :; do printf '" + form_message + "'; done", 0, true},
+    // The reply to the command starts a new deadline, which passes too.
+    {"silent_after_a_command", "printf '" + command_message + "'; exec sleep 600", 0, true},
+    {"sends_garbage", "printf 'GARBAGE!'; exec sleep 600", 0, false},
+    {"sends_an_unknown_message", "printf '\\003\\000\\000\\000Zzz'; exec sleep 600", 0, false},
+    {"ends_at_once", "exit 0", 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(hosts, script_host_stand_in, ::testing::ValuesIn(stand_in_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command that takes longer than the host may stay silent: its reply gives the host a new
+// deadline, and the host's answer after it ends the run normally.
+TEST(script_host_stand_in_deadline, a_reply_renews_it)
+{
+    limits_guard_t guard(stand_in_budget, stand_in_margin);
+    host_stand_in_t host("length=$(head -c 4 | od -An -tu4)\n"
+                         "head -c $length > /dev/null\n"
+                         "printf '" +
+                         command_message +
+                         "'\n"
+                         "head -c 14 > /dev/null\n"
+                         "printf '" +
+                         end_message + "'\n");
+    int calls = 0;
+    resources::scheme_machine_t machine;
+    machine.bind("slow", [&](const resources::scheme_args_t&) {
+        ++calls;
+        std::this_thread::sleep_for(stand_in_silence + 500ms);
+        return std::optional<std::int32_t>(1);
+    });
+    EXPECT_NO_THROW(machine.run("(slow)"));
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
