@@ -715,10 +715,7 @@ public:
             sftp_fail("Unable to open folder with SFTP", folder);
         impl_t::held_t<LIBSSH2_SFTP_HANDLE> held(*impl_, dir, libssh2_sftp_close_handle);
         char name[1024];
-        for (std::size_t seen = 0;; ++seen) {
-            if (seen >= limits().listing_entries)
-                throw error_t("SSH to " + impl_->peer + ": the listing of " + folder + " holds more than " +
-                              std::to_string(limits().listing_entries) + " entries");
+        for (std::size_t seen = 0;;) {
             LIBSSH2_SFTP_ATTRIBUTES attrs{};
             const int n =
                 impl_->retry([&] { return libssh2_sftp_readdir_ex(dir, name, sizeof name, nullptr, 0, &attrs); });
@@ -726,6 +723,9 @@ public:
                 sftp_fail("Unable to read folder with SFTP");
             if (n == 0)
                 break;
+            if (++seen > limits().listing_entries)
+                throw error_t("SSH to " + impl_->peer + ": the listing of " + folder + " holds more than " +
+                              std::to_string(limits().listing_entries) + " entries");
             if (name[0] == '.')
                 continue;
             if ((attrs.flags & LIBSSH2_SFTP_ATTR_SIZE) && attrs.filesize == 0)

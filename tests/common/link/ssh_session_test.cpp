@@ -402,6 +402,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      "sending /dev/null did not end within 1.5 s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The entries cap counts every name the server sends ("." and ".." too): a folder of two
+// files is four.
+TEST_F(ssh_session_test, listing_cap_holds_at_its_size)
+{
+    const std::string folder = server_->home() + "/capped";
+    std::filesystem::create_directory(folder);
+    write_file(folder + "/a.quor", "1");
+    write_file(folder + "/b.quor", "1");
+    for (const std::size_t cap : {std::size_t(4), std::size_t(3)}) {
+        auto s = connected(true);
+        ssh2::limits_t limits;
+        limits.listing_entries = cap;
+        s->set_limits(limits);
+        std::vector<session_t::file_entry_t> files;
+        if (cap == 4) {
+            s->list_files(folder, files);
+            EXPECT_EQ(files.size(), 2u);
+        } else {
+            expect_error([&] { s->list_files(folder, files); }, "holds more than 3 entries");
+        }
+    }
+}
+
 TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
 {
     auto s = connected(true);
