@@ -128,6 +128,28 @@ std::string detailed_text(std::exception_ptr error)
     }
 }
 
+// True when the program has its device types (the fall-back type "unknown" among them) and
+// none of them has this key.
+bool is_unknown_type_key(const std::wstring& key)
+{
+    device_type_factory_t factory = nullptr;
+    return find_device_type(L"unknown", factory) && !find_device_type(key, factory);
+}
+
+// A plant is worked on from its root: the upgrade after the load, the views and the programming
+// find its parts through the root's type. A root of a type this program does not know cannot
+// be kept "as it is" like another device: the file is refused, naming the key.
+void check_root_type(const plant::plant_t& plant)
+{
+    const vertex_handle_t root = plant::find_root_node(plant);
+    const auto* node = root ? dynamic_cast<const plant::node_named_t*>(&plant.data(root)) : nullptr;
+    if (node && is_unknown_type_key(node->type_name_))
+        throw plant::archive_damage_error_t(to_utf8(
+            (format_t(translate(L"The root of the plant is of the type \"%1\", which this version does not know.")) %
+             node->type_name_)
+                .str()));
+}
+
 // Reads the document item of an archive; the document is checked before it is returned,
 // and a partly read one is deleted.
 std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind, const char* item)
@@ -147,6 +169,7 @@ std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind
     if (!result)
         throw plant::archive_content_error_t("the archive holds no document");
     plant::check_loaded_plant(result->plant_);
+    check_root_type(result->plant_);
     return result;
 }
 
@@ -224,8 +247,6 @@ std::wstring loaded_plant_notice(const plant::plant_t& plant)
     }
     // Nodes whose key names no device type of this program behave as the type "unknown"
     // (when the program has it); files of a later version may hold such nodes.
-    device_type_factory_t unknown = nullptr;
-    const bool knows_types = find_device_type(L"unknown", unknown);
     std::vector<std::wstring> unplaced, unknown_types;
     plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
         const auto* node = dynamic_cast<const plant::node_named_t*>(&plant.data(vertex));
@@ -233,10 +254,9 @@ std::wstring loaded_plant_notice(const plant::plant_t& plant)
             return;
         if (!joined.count(vertex))
             unplaced.push_back(node->get_name());
-        device_type_factory_t factory = nullptr;
         // A node without a key (the records some panels keep as nodes of their own) has no
         // type to know.
-        if (knows_types && !node->type_name_.empty() && !find_device_type(node->type_name_, factory))
+        if (!node->type_name_.empty() && is_unknown_type_key(node->type_name_))
             unknown_types.push_back(node->get_name() + L" (\"" + node->type_name_ + L"\")");
     });
     std::wstring text;

@@ -30,6 +30,12 @@ namespace {
 constexpr std::size_t chunk_size = 4096;
 
 std::mutex prompt_mutex;
+std::mutex limits_mutex;
+limits_t& limits_slot()
+{
+    static limits_t limits;
+    return limits;
+}
 host_key_prompt_t& prompt_slot()
 {
     static host_key_prompt_t prompt;
@@ -111,12 +117,43 @@ int open_socket(const std::string& host, int port, std::chrono::milliseconds tim
         if (err != 0)
             give_up(err);
     }
-    // libssh2 runs in blocking mode over the socket, bounded by its own time-out.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The socket stays non-blocking: the session waits for it (session_t::impl_t::wait).
     return fd;
 }
 
+// "4 s", "1.5 s"
+std::string seconds_text(std::chrono::milliseconds length)
+{
+    const auto ms = length.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text + " s";
+}
+
+// How often a wait for the socket asks the cancel check.
+constexpr std::chrono::milliseconds cancel_poll{200};
+// How long closing a session that works may take (a goodbye to the peer).
+constexpr std::chrono::milliseconds close_bound{2000};
+
 } // namespace
+
+limits_t session_t::set_default_limits(const limits_t& limits)
+{
+    std::lock_guard lock(limits_mutex);
+    limits_t previous = limits_slot();
+    limits_slot() = limits;
+    return previous;
+}
+
+limits_t session_t::default_limits()
+{
+    std::lock_guard lock(limits_mutex);
+    return limits_slot();
+}
 
 host_key_prompt_t set_host_key_prompt(host_key_prompt_t prompt)
 {
@@ -145,21 +182,231 @@ std::string shell_quote(const std::string& text)
 // ---- the connection ---------------------------------------------------------------------
 
 struct session_t::impl_t {
+    using clock_t = std::chrono::steady_clock;
+    // Why the running operation must end.
+    enum class stop_e {
+        none_e,
+        deadline_e,
+        silence_e,
+        cancelled_e
+    };
+
     int fd = -1;
     LIBSSH2_SESSION* session = nullptr;
     std::string known_hosts;
+    // The peer in messages: "10.0.0.5", or "10.0.0.5:2222" away from port 22.
+    std::string peer;
+    limits_t limits = session_t::default_limits();
+    std::function<bool()> cancelled;
+    // An operation was ended by its bounds: the socket is shut down and the session unusable.
+    bool broken = false;
 
+    // The running operation: what it does ("the login", "sending plant.sql"), its deadline,
+    // the longest silence it allows, and when the peer was last heard (a byte read or written).
+    std::string step;
+    clock_t::time_point deadline{};
+    std::chrono::milliseconds length{0};
+    std::chrono::milliseconds silence{0};
+    clock_t::time_point heard{};
+    stop_e stop = stop_e::none_e;
+
+    // A library object of the running operation, freed by `release` when it goes. `close`
+    // frees it within the operation's bounds (and throws past them); the destructor, on the
+    // way out of a failed operation, never throws.
+    template <class T>
+    class held_t {
+    public:
+        held_t(impl_t& impl, T* object, int (*release)(T*)) : impl_(impl), object_(object), release_(release) {}
+        ~held_t()
+        {
+            if (object_)
+                impl_.finish([this] { return release_(object_); });
+        }
+        held_t(const held_t&) = delete;
+        held_t& operator=(const held_t&) = delete;
+        T* get() const { return object_; }
+        int close()
+        {
+            const int rc = impl_.retry([this] { return release_(object_); });
+            object_ = nullptr;
+            return rc;
+        }
+
+    private:
+        impl_t& impl_;
+        T* object_;
+        int (*release_)(T*);
+    };
+
+    void begin(std::string what, std::chrono::milliseconds bound, std::chrono::milliseconds quiet)
+    {
+        step = std::move(what);
+        length = bound;
+        silence = quiet;
+        heard = clock_t::now();
+        deadline = heard + bound;
+        stop = stop_e::none_e;
+    }
+
+    // True when the running operation must end (cancelled, past its deadline, the peer silent
+    // too long); the first reason is kept.
+    bool must_stop()
+    {
+        if (stop != stop_e::none_e)
+            return true;
+        const auto now = clock_t::now();
+        if (cancelled && cancelled())
+            stop = stop_e::cancelled_e;
+        else if (now >= deadline)
+            stop = stop_e::deadline_e;
+        else if (now - heard >= silence)
+            stop = stop_e::silence_e;
+        return stop != stop_e::none_e;
+    }
+
+    std::string stop_text() const
+    {
+        const std::string who = "SSH to " + peer + ": ";
+        switch (stop) {
+        case stop_e::deadline_e:
+            return who + step + " did not end within " + seconds_text(length);
+        case stop_e::silence_e:
+            return who + "no answer for " + seconds_text(silence) + " during " + step;
+        case stop_e::cancelled_e:
+            return who + step + " was cancelled";
+        case stop_e::none_e:
+            break;
+        }
+        return who + step + " failed";
+    }
+
+    // Ends the connection at once: whatever the library does next fails without waiting.
+    void abandon()
+    {
+        broken = true;
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+
+    [[noreturn]] void throw_stop()
+    {
+        const std::string text = stop_text();
+        abandon();
+        if (stop == stop_e::cancelled_e)
+            throw cancelled_error_t(text);
+        throw error_t(text);
+    }
+
+    // Waits until the socket is ready in the direction the library waits for, at most until
+    // the next cancel check or the operation's bound.
+    void poll_socket() const
+    {
+        const int directions = session ? libssh2_session_block_directions(session) : 0;
+        pollfd p{fd, 0, 0};
+        if (directions & LIBSSH2_SESSION_BLOCK_INBOUND)
+            p.events |= POLLIN;
+        if (directions & LIBSSH2_SESSION_BLOCK_OUTBOUND)
+            p.events |= POLLOUT;
+        if (p.events == 0)
+            p.events = POLLIN;
+        const auto until = std::min(deadline, heard + silence);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - clock_t::now());
+        left = std::clamp(left, std::chrono::milliseconds(1), cancel_poll);
+        ::poll(&p, 1, static_cast<int>(left.count())); // an interrupted wait is one more turn
+    }
+
+    // Calls the library until it no longer asks to wait; throws when the operation must end.
+    template <class F>
+    auto retry(F call)
+    {
+        for (;;) {
+            auto rc = call();
+            if (rc != LIBSSH2_ERROR_EAGAIN)
+                return rc;
+            if (must_stop())
+                throw_stop();
+            poll_socket();
+        }
+    }
+    // The same for calls that give an object (null, with the library's last error, otherwise).
+    template <class F>
+    auto retry_object(F call)
+    {
+        for (;;) {
+            auto* object = call();
+            if (object || libssh2_session_last_errno(session) != LIBSSH2_ERROR_EAGAIN)
+                return object;
+            if (must_stop())
+                throw_stop();
+            poll_socket();
+        }
+    }
+    // A closing call run to its end without throwing: past the operation's bounds the
+    // connection is abandoned, and the call then ends at once.
+    template <class F>
+    int finish(F call) noexcept
+    {
+        for (int after_abandon = 0;;) {
+            const int rc = call();
+            if (rc != LIBSSH2_ERROR_EAGAIN)
+                return rc;
+            if (broken) {
+                if (++after_abandon > 3)
+                    return rc;
+                continue;
+            }
+            if (must_stop())
+                abandon();
+            else
+                poll_socket();
+        }
+    }
+
+    // The library's socket calls: they count what the peer does, and once the operation must
+    // end they report nothing to read or write, so the library hands control back at once
+    // (however fast the peer sends).
+    static ssize_t receive(libssh2_socket_t socket, void* buffer, size_t length, int flags, void** abstract)
+    {
+        auto* self = static_cast<impl_t*>(*abstract);
+        if (!self->broken && self->must_stop())
+            return -EAGAIN;
+        const ssize_t n = ::recv(socket, buffer, length, flags);
+        if (n < 0)
+            return -errno;
+        if (n > 0)
+            self->heard = clock_t::now();
+        return n;
+    }
+    static ssize_t transmit(libssh2_socket_t socket, const void* buffer, size_t length, int flags, void** abstract)
+    {
+        auto* self = static_cast<impl_t*>(*abstract);
+        if (!self->broken && self->must_stop())
+            return -EAGAIN;
+        const ssize_t n = ::send(socket, buffer, length, flags | MSG_NOSIGNAL);
+        if (n < 0)
+            return -errno;
+        if (n > 0)
+            self->heard = clock_t::now();
+        return n;
+    }
+
+    // Ends the connection: a goodbye to a peer that works (within close_bound), then the
+    // library's session and the socket are freed.
     void close()
     {
         if (session) {
-            libssh2_session_disconnect(session, "closing");
-            libssh2_session_free(session);
+            if (!broken)
+                finish([this] { return libssh2_session_disconnect(session, "closing"); });
+            abandon();
+            for (int turn = 0; turn < 4 && libssh2_session_free(session) == LIBSSH2_ERROR_EAGAIN; ++turn) {
+            }
             session = nullptr;
         }
         if (fd >= 0) {
             ::close(fd);
             fd = -1;
         }
+        broken = false;
     }
 
     std::string last_message() const
@@ -170,6 +417,14 @@ struct session_t::impl_t {
         int len = 0;
         libssh2_session_last_error(session, &msg, &len, 0);
         return msg ? std::string(msg, static_cast<std::size_t>(len)) : std::string();
+    }
+
+    // The library session of a usable connection.
+    LIBSSH2_SESSION* usable() const
+    {
+        if (!session || broken)
+            throw error_t("The SSH session is not connected");
+        return session;
     }
 
     // Checks the server's key against the known-hosts file; asks the prompt for a new key.
@@ -248,8 +503,11 @@ session_t::~session_t()
 
 void session_t::disconnect()
 {
-    if (impl_->session)
+    if (impl_->session) {
+        if (!impl_->broken)
+            impl_->begin("closing the session", close_bound, close_bound);
         on_disconnect();
+    }
     impl_->close();
 }
 
@@ -258,13 +516,25 @@ void session_t::set_known_hosts_path(const std::string& path)
     impl_->known_hosts = path;
 }
 
+void session_t::set_limits(const limits_t& limits)
+{
+    impl_->limits = limits;
+}
+
+void session_t::set_cancel(std::function<bool()> cancelled)
+{
+    impl_->cancelled = std::move(cancelled);
+}
+
 bool session_t::is_connected() const
 {
-    return impl_->session != nullptr;
+    return impl_->session != nullptr && !impl_->broken;
 }
 
 void session_t::fail(const std::string& what) const
 {
+    if (impl_->stop != impl_t::stop_e::none_e)
+        impl_->throw_stop();
     std::string msg = impl_->last_message();
     throw error_t(msg.empty() ? what : what + ": " + msg);
 }
@@ -281,71 +551,86 @@ void session_t::connect(const std::string& host, int port, const std::string& us
     init_library();
     if (impl_->known_hosts.empty())
         impl_->known_hosts = default_known_hosts_path();
+    impl_->peer = port == default_port ? host : host + ":" + std::to_string(port);
     impl_->fd = open_socket(host, port, timeout);
-    impl_->session = libssh2_session_init();
+    impl_->session = libssh2_session_init_ex(nullptr, nullptr, nullptr, impl_.get());
     if (!impl_->session) {
         impl_->close();
         throw error_t("Failed to init ssh2 session");
     }
-    libssh2_session_set_blocking(impl_->session, 1);
-    libssh2_session_set_timeout(impl_->session, static_cast<long>(timeout.count()));
+    libssh2_session_callback_set(impl_->session, LIBSSH2_CALLBACK_RECV, reinterpret_cast<void*>(&impl_t::receive));
+    libssh2_session_callback_set(impl_->session, LIBSSH2_CALLBACK_SEND, reinterpret_cast<void*>(&impl_t::transmit));
+    libssh2_session_set_blocking(impl_->session, 0);
+    // "Failure establishing SSH session: -8 (Unable to exchange encryption keys) with 10.0.0.5"
+    auto login_failed = [this](int rc) {
+        if (impl_->stop != impl_t::stop_e::none_e)
+            impl_->throw_stop();
+        const std::string message = impl_->last_message();
+        throw error_t("Failure establishing SSH session: " + std::to_string(rc) +
+                      (message.empty() ? std::string() : " (" + message + ")") + " with " + impl_->peer);
+    };
     try {
-        if (int rc = libssh2_session_handshake(impl_->session, impl_->fd); rc != 0)
-            throw error_t("Failure establishing SSH session: " + std::to_string(rc) + " (" + impl_->last_message() +
-                          ")");
+        impl_->begin("the login", impl_->limits.login, timeout);
+        if (int rc = impl_->retry([this] { return libssh2_session_handshake(impl_->session, impl_->fd); }); rc != 0)
+            login_failed(rc);
         impl_->check_host_key(host, port);
+        // The user's answer to the host-key question is not the peer's time.
+        impl_->begin("the login", impl_->limits.login, timeout);
         // The password goes only to the library; no message below repeats it.
-        int rc = libssh2_userauth_password_ex(impl_->session, user.c_str(), static_cast<unsigned>(user.size()),
-                                              password.c_str(), static_cast<unsigned>(password.size()), nullptr);
+        int rc = impl_->retry([&] {
+            return libssh2_userauth_password_ex(impl_->session, user.c_str(), static_cast<unsigned>(user.size()),
+                                                password.c_str(), static_cast<unsigned>(password.size()), nullptr);
+        });
         if (rc == LIBSSH2_ERROR_AUTHENTICATION_FAILED || rc == LIBSSH2_ERROR_PASSWORD_EXPIRED)
             throw pass_fail_exception_t();
         if (rc != 0)
-            fail("Failure establishing SSH session: " + std::to_string(rc));
+            login_failed(rc);
         on_connected();
-        // Later steps (long commands, large files) may take longer than the connection did,
-        // but a peer that stops answering still ends them.
-        libssh2_session_set_timeout(impl_->session, static_cast<long>(std::max(timeout, operation_timeout).count()));
     } catch (...) {
         impl_->close();
         throw;
     }
 }
 
-bool session_t::exec(const std::string& command, exec_result_t& result)
+bool session_t::exec(const std::string& command, exec_result_t& result, const std::string& step)
 {
-    if (!impl_->session)
-        throw error_t("The SSH session is not connected");
-    LIBSSH2_CHANNEL* channel = libssh2_channel_open_session(impl_->session);
+    impl_->usable();
+    impl_->begin(step, impl_->limits.command, impl_->limits.silence);
+    LIBSSH2_CHANNEL* channel = impl_->retry_object([this] { return libssh2_channel_open_session(impl_->session); });
     if (!channel)
         return false;
-    std::unique_ptr<LIBSSH2_CHANNEL, int (*)(LIBSSH2_CHANNEL*)> guard(channel, libssh2_channel_free);
+    impl_t::held_t<LIBSSH2_CHANNEL> held(*impl_, channel, libssh2_channel_free);
     libssh2_channel_handle_extended_data2(channel, LIBSSH2_CHANNEL_EXTENDED_DATA_IGNORE);
-    if (libssh2_channel_exec(channel, command.c_str()) != 0)
+    if (impl_->retry([&] { return libssh2_channel_exec(channel, command.c_str()); }) != 0)
         fail("Cannot run the command");
     char buffer[chunk_size];
     for (;;) {
-        ssize_t n = libssh2_channel_read(channel, buffer, sizeof buffer);
+        const ssize_t n = impl_->retry([&] { return libssh2_channel_read(channel, buffer, sizeof buffer); });
         if (n < 0)
             fail("Cannot read the command's output");
         if (n == 0)
             break;
+        if (result.output.size() + static_cast<std::size_t>(n) > impl_->limits.output_bytes)
+            throw error_t("SSH to " + impl_->peer + ": the output of " + step + " is longer than " +
+                          std::to_string(impl_->limits.output_bytes) + " bytes");
         result.output.append(buffer, static_cast<std::size_t>(n));
     }
-    libssh2_channel_close(channel);
-    libssh2_channel_wait_closed(channel);
+    impl_->retry([&] { return libssh2_channel_close(channel); });
+    impl_->retry([&] { return libssh2_channel_wait_closed(channel); });
     char* signal = nullptr;
     libssh2_channel_get_exit_signal(channel, &signal, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!signal)
         result.exit_code = libssh2_channel_get_exit_status(channel);
     else
         libssh2_free(impl_->session, signal);
+    held.close();
     return true;
 }
 
 session_t::exec_result_t session_t::run(const std::string& command)
 {
     exec_result_t result;
-    if (!exec(command, result))
+    if (!exec(command, result, "the command"))
         fail("Cannot open channel");
     return result;
 }
@@ -353,7 +638,7 @@ session_t::exec_result_t session_t::run(const std::string& command)
 std::string session_t::execute(const std::string& command)
 {
     exec_result_t result;
-    if (!exec(command, result))
+    if (!exec(command, result, "the command"))
         return "Cannot open channel\n";
     return result.output;
 }
@@ -371,6 +656,7 @@ class sftp_session_t final : public session_t {
 public:
     void send_file(std::istream& in, const std::string& remote_path) override
     {
+        begin_step("sending " + remote_path, limits().transfer);
         auto file = open(remote_path, LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC, 0644);
         char buffer[chunk_size * 8];
         while (in) {
@@ -378,7 +664,7 @@ public:
             std::size_t left = static_cast<std::size_t>(in.gcount());
             const char* p = buffer;
             while (left > 0) {
-                ssize_t n = libssh2_sftp_write(file.get(), p, left);
+                const ssize_t n = impl_->retry([&] { return libssh2_sftp_write(file->get(), p, left); });
                 if (n <= 0)
                     sftp_fail("Unable to write file with SFTP");
                 p += n;
@@ -387,14 +673,17 @@ public:
         }
         if (in.bad())
             throw error_t("Unable to read the file to send");
+        if (file->close() != 0)
+            sftp_fail("Unable to write file with SFTP", remote_path);
     }
 
     void receive_file(std::ostream& out, const std::string& remote_path) override
     {
+        begin_step("receiving " + remote_path, limits().transfer);
         auto file = open(remote_path, LIBSSH2_FXF_READ, 0);
         char buffer[chunk_size * 8];
         for (;;) {
-            ssize_t n = libssh2_sftp_read(file.get(), buffer, sizeof buffer);
+            const ssize_t n = impl_->retry([&] { return libssh2_sftp_read(file->get(), buffer, sizeof buffer); });
             if (n < 0)
                 sftp_fail("Unable to read file with SFTP");
             if (n == 0)
@@ -403,29 +692,40 @@ public:
         }
         if (!out)
             throw error_t("Unable to write the received file");
+        file->close();
     }
 
     void remove_file(const std::string& remote_path) override
     {
-        if (libssh2_sftp_unlink_ex(sftp(), remote_path.c_str(), static_cast<unsigned>(remote_path.size())) != 0)
+        begin_step("removing " + remote_path, limits().command);
+        if (impl_->retry([&] {
+                return libssh2_sftp_unlink_ex(sftp(), remote_path.c_str(), static_cast<unsigned>(remote_path.size()));
+            }) != 0)
             sftp_fail("Unable to remove SFTP file", remote_path);
     }
 
     void list_files(const std::string& folder, std::vector<file_entry_t>& out) override
     {
-        LIBSSH2_SFTP_HANDLE* dir = libssh2_sftp_open_ex(sftp(), folder.c_str(), static_cast<unsigned>(folder.size()),
-                                                        0, 0, LIBSSH2_SFTP_OPENDIR);
+        begin_step("the listing of " + folder, limits().command);
+        LIBSSH2_SFTP_HANDLE* dir = impl_->retry_object([&] {
+            return libssh2_sftp_open_ex(sftp(), folder.c_str(), static_cast<unsigned>(folder.size()), 0, 0,
+                                        LIBSSH2_SFTP_OPENDIR);
+        });
         if (!dir)
             sftp_fail("Unable to open folder with SFTP", folder);
-        std::unique_ptr<LIBSSH2_SFTP_HANDLE, int (*)(LIBSSH2_SFTP_HANDLE*)> guard(dir, libssh2_sftp_close_handle);
+        impl_t::held_t<LIBSSH2_SFTP_HANDLE> held(*impl_, dir, libssh2_sftp_close_handle);
         char name[1024];
-        for (;;) {
+        for (std::size_t seen = 0;;) {
             LIBSSH2_SFTP_ATTRIBUTES attrs{};
-            int n = libssh2_sftp_readdir_ex(dir, name, sizeof name, nullptr, 0, &attrs);
+            const int n =
+                impl_->retry([&] { return libssh2_sftp_readdir_ex(dir, name, sizeof name, nullptr, 0, &attrs); });
             if (n < 0)
                 sftp_fail("Unable to read folder with SFTP");
             if (n == 0)
                 break;
+            if (++seen > limits().listing_entries)
+                throw error_t("SSH to " + impl_->peer + ": the listing of " + folder + " holds more than " +
+                              std::to_string(limits().listing_entries) + " entries");
             if (name[0] == '.')
                 continue;
             if ((attrs.flags & LIBSSH2_SFTP_ATTR_SIZE) && attrs.filesize == 0)
@@ -435,27 +735,36 @@ public:
             out.push_back({std::string(name, static_cast<std::size_t>(n)),
                            static_cast<std::uint32_t>(attrs.flags & LIBSSH2_SFTP_ATTR_ACMODTIME ? attrs.mtime : 0)});
         }
+        held.close();
     }
 
 protected:
     void on_connected() override
     {
-        sftp_ = libssh2_sftp_init(impl_->session);
+        sftp_ = impl_->retry_object([this] { return libssh2_sftp_init(impl_->session); });
         if (!sftp_)
             fail("Unable to init SFTP session");
     }
     void on_disconnect() override
     {
         if (sftp_)
-            libssh2_sftp_shutdown(sftp_);
+            impl_->finish([this] { return libssh2_sftp_shutdown(sftp_); });
         sftp_ = nullptr;
     }
 
 private:
-    using handle_t = std::unique_ptr<LIBSSH2_SFTP_HANDLE, int (*)(LIBSSH2_SFTP_HANDLE*)>;
+    using handle_t = std::unique_ptr<impl_t::held_t<LIBSSH2_SFTP_HANDLE>>;
+
+    const limits_t& limits() const { return impl_->limits; }
+    void begin_step(std::string step, std::chrono::milliseconds bound)
+    {
+        sftp();
+        impl_->begin(std::move(step), bound, limits().silence);
+    }
 
     LIBSSH2_SFTP* sftp() const
     {
+        impl_->usable();
         if (!sftp_)
             throw error_t("The SSH session is not connected");
         return sftp_;
@@ -467,7 +776,7 @@ private:
                                 bool creating = false) const
     {
         unsigned long code = libssh2_sftp_last_error(sftp_);
-        if (code == LIBSSH2_FX_OK)
+        if (code == LIBSSH2_FX_OK || impl_->stop != impl_t::stop_e::none_e)
             fail(path.empty() ? what : what + ": " + path);
         std::string text = what;
         if (!path.empty()) {
@@ -496,11 +805,13 @@ private:
 
     handle_t open(const std::string& path, unsigned long flags, long mode) const
     {
-        LIBSSH2_SFTP_HANDLE* h = libssh2_sftp_open_ex(sftp(), path.c_str(), static_cast<unsigned>(path.size()), flags,
-                                                      mode, LIBSSH2_SFTP_OPENFILE);
+        LIBSSH2_SFTP_HANDLE* h = impl_->retry_object([&] {
+            return libssh2_sftp_open_ex(sftp(), path.c_str(), static_cast<unsigned>(path.size()), flags, mode,
+                                        LIBSSH2_SFTP_OPENFILE);
+        });
         if (!h)
             sftp_fail("Unable to open file with SFTP", path, (flags & LIBSSH2_FXF_CREAT) != 0);
-        return handle_t(h, libssh2_sftp_close_handle);
+        return std::make_unique<impl_t::held_t<LIBSSH2_SFTP_HANDLE>>(*impl_, h, libssh2_sftp_close_handle);
     }
 
     LIBSSH2_SFTP* sftp_ = nullptr;
@@ -518,15 +829,19 @@ public:
         const std::string data = read_all(in);
         if (in.bad())
             throw error_t("Unable to read the file to send");
-        LIBSSH2_CHANNEL* channel = libssh2_scp_send64(session(), remote_path.c_str(), 0755,
-                                                      static_cast<libssh2_int64_t>(data.size()), 0, 0);
+        begin_step("sending " + remote_path, impl_->limits.transfer);
+        LIBSSH2_CHANNEL* channel = impl_->retry_object([&] {
+            return libssh2_scp_send64(impl_->session, remote_path.c_str(), 0755,
+                                      static_cast<libssh2_int64_t>(data.size()), 0, 0);
+        });
         if (!channel)
             fail("Unable to send file with SCP");
-        std::unique_ptr<LIBSSH2_CHANNEL, int (*)(LIBSSH2_CHANNEL*)> guard(channel, libssh2_channel_free);
+        impl_t::held_t<LIBSSH2_CHANNEL> held(*impl_, channel, libssh2_channel_free);
         const char* p = data.data();
         std::size_t left = data.size();
         while (left > 0) {
-            ssize_t n = libssh2_channel_write(channel, p, left < chunk_size * 8 ? left : chunk_size * 8);
+            const std::size_t piece = left < chunk_size * 8 ? left : chunk_size * 8;
+            const ssize_t n = impl_->retry([&] { return libssh2_channel_write(channel, p, piece); });
             if (n <= 0)
                 fail("Unable to send file with SCP");
             p += n;
@@ -534,14 +849,16 @@ public:
         }
         // The copy protocol ends a file with a zero byte; without it the remote end reports
         // a lost connection.
-        if (libssh2_channel_write(channel, "", 1) != 1 || libssh2_channel_send_eof(channel) != 0 ||
-            libssh2_channel_wait_eof(channel) != 0)
+        if (impl_->retry([&] { return libssh2_channel_write(channel, "", 1); }) != 1 ||
+            impl_->retry([&] { return libssh2_channel_send_eof(channel); }) != 0 ||
+            impl_->retry([&] { return libssh2_channel_wait_eof(channel); }) != 0)
             fail("Unable to send file with SCP");
-        libssh2_channel_close(channel);
-        libssh2_channel_wait_closed(channel);
+        impl_->retry([&] { return libssh2_channel_close(channel); });
+        impl_->retry([&] { return libssh2_channel_wait_closed(channel); });
         // The remote end's status tells whether the file was written in full.
         if (libssh2_channel_get_exit_status(channel) != 0)
             fail("Unable to send file with SCP");
+        held.close();
         debug_line_t line;
         line.put_ascii("SCP write of ");
         line.put_ascii(remote_path.c_str());
@@ -551,16 +868,18 @@ public:
 
     void receive_file(std::ostream& out, const std::string& remote_path) override
     {
+        begin_step("receiving " + remote_path, impl_->limits.transfer);
         libssh2_struct_stat info{};
-        LIBSSH2_CHANNEL* channel = libssh2_scp_recv2(session(), remote_path.c_str(), &info);
+        LIBSSH2_CHANNEL* channel = impl_->retry_object(
+            [&] { return libssh2_scp_recv2(impl_->session, remote_path.c_str(), &info); });
         if (!channel)
             fail("Unable to receive file with SCP");
-        std::unique_ptr<LIBSSH2_CHANNEL, int (*)(LIBSSH2_CHANNEL*)> guard(channel, libssh2_channel_free);
+        impl_t::held_t<LIBSSH2_CHANNEL> held(*impl_, channel, libssh2_channel_free);
         char buffer[chunk_size * 8];
         auto left = static_cast<std::uint64_t>(info.st_size);
         while (left > 0) {
-            std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
-            ssize_t n = libssh2_channel_read(channel, buffer, want);
+            const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+            const ssize_t n = impl_->retry([&] { return libssh2_channel_read(channel, buffer, want); });
             if (n <= 0)
                 fail("Unable to receive file with SCP");
             out.write(buffer, n);
@@ -568,18 +887,25 @@ public:
         }
         if (!out)
             throw error_t("Unable to write the received file");
+        held.close();
     }
 
     void remove_file(const std::string& remote_path) override
     {
-        if (run("rm -f -- " + shell_quote(remote_path)).exit_code != 0)
+        exec_result_t result;
+        if (!exec("rm -f -- " + shell_quote(remote_path), result, "removing " + remote_path))
+            fail("Cannot open channel");
+        if (result.exit_code != 0)
             throw error_t("Unable to remove file " + remote_path);
     }
 
     // "ls -tr" of the folder, oldest first; the times are not known (0).
     void list_files(const std::string& folder, std::vector<file_entry_t>& out) override
     {
-        const std::string text = execute("ls -tr " + shell_quote(folder));
+        exec_result_t result;
+        if (!exec("ls -tr " + shell_quote(folder), result, "the listing of " + folder))
+            fail("Cannot open channel");
+        const std::string& text = result.output;
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find_first_of("\t\n", start);
@@ -594,11 +920,10 @@ public:
     ~scp_session_t() override { disconnect(); }
 
 private:
-    LIBSSH2_SESSION* session() const
+    void begin_step(std::string step, std::chrono::milliseconds bound)
     {
-        if (!impl_->session)
-            throw error_t("The SSH session is not connected");
-        return impl_->session;
+        impl_->usable();
+        impl_->begin(std::move(step), bound, impl_->limits.silence);
     }
 };
 

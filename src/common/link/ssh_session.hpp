@@ -4,6 +4,15 @@
 // password is sent: a key seen for the first time is shown (its SHA-256 fingerprint) to the
 // host-key prompt and stored only when accepted; a key that differs from the stored one is
 // refused.
+//
+// Every operation has an overall deadline, whatever the peer does: the login (handshake, and
+// once the host key is settled the password and the subsystem's start), each file sent or
+// received, and each listing, removal or command. The library runs without blocking on a
+// non-blocking socket and the session waits for the socket itself, so a peer that trickles
+// bytes (lines before its version line, an endless version line, a listing that never ends)
+// cannot hold an operation past its bound. A peer silent for longer than the silence bound
+// also ends the operation, and a cancel check (set_cancel) ends it within a fifth of a second.
+// An operation ended so leaves the session closed; its message names the peer and the cause.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,6 +46,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An operation ended by the session's cancel check.
+class cancelled_error_t : public error_t {
+public:
+    using error_t::error_t;
+};
+
+// The bounds of a session's operations.
+struct limits_t {
+    // The handshake, and again the password check with the subsystem's start (the user's
+    // answer to a host-key question is not counted).
+    std::chrono::milliseconds login{30000};
+    // Each file sent or received.
+    std::chrono::milliseconds transfer{10 * 60 * 1000};
+    // Each listing, removal or command.
+    std::chrono::milliseconds command{120000};
+    // The longest the peer may stay silent once logged in (during the login: the connection
+    // time-out given to connect).
+    std::chrono::milliseconds silence{120000};
+    // The most entries an SFTP listing may hold, and the most output bytes of a command (an
+    // SCP listing is one).
+    std::size_t listing_entries = 100000;
+    std::size_t output_bytes = std::size_t(16) << 20;
+};
+
 class session_t {
 public:
     // The server refused the password; callers catch it to ask for the password again.
@@ -56,9 +89,13 @@ public:
     };
 
     static constexpr int default_port = 22;
+    // The TCP connection's time-out, also the longest silence of the peer during the login.
     static constexpr std::chrono::milliseconds default_timeout{4000};
-    // The limit of each blocking step once connected (a read, a write, a channel opening).
-    static constexpr std::chrono::milliseconds operation_timeout{120000};
+
+    // The bounds new sessions start with (limits_t's own until changed; tests shorten them).
+    // Returns the previous ones.
+    static limits_t set_default_limits(const limits_t& limits);
+    static limits_t default_limits();
 
     // New sessions, not connected, that transfer files by SFTP, respectively SCP.
     static std::unique_ptr<session_t> make_sftp();
@@ -69,7 +106,7 @@ public:
     session_t& operator=(const session_t&) = delete;
 
     // Connects to port 22 of `host` (dotted IPv4 text) within 4 seconds, checks the host key,
-    // and logs in with the password. Throws `pass_fail_exception_t` for a refused password,
+    // and logs in with the password, within the login bound. Throws `pass_fail_exception_t` for a refused password,
     // `error_t` for every other failure.
     void connect(const std::string& host, const std::string& user, const std::string& password);
     // The same on another port with another connection time-out.
@@ -79,6 +116,11 @@ public:
 
     // The known-hosts file this session checks (default: `default_known_hosts_path`).
     void set_known_hosts_path(const std::string& path);
+    // This session's bounds (before the operations they bound).
+    void set_limits(const limits_t& limits);
+    // Asked while an operation waits for the peer (at least five times a second, on the
+    // operation's thread); true ends the operation with `cancelled_error_t`.
+    void set_cancel(std::function<bool()> cancelled);
 
     // Runs `command` in a new "exec" channel and returns its standard output, or the text
     // "Cannot open channel\n" when no channel can be opened.
@@ -98,7 +140,8 @@ public:
 protected:
     session_t();
     struct impl_t;
-    // Throws `error_t` with `what` followed by the library's last message.
+    // Throws `error_t` with `what` followed by the library's last message; for an operation
+    // ended by its bounds or the cancel check, the error that says so.
     [[noreturn]] void fail(const std::string& what) const;
     // Called at the end of `connect`; SFTP sessions start their subsystem here.
     virtual void on_connected() {}
@@ -107,9 +150,9 @@ protected:
     void disconnect();
     std::unique_ptr<impl_t> impl_;
 
-private:
-    // Runs the command and gathers its output; false when no channel could be opened.
-    bool exec(const std::string& command, exec_result_t& result);
+    // Runs the command and gathers its output within the command bound, `step` naming it in
+    // messages ("the listing of /x"); false when no channel could be opened.
+    bool exec(const std::string& command, exec_result_t& result, const std::string& step);
 };
 
 // `text` in single quotes for a POSIX shell, so that a remote command sees it as one word.

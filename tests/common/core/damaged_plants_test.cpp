@@ -15,6 +15,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/device_type.hpp"
 #include "core/document_gsm.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
@@ -235,6 +236,45 @@ TEST(damaged_plants, a_changed_digit_in_an_edge_list_is_refused_or_kept_as_store
         }
         EXPECT_GT(refused, 0u);
     }
+}
+
+// A root whose type key this program does not know cannot be worked on (the load's upgrade and
+// every view find the plant's parts through it): the file is refused naming the key, and left
+// as it is; the stream form of backups alike. With the key intact the same plant opens.
+TEST(damaged_plants, a_root_of_an_unknown_type_is_refused_naming_the_key)
+{
+    auto& registry = doc::device_type_registry();
+    const std::size_t registered = registry.size();
+    for (const wchar_t* key : {L"devroot", L"unknown"})
+        registry.push_back({key, nullptr});
+    struct row_t {
+        const char* file;
+        std::string from, to;
+        bool refused;
+    };
+    const row_t rows[] = {
+        {"gsm.quor-zefra", "<type_name_>devroot<", "<type_name_>devroo{<", true},
+        {"gsm.txt", "7 devroot ", "7 devroo{ ", true},
+        {"gsm.txt", "7 devroot ", "7 devroot ", false},
+    };
+    test::temp_folder_t folder;
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " " + row.to);
+        const std::string file = row.file;
+        const std::string name = "root" + file.substr(file.rfind('.'));
+        const std::string damaged = replace_once(reference(file), row.from, row.to);
+        const opened_t opened = open_bytes(folder, name, damaged, from_utf8("/plants/" + file));
+        EXPECT_EQ(opened.loaded, !row.refused);
+        if (!row.refused)
+            continue;
+        const std::string reason = "The root of the plant is of the type \"devroo{\", which this version does not know.";
+        EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(reason));
+        EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
+        if (file.find(".txt") != std::string::npos) {
+            EXPECT_EQ(load_failure(damaged_backup(file, row.from, row.to)), reason);
+        }
+    }
+    registry.resize(registered);
 }
 
 } // namespace damaged_plants

@@ -1,4 +1,5 @@
 // SSH sessions against OpenSSH's sshd started on 127.0.0.1 by the test.
+#include "link/hostile_ssh_peer.hpp"
 #include "link/ssh_session.hpp"
 #include "link/sshd_server.hpp"
 #include "support/restore.hpp"
@@ -8,9 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <random>
 #include <sstream>
+#include <streambuf>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
@@ -21,6 +25,7 @@ namespace {
 
 using ssh2::session_t;
 using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
 
 std::string read_file(const std::string& path)
 {
@@ -310,6 +315,134 @@ TEST_F(ssh_session_test, changed_host_key_is_refused)
     EXPECT_EQ(read_file(known_hosts_), stored);
 }
 
+// ---- bounded operations ------------------------------------------------------------------------
+
+// An endless stream of zero bytes.
+class endless_zeros_t : public std::streambuf {
+public:
+    endless_zeros_t() { setg(block_, block_, block_ + sizeof block_); }
+
+protected:
+    int_type underflow() override
+    {
+        setg(block_, block_, block_ + sizeof block_);
+        return 0;
+    }
+
+private:
+    char block_[1 << 16] = {};
+};
+
+struct bounded_case_t {
+    const char* name;
+    const char* address; // the sshd's plain or hostile address
+    bool upload;         // an endless upload to /dev/null, else a listing
+    ssh2::limits_t limits;
+    const char* cause;
+};
+
+void PrintTo(const bounded_case_t& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+ssh2::limits_t with(std::chrono::milliseconds transfer, std::chrono::milliseconds command, std::size_t entries)
+{
+    ssh2::limits_t limits;
+    limits.transfer = transfer;
+    limits.command = command;
+    limits.listing_entries = entries;
+    return limits;
+}
+
+class ssh_bounded_test : public ssh_session_test, public ::testing::WithParamInterface<bounded_case_t> {};
+
+TEST_P(ssh_bounded_test, ends_within_its_bound_naming_the_peer_and_cause)
+{
+    const auto& c = GetParam();
+    const std::string key = server_->host_key_line();
+    write_file(known_hosts_, "[" + std::string(c.address) + "]:" + std::to_string(server_->port()) + " " + key + "\n");
+    auto s = fresh(true);
+    s->set_limits(c.limits);
+    s->connect(c.address, server_->port(), server_->user(), server_->password(), 10s);
+    const auto start = clock_type::now();
+    try {
+        if (c.upload) {
+            endless_zeros_t zeros;
+            std::istream in(&zeros);
+            s->send_file(in, "/dev/null");
+        } else {
+            std::vector<session_t::file_entry_t> entries;
+            s->list_files("/backup", entries);
+        }
+        ADD_FAILURE() << "an endless operation ended";
+    } catch (const ssh2::error_t& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(std::string(c.address) + ":" + std::to_string(server_->port())), std::string::npos)
+            << what;
+        EXPECT_NE(what.find(c.cause), std::string::npos) << what;
+    }
+    EXPECT_LT(clock_type::now() - start, 1500ms + 1s);
+    // Ended by its bound, the session is closed; it connects again.
+    if (std::string(c.cause).find("did not end") != std::string::npos) {
+        EXPECT_FALSE(s->is_connected());
+        EXPECT_THROW(s->remove_file("x"), ssh2::error_t);
+    }
+    s->connect(c.address, server_->port(), server_->user(), server_->password(), 10s);
+    EXPECT_TRUE(s->is_connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    operations, ssh_bounded_test,
+    ::testing::Values(bounded_case_t{"endless_listing", test::sshd_server_t::endless_listing_address, false,
+                                     with(60s, 1500ms, 100000), "the listing of /backup did not end within 1.5 s"},
+                      bounded_case_t{"listing_past_its_entries", test::sshd_server_t::endless_listing_address, false,
+                                     with(60s, 60s, 500), "the listing of /backup holds more than 500 entries"},
+                      bounded_case_t{"endless_upload", "127.0.0.1", true, with(1500ms, 60s, 100000),
+                                     "sending /dev/null did not end within 1.5 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The entries cap counts every name the server sends ("." and ".." too): a folder of two
+// files is four.
+TEST_F(ssh_session_test, listing_cap_holds_at_its_size)
+{
+    const std::string folder = server_->home() + "/capped";
+    std::filesystem::create_directory(folder);
+    write_file(folder + "/a.quor", "1");
+    write_file(folder + "/b.quor", "1");
+    for (const std::size_t cap : {std::size_t(4), std::size_t(3)}) {
+        auto s = connected(true);
+        ssh2::limits_t limits;
+        limits.listing_entries = cap;
+        s->set_limits(limits);
+        std::vector<session_t::file_entry_t> files;
+        if (cap == 4) {
+            s->list_files(folder, files);
+            EXPECT_EQ(files.size(), 2u);
+        } else {
+            expect_error([&] { s->list_files(folder, files); }, "holds more than 3 entries");
+        }
+    }
+}
+
+TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
+{
+    auto s = connected(true);
+    std::atomic<bool> cancelled{false};
+    s->set_cancel([&] { return cancelled.load(); });
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelled = true;
+    });
+    const auto start = clock_type::now();
+    endless_zeros_t zeros;
+    std::istream in(&zeros);
+    EXPECT_THROW(s->send_file(in, "/dev/null"), ssh2::cancelled_error_t);
+    canceller.join();
+    EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
+    EXPECT_FALSE(s->is_connected());
+}
+
 } // namespace
 
 // ---- connecting (no server needed) ------------------------------------------------------------
@@ -331,28 +464,86 @@ TEST(ssh_connect_test, closed_port_gives_a_readable_error)
     EXPECT_FALSE(s->is_connected());
 }
 
-TEST(ssh_connect_test, silent_peer_ends_within_the_time_out)
+// ---- hostile peers -----------------------------------------------------------------------------
+
+using kind_e = test::hostile_ssh_peer_t::kind_e;
+
+struct hostile_case_t {
+    const char* name;
+    kind_e kind;
+    std::chrono::milliseconds pace; // between two pieces the peer sends
+    const char* cause;              // in the message
+};
+
+void PrintTo(const hostile_case_t& c, std::ostream* os)
 {
-    // Accepts the connection (the kernel does) but never speaks.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    *os << c.name;
+}
+
+class ssh_hostile_login_test : public ::testing::TestWithParam<hostile_case_t> {};
+
+// The login's bound here: 1.5 s in all, a peer silent for 0.8 s. The trickling peers send
+// more often than that, so only the overall deadline ends them.
+TEST_P(ssh_hostile_login_test, login_ends_within_its_deadline_naming_the_peer_and_cause)
+{
+    const auto& c = GetParam();
+    test::hostile_ssh_peer_t peer(c.kind, c.pace);
     auto s = ssh2::session_t::make_sftp();
-    const auto start = std::chrono::steady_clock::now();
+    ssh2::limits_t limits;
+    limits.login = 1500ms;
+    s->set_limits(limits);
+    const std::string where = "127.0.0.1:" + std::to_string(peer.port());
+    const auto start = clock_type::now();
     try {
-        s->connect("127.0.0.1", ntohs(addr.sin_port), "user", "pw", 500ms);
-        ADD_FAILURE() << "connected to a silent peer";
+        s->connect("127.0.0.1", peer.port(), "user", "pw", 800ms);
+        ADD_FAILURE() << "logged in at a hostile peer";
     } catch (const ssh2::error_t& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failure establishing SSH session: ", 0), 0u) << e.what();
+        const std::string what = e.what();
+        EXPECT_NE(what.find(where), std::string::npos) << what;
+        EXPECT_NE(what.find(c.cause), std::string::npos) << what;
     }
-    // Bounded by the time-out, not by the library's default (none) or the peer.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    ::close(fd);
+    const auto took = clock_type::now() - start;
+    EXPECT_LT(took, 1500ms + 700ms) << "took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                    << " ms";
+    EXPECT_FALSE(s->is_connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    peers, ssh_hostile_login_test,
+    ::testing::Values(
+        hostile_case_t{"lines_before_the_version_trickled", kind_e::pre_banner_lines_e, 100ms,
+                       "the login did not end within 1.5 s"},
+        hostile_case_t{"lines_before_the_version_flooded", kind_e::pre_banner_lines_e, 0ms,
+                       "the login did not end within 1.5 s"},
+        hostile_case_t{"endless_version_line_trickled", kind_e::endless_banner_e, 100ms,
+                       "the login did not end within 1.5 s"},
+        hostile_case_t{"endless_version_line_flooded", kind_e::endless_banner_e, 0ms,
+                       "Failure establishing SSH session: "},
+        hostile_case_t{"silent_after_its_version_line", kind_e::silent_after_banner_e, 100ms,
+                       "no answer for 0.8 s during the login"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ssh_connect_test, cancel_ends_a_login_at_once)
+{
+    test::hostile_ssh_peer_t peer(kind_e::endless_banner_e, 100ms);
+    auto s = ssh2::session_t::make_scp();
+    std::atomic<bool> cancelled{false};
+    s->set_cancel([&] { return cancelled.load(); });
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelled = true;
+    });
+    const auto start = clock_type::now();
+    try {
+        s->connect("127.0.0.1", peer.port(), "user", "pw", 10s);
+        ADD_FAILURE() << "logged in at a hostile peer";
+    } catch (const ssh2::cancelled_error_t& e) {
+        EXPECT_NE(std::string(e.what()).find("the login was cancelled"), std::string::npos) << e.what();
+    } catch (const ssh2::error_t& e) {
+        ADD_FAILURE() << "not a cancellation: " << e.what();
+    }
+    canceller.join();
+    EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
 }
 
 TEST(ssh_connect_test, rejects_what_is_not_an_address)

@@ -218,6 +218,14 @@ bool sshd_server_t::launch(std::string& why_not)
         why_not = "cannot give the test account its home folder";
         return false;
     }
+    // The stand-in SFTP server, where the test account can run it.
+    std::error_code copied;
+    std::filesystem::copy_file(LZ_FAKE_SFTP_PATH, folder_ + "/fake_sftp", copied);
+    ::chmod((folder_ + "/fake_sftp").c_str(), 0755);
+    if (copied) {
+        why_not = std::string("cannot copy the stand-in SFTP server ") + LZ_FAKE_SFTP_PATH;
+        return false;
+    }
     if (run_program({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", folder_ + "/host_key"}) != 0) {
         why_not = "ssh-keygen failed";
         return false;
@@ -241,6 +249,7 @@ bool sshd_server_t::run_daemon()
         out << "Port " << port_ << "\n"
             << "ListenAddress 127.0.0.1\n"
             << "ListenAddress " << call_server_address << "\n"
+            << "ListenAddress " << endless_listing_address << "\n"
             << "HostKey " << folder_ << "/host_key\n"
             << "PidFile none\n"
             << "UsePAM no\n"
@@ -254,7 +263,9 @@ bool sshd_server_t::run_daemon()
             << "Subsystem sftp internal-sftp\n"
             // The call server: SFTP only, starting in its own folder.
             << "Match LocalAddress " << call_server_address << "\n"
-            << "    ForceCommand internal-sftp -d " << call_server_home() << "\n";
+            << "    ForceCommand internal-sftp -d " << call_server_home() << "\n"
+            << "Match LocalAddress " << endless_listing_address << "\n"
+            << "    ForceCommand " << folder_ << "/fake_sftp\n";
     }
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -271,7 +282,8 @@ bool sshd_server_t::run_daemon()
             pid_ = -1;
             return false; // exited: port taken or a bad config
         }
-        if (port_answers(port_) && port_answers(port_, call_server_address))
+        if (port_answers(port_) && port_answers(port_, call_server_address) &&
+            port_answers(port_, endless_listing_address))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

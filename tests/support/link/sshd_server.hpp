@@ -7,7 +7,9 @@
 //
 // The same server answers on 127.0.0.2 (`call_server_address`) as a second device, a call
 // server: same port, account and host key, but its SFTP sessions start in a folder of its
-// own, so relative names (its "features.xml") are not the first device's.
+// own, so relative names (its "features.xml") are not the first device's. On 127.0.0.3
+// (`endless_listing_address`) it is a hostile device: a stand-in SFTP server whose folder
+// listings never end.
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ public:
     // The folder where its SFTP sessions start.
     std::string call_server_home() const { return folder_ + "/call_server"; }
     void write_call_server_features(const std::vector<std::string>& features) const;
+
+    // The hostile device: same port, account and host key; every SFTP listing there goes on
+    // without end (names arrive in pieces, never the end of the folder).
+    static constexpr const char* endless_listing_address = "127.0.0.3";
 
     // ---- switches ----
     // On: the account's password becomes another random one, so `password()` is refused;
