@@ -271,6 +271,9 @@ bool node_blockplim_t::program(net::programming_helper_t& helper, vertex_handle_
     net::prog_feedback_long_t feedback(helper, get_name(), pool.values_.size());
     pool.send(helper, block_packet_bytes, &feedback);
     helper.send(net::packet_t());
+    // The refusal of lift control has a text of its own; any other refusal fails the block
+    // through the programming engine, naming the item.
+    helper.refusals().mark_reported(net::reply_code::error, ids::no_lift_control);
     check_lift_control(pool);
     helper.wait(static_cast<std::uint32_t>(std::max(0, opt::delay.get())));
     if (!backup_stored)

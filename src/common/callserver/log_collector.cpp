@@ -282,14 +282,23 @@ std::wstring log_jobs_t::collect_gateway_logs(const job_t& job)
     try {
         // Plant text: only a plain dotted address is connected to.
         const std::string address = checked_device_host(from_utf8(gateway->get_ip_address()));
+        int requests = 0;
+        int downloaded = 0;
         for (const char* log : log_collector::gateway_logs) {
-            for (const char* generation : log_collector::generations)
+            for (const char* generation : log_collector::generations) {
+                ++requests;
                 if (!download_zip(job, address, std::string(log) + generation))
                     break;
+                ++downloaded;
+            }
             // Cancel skips the gateway's remaining files.
             if (listener_->cancelled())
                 return std::wstring();
         }
+        // A gateway that gave none of its files gave no logs (the report lists each refusal).
+        if (downloaded == 0)
+            return format_t(translate(L"the gateway sent none of its log files (%1 requests, every one refused)")) %
+                   requests;
     } catch (const std::exception& e) {
         write_line(job, std::string("Exception occourred: ") + e.what());
         return from_utf8(e.what());

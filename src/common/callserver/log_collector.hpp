@@ -111,7 +111,8 @@ public:
     void set_device_count(int count) { device_count_ = count; }
     int device_count() const { return device_count_; }
 
-    // One device's visit; the error that ended it (empty when none did). A device no longer
+    // One device's visit; the error that ended it (empty when none did; a gateway that sent none
+    // of its log files counts as ended by an error). A device no longer
     // in the plant is skipped.
     std::wstring collect_gateway_logs(const job_t& job);
     std::wstring collect_server_logs(const job_t& job);

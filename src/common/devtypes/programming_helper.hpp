@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace doc {
 class document_t;
@@ -27,6 +28,34 @@ class plant_t;
 namespace net {
 
 class visitor_t; // walks the layers of a protocol stack
+class prog_value_t;
+
+// What a device refused of the items it was sent while it was programmed: every reply item of
+// a refusal (net::reply_code::unrecognized or net::reply_code::error, its first two bytes, low
+// byte first, naming the item), in the order they came. The pool sender notes each one; a
+// device's own check that reports a refusal in words of its own (a warning, an error, or a
+// refusal it does not mind) marks it reported. The programming engine fails the device for
+// every refusal left unreported, naming the item (programming/refusals.hpp).
+class refusals_t {
+public:
+    struct entry_t {
+        std::uint16_t code = 0; // the reply code: 1 or 45
+        std::uint16_t item = 0; // the refused item's id (or the device's reason, for code 45)
+        bool reported = false;
+    };
+
+    // Notes the reply item when it is a refusal (code 1 or 45 with at least two bytes).
+    void note(const prog_value_t& reply);
+    void note(std::uint16_t code, std::uint16_t item) { entries_.push_back(entry_t{code, item, false}); }
+    // Marks every refusal of that item with that code as reported by the device's own check.
+    void mark_reported(std::uint16_t code, std::uint16_t item);
+    // The ids of the items refused and not reported, each once, in the order refused.
+    std::vector<std::uint16_t> unreported() const;
+    const std::vector<entry_t>& entries() const noexcept { return entries_; }
+
+private:
+    std::vector<entry_t> entries_;
+};
 
 // Thrown by a node's programming when the device took its data but something needs the
 // user's attention: the run reports it as a warning naming the device, not as a failure.
@@ -94,6 +123,13 @@ public:
 
     // An output packet bound to this helper: flush() sends it and then waits `pause_ms`.
     packet_out_proxy_t make_packet_out(std::uint32_t pause_ms);
+
+    // The refusals of the device this helper programs (one helper per device and run).
+    refusals_t& refusals() noexcept { return refusals_; }
+    const refusals_t& refusals() const noexcept { return refusals_; }
+
+private:
+    refusals_t refusals_;
 };
 
 // An output packet of a programming helper. The caller writes a request into it and sends

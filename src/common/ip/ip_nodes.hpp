@@ -35,6 +35,7 @@
 
 namespace net {
 class prog_pool_t;
+class refusals_t;
 } // namespace net
 
 namespace plant {
@@ -85,8 +86,10 @@ public:
     bool program(net::programming_helper_t& helper, vertex_handle_t vertex) override;
     // Whether the gateway at the other end of the helper's session is this node.
     bool is_session_gateway(net::programming_helper_t& helper) const;
-    // Throws the warning of the first rejection in the pool's replies that calls for one.
-    void check_rejections(const net::prog_pool_t& pool) const;
+    // Throws the warning of the first of the device's rejections that calls for one. The
+    // rejections of the warning table (63, 64 and 71 unrecognized, setting 71) are marked
+    // reported; any other is left to the programming engine, which fails the gateway.
+    void check_rejections(net::refusals_t& refusals) const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

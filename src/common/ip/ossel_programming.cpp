@@ -158,16 +158,20 @@ bool node_ossel_t::is_session_gateway(net::programming_helper_t& helper) const
     return address == parse_dotted_address(ip_);
 }
 
-void node_ossel_t::check_rejections(const net::prog_pool_t& pool) const
+void node_ossel_t::check_rejections(net::refusals_t& refusals) const
 {
-    for (const net::prog_value_t& reply : pool.replies_) {
-        if (reply.length() < 2)
-            continue;
-        const std::uint8_t* bytes = reply.data();
-        const auto value = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-        if (const wchar_t* warning = rejection_warning(*this, reply.id(), value))
-            throw net::programming_warning_t(translate(warning));
-    }
+    const wchar_t* first = nullptr;
+    for (const net::refusals_t::entry_t& refusal : refusals.entries())
+        if (const wchar_t* warning = rejection_warning(*this, refusal.code, refusal.item); warning && !first)
+            first = warning;
+    // The rejections the warning table knows are the gateway's own business; any other fails
+    // the gateway through the programming engine, naming the parameter.
+    refusals.mark_reported(net::reply_code::unrecognized, ids::aux_broadcast);
+    refusals.mark_reported(net::reply_code::unrecognized, ids::aux_notification);
+    refusals.mark_reported(net::reply_code::unrecognized, ids::osd_language);
+    refusals.mark_reported(net::reply_code::error, ids::osd_language);
+    if (first)
+        throw net::programming_warning_t(translate(first));
 }
 
 namespace {
@@ -211,7 +215,7 @@ bool node_ossel_t::program(net::programming_helper_t& helper, vertex_handle_t ve
         net::prog_feedback_long_t feedback(helper, get_name(), pool.values_.size());
         pool.send(helper, ossel_packet_bytes, &feedback);
         try {
-            check_rejections(pool);
+            check_rejections(helper.refusals());
         } catch (const net::programming_warning_t& warning) {
             undelivered.insert(undelivered.begin(), warning.message());
             throw net::programming_warning_t(join_lines(undelivered));

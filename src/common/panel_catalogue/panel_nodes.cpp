@@ -163,10 +163,10 @@ void node_plate_plim_t::write_programming_values(net::programming_helper_t& help
     add_common_values(*this, helper, vertex, pool, osd);
 }
 
-void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
-                                                   net::prog_pool_t& pool)
+void node_plate_plim_t::check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t,
+                                                   net::prog_pool_t&)
 {
-    check_refused_plim_values(*this, pool.replies_);
+    check_refused_plim_values(*this, helper.refusals());
 }
 
 bool node_plate_plim_t::write_module_values(net::programming_helper_t& helper, vertex_handle_t vertex,
@@ -273,10 +273,10 @@ bool node_plate_vrel_t::write_module_values(net::programming_helper_t& helper, v
     return add_vrel_call_values(*this, helper, vertex, pool);
 }
 
-void node_plate_vrel_t::check_unsupported_settings(net::programming_helper_t&, vertex_handle_t,
-                                                   net::prog_pool_t& pool)
+void node_plate_vrel_t::check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t,
+                                                   net::prog_pool_t&)
 {
-    check_refused_vrel_values(*this, pool.replies_);
+    check_refused_vrel_values(*this, helper.refusals());
 }
 
 bool operator==(const node_plate_vrel_t& a, const node_plate_vrel_t& b)

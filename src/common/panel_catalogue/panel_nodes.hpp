@@ -84,7 +84,7 @@ public:
     virtual void write_programming_values(net::programming_helper_t& helper, vertex_handle_t vertex,
                                           net::prog_pool_t& pool, std::uint32_t osd);
     // slot 38 (check_refused_values): reports what the device refused of the pool just sent
-    // (check_refused_plim_values on the pool's replies, panel_catalogue/refused_values.hpp).
+    // (check_refused_plim_values on the helper's refusals, panel_catalogue/refused_values.hpp).
     virtual void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                             net::prog_pool_t& pool);
     // slot 39 (the call values): adds the values of the panel's keys, users and modules
@@ -180,7 +180,7 @@ public:
 
     vertex_data_t* clone() const override;
     doc::property_page_t* create_property_dialog(gui::widget_factory_t& parent) override;
-    // slot 38: check_refused_vrel_values on the pool's replies.
+    // slot 38: check_refused_vrel_values on the helper's refusals.
     void check_unsupported_settings(net::programming_helper_t& helper, vertex_handle_t vertex,
                                     net::prog_pool_t& pool) override;
 

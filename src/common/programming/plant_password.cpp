@@ -229,6 +229,8 @@ bool send_plim_password(programming_helper_t& helper, std::uint16_t id, const st
     prog_pool_t pool;
     pool.push_back(prog_value_t(id, bytes.data(), bytes.size()));
     pool.send(helper, pool_packet_bytes);
+    // A refused password has its own failure (the caller's).
+    helper.refusals().mark_reported(reply_code::unrecognized, id);
     for (const auto& reply : pool.replies_)
         if (reply.id() == reply_code::unrecognized && reply.length() >= 2 && (reply.data()[0] | (reply.data()[1] << 8)) == id)
             return false;

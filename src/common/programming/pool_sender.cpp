@@ -65,8 +65,19 @@ void pool_sender_t::send(prog_pool_t& pool, programming_helper_t& helper, std::u
     std::size_t appended = 0;
     const std::size_t total = pool.values_.size();
 
+    // Every refusal among the replies goes to the helper's refusals, which the programming
+    // engine judges when the device's operation ends (a derived pool's exchange included).
+    std::size_t noted = pool.replies_.size();
+    const auto note_refusals = [&] {
+        if (noted > pool.replies_.size())
+            noted = 0;
+        for (; noted < pool.replies_.size(); ++noted)
+            helper.refusals().note(pool.replies_[noted]);
+    };
     const auto flush_with = [&](std::uint32_t timeout_ms) {
-        if (!pool.exchange(helper, packet, timeout_ms) && !pool.exchange(helper, packet, timeout_ms))
+        const bool answered = pool.exchange(helper, packet, timeout_ms) || pool.exchange(helper, packet, timeout_ms);
+        note_refusals();
+        if (!answered)
             throw timeout_exception_t();
         packet.renew();
         if (feedback != nullptr)

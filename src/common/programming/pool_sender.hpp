@@ -33,7 +33,8 @@ public:
     // packet when it would not fit in the current one. Each packet waits for its reply
     // 2000 ms plus the extras of its items (at most prog_pool_t::max_reply_wait_ms); a
     // packet without reply is sent once more, then timeout_exception_t. The feedback is
-    // told after each packet how many values are left. The pool's values stay.
+    // told after each packet how many values are left. The pool's values stay. Each
+    // refusal among the replies is noted in the helper's refusals.
     void send(prog_pool_t& pool, programming_helper_t& helper, std::uint32_t max_packet_bytes,
               prog_feedback_t* feedback) override;
     // Sends the packet once and waits for the reply; its items go to the pool's replies.

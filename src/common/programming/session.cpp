@@ -19,6 +19,7 @@
 #include "programming/programming_helper_imp.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/recorder.hpp"
+#include "programming/refusals.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -557,7 +558,8 @@ void session_imp_t::detect_plates(std::uint32_t value, const token_ptr_t& token)
 // The per-device rule: the device's program operation always runs; can_program tells
 // whether the device's programmed state is the run's business (its result is recorded and
 // a false answer of program is a failure). A warning is listed and counts as programmed; an
-// exception is a failure.
+// exception is a failure. Whatever the device refused and its own check did not report fails
+// it too, named with the items (programming/refusals.hpp), after the failure's own text.
 void session_imp_t::program_device(vertex_t vertex) {
     if (cancelled_)
         return;
@@ -567,12 +569,21 @@ void session_imp_t::program_device(vertex_t vertex) {
     bool counted = false;
     bool failed = false;
     bool incomplete = false;
+    bool refused_values = false;
+    std::shared_ptr<session_helper_t> helper;
+    // The failure's text with the refusals the device's check left unreported after it.
+    const auto with_refusals = [&helper](const std::wstring& text) {
+        const std::wstring refused = helper ? unreported_refusals_text(helper->refusals()) : std::wstring();
+        if (refused.empty())
+            return text;
+        return text.empty() ? refused : text + L" " + refused;
+    };
     try {
         counted = mode_->can_program(*document_, start_, vertex);
         // The recorder sits right under the helper: it sees the packets the program
         // operation hands over, before any framing of the layers below.
         auto recorder = std::make_shared<protocol_recorder_t>();
-        auto helper = std::make_shared<session_helper_t>(*this, make_chainer(recorder, device_stack(vertex)));
+        helper = std::make_shared<session_helper_t>(*this, make_chainer(recorder, device_stack(vertex)));
         register_cancellable(helper);
         bool ok = false;
         try {
@@ -582,8 +593,14 @@ void session_imp_t::program_device(vertex_t vertex) {
             ok = true;
         }
         if (counted && !ok) {
-            add_message(device_text(vertex, translate(L"Programming failed")), vertex);
+            add_message(device_text(vertex, with_refusals(translate(L"Programming failed"))), vertex);
             failed = true;
+        } else if (const std::wstring refused = with_refusals(std::wstring()); !refused.empty()) {
+            // The device did not take every value the plant holds for it: it stays to be
+            // programmed, whether or not the run records its state.
+            add_message(device_text(vertex, refused), vertex);
+            failed = true;
+            refused_values = true;
         }
         // Data the program cannot write yet is listed; the device is not counted as
         // programmed and keeps its signature, so it stays among the devices to program.
@@ -595,11 +612,11 @@ void session_imp_t::program_device(vertex_t vertex) {
         incomplete = !helper->left_out().empty();
         // The operation has ended (normally or with a warning): what it sent is the device's
         // new signature. A device whose state the run does not record (the password run) keeps
-        // its own.
-        if (counted && !incomplete)
+        // its own; a device that refused a value keeps its own too.
+        if (counted && !incomplete && !refused_values)
             post_signature(vertex, recorder->get_signature());
     } catch (const std::exception& error) {
-        add_message(device_text(vertex, from_utf8(error.what())), vertex);
+        add_message(device_text(vertex, with_refusals(from_utf8(error.what()))), vertex);
         failed = true;
     }
     if (counted)

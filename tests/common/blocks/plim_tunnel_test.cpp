@@ -2,6 +2,7 @@
 // reaches the panel through the block's Tarn tunnel on the service selector, and the
 // emulated block relays to the panel on its Tarn bus, which records what it takes.
 
+#include "base/text.hpp"
 #include "core/categories.hpp"
 #include "core/device_type.hpp"
 #include "core/root_node.hpp"
@@ -105,6 +106,28 @@ TEST(plim_tunnel, a_tarn_panel_behind_a_plim_block_is_programmed_through_the_blo
         EXPECT_NE(line.rfind("> 02", 0), 0u) << line;
     }
     EXPECT_GT(sent, commands.size());
+}
+
+// A Tarn panel behind the block that refuses every chunk of its data through the tunnel fails,
+// named, and stays to be programmed.
+TEST(plim_tunnel, a_tarn_panel_that_refuses_its_data_through_the_block_fails_and_stays_to_be_programmed)
+{
+    tunnel_run_t run;
+    tunnel_plant_t p;
+    emu::emulator_t emulator;
+    for (const std::string& line : {std::string("gateway"), std::string("id 0x020001"),
+                                    std::string("tarn-device 0xC1A0B2C3"), std::string("plim-tunnel 0x020001"),
+                                    std::string("tarn-refuse 1000"), "record-values " + run.values.string()})
+        ASSERT_EQ(emulator.command(line), "ok") << line;
+    p.document.port = emulator.open_pty();
+
+    const std::wstring status =
+        run.program_device(p.document, p.panel, [&] { return emulator.stats().gateway.chunks_refused > 0; });
+    EXPECT_NE(status.find(L"Programming failed on:"), std::wstring::npos) << to_utf8(status);
+    EXPECT_NE(status.find(L"Door c1a0b2c3 - "), std::wstring::npos) << to_utf8(status);
+    EXPECT_TRUE(run.lines("tarn ").empty()) << "no chunk was taken";
+    EXPECT_TRUE(dynamic_cast<plant::node_physical_t&>(p.document.plant_.data(p.panel)).edited_)
+        << "still to be programmed";
 }
 
 } // namespace

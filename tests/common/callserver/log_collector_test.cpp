@@ -428,10 +428,12 @@ TEST_F(unattended_collection, every_device_visited_without_a_dialog_into_the_con
     EXPECT_EQ(err, "");
 }
 
+// A gateway that cannot be reached, and one that refuses every file it is asked for, gave no
+// logs.
 TEST_F(unattended_collection, a_device_that_gives_no_logs_is_named_and_fails_the_run)
 {
-    test::http_test_server_t gateway("127.0.0.2");
-    test::http_port_seam_t seam({&gateway});
+    test::http_test_server_t gateway("127.0.0.2"), empty("127.0.0.5");
+    test::http_port_seam_t seam({&gateway, &empty});
     const int nobody = test::free_loopback_port();
     auto seam_with_nobody = net::http_port_seam();
     net::http_port_seam() = [seam_with_nobody, nobody](const std::string& host) {
@@ -440,12 +442,17 @@ TEST_F(unattended_collection, a_device_that_gives_no_logs_is_named_and_fails_the
     gateway.put_ramdisk_file("ossel.log", "ossel log");
     add_gateway(L"Gateway", L"127.0.0.2");
     add_gateway(L"Gateway 2", L"127.0.0.3");
+    add_gateway(L"Gateway 3", L"127.0.0.5");
 
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(dialogs, 0);
     EXPECT_NE(err.find("Gateway 2 (IP address \"127.0.0.3\") - no logs collected: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Gateway 3 (IP address \"127.0.0.5\") - no logs collected: the gateway sent none of its log "
+                       "files (7 requests, every one refused)"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(err.find("Gateway (IP"), std::string::npos) << "the gateway that answered is no failure: " << err;
-    EXPECT_NE(err.find("1 of 2 devices gave no logs"), std::string::npos) << err;
+    EXPECT_NE(err.find("2 of 3 devices gave no logs"), std::string::npos) << err;
     EXPECT_TRUE(fs::exists(target / "127.0.0.2-ossel.log"));
 }
 

@@ -114,6 +114,23 @@ TEST_F(module_end_to_end, a_tsn08_module_takes_the_golden_values_in_32_byte_pack
         EXPECT_LE(size, net::tsn08_packet_bytes);
 }
 
+// A module that refuses one of its items (the keyboard binding, 72) holds less than the plant says:
+// the run fails naming the module and the item, and the module stays to be programmed.
+TEST_F(module_end_to_end, a_refused_item_fails_the_module_and_it_stays_to_be_programmed)
+{
+    tsn08_plant_t<pty_document_t> p;
+    p.document.end_transaction(p.document, true, false);
+    menu_program_run::start_emulator(emulator, {"gateway", "id 1", "plim-panel 272 pool", "plim-refuse 72"}, values,
+                                     p.document);
+    auto& module = p.template at<plant::node_physical_t>(p.module);
+    const std::wstring status = menu_program_run::program_device(env, emulator, p.document, module, p.module);
+    EXPECT_NE(status.find(L"Programming failed on:"), std::wstring::npos) << to_utf8(status);
+    EXPECT_NE(status.find(L"TSN08 0A0B0C - value 72 refused by the device"), std::wstring::npos) << to_utf8(status);
+    EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
+    EXPECT_EQ(taken(272), tsn08_golden) << "the module took the rest";
+    EXPECT_TRUE(module.edited_) << "still to be programmed";
+}
+
 TEST_F(module_end_to_end, a_gresk3_module_is_asked_its_version_and_takes_25_entries_only_from_2_00_000)
 {
     for (const std::string& version : {std::string("2.00.000"), std::string("1.04.002")}) {

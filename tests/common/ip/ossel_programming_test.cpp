@@ -241,40 +241,45 @@ TEST_F(ossel_programming, the_custom_sip_names_of_the_plant_follow_their_list_ma
 
 // ---- rejections --------------------------------------------------------------------------------------
 
+// The warning table's rejections give the first warning their condition calls for and are the
+// gateway's own; any other is left to the programming engine, which fails the gateway.
 TEST_F(ossel_programming, rejections_give_the_first_warning_their_condition_calls_for)
 {
-    const auto reject = [](std::uint16_t kind, std::uint16_t value) {
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-        return net::prog_value_t(kind, bytes, 2);
-    };
     const struct {
-        std::vector<net::prog_value_t> replies;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> rejections; // (reply id, parameter)
         bool aux_broadcast;
         int osd_lang;
         const wchar_t* warning; // empty: none
+        std::vector<std::uint16_t> left; // the engine's
     } cases[] = {
-        {{reject(1, 63)}, true, 9, L"Warning: AUX broadcasting unsupported"},
-        {{reject(1, 63)}, false, 9, L""},
-        {{reject(1, 64)}, false, 9, L"Warning: AUX broadcast notification unsupported"},
-        {{reject(1, 71)}, false, 2, L"Warning: OSD language not supported on this OSSEL."},
-        {{reject(1, 71)}, false, 9, L""},
-        {{reject(45, 71)}, false, 9, L"Warning: selected OSD language not present."},
-        {{reject(45, 63), reject(1, 7), reject(2, 64)}, true, 2, L""},
+        {{{1, 63}}, true, 9, L"Warning: AUX broadcasting unsupported", {}},
+        {{{1, 63}}, false, 9, L"", {}},
+        {{{1, 64}}, false, 9, L"Warning: AUX broadcast notification unsupported", {}},
+        {{{1, 71}}, false, 2, L"Warning: OSD language not supported on this OSSEL.", {}},
+        {{{1, 71}}, false, 9, L"", {}},
+        {{{45, 71}}, false, 9, L"Warning: selected OSD language not present.", {}},
+        // Others are no warning of the table: the device did not take them.
+        {{{45, 63}, {1, 7}, {2, 64}}, true, 2, L"", {63, 7}},
+        {{{1, 2}, {1, 64}}, false, 9, L"Warning: AUX broadcast notification unsupported", {2}},
         // The first that calls for a warning.
-        {{reject(1, 63), reject(45, 71), reject(1, 64)}, false, 9, L"Warning: selected OSD language not present."},
+        {{{1, 63}, {45, 71}, {1, 64}}, false, 9, L"Warning: selected OSD language not present.", {}},
     };
     for (const auto& c : cases) {
         node().aux_broadcast_ = c.aux_broadcast;
         node().osd_lang_ = c.osd_lang;
-        net::prog_pool_t pool;
-        pool.replies_ = c.replies;
+        net::refusals_t refusals;
+        for (const auto& [kind, value] : c.rejections) {
+            const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+            refusals.note(net::prog_value_t(kind, bytes, 2));
+        }
         std::wstring warning;
         try {
-            node().check_rejections(pool);
+            node().check_rejections(refusals);
         } catch (const net::programming_warning_t& w) {
             warning = w.message();
         }
-        EXPECT_EQ(warning, c.warning) << c.replies.size() << " " << c.aux_broadcast << " " << c.osd_lang;
+        EXPECT_EQ(warning, c.warning) << c.rejections.size() << " " << c.aux_broadcast << " " << c.osd_lang;
+        EXPECT_EQ(refusals.unreported(), c.left) << c.rejections.size() << " " << c.aux_broadcast << " " << c.osd_lang;
     }
 }
 

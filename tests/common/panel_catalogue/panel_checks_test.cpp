@@ -35,19 +35,23 @@ std::wstring raised_by(Check check)
     return L"";
 }
 
+// A case: the device's refusals, what the panel's own check raises and which refused items it
+// leaves to the programming engine (which fails the panel naming them).
 struct refusal_case_t {
     const char* name;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> replies; // (reply id, refused id)
     std::uint32_t notify;
     const wchar_t* raised;
+    std::vector<std::uint16_t> left; // the engine's
 };
 
-std::vector<net::prog_value_t> refusal_replies(const refusal_case_t& c)
+// The device's refusals as the pool sender notes them from its replies.
+net::refusals_t noted_refusals(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& replies)
 {
-    std::vector<net::prog_value_t> replies;
-    for (const auto& [id, refused] : c.replies)
-        replies.push_back(refusal(id, refused));
-    return replies;
+    net::refusals_t refusals;
+    for (const auto& [id, refused] : replies)
+        refusals.note(refusal(id, refused));
+    return refusals;
 }
 
 const wchar_t* const fastel_warning = L"warning: Warning: FASTEL message and language setting are not supported.";
@@ -56,29 +60,28 @@ const wchar_t* const door_error = L"error: Door open notification disabling is n
 TEST(panel_checks_refusals, plim_panel)
 {
     const refusal_case_t cases[] = {
-        {"nothing_refused", {}, 0, L""},
-        {"fastel_language_and_message_one_warning", {{1, 74}, {1, 75}}, 0, fastel_warning},
-        {"message_then_door_open_gives_the_error_only", {{1, 75}, {1, 76}}, 0, door_error},
-        {"door_open_then_language", {{1, 76}, {1, 74}}, 0, door_error},
-        {"door_open_with_notification_on", {{1, 76}}, 1, L""},
-        {"door_open_with_notification_on_and_fastel", {{1, 76}, {1, 74}}, 1, fastel_warning},
-        // Any refusal no rule names leaves the panel without that value: the device fails.
-        {"another_refused_item", {{1, 6}}, 0, L"error: value 6 (door-open time) refused by the device"},
-        {"other_refused_items_once_each", {{1, 42}, {1, 0x4010}, {1, 42}}, 0,
-         L"error: values 42 (text language), 16400 refused by the device"},
-        {"door_open_then_another", {{1, 6}, {1, 76}}, 0,
-         L"error: Door open notification disabling is not supported. value 6 (door-open time) refused by the device"},
-        {"another_with_notification_on_and_fastel", {{1, 76}, {1, 74}, {1, 6}}, 1,
-         L"error: value 6 (door-open time) refused by the device"},
-        {"error_replies_are_not_read_on_plim", {{45, 76}, {45, 74}}, 0, L""},
-        {"acknowledgement_items", {{76, 0}, {74, 0}}, 0, L""},
+        {"nothing_refused", {}, 0, L"", {}},
+        {"fastel_language_and_message_one_warning", {{1, 74}, {1, 75}}, 0, fastel_warning, {}},
+        {"message_then_door_open_gives_the_error_only", {{1, 75}, {1, 76}}, 0, door_error, {}},
+        {"door_open_then_language", {{1, 76}, {1, 74}}, 0, door_error, {}},
+        {"door_open_with_notification_on", {{1, 76}}, 1, L"", {}},
+        {"door_open_with_notification_on_and_fastel", {{1, 76}, {1, 74}}, 1, fastel_warning, {}},
+        // Any refusal no rule names leaves the panel without that value: the engine fails it.
+        {"another_refused_item", {{1, 6}}, 0, L"", {6}},
+        {"other_refused_items_once_each", {{1, 42}, {1, 0x4010}, {1, 42}}, 0, L"", {42, 0x4010}},
+        {"door_open_then_another", {{1, 6}, {1, 76}}, 0, door_error, {6}},
+        {"another_with_notification_on_and_fastel", {{1, 76}, {1, 74}, {1, 6}}, 1, fastel_warning, {6}},
+        // An error reply is a refusal too; the Plim panel's texts are for id-1 refusals.
+        {"error_replies_are_left_to_the_engine", {{45, 76}, {45, 74}}, 0, L"", {76, 74}},
+        {"acknowledgement_items", {{76, 0}, {74, 0}}, 0, L"", {}},
     };
     for (const refusal_case_t& c : cases) {
         SCOPED_TRACE(c.name);
         plant::node_plate_plim_t panel;
         panel.notify_ = c.notify;
-        const auto replies = refusal_replies(c);
-        EXPECT_EQ(raised_by([&] { plant::check_refused_plim_values(panel, replies); }), c.raised);
+        net::refusals_t refusals = noted_refusals(c.replies);
+        EXPECT_EQ(raised_by([&] { plant::check_refused_plim_values(panel, refusals); }), c.raised);
+        EXPECT_EQ(refusals.unreported(), c.left);
     }
 }
 
@@ -88,19 +91,20 @@ TEST(panel_checks_refusals, vrel_panel)
         {"languages_in_one_text",
          {{45, 42}, {45, 43}},
          0,
-         L"error: Language English is not present on Hall.English audio messages are not present on Hall."},
-        {"unrecognized_language", {{1, 42}}, 1, L"error: Language English is not present on Hall."},
-        {"door_open_alone", {{45, 76}}, 0, door_error},
-        {"door_open_with_notification_on", {{45, 76}}, 1, L""},
-        {"door_open_after_a_language", {{45, 43}, {1, 76}}, 0, L"error: English audio messages are not present on Hall."},
+         L"error: Language English is not present on Hall.English audio messages are not present on Hall.",
+         {}},
+        {"unrecognized_language", {{1, 42}}, 1, L"error: Language English is not present on Hall.", {}},
+        {"door_open_alone", {{45, 76}}, 0, door_error, {}},
+        {"door_open_with_notification_on", {{45, 76}}, 1, L"", {}},
+        {"door_open_after_a_language", {{45, 43}, {1, 76}}, 0, L"error: English audio messages are not present on Hall.", {}},
         {"door_open_before_a_language",
          {{1, 76}, {45, 42}},
          0,
-         L"error: Door open notification disabling is not supported.Language English is not present on Hall."},
-        {"fastel_items_are_no_vrel_refusals", {{1, 74}, {1, 75}}, 0, L""},
-        {"another_refused_item", {{45, 6}}, 0, L"error: value 6 (door-open time) refused by the device"},
-        {"a_language_and_another", {{1, 9}, {45, 42}}, 0,
-         L"error: Language English is not present on Hall. value 9 refused by the device"},
+         L"error: Door open notification disabling is not supported.Language English is not present on Hall.",
+         {}},
+        {"fastel_items_are_no_vrel_refusals", {{1, 74}, {1, 75}}, 0, L"", {}},
+        {"another_refused_item", {{45, 6}}, 0, L"", {6}},
+        {"a_language_and_another", {{1, 9}, {45, 42}}, 0, L"error: Language English is not present on Hall.", {9}},
     };
     for (const refusal_case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +113,9 @@ TEST(panel_checks_refusals, vrel_panel)
         panel.text_lang_ = L"en";
         panel.vocal_lang_ = L"en";
         panel.notify_ = c.notify;
-        const auto replies = refusal_replies(c);
-        EXPECT_EQ(raised_by([&] { plant::check_refused_vrel_values(panel, replies); }), c.raised);
+        net::refusals_t refusals = noted_refusals(c.replies);
+        EXPECT_EQ(raised_by([&] { plant::check_refused_vrel_values(panel, refusals); }), c.raised);
+        EXPECT_EQ(refusals.unreported(), c.left);
     }
 }
 
@@ -120,16 +125,16 @@ TEST(panel_checks_refusals, vrel_languages_by_their_display_names)
     panel.name_ = L"Hall";
     panel.text_lang_ = L"it";
     panel.vocal_lang_ = L"";
-    const std::vector<net::prog_value_t> replies = {refusal(45, 42), refusal(45, 43)};
-    EXPECT_EQ(raised_by([&] { plant::check_refused_vrel_values(panel, replies); }),
+    net::refusals_t refusals = noted_refusals({{45, 42}, {45, 43}});
+    EXPECT_EQ(raised_by([&] { plant::check_refused_vrel_values(panel, refusals); }),
               L"error: Language Italian is not present on Hall.Unknown audio messages are not present on Hall.");
 }
 
-TEST(panel_checks_refusals, the_panels_check_the_replies_of_their_pool)
+TEST(panel_checks_refusals, the_panels_check_the_refusals_of_their_device)
 {
     test::fake_helper_t helper;
     net::prog_pool_t pool;
-    pool.replies_ = {refusal(45, 42)};
+    helper.refusals().note(refusal(45, 42));
 
     plant::node_plate_vrel_t vrel;
     vrel.name_ = L"Hall";
@@ -140,9 +145,10 @@ TEST(panel_checks_refusals, the_panels_check_the_replies_of_their_pool)
         << "the Vrel panel's own check";
 
     plant::node_plate_plim_t plim;
-    EXPECT_EQ(raised_by([&] { plim.check_unsupported_settings(helper, nullptr, pool); }), L"");
-    pool.replies_ = {refusal(1, 75)};
-    EXPECT_EQ(raised_by([&] { plim.check_unsupported_settings(helper, nullptr, pool); }), fastel_warning);
+    test::fake_helper_t plim_helper;
+    EXPECT_EQ(raised_by([&] { plim.check_unsupported_settings(plim_helper, nullptr, pool); }), L"");
+    plim_helper.refusals().note(refusal(1, 75));
+    EXPECT_EQ(raised_by([&] { plim.check_unsupported_settings(plim_helper, nullptr, pool); }), fastel_warning);
 }
 
 TEST(panel_checks_refusals, a_short_reply_names_no_item)

@@ -72,7 +72,19 @@ public:
     std::vector<bytes_t> sent;
 };
 
-enum class act_e { ok_e, warn_e, throw_e, false_e, exchange_e, block_e };
+// refuse_*: the device refused item 6 and item 74 (the latter reported by the device's own
+// check), then the operation ends as ok_e, warn_e or throw_e.
+enum class act_e {
+    ok_e,
+    warn_e,
+    throw_e,
+    false_e,
+    exchange_e,
+    block_e,
+    refuse_ok_e,
+    refuse_warn_e,
+    refuse_throw_e
+};
 
 // What the programmed devices did, in order (any thread).
 struct journal_t {
@@ -115,12 +127,20 @@ public:
     bool can_program(const doc::document_t*, plant::vertex_handle_t) const override { return can_; }
     bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override {
         journal_->note(name_);
+        if (act_ == act_e::refuse_ok_e || act_ == act_e::refuse_warn_e || act_ == act_e::refuse_throw_e) {
+            helper.refusals().note(1, 6);
+            helper.refusals().note(45, 74);
+            helper.refusals().mark_reported(45, 74);
+        }
         switch (act_) {
         case act_e::ok_e:
+        case act_e::refuse_ok_e:
             return true;
         case act_e::warn_e:
+        case act_e::refuse_warn_e:
             throw net::programming_warning_t(L"check the keypad");
         case act_e::throw_e:
+        case act_e::refuse_throw_e:
             throw std::runtime_error("Value mismatch");
         case act_e::false_e:
             return false;

@@ -87,7 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                       device_rule_case_t{"false_outside_the_run_is_no_failure", act_e::false_e, false, -1,
                                          nullptr, nullptr},
                       device_rule_case_t{"exception_outside_the_run_still_fails", act_e::throw_e, false, -1,
-                                         L"Panel 00A1 - Value mismatch", nullptr}),
+                                         L"Panel 00A1 - Value mismatch", nullptr},
+                      // A refused item the device's own check left unreported fails the device,
+                      // named with the item, after whatever else its operation said.
+                      device_rule_case_t{"refused_item_fails", act_e::refuse_ok_e, true, 0,
+                                         L"Panel 00A1 - value 6 (door-open time) refused by the device", nullptr},
+                      device_rule_case_t{"refused_item_after_a_warning", act_e::refuse_warn_e, true, 0,
+                                         L"Panel 00A1 - value 6 (door-open time) refused by the device",
+                                         L"Panel 00A1 - check the keypad"},
+                      device_rule_case_t{"refused_item_after_a_failure", act_e::refuse_throw_e, true, 0,
+                                         L"Panel 00A1 - Value mismatch value 6 (door-open time) refused by the device",
+                                         nullptr},
+                      device_rule_case_t{"refused_item_outside_the_run_still_fails", act_e::refuse_ok_e, false, -1,
+                                         L"Panel 00A1 - value 6 (door-open time) refused by the device", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(session_run, the_session_asks_for_the_link_that_reaches_its_gateway) {
@@ -110,6 +122,37 @@ TEST_F(session_run, a_silent_device_fails_with_no_reply_and_the_others_go_on) {
     // The requests carried each device's bus address in front, low byte first.
     auto sent = fx.document.gateway->sent_copy();
     EXPECT_NE(std::find(sent.begin(), sent.end(), bytes_t{1, 4, 0, 0xAA}), sent.end());
+}
+
+// The middle of three devices refuses an item: it alone fails, and the run goes on or stops as
+// "Ignore programming errors" says.
+TEST_F(session_run, a_refusal_fails_its_device_and_the_run_goes_on_as_ignore_errors_says)
+{
+    for (const bool ignore : {true, false}) {
+        SCOPED_TRACE(ignore);
+        host_t run_host;
+        fx.journal.programmed.clear();
+        programming_default_t run_mode(options_with(ignore));
+        auto a = fx.add(L"A", act_e::ok_e);
+        auto b = fx.add(L"B", act_e::refuse_ok_e);
+        auto c = fx.add(L"C", act_e::ok_e);
+        auto session = std::make_shared<session_imp_t>(run_host, fx.document, run_mode);
+        ASSERT_TRUE(session->start(gateway, {a, b, c}, gateway));
+        ASSERT_TRUE(run_host.wait_done(1));
+        EXPECT_EQ(run_host.failures, std::vector<std::wstring>{L"B - value 6 (door-open time) refused by the device"});
+        EXPECT_EQ(run_host.failed, std::vector<plant::vertex_handle_t>{b});
+        if (ignore) {
+            EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+            ASSERT_EQ(run_host.results.size(), 3u);
+            EXPECT_EQ(run_host.results[2].ok, 1);
+        } else {
+            EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B"}));
+            ASSERT_EQ(run_host.results.size(), 2u);
+        }
+        EXPECT_EQ(run_host.results[0].ok, 1);
+        EXPECT_EQ(run_host.results[1].vertex, b);
+        EXPECT_EQ(run_host.results[1].ok, 0) << "the device stays to be programmed";
+    }
 }
 
 TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_remaining_devices) {
@@ -378,13 +421,13 @@ INSTANTIATE_TEST_SUITE_P(
     table, device_signature,
     ::testing::Values(
         signature_case_t{"plim_exchange", act_e::exchange_e, true, false, true, {net::wire::selector_program, 7, 0, 0xAA}},
-        signature_case_t{"tarn_exchange_on_the_relay", act_e::exchange_e, true, true, true,
-                         {net::wire::selector_tarn, 0xAA}},
+        signature_case_t{"tarn_exchange_on_the_relay", act_e::exchange_e, true, true, true, {net::wire::selector_tarn, 0xAA}},
         signature_case_t{"warning", act_e::warn_e, true, false, true, {}},
         signature_case_t{"false_result", act_e::false_e, true, false, true, {}},
         signature_case_t{"exception", act_e::throw_e, true, false, false, {}},
-        signature_case_t{"state_not_recorded_by_the_run", act_e::exchange_e, false, false, false,
-                         {net::wire::selector_program, 7, 0, 0xAA}}),
+        // The device did not take all it was sent: what was sent is not what it holds.
+        signature_case_t{"refused_item", act_e::refuse_ok_e, true, false, false, {}},
+        signature_case_t{"state_not_recorded_by_the_run", act_e::exchange_e, false, false, false, {net::wire::selector_program, 7, 0, 0xAA}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- address assignment behind a Plim gateway: not for this plant ----

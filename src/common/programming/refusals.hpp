@@ -1,0 +1,26 @@
+#pragma once
+// The one judgement of what a device refused while it was programmed, the same for every
+// family and road (bus, Tarn tunnel, TCP, the call server's pool): the refusals the pool sender
+// noted in the device's helper (net::refusals_t) that the device's own check did not report
+// fail the device, named with the items.
+#include "devtypes/programming_helper.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace net {
+
+// "6 (door-open time)": the item's id and, for an item the panels' item table names, its
+// name; the bare number otherwise.
+std::wstring refused_item_text(std::uint16_t id);
+
+// "value 6 (door-open time) refused by the device", "values 6 (door-open time), 9 refused by
+// the device"; empty for none.
+std::wstring refused_items_text(const std::vector<std::uint16_t>& ids);
+
+// The failure text of the refusals the device's own check left unreported; empty when there
+// are none.
+std::wstring unreported_refusals_text(const refusals_t& refusals);
+
+} // namespace net

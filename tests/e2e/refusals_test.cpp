@@ -1,0 +1,240 @@
+// A device that refuses an item fails the run, whatever its family and the road its items take:
+// the program started with "test-prog" as a user starts it, the device emulator refusing one
+// item the device is sent (a bus panel behind the serial port, a block on the Plim bus, an Ossel
+// gateway and a call server's standard pool over TCP). The run ends with 1, lists the device
+// under "Programming failed on:" named with the refused item, and never says it succeeded.
+#include "base/text.hpp"
+#include "common/ip/ip_fixture.hpp"
+#include "addressing/allocation.hpp"
+#include "core/categories.hpp"
+#include "core/device_type.hpp"
+#include "core/document_file.hpp"
+#include "core/document_plim.hpp"
+#include "core/root_node.hpp"
+#include "core/transaction.hpp"
+#include "core/tree_walker.hpp"
+#include "devtypes/dragndrop.hpp"
+#include "gui/headless_factory.hpp"
+#include "ip/ip_documents.hpp"
+#include "ip/ip_nodes.hpp"
+#include "link/http_test_server.hpp"
+#include "link/sshd_server.hpp"
+#include "program/program_install.hpp"
+#include "shell/settings.hpp"
+#include "test_prog_fixture.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::read_text;
+using plant::vertex_handle_t;
+
+struct refusal_run : ::testing::Test, e2e::program_run_t {
+    refusal_run()
+    {
+        program::install_program_up_to<"ip_catalogue">();
+        plant::addresses::install_address_allocation();
+        plant_file = folder / "plant.quor-zefra";
+    }
+
+    // A device setting of the program's own configuration (the run's folder).
+    void set_program_setting(const std::wstring& key, const std::wstring& value)
+    {
+        const e2e::env_scope_t config("XDG_CONFIG_HOME", (folder / "config").string());
+        const e2e::env_scope_t state("XDG_STATE_HOME", (folder / "state").string());
+        const e2e::env_scope_t home("HOME", (folder / "home").string());
+        cfg::set_device_setting(key, value);
+    }
+
+    void copy_reference_plant(const char* name)
+    {
+        plant_file = folder / name;
+        fs::copy_file(fs::path(LZ_SOURCE_DIR) / "tests/data/plants" / name, plant_file);
+    }
+
+    // A Zefra plant with the modular Zefra panel "Gate" (0A1B2C) on its root, its own gateway.
+    void save_modular_zefra_plant()
+    {
+        gui::headless::environment_t env;
+        std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
+        auto& graph = document->plant_;
+        const vertex_handle_t root = plant::find_root_node(graph);
+        const vertex_handle_t root_pad =
+            plant::add_own_pad(graph, root, boost::make_shared<plant::pad_t>(plant::plimplate_e, 64));
+        {
+            doc::transaction_t action(*document);
+            doc::node_init_t init;
+            init.name = L"Gate";
+            const vertex_handle_t panel = doc::registered_device_type(L"plate-modzefra-av").create_node(*document, init);
+            ASSERT_TRUE(panel);
+            document->add_edge(root_pad, panel, 0, plant::attach_color_e);
+            dynamic_cast<plant::node_physical_t&>(graph.data(panel)).set_identifier(L"0A1B2C");
+            plant::tree_walk_categories_t walker(plant::tree_categories());
+            plant::addresses::allocate_addresses(*document, walker, root);
+        }
+        doc::save_document_file(*document, plant_file.wstring());
+    }
+
+    // A plant of the kind with one device of the type on its root, named `name` with the
+    // identifier and, for a gateway, the address.
+    void save_ip_plant(doc::document_t* (*kind)(bool), const wchar_t* key, const wchar_t* name,
+                       const wchar_t* identifier, const wchar_t* address)
+    {
+        gui::headless::environment_t env;
+        std::unique_ptr<doc::document_t> document(kind(false));
+        document->set_new_document(true);
+        auto& graph = document->plant_;
+        const vertex_handle_t root = plant::find_root_node(graph);
+        {
+            doc::transaction_t action(*document);
+            doc::node_init_t init;
+            init.name = name;
+            const vertex_handle_t device = doc::registered_device_type(key).create_node(*document, init);
+            ASSERT_TRUE(device) << to_utf8(key);
+            vertex_handle_t pad = graph.find_pad(root, plant::ipplant_e);
+            if (!pad)
+                pad = plant::add_own_pad(graph, root, boost::make_shared<plant::pad_t>(plant::ipplant_e, 100));
+            document->add_edge(pad, device, 0, plant::attach_color_e);
+            auto& node = dynamic_cast<plant::node_physical_t&>(graph.data(device));
+            node.set_identifier(identifier);
+            if (auto* gateway = dynamic_cast<plant::node_ossel_t*>(&node))
+                gateway->ip_ = address;
+        }
+        doc::save_document_file(*document, plant_file.wstring());
+    }
+
+    // Starts the emulator on TCP 127.0.0.1 and points the gateways' port at it.
+    void start_tcp_emulator(std::vector<std::string> options)
+    {
+        options.insert(options.end(), {"--record-values", values.string()});
+        emulator = test::emulator_process_t::start(test::emulator_process_t::mode_e::tcp, options);
+        set_program_setting(L"gateway-tcp-port", std::to_wstring(emulator->port()));
+    }
+
+    ip_test::layers_t layers;
+    fs::path plant_file;
+    test::http_test_server_t http;
+    std::unique_ptr<test::sshd_server_t> sshd;
+};
+
+struct refusal_row_t {
+    const char* name;
+    // Writes the plant and starts the emulator refusing the item; a reason to skip the row, or "".
+    std::function<std::string(refusal_run&)> set_up;
+    const char* device;  // the node "test-prog" names
+    const char* failure; // the device's failure (or a part of it) under "Programming failed on:"
+    // A line of the values file that shows the device took the rest ("": it took nothing).
+    const char* taken;
+};
+
+// The plim-panel device that plays a pool device at the address and answers the layer-3 query
+// for the identifier.
+std::vector<std::string> pool_device(const char* address, const char* identifier)
+{
+    return {"--plim-panel", address, "pool", "--plim-identifier", address, identifier};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const refusal_row_t rows[] = {
+    {"gsm_panel",
+     [](refusal_run& run) {
+         run.copy_reference_plant("gsm_panel.quor-zefra");
+         run.start_emulator({"--gateway", "--id", "0x00AB12", "--plim-panel", "0", "pool", "--plim-refuse", "6"});
+         return std::string();
+     },
+     "GSM 1", "GSM 1 00AB12 - value 6 (door-open time) refused by the device", "item 0 26 "},
+    {"modular_zefra_panel",
+     [](refusal_run& run) {
+         run.save_modular_zefra_plant();
+         run.start_emulator(joined({"--gateway", "--id", "0x0A1B2C", "--plim-refuse", "6"}, pool_device("0", "0x0A1B2C")));
+         return std::string();
+     },
+     "Gate", "Gate 0A1B2C - value 6 (door-open time) refused by the device", "item 0 49 "},
+    // A Plim block refusing another item than lift control (its ring time).
+    {"plim_block",
+     [](refusal_run& run) {
+         run.copy_reference_plant("blocks.quor-zefra");
+         run.start_emulator(joined({"--gateway", "--id", "0x0A1B2C", "--plim-block", "0", "--plim-refuse", "7"},
+                                   pool_device("0", "0x0A1B2C")));
+         return std::string();
+     },
+     "Block Zefra", "Block Zefra 0A1B2C - value 7 (ring time) refused by the device", "item 0 8 "},
+    // The Tarn bus: the block refuses every chunk it is sent (the plant password's first).
+    {"tarn_block",
+     [](refusal_run& run) {
+         run.copy_reference_plant("blocks_tarn.quor-tarn");
+         run.start_emulator({"--gateway", "--id", "0xB0ABCDEF", "--tarn-device", "none", "--tarn-block", "0xB0ABCDEF",
+                             "0x0200", "--tarn-block-mask", "0", "--tarn-refuse", "1000"});
+         return std::string();
+     },
+     "Block Tarn", "Block Tarn B0ABCDEF", ""},
+    // The Ossel gateway over TCP: a rejection outside its warning table.
+    {"ossel_gateway",
+     [](refusal_run& run) {
+         run.save_ip_plant(doc::make_document_ossel, L"block_ossel", L"Gateway", L"300001", L"127.0.0.1");
+         run.set_program_setting(L"gateway-http-port", std::to_wstring(run.http.port()));
+         run.start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-reject", "2"});
+         return std::string();
+     },
+     "Gateway", "Gateway 300001 - value 2 (description) refused by the device", "item 0 56 "},
+    // The call server's standard pool over TCP, after its database over SFTP.
+    {"call_server_pool",
+     [](refusal_run& run) {
+         std::string why_not;
+         run.sshd = test::sshd_server_t::start(why_not);
+         if (!run.sshd)
+             return "no sshd: " + why_not;
+         run.save_ip_plant(doc::make_document_wan, L"server_sip", L"Server", L"127.0.0.1", L"");
+         {
+             const e2e::env_scope_t config("XDG_CONFIG_HOME", (run.folder / "config").string());
+             const e2e::env_scope_t state("XDG_STATE_HOME", (run.folder / "state").string());
+             const e2e::env_scope_t home("HOME", (run.folder / "home").string());
+             test::use_as_service_account(*run.sshd);
+             test::trust_host_key(*run.sshd);
+         }
+         run.sshd->write_features({"aux", "asteriskmd5secret", "callcode", "l3siplut", "quibip", "sqlite3", "videoconf"});
+         run.start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-reject", "47"});
+         return std::string();
+     },
+     "Server", "Server 127.0.0.1 - value 47 refused by the device", "item 0 16420"},
+};
+
+class refusal_table : public refusal_run, public ::testing::WithParamInterface<refusal_row_t> {};
+
+TEST_P(refusal_table, a_refused_item_fails_the_device_naming_the_item)
+{
+    const refusal_row_t& row = GetParam();
+    const std::string skip = row.set_up(*this);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    const std::string stored = read_text(plant_file);
+
+    EXPECT_EQ(run_program(plant_file, row.device), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    const std::size_t failed = errors.find("test-prog: Programming failed on:\ntest-prog: ");
+    ASSERT_NE(failed, std::string::npos) << errors;
+    EXPECT_NE(errors.find(row.failure, failed), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("done successfully"), std::string::npos) << errors;
+    if (*row.taken != '\0') {
+        // The refusal is in the device's trace, and the device took the values it did not refuse.
+        EXPECT_NE(read_text(folder / "diagnostic.txt").find(row.failure), std::string::npos);
+        const std::string values_text = read_text(values);
+        EXPECT_NE(values_text.find(row.taken), std::string::npos) << values_text;
+    }
+    EXPECT_EQ(read_text(plant_file), stored) << "the run saves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(families, refusal_table, ::testing::ValuesIn(rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
