@@ -233,7 +233,7 @@ TEST_F(sip_accounts, reserve_sip_username_strips_blanks_and_stops_then_counts)
 // The reservations of one change pick the names the search from "base" upwards picks over
 // everything reserved since the set was made: bases whose counted names meet ("Flat1" + "1" and
 // "Flat" + "11"), a name the plant holds, and after the change ends a set made again from the
-// plant, where every name reserved before is free again.
+// plant, where every name reserved before is free again; so too a set stored in its place.
 TEST_F(sip_accounts, reserve_sip_username_picks_the_first_free_count_of_its_base)
 {
     auto porter = boost::make_shared<node_porter_t>(L"Desk", keyed_type<porter_key>());
@@ -262,6 +262,16 @@ TEST_F(sip_accounts, reserve_sip_username_picks_the_first_free_count_of_its_base
         }
         d.flush_changes();
         taken = plant_names;
+    }
+    // A set stored in place of the running one (by another holder of the shared set) is searched
+    // from the start.
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& name : sequence) {
+            got.push_back(reserve_sip_username(d, name, nullptr));
+            want.push_back(expected(name));
+        }
+        taken = {L"Flat", L"Flat1"};
+        d.store_cache_data(sip_usernames_cache_key, std::make_shared<sip_name_set_t>(taken), true);
     }
     EXPECT_EQ(got, want);
     // Spelled out, the start of the first round.
@@ -414,6 +424,8 @@ TEST_F(sip_accounts, replacements_in_a_crowded_fixed_part_stay_unique_and_their_
         hold(ending);
     hold(10999);
     hold(29989);
+    // A slave without an account gives 00400800010 as its automatic name, which records nothing.
+    add_node(d, make<node_voskel_ip_slave_t>(L"Automatic", keyed_type<voskel_slave_key>(), receiver_address(10)));
     const vertex_handle_t user = kestro_user(kestro_wifi_key);
     struct pasted_t {
         vertex_handle_t vertex;
