@@ -1,7 +1,8 @@
 // The insertion steps of SIP receivers pasted in one change: each receiver of a Wi-Fi Kestro
 // user keeps HD video off, so its fixed account is checked against every SIP user name of the
 // plant at each insertion, and its preview against its Kestro user group. Counters: the
-// receivers inserted (`receivers`) and the plant's vertices (`vertices`).
+// receivers inserted (`receivers`), the plant's vertices (`vertices`), and for a paste the
+// replacements (`replaced`) and the length of its summary (`summary_chars`).
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -75,8 +76,8 @@ BENCHMARK(BM_insert_pasted_receivers)->Arg(200)->Arg(2000)->Unit(benchmark::kMil
 // The same paste where every receiver's fixed account is taken: a master of the plant holds it
 // as its SIP user name, so each insertion replaces the account (the first free ending after
 // v + 70000), and the paste gathers the replacements into its one summary. The fixed part
-// changes every 10 000 receivers, so that no replacement lands on another's taken name.
-void BM_paste_receivers_with_taken_accounts(benchmark::State& state)
+// changes every `per_fixed_part` receivers.
+void paste_receivers_with_taken_accounts(benchmark::State& state, int per_fixed_part)
 {
     ip_test::layers_t layers;
     const int receivers = static_cast<int>(state.range(0));
@@ -84,10 +85,10 @@ void BM_paste_receivers_with_taken_accounts(benchmark::State& state)
     plant::plant_t& plant = document->plant_;
     std::vector<plant::vertex_handle_t> inserted;
     plant::vertex_handle_t area = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Area", nullptr));
-    auto account = [](int number) {
+    auto account = [per_fixed_part](int number) {
         wchar_t fixed[8];
-        std::swprintf(fixed, 8, L"0040%02d", number / 10000);
-        return fixed + std::to_wstring(10000 + number % 10000);
+        std::swprintf(fixed, 8, L"0040%02d", number / per_fixed_part);
+        return fixed + std::to_wstring(10000 + number % per_fixed_part);
     };
     for (int unit = 0; unit * 4 < receivers; ++unit) {
         auto unit_vertex = hang(plant, area, plant::user_kestro_e,
@@ -109,19 +110,29 @@ void BM_paste_receivers_with_taken_accounts(benchmark::State& state)
     }
     // A box that would show goes nowhere (the figures count no toolkit time).
     const auto previous = gui::set_message_box_hook([](int, const std::wstring&, const std::wstring&) { return 0; });
-    std::size_t replaced = 0;
+    std::size_t replaced = 0, summary = 0;
     for (auto _ : state) {
         doc::paste_notices_t notices(*document);
         doc::transaction_t transaction(*document);
         for (plant::vertex_handle_t vertex : inserted)
             dynamic_cast<plant::node_named_t&>(plant.data(vertex)).on_inserted(*document, vertex);
-        replaced = notices.take().size();
+        const doc::paste_notice_lines_t lines = notices.take();
+        replaced = lines.count;
+        summary = doc::paste_summary_text(lines).size();
         transaction.revert();
     }
     state.counters["receivers"] = receivers;
     gui::set_message_box_hook(previous);
     state.counters["replaced"] = static_cast<double>(replaced);
+    state.counters["summary_chars"] = static_cast<double>(summary);
     state.counters["vertices"] = static_cast<double>(plant.num_vertices());
+    state.SetComplexityN(state.range(0));
+}
+
+// No replacement lands on another's taken name.
+void BM_paste_receivers_with_taken_accounts(benchmark::State& state)
+{
+    paste_receivers_with_taken_accounts(state, 10000);
 }
 
 BENCHMARK(BM_paste_receivers_with_taken_accounts)
@@ -129,5 +140,19 @@ BENCHMARK(BM_paste_receivers_with_taken_accounts)
     ->Arg(10000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
+
+// One fixed part for all: past 30 000 receivers the replacements wrap round into the taken
+// endings and each passes over the originals' run (and the replacements made before it).
+void BM_paste_receivers_into_a_crowded_fixed_part(benchmark::State& state)
+{
+    paste_receivers_with_taken_accounts(state, 100000);
+}
+
+BENCHMARK(BM_paste_receivers_into_a_crowded_fixed_part)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 } // namespace

@@ -68,7 +68,8 @@ bash scripts/shuffled_tests.sh build/ci
 stage "benchmarks"
 echo "== benchmarks (smoke run: one short pass of each at its smaller sizes; figures go to build/ci/bench/*.txt)"
 # The largest sizes (tens of thousands of nodes, hundreds of users over a 9600 bit/s link) take
-# minutes; the figures of the issue notes come from full runs of the benchmarks.
+# minutes and are skipped here; the stage prints "<benchmark>: ok" for each benchmark whose
+# short pass finished.
 smoke_skip='-/(400|14300|50000|65536|200000|262144)(/|$)'
 for bench in build/ci/bench/*_bench; do
   [ -x "$bench" ] || continue

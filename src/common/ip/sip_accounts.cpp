@@ -1,6 +1,10 @@
 #include "ip/sip_accounts.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -34,17 +38,14 @@ constexpr wchar_t user_kestro_wifi_key[] = L"user-kestro-wifi";
 }
 
 // The first candidate of the sequence fixed + (start + k) mod 100000, k = 1, 2, ..., that is
-// not taken, after `name` itself; the names passed over are appended to `passed`.
+// not taken, after `name` itself.
 template <class Taken>
-std::wstring next_free_name(const Taken& taken, std::wstring name, std::uint64_t start,
-                            std::vector<std::wstring>* passed = nullptr)
+std::wstring next_free_name(const Taken& taken, std::wstring name, std::uint64_t start)
 {
     const std::wstring fixed = sip_fixed_part(name);
     for (std::uint32_t k = 1; taken(name); ++k) {
         if (k > sip_account_endings)
             throw_no_free_account(fixed);
-        if (passed)
-            passed->push_back(name);
         name = make_sip_account_name(fixed, static_cast<std::uint32_t>((start + k) % sip_account_endings));
     }
     return name;
@@ -63,14 +64,93 @@ std::shared_ptr<sip_name_set_t> reservation_set(doc::document_t& document, const
     return set;
 }
 
+// The endings held in one fixed part, as runs of consecutive endings: first ending -> last.
+class ending_runs_t {
+public:
+    void add(std::uint32_t ending)
+    {
+        auto next = runs_.upper_bound(ending);
+        auto before = next == runs_.begin() ? runs_.end() : std::prev(next);
+        if (before != runs_.end() && before->second >= ending)
+            return;
+        const bool joins_before = before != runs_.end() && before->second + 1 == ending;
+        const bool joins_next = next != runs_.end() && next->first == ending + 1;
+        if (joins_before && joins_next) {
+            before->second = next->second;
+            runs_.erase(next);
+        } else if (joins_before) {
+            before->second = ending;
+        } else if (joins_next) {
+            const std::uint32_t last = next->second;
+            runs_.erase(next);
+            runs_.emplace(ending, last);
+        } else {
+            runs_.emplace(ending, ending);
+        }
+    }
+    void remove(std::uint32_t ending)
+    {
+        auto run = runs_.upper_bound(ending);
+        if (run == runs_.begin() || std::prev(run)->second < ending)
+            return;
+        --run;
+        const auto [first, last] = *run;
+        runs_.erase(run);
+        if (first < ending)
+            runs_.emplace(first, ending - 1);
+        if (ending < last)
+            runs_.emplace(ending + 1, last);
+    }
+    // The last ending of the run that holds `ending`; nullopt when no run does.
+    std::optional<std::uint32_t> run_end(std::uint32_t ending) const
+    {
+        auto run = runs_.upper_bound(ending);
+        if (run == runs_.begin() || std::prev(run)->second < ending)
+            return std::nullopt;
+        return std::prev(run)->second;
+    }
+    bool empty() const { return runs_.empty(); }
+
+private:
+    std::map<std::uint32_t, std::uint32_t> runs_;
+};
+
+// A name that make_sip_account_name can give: a fixed part of up to six characters and five
+// decimal digits; the fixed part and the ending, nullopt for another name.
+std::optional<std::pair<std::wstring, std::uint32_t>> split_account_name(const std::wstring& name)
+{
+    constexpr std::size_t digits = 5;
+    if (name.size() < digits || name.size() > fixed_part_length + digits)
+        return std::nullopt;
+    std::uint32_t ending = 0;
+    for (std::size_t i = name.size() - digits; i < name.size(); ++i) {
+        if (name[i] < L'0' || name[i] > L'9')
+            return std::nullopt;
+        ending = ending * 10 + std::uint32_t(name[i] - L'0');
+    }
+    return std::make_pair(name.substr(0, name.size() - digits), ending);
+}
+
 // The plant's SIP user names (format_address of every addressable node) with the ids of the
 // nodes that give them, kept for the running change: made from the whole plant at the first
 // question, then brought up to date from the plant's watch, so that each insertion of a paste
-// costs what changed since the one before, not the plant's size.
+// costs what changed since the one before, not the plant's size. The names some node records
+// (sip_account_set_visitor_t::is_recorded) that an account name can take are also kept as
+// runs of endings per fixed part, so that a search for a free ending passes a run of taken
+// ones in one step.
 struct sip_name_index_t {
+    struct holders_t {
+        std::unordered_set<std::uint32_t> ids;
+        std::size_t recorded = 0;
+    };
+    struct entry_t {
+        std::wstring name;
+        bool recorded = false;
+    };
     std::shared_ptr<plant_watch_t> watch = std::make_shared<plant_watch_t>();
-    std::unordered_map<std::wstring, std::unordered_set<std::uint32_t>> holders;
-    std::unordered_map<std::uint32_t, std::wstring> names;
+    std::unordered_map<std::wstring, holders_t> holders;
+    std::unordered_map<std::uint32_t, entry_t> names;
+    std::unordered_map<std::wstring, ending_runs_t> taken_endings;
 
     void enter(const plant_t& plant, vertex_handle_t vertex)
     {
@@ -79,17 +159,30 @@ struct sip_name_index_t {
             return;
         const std::uint32_t id = plant.get_vertex_id(vertex);
         std::wstring name = node->format_address();
-        holders[name].insert(id);
-        names[id] = std::move(name);
+        const bool recorded = sip_account_set_visitor_t::is_recorded(*node, name);
+        holders_t& held = holders[name];
+        held.ids.insert(id);
+        if (recorded && held.recorded++ == 0)
+            if (const auto split = split_account_name(name))
+                taken_endings[split->first].add(split->second);
+        names[id] = entry_t{std::move(name), recorded};
     }
     void forget(std::uint32_t id)
     {
         const auto pos = names.find(id);
         if (pos == names.end())
             return;
-        if (const auto held = holders.find(pos->second); held != holders.end()) {
-            held->second.erase(id);
-            if (held->second.empty())
+        const entry_t& entry = pos->second;
+        if (const auto held = holders.find(entry.name); held != holders.end()) {
+            held->second.ids.erase(id);
+            if (entry.recorded && --held->second.recorded == 0)
+                if (const auto split = split_account_name(entry.name))
+                    if (const auto runs = taken_endings.find(split->first); runs != taken_endings.end()) {
+                        runs->second.remove(split->second);
+                        if (runs->second.empty())
+                            taken_endings.erase(runs);
+                    }
+            if (held->second.ids.empty())
                 holders.erase(held);
         }
         names.erase(pos);
@@ -107,7 +200,7 @@ bool sip_username_taken(doc::document_t& document, vertex_handle_t skipped, cons
     const auto held = index->holders.find(name);
     if (held == index->holders.end())
         return false;
-    for (const std::uint32_t id : held->second) {
+    for (const std::uint32_t id : held->second.ids) {
         const vertex_handle_t vertex = plant.find_vertex(id);
         if (!vertex || vertex == skipped)
             continue;
@@ -117,6 +210,67 @@ bool sip_username_taken(doc::document_t& document, vertex_handle_t skipped, cons
     }
     return false;
 }
+
+// The replacement of a taken fixed account: the account and the names passed over before it,
+// `passed` of them, the first few of those in `first_passed`.
+struct replacement_t {
+    std::wstring account;
+    std::size_t passed = 0;
+    std::vector<std::wstring> first_passed;
+};
+
+// The names passed over that a replacement keeps.
+constexpr std::size_t replacement_passed_kept = doc::paste_summary_max_lines;
+
+// next_free_name over the plant's SIP user names for the taken account of the vertex: the
+// candidates fixed + (start + k) mod 100000, k = 1, 2, ..., the first another node does not
+// take. A run of endings the index holds as recorded is passed at once: each is another
+// node's, since the vertex's own name (its account, or for a "receiver-ip" one that is never
+// recorded) is the account another node takes.
+replacement_t find_replacement(doc::document_t& document, vertex_handle_t vertex, const std::wstring& account,
+                               std::uint64_t start)
+{
+    const std::wstring fixed = sip_fixed_part(account);
+    const auto candidate = [&](std::uint64_t k) {
+        return make_sip_account_name(fixed, static_cast<std::uint32_t>((start + k) % sip_account_endings));
+    };
+    replacement_t out;
+    const auto pass = [&](std::uint64_t first_k, std::uint64_t count) {
+        for (std::uint64_t k = first_k; k < first_k + count && out.first_passed.size() < replacement_passed_kept; ++k)
+            out.first_passed.push_back(k == 0 ? account : candidate(k));
+        out.passed += count;
+    };
+    pass(0, 1);
+    for (std::uint64_t k = 1; k <= sip_account_endings;) {
+        const auto index = doc::kept_plant_index<sip_name_index_t>(document, sip_name_index_key);
+        const std::uint32_t ending = static_cast<std::uint32_t>((start + k) % sip_account_endings);
+        const auto runs = index->taken_endings.find(fixed);
+        const std::optional<std::uint32_t> run_end =
+            runs == index->taken_endings.end() ? std::nullopt : runs->second.run_end(ending);
+        if (run_end) {
+            const std::uint64_t taken = std::min<std::uint64_t>(*run_end - ending + 1, sip_account_endings - k + 1);
+            pass(k, taken);
+            k += taken;
+        } else if (sip_username_taken(document, vertex, candidate(k))) {
+            // Not in a run, yet a node records it.
+            pass(k++, 1);
+        } else {
+            out.account = candidate(k);
+            return out;
+        }
+    }
+    throw_no_free_account(fixed);
+}
+
+// Where the search of reserve_sip_username goes on for each base name: every candidate below
+// `next[base]` is in `set`, the reservation set these were found in (a set made again starts
+// over). Kept beside the set for the running change.
+struct username_suffixes_t {
+    std::shared_ptr<const sip_name_set_t> set;
+    std::unordered_map<std::wstring, std::uint64_t> next;
+};
+
+const wchar_t username_suffixes_key[] = L"usernames-suffixes";
 
 std::wstring reserve_in(doc::document_t& document, const wchar_t* key, std::shared_ptr<sip_name_set_t> set,
                         std::wstring name)
@@ -174,11 +328,11 @@ bool fill_account(doc::document_t& document, vertex_handle_t vertex, Node& node)
 }
 
 // Step C: a fixed account that another node's SIP user name takes is replaced by the fixed
-// part and the next free ending after v + 70000, with one message line per name passed over.
-// The search looks at the plant itself (through the running index of SIP user names), not at
-// the reservations. A receiver on an IP-block pad keeps its duplicate without a message.
-// During a paste the lines of one replacement join the paste's summary; otherwise each is
-// shown in its own box.
+// part and the next free ending after v + 70000, with one message line per name passed over
+// (the first few of them, and a count of the rest). The search looks at the plant itself
+// (through the running index of SIP user names), not at the reservations. A receiver on an
+// IP-block pad keeps its duplicate without a message. During a paste the lines of one
+// replacement join the paste's summary; otherwise each is shown in its own box.
 template <class Node>
 void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, Node& node, bool receiver_form)
 {
@@ -188,25 +342,25 @@ void replace_taken_account(doc::document_t& document, vertex_handle_t vertex, No
         return;
     if (receiver_form && is_on_ip_block(document.plant_, vertex))
         return;
-    std::vector<std::wstring> passed;
-    const std::wstring account = next_free_name(
-        [&](const std::wstring& name) { return sip_username_taken(document, vertex, name); }, node.account_,
-        std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset, &passed);
-    std::wstring lines;
-    for (const std::wstring& old : passed) {
-        if (!lines.empty())
-            lines += L"\n";
-        lines += std::wstring(translate(L"There is already one sipaccount with ID: ")) + old +
-                 translate(L". The sipaccount of receiver ") + node.get_name() + translate(L" will be replaced.");
-    }
-    if (!doc::add_paste_notice(document, lines)) {
-        for (const std::wstring& old : passed) {
+    replacement_t replacement = find_replacement(
+        document, vertex, node.account_, std::uint64_t(sip_editable_value(node.account_)) + sip_replacement_offset);
+    std::vector<std::wstring> lines;
+    for (const std::wstring& old : replacement.first_passed)
+        lines.push_back(std::wstring(translate(L"There is already one sipaccount with ID: ")) + old +
+                        translate(L". The sipaccount of receiver ") + node.get_name() +
+                        translate(L" will be replaced."));
+    if (replacement.passed > lines.size())
+        lines.push_back(std::wstring(format_t(translate(L"... and %1 more")) % (replacement.passed - lines.size())));
+    std::wstring joined;
+    for (const std::wstring& line : lines)
+        joined += (joined.empty() ? L"" : L"\n") + line;
+    if (!doc::add_paste_notice(document, joined)) {
+        for (const std::wstring& line : lines) {
             msg_box_t box(0);
-            box << translate(L"There is already one sipaccount with ID: ") << old
-                << translate(L". The sipaccount of receiver ") << node.get_name() << translate(L" will be replaced.");
+            box << line;
         }
     }
-    update_member(document, vertex, node, &Node::account_, account);
+    update_member(document, vertex, node, &Node::account_, std::move(replacement.account));
 }
 
 // Step D: HD video on without a Kestro user or under an Ethernet one, off under a Wi-Fi one.
@@ -350,10 +504,21 @@ std::wstring reserve_sip_username(doc::document_t& document, const std::wstring&
     std::shared_ptr<sip_name_set_t> set = reservation_set(document, sip_usernames_cache_key, vertex,
                                                           sip_account_set_visitor_t::address_text_getter());
     const std::wstring base = text_without_char(text_without_char(name, L' '), L'.');
-    // The set is finite, so the search ends.
-    std::wstring candidate = base;
-    for (std::uint64_t k = 1; set->count(candidate) != 0; ++k)
-        candidate = base + std::to_wstring(k);
+    // Candidate 0 is the base, candidate k the base followed by k. The search starts where the
+    // last one of the base ended: the set only grows while it lives, so every candidate before
+    // that is still taken. The set is finite, so the search ends.
+    std::shared_ptr<username_suffixes_t> suffixes;
+    if (!document.find_cache_data(username_suffixes_key, suffixes) || !suffixes || suffixes->set != set) {
+        suffixes = std::make_shared<username_suffixes_t>();
+        suffixes->set = set;
+        document.store_cache_data(username_suffixes_key, suffixes, true);
+    }
+    std::uint64_t& next = suffixes->next[base];
+    auto candidate_of = [&base](std::uint64_t k) { return k == 0 ? base : base + std::to_wstring(k); };
+    std::wstring candidate = candidate_of(next);
+    while (set->count(candidate) != 0)
+        candidate = candidate_of(++next);
+    ++next;
     return reserve_in(document, sip_usernames_cache_key, std::move(set), std::move(candidate));
 }
 

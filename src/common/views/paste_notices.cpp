@@ -29,7 +29,7 @@ paste_notice_lines_t paste_notices_t::take()
     shared_lines_t lines;
     paste_notice_lines_t taken;
     if (document_.find_cache_data(paste_notices_key, lines) && lines)
-        taken.swap(*lines);
+        std::swap(taken, *lines);
     return taken;
 }
 
@@ -38,22 +38,23 @@ bool add_paste_notice(document_t& document, const std::wstring& line)
     shared_lines_t lines;
     if (!document.find_cache_data(paste_notices_key, lines) || !lines)
         return false;
-    lines->push_back(line);
+    if (lines->first.size() < paste_summary_max_lines)
+        lines->first.push_back(line);
+    ++lines->count;
     return true;
 }
 
 std::wstring paste_summary_text(const paste_notice_lines_t& lines)
 {
-    if (lines.empty())
+    if (lines.count == 0 || lines.first.empty())
         return std::wstring();
-    if (lines.size() == 1)
-        return lines.front();
-    std::wstring text = format_t(translate(L"%1 SIP accounts were replaced.")) % lines.size();
-    const std::size_t shown = std::min(lines.size(), paste_summary_max_lines);
-    for (std::size_t i = 0; i < shown; ++i)
-        text += L"\n" + lines[i];
-    if (lines.size() > shown)
-        text += L"\n" + std::wstring(format_t(translate(L"... and %1 more")) % (lines.size() - shown));
+    if (lines.count == 1)
+        return lines.first.front();
+    std::wstring text = format_t(translate(L"%1 SIP accounts were replaced.")) % lines.count;
+    for (const std::wstring& line : lines.first)
+        text += L"\n" + line;
+    if (lines.count > lines.first.size())
+        text += L"\n" + std::wstring(format_t(translate(L"... and %1 more")) % (lines.count - lines.first.size()));
     return text;
 }
 

@@ -6,7 +6,7 @@
 //
 //     doc::paste_notices_t notices(document);   // before the paste's change runs
 //     ... paste, allocate ...
-//     std::vector<std::wstring> lines = notices.take();   // before the change ends
+//     paste_notice_lines_t lines = notices.take();   // before the change ends
 //     document.end_transaction(...);
 //     doc::show_paste_summary(lines);
 #include <cstddef>
@@ -18,8 +18,15 @@ namespace doc {
 
 class document_t;
 
-// The lines gathered during the change of the open paste.
-using paste_notice_lines_t = std::vector<std::wstring>;
+// The lines gathered during the change of the open paste: the first paste_summary_max_lines
+// of them, in order, and how many there were.
+struct paste_notice_lines_t {
+    std::vector<std::wstring> first;
+    std::size_t count = 0;
+};
+
+// Lines shown in full in a summary (and kept by the gathering); the rest are counted.
+inline constexpr std::size_t paste_summary_max_lines = 5;
 
 // While one lives, add_paste_notice gathers into it (the lines live in the document's cache
 // for the running change: a change that ends without take() drops them).
@@ -30,7 +37,7 @@ public:
     paste_notices_t(const paste_notices_t&) = delete;
     paste_notices_t& operator=(const paste_notices_t&) = delete;
 
-    // The lines gathered so far, in order; the gathering goes on empty.
+    // The lines gathered so far; the gathering goes on empty.
     paste_notice_lines_t take();
 
 private:
@@ -41,12 +48,8 @@ private:
 // (the caller shows its own box then).
 bool add_paste_notice(document_t& document, const std::wstring& line);
 
-// Lines shown in full in a summary; the rest are counted.
-inline constexpr std::size_t paste_summary_max_lines = 5;
-
 // The summary text: one line alone as it is; more as "%1 SIP accounts were replaced." with
-// the first paste_summary_max_lines lines below it and "... and %1 more" for the rest.
-// Empty for no lines.
+// the first lines below it and "... and %1 more" for the rest. Empty for no lines.
 std::wstring paste_summary_text(const paste_notice_lines_t& lines);
 
 // Shows paste_summary_text in one message box (style 0, as the lines' own boxes); nothing

@@ -230,6 +230,56 @@ TEST_F(sip_accounts, reserve_sip_username_strips_blanks_and_stops_then_counts)
     EXPECT_EQ(reserve_sip_username(d, L"A B", porter_vertex), L"AB");
 }
 
+// The reservations of one change pick the names the search from "base" upwards picks over
+// everything reserved since the set was made: bases whose counted names meet ("Flat1" + "1" and
+// "Flat" + "11"), a name the plant holds, and after the change ends a set made again from the
+// plant, where every name reserved before is free again; so too a set stored in its place.
+TEST_F(sip_accounts, reserve_sip_username_picks_the_first_free_count_of_its_base)
+{
+    auto porter = boost::make_shared<node_porter_t>(L"Desk", keyed_type<porter_key>());
+    porter->username_ = L"Flat2";
+    add_node(d, porter);
+    const std::set<std::wstring> plant_names{L"Flat2"};
+    std::set<std::wstring> taken = plant_names;
+    auto expected = [&](const std::wstring& name) {
+        const std::wstring base = text_without_char(text_without_char(name, L' '), L'.');
+        std::wstring candidate = base;
+        for (std::uint64_t k = 1; taken.count(candidate); ++k)
+            candidate = base + std::to_wstring(k);
+        taken.insert(candidate);
+        return candidate;
+    };
+    std::vector<std::wstring> sequence{L"Flat", L"Flat", L"Flat 1", L"Flat", L"Flat1", L"Flat 1", L"Flat",
+                                       L"F.lat", L"Flat", L"Flat", L"Flat 11", L"Flat", L"Flat", L"Flat 1"};
+    // On past the names the other bases took (Flat11 to Flat14, Flat111).
+    sequence.insert(sequence.end(), 110, L"Flat");
+    std::vector<std::wstring> got;
+    std::vector<std::wstring> want;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& name : sequence) {
+            got.push_back(reserve_sip_username(d, name, nullptr));
+            want.push_back(expected(name));
+        }
+        d.flush_changes();
+        taken = plant_names;
+    }
+    // A set stored in place of the running one (by another holder of the shared set) is searched
+    // from the start.
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& name : sequence) {
+            got.push_back(reserve_sip_username(d, name, nullptr));
+            want.push_back(expected(name));
+        }
+        taken = {L"Flat", L"Flat1"};
+        d.store_cache_data(sip_usernames_cache_key, std::make_shared<sip_name_set_t>(taken), true);
+    }
+    EXPECT_EQ(got, want);
+    // Spelled out, the start of the first round.
+    EXPECT_EQ(std::vector<std::wstring>(got.begin(), got.begin() + 8),
+              (std::vector<std::wstring>{L"Flat", L"Flat1", L"Flat11", L"Flat3", L"Flat12", L"Flat13", L"Flat4",
+                                         L"Flat5"}));
+}
+
 TEST_F(sip_accounts, the_set_records_fixed_accounts_and_other_names)
 {
     // Receivers and slaves count with a fixed account only; "receiver-ip" never; other
@@ -327,21 +377,24 @@ TEST_F(sip_accounts, during_a_paste_the_replacements_join_one_summary)
     EXPECT_EQ(slaves[3]->account_, L"00400882344");
     // 82346 is the master's, 82347 S0's: S5 passes over both.
     EXPECT_EQ(slaves[5]->account_, L"00400882348");
-    ASSERT_EQ(gathered.size(), 7u);
-    EXPECT_EQ(gathered[0], replaced_message(L"00400812345", L"S0") + L"\n" + replaced_message(L"00400882346", L"S0"));
-    EXPECT_EQ(gathered[3], replaced_message(L"00400812343", L"S3"));
+    // The gathering keeps the first five and counts the rest.
+    EXPECT_EQ(gathered.count, 7u);
+    ASSERT_EQ(gathered.first.size(), 5u);
+    EXPECT_EQ(gathered.first[0],
+              replaced_message(L"00400812345", L"S0") + L"\n" + replaced_message(L"00400882346", L"S0"));
+    EXPECT_EQ(gathered.first[3], replaced_message(L"00400812343", L"S3"));
 
     doc::show_paste_summary(gathered);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(env.messages().front().style & 0xFF, 0);
     std::wstring expected = L"7 SIP accounts were replaced.";
     for (std::size_t i = 0; i < 5; ++i)
-        expected += L"\n" + gathered[i];
+        expected += L"\n" + gathered.first[i];
     expected += L"\n... and 2 more";
     EXPECT_EQ(messages().front(), expected);
 
     // One replacement is shown as it is; none shows nothing.
-    EXPECT_EQ(doc::paste_summary_text({gathered[3]}), gathered[3]);
+    EXPECT_EQ(doc::paste_summary_text({{gathered.first[3]}, 1}), gathered.first[3]);
     EXPECT_EQ(doc::paste_summary_text({}), L"");
 
     // The gathering ended with the paste: the next replacement has its own box.
@@ -350,6 +403,145 @@ TEST_F(sip_accounts, during_a_paste_the_replacements_join_one_summary)
     insert(later);
     EXPECT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages().back(), replaced_message(L"00400855555", L"S7"));
+}
+
+// A crowded fixed part: the originals hold a run of a thousand endings right after v + 70000 and
+// a run that wraps round from 99990 to 00009. Each replacement passes over the whole run (and the
+// replacements before it) yet names only the first five accounts it passed and counts the rest;
+// the accounts it picks are the ones a search name by name picks, all different.
+TEST_F(sip_accounts, replacements_in_a_crowded_fixed_part_stay_unique_and_their_notices_bounded)
+{
+    std::set<std::wstring> taken;
+    std::map<std::uint32_t, vertex_handle_t> holders;
+    auto hold = [&](std::uint32_t ending) {
+        const std::wstring name = make_sip_account_name(L"004008", ending);
+        holders[ending] = take_name(name);
+        taken.insert(name);
+    };
+    for (std::uint32_t ending = 81000; ending < 82000; ++ending)
+        hold(ending);
+    for (std::uint32_t ending = 99990; ending < 100010; ++ending)
+        hold(ending);
+    hold(10999);
+    hold(29989);
+    // A slave without an account gives 00400800010 as its automatic name, which records nothing.
+    add_node(d, make<node_voskel_ip_slave_t>(L"Automatic", keyed_type<voskel_slave_key>(), receiver_address(10)));
+    const vertex_handle_t user = kestro_user(kestro_wifi_key);
+    struct pasted_t {
+        vertex_handle_t vertex;
+        node_voskel_ip_slave_t* node;
+        std::wstring name;
+        std::wstring account;
+    };
+    std::vector<pasted_t> pasted;
+    for (std::uint32_t n = 0; n < 8; ++n) {
+        const std::wstring account = n < 5 ? L"00400810999" : L"00400829989";
+        auto slave = make<node_voskel_ip_slave_t>(L"S" + std::to_wstring(n), keyed_type<voskel_slave_key>(),
+                                                  receiver_address(40 + n), account);
+        slave->username_ = L"s" + std::to_wstring(n);
+        slave->from_archive_ = true;
+        pasted.push_back({below(user, slave), slave.get(), slave->name_, account});
+    }
+    // The search name by name, and the lines it would give.
+    auto search = [&](const pasted_t& p, std::size_t& passed, std::vector<std::wstring>& lines) {
+        const std::uint64_t start = sip_editable_value(p.account) + sip_replacement_offset;
+        std::wstring name = p.account;
+        passed = 0;
+        for (std::uint64_t k = 1; taken.count(name); ++k, ++passed) {
+            if (lines.size() < 5)
+                lines.push_back(replaced_message(name, p.name));
+            name = make_sip_account_name(L"004008", std::uint32_t((start + k) % sip_account_endings));
+        }
+        taken.insert(name);
+        return name;
+    };
+    doc::paste_notice_lines_t gathered;
+    {
+        doc::paste_notices_t notices(d);
+        for (const pasted_t& p : pasted)
+            insert(p.vertex);
+        EXPECT_TRUE(messages().empty());
+        gathered = notices.take();
+    }
+    EXPECT_EQ(gathered.count, pasted.size());
+    ASSERT_EQ(gathered.first.size(), 5u);
+    std::set<std::wstring> accounts;
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+        SCOPED_TRACE(to_utf8(pasted[i].name));
+        std::size_t passed = 0;
+        std::vector<std::wstring> lines;
+        EXPECT_EQ(pasted[i].node->account_, search(pasted[i], passed, lines));
+        EXPECT_TRUE(accounts.insert(pasted[i].node->account_).second);
+        EXPECT_GT(passed, 5u);
+        lines.push_back(L"... and " + std::to_wstring(passed - 5) + L" more");
+        if (i < gathered.first.size()) {
+            std::wstring joined;
+            for (const std::wstring& line : lines)
+                joined += (joined.empty() ? L"" : L"\n") + line;
+            EXPECT_EQ(gathered.first[i], joined);
+        }
+    }
+    // Spelled out: the first passes the account and the run of a thousand, the sixth wraps round.
+    EXPECT_EQ(pasted[0].node->account_, L"00400882000");
+    EXPECT_EQ(pasted[4].node->account_, L"00400882004");
+    EXPECT_EQ(pasted[5].node->account_, L"00400800010");
+    EXPECT_EQ(pasted[7].node->account_, L"00400800012");
+    EXPECT_NE(gathered.first[0].find(L"\n... and 996 more"), std::wstring::npos);
+
+    // Without a paste the same bound holds for the boxes: five names and the count. A name in
+    // the middle of the run freed earlier in the change is found again.
+    auto late = make<node_voskel_ip_slave_t>(L"Late", keyed_type<voskel_slave_key>(), receiver_address(60),
+                                             L"00400810999");
+    late->username_ = L"late";
+    late->from_archive_ = true;
+    const vertex_handle_t late_vertex = below(user, late);
+    {
+        doc::transaction_t transaction(d);
+        // The search of the change is under way before the name is freed.
+        dynamic_cast<node_named_t&>(d.plant_.data(pasted[0].vertex)).on_inserted(d, pasted[0].vertex);
+        d.delete_node(holders.at(81500), true);
+        late->on_inserted(d, late_vertex);
+    }
+    EXPECT_EQ(late->account_, L"00400881500");
+    ASSERT_EQ(messages().size(), 6u);
+    EXPECT_EQ(messages()[0], replaced_message(L"00400810999", L"Late"));
+    EXPECT_EQ(messages()[4], replaced_message(L"00400881003", L"Late"));
+    EXPECT_EQ(messages()[5], L"... and 496 more");
+}
+
+// Every ending of the fixed part but the search's last taken: after passing all others the
+// replacement takes it; with that one taken too it ends with the document error, nothing
+// changed.
+TEST_F(sip_accounts, a_replacement_takes_the_last_free_ending_and_fails_without_one)
+{
+    // The search of 00400912345 starts after 82345 and ends there.
+    for (std::uint32_t ending = 0; ending < sip_account_endings; ++ending)
+        if (ending != 82345)
+            take_name(make_sip_account_name(L"004009", ending));
+    const vertex_handle_t user = kestro_user(kestro_wifi_key);
+    auto add_slave = [&](const wchar_t* name) {
+        auto slave = make<node_voskel_ip_slave_t>(name, keyed_type<voskel_slave_key>(), receiver_address(70),
+                                                  L"00400912345");
+        slave->username_ = name;
+        slave->from_archive_ = true;
+        return std::make_pair(below(user, slave), slave);
+    };
+    const auto [last_vertex, last] = add_slave(L"Last");
+    const auto [full_vertex, full] = add_slave(L"Full");
+    doc::paste_notices_t notices(d);
+    insert(last_vertex);
+    EXPECT_EQ(last->account_, L"00400982345");
+    const doc::paste_notice_lines_t gathered = notices.take();
+    ASSERT_EQ(gathered.first.size(), 1u);
+    EXPECT_NE(gathered.first[0].find(L"\n... and 99995 more"), std::wstring::npos);
+    try {
+        insert(full_vertex);
+        FAIL() << "no error";
+    } catch (const doc::document_exception_t& e) {
+        EXPECT_EQ(std::string(e.what()), "No free SIP account for 004009");
+    }
+    EXPECT_EQ(full->account_, L"00400912345");
+    EXPECT_EQ(notices.take().count, 0u);
 }
 
 // The taken check of one change sees what the change did before it: a name given by a node
