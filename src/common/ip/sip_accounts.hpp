@@ -15,8 +15,9 @@
 //   A  empty account user name: a reserved one made from the node name;
 //   B  empty SIP account: a reserved one made from the automatic SIP user name (then no C);
 //   C  a fixed SIP account that another device uses (checked while HD video is off): replaced,
-//      with a message, by the fixed part and the next free ending after the old one + 70000;
-//      a SIP receiver hanging on an IP-block pad keeps its duplicate silently;
+//      with a message, by the fixed part and the next free ending after the old one + 70000
+//      (the message names the first five accounts passed over and counts the rest); a SIP
+//      receiver hanging on an IP-block pad keeps its duplicate silently;
 //   D  HD video: on without a Kestro user or under an Ethernet Kestro user, off under a Wi-Fi one;
 //   E  preview: switched on (never off) while the Kestro user group counts fewer than four
 //      preview devices; a slave from an archive keeps its own, a receiver without a Kestro
