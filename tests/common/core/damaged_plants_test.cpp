@@ -20,6 +20,7 @@
 #include "core/document_gsm.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
+#include "core/plant_archive.hpp"
 #include "doc_fixture.hpp"
 #include "file_test_util.hpp"
 
@@ -327,6 +328,23 @@ TEST(damaged_plants, structural_checks_hold_at_their_bounds)
         }
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->plant_.get_next_id(), intact_next_id);
+    }
+}
+
+// The check after the load on its own (the pad record's reader refuses the same categories
+// first, so the files above cannot tell this wall from that one).
+TEST(damaged_plants, the_loaded_plant_check_holds_pad_categories_at_their_bounds)
+{
+    const int last = int(plant::last_category_e);
+    for (const auto& [category, refused] : {std::pair{-1, true}, {0, false}, {last, false}, {last + 1, true}}) {
+        SCOPED_TRACE(category);
+        plant::plant_t plant;
+        const auto root = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Plant", nullptr));
+        plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(static_cast<plant::category_t>(category), 8));
+        if (refused)
+            EXPECT_THROW(plant::check_loaded_plant(plant), plant::archive_content_error_t);
+        else
+            EXPECT_NO_THROW(plant::check_loaded_plant(plant));
     }
 }
 
