@@ -180,6 +180,7 @@ void dialog_osselsrv_backup_t::on_ok()
         } else {
             // A new login replaces the session of an earlier one (no step is running).
             session_ = mode_ == sftp_server_e ? ssh2::session_t::make_sftp() : ssh2::session_t::make_scp();
+            session_->set_cancel([this] { return cancelled_.load(); });
             post_to_worker([this] { list_backups(); });
         }
         status_->set_text(translate(L"Connecting to host..."));
@@ -241,6 +242,8 @@ void dialog_osselsrv_backup_t::list_backups()
         post_to_gui([this] { show_backups(); });
     } catch (const ssh2::session_t::pass_fail_exception_t&) {
         post_to_gui([this] { ask_server_password(); });
+    } catch (const ssh2::cancelled_error_t&) {
+        // The step Cancel queued ends the dialog.
     } catch (const std::exception&) {
         post_to_gui([this] { show_failure(translate(L"Connection failed.")); });
     }
@@ -278,6 +281,8 @@ void dialog_osselsrv_backup_t::download_backup(const std::string& remote_name)
         file.commit();
         local_file_ = from_utf8(path);
         post_to_gui([this] { end(1); });
+    } catch (const ssh2::cancelled_error_t&) {
+        // The step Cancel queued ends the dialog.
     } catch (const std::exception&) {
         post_to_gui([this] { show_failure(translate(L"File recover failed.")); });
     }

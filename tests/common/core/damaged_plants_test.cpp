@@ -15,10 +15,12 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/categories.hpp"
 #include "core/device_type.hpp"
 #include "core/document_gsm.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
+#include "core/plant_archive.hpp"
 #include "doc_fixture.hpp"
 #include "file_test_util.hpp"
 
@@ -275,6 +277,75 @@ TEST(damaged_plants, a_root_of_an_unknown_type_is_refused_naming_the_key)
         }
     }
     registry.resize(registered);
+}
+
+// The structural checks of a loaded plant at their bounds, one step inside and one outside:
+// edge ends (the reference holds ends 0 to 8 of its 9 vertices), pad categories, vertex ids and
+// the id counter (a counter at the highest id is raised above it, never kept: the plant then
+// opens as the intact one does, whose load adds the root's missing parts after the ids read).
+TEST(damaged_plants, structural_checks_hold_at_their_bounds)
+{
+    const std::string last = std::to_string(int(plant::last_category_e));
+    const std::string beyond = std::to_string(int(plant::last_category_e) + 1);
+    const std::string corrupted = "Data corrupted.";
+    struct row_t {
+        const char* what;
+        std::string from, to;
+        std::string refusal; // empty: loads
+    };
+    const row_t rows[] = {
+        {"edge end at -1", "<v>1</v>", "<v>-1</v>", invalid},
+        {"edge end at the vertex count", "<v>8</v>", "<v>9</v>", invalid},
+        {"pad category -1", "<category_>3</category_>", "<category_>-1</category_>", corrupted},
+        {"pad category 0", "<category_>3</category_>", "<category_>0</category_>", ""},
+        {"pad category last", "<category_>3</category_>", "<category_>" + last + "</category_>", ""},
+        {"pad category one beyond the last", "<category_>3</category_>", "<category_>" + beyond + "</category_>",
+         corrupted},
+        {"vertex id 0", "<id_>1</id_>", "<id_>0</id_>", invalid},
+        {"id counter one above the highest id", "<next_>10</next_>", "<next_>10</next_>", ""},
+        {"id counter at the highest id", "<next_>10</next_>", "<next_>9</next_>", ""},
+    };
+    test::temp_folder_t folder;
+    const std::wstring path = folder.wpath("bounds.quor-zefra");
+    std::uint32_t intact_next_id = 0;
+    {
+        test::write_bytes(folder.path("bounds.quor-zefra"), reference("gsm.quor-zefra"));
+        test::message_recorder_t boxes(mb_result_yes_e);
+        const std::unique_ptr<doc::document_t> intact = doc::open_document_file(path);
+        ASSERT_NE(intact, nullptr);
+        intact_next_id = intact->plant_.get_next_id();
+    }
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::write_bytes(folder.path("bounds.quor-zefra"), replace_once(reference("gsm.quor-zefra"), row.from, row.to));
+        test::message_recorder_t boxes(mb_result_yes_e);
+        const std::unique_ptr<doc::document_t> document = doc::open_document_file(path);
+        if (!row.refusal.empty()) {
+            EXPECT_EQ(document, nullptr);
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], L"Cannot load file " + path + L".\n" + from_utf8(row.refusal));
+            continue;
+        }
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->plant_.get_next_id(), intact_next_id);
+    }
+}
+
+// The check after the load on its own (the pad record's reader refuses the same categories
+// first, so the files above cannot tell this wall from that one).
+TEST(damaged_plants, the_loaded_plant_check_holds_pad_categories_at_their_bounds)
+{
+    const int last = int(plant::last_category_e);
+    for (const auto& [category, refused] : {std::pair{-1, true}, {0, false}, {last, false}, {last + 1, true}}) {
+        SCOPED_TRACE(category);
+        plant::plant_t plant;
+        const auto root = plant.add_vertex(boost::make_shared<plant::node_named_t>(L"Plant", nullptr));
+        plant::add_own_pad(plant, root, boost::make_shared<plant::pad_t>(static_cast<plant::category_t>(category), 8));
+        if (refused)
+            EXPECT_THROW(plant::check_loaded_plant(plant), plant::archive_content_error_t);
+        else
+            EXPECT_NO_THROW(plant::check_loaded_plant(plant));
+    }
 }
 
 } // namespace damaged_plants
