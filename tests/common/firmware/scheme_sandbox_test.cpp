@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include <time.h>
+
 #include "core/commands.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "gui/headless_factory.hpp"
@@ -21,9 +23,12 @@ using namespace std::chrono_literals;
 // Shortens the budget for the test and puts the limits back afterwards.
 class limits_guard_t {
 public:
-    explicit limits_guard_t(std::chrono::milliseconds budget) {
+    explicit limits_guard_t(std::chrono::milliseconds budget,
+                            std::chrono::milliseconds dialog_cost = resources::scheme_limits_t().dialog_cost)
+    {
         auto limits = resources::get_scheme_limits();
         limits.budget = budget;
+        limits.dialog_cost = dialog_cost;
         saved_ = resources::set_scheme_limits(limits);
     }
     ~limits_guard_t() { resources::set_scheme_limits(saved_); }
@@ -130,15 +135,16 @@ TEST(scheme_sandbox, allocation_ends_through_the_limit) {
     EXPECT_EQ(run_script(deep), " | Scheme error at line 2 in file script.txt");
 }
 
-// Time spent inside the commands does not count: a command that takes longer than the whole
-// budget leaves the script running.
-TEST(scheme_sandbox, time_inside_commands_does_not_count) {
-    limits_guard_t guard(300ms);
+// A command's waits do not count: a command that waits longer than the whole budget leaves
+// the script running.
+TEST(scheme_sandbox, waits_inside_commands_do_not_count)
+{
+    limits_guard_t guard(1000ms);
     class slow_t : public recording_parser_t {
     public:
         using recording_parser_t::recording_parser_t;
         void cmd_erase(int start, int end) override {
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(700ms);
             recording_parser_t::cmd_erase(start, end);
         }
     };
@@ -146,10 +152,59 @@ TEST(scheme_sandbox, time_inside_commands_does_not_count) {
     EXPECT_EQ(run_script(parser), "erase 1 2 @0; erase 3 4 @0; text done 0 @0");
 }
 
+// The program's work for a script counts: the CPU time of a command, also while it runs (a
+// command that checks the budget in its loop ends in it), and each dialog its floor.
+TEST(scheme_sandbox, the_programs_work_in_commands_counts)
+{
+    limits_guard_t guard(1000ms);
+    class busy_t : public recording_parser_t {
+    public:
+        using recording_parser_t::recording_parser_t;
+        void cmd_erase(int start, int end) override
+        {
+            recording_parser_t::cmd_erase(start, end);
+            // 300 ms of this thread's CPU time.
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            const auto until = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) + 300ms;
+            do
+                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            while (std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) < until);
+        }
+        void cmd_flash(const std::wstring& file, int address, int block) override
+        {
+            recording_parser_t::cmd_flash(file, address, block);
+            for (;;)
+                resources::check_script_budget();
+        }
+    };
+    const std::string spent = " | The script used up its time budget of 1 s in file script.txt";
+    // How often `call` ran before the run ended with the budget.
+    const auto calls_before_spent = [&](const std::string& script, const std::string& call) {
+        busy_t parser({{L"script.txt", script}});
+        const std::string result = run_script(parser);
+        EXPECT_GE(result.size(), spent.size());
+        EXPECT_EQ(result.substr(result.size() - std::min(result.size(), spent.size())), spent) << result;
+        std::size_t count = 0;
+        for (auto at = result.find(call); at != std::string::npos; at = result.find(call, at + 1))
+            ++count;
+        return count;
+    };
+    // 300 ms each, the interpreter's start and its own time besides.
+    const std::size_t erases = calls_before_spent("(let loop () (erase 1 2) (loop))", "erase 1 2");
+    EXPECT_GE(erases, 1u);
+    EXPECT_LE(erases, 4u);
+    EXPECT_EQ(calls_before_spent("(flash 0 \"f\")\n(text 0 \"after\")", "flash"), 1u);
+    // 250 ms a dialog.
+    const std::size_t messages = calls_before_spent("(let loop () (message \"m\" 1) (loop))", "message");
+    EXPECT_GE(messages, 1u);
+    EXPECT_LE(messages, 4u);
+}
+
 // "wait" shows its message as written in a dialog with a close box, for the seconds asked; its
-// time does not count against the budget.
+// time does not count against the budget, only the dialog's floor.
 TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
-    limits_guard_t guard(300ms);
+    limits_guard_t guard(1000ms, 50ms);
     gui::headless::environment_t env;
     env.set_modal_timeout(5000ms);
     const std::vector<std::wstring> expected{L"Flashing...", L"Please wait...", L"Please wait..."};
