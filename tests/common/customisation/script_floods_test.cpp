@@ -76,26 +76,22 @@ const std::string pool_full = "The script asks for more than 1048576 items or 32
                               "script.txt";
 
 const flood_t floods[] = {
-    {"read_loop", {{L"script.txt", "(let loop () (read 0 4194304) (loop))"}}, {pool_full, budget_spent}},
+    {"read_loop", {{L"script.txt", "(let loop () (read 0 4194304) (loop))"}}, {pool_full}},
     {"text_loop",
      {{L"script.txt", "(define s (make-string 4194304 #\\a))(let loop () (text 0 s) (loop))"}},
      // The budget may also end while the interpreter itself runs: its own report.
      {pool_full, budget_spent, "Scheme error at line 1 in file script.txt"}},
     {"flash_of_a_16_MB_file",
      {{L"script.txt", "(flash 0 \"big.bin\" 1)"}, {L"big.bin", std::string(std::size_t(16) << 20, 'b')}},
-     {pool_full, budget_spent}},
-    {"font_loop", {{L"script.txt", "(let loop () (font \"DejaVu Sans\" 0 2147483647 60 60) (loop))"}},
-     {budget_spent, pool_full}},
+     {pool_full}},
+    {"font_loop", {{L"script.txt", "(let loop () (font \"DejaVu Sans\" 0 2147483647 60 60) (loop))"}}, {budget_spent}},
     // 31 files each running the next twice: the first path goes deeper than the nesting allows.
-    {"fan_out_of_31_files", fan_out(31, 2), {"Script files nest more than 8 deep in file f8.txt"}, mb_result_ok_e, 0,
-     250, 10000ms},
+    {"fan_out_of_31_files", fan_out(31, 2), {"Script files nest more than 8 deep in file f8.txt"}, mb_result_ok_e, 0, 250, 10000ms},
     // 4^6 runs within the nesting.
     {"wide_fan_out", fan_out(6, 4), {budget_spent, "The script runs more than 128 script files"}},
     {"wait_loop", {{L"script.txt", "(let loop () (wait \"x\" 0) (loop))"}}, {budget_spent}, mb_result_ok_e, 9},
-    {"message_loop", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {budget_spent},
-     mb_result_ok_e, 9},
-    {"message_cancelled", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}},
-     {"Operation canceled in file script.txt"}, mb_result_cancel_e, 1},
+    {"message_loop", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {budget_spent}, mb_result_ok_e, 9},
+    {"message_cancelled", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {"Operation canceled in file script.txt"}, mb_result_cancel_e, 1},
 };
 
 class script_flood : public ::testing::TestWithParam<flood_t> {};

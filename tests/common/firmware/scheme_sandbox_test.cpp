@@ -201,6 +201,30 @@ TEST(scheme_sandbox, the_programs_work_in_commands_counts)
     EXPECT_LE(messages, 4u);
 }
 
+// Every interpreter a run starts counts: its start-up against the budget, and its start
+// against the most starts of a run.
+TEST(scheme_sandbox, each_started_file_counts)
+{
+    std::string includes;
+    for (int i = 0; i < 60; ++i)
+        includes += "(file 0 \"empty.txt\")";
+    {
+        // 60 start-ups take more than a second of CPU time, whatever the machine.
+        limits_guard_t guard(1000ms);
+        recording_parser_t parser({{L"script.txt", includes + "(text 0 \"done\")"}, {L"empty.txt", ""}});
+        const std::string result = run_script(parser);
+        EXPECT_NE(result.find(" | The script used up its time budget of 1 s in file "), std::string::npos) << result;
+    }
+    auto limits = resources::get_scheme_limits();
+    limits.max_host_starts = 5;
+    const auto saved = resources::set_scheme_limits(limits);
+    recording_parser_t parser({{L"script.txt", includes}, {L"empty.txt", ""}});
+    const std::string result = run_script(parser);
+    resources::set_scheme_limits(saved);
+    EXPECT_EQ(result, "file empty.txt 0 @0; file empty.txt 0 @0; file empty.txt 0 @0; file empty.txt 0 @0; "
+                      "file empty.txt 0 @0 | The script runs more than 5 script files in file empty.txt");
+}
+
 // "wait" shows its message as written in a dialog with a close box, for the seconds asked; its
 // time does not count against the budget, only the dialog's floor.
 TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
