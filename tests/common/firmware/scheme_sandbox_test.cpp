@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "core/commands.hpp"
+#include "firmware/glyph_font.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "gui/headless_factory.hpp"
 #include "resource_script_support.hpp"
@@ -199,6 +200,38 @@ TEST(scheme_sandbox, the_programs_work_in_commands_counts)
     const std::size_t messages = calls_before_spent("(let loop () (message \"m\" 1) (loop))", "message");
     EXPECT_GE(messages, 1u);
     EXPECT_LE(messages, 4u);
+}
+
+// A font whose coverage is taken as the whole request renders every code of a huge range in one
+// command: the budget ends it while it renders.
+TEST(scheme_sandbox, one_long_font_command_ends_by_the_budget)
+{
+    limits_guard_t guard(1000ms);
+    class scattered_t : public resources::glyph_source_t {
+    public:
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> coverage() override
+        {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+            for (std::uint32_t i = 0; i < 1020; ++i)
+                runs.emplace_back(2 * i, 1);
+            return runs;
+        }
+        resources::glyph_image_t glyph(char32_t, int) override { return resources::glyph_image_t(); }
+    } source;
+    long long glyphs = 0;
+    resources::scheme_machine_t machine;
+    machine.bind("font", [&](const resources::scheme_args_t&) -> std::optional<std::int32_t> {
+        resources::render_font_range([&](std::uint32_t, const std::uint8_t*, std::size_t) { ++glyphs; }, source, 0,
+                                     0x7FFFFFFF, 1, 16);
+        return std::nullopt;
+    });
+    try {
+        machine.run("(font)");
+        ADD_FAILURE() << "the range was rendered whole";
+    } catch (const resources::script_limit_error_t& e) {
+        EXPECT_EQ(std::string(e.what()), "The script used up its time budget of 1 s");
+    }
+    EXPECT_GT(glyphs, 0);
 }
 
 // Every interpreter a run starts counts: its start-up against the budget, and its start
