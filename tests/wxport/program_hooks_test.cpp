@@ -141,6 +141,7 @@ std::vector<hook_row_t> program_hooks()
         LZ_HOOK(plant, root_update_copy),
         LZ_HOOK(plant, sip_account_reservation),
         LZ_HOOK(gui, language_name_reader),
+        LZ_HOOK(gui, language_names_preparer),
         LZ_HOOK(gui::details, grid_used_prefixes),
         LZ_HOOK(plant, preview_click_hook),
         LZ_HOOK(net, plant_backup_document_filter),

@@ -20,6 +20,7 @@ namespace resources {
 void install_package_lists()
 {
     gui::language_name_reader() = read_language_name;
+    gui::language_names_preparer() = read_language_names;
 }
 
 } // namespace resources

@@ -6,12 +6,16 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/progress_hook.hpp"
+#include "shell/folders.hpp"
 #include "firmware/font_hinter.hpp"
 #include "panels/resource_packages.hpp"
 #include "shell/file_system.hpp"
@@ -54,30 +58,166 @@ void parser_langname_t::cmd_text(const std::wstring& text, int address)
         name_ = text;
 }
 
-std::wstring read_language_name(const std::wstring& path, const std::wstring& default_name)
-{
-    // Never cleared: a package is read at most once per run of the program.
-    static std::mutex mutex;
-    static std::map<std::wstring, std::wstring>* const cache = new std::map<std::wstring, std::wstring>;
+namespace {
 
+// Never cleared: a package is read at most once per run of the program.
+std::mutex names_mutex;
+std::map<std::wstring, std::wstring>& names_cache()
+{
+    static auto* const cache = new std::map<std::wstring, std::wstring>;
+    return *cache;
+}
+
+// The text files whose script failed at a listing, kept for later runs of the program so
+// that they are not run at every start: one line per file, "size TAB modification time (ns)
+// TAB path TAB the name read before the failure" (UTF-8). A file that changed is read again.
+constexpr std::size_t max_remembered_failures = 256;
+
+std::string failed_list_path()
+{
+    return to_utf8(vfs::get_common_config_folder()) + "/skipped_packages.txt";
+}
+
+// "size TAB time TAB path" of the file; empty when it cannot be examined or its path cannot
+// be kept on one line.
+std::string file_key(const std::wstring& path)
+{
+    const std::string bytes = to_utf8(path);
+    if (bytes.find_first_of("\t\n\r") != std::string::npos)
+        return {};
+    std::error_code error;
+    const auto size = std::filesystem::file_size(bytes, error);
+    if (error)
+        return {};
+    const auto time = std::filesystem::last_write_time(bytes, error);
+    if (error)
+        return {};
+    return std::to_string(size) + "\t" + std::to_string(time.time_since_epoch().count()) + "\t" + bytes;
+}
+
+std::vector<std::string> read_failed_list()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(failed_list_path(), std::ios::binary);
+    std::string line;
+    while (lines.size() < max_remembered_failures && std::getline(in, line))
+        if (std::count(line.begin(), line.end(), '\t') == 3)
+            lines.push_back(line);
+    return lines;
+}
+
+// The name remembered for the file's failed script, if it is remembered as it is now.
+std::optional<std::wstring> remembered_failure(const std::string& key)
+{
+    if (key.empty())
+        return std::nullopt;
+    for (const std::string& line : read_failed_list())
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == '\t')
+            return from_utf8(line.substr(key.size() + 1));
+    return std::nullopt;
+}
+
+void remember_failure(const std::string& key, const std::wstring& name)
+{
+    const std::string kept_name = to_utf8(name);
+    if (key.empty() || kept_name.find_first_of("\t\n\r") != std::string::npos)
+        return;
+    const std::string path = key.substr(key.find('\t', key.find('\t') + 1) + 1);
+    std::vector<std::string> lines;
+    lines.push_back(key + "\t" + kept_name);
+    // The file's older entries go; the list keeps the newest entries.
+    for (std::string& line : read_failed_list()) {
+        const std::size_t at = line.find('\t', line.find('\t') + 1) + 1;
+        if (line.compare(at, path.size() + 1, path + "\t") != 0 && lines.size() < max_remembered_failures)
+            lines.push_back(std::move(line));
+    }
+    const std::string target = failed_list_path();
+    const std::string temporary = target + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        if (!out.flush())
+            return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(temporary, target, ignored);
+}
+
+// read_language_name; `failure` receives the cause when the script runs and fails.
+std::wstring read_name(const std::wstring& path, const std::wstring& default_name, std::wstring* failure)
+{
     const std::wstring key = vfs::get_folder(path);
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (const auto found = cache->find(key); found != cache->end())
+        const std::lock_guard<std::mutex> lock(names_mutex);
+        if (const auto found = names_cache().find(key); found != names_cache().end())
             return found->second;
     }
     if (vfs::get_extension(path) != L"txt")
         return default_name;
 
-    folder_script_t script = open_folder_script(path);
-    parser_langname_t parser(std::move(script.file_system), default_name);
-    try {
-        parser.cmd_file(script.name, 0);
-    } catch (const std::exception&) {
-        // The name read before the failure stands.
+    const std::string file = file_key(path);
+    std::wstring name;
+    if (const auto remembered = remembered_failure(file)) {
+        name = *remembered;
+    } else {
+        folder_script_t script = open_folder_script(path);
+        parser_langname_t parser(std::move(script.file_system), default_name);
+        // Read off the GUI thread: a "wait" opens nothing.
+        parser.set_interactive(false);
+        try {
+            parser.cmd_file(script.name, 0);
+        } catch (const std::exception& error) {
+            // The name read before the failure stands, and the script is not run again.
+            remember_failure(file, parser.get_name());
+            if (failure)
+                *failure = from_utf8(error.what());
+        }
+        name = parser.get_name();
     }
-    const std::lock_guard<std::mutex> lock(mutex);
-    return cache->emplace(key, parser.get_name()).first->second;
+    const std::lock_guard<std::mutex> lock(names_mutex);
+    return names_cache().emplace(key, name).first->second;
+}
+
+} // namespace
+
+std::wstring read_language_name(const std::wstring& path, const std::wstring& default_name)
+{
+    return read_name(path, default_name, nullptr);
+}
+
+void read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> unread;
+    {
+        const std::lock_guard<std::mutex> lock(names_mutex);
+        for (const auto& file : files)
+            if (vfs::get_extension(file.first) == L"txt" && !names_cache().count(vfs::get_folder(file.first)))
+                unread.push_back(file);
+    }
+    if (unread.empty())
+        return;
+    const auto count = static_cast<long long>(unread.size());
+    std::vector<std::pair<std::wstring, std::wstring>> failures;
+    doc::run_with_progress(
+        translate_string(L"Reading the resource packages..."),
+        [&unread, &failures] {
+            for (std::size_t i = 0; i < unread.size(); ++i) {
+                doc::report_progress(static_cast<int>(i));
+                std::wstring failure;
+                read_name(unread[i].first, unread[i].second, &failure);
+                if (!failure.empty())
+                    failures.emplace_back(unread[i].first, failure);
+            }
+        },
+        [count](int step) { return count - step; });
+    if (failures.empty())
+        return;
+    std::wstring text = translate(L"The scripts of these resource packages failed; they are listed by the name read "
+                                  L"before the failure and are not read again until they change:");
+    for (const auto& [path, cause] : failures)
+        text += L"\n   " + vfs::get_folder(path) + L": " + cause;
+    msg_box_t(mb_ok_e | mb_error_e) << text;
 }
 
 // ---- vocal copy ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/resource_parser.hpp"
@@ -35,7 +36,15 @@ private:
 // folder for the life of the program (a process-wide cache keyed by the folder); a path whose
 // extension is not ".txt" gives `default_name` uncached. A script that cannot be read or run
 // gives what was named before the failure, or `default_name`, and that is cached too.
+// A script that fails (an error, its budget or a cap) is remembered by the file's path, size
+// and modification time in the common folder's "skipped_packages.txt": later runs of the
+// program give the name it read before the failure without running it, until the file changes.
 std::wstring read_language_name(const std::wstring& path, const std::wstring& default_name);
+// Reads the language names of the text files (path, name to give when it declares none) that
+// are not cached yet, one after the other behind a progress display (doc::run_with_progress:
+// off the GUI thread). The packages whose script failed in this run of the program are then
+// named in one message, each with the cause.
+void read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files);
 
 // ---- vocal copy ---------------------------------------------------------------------------
 

@@ -184,11 +184,19 @@ std::unique_ptr<resources::parser_t> make_resource_sender(doc::document_t& docum
 
 void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, const std::wstring& package)
 {
+    std::unique_ptr<resources::parser_t> sender;
     try {
-        std::unique_ptr<resources::parser_t> sender = make_resource_sender(document, vertex_id, package);
-        sender->cmd_file(L"script.txt", 0);
+        sender = make_resource_sender(document, vertex_id, package);
     } catch (const std::exception& e) {
         resource_archive::show_message(from_utf8(e.what()));
+        return;
+    }
+    try {
+        sender->cmd_file(L"script.txt", 0);
+    } catch (const std::exception& e) {
+        // The script's own failures (its errors, budget and caps, a cancelled dialog) name the package.
+        resource_archive::show_message(format_t(translate(L"Package %1: %2")) % vfs::get_file_name(package) %
+                                       from_utf8(e.what()));
     }
 }
 

@@ -60,7 +60,7 @@ std::unique_ptr<resources::parser_t> make_resource_sender(doc::document_t& docum
                                                           const std::wstring& package);
 
 // Runs the package's "script.txt" through the sender of the device; an error is shown in a
-// message box.
+// message box (an error of the script itself after "Package <file name>: ").
 void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, const std::wstring& package);
 // "Take the capsa": the package is chosen by the user.
 void send_resource_archive(doc::document_t& document, std::uint32_t vertex_id);

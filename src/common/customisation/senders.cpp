@@ -12,6 +12,7 @@
 #include "core/document.hpp"
 #include "core/safe_file.hpp"
 #include "core/plant.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "link/packet.hpp"
 #include "link/ssh_session.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
@@ -88,14 +89,30 @@ int parser_prog_pool_t::cmd_message(const std::wstring& text, int question)
 {
     msg_box_t box(question ? mb_ok_e | mb_cancel_e : mb_ok_e);
     box << text;
-    return box.show() == mb_result_ok_e ? 1 : 0;
+    // Cancel stops the script: a script cannot keep the installer answering box after box.
+    if (box.show() != mb_result_ok_e)
+        throw resources::script_limit_error_t(to_utf8(translate_string(L"Operation canceled")));
+    return 1;
+}
+
+void parser_prog_pool_t::add_item(net::prog_value_t item)
+{
+    if (pool_.values_.size() >= max_pool_items || pool_bytes_ + item.length() > max_pool_bytes)
+        doc::throw_document_exception(
+            format_t(translate(L"The script asks for more than %1 items or %2 MB of data before a send in file %3")) %
+            max_pool_items % (max_pool_bytes >> 20) % vfs::get_file_name(current_file_name()));
+    // The items of a long command (a font, a file) are built in a loop of their own.
+    if (pool_.values_.size() % 1024 == 0)
+        resources::check_script_budget();
+    pool_bytes_ += item.length();
+    pool_.push_back(std::move(item));
 }
 
 void parser_prog_pool_t::cmd_erase(int first, int end)
 {
     net::packet_t payload;
     payload << net::le32_t(std::uint32_t(first)) << net::le32_t(std::uint32_t(end));
-    pool_.push_back(make_item(erase_id, payload));
+    add_item(make_item(erase_id, payload));
 }
 
 void parser_prog_pool_t::write_file(const std::wstring& file, int address, int block, std::uint16_t id)
@@ -125,7 +142,7 @@ void parser_prog_pool_t::cmd_read(int address, int count)
         const std::uint32_t n = left < std::uint32_t(max_read_piece) ? left : std::uint32_t(max_read_piece);
         net::packet_t payload;
         payload << net::le32_t(at) << net::u8_t(std::uint8_t(n));
-        pool_.push_back(make_item(read_id, payload));
+        add_item(make_item(read_id, payload));
         at += n;
         left -= n;
     }
@@ -167,7 +184,7 @@ void parser_prog_pool_t::cmd_update(const std::wstring& file, int address, int b
     {
         net::packet_t payload;
         payload << net::le32_t(std::uint32_t(image.size()));
-        pool_.push_back(make_item(update_size_id, payload));
+        add_item(make_item(update_size_id, payload));
     }
     uLong check = 0; // Adler-32 seeded with 0, as the panels compute it
     std::uint32_t at = std::uint32_t(address);
@@ -181,16 +198,16 @@ void parser_prog_pool_t::cmd_update(const std::wstring& file, int address, int b
         net::packet_t payload;
         payload << net::le32_t(at) << net::u8_t(sum);
         payload.append_bytes(bytes, std::uint32_t(n));
-        pool_.push_back(make_item(update_block_id, payload));
+        add_item(make_item(update_block_id, payload));
         at += std::uint32_t(n);
         done += n;
     }
     {
         net::packet_t payload;
         payload << net::le32_t(std::uint32_t(check));
-        pool_.push_back(make_item(update_check_id, payload));
+        add_item(make_item(update_check_id, payload));
     }
-    pool_.push_back(net::prog_value_t(update_end_id));
+    add_item(net::prog_value_t(update_end_id));
 }
 
 int parser_prog_pool_t::cmd_send(const std::wstring& text)
@@ -200,9 +217,11 @@ int parser_prog_pool_t::cmd_send(const std::wstring& text)
         result = transmit(text);
     } catch (...) {
         pool_.clear();
+        pool_bytes_ = 0;
         throw;
     }
     pool_.clear();
+    pool_bytes_ = 0;
     return result;
 }
 
@@ -242,7 +261,7 @@ void parser_prog_pool_t::write_data(int address, const char* data, int length)
         net::packet_t payload;
         payload << net::le32_t(start) << net::le32_t(total) << net::le32_t(done) << net::u8_t(std::uint8_t(n));
         payload.append_bytes(bytes + done, n);
-        pool_.push_back(make_item(data_write_id, payload));
+        add_item(make_item(data_write_id, payload));
         done += n;
     }
 }
@@ -256,7 +275,7 @@ void parser_prog_pool_t::write_commands(const std::string& data, int address, in
         net::packet_t payload;
         payload << net::le32_t(at);
         payload.append_bytes(std::string_view(data).substr(done, n));
-        pool_.push_back(make_item(std::uint16_t(code), payload));
+        add_item(make_item(std::uint16_t(code), payload));
         at += std::uint32_t(n);
         done += n;
     }

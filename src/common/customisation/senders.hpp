@@ -19,6 +19,7 @@
 //
 //   auto sender = std::make_unique<gui::parser_prog_pool_t>(document, vertex_id, vfs::open_file_system(path));
 //   sender->cmd_file(L"script.txt", 0);
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,10 @@ public:
     static constexpr int max_update_block = 250;
     static constexpr int max_data_piece = 64;
     static constexpr int max_read_piece = 32;
+    // The most items and data bytes a script may collect in the pool before a "send": the
+    // script ends with a message naming the file when it asks for more.
+    static constexpr std::size_t max_pool_items = std::size_t(1) << 20;
+    static constexpr std::size_t max_pool_bytes = std::size_t(32) << 20;
 
     // `node_key`: the vertex id of the target; 0 sends on the configured serial port without a
     // node. The document is not owned and must outlive the sender (it may be null for a sender
@@ -58,7 +63,8 @@ public:
     parser_prog_pool_t(doc::document_t* document, std::uint32_t node_key,
                        std::unique_ptr<vfs::file_system_t> file_system);
 
-    // A message box (OK, or OK and Cancel when `question` is not 0): 1 for OK, else 0.
+    // A message box (OK, or OK and Cancel when `question` is not 0): 1 for OK; Cancel or a
+    // closed box ends the script (resources::script_limit_error_t, "Operation canceled").
     int cmd_message(const std::wstring& text, int question) override;
     void cmd_erase(int first, int end) override;
     // The file (resolved against the running script's folder) as 0x002E / 0x0044 blocks.
@@ -89,8 +95,12 @@ protected:
 
 private:
     void write_file(const std::wstring& file, int address, int block, std::uint16_t id);
+    // Appends an item the script asked for, within max_pool_items and max_pool_bytes.
+    void add_item(net::prog_value_t item);
 
     net::prog_pool_t pool_;
+    // The data bytes of the items in the pool.
+    std::size_t pool_bytes_ = 0;
     doc::document_t* document_;
     std::uint32_t node_key_;
 };

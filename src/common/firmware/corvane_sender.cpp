@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "firmware/corvane_dialogs.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/folders.hpp"
 
@@ -27,7 +28,10 @@ int corvane_parser_t::cmd_message(const std::wstring& text, int question)
 {
     msg_box_t box(question ? mb_ok_e | mb_cancel_e : mb_ok_e);
     box << text;
-    return box.show() == mb_result_ok_e ? 1 : 0;
+    // Cancel stops the script: a script cannot keep the installer answering box after box.
+    if (box.show() != mb_result_ok_e)
+        throw resources::script_limit_error_t(to_utf8(translate_string(L"Operation canceled")));
+    return 1;
 }
 
 void corvane_parser_t::cmd_flash(const std::wstring&, int, int)

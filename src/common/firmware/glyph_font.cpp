@@ -13,6 +13,7 @@
 #include "core/commands.hpp"
 #include "firmware/bitmap_file.hpp"
 #include "firmware/font_hinter.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "firmware/unicode_tables.hpp"
 #include "shell/options.hpp"
 
@@ -224,8 +225,11 @@ void render_font_range(const glyph_writer_t& write, glyph_source_t& source, std:
                        int bits, int height)
 {
     for (const auto& [low, count] : covered_runs(source.coverage(), first, end))
-        for (std::uint32_t code = low; code < low + count; ++code)
+        for (std::uint32_t code = low; code < low + count; ++code) {
+            // A range may hold millions of codes: the script's budget ends it.
+            check_script_budget();
             render_glyph(write, source, static_cast<char32_t>(code), bits, height);
+        }
 }
 
 void render_font(const glyph_writer_t& write, font_hinter_imp_t& hinter, const std::wstring& name,

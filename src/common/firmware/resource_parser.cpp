@@ -202,6 +202,7 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         if (!text)
             return empty_list; // "Missing message text"
         const int flag = args.integer().value_or(0);
+        const script_dialog_t dialog;
         return p.cmd_message(*text, flag);
     });
     machine.bind("sound", [&p](const scheme_args_t& a) {
@@ -281,6 +282,7 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         const auto message = args.text();
         if (!message)
             return empty_list; // "Missing send message"
+        const script_dialog_t dialog;
         return p.cmd_send(*message);
     });
     machine.bind("cmos", [&p](const scheme_args_t& a) {
@@ -302,7 +304,9 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         if (!p.take_wait_seconds(seconds))
             doc::throw_document_exception(translate(L"The script waits too long in file ") +
                                           vfs::get_file_name(p.current_file_name()));
-        wait_in_dialog(message, seconds);
+        const script_dialog_t dialog;
+        if (p.interactive())
+            wait_in_dialog(message, seconds);
         return empty_list;
     });
 }
@@ -335,6 +339,10 @@ void parser_t::cmd_file(const std::wstring& name, int offset) {
             to_utf8(vfs::get_file_name(name)));
     try {
         eval_text(text);
+    } catch (const script_limit_error_t& error) {
+        if (error.located())
+            throw;
+        throw script_limit_error_t(std::string(error.what()) + " in file " + to_utf8(vfs::get_file_name(name)), true);
     } catch (const scheme_error_t& error) {
         // A refused argument is named at its form's line wherever the form lies.
         const int line = error.refused_argument() ? line_at(text, error.position())

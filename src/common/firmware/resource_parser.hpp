@@ -64,6 +64,11 @@ public:
     // Counts a wait of the run against max_run_wait_seconds; false (nothing counted) when it
     // would go past it.
     bool take_wait_seconds(int seconds);
+    // An interactive parser (the default) shows the dialogs of "wait"; one that is not (a
+    // script read off the GUI thread, such as a package listing) only counts them against
+    // the run's budget.
+    bool interactive() const { return interactive_; }
+    void set_interactive(bool interactive) { interactive_ = interactive; }
 
 private:
     struct frame_t {
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<vfs::file_system_t> file_system_;
     // Seconds the run's "wait" commands have taken.
     int waited_seconds_ = 0;
+    bool interactive_ = true;
 };
 
 // The most script files running inside each other (deeper file commands fail).

@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <exception>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -43,24 +46,61 @@ struct run_state_t {
 struct budget_t {
     std::uint32_t limit_ms = 0;
     std::uint64_t finished_ms = 0;
+    // The program's work for the runs: commands, host start-ups, dialogs.
+    std::uint64_t program_ns = 0;
+    std::size_t host_starts = 0;
+    scheme_limits_t limits;
     std::vector<const run_state_t*> active;
 
-    // What the other runs of the budget have used: the finished ones and the waiting ones.
+    // What the other runs of the budget and the program have used: the finished runs, the
+    // waiting ones and the program's work.
     std::uint32_t others_ms(const run_state_t* self) const {
-        std::uint64_t used = finished_ms;
+        std::uint64_t used = finished_ms + program_ns / 1000000;
         for (const run_state_t* run : active)
             if (run != self)
                 used += run->reported_ms;
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(used, 0xFFFFFFFFu));
     }
-    std::uint32_t remaining_ms(const run_state_t* self) const {
-        const std::uint64_t used = std::uint64_t(others_ms(self)) + self->reported_ms;
+    std::uint32_t remaining_ms(const run_state_t* self, std::uint64_t extra_ns = 0) const
+    {
+        const std::uint64_t used = std::uint64_t(others_ms(self)) + (self ? self->reported_ms : 0) + extra_ns / 1000000;
         return used >= limit_ms ? 0 : static_cast<std::uint32_t>(limit_ms - used);
     }
 };
 
+std::string budget_spent_text(const budget_t& budget)
+{
+    return "The script used up its time budget of " + std::to_string((budget.limit_ms + 999) / 1000) + " s";
+}
+
 // The run whose commands this thread is serving (a nested run shares its budget).
 thread_local run_state_t* serving = nullptr;
+
+std::uint64_t thread_cpu_ns()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::uint64_t(t.tv_sec) * 1000000000u + std::uint64_t(t.tv_nsec);
+}
+
+// CPU time of this thread that the running command does not count: the runs it started
+// (they count their own) and its dialogs.
+thread_local std::uint64_t excluded_ns = 0;
+
+// The command this thread runs for a run, and where its CPU time started.
+struct command_meter_t {
+    run_state_t* run = nullptr;
+    std::uint64_t cpu_at_start = 0;
+    std::uint64_t excluded_at_start = 0;
+
+    std::uint64_t spent_ns() const
+    {
+        const std::uint64_t spent = thread_cpu_ns() - cpu_at_start;
+        const std::uint64_t excluded = excluded_ns - excluded_at_start;
+        return spent > excluded ? spent - excluded : 0;
+    }
+};
+thread_local command_meter_t* metering = nullptr;
 
 // ---- the host process ---------------------------------------------------------------------
 
@@ -140,6 +180,33 @@ public:
         if (!read_exact(body.data(), length, deadline))
             return std::nullopt;
         return body;
+    }
+
+    // The CPU time the host has used so far (all its threads), or nullopt when it cannot be
+    // read.
+    std::optional<std::chrono::nanoseconds> cpu_time() const
+    {
+        if (pid_ < 0)
+            return std::nullopt;
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto name_end = stat.rfind(')');
+        if (name_end == std::string::npos)
+            return std::nullopt;
+        std::istringstream fields(stat.substr(name_end + 1));
+        std::string field;
+        // The fields after the name start at the third; user and system time are the 14th and 15th.
+        for (int i = 3; i < 14 && fields >> field; ++i) {
+        }
+        unsigned long long user = 0;
+        unsigned long long system = 0;
+        if (!(fields >> user >> system))
+            return std::nullopt;
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        if (ticks <= 0)
+            return std::nullopt;
+        return std::chrono::nanoseconds((user + system) * 1000000000ull / static_cast<unsigned long long>(ticks));
     }
 
     // Waits up to `grace` for the host to end, then ends its process group (the host and
@@ -267,6 +334,33 @@ scheme_limits_t get_scheme_limits() {
     return limits;
 }
 
+script_dialog_t::script_dialog_t()
+{
+    if (!metering)
+        return;
+    budget_t& budget = *metering->run->budget;
+    budget.program_ns += std::uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(budget.limits.dialog_cost).count());
+    check_script_budget();
+    cpu_at_start_ = thread_cpu_ns();
+    active_ = true;
+}
+
+script_dialog_t::~script_dialog_t()
+{
+    if (active_)
+        excluded_ns += thread_cpu_ns() - cpu_at_start_;
+}
+
+void check_script_budget()
+{
+    if (!metering)
+        return;
+    const budget_t& budget = *metering->run->budget;
+    if (budget.remaining_ms(metering->run, metering->spent_ns()) == 0)
+        throw script_limit_error_t(budget_spent_text(budget));
+}
+
 void scheme_machine_t::bind(std::string name, scheme_command_t command) {
     if (commands_.size() >= channel::max_commands)
         throw std::logic_error("Too many script commands");
@@ -289,16 +383,30 @@ void scheme_machine_t::run(const std::string& text) const {
     } else {
         own_budget.limit_ms = static_cast<std::uint32_t>(
             std::clamp<long long>(limits_now.budget.count(), 0, std::numeric_limits<std::int32_t>::max()));
+        own_budget.limits = limits_now;
         self.budget = &own_budget;
     }
     budget_t& budget = *self.budget;
+    // A nested run is not started once the tree is out of budget or at one of its caps.
+    if (outer && budget.remaining_ms(nullptr, metering ? metering->spent_ns() : 0) == 0)
+        throw script_limit_error_t(budget_spent_text(budget));
+    if (budget.active.size() >= budget.limits.max_nested_runs)
+        throw script_limit_error_t("Script files nest more than " + std::to_string(budget.limits.max_nested_runs) +
+                                   " deep");
+    if (budget.host_starts >= budget.limits.max_host_starts)
+        throw script_limit_error_t("The script runs more than " + std::to_string(budget.limits.max_host_starts) +
+                                   " script files");
+    ++budget.host_starts;
     budget.active.push_back(&self);
     struct leave_t {
         run_state_t& self;
+        std::uint64_t cpu_at_start = thread_cpu_ns();
         ~leave_t() {
             auto& active = self.budget->active;
             active.erase(std::remove(active.begin(), active.end(), &self), active.end());
             self.budget->finished_ms += self.reported_ms;
+            // The command that started this run does not count its time: the run did.
+            excluded_ns += thread_cpu_ns() - cpu_at_start;
         }
     } leave{self};
 
@@ -310,7 +418,19 @@ void scheme_machine_t::run(const std::string& text) const {
         start.commands.push_back(command.first);
     start.text = text;
 
+    // The host's start-up counts: its CPU time up to its first message (it counts its own
+    // time from there), or the wall-clock time from its spawn when that cannot be read.
+    const auto spawned_at = clock_t_::now();
+    bool start_counted = false;
     host_t host(path);
+    const auto count_start = [&] {
+        if (start_counted)
+            return;
+        start_counted = true;
+        const auto cpu = host.cpu_time();
+        const auto spent = cpu ? *cpu : std::chrono::duration_cast<std::chrono::nanoseconds>(clock_t_::now() - spawned_at);
+        budget.program_ns += std::uint64_t(spent.count());
+    };
     std::size_t position = 0;
     bool reading = true;
     std::exception_ptr host_error;
@@ -323,6 +443,7 @@ void scheme_machine_t::run(const std::string& text) const {
     if (host.send(ch::encode(start), deadline)) {
         while (!end) {
             const auto body = host.receive(deadline);
+            count_start();
             const auto message = body ? ch::decode_host_message(*body, commands_.size()) : std::nullopt;
             if (!message) {
                 if (clock_t_::now() >= deadline)
@@ -351,6 +472,8 @@ void scheme_machine_t::run(const std::string& text) const {
                 }
                 ch::reply_t reply;
                 serving = &self;
+                command_meter_t meter{&self, thread_cpu_ns(), excluded_ns};
+                command_meter_t* const outer_meter = std::exchange(metering, &meter);
                 try {
                     const auto result = commands_[message->command.slot].second(args);
                     reply.status = result ? ch::reply_value : ch::reply_empty;
@@ -359,7 +482,13 @@ void scheme_machine_t::run(const std::string& text) const {
                     host_error = std::current_exception();
                     reply.status = ch::reply_failed;
                 }
+                metering = outer_meter;
                 serving = outer;
+                budget.program_ns += meter.spent_ns();
+                if (!host_error && budget.remaining_ms(&self) == 0) {
+                    host_error = std::make_exception_ptr(script_limit_error_t(budget_spent_text(budget)));
+                    reply.status = ch::reply_failed;
+                }
                 reply.others_ms = budget.others_ms(&self);
                 deadline = clock_t_::now() + silence_allowed(budget.remaining_ms(&self), limits_now.silence_margin);
                 if (!host.send(ch::encode(reply), deadline)) {
@@ -374,6 +503,7 @@ void scheme_machine_t::run(const std::string& text) const {
     } else if (clock_t_::now() >= deadline) {
         spend_all();
     }
+    count_start();
     host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000 : 0));
 
     if (host_error) {

@@ -10,12 +10,24 @@
 // bytes unchanged. The commands run here, on the caller's thread; the host asks for them
 // over a socket and waits for their results.
 //
-// A run is limited: an allocation limit and an evaluation budget of the host's CPU time
-// (interpretation only: the host waits while a command runs, and nested runs started by a
-// command share their outermost run's budget). Either limit, a host that ends (a crash, the
-// kernel's limits), one that stops answering or reading, or one that sends what does not
-// decode ends the run like any other Scheme error; the host and whatever it started are then
-// killed and the host reaped.
+// A run is limited: an allocation limit and one budget of time for the outermost run and
+// every run its commands start (nested runs share it). The budget counts
+// - the host's CPU time for interpretation, as each host reports it;
+// - each host's start-up: its CPU time up to its first message (the wall-clock time when the
+//   system does not tell it);
+// - the program's own work for the script: the CPU time of the calling thread inside each
+//   command (a command that waits for a device, a file or a person costs nothing while it
+//   waits; the time of the runs it starts is counted by those runs);
+// - every dialog a command opens: dialog_cost each (script_dialog_t), whatever the person
+//   does meanwhile; the thread's CPU time while the dialog is open is not counted.
+// Commands with long loops of their own (glyphs, pool items) call check_script_budget(), so
+// the budget ends them while they run. Besides the budget, a run tree starts at most
+// max_host_starts hosts and has at most max_nested_runs hosts alive at once (each nesting
+// level keeps its host). Either limit of a host, a host that ends (a crash, the kernel's
+// limits), one that stops answering or reading, or one that sends what does not decode ends
+// the run like any other Scheme error; a budget or cap the program sees first ends it with
+// script_limit_error_t naming the cause. The host and whatever it started are then killed and
+// the host reaped.
 //
 // A command's C++ exception ends the run and is rethrown by run() unchanged, except a
 // scheme_argument_error_t, which becomes a scheme_error_t with its text at the form's position.
@@ -77,12 +89,31 @@ using scheme_command_t = std::function<std::optional<std::int32_t>(const scheme_
 // At most this many leading arguments reach a command; the rest are ignored.
 constexpr std::size_t scheme_max_args = 8;
 
+// A run ended by the program on its side: its budget spent by the program's work, a cap
+// passed (host starts, nesting), or a dialog of the script cancelled. The text names the cause.
+// `located`: the text already names the script file it happened in.
+class script_limit_error_t : public std::runtime_error {
+public:
+    explicit script_limit_error_t(const std::string& text, bool located = false)
+        : std::runtime_error(text), located_(located) {}
+    bool located() const noexcept { return located_; }
+
+private:
+    bool located_;
+};
+
 struct scheme_limits_t {
     std::size_t allocation_bytes = std::size_t(64) << 20;
     std::chrono::milliseconds budget = std::chrono::seconds(10);
     // How long past three times its remaining budget a host may go without a word or leave a
     // message unread (its start, a loaded machine); then the run ends and the host is killed.
     std::chrono::milliseconds silence_margin = std::chrono::seconds(10);
+    // What each dialog of a command costs the budget.
+    std::chrono::milliseconds dialog_cost = std::chrono::milliseconds(250);
+    // The most hosts one outermost run starts (itself and every "file" below it), and the
+    // most alive at once.
+    std::size_t max_host_starts = 128;
+    std::size_t max_nested_runs = 8;
 };
 // The script host's executable: "lumozefra-script" next to the program's executable, else
 // where the build put it. Empty when there is none.
@@ -94,6 +125,26 @@ std::string set_script_host_path(std::string path);
 // shorten the budget).
 scheme_limits_t set_scheme_limits(const scheme_limits_t& limits);
 scheme_limits_t get_scheme_limits();
+
+// Charges one dialog (limits' dialog_cost) to the run whose command this thread serves, and
+// keeps the thread's CPU time while it lives off that run's budget. Throws
+// script_limit_error_t, before anything is shown, when the budget is spent. Outside a command
+// it does nothing.
+class script_dialog_t {
+public:
+    script_dialog_t();
+    ~script_dialog_t();
+    script_dialog_t(const script_dialog_t&) = delete;
+    script_dialog_t& operator=(const script_dialog_t&) = delete;
+
+private:
+    std::uint64_t cpu_at_start_ = 0;
+    bool active_ = false;
+};
+
+// Throws script_limit_error_t when the budget of the run whose command this thread serves is
+// spent, the running command's CPU time so far counted. Nothing outside a command.
+void check_script_budget();
 
 class scheme_machine_t {
 public:

@@ -57,6 +57,12 @@ language_name_reader_t& language_name_reader()
     return reader;
 }
 
+language_names_preparer_t& language_names_preparer()
+{
+    static language_names_preparer_t preparer;
+    return preparer;
+}
+
 namespace {
 
 // The packages of one folder holding `file`, named, in natural order of their names.
@@ -65,10 +71,21 @@ void append_packages(resource_package_list_t& list, const std::wstring& root, co
     std::vector<std::pair<std::wstring, std::wstring>> found;
     vfs::list_locale_folders(root, file, found);
     const language_name_reader_t& reader = language_name_reader();
+    const bool read_names = reader && vfs::get_extension(file) == L"txt";
+    if (read_names) {
+        std::vector<std::pair<std::wstring, std::wstring>> files;
+        for (const auto& [folder, name] : found)
+            files.emplace_back(resolve_package_file(folder, file), name);
+        try {
+            language_names_preparer()(files);
+        } catch (const std::exception&) {
+            // What was not read is read below, one package at a time.
+        }
+    }
     std::vector<resource_package_t> packages;
     for (auto& [folder, name] : found) {
         std::wstring shown = std::move(name);
-        if (reader && vfs::get_extension(file) == L"txt") {
+        if (read_names) {
             try {
                 shown = reader(resolve_package_file(folder, file), shown);
             } catch (const std::exception&) {

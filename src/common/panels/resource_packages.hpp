@@ -7,8 +7,10 @@
 // folder name to a text field of the node.
 #include <functional>
 #include <string>
-#include "base/hook.hpp"
+#include <utility>
 #include <vector>
+
+#include "base/hook.hpp"
 
 namespace gui {
 class combo_t;
@@ -52,6 +54,13 @@ std::wstring default_entry_text();
 // every package keeps the name of its folder's language code.
 using language_name_reader_t = lz::hook_t<std::wstring(const std::wstring& path, const std::wstring& default_name)>;
 language_name_reader_t& language_name_reader();
+// Reads the names of a listing's text files (path, name to give when it declares none) in
+// one go before the reader is asked for each: the resource-script layer installs it, so the
+// scripts run off the GUI thread behind a progress display. Without it the reader reads
+// each file when asked.
+using language_names_preparer_t =
+    lz::hook_t<void(const std::vector<std::pair<std::wstring, std::wstring>>& files)>;
+language_names_preparer_t& language_names_preparer();
 
 // Replaces the list with the packages that hold `file` (resources::default_text_path or
 // resources::vocal_skin_path): those of the skin folder, then, when `customising`, those of

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "customisation/package_parsers.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "package_fixture.hpp"
 #include "support/answering_file_dialogs.hpp"
 #include "support/restore.hpp"
@@ -264,42 +270,20 @@ struct whole_case_t {
 
 const whole_case_t whole_cases[] = {
     // Refused: the resources folder stays as it was.
-    {"only_sound_leaves_the_folder", "Up.zip", {{L"summary.txt", "(sound 0 \"../a.wav\")"}, {L"a.wav", "A"}},
-     L"Nothing has been imported from this file.", {L"../a.wav", L"leaves the package folder"}, {}},
-    {"only_sound_is_absolute", "Abs.zip", {{L"summary.txt", "(sound 0 \"/tmp/a.wav\")"}},
-     L"Nothing has been imported from this file.", {L"/tmp/a.wav", L"leaves the package folder"}, {}},
-    {"only_sound_in_a_sub_folder", "Sub.zip", {{L"summary.txt", "(sound 0 \"sub/a.wav\")"}, {L"sub/a.wav", "A"}},
-     L"Nothing has been imported from this file.", {L"sub/a.wav", L"sub-folder"}, {}},
-    {"only_sound_behind_a_backslash", "Back.zip", {{L"summary.txt", "(sound 0 \"sub\\\\a.wav\")"}},
-     L"Nothing has been imported from this file.", {L"sub\\a.wav", L"sub-folder"}, {}},
-    {"no_package_file", "Readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}},
-     L"Nothing has been imported from this file.", {L"summary.txt, default.txt and vocal.skin"}, {}},
-    {"summary_names_nothing_to_import", "Idle.zip", {{L"summary.txt", "(text 0 \"x\")(file 0 \"other.txt\")"},
-                                                     {L"other.txt", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}},
-     L"Nothing has been imported from this file.", {L"no file to import"}, {}},
-    {"vocal_script_nests_itself", "Loop.zip",
-     {{L"default.txt", "(text 0 \"Loop\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")(file 0 \"vocal.skin\")"},
-      {L"a.wav", "A"}},
-     L"Too many nested script files", {L"has not been imported"}, {}},
-    {"vocal_script_error_after_copies", "Late.zip",
-     {{L"default.txt", "(text 0 \"Late\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}},
-     L"Scheme error", {L"has not been imported"}, {}},
-    {"named_sound_missing", "Gap.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"absent.wav\")"},
-                                        {L"a.wav", "A"}},
-     L"Cannot open archive entry absent.wav", {L"has not been imported"}, {}},
+    {"only_sound_leaves_the_folder", "Up.zip", {{L"summary.txt", "(sound 0 \"../a.wav\")"}, {L"a.wav", "A"}}, L"Nothing has been imported from this file.", {L"../a.wav", L"leaves the package folder"}, {}},
+    {"only_sound_is_absolute", "Abs.zip", {{L"summary.txt", "(sound 0 \"/tmp/a.wav\")"}}, L"Nothing has been imported from this file.", {L"/tmp/a.wav", L"leaves the package folder"}, {}},
+    {"only_sound_in_a_sub_folder", "Sub.zip", {{L"summary.txt", "(sound 0 \"sub/a.wav\")"}, {L"sub/a.wav", "A"}}, L"Nothing has been imported from this file.", {L"sub/a.wav", L"sub-folder"}, {}},
+    {"only_sound_behind_a_backslash", "Back.zip", {{L"summary.txt", "(sound 0 \"sub\\\\a.wav\")"}}, L"Nothing has been imported from this file.", {L"sub\\a.wav", L"sub-folder"}, {}},
+    {"no_package_file", "Readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}}, L"Nothing has been imported from this file.", {L"summary.txt, default.txt and vocal.skin"}, {}},
+    {"summary_names_nothing_to_import", "Idle.zip", {{L"summary.txt", "(text 0 \"x\")(file 0 \"other.txt\")"}, {L"other.txt", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}}, L"Nothing has been imported from this file.", {L"no file to import"}, {}},
+    {"vocal_script_nests_itself", "Loop.zip", {{L"default.txt", "(text 0 \"Loop\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")(file 0 \"vocal.skin\")"}, {L"a.wav", "A"}}, L"Script files nest more than 8 deep in file vocal.skin", {L"has not been imported"}, {}},
+    {"vocal_script_error_after_copies", "Late.zip", {{L"default.txt", "(text 0 \"Late\")"}, {L"vocal.skin", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}, L"Scheme error", {L"has not been imported"}, {}},
+    {"named_sound_missing", "Gap.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"absent.wav\")"}, {L"a.wav", "A"}}, L"Cannot open archive entry absent.wav", {L"has not been imported"}, {}},
     // Imported: what could be written, and a word on what was skipped.
     {"text_package", "Text.zip", {{L"default.txt", "(text 0 \"Text\")"}}, nullptr, {}, {"default.txt"}},
-    {"a_sound_in_a_sub_folder_is_skipped", "Part.zip",
-     {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"sub/b.wav\")(sound 0 \"../c.wav\")(sound 0 \"sub/b.wav\")"},
-      {L"a.wav", "A"}, {L"sub/b.wav", "B"}},
-     L"Package \"Part\" (Part.zip) has been imported without these files:",
-     {L"\n   sub/b.wav: the file lies in a sub-folder\n   ../c.wav: the name leaves the package folder"},
-     {"a.wav", "vocal.skin"}},
-    {"a_leading_dot_folder_is_the_package_itself", "Dot.zip",
-     {{L"vocal.skin", "(sound 0 \"./a.wav\")"}, {L"a.wav", "A"}}, nullptr, {}, {"a.wav", "vocal.skin"}},
-    {"a_leading_dot_folder_before_a_one_letter_name", "Dots.zip",
-     {{L"vocal.skin", "(sound 0 \"./b\")(sound 0 \"././c\")"}, {L"b", "B"}, {L"c", "C"}}, nullptr, {},
-     {"b", "c", "vocal.skin"}},
+    {"a_sound_in_a_sub_folder_is_skipped", "Part.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"sub/b.wav\")(sound 0 \"../c.wav\")(sound 0 \"sub/b.wav\")"}, {L"a.wav", "A"}, {L"sub/b.wav", "B"}}, L"Package \"Part\" (Part.zip) has been imported without these files:", {L"\n   sub/b.wav: the file lies in a sub-folder\n   ../c.wav: the name leaves the package folder"}, {"a.wav", "vocal.skin"}},
+    {"a_leading_dot_folder_is_the_package_itself", "Dot.zip", {{L"vocal.skin", "(sound 0 \"./a.wav\")"}, {L"a.wav", "A"}}, nullptr, {}, {"a.wav", "vocal.skin"}},
+    {"a_leading_dot_folder_before_a_one_letter_name", "Dots.zip", {{L"vocal.skin", "(sound 0 \"./b\")(sound 0 \"././c\")"}, {L"b", "B"}, {L"c", "C"}}, nullptr, {}, {"b", "c", "vocal.skin"}},
 };
 
 class import_whole : public import_test, public ::testing::WithParamInterface<whole_case_t> {};
@@ -414,6 +398,56 @@ TEST_F(import_test, the_archive_is_asked_for_zip_files_only)
     make_zip(to_utf8(dialogs->answer), {{L"default.txt", "(text 0 \"Italiano\")"}});
     EXPECT_EQ(gui::import_package(), L"Italiano");
     EXPECT_TRUE(exists(package("Italiano") + "/default.txt"));
+}
+
+// ---- hostile packages at listing ----------------------------------------------------------------
+
+// Imported packages whose text file floods (itself included twice at every level, a loop of
+// waits) are read once, off the GUI thread, within the scripts' budget; the listing names them
+// in one message with the cause and shows them by their folder's name. A later listing of the
+// same run, or of a later run of the program (a child process here), does not run them again.
+TEST_F(import_test, a_package_failing_at_listing_is_named_once_and_not_read_again)
+{
+    resources::install_package_lists();
+    test::restore_t<gui::language_names_preparer_t> preparer{gui::language_names_preparer()};
+    auto limits = resources::get_scheme_limits();
+    limits.budget = std::chrono::milliseconds(2000);
+    const auto saved = resources::set_scheme_limits(limits);
+    struct put_back_t {
+        resources::scheme_limits_t limits;
+        ~put_back_t() { resources::set_scheme_limits(limits); }
+    } put_back{saved};
+
+    ASSERT_EQ(import("Evil.zip", {{L"default.txt", "(file 0 \"default.txt\")(file 0 \"default.txt\")"}}), L"Evil");
+    ASSERT_EQ(import("Slow.zip", {{L"default.txt", "(let loop () (wait \"x\" 0) (loop))"}}), L"Slow");
+    env_.clear_messages();
+    const std::vector<std::wstring> expected{L"Evil=Unknown", L"Slow=Unknown", L"<Load new>=<Load new>"};
+
+    // A later run of the program lists what the first one remembered: the child lists first.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool listed = scan(resources::default_text_path, true) == expected;
+        const auto texts = message_texts();
+        const bool told = texts.size() == 1 && texts[0].find(L"/Evil: ") != std::wstring::npos &&
+                          texts[0].find(L"/Slow: ") != std::wstring::npos &&
+                          texts[0].find(L"time budget") != std::wstring::npos;
+        std::fflush(nullptr);
+        ::_exit(listed && told ? 0 : 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::printf("[ figures  ] first listing of two hostile packages: %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first listing named both packages";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+
+    // This run: "Evil" as remembered, without running it; "Slow" changed since and is read again.
+    put(package("Slow"), "default.txt", "(text 0 \"Langsam\")");
+    EXPECT_EQ(scan(resources::default_text_path, true),
+              (std::vector<std::wstring>{L"Slow=Langsam", L"Evil=Unknown", L"<Load new>=<Load new>"}));
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{}) << "remembered from the earlier run: not run, not told";
 }
 
 } // namespace package_test

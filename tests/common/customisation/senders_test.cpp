@@ -12,6 +12,7 @@
 #include "customisation/senders.hpp"
 #include "customisation/video_sensor.hpp"
 #include "customisation_support.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "panel_catalogue/memory_writes.hpp"
 #include "programming/prog_pool_dialog.hpp"
 #include "shell/folders.hpp"
@@ -193,17 +194,19 @@ TEST(pool_sender, a_send_to_a_key_without_vertex_sends_nothing_and_empties_the_p
     EXPECT_EQ(shown_style & (mb_ok_e | mb_cancel_e), int(mb_ok_e));
 }
 
-TEST(pool_sender, message_answers_one_for_ok_and_zero_for_cancel)
+// OK answers 1; Cancel (or a closed box) ends the script.
+TEST(pool_sender, message_answers_one_for_ok_and_cancel_ends_the_script)
 {
     const struct {
         int question;
         int answer;
-        int expected;
+        int expected; // -1: the script ends
         int style;
     } rows[] = {
         {0, mb_result_ok_e, 1, mb_ok_e},
         {1, mb_result_ok_e, 1, mb_ok_e | mb_cancel_e},
-        {1, mb_result_cancel_e, 0, mb_ok_e | mb_cancel_e},
+        {1, mb_result_cancel_e, -1, mb_ok_e | mb_cancel_e},
+        {0, mb_result_cancel_e, -1, mb_ok_e},
     };
     for (const auto& row : rows) {
         int style = 0;
@@ -212,7 +215,10 @@ TEST(pool_sender, message_answers_one_for_ok_and_zero_for_cancel)
             return row.answer;
         });
         gui::parser_prog_pool_t sender(nullptr, 0, package({}));
-        EXPECT_EQ(sender.cmd_message(L"q", row.question), row.expected);
+        if (row.expected < 0)
+            EXPECT_THROW(sender.cmd_message(L"q", row.question), resources::script_limit_error_t);
+        else
+            EXPECT_EQ(sender.cmd_message(L"q", row.question), row.expected);
         gui::set_message_box_hook(saved);
         EXPECT_EQ(style & (mb_ok_e | mb_cancel_e), row.style);
     }

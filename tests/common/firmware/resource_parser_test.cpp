@@ -76,9 +76,9 @@ const script_case_t script_cases[] = {
      {{L"script.txt", "(text 0 \"in\")(file 1 \"script.txt\")"}},
      [] {
          std::string calls = "text in 0 @0";
-         for (int depth = 1; depth < 32; ++depth)
+         for (int depth = 1; depth < 8; ++depth)
              calls += "; file script.txt 1 @" + std::to_string(depth - 1) + "; text in 0 @" + std::to_string(depth);
-         return calls + "; file script.txt 1 @31 | Too many nested script files";
+         return calls + "; file script.txt 1 @7 | Script files nest more than 8 deep in file script.txt";
      }()},
     {"read_sizes_up_to_4_mib_pass",
      {{L"script.txt", "(read 1 4194304)(read 2 4194305)(read 3 -1)(read 4 0)(text 0 \"on\")"}},

@@ -150,6 +150,13 @@ public:
     limits_guard_t(const limits_guard_t&) = delete;
     limits_guard_t& operator=(const limits_guard_t&) = delete;
     ~limits_guard_t() { resources::set_scheme_limits(saved_); }
+    // What each dialog of a command costs while the guard lives.
+    void set_dialog_cost(std::chrono::milliseconds cost)
+    {
+        auto limits = resources::get_scheme_limits();
+        limits.dialog_cost = cost;
+        resources::set_scheme_limits(limits);
+    }
 
 private:
     resources::scheme_limits_t saved_;

@@ -9,7 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include <time.h>
+
 #include "core/commands.hpp"
+#include "firmware/glyph_font.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "gui/headless_factory.hpp"
 #include "resource_script_support.hpp"
@@ -124,15 +127,16 @@ TEST(scheme_sandbox, allocation_ends_through_the_limit) {
     EXPECT_EQ(run_script(deep), " | Scheme error at line 2 in file script.txt");
 }
 
-// Time spent inside the commands does not count: a command that takes longer than the whole
-// budget leaves the script running.
-TEST(scheme_sandbox, time_inside_commands_does_not_count) {
-    limits_guard_t guard(300ms);
+// A command's waits do not count: a command that waits longer than the whole budget leaves
+// the script running.
+TEST(scheme_sandbox, waits_inside_commands_do_not_count)
+{
+    limits_guard_t guard(1000ms);
     class slow_t : public recording_parser_t {
     public:
         using recording_parser_t::recording_parser_t;
         void cmd_erase(int start, int end) override {
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(700ms);
             recording_parser_t::cmd_erase(start, end);
         }
     };
@@ -140,10 +144,116 @@ TEST(scheme_sandbox, time_inside_commands_does_not_count) {
     EXPECT_EQ(run_script(parser), "erase 1 2 @0; erase 3 4 @0; text done 0 @0");
 }
 
+// The program's work for a script counts: the CPU time of a command, also while it runs (a
+// command that checks the budget in its loop ends in it), and each dialog its floor.
+TEST(scheme_sandbox, the_programs_work_in_commands_counts)
+{
+    limits_guard_t guard(1000ms);
+    class busy_t : public recording_parser_t {
+    public:
+        using recording_parser_t::recording_parser_t;
+        void cmd_erase(int start, int end) override
+        {
+            recording_parser_t::cmd_erase(start, end);
+            // 300 ms of this thread's CPU time.
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            const auto until = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) + 300ms;
+            do
+                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            while (std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) < until);
+        }
+        void cmd_flash(const std::wstring& file, int address, int block) override
+        {
+            recording_parser_t::cmd_flash(file, address, block);
+            for (;;)
+                resources::check_script_budget();
+        }
+    };
+    const std::string spent = " | The script used up its time budget of 1 s in file script.txt";
+    // How often `call` ran before the run ended with the budget.
+    const auto calls_before_spent = [&](const std::string& script, const std::string& call) {
+        busy_t parser({{L"script.txt", script}});
+        const std::string result = run_script(parser);
+        EXPECT_GE(result.size(), spent.size());
+        EXPECT_EQ(result.substr(result.size() - std::min(result.size(), spent.size())), spent) << result;
+        std::size_t count = 0;
+        for (auto at = result.find(call); at != std::string::npos; at = result.find(call, at + 1))
+            ++count;
+        return count;
+    };
+    // 300 ms each, the interpreter's start and its own time besides.
+    const std::size_t erases = calls_before_spent("(let loop () (erase 1 2) (loop))", "erase 1 2");
+    EXPECT_GE(erases, 1u);
+    EXPECT_LE(erases, 4u);
+    EXPECT_EQ(calls_before_spent("(flash 0 \"f\")\n(text 0 \"after\")", "flash"), 1u);
+    // 250 ms a dialog.
+    const std::size_t messages = calls_before_spent("(let loop () (message \"m\" 1) (loop))", "message");
+    EXPECT_GE(messages, 1u);
+    EXPECT_LE(messages, 4u);
+}
+
+// A font whose coverage is taken as the whole request renders every code of a huge range in one
+// command: the budget ends it while it renders.
+TEST(scheme_sandbox, one_long_font_command_ends_by_the_budget)
+{
+    limits_guard_t guard(1000ms);
+    class scattered_t : public resources::glyph_source_t {
+    public:
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> coverage() override
+        {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+            for (std::uint32_t i = 0; i < 1020; ++i)
+                runs.emplace_back(2 * i, 1);
+            return runs;
+        }
+        resources::glyph_image_t glyph(char32_t, int) override { return resources::glyph_image_t(); }
+    } source;
+    long long glyphs = 0;
+    resources::scheme_machine_t machine;
+    machine.bind("font", [&](const resources::scheme_args_t&) -> std::optional<std::int32_t> {
+        resources::render_font_range([&](std::uint32_t, const std::uint8_t*, std::size_t) { ++glyphs; }, source, 0,
+                                     0x7FFFFFFF, 1, 16);
+        return std::nullopt;
+    });
+    try {
+        machine.run("(font)");
+        ADD_FAILURE() << "the range was rendered whole";
+    } catch (const resources::script_limit_error_t& e) {
+        EXPECT_EQ(std::string(e.what()), "The script used up its time budget of 1 s");
+    }
+    EXPECT_GT(glyphs, 0);
+}
+
+// Every interpreter a run starts counts: its start-up against the budget, and its start
+// against the most starts of a run.
+TEST(scheme_sandbox, each_started_file_counts)
+{
+    std::string includes;
+    for (int i = 0; i < 60; ++i)
+        includes += "(file 0 \"empty.txt\")";
+    {
+        // 60 start-ups take more than a second of CPU time, whatever the machine.
+        limits_guard_t guard(1000ms);
+        recording_parser_t parser({{L"script.txt", includes + "(text 0 \"done\")"}, {L"empty.txt", ""}});
+        const std::string result = run_script(parser);
+        EXPECT_NE(result.find(" | The script used up its time budget of 1 s in file "), std::string::npos) << result;
+    }
+    auto limits = resources::get_scheme_limits();
+    limits.max_host_starts = 5;
+    const auto saved = resources::set_scheme_limits(limits);
+    recording_parser_t parser({{L"script.txt", includes}, {L"empty.txt", ""}});
+    const std::string result = run_script(parser);
+    resources::set_scheme_limits(saved);
+    EXPECT_EQ(result, "file empty.txt 0 @0; file empty.txt 0 @0; file empty.txt 0 @0; file empty.txt 0 @0; "
+                      "file empty.txt 0 @0 | The script runs more than 5 script files in file empty.txt");
+}
+
 // "wait" shows its message as written in a dialog with a close box, for the seconds asked; its
-// time does not count against the budget.
+// time does not count against the budget, only the dialog's floor.
 TEST(scheme_sandbox, wait_runs_a_progress_dialog_outside_the_budget) {
-    limits_guard_t guard(300ms);
+    limits_guard_t guard(1000ms);
+    guard.set_dialog_cost(50ms);
     gui::headless::environment_t env;
     env.set_modal_timeout(5000ms);
     const std::vector<std::wstring> expected{L"Flashing...", L"Please wait...", L"Please wait..."};
