@@ -21,6 +21,7 @@
 #include "link/sshd_server.hpp"
 #include "program/program_install.hpp"
 #include "shell/settings.hpp"
+#include "ip_plant_file.hpp"
 #include "test_prog_fixture.hpp"
 
 #include <boost/make_shared.hpp>
@@ -80,32 +81,10 @@ struct refusal_run : ::testing::Test, e2e::program_run_t {
         doc::save_document_file(*document, plant_file.wstring());
     }
 
-    // A plant of the kind with one device of the type on its root, named `name` with the
-    // identifier and, for a gateway, the address.
     void save_ip_plant(doc::document_t* (*kind)(bool), const wchar_t* key, const wchar_t* name,
                        const wchar_t* identifier, const wchar_t* address)
     {
-        gui::headless::environment_t env;
-        std::unique_ptr<doc::document_t> document(kind(false));
-        document->set_new_document(true);
-        auto& graph = document->plant_;
-        const vertex_handle_t root = plant::find_root_node(graph);
-        {
-            doc::transaction_t action(*document);
-            doc::node_init_t init;
-            init.name = name;
-            const vertex_handle_t device = doc::registered_device_type(key).create_node(*document, init);
-            ASSERT_TRUE(device) << to_utf8(key);
-            vertex_handle_t pad = graph.find_pad(root, plant::ipplant_e);
-            if (!pad)
-                pad = plant::add_own_pad(graph, root, boost::make_shared<plant::pad_t>(plant::ipplant_e, 100));
-            document->add_edge(pad, device, 0, plant::attach_color_e);
-            auto& node = dynamic_cast<plant::node_physical_t&>(graph.data(device));
-            node.set_identifier(identifier);
-            if (auto* gateway = dynamic_cast<plant::node_ossel_t*>(&node))
-                gateway->ip_ = address;
-        }
-        doc::save_document_file(*document, plant_file.wstring());
+        e2e::save_one_device_plant(plant_file, kind, key, name, identifier, address);
     }
 
     // Starts the emulator on TCP 127.0.0.1 and points the gateways' port at it.

@@ -1,8 +1,9 @@
 #pragma once
 // The one judgement of what a device refused while it was programmed, the same for every
-// family and road (bus, Tarn tunnel, TCP, the call server's pool): the refusals the pool sender
-// noted in the device's helper (net::refusals_t) that the device's own check did not report
-// fail the device, named with the items.
+// family and road that sends items (the bus, TCP, the call server's pool): the refusals the
+// pool sender noted in the device's helper (net::refusals_t) that the device's own check did
+// not report fail the device, named with the items. (A Tarn-bus device refuses whole chunks:
+// its transfer fails by itself.)
 #include "devtypes/programming_helper.hpp"
 
 #include <cstdint>
