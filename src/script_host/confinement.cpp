@@ -134,8 +134,7 @@ const probe_t probes[] = {
      }},
     {"clone3", [] { return refused(::syscall(SYS_clone3, nullptr, 0)); }},
     // A thread in a network namespace of its own (refused by the kernel too, without privileges).
-    {"clone thread into a namespace",
-     [] { return refused(::syscall(SYS_clone, thread_flags | CLONE_NEWNET, nullptr, nullptr, nullptr, 0)); }},
+    {"clone thread into a namespace", [] { return refused(::syscall(SYS_clone, thread_flags | CLONE_NEWNET, nullptr, nullptr, nullptr, 0)); }},
     {"socket", [] { return refused_fd(::socket(AF_INET, SOCK_STREAM, 0)); }},
     {"socketpair", [] {
          int pair[2];

@@ -148,7 +148,7 @@ TEST(script_host, a_running_host_is_confined_on_every_thread_under_its_limits)
         const std::filesystem::path proc = "/proc/" + std::to_string(host);
         limits = read_text(proc / "limits");
         for (const auto& task : std::filesystem::directory_iterator(proc / "task"))
-            threads.push_back("\n" + read_text(task.path() / "status"));
+            threads.push_back(std::string(1, '\n').append(read_text(task.path() / "status")));
         return 0;
     });
     machine.run("(probe)");
