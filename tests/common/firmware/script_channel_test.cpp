@@ -13,11 +13,13 @@ namespace {
 namespace ch = resources::channel;
 
 // The body of a framed message (its length dropped).
-std::string body(const std::string& framed) {
+std::string body(const std::string& framed)
+{
     return framed.substr(4);
 }
 
-std::string command_body(std::uint8_t slot, std::size_t arguments, std::uint8_t kind = ch::integer_arg) {
+std::string command_body(std::uint8_t slot, std::size_t arguments, std::uint8_t kind = ch::integer_arg)
+{
     ch::command_t command;
     command.slot = slot;
     command.cpu_ms = 7;
@@ -26,7 +28,8 @@ std::string command_body(std::uint8_t slot, std::size_t arguments, std::uint8_t 
     return body(ch::encode(command));
 }
 
-TEST(script_channel, the_reader_stops_at_the_end_of_the_body) {
+TEST(script_channel, the_reader_stops_at_the_end_of_the_body)
+{
     // Each read alone: a field that needs one byte more than is left fails, and so does every
     // read after it, whatever the message check behind it would say.
     const struct {
@@ -65,7 +68,8 @@ TEST(script_channel, the_reader_stops_at_the_end_of_the_body) {
     }
 }
 
-TEST(script_channel, a_command_decodes_as_it_was_sent) {
+TEST(script_channel, a_command_decodes_as_it_was_sent)
+{
     ch::command_t command;
     command.slot = 4;
     command.cpu_ms = 0xA1B2C3D4;
@@ -92,7 +96,8 @@ TEST(script_channel, a_command_decodes_as_it_was_sent) {
     EXPECT_EQ(ch::decode_host_message(body(ch::encode(command)), 5)->command.arguments[0].bytes, "ab");
 }
 
-TEST(script_channel, every_field_is_taken_up_to_its_bound_and_refused_past_it) {
+TEST(script_channel, every_field_is_taken_up_to_its_bound_and_refused_past_it)
+{
     const auto form = [](std::uint8_t reading) {
         std::string b = body(ch::encode_form(false, 9));
         b[1] = char(reading);
@@ -127,7 +132,8 @@ TEST(script_channel, every_field_is_taken_up_to_its_bound_and_refused_past_it) {
         EXPECT_EQ(ch::decode_host_message(row.body, row.commands).has_value(), row.accepted) << row.what;
 }
 
-TEST(script_channel, only_whole_messages_decode) {
+TEST(script_channel, only_whole_messages_decode)
+{
     ch::command_t command;
     command.arguments = {{ch::string_arg, 0, "text"}, {ch::integer_arg, -1, ""}};
     const std::string host_messages[] = {body(ch::encode_form(true, 12)), body(ch::encode(command)),
