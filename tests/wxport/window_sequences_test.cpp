@@ -318,6 +318,7 @@ TEST_F(wx_plant_window, a_discovery_search_leaves_the_saved_plant_as_it_was)
     std::size_t found_while_open = 0;
     bool searched = false;
     wxTheApp->CallAfter([&] {
+        wxtest::run_until([&] { return gui::discovery_dialog_t::open_for(*document) != nullptr; }, 5000);
         gui::discovery_dialog_t* dialog = gui::discovery_dialog_t::open_for(*document);
         ASSERT_NE(dialog, nullptr);
         dialog->on_search();
@@ -325,7 +326,16 @@ TEST_F(wx_plant_window, a_discovery_search_leaves_the_saved_plant_as_it_was)
         found_while_open = plant::detached_devices(document->plant_).size();
         dialog->end(0);
     });
-    run_entry(L"Device", L"Discovery");
+    {
+        // The window is ended by the call above; the watchdog only if that never comes.
+        wxtest::watchdog_t watchdog(15000);
+        const auto* entry = window_->find_entry(L"Device", L"Discovery");
+        ASSERT_NE(entry, nullptr);
+        wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(entry->id));
+        event.SetEventObject(frame_.get());
+        frame_->GetEventHandler()->ProcessEvent(event);
+        wxtest::run_for(30);
+    }
     plant::discovery_services() = services;
     ASSERT_TRUE(searched);
     EXPECT_EQ(found_while_open, 2u);
