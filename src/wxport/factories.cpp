@@ -134,7 +134,8 @@ combo_t* wx_widget_factory_base_t::make_combo(bool read_only)
     return adopt(gui::wx::make_combo(required_window(*this), read_only));
 }
 
-timer_t* wx_widget_factory_base_t::make_timer() { return gui::wx::make_timer(); }
+// The timer belongs to the factory's window: it stops for good when the window goes.
+timer_t* wx_widget_factory_base_t::make_timer() { return gui::wx::make_timer(get_window()); }
 
 button_t* wx_widget_factory_base_t::make_button(const std::wstring& caption, callback_t on_click)
 {

@@ -184,11 +184,11 @@ void trace_window_t::fill_devices()
     devices_->Clear();
     device_vertices_.clear();
     devices_->Append(wxString(translate(L"All devices")));
-    if (document_) {
-        const auto& plant = document_->plant_;
+    if (const std::shared_ptr<doc::document_t> document = document_.lock()) {
+        const auto& plant = document->plant_;
         plant::for_each_vertex(plant, [&](plant::vertex_handle_t vertex) {
             if (dynamic_cast<const plant::node_addressable_t*>(&plant.data(vertex)) &&
-                !net::device_trace_addresses(*document_, vertex).empty()) {
+                !net::device_trace_addresses(*document, vertex).empty()) {
                 devices_->Append(wxString(plant.data(vertex).get_name()));
                 device_vertices_.push_back(vertex);
             }
@@ -201,11 +201,12 @@ void trace_window_t::fill_devices()
 void trace_window_t::on_device_chosen()
 {
     const int chosen = devices_->GetSelection();
-    if (chosen <= 0 || !document_)
+    const std::shared_ptr<doc::document_t> document = document_.lock();
+    if (chosen <= 0 || !document)
         model_.set_address_filter(std::nullopt);
     else
         model_.set_address_filter(
-            net::device_trace_addresses(*document_, device_vertices_.at(static_cast<std::size_t>(chosen - 1))));
+            net::device_trace_addresses(*document, device_vertices_.at(static_cast<std::size_t>(chosen - 1))));
     list_->SetItemCount(static_cast<long>(model_.size()));
     list_->Refresh();
     update_status();
@@ -213,7 +214,7 @@ void trace_window_t::on_device_chosen()
 
 void trace_window_t::show_device(const doc::document_t& document, void* vertex)
 {
-    if (document_.get() == &document) {
+    if (document_.lock().get() == &document) {
         const auto at = std::find(device_vertices_.begin(), device_vertices_.end(), vertex);
         if (at != device_vertices_.end()) {
             devices_->SetSelection(static_cast<int>(at - device_vertices_.begin()) + 1);
@@ -320,6 +321,10 @@ void install_trace_window_hooks()
     auto& hooks = net::details::trace_window_hooks();
     hooks.open = [](std::shared_ptr<doc::document_t> document) { trace_window_t::open(std::move(document)); };
     hooks.close = [] { trace_window_t::request_close(); };
+    gui::main_window_services().document_replaced = [](std::shared_ptr<doc::document_t> document) {
+        if (trace_window_t* window = trace_window_t::instance())
+            window->set_document(std::move(document));
+    };
     hooks.show_device = [](const doc::document_t& document, void* vertex) {
         if (!trace_window_t::instance())
             return false;

@@ -52,9 +52,12 @@ public:
     // Writes the rows shown to the file (the trace text-log form); false after showing why not.
     bool save_to(const std::wstring& path);
 
+    // The plant whose devices the device choice lists (null: none); the choice starts again
+    // at "All devices".
+    void set_document(std::shared_ptr<doc::document_t> document);
+
 private:
     explicit trace_window_t(wxWindow* parent);
-    void set_document(std::shared_ptr<doc::document_t> document);
     void fill_devices();
     void on_device_chosen();
     void on_save();
@@ -63,7 +66,9 @@ private:
     void update_status();
 
     net::trace_view_model_t model_;
-    std::shared_ptr<doc::document_t> document_;
+    // The plant whose devices the device choice lists. Not kept alive by the window: the main
+    // window owns it, and tells the window when another takes its place.
+    std::weak_ptr<doc::document_t> document_;
     std::vector<void*> device_vertices_; // beside the device choice's entries after "All"
     net::trace_registration_t listening_;
     std::atomic<bool> change_pending_{false};

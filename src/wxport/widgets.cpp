@@ -203,24 +203,50 @@ private:
 
 class wx_timer_t : public wxTimer, public timer_t, public wx_aspect_callback_t<wx_timer_t, wxTimer> {
 public:
-    wx_timer_t() : wxTimer() {}
-    ~wx_timer_t() override { Stop(); }
+    explicit wx_timer_t(wxWindow* owner) : wxTimer(), owner_(owner)
+    {
+        if (owner_)
+            owner_->Bind(wxEVT_DESTROY, &wx_timer_t::on_owner_destroyed, this);
+    }
+    ~wx_timer_t() override
+    {
+        Stop();
+        if (owner_)
+            owner_->Unbind(wxEVT_DESTROY, &wx_timer_t::on_owner_destroyed, this);
+    }
     wxTimer* native() override { return this; }
 
     void start(int interval) override
     {
         interval_ = interval;
-        Start(interval);
+        if (!owner_gone_)
+            Start(interval);
     }
     // Starts again with the interval last used (nothing before the first start).
     void restart() override
     {
-        if (interval_ > 0)
+        if (interval_ > 0 && !owner_gone_)
             Start(interval_);
     }
-    void Notify() override { fire(); }
+    void Notify() override
+    {
+        if (!owner_gone_)
+            fire();
+    }
 
 private:
+    void on_owner_destroyed(wxWindowDestroyEvent& event)
+    {
+        event.Skip();
+        if (event.GetEventObject() != owner_)
+            return;
+        Stop();
+        owner_ = nullptr;
+        owner_gone_ = true;
+    }
+
+    wxWindow* owner_ = nullptr;
+    bool owner_gone_ = false;
     int interval_ = -1;
 };
 
@@ -245,7 +271,7 @@ bitmap_t* make_picture(wxWindow* parent, const std::wstring& path, bool animated
 
 progress_t* make_gauge(wxWindow* parent) { return new wx_progress_t(parent); }
 
-timer_t* make_timer() { return new wx_timer_t(); }
+timer_t* make_timer(wxWindow* owner) { return new wx_timer_t(owner); }
 
 wxWindow* native_window(object_t* widget)
 {

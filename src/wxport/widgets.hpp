@@ -69,8 +69,10 @@ tree_t* make_tree(wxWindow* parent);
 // loaded by name from `folder` in the program's folder. Owned by the caller, except when
 // given to a tree (the tree takes it over) or to a notebook.
 image_list_t* make_image_list(const std::wstring& folder, int size);
-// A stopped GUI timer without action.
-timer_t* make_timer();
+// A stopped GUI timer without action. With an owner window the timer belongs to that window:
+// once the window is destroyed it stops for good (start and restart do nothing, a tick
+// already queued runs nothing), so its action never reaches the window's widgets after them.
+timer_t* make_timer(wxWindow* owner = nullptr);
 
 // The toolkit window behind a widget made above (null for timers, image lists, detached
 // wrappers and objects of other origins). For the factories that must place a widget's

@@ -325,6 +325,35 @@ TEST_F(wx_widgets_test, timer_fires_until_destroyed)
     EXPECT_EQ(ticks, seen);
 }
 
+// A timer made for a window belongs to it: destroyed with the window's parent (a notebook page
+// taken away while its view is still held), it neither fires again nor starts again, and the
+// holder can still delete it. One made for a window that stays keeps firing.
+TEST_F(wx_widgets_test, a_timer_made_for_a_window_stops_for_good_when_the_window_goes)
+{
+    auto* page = new wxPanel(panel_);
+    auto* inner = new wxPanel(page);
+    int ticks = 0;
+    int kept_ticks = 0;
+    std::unique_ptr<gui::timer_t> timer(wx::make_timer(inner));
+    std::unique_ptr<gui::timer_t> kept(wx::make_timer(panel_));
+    timer->set_callback([&] { ++ticks; });
+    kept->set_callback([&] { ++kept_ticks; });
+    timer->start(5);
+    kept->start(5);
+    ASSERT_TRUE(wxtest::run_until([&] { return ticks >= 2 && kept_ticks >= 2; }, 3000));
+
+    page->Destroy();
+    const int seen = ticks;
+    timer->restart();
+    timer->start(5);
+    const int kept_seen = kept_ticks;
+    EXPECT_TRUE(wxtest::run_until([&] { return kept_ticks >= kept_seen + 3; }, 3000));
+    EXPECT_EQ(ticks, seen);
+    timer.reset();
+    kept.reset();
+    wxtest::run_for(20);
+}
+
 // ---- pictures and image lists (files made by the test) ---------------------------------------
 
 class wx_images_test : public wx_widgets_test {

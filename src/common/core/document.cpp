@@ -176,6 +176,30 @@ void command_handler_imp_t::append_undo_step(command_ptr_t transaction)
     redo_list_.clear();
 }
 
+bool command_handler_imp_t::take_back_steps(document_t& document, const std::vector<command_ptr_t>& steps)
+{
+    if (steps.empty())
+        return true;
+    if (has_open_transaction() || undo_list_.size() < steps.size() ||
+        !std::equal(steps.begin(), steps.end(), undo_list_.end() - static_cast<std::ptrdiff_t>(steps.size())))
+        return false;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        undo_list_.pop_back();
+        try {
+            (*step)->undo(document);
+        } catch (...) {
+            // The step stays in the history, as a failed undo leaves it.
+            undo_list_.push_back(*step);
+            flush_changes();
+            refresh_all_views();
+            throw;
+        }
+    }
+    flush_changes();
+    refresh_all_views();
+    return true;
+}
+
 void command_handler_imp_t::withdraw_command(const command_ptr_t& command)
 {
     if (!open_ || !command)
@@ -372,6 +396,21 @@ void view_handler_t::remove_view(const view_t* view)
     // A nameless first view cannot become active; never keep pointing at the removed one.
     if (active_view_ == removed.get())
         active_view_ = nullptr;
+}
+
+void view_handler_t::close_views()
+{
+    std::vector<view_ptr_t> views;
+    views.swap(views_);
+    if (view_t* active = active_view_) {
+        active_view_ = nullptr;
+        active->notify(0);
+        active->activate(nullptr);
+    }
+    parent_frame_ = nullptr;
+    view_parent_ = nullptr;
+    // The views go last: a view's destructor may still ask the document for its views.
+    views.clear();
 }
 
 void view_handler_t::set_active_view(view_t* view)

@@ -147,6 +147,11 @@ public:
     // and redoes it too; only with an empty undo list does it become a step of its own.
     // The document counts as changed afterwards. Views and update handler are not told.
     void add_to_last_step(command_ptr_t command);
+    // Takes back the newest undo steps when they are exactly `steps` (oldest first) and no
+    // transaction is open: each is undone and forgotten (it goes to no redo list), as if it
+    // had never been made; with them gone the saved state is where it was before them. The
+    // views are refreshed. False, changing nothing, when the history ends otherwise.
+    bool take_back_steps(document_t& document, const std::vector<command_ptr_t>& steps);
     // Takes a pushed command back out of the open transaction: for a command whose run
     // failed and so changed nothing, which a roll-back must not undo.
     void withdraw_command(const command_ptr_t& command);
@@ -296,6 +301,13 @@ public:
     void add_view(view_ptr_t view);
     // Removes the view; the first remaining view becomes active (none when none remains).
     void remove_view(const view_t* view);
+    // The window that showed the document lets it go (another plant takes its place, or the
+    // window closes): the active view is deactivated, every view is released (destroyed
+    // unless something else still holds it) and the frame and view parent are forgotten, so
+    // that a document still held elsewhere (the trace window, a queued call) neither shows
+    // nor captions anything in that window. A family that put tools on the window's bars
+    // takes them off here.
+    virtual void close_views();
     // Nothing for a nameless view; otherwise deactivates the active view and activates this.
     void set_active_view(view_t* view);
     // notify(code) on every view.

@@ -570,6 +570,12 @@ void plant_t::clear()
     next_order_ = 0;
 }
 
+void plant_t::lower_next_id(std::uint32_t id)
+{
+    const std::uint32_t above_used = vmap_.empty() ? 1 : vmap_.rbegin()->first + 1;
+    next_ = std::min(next_, std::max(id, above_used));
+}
+
 // ---- lookups -------------------------------------------------------------------------------
 
 vertex_handle_t plant_t::find_vertex(std::uint32_t id) const

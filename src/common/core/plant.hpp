@@ -206,6 +206,9 @@ public:
     void move_vertex_before(vertex_handle_t vertex, std::uint32_t next);
     // Empties the plant (next_ back to 1).
     void clear();
+    // Takes next_ back to `id` once the vertices that took ids from it have gone for good
+    // (nodes a window showed for a while and took back), but never to or below an id in use.
+    void lower_next_id(std::uint32_t id);
     // Records every later edit in the journal (null: none). Held until replaced.
     void set_journal(std::shared_ptr<plant_journal_t> journal) { journal_ = std::move(journal); }
     plant_journal_t* journal() const { return journal_.get(); }

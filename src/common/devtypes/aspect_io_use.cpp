@@ -327,8 +327,13 @@ void io_use_properties_t::update_io_relays(gui::combo_t* box, int row)
     if (!changed)
         return;
     document.touch_vertex(vertex_);
+    // The call may come after the plant has gone (another was opened meanwhile): it then
+    // does nothing.
     doc::document_t* target = &document;
-    gui::post_to_main_window([target] { target->end_transaction(*target, true, true); });
+    gui::post_to_main_window([target, alive = document.lifetime()] {
+        if (!alive.expired())
+            target->end_transaction(*target, true, true);
+    });
 }
 
 } // namespace plant

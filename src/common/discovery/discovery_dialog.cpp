@@ -1,6 +1,7 @@
 #include "discovery/discovery_dialog.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -294,11 +295,40 @@ int discovery_dialog_t::show()
     } catch (...) {
         discovery_open_dialog = previous;
         document_.remove_view(view_.get());
+        take_back_found();
         throw;
     }
     discovery_open_dialog = previous;
     document_.remove_view(view_.get());
+    take_back_found();
     return result;
+}
+
+void discovery_dialog_t::take_back_found()
+{
+    if (found_steps_.empty())
+        return;
+    const std::vector<std::shared_ptr<doc::command_t>> steps = std::move(found_steps_);
+    const std::vector<std::uint32_t> ids = std::move(found_ids_);
+    found_steps_.clear();
+    found_ids_.clear();
+    const bool carried = std::exchange(searched_with_carried_changes_, false);
+    plant::plant_t& plant = document_.plant_;
+    if (!carried && document_.take_back_steps(document_, steps)) {
+        plant.lower_next_id(next_id_before_search_);
+        return;
+    }
+    // The installer did something after a search (what it did stays), or a search's step holds
+    // what reading the file changed too: the found devices that are still not linked to the
+    // root leave in a step of their own, and their ids are free again.
+    doc::transaction_t transaction(document_);
+    for (const std::uint32_t id : ids) {
+        const vertex_handle_t vertex = plant.find_vertex(id);
+        if (vertex && plant.contains(vertex) && !doc::is_linked_to_root(plant, vertex, &plant.data(vertex)))
+            document_.delete_node(vertex, true);
+    }
+    transaction.commit();
+    plant.lower_next_id(next_id_before_search_);
 }
 
 discovery_dialog_t* discovery_dialog_t::open_for(const doc::document_t& document)
@@ -312,7 +342,23 @@ void discovery_dialog_t::close_for(const doc::document_t& document)
         dialog->end(0);
 }
 
-void discovery_dialog_t::on_search() { plant::search_devices(document_); }
+void discovery_dialog_t::on_search()
+{
+    const std::uint32_t next_id = document_.plant_.get_next_id();
+    const std::size_t steps = document_.get_undo_list().size();
+    // Changes carried over from reading the file join the search's step: that step cannot be
+    // taken back whole.
+    const bool carried = document_.has_carried_changes();
+    const std::vector<vertex_handle_t> found = plant::search_devices(document_);
+    if (found.empty() || document_.get_undo_list().size() != steps + 1)
+        return;
+    if (found_steps_.empty())
+        next_id_before_search_ = next_id;
+    searched_with_carried_changes_ = searched_with_carried_changes_ || carried;
+    found_steps_.push_back(document_.get_undo_list().back());
+    for (vertex_handle_t vertex : found)
+        found_ids_.push_back(document_.plant_.get_vertex_id(vertex));
+}
 
 void discovery_dialog_t::on_import()
 {

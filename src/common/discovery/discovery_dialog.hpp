@@ -8,8 +8,17 @@
 // "Import serial numbers..." reads devices from a file. A right click on a device offers the
 // single-device services; a found badge dropped onto a badge of the plant gives it its codes.
 //
+// What a search found belongs to the window, not to the plant: when the window closes, the
+// devices its searches brought in leave the plant again. When nothing came after the searches,
+// their steps are taken back as if never made (the plant, its id counter, the history and the
+// saved state as before the window's first search); otherwise the found devices still not
+// linked to the root leave in one more step, and what the installer did with them (a badge's
+// codes dropped onto a badge of the plant, a device's new CAN identifier) stays. Devices
+// imported from a file are the installer's own and stay.
+//
 // The window is one of the document's views while it is open, so it follows every change of
 // the plant; the devices view closes it when it goes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +32,7 @@
 #include "views/tree_wrapper.hpp"
 
 namespace doc {
+class command_t;
 class document_t;
 } // namespace doc
 
@@ -95,7 +105,8 @@ public:
 
     void build(widget_factory_t& factory) override;
 
-    // Adds the window to the document's views, runs it modally and removes it again.
+    // Adds the window to the document's views, runs it modally and removes it again; the
+    // devices its searches found then leave the plant (take_back_found).
     int show();
     // The open window of the document, if any (GUI thread).
     static discovery_dialog_t* open_for(const doc::document_t& document);
@@ -107,6 +118,10 @@ public:
     doc::document_t& document() const { return document_; }
     tree_t* tree() const { return tree_; }
     view_tree_wrapper_t& wrapper() const { return *wrapper_; }
+
+    // The found devices still in the plant leave it (see above); nothing when no search of
+    // this window brought any in.
+    void take_back_found();
 
     // The button handlers and the tree's right click (GUI thread).
     void on_search();
@@ -124,6 +139,12 @@ private:
     button_slot_t close_;
     vertex_handle_t drag_source_ = nullptr;
     std::shared_ptr<view_adapter_t> view_;
+    // The undo steps of this window's searches (oldest first), the ids of the devices they
+    // brought in and the plant's id counter before the first of them.
+    std::vector<std::shared_ptr<doc::command_t>> found_steps_;
+    std::vector<std::uint32_t> found_ids_;
+    std::uint32_t next_id_before_search_ = 0;
+    bool searched_with_carried_changes_ = false;
 };
 
 } // namespace gui

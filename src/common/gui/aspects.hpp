@@ -382,7 +382,8 @@ public:
     }
 };
 
-// A GUI timer, not tied to a window; its callback runs on every tick.
+// A GUI timer; its callback runs on every tick. One made by a widget factory belongs to the
+// factory's window (widget_factory_t::make_timer).
 class timer_t : public object_t, public virtual aspect_callback_t {
 public:
     // Fires every `interval` milliseconds until destroyed or started again.

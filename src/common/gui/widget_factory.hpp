@@ -42,6 +42,8 @@ public:
     virtual label_t* make_label(const std::wstring& text) = 0;
     // read_only forbids typing.
     virtual combo_t* make_combo(bool read_only) = 0;
+    // A timer that belongs to this factory's window: it stops for good when the window is
+    // destroyed, whoever still holds the timer.
     virtual timer_t* make_timer() = 0;
     // An empty function leaves the widget without callback. The first button made on a
     // dialog is its default button: Enter pressed in the dialog presses it. Esc closes a

@@ -81,6 +81,18 @@ document_ossel_t::document_ossel_t() = default;
 
 document_ossel_t::~document_ossel_t()
 {
+    remove_chooser();
+    connections_.clear();
+}
+
+void document_ossel_t::close_views()
+{
+    document_t::close_views();
+    remove_chooser();
+}
+
+void document_ossel_t::remove_chooser()
+{
     if (tool_bar_ && device_chooser_) {
         // The label and the chooser are the bar's last two tools (unless another document
         // has added its own since).
@@ -93,7 +105,7 @@ document_ossel_t::~document_ossel_t()
     }
     chooser_entries_.clear();
     device_chooser_.reset();
-    connections_.clear();
+    tool_bar_ = nullptr;
 }
 
 const document_type_desc_t& document_ossel_t::descriptor()

@@ -65,6 +65,8 @@ public:
     // tool bar (the fourth argument, when given) the label "Connected on:" and the chooser.
     void create_views(caption_sink_t* parent_frame, void* view_parent, view_selector_t* selector,
                       void* extra) override;
+    // The views, then the label and the chooser leave the tool bar.
+    void close_views() override;
     // The "Zefra/LAN plant" entry for all four kinds.
     std::wstring get_file_filter() const override;
     // connect(nullptr).
@@ -147,6 +149,8 @@ protected:
     int tools_with_chooser_ = 0;
 
 private:
+    // Takes the label and the chooser off the tool bar they were put on.
+    void remove_chooser();
     // The chooser's selection into selected_device_.
     void read_chooser_selection();
 

@@ -89,8 +89,16 @@ void window_t::replace_document(document_ptr_t document)
         std::lock_guard<std::mutex> lock(document_mutex_);
         document_.swap(document);
     }
-    // The previous plant goes here, outside the lock.
+    // The previous plant goes here, outside the lock. Its views go with this window even
+    // when something else still holds the plant: their widgets are in the notebook's pages.
+    if (document) {
+        document->close_views();
+        // The Edit menu held the closed views' entries; the next plant's views fill it again.
+        if (edit_menu_)
+            edit_menu_->clear();
+    }
     document.reset();
+    main_window_services().document_replaced(document_);
     if (notebook_)
         notebook_->remove_page(-1);
     // The start page went with the pages.

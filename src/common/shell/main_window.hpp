@@ -82,6 +82,9 @@ lz::declared_registry_t<window_command_t>& main_window_commands();
 struct main_window_services_t {
     // At close: closes the trace window ("Diagnostic") when it is open.
     lz::hook_t<void()> close_trace_window;
+    // Another plant (or none) has become the window's current one: the trace window, when
+    // open, follows it.
+    lz::hook_t<void(document_ptr_t document)> document_replaced;
 
     // Unattended runs.
     // "collect-logs": the log-collector dialog for the document (shown modally); returns the

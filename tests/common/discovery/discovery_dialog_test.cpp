@@ -55,6 +55,14 @@ gui::tree_item_t* discovery_item(gui::tree_t* tree, const std::wstring& text)
     return item;
 }
 
+// (id, name) of every vertex, in plant order.
+std::vector<std::pair<std::uint32_t, std::wstring>> every_vertex(const plant::plant_t& plant)
+{
+    std::vector<std::pair<std::uint32_t, std::wstring>> out;
+    plant::for_each_vertex(plant, [&](plant::vertex_handle_t v) { out.emplace_back(plant.get_vertex_id(v), plant.data(v).get_name()); });
+    return out;
+}
+
 struct discovery_window : ::testing::Test {
     discovery_window()
         : saved_services(plant::discovery_services()),
@@ -159,13 +167,53 @@ TEST_F(discovery_window, search_brings_found_devices_in_once_then_they_are_used_
     EXPECT_EQ(alice_rfid, L"123456789ABC");
     EXPECT_TRUE(alice_manual_empty) << "a found badge brings its RFID alone";
 
-    // One undo takes the drop back, the next the first search's five devices.
+    // The window closed: the found devices left the plant, the codes placed on Alice stayed.
+    EXPECT_TRUE(plant::detached_devices(document.plant_).empty());
+    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"123456789ABC");
+    EXPECT_TRUE(document.get_views().empty()) << "the window left the document's views";
+    // The history stays whole: one undo brings the found devices back as they were when the
+    // window closed, the next takes the drop back, the next the first search's five devices.
     document.undo(document);
-    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"");
     EXPECT_EQ(plant::detached_devices(document.plant_).size(), 5u);
     document.undo(document);
+    EXPECT_EQ(dynamic_cast<plant::node_badge_user_t&>(document.plant_.data(alice)).get_rfid(), L"");
+    document.undo(document);
     EXPECT_TRUE(plant::detached_devices(document.plant_).empty());
-    EXPECT_TRUE(document.get_views().empty()) << "the window left the document's views";
+}
+
+TEST_F(discovery_window, what_a_search_found_leaves_the_plant_with_the_window)
+{
+    emulated_plant_t fx;
+    auto& document = fx.document;
+    document.add_linked(L"plate_plim_a", L"Panel 1", L"");
+    const std::uint32_t next_id = document.plant_.get_next_id();
+    const auto before = every_vertex(document.plant_);
+    ASSERT_TRUE(document.is_saved());
+
+    // Two searches (the second finds nothing new), then the window closes.
+    std::size_t found_while_open = 0;
+    bool modified_while_open = false;
+    gui::discovery_dialog_t dialog(document);
+    env.on_modal([&](window_t& w) {
+        stop_after(5);
+        EXPECT_TRUE(w.button(L"Search").click());
+        stop_after(5);
+        EXPECT_TRUE(w.button(L"Search").click());
+        found_while_open = plant::detached_devices(document.plant_).size();
+        modified_while_open = !document.is_saved();
+        EXPECT_TRUE(w.button(L"Close").click());
+    });
+    EXPECT_EQ(dialog.show(), 0);
+    EXPECT_EQ(found_while_open, 5u);
+    EXPECT_TRUE(modified_while_open);
+
+    // As before the window: the same vertices, the id counter, no step to undo, saved.
+    EXPECT_EQ(every_vertex(document.plant_), before);
+    EXPECT_EQ(document.plant_.get_next_id(), next_id);
+    EXPECT_FALSE(document.can_undo());
+    EXPECT_FALSE(document.can_redo());
+    EXPECT_TRUE(document.is_saved());
+    EXPECT_EQ(dings, 5);
 }
 
 TEST_F(discovery_window, a_cancelled_search_creates_nothing)

@@ -1,0 +1,348 @@
+// The main window through sequences an installer walks: a window of the Device or Edit menu
+// opened (and closed, or left open), then File > New, File > Open, File > Reload from and
+// closing the program. After each step the program is alive, the plant that was replaced has
+// no view left (whoever still holds it), and no timer of a replaced view fires into its
+// destroyed widgets.
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
+#include "core/document.hpp"
+#include "discovery/discovery_dialog.hpp"
+#include "shell/config.hpp"
+#include "shell/folders.hpp"
+#include "shell/main_window.hpp"
+#include "support/source_dir.hpp"
+#include "wxport/app.hpp"
+#include "wxport/factories.hpp"
+#include "wxport/ids.hpp"
+#include "wxport/trace_window.hpp"
+#include "wx_test_support.hpp"
+
+namespace {
+
+class scripted_file_dialogs_t : public vfs::file_dialogs_t {
+public:
+    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                          std::wstring& chosen) override
+    {
+        if (answers.empty())
+            return false;
+        chosen = answers.front();
+        answers.pop_front();
+        return !chosen.empty();
+    }
+    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
+    std::deque<std::wstring> answers;
+};
+
+// Ends every dialog that a menu command opens, as a user pressing Esc would: the modal
+// ones with Cancel, the others closed. The trace window is a frame and stays.
+class dialog_closer_t {
+public:
+    dialog_closer_t()
+    {
+        timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            for (auto top = wxTopLevelWindows.rbegin(); top != wxTopLevelWindows.rend(); ++top)
+                if (auto* dialog = dynamic_cast<wxDialog*>(*top); dialog && dialog->IsShown()) {
+                    if (dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+                    else
+                        dialog->Close();
+                    return;
+                }
+        });
+        timer_.Start(60);
+    }
+    ~dialog_closer_t() { timer_.Stop(); }
+
+private:
+    wxTimer timer_;
+};
+
+// What a sequence does with the window it opened before each File step.
+enum class window_left_e {
+    closed,
+    open
+};
+
+struct window_row_t {
+    const wchar_t* menu;  // "Device" or "Edit"
+    const wchar_t* label; // the entry's label as the menu shows it
+    window_left_e left;
+};
+
+// The rows: every window the Device menu opens, and the Edit entries that open one (the
+// others are run too: they change the plant the File steps then replace).
+const window_row_t window_rows[] = {
+    {L"Device", L"Diagnostic", window_left_e::open},
+    {L"Device", L"Diagnostic", window_left_e::closed},
+    {L"Device", L"Configure", window_left_e::closed},
+    {L"Device", L"Program", window_left_e::closed},
+    {L"Device", L"Phone book", window_left_e::closed},
+    {L"Device", L"Discovery", window_left_e::closed},
+    {L"Edit", L"Find", window_left_e::closed},
+    {L"Edit", L"Set plant password", window_left_e::closed},
+    {L"Edit", L"Copy", window_left_e::closed},
+    {L"Edit", L"Delete", window_left_e::closed},
+    {L"Edit", L"Undo", window_left_e::closed},
+};
+
+enum class file_step_e {
+    new_plant,
+    open,
+    reload,
+    close
+};
+
+const char* step_name(file_step_e step)
+{
+    switch (step) {
+    case file_step_e::new_plant:
+        return "New";
+    case file_step_e::open:
+        return "Open";
+    case file_step_e::reload:
+        return "Reload from";
+    case file_step_e::close:
+        return "Close";
+    }
+    return "?";
+}
+
+class wx_plant_window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = wxtest::output_folder() + "/window_sequences";
+        std::filesystem::create_directories(folder_);
+        plant_ = folder_ + "/plim.quor-zefra";
+        std::filesystem::copy_file(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/plim.quor-zefra", plant_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        cfg::get_config()->recent_files.clear();
+        wxtest::install_program_services();
+        dialogs_ = std::make_shared<scripted_file_dialogs_t>();
+        previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
+        wxtest::clear_messages();
+        window_ = gui::application_t::get_instance().create_main_window(L"");
+        frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
+    }
+    void TearDown() override
+    {
+        if (window_) {
+            window_->on_exit();
+            wxtest::run_until([&] { return !frame_; }, 3000);
+            window_.reset();
+        }
+        if (gui::wx::trace_window_t* trace = gui::wx::trace_window_t::instance())
+            trace->Destroy();
+        wxtest::run_for(20);
+        vfs::set_file_dialogs(previous_dialogs_);
+        gui::set_callback_exception_reporter(gui::exception_reporter_t());
+    }
+
+    // A menu command as the toolkit delivers it, with the dialogs it opens ended.
+    void run_menu_id(int toolkit_id)
+    {
+        dialog_closer_t closer;
+        wxCommandEvent event(wxEVT_MENU, toolkit_id);
+        event.SetEventObject(frame_.get());
+        frame_->GetEventHandler()->ProcessEvent(event);
+        wxtest::run_for(30);
+    }
+    void run_entry(const std::wstring& menu, const std::wstring& label)
+    {
+        const auto* entry = window_->find_entry(menu, label);
+        ASSERT_NE(entry, nullptr) << to_utf8(menu + L" > " + label);
+        run_menu_id(gui::wx::to_toolkit_id(entry->id));
+    }
+    // Opens the row's window (and closes it again unless the row leaves it open).
+    void open_window(const window_row_t& row)
+    {
+        if (std::wstring(row.menu) == L"Edit") {
+            const int id = frame_->GetMenuBar()->FindMenuItem("Edit", wxString(row.label));
+            if (id == wxNOT_FOUND)
+                return; // not offered for this plant
+            run_menu_id(id);
+        } else {
+            run_entry(row.menu, row.label);
+        }
+        if (row.left == window_left_e::closed)
+            if (gui::wx::trace_window_t* trace = gui::wx::trace_window_t::instance())
+                trace->Close();
+        wxtest::run_for(30);
+    }
+    void run_step(file_step_e step)
+    {
+        switch (step) {
+        case file_step_e::new_plant:
+            run_entry(L"New", first_label(L"New"));
+            break;
+        case file_step_e::open:
+            dialogs_->answers.push_back(from_utf8(plant_));
+            run_menu_id(gui::wx::to_toolkit_id(window_->open_id()));
+            break;
+        case file_step_e::reload:
+            run_entry(L"Reload from", first_label(L"Reload from"));
+            break;
+        case file_step_e::close:
+            window_->on_exit();
+            wxtest::run_until([&] { return !frame_; }, 3000);
+            window_.reset();
+            break;
+        }
+        wxtest::run_for(30);
+    }
+    std::wstring first_label(const std::wstring& menu) const
+    {
+        for (const auto& entry : window_->menu_entries())
+            if (entry.menu == menu)
+                return entry.label;
+        return std::wstring();
+    }
+
+    std::string folder_;
+    std::string plant_;
+    std::shared_ptr<scripted_file_dialogs_t> dialogs_;
+    std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
+    std::unique_ptr<gui::window_t> window_;
+    wxWeakRef<wxFrame> frame_;
+};
+
+class wx_window_sequences : public wx_plant_window, public ::testing::WithParamInterface<window_row_t> {};
+
+TEST_P(wx_window_sequences, every_file_step_after_the_window_leaves_no_view_of_the_replaced_plant)
+{
+    const window_row_t row = GetParam();
+    for (const file_step_e step :
+         {file_step_e::new_plant, file_step_e::open, file_step_e::reload, file_step_e::close}) {
+        SCOPED_TRACE(std::string(step_name(step)));
+        // The plant from its file, the window over it, then the File step.
+        dialogs_->answers.push_back(from_utf8(plant_));
+        run_menu_id(gui::wx::to_toolkit_id(window_->open_id()));
+        const std::shared_ptr<doc::document_t> before = window_->get_document();
+        ASSERT_NE(before, nullptr);
+        ASSERT_FALSE(before->get_views().empty());
+        std::vector<std::weak_ptr<doc::view_t>> views(before->get_views().begin(), before->get_views().end());
+        open_window(row);
+
+        run_step(step);
+
+        // A reload whose device dialog is cancelled (no device answers here) keeps the plant.
+        if (step == file_step_e::reload && window_->get_document() == before) {
+            wxtest::clear_messages();
+            continue;
+        }
+        // The replaced plant may still be held (here by the test, as the trace window held
+        // it), but it shows nothing and its views are gone with their widgets.
+        EXPECT_TRUE(before->get_views().empty());
+        for (const auto& view : views)
+            EXPECT_TRUE(view.expired());
+        if (step == file_step_e::close) {
+            EXPECT_EQ(gui::wx::trace_window_t::instance(), nullptr);
+            break;
+        }
+        ASSERT_TRUE(frame_);
+        // Without a plant the Edit menu offers nothing of the views that went.
+        if (!window_->get_document()) {
+            wxMenuBar* bar = frame_->GetMenuBar();
+            EXPECT_EQ(bar->GetMenu(static_cast<std::size_t>(bar->FindMenu("Edit")))->GetMenuItemCount(), 0u);
+        }
+        if (step != file_step_e::reload) {
+            ASSERT_NE(window_->get_document(), nullptr);
+            EXPECT_NE(window_->get_document(), before);
+        }
+        if (gui::wx::trace_window_t* trace = gui::wx::trace_window_t::instance())
+            trace->Close();
+    }
+    // Longer than the devices view's drag poll: a timer left running would fire now.
+    wxtest::run_for(1200);
+}
+
+std::string row_name(const ::testing::TestParamInfo<window_row_t>& info)
+{
+    std::string name = to_utf8(std::wstring(info.param.menu) + L"_" + info.param.label) +
+                       (info.param.left == window_left_e::open ? "_left_open" : "_closed");
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(rows, wx_window_sequences, ::testing::ValuesIn(window_rows), row_name);
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Device > Discovery > Search over a plant from its file: the devices found show in the
+// window, and once it is closed File > Save writes the bytes the plant had before.
+TEST_F(wx_plant_window, a_discovery_search_leaves_the_saved_plant_as_it_was)
+{
+    dialogs_->answers.push_back(from_utf8(plant_));
+    run_menu_id(gui::wx::to_toolkit_id(window_->open_id()));
+    const std::shared_ptr<doc::document_t> document = window_->get_document();
+    ASSERT_NE(document, nullptr);
+    // The plant as this program writes it (the reference file may be of another version).
+    run_menu_id(gui::wx::to_toolkit_id(window_->save_id()));
+    const std::string saved = file_bytes(plant_);
+    ASSERT_FALSE(saved.empty());
+
+    plant::discovery_services_t services = plant::discovery_services();
+    plant::discovery_services().detect = [](doc::document_t&, const auto& found) {
+        found(L"block_plim", L"00AB12");
+        found(L"badge", L"123456789ABC");
+        return true;
+    };
+    plant::discovery_services().found_sound = [] {};
+    std::size_t found_while_open = 0;
+    bool searched = false;
+    wxTheApp->CallAfter([&] {
+        wxtest::run_until([&] { return gui::discovery_dialog_t::open_for(*document) != nullptr; }, 5000);
+        gui::discovery_dialog_t* dialog = gui::discovery_dialog_t::open_for(*document);
+        ASSERT_NE(dialog, nullptr);
+        dialog->on_search();
+        searched = true;
+        found_while_open = plant::detached_devices(document->plant_).size();
+        dialog->end(0);
+    });
+    {
+        // The window is ended by the call above; the watchdog only if that never comes.
+        wxtest::watchdog_t watchdog(15000);
+        const auto* entry = window_->find_entry(L"Device", L"Discovery");
+        ASSERT_NE(entry, nullptr);
+        wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(entry->id));
+        event.SetEventObject(frame_.get());
+        frame_->GetEventHandler()->ProcessEvent(event);
+        wxtest::run_for(30);
+    }
+    plant::discovery_services() = services;
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(found_while_open, 2u);
+    EXPECT_TRUE(plant::detached_devices(document->plant_).empty());
+
+    run_menu_id(gui::wx::to_toolkit_id(window_->save_id()));
+    EXPECT_EQ(file_bytes(plant_), saved);
+}
+
+} // namespace
