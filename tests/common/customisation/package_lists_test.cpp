@@ -2,7 +2,11 @@
 // customisation layer reads), the stored logos, and the import of packages from zip archives.
 #include "customisation/package_lists.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -356,6 +360,76 @@ TEST_F(import_test, a_package_that_cannot_be_moved_in_leaves_the_resources_folde
     EXPECT_EQ(shown[1].rfind(L"Package \"Flat\" (Flat.zip) has not been imported: its files cannot be moved into ", 0),
               0u)
         << to_utf8(shown[1]);
+    for (const std::string& name : files_of(common()))
+        EXPECT_EQ(name.find(".import"), std::string::npos) << name;
+}
+
+TEST_F(import_test, a_name_skipped_twice_is_listed_once)
+{
+    EXPECT_EQ(import("Twice.zip", {{L"vocal.skin", "(sound 0 \"sub/b.wav\")(sound 0 \"a.wav\")(sound 0 \"sub/b.wav\")"},
+                                   {L"a.wav", "A"},
+                                   {L"sub/b.wav", "B"}}),
+              L"Twice");
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], L"Package \"Twice\" (Twice.zip) has been imported without these files:\n"
+                        L"   sub/b.wav: the file lies in a sub-folder");
+}
+
+TEST_F(import_test, a_file_that_cannot_be_written_is_not_counted_as_imported)
+{
+    const std::string name = std::string(300, 'n') + ".wav"; // longer than a file name may be
+    EXPECT_EQ(import("Long.zip", {{L"summary.txt", "(sound 0 \"" + name + "\")"}, {from_utf8(name), "A"}}), L"");
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(L"Nothing has been imported from this file.", 0), 0u) << to_utf8(shown[0]);
+    EXPECT_NE(shown[0].find(from_utf8(name) + L": the file cannot be written (File name too long)"), std::wstring::npos)
+        << to_utf8(shown[0]);
+    EXPECT_FALSE(exists(user_resources()));
+}
+
+// Sets or clears the immutable flag of a file (which even the superuser cannot rename); false
+// where the file system or the process cannot.
+bool set_immutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+TEST_F(import_test, a_move_that_fails_part_way_puts_every_file_back)
+{
+    // The earlier package's b.wav cannot be moved aside: a.wav has been replaced by then.
+    put(user_resources(), "Part/a.wav", "OLD A");
+    put(user_resources(), "Part/b.wav", "OLD B");
+    put(user_resources(), "Part/default.txt", "(text 0 \"earlier\")");
+    const std::string stuck = package("Part") + "/b.wav";
+    if (!set_immutable(stuck, true))
+        GTEST_SKIP() << "the file system or the process cannot make a file immutable here";
+    struct unstick_t {
+        std::string path;
+        ~unstick_t() { set_immutable(path, false); }
+    } unstick{stuck};
+    const auto before = snapshot(user_resources());
+
+    EXPECT_EQ(import("Part.zip", {{L"vocal.skin", "(sound 0 \"a.wav\")(sound 0 \"b.wav\")"},
+                                  {L"a.wav", "NEW A"},
+                                  {L"b.wav", "NEW B"}}),
+              L"");
+    EXPECT_EQ(snapshot(user_resources()), before);
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(L"Package \"Part\" (Part.zip) has not been imported: its files cannot be moved into ", 0),
+              0u)
+        << to_utf8(shown[0]);
     for (const std::string& name : files_of(common()))
         EXPECT_EQ(name.find(".import"), std::string::npos) << name;
 }
