@@ -72,7 +72,15 @@ public:
     std::vector<bytes_t> sent;
 };
 
-enum class act_e { ok_e, warn_e, throw_e, false_e, exchange_e, block_e };
+enum class act_e {
+    ok_e,
+    warn_e,
+    throw_e,
+    false_e,
+    exchange_e,
+    block_e,
+    block_then_wait_e
+};
 
 // What the programmed devices did, in order (any thread).
 struct journal_t {
@@ -133,6 +141,10 @@ public:
         }
         case act_e::block_e:
             journal_->wait_released();
+            return true;
+        case act_e::block_then_wait_e: // released, then waits for a reply nobody sends
+            journal_->wait_released();
+            net::receive(helper, 10000);
             return true;
         }
         return true;
