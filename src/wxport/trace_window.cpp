@@ -115,6 +115,8 @@ trace_window_t::trace_window_t(wxWindow* parent)
     top->Add(search_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
     top->Add(previous, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
     top->Add(next, 0, wxALIGN_CENTER_VERTICAL);
+    search_note_ = new wxStaticText(panel, wxID_ANY, wxString());
+    top->Add(search_note_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(8));
 
     list_ = new trace_list_t(panel, model_);
 
@@ -136,6 +138,10 @@ trace_window_t::trace_window_t(wxWindow* parent)
     panel->SetSizer(sizer);
 
     search_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { find(true); });
+    search_->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        search_note_->SetLabel(wxString());
+        event.Skip();
+    });
     next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { find(true); });
     previous->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { find(false); });
     save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_save(); });
@@ -266,6 +272,11 @@ std::optional<std::size_t> trace_window_t::selected_row() const
     return static_cast<std::size_t>(item);
 }
 
+std::wstring trace_window_t::search_note() const
+{
+    return search_note_->GetLabel().ToStdWstring();
+}
+
 void trace_window_t::set_search_text(const std::wstring& text)
 {
     search_->ChangeValue(wxString(text));
@@ -273,11 +284,17 @@ void trace_window_t::set_search_text(const std::wstring& text)
 
 bool trace_window_t::find(bool forward)
 {
-    const auto found = model_.find(search_->GetValue().ToStdWstring(), selected_row(), forward);
+    const std::wstring term = search_->GetValue().ToStdWstring();
+    const auto found = model_.find(term, selected_row(), forward);
     if (!found) {
         wxBell();
+        search_note_->SetLabel(wxString(
+            term.empty() ? translate_string(L"Type the text to search for")
+                         : static_cast<std::wstring>(format_t(translate(L"No row holds \"%1\"")) % term)));
+        search_note_->GetParent()->Layout();
         return false;
     }
+    search_note_->SetLabel(wxString());
     if (const auto old = selected_row())
         list_->SetItemState(static_cast<long>(*old), 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     const long item = static_cast<long>(*found);

@@ -42,8 +42,11 @@ public:
     net::trace_view_model_t& model() { return model_; }
     // Takes what changed in the trace log (the window does this itself when the log tells it).
     void refresh_rows();
-    // Selects the next (or previous) row holding the search field's text; false when none.
+    // Selects the next (or previous) row holding the search field's text; false when none,
+    // and the note beside the search field then says that no row holds it.
     bool find(bool forward);
+    // The note beside the search field (empty after a search that found a row).
+    std::wstring search_note() const;
     void set_search_text(const std::wstring& text);
     // The selected row, when there is one.
     std::optional<std::size_t> selected_row() const;
@@ -78,6 +81,7 @@ private:
     wxChoice* devices_ = nullptr;
     wxChoice* table_ = nullptr;
     wxStaticText* status_ = nullptr;
+    wxStaticText* search_note_ = nullptr;
 };
 
 // Installs the trace window's entry points (the Device menu's "Diagnostic", the closing of

@@ -175,7 +175,9 @@ TEST_F(ip_devices_run, the_call_server_gets_its_database_only_when_up_to_date)
     int code = run_program(plant_file, "Server");
     std::string err = read_text(folder / "stderr.txt");
     EXPECT_NE(code, 0) << err;
-    EXPECT_NE(err.find("test-prog: Server 127.0.0.1 - Cannot complete programming: server not up to date"),
+    EXPECT_NE(err.find("test-prog: Server 127.0.0.1 - Cannot complete programming: server not up to date - the "
+                       "server's feature list \"features.xml\" is missing or unreadable in the home folder of the "
+                       "service user"),
               std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(sshd->home() + "/plant.sql"));

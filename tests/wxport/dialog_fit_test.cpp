@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 #include <thread>
 #include <utility>
 
@@ -60,17 +61,22 @@ std::string describe(wxWindow* control)
     return wxString(control->GetClassInfo()->GetClassName()).ToStdString() + " \"" + label.ToStdString() + "\"";
 }
 
-// Every shown control lies inside the client area and shows all of its content.
+// Every shown control lies inside the client area, shows all of its content and overlaps no
+// other shown control.
 void expect_fits(wxWindow* dialog)
 {
     const wxSize client = dialog->GetClientSize();
     int controls = 0;
+    std::vector<wxWindow*> placed;
     for (wxWindow* control : dialog->GetChildren()) {
         if (control->IsTopLevel() || !control->IsShown())
             continue;
         ++controls;
         SCOPED_TRACE(describe(control));
         const wxRect r = control->GetRect();
+        for (wxWindow* other : placed)
+            EXPECT_FALSE(r.Intersects(other->GetRect())) << "overlaps " << describe(other);
+        placed.push_back(control);
         EXPECT_GE(r.x, 0);
         EXPECT_GE(r.y, 0);
         EXPECT_LE(r.x + r.width, client.x);

@@ -111,9 +111,19 @@ TEST(TraceWindow, ShowsLiveDecodedRowsFindsAndSaves)
     window->set_search_text(L"1e 00");
     EXPECT_TRUE(window->find(false));
     EXPECT_EQ(window->selected_row(), std::optional<std::size_t>(1));
+    EXPECT_EQ(window->search_note(), L"");
     window->set_search_text(L"no such text");
     EXPECT_FALSE(window->find(true));
     EXPECT_EQ(window->selected_row(), std::optional<std::size_t>(1));
+    // A search without a match says so beside the field (a bell alone is not heard everywhere),
+    // and a search that finds a row takes the note away.
+    EXPECT_EQ(window->search_note(), L"No row holds \"no such text\"");
+    EXPECT_FALSE(window->find(false));
+    EXPECT_EQ(window->search_note(), L"No row holds \"no such text\"");
+    window->set_search_text(L"PORTER");
+    EXPECT_TRUE(window->find(true));
+    EXPECT_EQ(window->search_note(), L"");
+    EXPECT_EQ(window->selected_row(), std::optional<std::size_t>(2));
 
     wxtest::run_for(200);
     EXPECT_FALSE(wxtest::save_screenshot(window, "trace_window").empty());

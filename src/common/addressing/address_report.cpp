@@ -318,7 +318,11 @@ void write_address_reports(doc::document_t& document)
         write_address_report_files(document.plant_, to_utf8(path));
     } catch (const std::exception& error) {
         msg_box_t(mb_ok_e) << from_utf8(error.what());
+        return;
     }
+    msg_box_t(mb_ok_e) << static_cast<std::wstring>(
+        format_t(translate(L"The addressing structure was written to %1 (the page) and %2 (the text outline).")) %
+        path % (path + L".txt"));
 }
 
 } // namespace addresses

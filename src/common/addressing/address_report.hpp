@@ -72,7 +72,7 @@ void write_address_report_files(const plant_t& plant, const std::string& html_pa
 
 // The "Addressing structure" tool: asks where to save the HTML report (default name: the
 // document's title + ".html") and writes both reports there; a cancelled dialog writes
-// nothing. A failed write is shown in a message box.
+// nothing. A message box says where the two files were written, or why they were not.
 void write_address_reports(doc::document_t& document);
 
 } // namespace addresses

@@ -158,20 +158,29 @@ bool report_duplicated_addresses(doc::document_t& document)
 
 std::wstring checked_addresses_text(const plant::plant_t& plant)
 {
-    // The kinds in the order the text names them; receivers include the Marlo users.
-    enum kind_e { panels_e, receivers_e, monitors_e, kinds_e };
+    // The kinds in the order the text names them. The users (bus units, IP units, porters and
+    // the SIP users of the gateways) are Marlo users; the IP receivers are the SIP receivers.
+    enum kind_e {
+        panels_e,
+        users_e,
+        receivers_e,
+        monitors_e,
+        kinds_e
+    };
     std::size_t counts[kinds_e] = {};
     for (const address_entry_t& entry : collect_address_list(plant)) {
         const plant::vertex_data_t& data = plant.data(entry.vertex);
-        if (dynamic_cast<const plant::node_user_marlo_t*>(&data) || dynamic_cast<const plant::node_receiver_sip_t*>(&data))
+        if (dynamic_cast<const plant::node_user_marlo_t*>(&data))
+            ++counts[users_e];
+        else if (dynamic_cast<const plant::node_receiver_sip_t*>(&data))
             ++counts[receivers_e];
         else if (dynamic_cast<const plant::node_plate_t*>(&data))
             ++counts[panels_e];
         else
             ++counts[monitors_e];
     }
-    const wchar_t* one[kinds_e] = {L"1 entrance panel", L"1 IP receiver", L"1 IP monitor"};
-    const wchar_t* many[kinds_e] = {L"%1 entrance panels", L"%1 IP receivers", L"%1 IP monitors"};
+    const wchar_t* one[kinds_e] = {L"1 entrance panel", L"1 user", L"1 IP receiver", L"1 IP monitor"};
+    const wchar_t* many[kinds_e] = {L"%1 entrance panels", L"%1 users", L"%1 IP receivers", L"%1 IP monitors"};
     std::wstring listed;
     for (int kind = 0; kind < kinds_e; ++kind) {
         if (counts[kind] == 0)
@@ -183,7 +192,7 @@ std::wstring checked_addresses_text(const plant::plant_t& plant)
         listed += (listed.empty() ? L"" : L", ") + part;
     }
     if (listed.empty())
-        return translate(L"No duplicated addresses found: the plant has no entrance panel, IP receiver or IP monitor "
+        return translate(L"No duplicated addresses found: the plant has no entrance panel, user, IP receiver or IP monitor "
                          L"whose address the check compares.");
     return format_t(translate(L"No duplicated addresses found among the plant's %1.")) % listed;
 }

@@ -15,6 +15,7 @@
 #include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "shell/options.hpp"
+#include "shell/settings.hpp"
 
 namespace net {
 
@@ -26,11 +27,37 @@ bool is_server_up_to_date(const server_features_t& features)
            features.l3siplut_ && features.quibip_ && (!features.master_ || features.videoconf_);
 }
 
+std::wstring server_out_of_date_cause(const server_features_t& features)
+{
+    const std::wstring file = from_utf8(plant::plate_info_t::features_file_name);
+    if (!features.basic_)
+        return format_t(translate(L"the server's feature list \"%1\" is missing or unreadable in the home folder of "
+                                  L"the service user \"%2\" (device setting \"console-user\")")) %
+               file % cfg::get_service_user();
+    struct required_t {
+        bool server_features_t::*flag;
+        const wchar_t* element;
+    };
+    static const required_t required[] = {{&server_features_t::aux_, L"<aux/>"},
+                                          {&server_features_t::asteriskmd5secret_, L"<asteriskmd5secret/>"},
+                                          {&server_features_t::callcode_, L"<callcode/>"},
+                                          {&server_features_t::l3siplut_, L"<l3siplut/>"},
+                                          {&server_features_t::quibip_, L"<quibip/>"}};
+    std::wstring missing;
+    for (const required_t& entry : required)
+        if (!(features.*entry.flag))
+            missing += (missing.empty() ? L"" : L", ") + std::wstring(entry.element);
+    if (features.master_ && !features.videoconf_)
+        missing += (missing.empty() ? L"" : L", ") + std::wstring(L"<videoconf/> (the plant has an IP monitor master)");
+    return format_t(translate(L"the server's feature list \"%1\" lacks %2")) % file % missing;
+}
+
 void generate_server_database(const plant::plant_t& plant, std::ostream& out, const server_features_t& features,
                               plant::vertex_handle_t server, bool block_gateway)
 {
     if (!opt::tolerant.get() && !is_server_up_to_date(features))
-        doc::throw_document_exception(translate(L"Cannot complete programming: server not up to date"));
+        doc::throw_document_exception(translate_string(L"Cannot complete programming: server not up to date") +
+                                      L" - " + server_out_of_date_cause(features));
     server_database_t builder(out, features, plant, server, block_gateway);
     build_server_database(plant, builder);
 }

@@ -48,6 +48,9 @@ namespace net {
 // The completeness check of the entry point: basic_, aux_, asteriskmd5secret_, callcode_,
 // l3siplut_ and quibip_, and videoconf_ when master_ is set.
 bool is_server_up_to_date(const server_features_t& features);
+// Why the check refuses the features: the feature list was not read (where it is looked for),
+// or the elements it lacks.
+std::wstring server_out_of_date_cause(const server_features_t& features);
 
 // The hook behind plant::catalogue_services().write_server_database: checks the features
 // (unless "tolerant"), builds the database of the plant for the device at `server` and

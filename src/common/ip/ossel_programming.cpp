@@ -135,6 +135,35 @@ void build_ossel_pool(const node_ossel_t& gateway, net::programming_helper_t& he
         write_web_user_records(web_users, pool);
 }
 
+namespace {
+
+std::string hex_bytes(const std::uint8_t* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            text += ' ';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+// What the address question sent and what came back, for a reply of another form.
+std::string question_mismatch_text(const net::packet_t& reply)
+{
+    const std::uint8_t question[] = {static_cast<std::uint8_t>(ids::question & 0xFF),
+                                     static_cast<std::uint8_t>(ids::question >> 8), 0};
+    const std::uint8_t expected[] = {static_cast<std::uint8_t>(ids::address_reply & 0xFF),
+                                     static_cast<std::uint8_t>(ids::address_reply >> 8), 4};
+    return "the gateway answered the IP address question " + hex_bytes(question, sizeof question) + " with " +
+           hex_bytes(reply.data(), reply.size()) + "; expected " + hex_bytes(expected, sizeof expected) +
+           " and the 4 bytes of its IP address";
+}
+
+} // namespace
+
 bool node_ossel_t::is_session_gateway(net::programming_helper_t& helper) const
 {
     {
@@ -150,11 +179,11 @@ bool node_ossel_t::is_session_gateway(net::programming_helper_t& helper) const
     net::packet_istream_t reply = net::receive(helper, ossel_question_wait_ms);
     std::uint16_t code = 0;
     reply.read_u16(code);
-    net::expect_byte(reply, 4);
+    const std::uint8_t length = reply.read_u8();
     std::uint32_t address = 0;
     reply.read_be32(address);
-    if (code != ids::address_reply)
-        throw net::value_mismatch_exception_t();
+    if (code != ids::address_reply || length != 4)
+        throw net::value_mismatch_exception_t(question_mismatch_text(reply));
     return address == parse_dotted_address(ip_);
 }
 

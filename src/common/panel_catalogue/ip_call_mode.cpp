@@ -74,6 +74,23 @@ std::string checked_panel_address(const node_plate_ip_t& panel)
     return call_mode_checked_address(panel.get_name(), panel.ip_);
 }
 
+std::string connectable_panel_address(const node_plate_ip_t& panel)
+{
+    if (panel.ip_.empty())
+        doc::throw_document_exception(format_t(translate(L"%1: the field \"%2\" is empty")) % panel.get_name() %
+                                      translate(L"IP address"));
+    return checked_panel_address(panel);
+}
+
+std::wstring panel_login_refused_text(const std::string& refusal)
+{
+    return from_utf8(refusal) +
+           (format_t(translate(L": the panel refused user \"%1\" (device setting \"console-user\") with the password "
+                               L"of the device setting \"console-password\"")) %
+            cfg::get_service_user())
+               .str();
+}
+
 std::string call_server_address(const node_t& server)
 {
     if (const auto& hook = catalogue_services().call_server_address)

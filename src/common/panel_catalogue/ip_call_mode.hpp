@@ -31,6 +31,13 @@ std::wstring call_mode_address_fault(const std::wstring& text);
 // field ("../../x", "1.2.3", "1.2.3.4:22" are refused). Called before any connection and before
 // any local file is named after the address.
 std::string checked_panel_address(const node_plate_ip_t& panel);
+// The same for a panel the program is about to connect to: an empty ip_ is refused too, with
+// the document error that names the panel and says the field is empty.
+std::string connectable_panel_address(const node_plate_ip_t& panel);
+
+// The refusal of the service login on an IP panel: the refusal's own text, then the user and
+// where the password comes from (device settings "console-user" and "console-password").
+std::wstring panel_login_refused_text(const std::string& refusal);
 
 // The network address of a call server node as UTF-8 (its identifier): the hook
 // catalogue_services().call_server_address when installed, else its aspect_ip_t address,

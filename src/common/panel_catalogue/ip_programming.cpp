@@ -12,6 +12,7 @@
 #include "devtypes/programming_helper.hpp"
 #include "devtypes/user_entries.hpp"
 #include "link/packet.hpp"
+#include "link/ssh_session.hpp"
 #include "panel_catalogue/pool_contributors.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/ip_upload.hpp"
@@ -90,9 +91,17 @@ void send_standard_pool(node_plate_ip_t& panel, net::programming_helper_t& helpe
 bool program_ip_panel(node_plate_ip_t& panel, net::programming_helper_t& helper, vertex_handle_t vertex)
 {
     // ip_ names the host and the local files: nothing connects before it is known to be an
-    // address.
-    checked_panel_address(panel);
-    const plate_info_t::device_info_t info = plate_info_t::get_features(helper.get_document(), vertex);
+    // address, and a run that uploads the panel's files needs one.
+    if (helper.is_physical() && !opt::sftp_send.get())
+        connectable_panel_address(panel);
+    else
+        checked_panel_address(panel);
+    plate_info_t::device_info_t info;
+    try {
+        info = plate_info_t::get_features(helper.get_document(), vertex);
+    } catch (const ssh2::session_t::pass_fail_exception_t& refused) {
+        throw doc::custom_exception(panel_login_refused_text(refused.what()));
+    }
     if (panel.master_ != 0 && !info.serverless)
         throw doc::document_exception_simple_t(
             translate(L"Plate does not support serverless functionality: plate not up to date."));

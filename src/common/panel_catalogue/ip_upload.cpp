@@ -66,7 +66,7 @@ void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& p
     (void)vertex;
     const plant_t& plant = helper.get_plant();
     // The address becomes a host name and part of a local file name: checked first.
-    const std::string address = checked_panel_address(panel);
+    const std::string address = connectable_panel_address(panel);
     const std::wstring shown_address = from_utf8(address);
 
     if (!info.callmode && is_transfert_call_mode_enabled(plant))
@@ -80,8 +80,12 @@ void upload_ip_panel_files(net::programming_helper_t& helper, node_plate_ip_t& p
     trace_upload("Initializing sftp session");
     {
         stdext::wiped_string_t password{to_utf8(net::details::get_service_password())};
-        session->connect(address, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
-                         ssh2::session_t::default_timeout);
+        try {
+            session->connect(address, cfg::get_service_port(), to_utf8(cfg::get_service_user()), password.text,
+                             ssh2::session_t::default_timeout);
+        } catch (const ssh2::session_t::pass_fail_exception_t& refused) {
+            throw doc::custom_exception(panel_login_refused_text(refused.what()));
+        }
     }
 
     trace_upload("Starting data delivery");

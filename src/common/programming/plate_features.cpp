@@ -25,7 +25,7 @@ namespace plant {
 
 namespace {
 
-constexpr const char* features_file_name = "features.xml";
+constexpr const char* features_file_name = plate_info_t::features_file_name;
 constexpr std::size_t features_max_bytes = 64 * 1024;
 constexpr const wchar_t* features_key_prefix = L"FEATURES-";
 

@@ -41,6 +41,9 @@ class plate_info_t {
 public:
     // The feature set of an IP device, copied by value. The default has every flag set and
     // the limit 50.
+    // The device's feature list, read over SFTP from the service user's home folder.
+    static constexpr const char* features_file_name = "features.xml";
+
     struct features_t {
         bool basic_ = true;             // the list was read, or the default set is used
         bool aux_ = true;               // "<aux/>"

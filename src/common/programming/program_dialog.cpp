@@ -155,7 +155,10 @@ void program_dialog_t::start(gui::container_t& c, void* parameter) {
         progress_ = factory().make_progress();
         c << progress_;
     }
-    c << gui::newline << gui::size(78, 28) << gui::mode(1) << cancel_ << gui::mode(2) << save_details_
+    // Cancel / OK at the left of the row and "Save details" (shown with a failed result) at its
+    // right: each keeps its side whatever width the toolkit measures for it, so the two never
+    // overlap (a centred button beside a right-aligned one did once "Save details" grew).
+    c << gui::newline << gui::size(78, 28) << gui::mode(0) << cancel_ << gui::mode(2) << save_details_
       << gui::newline;
     save_details_->show(false);
     save_details_->set_callback([this] {
@@ -557,7 +560,7 @@ void program_dialog_t::on_all_done() {
         animation_->show(false);
     if (cancel_.widget)
         cancel_->set_text(translate(L"OK"));
-    // The result in a window of its size: "Save details" beside OK inside the window, the
+    // The result in a window of its size: "Save details" right of OK inside the window, the
     // status as tall as its text.
     if (!failure_text_.empty() && save_details_.widget)
         save_details_->show(true);

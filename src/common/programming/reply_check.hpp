@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace net {
 
@@ -12,6 +13,8 @@ namespace net {
 class value_mismatch_exception_t : public std::runtime_error {
 public:
     value_mismatch_exception_t();
+    // "Value mismatch: " and the detail (which value, what was sent, what came back).
+    explicit value_mismatch_exception_t(const std::string& detail);
 };
 
 // Reads the next byte of the reply (0 once the reply is exhausted) and throws

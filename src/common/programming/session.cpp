@@ -615,6 +615,13 @@ void session_imp_t::program_device(vertex_t vertex) {
         // its own; a device that refused a value keeps its own too.
         if (counted && !incomplete && !refused_values)
             post_signature(vertex, recorder->get_signature());
+    } catch (const timeout_exception_t& error) {
+        // A cancel wakes the wait for a reply, which then ends as if the device were silent.
+        add_message(device_text(vertex, cancelled_ ? from_utf8(error.what()) + L": " +
+                                                         translate_string(L"the run was cancelled while waiting for it")
+                                                   : from_utf8(error.what())),
+                    vertex);
+        failed = true;
     } catch (const std::exception& error) {
         add_message(device_text(vertex, with_refusals(from_utf8(error.what()))), vertex);
         failed = true;

@@ -259,6 +259,7 @@ bool tarn_programming_data_t::send(programming_helper_t& helper, int retries, co
     send_bus_word(helper, static_cast<std::uint16_t>(chunk_packets), device_subaddr, start_code);
 
     std::uint32_t extra_wait = 0;
+    int refused_in_row = 0;
     while (!packets.empty()) {
         trace("START CHUNK DATA, TENTATIVI RIMANENTI ", left);
         std::uint32_t base_wait = options.wait_after_ms;
@@ -305,11 +306,19 @@ bool tarn_programming_data_t::send(programming_helper_t& helper, int retries, co
                 throw tarn_password_failed_t();
             extra_wait = error_wait_ms;
             left = std::max(left, min_retries);
+            refused_in_row = 0;
         } else {
             trace("ERROR SEND CHUNK DATA, TENTATIVO N. ", left);
+            ++refused_in_row;
             if (--left < 0) {
                 send_bus_word(helper, 0, tarn::stop_code, 0);
-                doc::throw_document_exception(translate(L"Too many errors"));
+                // The device answered every time: it refused the data (no link failed).
+                doc::throw_document_exception(
+                    translate_string(L"Too many errors") + L": " +
+                    (refused_in_row == 1 ? translate_string(L"the device refused the data")
+                                         : static_cast<std::wstring>(
+                                               format_t(translate(L"the device refused the data %1 times in a row")) %
+                                               std::to_wstring(refused_in_row))));
             }
             extra_wait += error_wait_ms;
         }

@@ -129,9 +129,10 @@ public:
     // Sends the job: build_packets, then the chunks; true when it returns. Failures are
     // exceptions: "No reply" (no acknowledgement within 16 s), value_mismatch_exception_t (a malformed
     // acknowledgement), "Password check failed." (the device took the chunk but refuses the
-    // password), "Too many errors" (after the stop command, once `retries` refusals in a
-    // row were spent; an accepted chunk gives the budget back up to 4). Packets not yet
-    // accepted stay in the job. An empty job sends nothing.
+    // password), "Too many errors: the device refused the data N times in a row" (after the
+    // stop command, once `retries` refusals in a row were spent; an accepted chunk gives the
+    // budget back up to 4). Packets not yet accepted stay in the job. An empty job sends
+    // nothing.
     bool send(programming_helper_t& helper, int retries, const tarn_send_options_t& options);
     bool send(programming_helper_t& helper, int retries);
     // The chunk size argument some callers pass is not used: chunks are always 8 packets.

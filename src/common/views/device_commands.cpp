@@ -9,6 +9,7 @@
 #include "addressing/allocation.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/build_wizard_fwd.hpp"
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
@@ -133,9 +134,54 @@ places_t places_of(const plant::plant_t& plant, vertex_handle_t vertex, const pl
     return places;
 }
 
+// A scratch plant of the same kind as a document, in which a device type builds a node to show
+// which places (pads) its nodes own. Nothing made here reaches the document.
+class place_probe_t : public document_t {
+public:
+    explicit place_probe_t(const document_t& real) : real_(real) {}
+    std::shared_ptr<net::protocol_t> connect() override { return nullptr; }
+    std::wstring get_system_title() const override { return real_.get_system_title(); }
+    const device_type_ref_t* get_device_types() const override { return real_.get_device_types(); }
+
+private:
+    const document_t& real_;
+};
+
+// The kinds of device the document's plant type offers whose nodes own a place of one of the
+// categories, in the order the plant type lists them (the device itself left out).
+std::vector<std::wstring> kinds_owning_places(const document_t& document, const plant::category_mask_t& categories,
+                                              const std::wstring& own_name)
+{
+    std::vector<std::wstring> kinds;
+    const device_type_ref_t* row = document.get_device_types();
+    if (!row || !categories.any())
+        return kinds;
+    place_probe_t probe(document);
+    for (; row->key; ++row) {
+        device_type_factory_t factory = nullptr;
+        if (row->level == 0 || !find_device_type(row->key, factory) || !factory)
+            continue;
+        device_type_info_t* type = factory();
+        if (!type || type->get_display_name() == own_name ||
+            std::find(kinds.begin(), kinds.end(), type->get_display_name()) != kinds.end())
+            continue;
+        try {
+            node_init_t init;
+            init.name = type->get_display_name();
+            const vertex_handle_t vertex = type->create_node(probe, init);
+            if (vertex && places_of(probe.plant_, vertex, categories).any)
+                kinds.push_back(type->get_display_name());
+        } catch (const std::exception&) {
+            // A type that cannot build a node outside its plant is not named.
+        }
+    }
+    return kinds;
+}
+
 // Why the device cannot be placed under the target: the target's places for it are all
 // taken, or the kinds of device of this plant that would take it (or whose places for it are
-// all taken), or that nothing in the plant takes it yet.
+// all taken), or that nothing in the plant takes it yet (naming the kinds of device that
+// would, once added).
 std::wstring placement_refusal_text(const document_t& document, const placement_t& placement, vertex_handle_t target)
 {
     const plant::plant_t& plant = document.plant_;
@@ -175,6 +221,14 @@ std::wstring placement_refusal_text(const document_t& document, const placement_
         return text + L" " +
                static_cast<std::wstring>(format_t(translate(L"Its places under %1 are all taken.")) % listed(full_kinds));
     // Nothing in the plant takes it yet: the device it goes under may still be added.
+    const std::vector<std::wstring> owners =
+        placement.test_places ? kinds_owning_places(document, placement.categories, placement.name)
+                              : std::vector<std::wstring>();
+    if (!owners.empty())
+        return text + L" " +
+               static_cast<std::wstring>(format_t(translate(L"No device in this plant takes it yet: add a device "
+                                                            L"that takes it first (%1), then place it under that.")) %
+                                         listed(owners));
     return text + L" " + translate(L"No device in this plant takes it yet: add the device it goes under first.");
 }
 

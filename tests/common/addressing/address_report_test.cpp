@@ -237,7 +237,10 @@ TEST_F(report_files_test, both_reports_go_where_the_user_chose)
     EXPECT_EQ(files(), (std::vector<std::string>{"out", "out/report.html", "out/report.html.txt"}));
     EXPECT_EQ(read_file(folder_ / "out" / "report.html"), expected.html);
     EXPECT_EQ(read_file(folder_ / "out" / "report.html.txt"), expected.text);
-    EXPECT_TRUE(boxes.texts.empty());
+    // The user is told where both went.
+    const std::wstring page = (folder_ / "out" / "report.html").wstring();
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"The addressing structure was written to " + page +
+                                                     L" (the page) and " + page + L".txt (the text outline)."});
 }
 
 TEST_F(report_files_test, a_report_that_cannot_be_written_is_reported)

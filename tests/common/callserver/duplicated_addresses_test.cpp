@@ -272,8 +272,8 @@ TEST_F(duplicated_addresses, a_clean_check_names_the_kinds_it_compared)
     const std::vector<case_t> cases = {
         {"nothing the check compares",
          [](fx& f) { f.add<plant::node_ossel_t>(f.root, ip_test::block_ossel_key, L"G1", 0x050000); },
-         L"No duplicated addresses found: the plant has no entrance panel, IP receiver or IP monitor whose address "
-         L"the check compares."},
+         L"No duplicated addresses found: the plant has no entrance panel, user, IP receiver or IP monitor whose "
+         L"address the check compares."},
         {"entrance panels alone (no IP part)",
          [](fx& f) {
              f.add<node_plate_t>(f.root, L"plate_tarn_a", L"P1", 0x050102);
@@ -288,6 +288,13 @@ TEST_F(duplicated_addresses, a_clean_check_names_the_kinds_it_compared)
              f.add<node_kestro_7_master_t>(f.root, ip_test::kestro_master_key, L"M", 0xD90001);
          },
          L"No duplicated addresses found among the plant's 1 entrance panel, 1 IP receiver, 1 IP monitor."},
+        {"a bus plant: its units are users, not IP receivers",
+         [](fx& f) {
+             f.add<node_plate_t>(f.root, L"plate_tarn_a", L"P1", 0x050102);
+             f.add<node_user_marlo_t>(f.root, L"user_marlo", L"U1", 0x050201);
+             f.add<node_user_marlo_t>(f.root, L"user_marlo", L"U2", 0x050202);
+         },
+         L"No duplicated addresses found among the plant's 1 entrance panel, 2 users."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,7 +125,20 @@ TEST_F(server_database, CompletenessTable)
                 net::write_server_database(plant, out, f, root, false);
                 ADD_FAILURE() << c.name << " was accepted";
             } catch (const doc::document_exception_simple_t& error) {
-                EXPECT_STREQ(error.what(), "Cannot complete programming: server not up to date") << c.name;
+                // The fixed text, then why: the list unread, or the elements it lacks.
+                const std::string what = error.what();
+                EXPECT_EQ(what.rfind("Cannot complete programming: server not up to date - the server's feature "
+                                     "list \"features.xml\" ",
+                                     0),
+                          0u)
+                    << what;
+                const std::string element = std::string(c.name).substr(0, std::string(c.name).find('_'));
+                if (c.flag == &features_t::basic_)
+                    EXPECT_NE(what.find("is missing or unreadable in the home folder of the service user"),
+                              std::string::npos)
+                        << what;
+                else
+                    EXPECT_NE(what.find("lacks <" + element + "/>"), std::string::npos) << what;
             }
             EXPECT_EQ(out.str(), "") << c.name;
         } else {

@@ -96,8 +96,14 @@ TEST_F(ossel_programming, the_question_tells_the_gateway_of_the_session)
         {{0x27, 0x00, 0x04, 127, 0, 0, 1}, "true"},
         {{0x27, 0x00, 0x04, 10, 0, 0, 44}, "false"},
         {{0x27, 0x00, 0x04, 1, 0, 0, 127}, "false"}, // the address high byte first
-        {{0x28, 0x00, 0x04, 127, 0, 0, 1}, "Value mismatch"},
-        {{0x27, 0x00, 0x05, 127, 0, 0, 1}, "Value mismatch"},
+        {{0x28, 0x00, 0x04, 127, 0, 0, 1},
+         "Value mismatch: the gateway answered the IP address question 27 80 00 with 28 00 04 7F 00 00 01; expected "
+         "27 00 04 and the 4 bytes of its IP address"},
+        {{0x27, 0x00, 0x05, 127, 0, 0, 1},
+         "Value mismatch: the gateway answered the IP address question 27 80 00 with 27 00 05 7F 00 00 01; expected "
+         "27 00 04 and the 4 bytes of its IP address"},
+        {{0x27}, "Value mismatch: the gateway answered the IP address question 27 80 00 with 27; expected 27 00 04 "
+                 "and the 4 bytes of its IP address"},
         {{}, "No reply"},
     };
     for (const auto& c : cases) {
@@ -404,10 +410,14 @@ TEST_F(ossel_run, the_question_fails_the_run_before_anything_else_is_sent)
     const struct {
         const char* reply;
         const wchar_t* failure;
-    } cases[] = {{"ossel-reply code 40", L"Value mismatch"}, {"ossel-reply byte 5", L"Value mismatch"}};
+    } cases[] = {{"ossel-reply code 40", L"Value mismatch: the gateway answered the IP address question 27 80 00 with 28 00 04 "},
+                 {"ossel-reply byte 5", L"Value mismatch: the gateway answered the IP address question 27 80 00 with 27 00 05 "}};
     for (const auto& c : cases) {
         ASSERT_EQ(emulator.command(c.reply), "ok");
-        EXPECT_EQ(program(), c.failure) << c.reply;
+        // What was sent and what came back, then what was expected.
+        const std::wstring failure = program();
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << c.reply << ": " << to_utf8(failure);
+        EXPECT_NE(failure.find(L"; expected 27 00 04 and the 4 bytes of its IP address"), std::wstring::npos);
     }
     EXPECT_TRUE(taken().empty());
     EXPECT_TRUE(http.requests().empty());

@@ -347,3 +347,28 @@ TEST(modular_page, the_audio_only_tarn_panel_shows_its_chain_alone)
     EXPECT_EQ(e.apply_error(), L"");
     EXPECT_EQ(e.node<plant::node_modular_audio_lite_tarn_t>().ring_time_, 20);
 }
+
+// The Zefra plate's record keeps two of the four I/O-use fields ("open_door_" and "standby_" are
+// not part of it), so its page never offers the other two in any plant kind: an installer
+// cannot set a value that the next save would drop. Applying the page keeps them as they were.
+TEST(modular_page, the_zefra_plate_offers_no_input_use_its_record_cannot_keep)
+{
+    for (const wchar_t* title : {L"Single plate Tarn plant", L"Zefra/Single block Plant", L"Zefra/LAN plant",
+                                 L"Zefra/Kit plant", L"Zefra Multi server"}) {
+        SCOPED_TRACE(to_utf8(title));
+        modpage_panel_env_t e(title);
+        e.add_panel<plant::node_modular_zefra_t>(modpage_type_of<modpage_zefra_key>());
+        e.node<plant::node_modular_zefra_t>().open_door_ = 1;
+        window_t& w = e.open_panel<plant::node_modular_zefra_t>();
+        const auto rows = e.rows();
+        EXPECT_TRUE(modpage_rows_in_order(rows, {L"Door status", L"Plate active"})) << ::testing::PrintToString(rows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), L"Open door"), 0) << ::testing::PrintToString(rows);
+        EXPECT_FALSE(w.checkbox(L"Pulsation in Stand-by").visible());
+        EXPECT_FALSE(w.combo_after(L"Open door").visible());
+        ASSERT_TRUE(w.combo_after(L"Plate active").pick(L"Call button 2"));
+        EXPECT_EQ(e.apply_error(), L"");
+        EXPECT_EQ(e.node<plant::node_modular_zefra_t>().plate_active_, 1);
+        EXPECT_EQ(e.node<plant::node_modular_zefra_t>().open_door_, 1);
+        EXPECT_FALSE(e.node<plant::node_modular_zefra_t>().standby_);
+    }
+}

@@ -17,6 +17,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "shell/settings.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +148,25 @@ TEST(ip_call_mode_address, only_empty_or_dotted_ipv4_addresses_pass)
         EXPECT_NE(error->find("Gate"), std::string::npos) << *error;
         EXPECT_NE(error->find("IP address"), std::string::npos) << *error;
     }
+    // A panel the program connects to needs an address: an empty field is named as such (not
+    // handed to the connection as an empty host).
+    gate.ip_ = L"";
+    const auto empty = call_mode_error([&] { plant::connectable_panel_address(gate); });
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, "Gate: the field \"IP address\" is empty");
+    gate.ip_ = L"10.0.0.1";
+    EXPECT_EQ(plant::connectable_panel_address(gate), "10.0.0.1");
+    gate.ip_ = L"1.2.3";
+    EXPECT_TRUE(call_mode_error([&] { plant::connectable_panel_address(gate); }));
+}
+
+// A refused service login names the user and where its password comes from.
+TEST(ip_call_mode_address, a_refused_panel_login_names_the_user_and_the_password_setting)
+{
+    EXPECT_EQ(plant::panel_login_refused_text("password check failed"),
+              L"password check failed: the panel refused user \"" + cfg::get_service_user() +
+                  L"\" (device setting \"console-user\") with the password of the device setting "
+                  L"\"console-password\"");
 }
 
 // ---- call mode without a connection -----------------------------------------------------------

@@ -81,6 +81,7 @@ enum class act_e {
     false_e,
     exchange_e,
     block_e,
+    block_then_wait_e,
     refuse_ok_e,
     refuse_warn_e,
     refuse_throw_e
@@ -153,6 +154,10 @@ public:
         }
         case act_e::block_e:
             journal_->wait_released();
+            return true;
+        case act_e::block_then_wait_e: // released, then waits for a reply nobody sends
+            journal_->wait_released();
+            net::receive(helper, 10000);
             return true;
         }
         return true;

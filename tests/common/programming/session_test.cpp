@@ -338,6 +338,23 @@ TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait) {
     EXPECT_EQ(host.done.size(), 1u);
 }
 
+// A wait for a reply that the cancel ends is no silent device: the line says the run was
+// cancelled, and the device is not counted as programmed.
+TEST_F(session_run, a_reply_wait_ended_by_cancel_says_the_run_was_cancelled)
+{
+    auto waiting = fx.add(L"A", act_e::block_then_wait_e, true, 7, L"00A1");
+    auto session = open({waiting});
+    ASSERT_TRUE(fx.journal.wait_programmed(1));
+    session->cancel();
+    fx.journal.release();
+    ASSERT_TRUE(host.wait_done(1));
+    session->join();
+    EXPECT_EQ(host.failures,
+              std::vector<std::wstring>{L"A 00A1 - No reply: the run was cancelled while waiting for it"});
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_EQ(host.results[0].ok, 0);
+}
+
 TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_end_of_run_action) {
     programming_options_t options;
     options.verify_ = 1;
