@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,8 +172,20 @@ TEST_F(wx_vrel_customisation, discovery_finds_a_vrel_panel_whose_install_graphic
             }
         ASSERT_TRUE(install);
 
-        wxTheApp->CallAfter([&] {
-            wxDialog* vrel = vrel_modal_titled("Install Graphics");
+        // The window opens once the packages are listed, which runs behind a progress dialog of
+        // its own: a timer looks for the window until it is up (and gives up after a while).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        wxTimer wait_window;
+        wait_window.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* vrel = nullptr;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal() &&
+                                                                 dialog->IsShownOnScreen() &&
+                                                                 dialog->GetTitle().Contains("Install Graphics"))
+                    vrel = dialog;
+            if (!vrel && std::chrono::steady_clock::now() < give_up)
+                return;
+            wait_window.Stop();
             ASSERT_NE(vrel, nullptr);
             wxtest::run_for(200);
             for (wxWindow* child : vrel->GetChildren())
@@ -224,7 +237,9 @@ TEST_F(wx_vrel_customisation, discovery_finds_a_vrel_panel_whose_install_graphic
             wxtest::run_for(100);
             vrel_click(vrel_buttons(vrel, "Exit").front());
         });
+        wait_window.Start(50);
         install();
+        wait_window.Stop();
         vrel_click(vrel_buttons(window, "Close").front());
     });
     wxTimer watchdog;

@@ -143,7 +143,8 @@ void check_root_type(const plant::plant_t& plant)
 {
     const vertex_handle_t root = plant::find_root_node(plant);
     const auto* node = root ? dynamic_cast<const plant::node_named_t*>(&plant.data(root)) : nullptr;
-    if (node && is_unknown_type_key(node->type_name_))
+    // A root without a stored key is read as its class, as the unknown-types notice reads it.
+    if (node && !node->type_name_.empty() && is_unknown_type_key(node->type_name_))
         throw plant::archive_damage_error_t(to_utf8(
             (format_t(translate(L"The root of the plant is of the type \"%1\", which this version does not know.")) %
              node->type_name_)
