@@ -39,23 +39,11 @@
 #include "wxport/ids.hpp"
 #include "wxport/windows.hpp"
 #include "wx_test_support.hpp"
+#include "answering_file_dialogs.hpp"
 
 namespace {
 
-class scripted_file_dialogs_t : public vfs::file_dialogs_t {
-public:
-    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                          std::wstring& chosen) override
-    {
-        if (answers.empty())
-            return false;
-        chosen = answers.front();
-        answers.pop_front();
-        return !chosen.empty();
-    }
-    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
-    std::deque<std::wstring> answers;
-};
+using test::scripted_file_dialogs_t;
 
 class application : public ::testing::Test {
 protected:

@@ -30,23 +30,11 @@
 #include "wxport/ids.hpp"
 #include "wxport/trace_window.hpp"
 #include "wx_test_support.hpp"
+#include "answering_file_dialogs.hpp"
 
 namespace {
 
-class scripted_file_dialogs_t : public vfs::file_dialogs_t {
-public:
-    bool show_file_dialog(bool, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                          std::wstring& chosen) override
-    {
-        if (answers.empty())
-            return false;
-        chosen = answers.front();
-        answers.pop_front();
-        return !chosen.empty();
-    }
-    bool show_folder_dialog(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
-    std::deque<std::wstring> answers;
-};
+using test::scripted_file_dialogs_t;
 
 // Ends every dialog that a menu command opens, as a user pressing Esc would: the modal
 // ones with Cancel, the others closed. The trace window is a frame and stays.
