@@ -103,7 +103,7 @@ struct ip_devices_run : ::testing::Test, e2e::program_run_t {
     {
         save_plant(doc::make_document_ossel, L"block_ossel", L"Gateway", L"300001", L"127.0.0.1");
         set_program_setting(L"gateway-http-port", std::to_wstring(http.port()));
-        std::vector<std::string> all{"--gateway", "--ossel", "on"};
+        std::vector<std::string> all{"--gateway", "--ossel", "on", "--id", "0x300001"};
         all.insert(all.end(), options.begin(), options.end());
         start_tcp_emulator(all);
     }
@@ -154,6 +154,32 @@ TEST_F(ip_devices_run, a_gateway_that_does_not_answer_fails_the_run)
     EXPECT_NE(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
     EXPECT_TRUE(taken().empty());
     EXPECT_TRUE(http.requests().empty());
+}
+
+// A gateway that announces another identifier than the one on its page is another device: it
+// is not programmed (no question, no pool, no backup), the run fails naming both identifiers
+// and saves nothing; the gateway the page names is programmed.
+TEST_F(ip_devices_run, a_gateway_with_another_identifier_than_its_page_is_not_programmed)
+{
+    const std::string device = "Gateway 300001 - You are connected to the wrong device (ID 00300002 instead of 300001)";
+    start_lan_gateway({"--id", "0x300002"});
+    const std::string stored = read_text(plant_file);
+
+    EXPECT_EQ(run_program(plant_file, "Gateway"), 1);
+    const std::string errors = read_text(folder / "stderr.txt");
+    EXPECT_NE(errors.find("test-prog: Programming failed on:\ntest-prog: " + device), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("done successfully"), std::string::npos) << errors;
+    EXPECT_NE(read_text(folder / "diagnostic.txt").find(device), std::string::npos);
+    EXPECT_TRUE(lines("ossel-question ").empty()) << "nothing was sent to it";
+    EXPECT_TRUE(taken().empty());
+    EXPECT_TRUE(http.requests().empty());
+    EXPECT_EQ(read_text(plant_file), stored);
+
+    emulator->stop();
+    emulator.reset();
+    start_lan_gateway({"--id", "0x300001"});
+    EXPECT_EQ(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
+    EXPECT_FALSE(taken().empty());
 }
 
 // The call server gets the plant's database script when its features say it is up to date;
@@ -370,7 +396,7 @@ TEST_F(ip_devices_run, the_kit_gateway_posts_the_backup_and_the_local_plant_sql)
 {
     save_plant(doc::make_document_ossel_kit, L"block_ossel", L"Gateway", L"380001", L"127.0.0.1");
     set_program_setting(L"gateway-http-port", std::to_wstring(http.port()));
-    start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-address", "127.0.0.1"});
+    start_tcp_emulator({"--gateway", "--ossel", "on", "--id", "0x380001", "--ossel-address", "127.0.0.1"});
 
     EXPECT_EQ(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
     std::string local;
@@ -406,7 +432,7 @@ TEST_F(ip_devices_run, the_kit_gateway_reports_the_failure_when_its_peers_are_do
     EXPECT_NE(run_program(plant_file, "Gateway"), 0) << read_text(folder / "stderr.txt");
     EXPECT_TRUE(http.requests().empty());
 
-    start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-address", "127.0.0.1"});
+    start_tcp_emulator({"--gateway", "--ossel", "on", "--id", "0x380001", "--ossel-address", "127.0.0.1"});
     http.set_mode(test::http_test_server_t::mode_e::not_found_e);
     const int code = run_program(plant_file, "Gateway");
     const std::string err = read_text(folder / "stderr.txt");

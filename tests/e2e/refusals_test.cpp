@@ -162,7 +162,7 @@ const refusal_row_t rows[] = {
      [](refusal_run& run) {
          run.save_ip_plant(doc::make_document_ossel, L"block_ossel", L"Gateway", L"300001", L"127.0.0.1");
          run.set_program_setting(L"gateway-http-port", std::to_wstring(run.http.port()));
-         run.start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-reject", "2"});
+         run.start_tcp_emulator({"--gateway", "--ossel", "on", "--id", "0x300001", "--ossel-reject", "2"});
          return std::string();
      },
      "Gateway", "Gateway 300001 - value 2 (description) refused by the device", "item 0 56 "},

@@ -15,7 +15,7 @@ constexpr mode_e device = mode_e::device;
 constexpr std::array commands{
     // The device at the end of the link (emulator_core.hpp).
     command_help_t{device, "id", "<n>", "the identifier answered to an identification request"},
-    command_help_t{device, "welcome", "<n> | off", "the gateway welcome [00 07 n] sent on every new TCP connection"},
+    command_help_t{device, "welcome", "<n> | off", "the gateway welcome [00 07 n] sent on every new TCP connection (an Ossel: its identifier, \"id\")"},
     command_help_t{device, "announce", "", "sends [00 07 identifier] on every open link now", true},
     command_help_t{device, "service-pin", "<kind> <code> [family <n>]",
                    "sends a service pin now (kind 0 keypad, 1 IR, 2 RFID or identifier: hex digits as the device sends them, no 0x); a link collecting identifiers also gets the Plim announcement (family: the device's product code)", true},

@@ -848,8 +848,12 @@ void emulator_t::accept_links()
         links_.push_back(std::make_unique<link_t>(*this, fd, -1, true));
         count(connections_);
         const settings_t now = settings();
+        // An Ossel gateway announces its own identifier; other gateways the welcome value.
         if (now.welcome && !now.silent)
-            queue_frame(*links_.back(), service_message(net::wire::service_announce, *now.welcome), clock_type::now(),
+            queue_frame(*links_.back(),
+                        service_message(net::wire::service_announce,
+                                        now.gateway.ossel.on ? now.identifier : *now.welcome),
+                        clock_type::now(),
                         std::chrono::milliseconds(0),
                         now);
     }

@@ -9,7 +9,9 @@
 //
 //   id <n>                   the identifier answered to an identification request
 //   welcome <n> | off        the gateway welcome: on every new TCP connection the gateway
-//                            announces itself with [0x00, 0x07, n little-endian]
+//                            announces itself with [0x00, 0x07, n little-endian]; an Ossel
+//                            gateway ("ossel on") announces its identifier (the "id" value)
+//                            in place of n, as it answers the identification request
 //   announce                 sends [0x00, 0x07, identifier] on every open link now
 //   service-pin <kind> <code> [family <n>]
 //                            sends the service pin [0x00, 0x0A, kind, code] (link/wire.hpp)

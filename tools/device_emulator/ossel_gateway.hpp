@@ -2,6 +2,10 @@
 // The Ossel gateway (an IP gateway) as the emulator plays it when "ossel" is on; the device
 // frames reach it as every device programming frame does (selector 1, device address).
 //
+//   identity   the identifier of "id" (an Ossel's six hexadecimal digits, 0x300001 for the
+//              page's "300001"): announced [00 07 id] on every new TCP connection, in place of
+//              the "welcome" value, and answered to the identification request
+//
 //   question   the single item 27 80 00 (id 0x8027, no bytes): answered with the item
 //              {39 (16 bits, low byte first), 4, the gateway's IPv4 address, high byte first}
 //              at the same address; on demand another code, another length byte, or nothing

@@ -299,6 +299,19 @@ void session_imp_t::on_service(const std::vector<std::uint8_t>& message) {
     }
 }
 
+namespace {
+
+// An Ossel gateway (each of its models) announces itself with its identifier as soon as its TCP
+// connection opens: that announcement is its identification, and it comes before the answer
+// to the identification request, which the session then no longer reads.
+bool announces_its_identifier(const plant::node_physical_t& node)
+{
+    const std::wstring key = node.get_type_name();
+    return doc::is_block_ossel_key(key) || key == L"ossel-block-gw";
+}
+
+} // namespace
+
 std::optional<std::uint32_t> session_imp_t::expected_identifier() const {
     const auto* node = physical_node(*document_, gateway_);
     if (node == nullptr || node->get_identifier().empty())
@@ -376,8 +389,9 @@ void session_imp_t::on_welcome(std::uint32_t value, bool answered) {
     // The device that answered must be the one the plant knows at this place: another
     // identifier (or another family, whose bits are part of it) is another device, which
     // the plant's values are not meant for. Nothing is programmed through it.
-    if (const auto expected = expected_identifier(); answered && expected && *expected != value) {
-        const auto* node = physical_node(*document_, gateway_);
+    const auto* node = physical_node(*document_, gateway_);
+    const bool identifies = answered || (node != nullptr && announces_its_identifier(*node));
+    if (const auto expected = expected_identifier(); identifies && expected && *expected != value) {
         const std::wstring text =
             format_t(translate(L"You are connected to the wrong device (ID %1 instead of %2)")) %
             format_number(value, 16, 8) % node->get_identifier();

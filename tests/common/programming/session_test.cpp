@@ -230,11 +230,19 @@ TEST_F(session_run, an_announcement_counts_as_the_welcome_and_only_the_first_one
 // answers the identification with another identifier (or the same in another family) is not
 // programmed. A node without identifier (first set-up) takes what answers; a Tarn-bus node is
 // selected on the bus, behind the link's own interface; an announcement is a welcome, no
-// identification. (In a Plim plant the bus interface answers: plim_end_to_end_test.)
+// identification, except from an Ossel gateway, which announces its identifier when its
+// connection opens. (In a Plim plant the bus interface answers: plim_end_to_end_test.)
+enum class gateway_kind_e {
+    plain,
+    tarn,
+    ossel,
+    ossel_lan_interface
+};
+
 struct identity_case_t {
     const char* name;
     const wchar_t* identifier;
-    bool tarn;
+    gateway_kind_e kind;
     bool announced;
     std::uint32_t answer;
     const wchar_t* failure; // null: programmed
@@ -245,8 +253,11 @@ class identity_check : public session_run, public ::testing::WithParamInterface<
 TEST_P(identity_check, only_the_device_the_plant_names_is_programmed) {
     const auto& c = GetParam();
     test::test_type_t tarn_type{L"tarn", 1u << doc::kind_tarn_e};
-    auto node = boost::make_shared<scripted_node_t>(L"Gate", c.tarn ? &tarn_type : &fx.type, c.identifier, act_e::ok_e,
-                                                    true, &fx.journal);
+    test::test_type_t ossel_type{L"block_ossel", 1u << doc::kind_plim_e};
+    test::test_type_t lan_interface_type{L"ossel-block-gw", 1u << doc::kind_plim_e};
+    doc::device_type_info_t* const types[] = {&fx.type, &tarn_type, &ossel_type, &lan_interface_type};
+    auto node = boost::make_shared<scripted_node_t>(L"Gate", types[static_cast<int>(c.kind)], c.identifier,
+                                                    act_e::ok_e, true, &fx.journal);
     node->edited_ = true;
     gateway = fx.document.plant_.add_vertex(node);
     auto behind = fx.add(L"Behind", act_e::ok_e, true, 5);
@@ -283,14 +294,22 @@ TEST_P(identity_check, only_the_device_the_plant_names_is_programmed) {
 INSTANTIATE_TEST_SUITE_P(
     table, identity_check,
     ::testing::Values(
-        identity_case_t{"same_identifier", L"00AB12", false, false, 0x0000AB12, nullptr},
-        identity_case_t{"another_identifier", L"00AB12", false, false, 0x0000AB13,
+        identity_case_t{"same_identifier", L"00AB12", gateway_kind_e::plain, false, 0x0000AB12, nullptr},
+        identity_case_t{"another_identifier", L"00AB12", gateway_kind_e::plain, false, 0x0000AB13,
                         L"Gate 00AB12 - You are connected to the wrong device (ID 0000AB13 instead of 00AB12)"},
-        identity_case_t{"another_family", L"00ab12", false, false, 0xB000AB12,
+        identity_case_t{"another_family", L"00ab12", gateway_kind_e::plain, false, 0xB000AB12,
                         L"Gate 00ab12 - You are connected to the wrong device (ID B000AB12 instead of 00ab12)"},
-        identity_case_t{"first_set_up", L"", false, false, 0x0000AB13, nullptr},
-        identity_case_t{"tarn_bus_device", L"C1A0B2C3", true, false, 0x00000001, nullptr},
-        identity_case_t{"announcement", L"00AB12", false, true, 0xB0000001, nullptr}),
+        identity_case_t{"first_set_up", L"", gateway_kind_e::plain, false, 0x0000AB13, nullptr},
+        identity_case_t{"tarn_bus_device", L"C1A0B2C3", gateway_kind_e::tarn, false, 0x00000001, nullptr},
+        identity_case_t{"announcement", L"00AB12", gateway_kind_e::plain, true, 0xB0000001, nullptr},
+        identity_case_t{"ossel_announcing_itself", L"300001", gateway_kind_e::ossel, true, 0x00300001, nullptr},
+        identity_case_t{"ossel_announcing_another", L"300001", gateway_kind_e::ossel, true, 0x00300002,
+                        L"Gate 300001 - You are connected to the wrong device (ID 00300002 instead of 300001)"},
+        identity_case_t{"ossel_answering_another", L"300001", gateway_kind_e::ossel, false, 0x00300002,
+                        L"Gate 300001 - You are connected to the wrong device (ID 00300002 instead of 300001)"},
+        identity_case_t{"ossel_lan_interface_announcing_another", L"F00001", gateway_kind_e::ossel_lan_interface,
+                        true, 0x00F00002,
+                        L"Gate F00001 - You are connected to the wrong device (ID 00F00002 instead of F00001)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- end token, pending counts, cancel ----
