@@ -1,7 +1,8 @@
 // A device that refuses an item fails the run, whatever its family and the road its items take:
 // the program started with "test-prog" as a user starts it, the device emulator refusing one
-// item the device is sent (a bus panel behind the serial port, a block on the Plim bus, an Ossel
-// gateway and a call server's standard pool over TCP). The run ends with 1, lists the device
+// item the device is sent (a GSM, modular Zefra or Plim panel and an I/O module behind the serial
+// port, a block on the Plim bus, a Tarn block, a Tarn panel reached through a Plim block's tunnel,
+// an Ossel gateway and a call server's standard pool over TCP). The run ends with 1, lists the device
 // under "Programming failed on:" named with the refused item, and never says it succeeded.
 #include "base/text.hpp"
 #include "common/ip/ip_fixture.hpp"
@@ -14,6 +15,7 @@
 #include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
 #include "devtypes/dragndrop.hpp"
+#include "devtypes/io_nodes.hpp"
 #include "gui/headless_factory.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
@@ -23,11 +25,14 @@
 #include "shell/settings.hpp"
 #include "ip_plant_file.hpp"
 #include "test_prog_fixture.hpp"
+#include "common/panel_catalogue/tarn_program_run.hpp"
+#include "core/document_tarn.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -58,8 +63,10 @@ struct refusal_run : ::testing::Test, e2e::program_run_t {
         fs::copy_file(fs::path(LZ_SOURCE_DIR) / "tests/data/plants" / name, plant_file);
     }
 
-    // A Zefra plant with the modular Zefra panel "Gate" (0A1B2C) on its root, its own gateway.
-    void save_modular_zefra_plant()
+    // A Zefra plant with one device of the type on its root, its own gateway, named `name` with
+    // the identifier; `complete` adds what hangs below it.
+    void save_zefra_root_device_plant(const wchar_t* key, const wchar_t* name, const wchar_t* identifier,
+                                      const std::function<void(doc::document_t&, vertex_handle_t)>& complete = {})
     {
         gui::headless::environment_t env;
         std::unique_ptr<doc::document_t> document(doc::document_plim_t::create(false));
@@ -70,15 +77,47 @@ struct refusal_run : ::testing::Test, e2e::program_run_t {
         {
             doc::transaction_t action(*document);
             doc::node_init_t init;
-            init.name = L"Gate";
-            const vertex_handle_t panel = doc::registered_device_type(L"plate-modzefra-av").create_node(*document, init);
-            ASSERT_TRUE(panel);
-            document->add_edge(root_pad, panel, 0, plant::attach_color_e);
-            dynamic_cast<plant::node_physical_t&>(graph.data(panel)).set_identifier(L"0A1B2C");
+            init.name = name;
+            const vertex_handle_t device = doc::registered_device_type(key).create_node(*document, init);
+            ASSERT_TRUE(device) << to_utf8(key);
+            document->add_edge(root_pad, device, 0, plant::attach_color_e);
+            dynamic_cast<plant::node_physical_t&>(graph.data(device)).set_identifier(identifier);
+            if (complete)
+                complete(*document, device);
             plant::tree_walk_categories_t walker(plant::tree_categories());
             plant::addresses::allocate_addresses(*document, walker, root);
         }
         doc::save_document_file(*document, plant_file.wstring());
+    }
+
+    // A Zefra plant with the modular Zefra panel "Gate" (0A1B2C) on its root.
+    void save_modular_zefra_plant() { save_zefra_root_device_plant(L"plate-modzefra-av", L"Gate", L"0A1B2C"); }
+
+    // A Tarn plant whose root carries the Plim block "Block Zefra" (020001) relaying its Tarn bus
+    // to the Tarn panel "Door" (c1a0b2c3) on the block's Tarn line.
+    void save_tarn_tunnel_plant()
+    {
+        gui::headless::environment_t env;
+        std::unique_ptr<doc::document_t> owned(doc::document_tarn_t::create(false));
+        doc::document_t& document = *owned;
+        auto& graph = document.plant_;
+        const vertex_handle_t root = plant::find_root_node(graph);
+        vertex_handle_t root_pad = graph.find_pad(root, plant::tarnplate_e);
+        if (!root_pad)
+            root_pad = plant::add_own_pad(graph, root, boost::make_shared<plant::pad_t>(plant::tarnplate_e, 64));
+        {
+            doc::transaction_t action(document);
+            doc::node_init_t init;
+            init.name = L"Block Zefra";
+            init.identifier = L"020001";
+            const vertex_handle_t block = doc::registered_device_type(L"block_plim").create_node(document, init);
+            ASSERT_TRUE(block);
+            document.add_edge(root_pad, block, 0, plant::attach_color_e);
+            test::add_tarn_door_panel(document, graph.find_pad(block, plant::tarnupline_e));
+            plant::tree_walk_categories_t walker(plant::tree_categories());
+            plant::addresses::allocate_addresses(document, walker, root);
+        }
+        doc::save_document_file(document, plant_file.wstring());
     }
 
     void save_ip_plant(doc::document_t* (*kind)(bool), const wchar_t* key, const wchar_t* name,
@@ -101,6 +140,21 @@ struct refusal_run : ::testing::Test, e2e::program_run_t {
     std::unique_ptr<test::sshd_server_t> sshd;
 };
 
+// A badge reader with its identifier on the TSN08 module: the module is sent its binding (72).
+void add_badge_reader(doc::document_t& document, vertex_handle_t module)
+{
+    auto& graph = document.plant_;
+    vertex_handle_t pad = graph.find_pad(module, plant::access_ctrl_jw16e_e);
+    if (!pad)
+        pad = plant::add_own_pad(graph, module, boost::make_shared<plant::pad_t>(plant::access_ctrl_jw16e_e, 4));
+    doc::node_init_t init;
+    init.name = L"Reader";
+    const vertex_handle_t reader = doc::registered_device_type(L"module-ojw16e").create_node(document, init);
+    ASSERT_TRUE(reader);
+    document.add_edge(pad, reader, 0, plant::attach_color_e);
+    dynamic_cast<plant::node_module_jw16e_t&>(graph.data(reader)).identifier_ = L"1193046";
+}
+
 struct refusal_row_t {
     const char* name;
     // Writes the plant and starts the emulator refusing the item; a reason to skip the row, or "".
@@ -109,6 +163,8 @@ struct refusal_row_t {
     const char* failure; // the device's failure (or a part of it) under "Programming failed on:"
     // A line of the values file that shows the device took the rest ("": it took nothing).
     const char* taken;
+    // What else the row checks once the run has ended (the road the items took), or nothing.
+    std::function<void(refusal_run&)> after = {};
 };
 
 // The plim-panel device that plays a pool device at the address and answers the layer-3 query
@@ -139,6 +195,22 @@ const refusal_row_t rows[] = {
          return std::string();
      },
      "Gate", "Gate 0A1B2C - value 6 (door-open time) refused by the device", "item 0 49 "},
+    {"plim_panel",
+     [](refusal_run& run) {
+         run.save_zefra_root_device_plant(L"plate_plim_a", L"Door", L"0A1B2D");
+         run.start_emulator({"--gateway", "--id", "0x0A1B2D", "--plim-panel", "0", "plim", "--plim-identifier", "0",
+                             "0x0A1B2D", "--plim-refuse", "6"});
+         return std::string();
+     },
+     "Door", "Door 0A1B2D - value 6 (door-open time) refused by the device", "item 0 2 "},
+    // A TSN08 with a badge reader refusing the reader's binding (72).
+    {"io_module",
+     [](refusal_run& run) {
+         run.save_zefra_root_device_plant(L"module-tsn08", L"Relays", L"0A0B0C", &add_badge_reader);
+         run.start_emulator(joined({"--gateway", "--id", "0x0A0B0C", "--plim-refuse", "72"}, pool_device("0", "0x0A0B0C")));
+         return std::string();
+     },
+     "Relays", "Relays 0A0B0C - value 72 refused by the device", "item 0 2 "},
     // A Plim block refusing another item than lift control (its ring time).
     {"plim_block",
      [](refusal_run& run) {
@@ -157,6 +229,28 @@ const refusal_row_t rows[] = {
          return std::string();
      },
      "Block Tarn", "Block Tarn B0ABCDEF", ""},
+    // A Tarn panel behind a Plim block, reached through the block's tunnel: it refuses every
+    // chunk of its data.
+    {"tarn_panel_through_the_tunnel",
+     [](refusal_run& run) {
+         run.plant_file = run.folder / "tunnel.quor-tarn";
+         run.save_tarn_tunnel_plant();
+         run.start_emulator(joined({"--gateway", "--id", "0x020001", "--tarn-device", "0xC1A0B2C3", "--plim-tunnel",
+                                    "0x020001", "--tarn-refuse", "1000"},
+                                   pool_device("0", "0x020001")));
+         return std::string();
+     },
+     "Door", "Door c1a0b2c3 - Too many errors: the device refused the data 5 times in a row", "",
+     [](refusal_run& run) {
+         // The block greeted the program's tunnel, and no chunk reached the panel.
+         std::istringstream stats(run.emulator->command("plim-tunnel stats"));
+         std::string ok, word;
+         std::uint64_t greetings = 0;
+         stats >> ok >> word >> greetings;
+         EXPECT_EQ(word, "greetings") << stats.str();
+         EXPECT_GE(greetings, 1u) << stats.str();
+         EXPECT_TRUE(run.lines("tarn ").empty()) << read_text(run.values);
+     }},
     // The Ossel gateway over TCP: a rejection outside its warning table.
     {"ossel_gateway",
      [](refusal_run& run) {
@@ -210,6 +304,8 @@ TEST_P(refusal_table, a_refused_item_fails_the_device_naming_the_item)
         const std::string values_text = read_text(values);
         EXPECT_NE(values_text.find(row.taken), std::string::npos) << values_text;
     }
+    if (row.after)
+        row.after(*this);
     EXPECT_EQ(read_text(plant_file), stored) << "the run saves nothing";
 }
 
