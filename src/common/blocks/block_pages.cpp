@@ -210,11 +210,22 @@ void block_door_combo_t::fill_door_combo(gui::combo_t& combo) const
 {
     const plant_t& plant = document_.plant_;
     std::vector<named_vertex_t> candidates;
-    for_each_vertex(plant, [&](vertex_handle_t vertex) {
+    const auto offer = [&](vertex_handle_t vertex) {
         const vertex_data_t& data = plant.data(vertex);
         if (pred_(plant, vertex, data) && doc::is_linked_to_root(plant, vertex, &data))
             candidates.push_back(named_vertex_t{data.get_name(), vertex});
-    });
+    };
+    if (pred_.tarn_block_) {
+        // Only the block's own children can be a Tarn block's door: those, in plant order,
+        // rather than a walk of the whole plant.
+        vertex_list_t children = pred_.children_;
+        plant.sort_in_plant_order(children);
+        children.erase(std::unique(children.begin(), children.end()), children.end());
+        for (vertex_handle_t child : children)
+            offer(child);
+    } else {
+        for_each_vertex(plant, offer);
+    }
     fill_node_choices(combo, plant, candidates, links_.current());
 }
 

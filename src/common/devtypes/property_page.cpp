@@ -1,5 +1,6 @@
 #include "devtypes/property_page.hpp"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -110,6 +111,29 @@ bool offers_identifier_to(const node_named_t& other, const node_named_t& node)
 {
     return other.get_type_name() == node.get_type_name() ||
            doc::are_interchangeable_nuvel_types(other.get_device_type_info(), node.get_device_type_info());
+}
+
+// The vertices that may offer their identifier to the node (offers_identifier_to still
+// decides), in plant order: those the plant's type index holds under the node's type key and,
+// for a video distributor, under the other distributor keys, so that a page costs what the
+// plant holds of those types, not a walk of the whole plant. False when the node's type name
+// is not its device type's key (a type this version does not know): then only the whole walk
+// finds the nodes of the same name.
+bool identifier_sources(const plant_t& plant, const node_named_t& node, vertex_list_t& out)
+{
+    static const wchar_t* const distributor_keys[] = {L"nuvel", L"nuvelmulti", L"nuvelmono", nullptr};
+    const doc::device_type_info_t* type = node.get_device_type_info();
+    const std::wstring name = node.get_type_name();
+    if (!type || type->get_type_key() != name)
+        return false;
+    if (!doc::is_key_in_list(distributor_keys, name)) {
+        plant.vertices_of_type(name, out);
+        return true;
+    }
+    for (const wchar_t* const* key = distributor_keys; *key; ++key)
+        plant.vertices_of_type(*key, out);
+    plant.sort_in_plant_order(out);
+    return true;
 }
 
 void show_identifier_message(const std::wstring& text)
@@ -258,7 +282,7 @@ void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document,
     if (!own.empty())
         items.push_back(gui::textlist_item_t{own, nullptr});
     const plant_t& plant = document.plant_;
-    for_each_vertex(plant, [&](vertex_handle_t other) {
+    const auto offer = [&](vertex_handle_t other) {
         if (other == vertex)
             return;
         const vertex_data_t& data = plant.data(other);
@@ -269,7 +293,12 @@ void fill_widget_from_node(gui::combo_t* combo, const doc::document_t& document,
         if (identifier.empty() || doc::is_linked_to_root(plant, other, &data))
             return;
         items.push_back(gui::textlist_item_t{identifier, other});
-    });
+    };
+    vertex_list_t sources;
+    if (identifier_sources(plant, node, sources))
+        std::for_each(sources.begin(), sources.end(), offer);
+    else
+        for_each_vertex(plant, offer);
     combo->set_items(items);
     if (!own.empty())
         combo->select(0);

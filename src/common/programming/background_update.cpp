@@ -332,7 +332,9 @@ void update_handler_background_t::on_commit(doc::document_t& document)
         collect_candidates(*state->mirror, candidates);
         if (candidates.empty())
             return;
-        auto emulator = std::make_shared<details::programming_helper_emulator_t>(*state->mirror, device_types,
+        // The batch reads the mirror itself: no later delta is made in it before the batch's
+        // checks have run or been dropped, and each check runs its device on a clone of the node.
+        auto emulator = std::make_shared<details::programming_helper_emulator_t>(state->mirror, device_types,
                                                                                  std::move(candidates), *state->clock);
         emulator->set_collection_time(collection_time);
         check_devices(state, emulator);
@@ -436,14 +438,16 @@ void update_handler_background_t::check_device(const std::shared_ptr<shared_stat
     const plant::vertex_handle_t vertex = plant.find_vertex(vertex_id);
     if (!vertex)
         return;
-    boost::shared_ptr<plant::vertex_data_t> data = plant.get_vertex_data(vertex);
-    auto* physical = dynamic_cast<plant::node_physical_t*>(data.get());
-    if (!physical)
+    if (!dynamic_cast<const plant::node_physical_t*>(plant.get_vertex_data(vertex).get()))
         return;
     details::signature_t signature;
     if (!details::get_stored_signature(plant, vertex, signature))
         return;
     replies.load(signature.packets);
+    const details::programming_helper_emulator_t::device_scope_t device(emulator, vertex);
+    auto* physical = dynamic_cast<plant::node_physical_t*>(device.data());
+    if (!physical)
+        return;
 
     bool changed = false;
     try {

@@ -14,12 +14,17 @@
 // copies of the changed data objects. After a load the whole copy is made on the load's worker
 // thread before the document is handed over (prepare_loaded_copy: the plant is not shared yet),
 // and the first commit takes it with the journal's entries since; without one (a new
-// document, a journal that broke or gave up) the first commit copies the whole plant. The worker collects the
-// candidates from the mirror and copies it for the batch's emulator. The GUI thread keeps only
-// the set of candidate ids, updated from the journal, to know whether a batch is needed. A device whose digest differs from
-// its signature is reported through the device-changed callback, on the GUI thread (the main
-// window's queue), which flags it. Nothing is sent to any device; the real document and its
-// plant are never touched off the GUI thread.
+// document, a journal that broke or gave up) the first commit copies the whole plant. The
+// worker collects the candidates from the mirror, and the batch's emulator reads the mirror
+// itself, not a copy of it: the worker makes a later commit's deltas only after the batch's
+// checks have run or been dropped (a check the walk queues just after a later commit's clear
+// reads the mirror as that commit left it, which its own batch checks too), and each check runs
+// its device's program operation on a clone of the device's node, so the mirror stays what
+// the document was. The GUI thread keeps only the set of candidate ids, updated from the
+// journal, to know whether a batch is needed. A device whose digest differs from its signature
+// is reported through the device-changed callback, on the GUI thread (the main window's
+// queue), which flags it. Nothing is sent to any device; the real document and its plant are
+// never touched off the GUI thread.
 //
 // A later commit drops the checks of an earlier one that have not started. wait_idle waits
 // for the worker (saving and a run that skips programmed devices); cancel drops its queue.

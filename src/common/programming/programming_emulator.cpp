@@ -95,17 +95,48 @@ programming_helper_emulator_t::programming_helper_emulator_t(const plant::plant_
                                                              const doc::device_type_ref_t* device_types,
                                                              std::vector<std::uint32_t> candidates,
                                                              stopwatch_clock_t& clock)
-    : proxy_(std::make_unique<document_proxy_t>(device_types))
-    , reply_(packet_t::inline_capacity)
-    , stopwatch_(clock)
-    , candidates_(std::move(candidates))
+    : programming_helper_emulator_t(std::make_shared<plant::plant_t>(), device_types, std::move(candidates), clock)
+{
+    copy_plant(plant, *snapshot_);
+}
+
+programming_helper_emulator_t::programming_helper_emulator_t(std::shared_ptr<plant::plant_t> shared_plant,
+                                                             const doc::device_type_ref_t* device_types,
+                                                             std::vector<std::uint32_t> candidates,
+                                                             stopwatch_clock_t& clock)
+    : snapshot_(std::move(shared_plant)), proxy_(std::make_unique<document_proxy_t>(device_types)), reply_(packet_t::inline_capacity), stopwatch_(clock), candidates_(std::move(candidates))
 {
     options_.verify_ = 0;
     options_.program_ = 1;
     options_.ignore_errors_ = 1;
     options_.skip_programmed_ = 1;
     options_.program_ui_template_ = 0;
-    copy_plant(plant, snapshot_);
+}
+
+programming_helper_emulator_t::device_scope_t::device_scope_t(programming_helper_emulator_t& emulator,
+                                                              plant::vertex_handle_t vertex)
+{
+    plant::plant_t& plant = *emulator.snapshot_;
+    if (!vertex || !plant.contains(vertex))
+        return;
+    original_ = plant.get_vertex_data(vertex);
+    if (!original_)
+        return;
+    plant::vertex_data_t* clone = original_->clone();
+    if (!clone) {
+        own_ = original_;
+        return;
+    }
+    own_.reset(clone);
+    plant_ = &plant;
+    vertex_ = vertex;
+    plant.replace_vertex_data(vertex, own_);
+}
+
+programming_helper_emulator_t::device_scope_t::~device_scope_t()
+{
+    if (plant_)
+        plant_->replace_vertex_data(vertex_, std::move(original_));
 }
 
 void programming_helper_emulator_t::copy_plant(const plant::plant_t& from, plant::plant_t& to)
@@ -187,7 +218,7 @@ programming_options_t programming_helper_emulator_t::get_link_settings() const
 
 const plant::plant_t& programming_helper_emulator_t::get_plant() const
 {
-    return snapshot_;
+    return *snapshot_;
 }
 
 doc::document_t& programming_helper_emulator_t::get_document() const

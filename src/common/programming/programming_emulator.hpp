@@ -8,9 +8,10 @@
 // ever waits or fails.
 //
 // One emulator serves every check of one commit: it is shared by the command that walks the
-// candidates and by each check it posts, and goes with the last of them. Built on the GUI
-// thread (the plant is copied there), then used by one command at a time on the checks'
-// worker thread; it has no lock of its own.
+// candidates and by each check it posts, and goes with the last of them. Used by one command
+// at a time on the checks' worker thread; it has no lock of its own. Its plant is either a
+// copy made at its construction or a copy kept elsewhere that it shares (the background
+// update's, which only the same worker changes, between batches).
 #include "core/document.hpp"
 #include "core/plant.hpp"
 #include "devtypes/programming_helper.hpp"
@@ -73,10 +74,15 @@ public:
     // document's device-type table into the proxy and starts the stopwatch.
     programming_helper_emulator_t(doc::document_t& document, std::vector<std::uint32_t> candidates,
                                   stopwatch_clock_t& clock = steady_stopwatch_clock());
-    // The same from a copy of the plant kept elsewhere and the document's device-type table
-    // (the background update's worker, which never sees the document).
+    // The same from a copy of the plant kept elsewhere and the document's device-type table.
     programming_helper_emulator_t(const plant::plant_t& plant, const doc::device_type_ref_t* device_types,
                                   std::vector<std::uint32_t> candidates,
+                                  stopwatch_clock_t& clock = steady_stopwatch_clock());
+    // Over a copy of the plant that the caller keeps and shares, not copied again (the
+    // background update's worker, which never sees the document): it must hold data objects of
+    // its own and stay unchanged while the emulator's checks run.
+    programming_helper_emulator_t(std::shared_ptr<plant::plant_t> shared_plant,
+                                  const doc::device_type_ref_t* device_types, std::vector<std::uint32_t> candidates,
                                   stopwatch_clock_t& clock = steady_stopwatch_clock());
     // A copy of the plant with data objects of its own (clones), sharing nothing with it.
     static void copy_plant(const plant::plant_t& from, plant::plant_t& to);
@@ -128,8 +134,28 @@ public:
     double elapsed_seconds() const { return stopwatch_.elapsed_seconds(); }
     const std::vector<std::uint32_t>& candidates() const noexcept { return candidates_; }
 
+    // A device's check runs on a clone of its node, standing in the plant in place of the node
+    // while the scope lives: what a program operation keeps in its node during a run (values
+    // read back, tables it builds) goes with the clone, and the plant keeps the node as the
+    // document has it, as a fresh copy would, for the checks of later batches. Null when the
+    // vertex is not in the plant or has no data; a node that cannot be cloned runs as it is.
+    class device_scope_t {
+    public:
+        device_scope_t(programming_helper_emulator_t& emulator, plant::vertex_handle_t vertex);
+        ~device_scope_t();
+        device_scope_t(const device_scope_t&) = delete;
+        device_scope_t& operator=(const device_scope_t&) = delete;
+        plant::vertex_data_t* data() const noexcept { return own_.get(); }
+
+    private:
+        plant::plant_t* plant_ = nullptr;
+        plant::vertex_handle_t vertex_ = nullptr;
+        boost::shared_ptr<plant::vertex_data_t> own_;
+        boost::shared_ptr<plant::vertex_data_t> original_;
+    };
+
 private:
-    plant::plant_t snapshot_;
+    std::shared_ptr<plant::plant_t> snapshot_;
     std::unique_ptr<document_proxy_t> proxy_;
     programming_options_t options_;
     packet_istream_t reply_;

@@ -423,6 +423,11 @@ TEST(block_page_door, a_plim_block_offers_every_placed_panel_but_tarn_ones_a_tar
 
     block_page_t tarn(plant_kind_e::tarn, true);
     tarn.fx.set_door(tarn.fx.t1);
+    // P1 hung on the block again: last of its children, still first in plant order.
+    plant::edge_handle_t p1_edge;
+    ASSERT_TRUE(plant::find_edge(tarn.fx.plant(), tarn.fx.block_pad, tarn.fx.p1, p1_edge));
+    tarn.fx.plant().remove_edge(p1_edge);
+    tarn.fx.plant().add_edge(tarn.fx.block_pad, tarn.fx.p1, 0, plant::attach_color_e);
     tarn.open();
     EXPECT_EQ(tarn.entries(L"Default door"), (widgets{L"P1", L"T1", L"P2", L"<None>"}));
     EXPECT_EQ(tarn.chosen(L"Default door"), L"T1");

@@ -223,9 +223,23 @@ TEST_F(page_test, the_identifier_list_of_a_video_distributor_offers_all_three_di
     fx.device(type_of<nuvel_type_t>(), L"Spare 1", L"444444", nullptr);
     fx.device(type_of<nuvelmulti_type_t>(), L"Spare 2", L"555555", nullptr);
     fx.device(type_of<nuvelmono_type_t>(), L"Spare 3", L"666666", nullptr);
+    fx.device(type_of<nuvel_type_t>(), L"Spare 4", L"777777", nullptr);
+    // Plant order, whatever the type.
     EXPECT_EQ(open(distributor).combo_at(0).entry_texts(),
-              (std::vector<std::wstring>{L"444444", L"555555", L"666666"}));
+              (std::vector<std::wstring>{L"444444", L"555555", L"666666", L"777777"}));
     EXPECT_EQ(open(door).combo_at(0).entry_texts(), (std::vector<std::wstring>{L"A1B2C3", L"222222"}));
+}
+
+// A node whose stored type name is not its device type's key (a type this version does not
+// know) is offered the identifiers of the unplaced nodes of the same name, besides those of
+// its type object.
+TEST_F(page_test, the_identifier_list_of_a_node_of_an_unknown_type_offers_its_namesakes)
+{
+    plant::vertex_handle_t retired = fx.device(type_of<door_type_t>(), L"Retired", L"", fx.plates_pad);
+    plant::vertex_handle_t spare = fx.device(type_of<plain_type_t>(), L"Spare", L"888888", nullptr);
+    for (plant::vertex_handle_t v : {retired, spare})
+        dynamic_cast<plant::node_named_t&>(fx.plant().data(v)).type_name_ = L"retired-door";
+    EXPECT_EQ(open(retired).combo_at(0).entry_texts(), (std::vector<std::wstring>{L"222222", L"888888"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, identifier_test, ::testing::ValuesIn(identifier_cases),

@@ -112,6 +112,12 @@ public:
         auto out = helper.make_packet_out(0);
         out.append_bytes(next.data(), static_cast<std::uint32_t>(next.size()));
         out.flush();
+        // A value of the run kept in the node, as devices keep what they read back: each run
+        // starts from the node as the document has it.
+        if (counts_runs_) {
+            const bytes_t run{0x12, runs_++};
+            helper.make_packet_out(0).append_bytes(run.data(), 2);
+        }
         // A failure after the whole traffic: only the failure itself can flag the device.
         if (fail_ == bg_fail_e::error_e)
             throw std::runtime_error("Value mismatch");
@@ -122,6 +128,8 @@ public:
 
     std::uint8_t setting_ = 5;
     bg_fail_e fail_ = bg_fail_e::none_e;
+    bool counts_runs_ = false;
+    std::uint8_t runs_ = 0;
     bg_journal_t* journal_;
 };
 
@@ -179,7 +187,10 @@ struct bg_fixture_t {
     std::vector<std::uint32_t> changed_ids;
     std::shared_ptr<net::update_handler_background_t> handler;
 
-    explicit bg_fixture_t(net::details::stopwatch_clock_t* clock = nullptr)
+    explicit bg_fixture_t(net::details::stopwatch_clock_t* clock = nullptr) { renew_handler(clock); }
+
+    // A new handler in place of the one installed: its first commit copies the whole plant.
+    void renew_handler(net::details::stopwatch_clock_t* clock = nullptr)
     {
         handler = std::make_shared<net::update_handler_background_t>(
             [this](std::uint32_t id) {
@@ -200,10 +211,11 @@ struct bg_fixture_t {
     // category: a signature of what its programming sends when the device answers 77 to
     // 10 <setting>, a pad of another class, or none.
     vertex_t add(const std::wstring& name, test_type_t& type, const std::wstring& identifier,
-                 bg_pad_e pad = bg_pad_e::signature_e, bg_fail_e fail = bg_fail_e::none_e)
+                 bg_pad_e pad = bg_pad_e::signature_e, bg_fail_e fail = bg_fail_e::none_e, bool counts_runs = false)
     {
         auto data = boost::make_shared<bg_device_t>(name, &type, identifier, &journal);
         data->fail_ = fail;
+        data->counts_runs_ = counts_runs;
         data->edited_ = false;
         const vertex_t vertex = document.plant_.add_vertex(data);
         boost::shared_ptr<plant::vertex_data_t> pad_data;
@@ -213,6 +225,8 @@ struct bg_fixture_t {
             bytes_t sent{0x10, data->setting_};
             if (fail != bg_fail_e::warning_e)
                 sent.insert(sent.end(), {0x11, reply});
+            if (counts_runs && fail != bg_fail_e::warning_e)
+                sent.insert(sent.end(), {0x12, 0});
             signature.md5 = bg_digest(sent);
             signature.packets = {format_hex_exchange(data->setting_, reply)};
             pad_data = boost::make_shared<plant::pad_value_signature_t>(signature);
@@ -456,6 +470,68 @@ TEST(background_update, the_plant_copy_follows_random_edits)
                 fx.settle();
         }
         fx.settle();
+    }
+}
+
+// The batches of a handler that follows the plant from commit to commit flag exactly what the
+// batch of a new handler, which copies the whole plant at its first commit, flags after the same
+// edits: settings changed and put back, renames, flags cleared so that the device is checked
+// again, several in one commit. Two devices keep a value of each run in their node: every run
+// must start from the node as the document has it.
+TEST(background_update, a_followed_copy_flags_what_a_fresh_whole_copy_flags)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        bg_fixture_t kept;
+        bg_fixture_t fresh;
+        std::vector<vertex_t> kept_devices;
+        std::vector<vertex_t> fresh_devices;
+        for (bg_fixture_t* fx : {&kept, &fresh}) {
+            auto& devices = fx == &kept ? kept_devices : fresh_devices;
+            test_type_t* types[] = {&fx->plim_type, &fx->tarn_type, &fx->ip_type};
+            for (int n = 0; n < 9; ++n)
+                devices.push_back(fx->add(L"D" + std::to_wstring(n), *types[n % 3], L"A" + std::to_wstring(n),
+                                          bg_pad_e::signature_e, n == 4 ? bg_fail_e::warning_e : bg_fail_e::none_e,
+                                          n % 4 == 1));
+        }
+        std::mt19937 random(seed);
+        for (int step = 0; step < 20; ++step) {
+            struct edit_t {
+                std::size_t device;
+                unsigned kind;
+                std::uint8_t setting;
+            };
+            std::vector<edit_t> edits;
+            for (int n = 1 + int(random() % 3); n > 0; --n)
+                edits.push_back({random() % kept_devices.size(), unsigned(random() % 3), std::uint8_t(4 + random() % 3)});
+            for (bg_fixture_t* fx : {&kept, &fresh}) {
+                const auto& devices = fx == &kept ? kept_devices : fresh_devices;
+                for (const edit_t& edit : edits) {
+                    const vertex_t device = devices[edit.device];
+                    if (edit.kind == 0)
+                        fx->edit(device, edit.setting);
+                    else if (edit.kind == 1)
+                        fx->edit(device, std::nullopt, L"N" + std::to_wstring(step));
+                    else
+                        fx->document.set_edited(device, &fx->device(device), false);
+                }
+                if (!fx->document.has_open_transaction())
+                    continue; // nothing changed: the handler hears nothing
+                if (fx == &fresh)
+                    fresh.renew_handler();
+                fx->commit();
+                // The checks left the copy as the document was at the commit.
+                if (fx == &kept)
+                    EXPECT_TRUE(kept.handler->mirror_matches(kept.document.plant_)) << "step " << step;
+                fx->settle();
+            }
+            for (std::size_t n = 0; n < kept_devices.size(); ++n)
+                ASSERT_EQ(kept.edited(kept_devices[n]), fresh.edited(fresh_devices[n]))
+                    << "device " << n << " step " << step;
+            ASSERT_EQ(kept.journal.copy(), fresh.journal.copy()) << "step " << step;
+        }
+        // Devices were checked again in later batches.
+        EXPECT_GT(kept.journal.copy().size(), 2 * kept_devices.size());
     }
 }
 
