@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -432,6 +433,66 @@ TEST(pass_check_run, a_gateway_that_welcomes_after_the_password_prompt_is_progra
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(results_at_end, 1u) << "the run ended before the gateway's second session";
     EXPECT_EQ(status, L"Programming done successfully.");
+}
+
+// The check refuses the password after starting the welcome time-out, so the timer runs while
+// the password is asked again: it fires during the prompt and is skipped (the run keeps its
+// stand-in and does not end under the prompt); with the new password the check passes and the
+// device is programmed.
+TEST(pass_check_run, the_welcome_time_out_is_skipped_while_the_password_is_asked_again)
+{
+    gui::headless::environment_t env;
+    run_test::plant_t<> fx;
+    auto gateway = fx.add(L"Gateway", run_test::act_e::ok_e, false);
+    auto device = fx.add(L"Panel", run_test::act_e::ok_e);
+    const auto saved = net::details::password_services();
+    int checks = 0;
+    net::details::password_services().check = [&](const net::details::password_check_request_t& request) {
+        if (++checks > 1)
+            return password_check_e::passed_e;
+        request.start_welcome_timeout();
+        return password_check_e::ask_again_e;
+    };
+    gui::headless::window_t* window = nullptr;
+    int asked = 0;
+    std::size_t sessions_after_tick = 0;
+    bool ticked = false;
+    guarded_mode_t mode(gateway);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                 {net::details::gateway_job_t{gateway, {device}, gateway}});
+    net::details::password_services().ask = [&](doc::document_t&, net::details::vertex_t) {
+        ++asked;
+        const auto timers = window->widgets_of(gui::headless::widget_kind_e::timer_e);
+        if (!timers.empty())
+            ticked = dynamic_cast<gui::headless::fake_timer_t*>(timers.back())->tick();
+        // A time-out that went on would have its step drop the stand-in on the run's worker.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sessions_after_tick = dialog.session_count();
+        return true;
+    };
+    std::wstring status;
+    env.on_modal([&](gui::headless::window_t& w) {
+        window = &w;
+        const auto within = std::chrono::seconds(20);
+        const auto timers = [&] { return w.widgets_of(gui::headless::widget_kind_e::timer_e); };
+        ASSERT_TRUE(env.pump_until([&] { return dialog.device_results().size() == 1; }, within));
+        ASSERT_TRUE(env.pump_until([&] { return !timers().empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
+                                   within));
+        if (!timers().empty())
+            dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+        status = w.label_at(0).text();
+        if (!w.is_ended())
+            w.button(L"OK").click();
+    });
+    dialog.show_modal();
+    net::details::password_services() = saved;
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ticked) << "the welcome timer ran during the prompt";
+    EXPECT_EQ(sessions_after_tick, 1u) << "the time-out's stand-in stays while the prompt is open";
+    EXPECT_EQ(status, L"Programming done successfully.");
+    EXPECT_EQ(dialog.device_results().size(), 1u);
 }
 
 // A call server is the password node of the devices below it, but it has no bus identifier
