@@ -312,4 +312,42 @@ TEST_P(refusal_table, a_refused_item_fails_the_device_naming_the_item)
 INSTANTIATE_TEST_SUITE_P(families, refusal_table, ::testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device the run must leave out (no identifier, so no gateway reaches it) fails it as well:
+// the run ends with 1 naming the device and why, on the Plim and on the Tarn bus.
+TEST_F(refusal_run, a_device_left_out_of_the_run_ends_it_with_1_naming_the_device)
+{
+    struct case_t {
+        const char* file;
+        const wchar_t* device;
+    };
+    for (const case_t c : {case_t{"blocks.quor-zefra", L"Block Zefra"}, case_t{"blocks_tarn.quor-tarn", L"Block Tarn"}}) {
+        SCOPED_TRACE(c.file);
+        copy_reference_plant(c.file);
+        {
+            gui::headless::environment_t env;
+            std::unique_ptr<doc::document_t> document = doc::open_document_file(plant_file.wstring());
+            ASSERT_TRUE(document);
+            bool cleared = false;
+            plant::for_each_vertex(document->plant_, [&](vertex_handle_t vertex) {
+                auto* device = dynamic_cast<plant::node_physical_t*>(&document->plant_.data(vertex));
+                if (device && device->get_name() == c.device) {
+                    device->clear_identifier();
+                    cleared = true;
+                }
+            });
+            ASSERT_TRUE(cleared);
+            doc::save_document_file(*document, plant_file.wstring());
+        }
+        const std::string stored = read_text(plant_file);
+        EXPECT_EQ(run_program(plant_file, to_utf8(c.device)), 1);
+        const std::string errors = read_text(folder / "stderr.txt");
+        EXPECT_NE(errors.find("No gateway to plant! " + to_utf8(c.device) + ": no identifier - collect it or type it on its page"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("done successfully"), std::string::npos) << errors;
+        EXPECT_EQ(read_text(plant_file), stored) << "the run saves nothing";
+        fs::remove(plant_file);
+    }
+}
+
 } // namespace

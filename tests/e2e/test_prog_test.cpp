@@ -173,6 +173,50 @@ TEST_F(test_prog_run, a_device_that_never_identifies_itself_fails_the_run_with_t
     }
 }
 
+// A run that cannot start ends with 1 and names the cause on the error output, without
+// waiting for anyone; the plant file stays as it was.
+TEST_F(test_prog_run, a_run_that_cannot_start_ends_with_1_naming_why)
+{
+    struct case_t {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> causes; // each on the error output
+    };
+    const fs::path missing = folder / "missing.quor-zefra";
+    const fs::path no_tty = folder / "no-such-tty";
+    const case_t cases[] = {
+        {"no such plant file",
+         {"--test-prog=GSM 1", missing.string()},
+         {"Cannot load file " + missing.string() + ".\nFile no longer exists.",
+          "test-prog: name the plant file that holds the node to program."}},
+        {"no plant file named", {"--test-prog=GSM 1"}, {"test-prog: name the plant file that holds the node to program."}},
+        {"no such node", {"--test-prog=Nobody", plant.string()}, {"test-prog: the plant has no node named \"Nobody\"."}},
+        {"no link",
+         {"--test-prog=GSM 1", plant.string()},
+         {"test-prog: Programming failed on:\ntest-prog: GSM 1 - Cannot open COM port. " + no_tty.string() + ": No such file or directory"}},
+    };
+    {
+        // The configured port names no device.
+        e2e::env_scope_t config_home("XDG_CONFIG_HOME", (folder / "config").string());
+        e2e::env_scope_t home("HOME", (folder / "home").string());
+        cfg::config_data_t config;
+        config.port = no_tty.wstring();
+        cfg::write_config_file(vfs::get_config_file_path(false), config);
+    }
+    const std::string stored = read_text(plant);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_with(c.arguments), 1);
+        std::cerr << c.what << ": " << run_time.count() << " ms\n";
+        const std::string errors = read_text(folder / "stderr.txt");
+        for (const std::string& cause : c.causes)
+            EXPECT_NE(errors.find(cause), std::string::npos) << cause << "\n"
+                                                             << errors;
+        EXPECT_EQ(errors.find("done successfully"), std::string::npos) << errors;
+        EXPECT_EQ(read_text(plant), stored);
+    }
+}
+
 // "collect-logs" on a plant without an Ossel gateway or call server: no dialog waits for Start;
 // the run says there is nothing to collect from and ends with 1.
 TEST_F(test_prog_run, collect_logs_on_a_plant_without_gateways_says_so_and_ends_with_1)

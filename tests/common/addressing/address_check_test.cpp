@@ -105,6 +105,21 @@ TEST(address_check, finds_pads_and_nodes_outside_the_block_they_hang_from)
              p.hang(p.device(L"Flat", 0x101, nullptr), inner);
          },
          L"There are 3 errors.\nBlock, Sub, Flat, "},
+        // The lower bound of a pad: its parent's first address, and one address below it.
+        {"a pad that starts at its parent's first address",
+         [](address_plant_t& p) {
+             vertex_handle_t top = p.address_pad(p.root, 3, 5, 0x100); // 0x100 to 0x1FF
+             vertex_handle_t pad = p.address_pad(p.device(L"Block", 0x100, nullptr), 0, 3, 0x100, top);
+             p.hang(p.device(L"Flat", 0x100, nullptr), pad);
+         },
+         L"Address structure is OK"},
+        {"a pad that starts one address below its parent's",
+         [](address_plant_t& p) {
+             vertex_handle_t top = p.address_pad(p.root, 3, 5, 0x100);
+             vertex_handle_t pad = p.address_pad(p.device(L"Block", 0xFF, nullptr), 0, 3, 0xFF, top);
+             p.hang(p.device(L"Flat", 0x100, nullptr), pad);
+         },
+         L"There are 2 errors.\nBlock, Flat, "},
         {"a device of another category on the pad is passed over",
          [](address_plant_t& p) {
              vertex_handle_t pad = p.address_pad(p.root, 0, 3, 0);

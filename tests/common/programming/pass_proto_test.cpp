@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -431,6 +432,144 @@ TEST(pass_check_run, a_gateway_that_welcomes_after_the_password_prompt_is_progra
     net::details::password_services() = saved;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(results_at_end, 1u) << "the run ended before the gateway's second session";
+    EXPECT_EQ(status, L"Programming done successfully.");
+}
+
+// The check refuses the password after starting the welcome time-out, so the timer runs while
+// the password is asked again: it fires during the prompt and is skipped (the run keeps its
+// stand-in and does not end under the prompt); with the new password the check passes and the
+// device is programmed.
+TEST(pass_check_run, the_welcome_time_out_is_skipped_while_the_password_is_asked_again)
+{
+    gui::headless::environment_t env;
+    run_test::plant_t<> fx;
+    auto gateway = fx.add(L"Gateway", run_test::act_e::ok_e, false);
+    auto device = fx.add(L"Panel", run_test::act_e::ok_e);
+    const auto saved = net::details::password_services();
+    int checks = 0;
+    net::details::password_services().check = [&](const net::details::password_check_request_t& request) {
+        if (++checks > 1)
+            return password_check_e::passed_e;
+        request.start_welcome_timeout();
+        return password_check_e::ask_again_e;
+    };
+    gui::headless::window_t* window = nullptr;
+    int asked = 0;
+    std::size_t sessions_after_tick = 0;
+    bool ticked = false;
+    guarded_mode_t mode(gateway);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                 {net::details::gateway_job_t{gateway, {device}, gateway}});
+    net::details::password_services().ask = [&](doc::document_t&, net::details::vertex_t) {
+        ++asked;
+        const auto timers = window->widgets_of(gui::headless::widget_kind_e::timer_e);
+        if (!timers.empty())
+            ticked = dynamic_cast<gui::headless::fake_timer_t*>(timers.back())->tick();
+        // A time-out that went on would have its step drop the stand-in on the run's worker.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sessions_after_tick = dialog.session_count();
+        return true;
+    };
+    std::wstring status;
+    env.on_modal([&](gui::headless::window_t& w) {
+        window = &w;
+        const auto within = std::chrono::seconds(20);
+        const auto timers = [&] { return w.widgets_of(gui::headless::widget_kind_e::timer_e); };
+        ASSERT_TRUE(env.pump_until([&] { return dialog.device_results().size() == 1; }, within));
+        ASSERT_TRUE(env.pump_until([&] { return !timers().empty() || w.is_ended() || w.button_at(0).text() == L"OK"; },
+                                   within));
+        if (!timers().empty())
+            dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+        status = w.label_at(0).text();
+        if (!w.is_ended())
+            w.button(L"OK").click();
+    });
+    dialog.show_modal();
+    net::details::password_services() = saved;
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ticked) << "the welcome timer ran during the prompt";
+    EXPECT_EQ(sessions_after_tick, 1u) << "the time-out's stand-in stays while the prompt is open";
+    EXPECT_EQ(status, L"Programming done successfully.");
+    EXPECT_EQ(dialog.device_results().size(), 1u);
+}
+
+// A document whose second gateway is silent until the test lets it welcome.
+class two_gateways_document_t : public run_test::run_document_t {
+public:
+    std::shared_ptr<net::protocol_t> connect(plant::vertex_handle_t target) override
+    {
+        if (target == silent_target)
+            return silent;
+        return run_document_t::connect(target);
+    }
+    std::shared_ptr<run_test::gateway_t> silent = [] {
+        auto gateway = std::make_shared<run_test::gateway_t>();
+        gateway->welcome.reset();
+        return gateway;
+    }();
+    plant::vertex_handle_t silent_target = nullptr;
+};
+
+// The password node's mode, programming each device through its own operation.
+struct device_mode_t : guarded_mode_t {
+    using guarded_mode_t::guarded_mode_t;
+    bool program(net::programming_helper_t& helper, net::details::vertex_t, net::details::vertex_t vertex) const override
+    {
+        auto* device = dynamic_cast<plant::node_physical_t*>(&helper.get_document().plant_.data(vertex));
+        return device != nullptr && device->program(helper, vertex);
+    }
+};
+
+// One gateway welcomed and is still programming when the other's silence asks for the
+// password; it ends while the prompt is open. Its end must not end the run's wait for the
+// welcomes under the prompt: the silent gateway is connected again with the password.
+TEST(pass_check_run, a_gateway_that_ends_while_the_password_is_asked_leaves_the_run_waiting)
+{
+    gui::headless::environment_t env;
+    run_test::plant_t<two_gateways_document_t> fx;
+    auto first = fx.add(L"First", run_test::act_e::ok_e, false);
+    auto busy = fx.add(L"Busy", run_test::act_e::block_e);
+    auto second = fx.add(L"Second", run_test::act_e::ok_e, false);
+    auto late = fx.add(L"Late", run_test::act_e::ok_e);
+    fx.document.silent_target = second;
+    const auto saved = net::details::password_services();
+    net::details::password_services().check = [](const net::details::password_check_request_t&) {
+        return password_check_e::passed_e;
+    };
+    device_mode_t mode(first);
+    net::program_dialog_t dialog(fx.document, nullptr, &mode,
+                                 {net::details::gateway_job_t{first, {busy}, first},
+                                  net::details::gateway_job_t{second, {late}, second}});
+    int asked = 0;
+    std::size_t sessions_under_prompt = 0;
+    net::details::password_services().ask = [&](doc::document_t&, net::details::vertex_t) {
+        ++asked;
+        fx.journal.release(); // the busy device ends, and so does its gateway's session
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sessions_under_prompt = dialog.session_count();
+        std::lock_guard lock(fx.document.silent->mutex);
+        fx.document.silent->welcome = 0x00000001;
+        return true;
+    };
+    std::wstring status;
+    env.on_modal([&](gui::headless::window_t& w) {
+        const auto within = std::chrono::seconds(20);
+        const auto timers = [&] { return w.widgets_of(gui::headless::widget_kind_e::timer_e); };
+        ASSERT_TRUE(fx.journal.wait_programmed(1));
+        ASSERT_TRUE(env.pump_until([&] { return dialog.session_count() == 3 && !timers().empty(); }, within));
+        dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
+        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+        status = w.label_at(0).text();
+        if (!w.is_ended())
+            w.button(L"OK").click();
+    });
+    dialog.show_modal();
+    net::details::password_services() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sessions_under_prompt, 1u) << "the welcome time-out's stand-in stays while the prompt is open";
+    EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"Busy", L"Late"}));
     EXPECT_EQ(status, L"Programming done successfully.");
 }
 

@@ -130,6 +130,27 @@ TEST_F(receiver_queries, the_cached_master_answer_follows_every_edit_of_the_chan
     EXPECT_FALSE(plant::has_linked_master_halvex(d));
 }
 
+// The cached answer sees an edge alone: a loose master hung into the tree and taken out again
+// by the plant's own edge edits, without a command or an update strategy marking anything,
+// and a plant whose watches lost track (indexes rebuilt) before the master is hung.
+TEST_F(receiver_queries, the_cached_master_answer_sees_an_edge_added_or_removed_alone)
+{
+    doc::node_init_t init;
+    init.name = L"Loose";
+    const vertex_handle_t loose = type(L"halvex_7_tarn").create_node(d, init);
+    ASSERT_NE(node_at<plant::node_receiver_halvex_fenn_t>(d, loose).master_, 0u);
+    const vertex_handle_t pad = d.plant_.find_pad(p.units[0], plant::tarnreceiver_e);
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(plant::has_linked_master_halvex(d));
+    plant::edge_handle_t edge = d.plant_.add_edge(pad, loose, 0, plant::attach_color_e);
+    EXPECT_TRUE(plant::has_linked_master_halvex(d)) << "hung";
+    d.plant_.remove_edge(edge);
+    EXPECT_FALSE(plant::has_linked_master_halvex(d)) << "taken out";
+    d.plant_.rebuild_indexes();
+    d.plant_.add_edge(pad, loose, 0, plant::attach_color_e);
+    EXPECT_TRUE(plant::has_linked_master_halvex(d)) << "hung after the watch lost track";
+}
+
 TEST_F(receiver_queries, a_call_server_counts_only_when_linked)
 {
     doc::device_type_info_t* server = test::keyed_type<server_sip_key>();

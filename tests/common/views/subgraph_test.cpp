@@ -280,6 +280,137 @@ TEST_F(subgraph_test, structural_faults_of_a_readable_archive_are_refused)
     }
 }
 
+// Data that is neither a node nor a pad.
+struct odd_vertex_data_t : plant::node_named_t {
+    using node_named_t::node_named_t;
+    int type() const override { return plant::pad_e + 1; }
+};
+
+// Each structural check on its own, without the archive reader in front of it: one fault per
+// row, refused with that check's message; the sound copy and the bounds at their edge pass.
+TEST_F(subgraph_test, each_structural_check_refuses_its_fault_with_its_message)
+{
+    view_t view(source.document);
+    auto& plant = source.plant();
+    const auto door = [](plant::subgraph_t& s, const wchar_t* name) { return named(s.graph(), name)[0]; };
+    const auto pad_of = [](plant::subgraph_t& s) { return s.graph().find_pad(s.root_vertex(), plant::ipplant_e); };
+    struct row_t {
+        const char* what;
+        std::function<void(plant::subgraph_t&)> spoil;
+        const char* message; // null: accepted
+    };
+    const row_t rows[] = {
+        {"the sound copy", [](plant::subgraph_t&) {}, nullptr},
+        {"a vertex without node or pad",
+         [&](plant::subgraph_t& s) { s.graph().graph()[door(s, L"Door 2")].data_.reset(); },
+         "a vertex of the sub-graph holds no node or pad"},
+        {"two vertices holding one node",
+         [&](plant::subgraph_t& s) { s.graph().add_vertex(s.graph().get_vertex_data(door(s, L"Door 2"))); },
+         "two vertices of the sub-graph hold the same node or pad"},
+        {"a vertex id 0", [&](plant::subgraph_t& s) { s.graph().graph()[door(s, L"Door 2")].id_ = 0; },
+         "the sub-graph has a vertex id 0 or twice the same id"},
+        {"one id twice",
+         [&](plant::subgraph_t& s) {
+             s.graph().graph()[door(s, L"Door 2")].id_ = s.graph().get_vertex_id(door(s, L"Door 1"));
+         },
+         "the sub-graph has a vertex id 0 or twice the same id"},
+        {"a pad of the last category",
+         [](plant::subgraph_t& s) { s.graph().add_vertex(boost::make_shared<plant::pad_t>(plant::last_category_e, 1)); },
+         nullptr},
+        {"a pad one category past the last",
+         [](plant::subgraph_t& s) {
+             s.graph().add_vertex(boost::make_shared<plant::pad_t>(plant::category_t(plant::last_category_e + 1), 1));
+         },
+         "a pad of the sub-graph has the category 78"},
+        {"a pad of category -1",
+         [](plant::subgraph_t& s) { s.graph().add_vertex(boost::make_shared<plant::pad_t>(plant::category_t(-1), 1)); },
+         "a pad of the sub-graph has the category -1"},
+        {"data neither node nor pad",
+         [](plant::subgraph_t& s) { s.graph().add_vertex(boost::make_shared<odd_vertex_data_t>(L"Odd", nullptr)); },
+         "a vertex of the sub-graph is neither a node nor a pad"},
+        {"root held by no vertex",
+         [](plant::subgraph_t& s) {
+             vertex_handle_t top = s.root_vertex();
+             s.graph().replace_vertex_data(top, boost::shared_ptr<plant::vertex_data_t>(s.graph().data(top).clone()));
+         },
+         "no vertex of the sub-graph holds its root"},
+        {"an edge from a vertex to itself",
+         [](plant::subgraph_t& s) { s.graph().add_edge(s.root_vertex(), s.root_vertex(), 0, plant::attach_color_e); },
+         "an edge of the sub-graph joins a vertex with itself"},
+        {"an edge of colour 3",
+         [&](plant::subgraph_t& s) { s.graph().add_edge(s.root_vertex(), door(s, L"Door 2"), 0, 3); },
+         "an edge of the sub-graph has the colour 3"},
+        {"an edge of colour -1",
+         [&](plant::subgraph_t& s) { s.graph().add_edge(s.root_vertex(), door(s, L"Door 2"), 0, -1); },
+         "an edge of the sub-graph has the colour -1"},
+        {"a side link between two nodes",
+         [&](plant::subgraph_t& s) {
+             s.graph().add_edge(door(s, L"Door 1"), door(s, L"Door 2"), 0, plant::side_link_color_e);
+         },
+         nullptr},
+        {"a pad edge between two nodes",
+         [&](plant::subgraph_t& s) { s.graph().add_edge(s.root_vertex(), door(s, L"Door 2"), 0, plant::own_pad_color_e); },
+         "a pad edge of the sub-graph does not join a node and a pad"},
+        {"a pad edge between two pads",
+         [&](plant::subgraph_t& s) {
+             const vertex_handle_t loose = s.graph().add_vertex(boost::make_shared<plant::pad_t>(plant::user_group_e, 8));
+             s.graph().add_edge(loose, pad_of(s), 0, plant::own_pad_color_e);
+         },
+         "a pad edge of the sub-graph does not join a node and a pad"},
+        {"a pad with two owners",
+         [&](plant::subgraph_t& s) { s.graph().add_edge(door(s, L"Door 1"), pad_of(s), 0, plant::own_pad_color_e); },
+         "a pad of the sub-graph has two owners"},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        plant::subgraph_t spoilt;
+        spoilt.build(plant, view.walker, block_a);
+        row.spoil(spoilt);
+        if (!row.message) {
+            EXPECT_NO_THROW(spoilt.check_structure());
+            continue;
+        }
+        try {
+            spoilt.check_structure();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), row.message);
+        }
+    }
+
+    // A copy of a pad: its owner comes with it, but the root is not a node.
+    plant::subgraph_t of_pad;
+    of_pad.build(plant, view.walker, plant.find_pad(block_a, plant::ipplant_e));
+    ASSERT_EQ(of_pad.graph().data(of_pad.root_vertex()).type(), plant::pad_e);
+    try {
+        of_pad.check_structure();
+        ADD_FAILURE() << "a pad as root accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the root of the sub-graph is not a node");
+    }
+}
+
+// The size bounds at their edge: as many vertices and edges as allowed pass, one more fails.
+TEST_F(subgraph_test, a_sub_graph_at_its_size_bounds_passes_and_one_more_is_refused)
+{
+    view_t view(source.document);
+    plant::subgraph_t big;
+    big.build(source.plant(), view.walker, block_a);
+    plant::plant_t& graph = big.graph();
+    const vertex_handle_t a = named(graph, L"Door 1")[0];
+    const vertex_handle_t b = named(graph, L"Door 2")[0];
+    while (graph.num_vertices() < plant::max_subgraph_vertices)
+        graph.add_vertex(boost::make_shared<plant::node_named_t>(L"N", nullptr));
+    while (graph.num_edges() < plant::max_subgraph_edges)
+        graph.add_edge(a, b, 0, plant::side_link_color_e);
+    EXPECT_NO_THROW(big.check_structure());
+    const vertex_handle_t extra = graph.add_vertex(boost::make_shared<plant::node_named_t>(L"N", nullptr));
+    EXPECT_THROW(big.check_structure(), std::runtime_error) << "one vertex too many";
+    graph.remove_vertex(extra);
+    graph.add_edge(a, b, 0, plant::side_link_color_e);
+    EXPECT_THROW(big.check_structure(), std::runtime_error) << "one edge too many";
+}
+
 TEST_F(subgraph_test, a_copy_of_a_newer_program_is_not_pasted)
 {
     view_t view(source.document);
