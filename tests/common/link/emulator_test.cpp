@@ -1084,6 +1084,15 @@ TEST_P(emulator_test, TimesTheHostsTurnarounds)
     EXPECT_EQ(stat_of(stats, "turnarounds"), 1u) << stats;
     EXPECT_GE(stat_of(stats, "shortest-turnaround-us"), static_cast<std::uint64_t>(std::chrono::microseconds(pause).count()));
     EXPECT_LT(stat_of(stats, "shortest-turnaround-us"), static_cast<std::uint64_t>(std::chrono::microseconds(no_hang).count()));
+
+    // A frame that follows the host's own unanswered one ends no turnaround.
+    expect_ok("rule 0599 -> -");
+    host->send({0x05, 0x99});
+    emulator->wait_received(3);
+    std::this_thread::sleep_for(pause);
+    host->send({0x05, 0x03});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x03}));
+    EXPECT_EQ(stat_of(emulator->command("stats"), "turnarounds"), 2u);
 }
 
 const setup_t setups[] = {
