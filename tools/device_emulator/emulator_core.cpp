@@ -17,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -758,6 +759,9 @@ void emulator_t::wake() const
 
 void emulator_t::serve()
 {
+    // A paced wire keeps its times to the microsecond: the kernel would otherwise let this
+    // thread's waits end up to 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<pollfd> polled;
     for (;;) {
         {
