@@ -6,9 +6,11 @@
 // Counters per run: the total time; the wire time both ways as the emulator paces it; the
 // waits the protocols ask for (the pauses the engine sleeps through its programming clock, the
 // waits for a silence that end by their time-out, and the serial port's 5 ms of quiet after
-// each reply that ends a read); and the ratio total / (wire + waits), which says how much of
-// the run is the tool's own overhead (waits and wire time overlap where the sender pauses
-// while its bytes cross the wire, so a ratio a little under 1 means no overhead at all).
+// each reply before the next send); and the ratio total / (wire + waits), which says how much
+// of the run is the tool's own overhead (waits and wire time overlap where the sender pauses
+// while its bytes cross the wire, so a ratio a little under 1 means no overhead at all). The
+// shortest turnaround the emulator saw (from a reply's last byte to the host's next byte)
+// shows that quiet kept.
 // The GSM panel's run of the same kind is programming_bench's BM_EngineRunGsmPlantAt9600 (the
 // GSM test fixture registers stand-ins under some of the panel keys used here).
 #include "common/blocks/plim_block_fixture.hpp"
@@ -114,6 +116,7 @@ void run_sessions(benchmark::State& state, doc::document_t& document, emu::emula
     const net::details::programming_default_t mode(options);
     const double gap_s = std::chrono::duration<double>(net::serial_port_t::byte_gap).count();
     double total_s = 0, wire_s = 0, waits_s = 0, frames = 0, runs = 0;
+    std::uint64_t shortest_turnaround_us = 0;
     for (auto _ : state) {
         counting_clock_t clock;
         run_host_t host;
@@ -136,6 +139,8 @@ void run_sessions(benchmark::State& state, doc::document_t& document, emu::emula
         wire_s += static_cast<double>(after.wire_us - before.wire_us) / 1e6;
         waits_s += static_cast<double>(clock.slept_ms.load() + clock.timed_out_ms.load()) / 1e3 + gap_s * sent;
         frames += sent;
+        if (after.turnarounds > 0 && (runs == 0 || after.shortest_turnaround_us < shortest_turnaround_us))
+            shortest_turnaround_us = after.shortest_turnaround_us;
         ++runs;
         state.SetIterationTime(took.count());
     }
@@ -146,6 +151,7 @@ void run_sessions(benchmark::State& state, doc::document_t& document, emu::emula
     state.counters["replies"] = frames / n;
     state.counters["x_wire_plus_waits"] = wire_s + waits_s > 0 ? total_s / (wire_s + waits_s) : 0;
     state.counters["overhead_ms_per_reply"] = frames > 0 ? 1e3 * (total_s - wire_s - waits_s) / frames : 0;
+    state.counters["shortest_turnaround_ms"] = static_cast<double>(shortest_turnaround_us) / 1e3;
 }
 
 // ---- Plim block ---------------------------------------------------------------------------
@@ -175,6 +181,7 @@ void BM_PlimBlockAt9600(benchmark::State& state)
     run_sessions(state, plant.document, link.emulator, plant.block, plant.block);
 }
 BENCHMARK(BM_PlimBlockAt9600)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlimBlockAt9600)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlimBlockAt9600)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- panels: Plim, modular Zefra, modular Tarn ------------------------------------------

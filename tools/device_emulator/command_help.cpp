@@ -40,7 +40,7 @@ constexpr std::array commands{
     command_help_t{device, "clear-password", "[on|off]", "takes the clear-password frames and checks their unlock code"},
     command_help_t{device, "normal", "", "clears every fault (silent, garbage, bad checksum, delay, cut, silent-after, ...)"},
     command_help_t{device, "baud", "<n> | off", "paces the wire at n bit/s (50 to 4000000), 10 bits a byte"},
-    command_help_t{device, "stats", "", "answers \"ok received <n> sent <n> connections <n> ...\": frames, bytes and what the devices took", true},
+    command_help_t{device, "stats", "", "answers \"ok received <n> sent <n> connections <n> ...\": frames, bytes, what the devices took and the host's turnarounds", true},
     // The gateway side of a programming session (gateway.hpp).
     command_help_t{device, "gateway", "[on|off]", "answers address assignment, device programming frames and the Tarn bus as a gateway"},
     command_help_t{device, "silent-after", "<n> | off", "answers n more device programming frames, then falls silent"},

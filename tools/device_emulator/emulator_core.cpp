@@ -17,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -505,6 +506,9 @@ struct emulator_t::link_t {
     std::deque<pending_t> out;
     std::size_t written = 0; // bytes of out.front() already written
     clock_type::time_point last_write;
+    // When the last write since the host's last bytes were read began (a write's bytes
+    // can reach the host before the write returns): the next read ends a turnaround.
+    std::optional<clock_type::time_point> answered_at;
     // The paced wire: when the last frame each way has crossed it, and when the bytes being
     // decoded were read.
     clock_type::time_point rx_free;
@@ -640,17 +644,7 @@ std::string emulator_t::command(std::string_view line)
         return "error: " + error;
     if (action == action_e::stats) {
         const stats_t now = stats_locked();
-        return answer + " received " + std::to_string(now.frames_received) + " sent " + std::to_string(now.frames_sent)
-               + " connections " + std::to_string(now.connections) + " cuts " + std::to_string(now.cuts)
-               + " bytes-in " + std::to_string(now.bytes_in) + " bytes-out " + std::to_string(now.bytes_out)
-               + " wire-us " + std::to_string(now.wire_us) + " programming "
-               + std::to_string(now.gateway.programming_frames) + " items " + std::to_string(now.gateway.items)
-               + " assigned " + std::to_string(now.gateway.assignments) + " chunks-ok "
-               + std::to_string(now.gateway.chunks_accepted) + " chunks-refused "
-               + std::to_string(now.gateway.chunks_refused) + " factory-commands "
-               + std::to_string(now.gateway.factory_commands) + " passwords-cleared "
-               + std::to_string(now.clear_password.cleared) + " passwords-refused "
-               + std::to_string(now.clear_password.refused);
+        return answer + " received " + std::to_string(now.frames_received) + " sent " + std::to_string(now.frames_sent) + " connections " + std::to_string(now.connections) + " cuts " + std::to_string(now.cuts) + " bytes-in " + std::to_string(now.bytes_in) + " bytes-out " + std::to_string(now.bytes_out) + " wire-us " + std::to_string(now.wire_us) + " programming " + std::to_string(now.gateway.programming_frames) + " items " + std::to_string(now.gateway.items) + " assigned " + std::to_string(now.gateway.assignments) + " chunks-ok " + std::to_string(now.gateway.chunks_accepted) + " chunks-refused " + std::to_string(now.gateway.chunks_refused) + " factory-commands " + std::to_string(now.gateway.factory_commands) + " passwords-cleared " + std::to_string(now.clear_password.cleared) + " passwords-refused " + std::to_string(now.clear_password.refused) + " turnarounds " + std::to_string(now.turnarounds) + " shortest-turnaround-us " + std::to_string(now.shortest_turnaround_us);
     }
     if (action == action_e::send) {
         // The frames wait in their own queue: a later "send" does not replace them.
@@ -724,7 +718,7 @@ emulator_t::stats_t emulator_t::stats_locked() const
 {
     return {frames_received_.load(), frames_sent_.load(), connections_.load(), cuts_.load(),
             bytes_in_.load(), bytes_out_.load(), wire_ns_.load() / 1000, collections_.load(),
-            gateway_.counters(), clear_password_};
+            gateway_.counters(), clear_password_, turnarounds_.load(), shortest_turnaround_ns_.load() / 1000};
 }
 
 std::chrono::nanoseconds emulator_t::wire_time(std::size_t bytes, std::uint32_t baud)
@@ -733,6 +727,17 @@ std::chrono::nanoseconds emulator_t::wire_time(std::size_t bytes, std::uint32_t 
         return {};
     constexpr std::uint64_t bits_per_byte = 10; // start bit, 8 data bits, stop bit
     return std::chrono::nanoseconds(bytes * bits_per_byte * 1000000000ull / baud);
+}
+
+void emulator_t::note_turnaround(clock_type::duration quiet)
+{
+    const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(quiet).count()));
+    // The serving thread alone writes them; counted after the shortest is in, so a reader
+    // that sees the count sees its turnaround.
+    if (turnarounds_.load() == 0 || ns < shortest_turnaround_ns_.load())
+        shortest_turnaround_ns_.store(ns);
+    turnarounds_.fetch_add(1);
 }
 
 void emulator_t::stop()
@@ -754,6 +759,9 @@ void emulator_t::wake() const
 
 void emulator_t::serve()
 {
+    // A paced wire keeps its times to the microsecond: the kernel would otherwise let this
+    // thread's waits end up to 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<pollfd> polled;
     for (;;) {
         {
@@ -811,6 +819,9 @@ void emulator_t::serve()
                 if (n > 0) {
                     bytes_in_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
                     link.read_at = clock_type::now();
+                    if (link.answered_at && !link.socket)
+                        note_turnaround(link.read_at - *link.answered_at);
+                    link.answered_at.reset();
                     link.decoder.feed(buffer, static_cast<std::size_t>(n));
                     continue;
                 }
@@ -1059,11 +1070,13 @@ void emulator_t::flush(link_t& link)
         while (link.written < front.bytes.size()) {
             const std::uint8_t* from = front.bytes.data() + link.written;
             const std::size_t left = front.bytes.size() - link.written;
+            const auto began = clock_type::now();
             const ssize_t n = link.socket ? ::send(link.fd, from, left, MSG_NOSIGNAL) : ::write(link.fd, from, left);
             if (n > 0) {
                 bytes_out_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
                 link.written += static_cast<std::size_t>(n);
                 link.last_write = clock_type::now();
+                link.answered_at = began;
                 continue;
             }
             if (n < 0 && errno == EINTR)

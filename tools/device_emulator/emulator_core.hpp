@@ -68,10 +68,12 @@
 //   stats                    answers "ok received <n> sent <n> connections <n> cuts <n>
 //                            bytes-in <n> bytes-out <n> wire-us <n> programming <n> items <n>
 //                            assigned <n> chunks-ok <n> chunks-refused <n> factory-commands <n>
-//                            passwords-cleared <n> passwords-refused <n>": frames and bytes
-//                            each way, the wire time of the paced frames both ways, what
-//                            the gateway's devices took (gateway.hpp) and the clear-password
-//                            frames taken
+//                            passwords-cleared <n> passwords-refused <n> turnarounds <n>
+//                            shortest-turnaround-us <n>": frames and bytes each way, the
+//                            wire time of the paced frames both ways, what the gateway's
+//                            devices took (gateway.hpp), the clear-password frames taken, and
+//                            on a pseudo-terminal the host's turnarounds (from the last byte
+//                            sent to the host's next byte) and the shortest of them
 //
 // The gateway side of a programming session (gateway.hpp):
 //
@@ -227,6 +229,11 @@ public:
         std::uint64_t collections = 0; // identifier collections the host asked for (a press then announces)
         gateway_t::counters_t gateway;
         clear_password_counters_t clear_password;
+        // On a pseudo-terminal, the host's turnarounds: the times from the last byte this
+        // side wrote to the first byte the host wrote after it (the quiet the host keeps
+        // before it talks again), how many and the shortest (0 when none).
+        std::uint64_t turnarounds = 0;
+        std::uint64_t shortest_turnaround_us = 0;
     };
 
     explicit emulator_t(settings_t settings = {}, device_model_t model = {});
@@ -274,6 +281,8 @@ private:
     void wake() const;
     void accept_links();
     void handle_frame(link_t& link, net::packet_t& payload);
+    // Takes in one turnaround of the host (serving thread).
+    void note_turnaround(std::chrono::steady_clock::duration quiet);
     // Queues a frame to leave at `due`; the recording notes `pause`, the wait before it left
     // (the configured delay, not the time measured, which the scheduler may shorten by a tick).
     void queue_frame(link_t& link, const net::packet_t& payload, std::chrono::steady_clock::time_point due,
@@ -332,6 +341,8 @@ private:
     std::atomic<std::uint64_t> bytes_in_{0};
     std::atomic<std::uint64_t> bytes_out_{0};
     std::atomic<std::uint64_t> wire_ns_{0};
+    std::atomic<std::uint64_t> turnarounds_{0};
+    std::atomic<std::uint64_t> shortest_turnaround_ns_{0};
 };
 
 } // namespace emu

@@ -67,7 +67,7 @@ void protocol_framed_t::run(const std::shared_ptr<reader_t>& shared)
     while (!reader.thread.stop_requested()) {
         buffer.clear();
         try {
-            if (reader.transport->read(buffer, buffer.capacity(), read_slice) == 0)
+            if (reader.transport->read_some(buffer, buffer.capacity(), read_slice) == 0)
                 continue;
         } catch (const link_cancelled_t&) {
             break;

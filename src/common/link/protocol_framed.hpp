@@ -1,7 +1,9 @@
 #pragma once
 // The bottom layer of a device stack: the escaped framing over a byte transport, with the
-// reader thread that takes the transport's bytes, decodes the frames and pushes each
-// payload up the stack.
+// reader thread that takes the transport's bytes as they come (read_some), decodes the
+// frames and pushes each payload up the stack as soon as its last byte is in: a serial
+// line's quiet after a reply then runs while the reply is handled, the next send waiting
+// for it in the port.
 #include "link/framing.hpp"
 #include "link/protocol.hpp"
 #include "link/transport.hpp"

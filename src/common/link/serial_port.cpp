@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -328,9 +329,49 @@ void serial_port_t::open(int speed_code, bool handshake, int parity)
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0)
         fail(L"Cannot open COM port.", errno);
+    {
+        std::lock_guard line(line_mutex_);
+        last_byte_read_ = {};
+        writes_keep_quiet_ = false;
+        line_cancelled_ = false;
+    }
     std::lock_guard state(state_mutex_);
     fd_ = fd;
     wake_fd_ = wake;
+}
+
+void serial_port_t::note_bytes_read(clock_type::time_point at)
+{
+    {
+        std::lock_guard line(line_mutex_);
+        last_byte_read_ = at;
+    }
+    line_changed_.notify_all();
+}
+
+void serial_port_t::wait_quiet_line()
+{
+    std::unique_lock line(line_mutex_);
+    if (!writes_keep_quiet_)
+        return;
+    const auto limit = clock_type::now() + quiet_wait_limit;
+    for (;;) {
+        if (line_cancelled_)
+            throw link_cancelled_t(to_utf8(translate(L"The COM port was closed.")) + " " + to_utf8(port_name_));
+        const auto now = clock_type::now();
+        if (now >= limit)
+            return; // a line that never falls quiet: the send goes as it would without a reader
+        auto until = last_byte_read_ + byte_gap;
+        if (now >= until) {
+            // Bytes that came but are not read yet keep the line busy: the reader takes
+            // them and tells.
+            int waiting = 0;
+            if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0)
+                return;
+            until = now + byte_gap;
+        }
+        line_changed_.wait_until(line, std::min(until, limit));
+    }
 }
 
 void serial_port_t::write(const std::uint8_t* bytes, std::size_t count)
@@ -338,6 +379,7 @@ void serial_port_t::write(const std::uint8_t* bytes, std::size_t count)
     std::lock_guard lock(write_mutex_);
     if (fd_ < 0)
         throw link_cancelled_t(to_utf8(translate(L"The COM port is not open.")) + " " + to_utf8(port_name_));
+    wait_quiet_line();
     std::vector<std::uint8_t> buffer(bytes, bytes + count);
     if (count == 64)
         buffer.push_back(13);
@@ -393,7 +435,9 @@ std::size_t serial_port_t::read(packet_t& out, std::size_t max, std::chrono::mil
             if (n > 0) {
                 out.append_bytes(buffer, static_cast<std::uint32_t>(n));
                 got += static_cast<std::size_t>(n);
-                quiet_until = clock_type::now() + byte_gap;
+                const auto at = clock_type::now();
+                note_bytes_read(at);
+                quiet_until = at + byte_gap;
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -411,6 +455,57 @@ std::size_t serial_port_t::read(packet_t& out, std::size_t max, std::chrono::mil
     return got;
 }
 
+std::size_t serial_port_t::read_some(packet_t& out, std::size_t max, std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(read_mutex_);
+    if (fd_ < 0)
+        throw link_cancelled_t(to_utf8(translate(L"The COM port is not open.")) + " " + to_utf8(port_name_));
+    {
+        std::lock_guard line(line_mutex_);
+        writes_keep_quiet_ = true;
+    }
+    const auto deadline = clock_type::now() + timeout;
+    std::uint8_t buffer[read_block];
+    std::size_t got = 0;
+    while (got == 0 && max > 0) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        const timespec span = wait_span(deadline);
+        const int r = ::ppoll(fds, 2, &span, nullptr);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw_disconnected(port_name_, errno);
+        }
+        if (fds[1].revents != 0)
+            throw link_cancelled_t(to_utf8(translate(L"The COM port was closed.")) + " " + to_utf8(port_name_));
+        if (r == 0)
+            break; // nothing came in time
+        if (fds[0].revents & POLLIN) {
+            // Everything there now, in one go.
+            while (got < max) {
+                const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, max - got));
+                if (n > 0) {
+                    out.append_bytes(buffer, static_cast<std::uint32_t>(n));
+                    got += static_cast<std::size_t>(n);
+                    note_bytes_read(clock_type::now());
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // Nothing more there now (a raw port reads 0 then), or the line went: what
+                // came is handed out and the next read reports a line that went.
+                if ((n < 0 && errno == EAGAIN) || got > 0)
+                    break;
+                throw_disconnected(port_name_, n < 0 ? errno : 0);
+            }
+            continue;
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            throw_disconnected(port_name_, 0);
+    }
+    return got;
+}
+
 std::size_t serial_port_t::read(packet_t& out)
 {
     return read(out, read_block, std::chrono::milliseconds(20 + read_block));
@@ -418,6 +513,11 @@ std::size_t serial_port_t::read(packet_t& out)
 
 void serial_port_t::wake_fd_signal()
 {
+    {
+        std::lock_guard line(line_mutex_);
+        line_cancelled_ = true;
+    }
+    line_changed_.notify_all();
     std::lock_guard state(state_mutex_);
     if (wake_fd_ >= 0) {
         const std::uint64_t one = 1;

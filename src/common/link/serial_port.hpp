@@ -7,6 +7,8 @@
 // process alone (an advisory lock), like a COM port on the bus adapters' home platform.
 #include "link/transport.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -67,12 +69,18 @@ public:
 
     // All bytes in one write, within 10 ms + 1 ms per byte. A write of exactly 64 bytes
     // is followed by a byte 13 in the same write: some bus adapters hold back a transfer
-    // that fills their 64-byte USB packet until the next byte comes.
+    // that fills their 64-byte USB packet until the next byte comes. Once a reader takes
+    // the line with `read_some`, a write first waits until the line has been quiet for
+    // `byte_gap` since the last byte read and no byte waits to be read (the quiet a read
+    // keeps otherwise), for at most `quiet_wait_limit`.
     void write(const std::uint8_t* bytes, std::size_t count) override;
     using transport_t::write;
     // After the first byte, a read ends when the line stays quiet for 5 ms, at `max`
     // bytes, or at `timeout` counted from the start.
     std::size_t read(packet_t& out, std::size_t max, std::chrono::milliseconds timeout) override;
+    // The bytes there once the first has come (at most `max`), without the 5 ms of quiet:
+    // from then on writes keep it.
+    std::size_t read_some(packet_t& out, std::size_t max, std::chrono::milliseconds timeout) override;
     // One read of at most 256 bytes with the port's standard time-out of 20 ms + 1 ms per
     // requested byte; possibly nothing.
     std::size_t read(packet_t& out);
@@ -84,9 +92,19 @@ public:
 
     static constexpr std::size_t read_block = 256;
     static constexpr std::chrono::milliseconds byte_gap{5};
+    // The longest a write waits for a quiet line: as long as a read of a whole block may
+    // take, the longest a read could hold back what came before the line went quiet.
+    static constexpr std::chrono::milliseconds quiet_wait_limit{20 + read_block};
 
 private:
+    using clock_type = std::chrono::steady_clock;
+
     void wake_fd_signal();
+    // Notes bytes read at `at`: the line is busy until `at` + byte_gap.
+    void note_bytes_read(clock_type::time_point at);
+    // Waits until the line is quiet, when a reader takes it with read_some (write_mutex_
+    // held).
+    void wait_quiet_line();
 
     std::wstring port_name_;
     int fd_ = -1;
@@ -94,6 +112,12 @@ private:
     std::mutex read_mutex_;
     std::mutex write_mutex_;
     mutable std::mutex state_mutex_;
+    // The line's quiet, kept by writes once a reader uses read_some.
+    std::mutex line_mutex_;
+    std::condition_variable line_changed_;
+    clock_type::time_point last_byte_read_{};
+    bool writes_keep_quiet_ = false;
+    bool line_cancelled_ = false;
 };
 
 } // namespace net

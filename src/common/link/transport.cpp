@@ -11,6 +11,11 @@ void transport_t::write(const packet_t& packet)
     write(packet.data(), packet.size());
 }
 
+std::size_t transport_t::read_some(packet_t& out, std::size_t max, std::chrono::milliseconds timeout)
+{
+    return read(out, max, timeout);
+}
+
 void read_exactly(transport_t& link, packet_t& out, std::size_t count, std::chrono::milliseconds timeout)
 {
     using clock = std::chrono::steady_clock;

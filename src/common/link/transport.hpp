@@ -47,6 +47,12 @@ public:
     // closed the link, or a device that went away, throws link_error_t; a cancelled or
     // closed transport throws link_cancelled_t.
     virtual std::size_t read(packet_t& out, std::size_t max, std::chrono::milliseconds timeout) = 0;
+    // As `read`, but hands out what has come as soon as it is there, for a reader that
+    // takes the stream piece by piece (the frame decoder of a stack's reader thread). A
+    // transport whose read waits for a quiet line before it returns keeps that quiet in
+    // `write` instead, once a reader uses this: the next send still leaves only after the
+    // line went quiet, while the reply is already being handled. The base reads.
+    virtual std::size_t read_some(packet_t& out, std::size_t max, std::chrono::milliseconds timeout);
 
     // Ends a pending read or write at once and refuses every further one until the
     // transport is closed.

@@ -7,6 +7,7 @@
 #include "link/protocol_selector.hpp"
 #include "link/protocol_service.hpp"
 #include "link/protocol_tracer.hpp"
+#include "link/serial_port.hpp"
 
 #include "common/link/peer_io.hpp"
 #include "link/emulator_process.hpp"
@@ -130,6 +131,36 @@ TEST_P(device_link, a_cut_link_gives_a_readable_error_and_no_hang)
 }
 
 INSTANTIATE_TEST_SUITE_P(links, device_link, ::testing::Values("pty", "tcp"));
+
+// A figure of the emulator's "stats" answer.
+std::uint64_t figure_of(const std::string& answer, const std::string& name)
+{
+    const auto at = answer.find(" " + name + " ");
+    return at == std::string::npos ? ~0ull : std::stoull(answer.substr(at + name.size() + 2));
+}
+
+// The serial stack hands a reply up as soon as its frame is in, and the next frame, sent at
+// once, still leaves only after the line was quiet for the port's gap: the emulator times
+// each of the host's turnarounds from the last byte it wrote.
+TEST(device_link_quiet, the_serial_stack_talks_again_only_after_the_line_was_quiet)
+{
+    auto emulator = test::emulator_process_t::start(test::emulator_process_t::mode_e::pty);
+    const std::string path = emulator->pty_path();
+    auto programming = net::make_chainer(net::make_selector(1), net::make_device_protocol(std::wstring(path.begin(), path.end())));
+    test::packet_sink_t replies;
+    programming->set_upper(replies.channel());
+    constexpr std::size_t exchanges = 12;
+    for (std::size_t i = 0; i < exchanges; ++i) {
+        programming->send(packet_of({static_cast<std::uint8_t>(i)}));
+        ASSERT_TRUE(replies.wait_count(i + 1, no_hang));
+    }
+    const std::string stats = emulator->command("stats");
+    EXPECT_EQ(figure_of(stats, "turnarounds"), exchanges - 1) << stats;
+    const auto gap_us = static_cast<std::uint64_t>(std::chrono::microseconds(net::serial_port_t::byte_gap).count());
+    EXPECT_GE(figure_of(stats, "shortest-turnaround-us"), gap_us) << stats;
+    EXPECT_LT(figure_of(stats, "shortest-turnaround-us"), 1000000u) << stats;
+    programming->set_upper(nullptr);
+}
 
 } // namespace
 

@@ -1063,6 +1063,38 @@ TEST_P(emulator_test, BaudPacesTheWireAndCountsIt)
     EXPECT_NEAR(static_cast<double>(stat_of(emulator->command("stats"), "wire-us")), wire_us, 4.0);
 }
 
+// On a pseudo-terminal the emulator times the host's turnarounds: from the last byte it wrote
+// to the first byte the host wrote after it.
+TEST_P(emulator_test, TimesTheHostsTurnarounds)
+{
+    start({"welcome off"});
+    auto host = connect();
+    host->send({0x05, 0x01});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x01}));
+    EXPECT_EQ(stat_of(emulator->command("stats"), "turnarounds"), 0u) << "the first frame follows no reply";
+    constexpr auto pause = 30ms;
+    std::this_thread::sleep_for(pause);
+    host->send({0x05, 0x02});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x02}));
+    const std::string stats = emulator->command("stats");
+    if (GetParam().mode == mode_e::tcp) {
+        EXPECT_EQ(stat_of(stats, "turnarounds"), 0u) << "a connection has no line to keep quiet";
+        return;
+    }
+    EXPECT_EQ(stat_of(stats, "turnarounds"), 1u) << stats;
+    EXPECT_GE(stat_of(stats, "shortest-turnaround-us"), static_cast<std::uint64_t>(std::chrono::microseconds(pause).count()));
+    EXPECT_LT(stat_of(stats, "shortest-turnaround-us"), static_cast<std::uint64_t>(std::chrono::microseconds(no_hang).count()));
+
+    // A frame that follows the host's own unanswered one ends no turnaround.
+    expect_ok("rule 0599 -> -");
+    host->send({0x05, 0x99});
+    emulator->wait_received(3);
+    std::this_thread::sleep_for(pause);
+    host->send({0x05, 0x03});
+    EXPECT_EQ(host->next(), (bytes_t{0x05, 0x03}));
+    EXPECT_EQ(stat_of(emulator->command("stats"), "turnarounds"), 2u);
+}
+
 const setup_t setups[] = {
     {"process_pty", true, mode_e::pty},
     {"process_tcp", true, mode_e::tcp},

@@ -132,6 +132,59 @@ TEST_F(serial_port_test, ReadReturnsSoonAfterTheLineGoesQuiet)
     EXPECT_EQ(bytes_of(in), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// A reader taking the stream piece by piece gets the bytes as they come; the port then keeps
+// the line's quiet in its writes: none goes before the line was quiet for the gap after the
+// last byte read, nor while bytes wait to be read (at most for the bound, then it goes).
+TEST_F(serial_port_test, AfterAStreamingReadWritesWaitForTheQuietLine)
+{
+    const std::uint8_t next = 0x42;
+    pty.send({1, 2, 3});
+    const auto sent = clock_type::now();
+    net::packet_t in;
+    ASSERT_EQ(port->read_some(in, net::serial_port_t::read_block, no_hang), 3u);
+    EXPECT_EQ(bytes_of(in), (std::vector<std::uint8_t>{1, 2, 3}));
+    port->write(&next, 1);
+    EXPECT_EQ(pty.receive(1), std::vector<std::uint8_t>{next});
+    EXPECT_GE(clock_type::now() - sent, net::serial_port_t::byte_gap) << "the write went before the line was quiet";
+
+    // A byte that came after the last read and waits unread keeps the line busy.
+    pty.send({4});
+    std::this_thread::sleep_for(2 * net::serial_port_t::byte_gap);
+    const auto start = clock_type::now();
+    port->write(&next, 1);
+    EXPECT_EQ(pty.receive(1), std::vector<std::uint8_t>{next});
+    const auto held = clock_type::now() - start;
+    EXPECT_GE(held, net::serial_port_t::quiet_wait_limit) << "the write went while a byte waited to be read";
+    EXPECT_LT(held, no_hang);
+    in.clear();
+    EXPECT_EQ(port->read_some(in, net::serial_port_t::read_block, no_hang), 1u);
+
+    // A cancel ends a write waiting for the quiet line.
+    pty.send({5});
+    std::string error;
+    std::thread writer([&] { error = message_of([&] { port->write(&next, 1); }); });
+    std::this_thread::sleep_for(4 * net::serial_port_t::byte_gap);
+    port->cancel();
+    writer.join();
+    EXPECT_EQ(error.rfind("The COM port was closed. " + port->name(), 0), 0u) << error;
+}
+
+// A port read only with `read` (the ports of the firmware loaders) keeps its quiet in the
+// reads: a write while a byte waits unread goes at once, as it always did.
+TEST_F(serial_port_test, PlainReadsLeaveWritesAsTheyAre)
+{
+    const std::uint8_t next = 0x42;
+    pty.send({1, 2, 3});
+    net::packet_t in;
+    net::read_exactly(*port, in, 3, no_hang);
+    pty.send({4});
+    std::this_thread::sleep_for(2 * net::serial_port_t::byte_gap);
+    const auto start = clock_type::now();
+    port->write(&next, 1);
+    EXPECT_LT(clock_type::now() - start, net::serial_port_t::quiet_wait_limit) << "a write waited for a quiet line";
+    EXPECT_EQ(pty.receive(1), std::vector<std::uint8_t>{next});
+}
+
 TEST_F(serial_port_test, SilentDeviceGivesATimeOut)
 {
     net::packet_t in;
