@@ -945,6 +945,10 @@ TEST(document_file, names_of_every_utf8_length_round_trip_across_the_read_blocks
     test::temp_folder_t folder;
     for (const char* name : {"names.quor-zefra", "names.txt"}) {
         ASSERT_TRUE(doc::save_document_as(*document, folder.wpath(name)));
+        // The file holds the characters as UTF-8 sequences of two, three and four bytes.
+        const std::string bytes = test::read_bytes(folder.path(name));
+        for (const char* sequence : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
+            EXPECT_NE(bytes.find(sequence), std::string::npos) << name;
         auto read = doc::make_serialization_helper(folder.wpath(name))->load(folder.wpath(name));
         ASSERT_NE(read, nullptr) << name;
         for (const auto& [id, expected] : names) {
