@@ -379,11 +379,21 @@ void plant_t::assign(const plant_t& other)
         return;
     break_journal();
     graph_.clear();
-    std::map<vertex_handle_t, vertex_handle_t> copies;
+    // Each vertex of the other plant with its copy, sorted by the other's handle: one block
+    // of memory for the whole plant, where a tree would allocate a node per vertex.
+    std::vector<std::pair<vertex_handle_t, vertex_handle_t>> copies;
+    copies.reserve(boost::num_vertices(other.graph_));
     for (auto [it, end] = boost::vertices(other.graph_); it != end; ++it)
-        copies[*it] = boost::add_vertex(other.graph_[*it], graph_);
+        copies.emplace_back(*it, boost::add_vertex(other.graph_[*it], graph_));
+    std::sort(copies.begin(), copies.end());
+    auto copy_of = [&copies](vertex_handle_t vertex) {
+        const auto pos = std::lower_bound(copies.begin(), copies.end(), vertex,
+                                          [](const auto& entry, vertex_handle_t key) { return entry.first < key; });
+        LZ_ASSERT(pos != copies.end() && pos->first == vertex);
+        return pos->second;
+    };
     for (auto [it, end] = boost::edges(other.graph_); it != end; ++it)
-        boost::add_edge(copies[boost::source(*it, other.graph_)], copies[boost::target(*it, other.graph_)],
+        boost::add_edge(copy_of(boost::source(*it, other.graph_)), copy_of(boost::target(*it, other.graph_)),
                         other.graph_[*it], graph_);
     next_ = other.next_;
     rebuild_indexes();

@@ -55,6 +55,8 @@ std::locale utf8_locale()
 // an overlong form, a code beyond U+10FFFF, an encoded surrogate) ends the input where it stands and is remembered, so that the read is refused
 // (check_input_encoding) instead of going on with characters dropped around the fault
 // (Boost's facet) or ending like a file cut short.
+// Plant files are ASCII but for the odd name: runs of ASCII bytes are widened here in one
+// pass, and only each other sequence goes through the base facet, one character at a time.
 template <class Base>
 class checked_codecvt_t : public Base {
 public:
@@ -65,21 +67,63 @@ protected:
                                 const char*& from_next, wchar_t* to, wchar_t* to_end,
                                 wchar_t*& to_next) const override
     {
-        typename Base::result result = Base::do_in(state, from, from_end, from_next, to, to_end, to_next);
-        for (const wchar_t* c = to; c != to_next; ++c) {
-            if (*c >= 0xD800 && *c <= 0xDFFF) {
-                // Hand out what comes before the surrogate only.
-                to_next = const_cast<wchar_t*>(c);
-                result = Base::error;
-                break;
+        typename Base::result result = Base::ok;
+        while (from != from_end && to != to_end) {
+            if (static_cast<unsigned char>(*from) < 0x80) {
+                *to++ = static_cast<wchar_t>(*from++);
+                continue;
             }
+            // One character through the base facet: no more bytes than its lead byte asks.
+            const char* next = from;
+            wchar_t* made = to;
+            result = Base::do_in(state, from, from + std::min(sequence_length(*from), from_end - from), next, to,
+                                 to + 1, made);
+            if (result == Base::ok && made == to)
+                result = Base::partial; // no character was made
+            if (result == Base::ok && *to >= 0xD800 && *to <= 0xDFFF)
+                result = Base::error; // hand out what comes before the surrogate only
+            if (result != Base::ok)
+                break;
+            from = next;
+            to = made;
         }
+        from_next = from;
+        to_next = to;
         if (result == Base::error)
             failed_ = true;
+        else if (result == Base::ok && from != from_end)
+            result = Base::partial; // the output is full, as the base facet says it
         return result;
     }
 
+    int do_length(typename Base::state_type& state, const char* from, const char* from_end,
+                  std::size_t max) const override
+    {
+        const char* at = from;
+        for (; at != from_end && max > 0; --max) {
+            if (static_cast<unsigned char>(*at) < 0x80) {
+                ++at;
+                continue;
+            }
+            const int used = Base::do_length(state, at, at + std::min(sequence_length(*at), from_end - at), 1);
+            if (used <= 0)
+                break;
+            at += used;
+        }
+        return static_cast<int>(at - from);
+    }
+
 private:
+    // The bytes a UTF-8 sequence with this lead byte has; 1 for a byte that leads none (the
+    // base facet refuses it).
+    static std::ptrdiff_t sequence_length(char lead)
+    {
+        const auto byte = static_cast<unsigned char>(lead);
+        return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3
+                              : byte >= 0xC0   ? 2
+                                               : 1;
+    }
+
     mutable bool failed_ = false;
 };
 

@@ -483,20 +483,26 @@ void plant_xml_iarchive_t::load_end(const char* name)
 void plant_xml_iarchive_t::load(std::wstring& s)
 {
     std::wstreambuf& in = xml_buffer(is);
-    s.clear();
-    // The content up to the end tag; the end tag itself is left for load_end.
+    // The content up to the end tag; the end tag itself is left for load_end. It is gathered
+    // in a buffer kept from one text to the next, so the item gets one block of its size.
+    thread_local std::wstring text;
+    text.clear();
     for (;;) {
         const wint_t c = in.sgetc();
         if (c == L'<')
-            return;
+            break;
         if (is_eof(c))
             refuse("the input ends inside a text");
         in.sbumpc();
         const wchar_t read = c == L'&' ? read_reference(in) : static_cast<wchar_t>(c);
         if (is_forbidden_control(read))
             refuse("a control character in a text");
-        s.push_back(read);
+        text.push_back(read);
     }
+    s.assign(text);
+    // A long text is not held on to by the thread.
+    if (text.capacity() > 4096)
+        std::wstring().swap(text);
 }
 
 void plant_xml_iarchive_t::load(std::string& s)

@@ -227,6 +227,10 @@ void update_handler_background_t::prepare_loaded_copy(plant::plant_t& plant)
     // Replaying more entries than the plant has vertices and edges costs about what a new
     // copy does.
     journal->base_limit = 1024 + plant.num_vertices() + plant.num_edges();
+    // The upgrade after the load records about one entry per vertex when it hands out the
+    // addresses: room for them all at once (pages that are never written are never taken), so
+    // the entries are not copied over again and again as the list grows.
+    journal->entries.reserve(journal->base_limit + 1);
     plant.set_journal(std::move(journal));
 }
 

@@ -920,6 +920,45 @@ TEST(document_file, a_large_plant_document_round_trips_in_both_kinds)
     }
 }
 
+// Names with characters of every UTF-8 length, each a character longer than the one before,
+// so that their sequences fall on every offset of the reader's blocks: all read back as written.
+TEST(document_file, names_of_every_utf8_length_round_trip_across_the_read_blocks)
+{
+    auto document = new_document(families[0]);
+    document->plant_.clear();
+    test::generate_plant(document->plant_, 2000, 5);
+    const std::wstring characters = L"a\u00e9\u20ac\U0001F600\u00fc\uFFFD\U0010FFFD";
+    std::vector<std::pair<std::uint32_t, std::wstring>> names;
+    std::size_t length = 1;
+    plant::for_each_vertex(document->plant_, [&](plant::vertex_handle_t vertex) {
+        auto* node = dynamic_cast<plant::node_named_t*>(&document->plant_.data(vertex));
+        if (!node)
+            return;
+        std::wstring name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += characters[(i + length) % characters.size()];
+        length = length % 40 + 1;
+        node->set_name(name);
+        names.emplace_back(document->plant_.get_vertex_id(vertex), node->get_name());
+    });
+    ASSERT_GT(names.size(), 100u);
+    test::temp_folder_t folder;
+    for (const char* name : {"names.quor-zefra", "names.txt"}) {
+        ASSERT_TRUE(doc::save_document_as(*document, folder.wpath(name)));
+        // The file holds the characters as UTF-8 sequences of two, three and four bytes.
+        const std::string bytes = test::read_bytes(folder.path(name));
+        for (const char* sequence : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
+            EXPECT_NE(bytes.find(sequence), std::string::npos) << name;
+        auto read = doc::make_serialization_helper(folder.wpath(name))->load(folder.wpath(name));
+        ASSERT_NE(read, nullptr) << name;
+        for (const auto& [id, expected] : names) {
+            const plant::vertex_handle_t vertex = read->plant_.find_vertex(id);
+            ASSERT_NE(vertex, nullptr) << name;
+            EXPECT_EQ(dynamic_cast<plant::node_named_t&>(read->plant_.data(vertex)).get_name(), expected) << name;
+        }
+    }
+}
+
 TEST(document_file, stream_form_is_utf16le_text_archive_and_drops_the_stored_path)
 {
     test::temp_folder_t folder;
