@@ -162,7 +162,7 @@ void program_dialog_t::start(gui::container_t& c, void* parameter) {
       << gui::newline;
     save_details_->show(false);
     save_details_->set_callback([this] {
-        if (net::details::save_log_bundle(*document_, failed_, failure_text_))
+        if (net::details::save_log_bundle(*document_, failed_, details::failure_result(failure_text_, warning_text_)))
             end(1);
     });
     cancel_->set_callback([this] {
@@ -547,7 +547,7 @@ void program_dialog_t::on_all_done() {
     timer_.cancel_timer();
     std::wstring status;
     if (!failure_text_.empty())
-        status = failure_text_;
+        status = details::failure_result(failure_text_, warning_text_);
     else if (!warning_text_.empty())
         status = warning_text_;
     else
@@ -599,7 +599,7 @@ void program_dialog_t::on_all_done() {
                 trace_line(L"Cannot save the trace: ", from_utf8(error.what()));
             }
         }
-        report_unattended_result(failure_text_.empty() ? status : failure_text_);
+        report_unattended_result(failure_text_.empty() ? status : details::failure_result(failure_text_, warning_text_));
         gui::exit_application(failure_text_.empty() && !incomplete_ ? 0 : 1);
         end(1);
         return;

@@ -16,6 +16,11 @@ std::size_t lines_after_header(const std::wstring& text) {
 
 } // namespace
 
+std::wstring failure_result(const std::wstring& failures, const std::wstring& warnings)
+{
+    return warnings.empty() ? failures : failures + L"\n" + warnings;
+}
+
 std::wstring failure_header() {
     return translate(L"Programming failed on:");
 }

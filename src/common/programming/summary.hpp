@@ -13,6 +13,11 @@ namespace net::details {
 //     more for every further line.
 void append_summary_line(std::wstring& text, const std::wstring& header, const std::wstring& line);
 
+// The result of a run with failures: the failure text, then, on the next line, the warning
+// text when there is one. A device that ended with a warning counts as programmed, so a
+// warning left out here would not come back on the next run.
+std::wstring failure_result(const std::wstring& failures, const std::wstring& warnings);
+
 // The headers (translated).
 std::wstring failure_header();
 std::wstring warning_header();

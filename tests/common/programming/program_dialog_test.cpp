@@ -117,6 +117,26 @@ TEST_F(program_dialog, a_failed_run_stays_open_with_ok_and_save_details_and_flag
     EXPECT_EQ(dialog.failed_devices(), std::vector<plant::vertex_handle_t>{bad});
 }
 
+// A device that ended with a warning counts as programmed and is skipped by the next run: its
+// warning is shown after the failures of the others, not hidden by them.
+TEST_F(program_dialog, a_failed_run_shows_the_warnings_of_the_other_devices_after_its_failures)
+{
+    auto warned = fx.add(L"Keypad", act_e::warn_e);
+    auto bad = fx.add(L"Bad", act_e::throw_e, true, 0, L"00B2");
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{gateway, {warned, bad}, gateway}});
+    std::wstring status;
+    run(dialog, [&](window_t& w) {
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 2; }));
+        tick_welcome_timer(w);
+        ASSERT_TRUE(wait([&] { return w.button_at(0).text() == L"OK"; }));
+        status = w.label_at(0).text();
+        w.button(L"OK").click();
+    });
+    EXPECT_EQ(status, L"Programming failed on:\n  Bad 00B2 - Value mismatch\nWarning:\n  Keypad - check the keypad");
+    EXPECT_FALSE(fx.edited(warned));
+    EXPECT_TRUE(fx.edited(bad));
+}
+
 TEST_F(program_dialog, warnings_alone_are_the_result_without_save_details) {
     auto device = fx.add(L"Keypad", act_e::warn_e);
     auto other = fx.add(L"Other", act_e::ok_e);
@@ -360,6 +380,8 @@ struct test_prog_case_t {
     act_e act;
     int exit_code;
     bool reached = true; // else the device has no identifier and its job no gateway
+    bool warned = false; // a second device, "Keypad", ends with a warning
+    const char* reported = ""; // a line the error output holds
 };
 
 class test_prog_run : public program_dialog, public ::testing::WithParamInterface<test_prog_case_t> {};
@@ -388,14 +410,20 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
     test::installed_t no_wait(net::details::set_trace_wait, net::details::trace_wait_t([](std::chrono::milliseconds) {}));
 
     auto device = fx.add(L"Panel", c.act, true, 0, c.reached ? L"00A1" : L"");
+    std::vector<plant::vertex_handle_t> devices{device};
+    if (c.warned)
+        devices.push_back(fx.add(L"Keypad", act_e::warn_e));
     const plant::vertex_handle_t through = c.reached ? gateway : nullptr;
-    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{through, {device}, through ? through : device}});
+    net::program_dialog_t dialog(fx.document, nullptr, &mode, {gateway_job_t{through, devices, through ? through : device}});
+    ::testing::internal::CaptureStderr();
     const int result = run(dialog, [&](window_t& w) {
-        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == 1; }));
+        ASSERT_TRUE(wait([&] { return dialog.device_results().size() == devices.size(); }));
         if (c.reached)
             tick_welcome_timer(w);
         ASSERT_TRUE(wait([&] { return w.is_ended(); }));
     });
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(c.reported), std::string::npos) << errors;
     EXPECT_EQ(result, 1);
     EXPECT_EQ(gui::get_exit_code(), c.exit_code);
     EXPECT_TRUE(std::filesystem::exists(folder / "diagnostic.txt"));
@@ -404,6 +432,8 @@ TEST_P(test_prog_run, ends_the_program_with_the_result_and_saves_the_trace) {
 INSTANTIATE_TEST_SUITE_P(table, test_prog_run,
                          ::testing::Values(test_prog_case_t{"success", act_e::ok_e, 0},
                                            test_prog_case_t{"failure", act_e::throw_e, 1},
+                                           test_prog_case_t{"failure_and_warning", act_e::throw_e, 1, true, true,
+                                                            "test-prog: Warning:\ntest-prog: Keypad - check the keypad"},
                                            test_prog_case_t{"not_reached", act_e::ok_e, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
