@@ -453,6 +453,10 @@ TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
 TEST_F(ssh_session_test, a_cancel_scope_ends_the_threads_transfers)
 {
     auto s = connected(true);
+    // Without the scope, the bound would end the endless transfer instead.
+    ssh2::limits_t limits;
+    limits.transfer = 5s;
+    s->set_limits(limits);
     std::atomic<bool> cancelled{false};
     {
         ssh2::cancel_scope_t quiet([] { return false; });
@@ -472,6 +476,8 @@ TEST_F(ssh_session_test, a_cancel_scope_ends_the_threads_transfers)
             ADD_FAILURE() << "an endless transfer ended";
         } catch (const ssh2::cancelled_error_t& e) {
             EXPECT_NE(std::string(e.what()).find("sending /dev/null was cancelled"), std::string::npos) << e.what();
+        } catch (const ssh2::error_t& e) {
+            ADD_FAILURE() << "not a cancellation: " << e.what();
         }
         canceller.join();
         EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
@@ -539,7 +545,9 @@ private:
 
 class ssh_cap_test : public ssh_session_test, public ::testing::WithParamInterface<cap_case_t> {};
 
-constexpr std::uint64_t test_cap = 1000;
+// More than a read's 32 KiB: a file refused by its told size gives no byte, where one
+// refused by the count would have given some.
+constexpr std::uint64_t test_cap = 100000;
 
 // A file at the cap comes whole; one byte more is refused naming the peer, the file and the
 // cap: before any byte when the size is told (SFTP's and SCP's own), after at most the cap
@@ -576,7 +584,7 @@ TEST_P(ssh_cap_test, a_file_over_the_cap_is_refused_naming_peer_file_and_cap)
     } catch (const ssh2::error_t& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("SSH to 127.0.0.1:" + std::to_string(server_->port())), std::string::npos) << what;
-        EXPECT_NE(what.find("the file " + remote + " is larger than 1000 bytes"), std::string::npos) << what;
+        EXPECT_NE(what.find("the file " + remote + " is larger than 100000 bytes"), std::string::npos) << what;
     }
     EXPECT_LE(out.str().size(), c.source == source_e::file ? 0u : test_cap);
 }
@@ -725,6 +733,9 @@ TEST(ssh_connect_test, cancel_ends_a_login_at_once)
                 port = peer->port();
             }
             auto s = ssh2::session_t::make_scp();
+            ssh2::limits_t limits;
+            limits.login = 3s;
+            s->set_limits(limits);
             std::atomic<bool> cancelled{false};
             std::optional<ssh2::cancel_scope_t> scope;
             if (scoped)
@@ -737,7 +748,7 @@ TEST(ssh_connect_test, cancel_ends_a_login_at_once)
             });
             const auto start = clock_type::now();
             try {
-                s->connect("127.0.0.1", port, "user", "pw", 10s);
+                s->connect("127.0.0.1", port, "user", "pw", 3s);
                 ADD_FAILURE() << "logged in at a hostile peer";
             } catch (const ssh2::cancelled_error_t& e) {
                 EXPECT_NE(std::string(e.what()).find("the login was cancelled"), std::string::npos) << e.what();
