@@ -161,6 +161,28 @@ void expect_error(F step, const std::string& expected)
     }
 }
 
+// Sets `cancelled` 300 ms into `step` and expects the step to end within a second after that
+// with a cancellation whose text holds `expected`.
+template <class F>
+void expect_cancelled_soon(std::atomic<bool>& cancelled, F step, const std::string& expected)
+{
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelled = true;
+    });
+    const auto start = clock_type::now();
+    try {
+        step();
+        ADD_FAILURE() << "ended without the cancel";
+    } catch (const ssh2::cancelled_error_t& e) {
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    } catch (const ssh2::error_t& e) {
+        ADD_FAILURE() << "not a cancellation: " << e.what();
+    }
+    canceller.join();
+    EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
+}
+
 TEST_F(ssh_session_test, failed_transfers_carry_their_message)
 {
     for (bool sftp : {true, false}) {
@@ -464,23 +486,10 @@ TEST_F(ssh_session_test, a_cancel_scope_ends_the_threads_transfers)
         std::istringstream small(random_bytes(100000));
         s->send_file(small, "scoped.bin");
         EXPECT_FALSE(scope.ended_an_operation());
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(300ms);
-            cancelled = true;
-        });
-        const auto start = clock_type::now();
         endless_zeros_t zeros;
         std::istream in(&zeros);
-        try {
-            s->send_file(in, "/dev/null");
-            ADD_FAILURE() << "an endless transfer ended";
-        } catch (const ssh2::cancelled_error_t& e) {
-            EXPECT_NE(std::string(e.what()).find("sending /dev/null was cancelled"), std::string::npos) << e.what();
-        } catch (const ssh2::error_t& e) {
-            ADD_FAILURE() << "not a cancellation: " << e.what();
-        }
-        canceller.join();
-        EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
+        expect_cancelled_soon(
+            cancelled, [&] { s->send_file(in, "/dev/null"); }, "sending /dev/null was cancelled");
         EXPECT_TRUE(scope.ended_an_operation());
         EXPECT_FALSE(quiet.ended_an_operation());
     }
@@ -742,21 +751,8 @@ TEST(ssh_connect_test, cancel_ends_a_login_at_once)
                 scope.emplace([&] { return cancelled.load(); });
             else
                 s->set_cancel([&] { return cancelled.load(); });
-            std::thread canceller([&] {
-                std::this_thread::sleep_for(300ms);
-                cancelled = true;
-            });
-            const auto start = clock_type::now();
-            try {
-                s->connect("127.0.0.1", port, "user", "pw", 3s);
-                ADD_FAILURE() << "logged in at a hostile peer";
-            } catch (const ssh2::cancelled_error_t& e) {
-                EXPECT_NE(std::string(e.what()).find("the login was cancelled"), std::string::npos) << e.what();
-            } catch (const ssh2::error_t& e) {
-                ADD_FAILURE() << "not a cancellation: " << e.what();
-            }
-            canceller.join();
-            EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
+            expect_cancelled_soon(
+                cancelled, [&] { s->connect("127.0.0.1", port, "user", "pw", 3s); }, "the login was cancelled");
             if (scoped)
                 EXPECT_TRUE(scope->ended_an_operation());
         }
