@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/bounded_string_buf.hpp"
 #include "base/msg_box.hpp"
 #include "base/secret.hpp"
 #include "base/text.hpp"
@@ -81,9 +82,11 @@ std::string master_login_password(const node_ip_master_t& master)
 bool reads_static_master(ssh2::session_t& session)
 {
     try {
-        std::ostringstream features;
-        session.receive_file(features, "features.xml");
-        return features.str().find(static_master_feature) != std::string::npos;
+        stdext::bounded_string_buf_t buffer(plate_info_t::features_max_bytes);
+        std::ostream features(&buffer);
+        features.exceptions(std::ios::badbit | std::ios::failbit);
+        session.receive_file(features, plate_info_t::features_file_name);
+        return buffer.text().find(static_master_feature) != std::string::npos;
     } catch (const std::exception&) {
         return false;
     }

@@ -283,8 +283,13 @@ void dialog_osselsrv_backup_t::download_backup(const std::string& remote_name)
         post_to_gui([this] { end(1); });
     } catch (const ssh2::cancelled_error_t&) {
         // The step Cancel queued ends the dialog.
-    } catch (const std::exception&) {
-        post_to_gui([this] { show_failure(translate(L"File recover failed.")); });
+    } catch (const std::exception& e) {
+        // The cause follows (a file over the cap of received files, a refused read), unless it
+        // is that text itself (a refused name).
+        std::wstring text = translate_string(L"File recover failed.");
+        if (const std::wstring cause = from_utf8(e.what()); cause != text)
+            text += L" (" + cause + L")";
+        post_to_gui([this, text] { show_failure(text); });
     }
 }
 

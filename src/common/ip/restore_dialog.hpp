@@ -16,7 +16,9 @@
 //
 // What a device sends is untrusted: a remote name that is not a plain file name is refused
 // ("File recover failed."), the download goes to a temporary file renamed over the local copy
-// only once complete, and a backup read over HTTP must be an IP plant document.
+// only once complete (a failed one, a backup over the sessions' cap of received files among
+// them, leaves nothing and names its cause after that text), and a backup read over HTTP must
+// be an IP plant document.
 #include <atomic>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/plant_archive.hpp"
 #include "shell/folders.hpp"
 
 #include <libssh2.h>
@@ -84,8 +85,10 @@ constexpr key_kind_t key_kinds[] = {
     {LIBSSH2_HOSTKEY_TYPE_DSS, LIBSSH2_KNOWNHOST_KEY_SSHDSS, "ssh-dss"},
 };
 
-// A TCP connection to host:port opened without blocking for longer than `timeout`.
-int open_socket(const std::string& host, int port, std::chrono::milliseconds timeout)
+// A TCP connection to host:port opened without blocking for longer than `timeout`; asks
+// `cancelled` five times a second, and gives up with -1 when it turns true.
+int open_socket(const std::string& host, int port, std::chrono::milliseconds timeout,
+                const std::function<bool()>& cancelled)
 {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -103,10 +106,23 @@ int open_socket(const std::string& host, int port, std::chrono::milliseconds tim
         if (errno != EINPROGRESS)
             give_up(errno);
         pollfd p{fd, POLLOUT, 0};
+        const auto until = std::chrono::steady_clock::now() + timeout;
         int n;
-        do {
-            n = ::poll(&p, 1, static_cast<int>(timeout.count()));
-        } while (n < 0 && errno == EINTR);
+        for (;;) {
+            if (cancelled()) {
+                ::close(fd);
+                return -1;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                n = 0;
+                break;
+            }
+            const auto slice = std::min(left, std::chrono::milliseconds(200));
+            n = ::poll(&p, 1, static_cast<int>(slice.count()));
+            if (n > 0 || (n < 0 && errno != EINTR))
+                break;
+        }
         if (n == 0)
             give_up(ETIMEDOUT);
         if (n < 0)
@@ -139,7 +155,40 @@ constexpr std::chrono::milliseconds cancel_poll{200};
 // How long closing a session that works may take (a goodbye to the peer).
 constexpr std::chrono::milliseconds close_bound{2000};
 
+// A backup the program could not open is not worth receiving either.
+static_assert(limits_t{}.received_file_bytes == plant::max_plant_file_bytes);
+
+thread_local cancel_scope_t* innermost_scope = nullptr;
+
+// "256 MiB (268435456 bytes)", "1000 bytes"
+std::string size_text(std::uint64_t bytes)
+{
+    const std::string exact = std::to_string(bytes) + " bytes";
+    if (bytes < (std::uint64_t(1) << 20) || bytes % (std::uint64_t(1) << 20) != 0)
+        return exact;
+    return std::to_string(bytes >> 20) + " MiB (" + exact + ")";
+}
+
 } // namespace
+
+cancel_scope_t::cancel_scope_t(std::function<bool()> cancelled)
+    : cancelled_(std::move(cancelled)), outer_(innermost_scope)
+{
+    innermost_scope = this;
+}
+
+cancel_scope_t::~cancel_scope_t()
+{
+    innermost_scope = outer_;
+}
+
+cancel_scope_t* cancel_scope_t::cancelled_on_this_thread()
+{
+    for (cancel_scope_t* scope = innermost_scope; scope != nullptr; scope = scope->outer_)
+        if (scope->cancelled_ && scope->cancelled_())
+            return scope;
+    return nullptr;
+}
 
 limits_t session_t::set_default_limits(const limits_t& limits)
 {
@@ -209,6 +258,8 @@ struct session_t::impl_t {
     std::chrono::milliseconds silence{0};
     clock_t::time_point heard{};
     stop_e stop = stop_e::none_e;
+    // The thread's cancel scope that ended the running operation, if one did.
+    cancel_scope_t* stopped_by = nullptr;
 
     // A library object of the running operation, freed by `release` when it goes. `close`
     // frees it within the operation's bounds (and throws past them); the destructor, on the
@@ -246,6 +297,7 @@ struct session_t::impl_t {
         heard = clock_t::now();
         deadline = heard + bound;
         stop = stop_e::none_e;
+        stopped_by = nullptr;
     }
 
     // True when the running operation must end (cancelled, past its deadline, the peer silent
@@ -255,13 +307,23 @@ struct session_t::impl_t {
         if (stop != stop_e::none_e)
             return true;
         const auto now = clock_t::now();
-        if (cancelled && cancelled())
-            stop = stop_e::cancelled_e;
-        else if (now >= deadline)
+        if (stop_for_cancel())
+            return true;
+        if (now >= deadline)
             stop = stop_e::deadline_e;
         else if (now - heard >= silence)
             stop = stop_e::silence_e;
         return stop != stop_e::none_e;
+    }
+
+    // True when a cancel check ends the running operation (its deadline and silence aside).
+    bool stop_for_cancel()
+    {
+        if (cancelled && cancelled())
+            stop = stop_e::cancelled_e;
+        else if ((stopped_by = cancel_scope_t::cancelled_on_this_thread()) != nullptr)
+            stop = stop_e::cancelled_e;
+        return stop == stop_e::cancelled_e;
     }
 
     std::string stop_text() const
@@ -292,8 +354,11 @@ struct session_t::impl_t {
     {
         const std::string text = stop_text();
         abandon();
-        if (stop == stop_e::cancelled_e)
+        if (stop == stop_e::cancelled_e) {
+            if (stopped_by)
+                stopped_by->note_ended();
             throw cancelled_error_t(text);
+        }
         throw error_t(text);
     }
 
@@ -552,7 +617,11 @@ void session_t::connect(const std::string& host, int port, const std::string& us
     if (impl_->known_hosts.empty())
         impl_->known_hosts = default_known_hosts_path();
     impl_->peer = port == default_port ? host : host + ":" + std::to_string(port);
-    impl_->fd = open_socket(host, port, timeout);
+    // Connecting counts as the login's first step for the cancel checks.
+    impl_->begin("the login", impl_->limits.login, timeout);
+    impl_->fd = open_socket(host, port, timeout, [this] { return impl_->stop_for_cancel(); });
+    if (impl_->fd < 0)
+        impl_->throw_stop();
     impl_->session = libssh2_session_init_ex(nullptr, nullptr, nullptr, impl_.get());
     if (!impl_->session) {
         impl_->close();
@@ -590,6 +659,12 @@ void session_t::connect(const std::string& host, int port, const std::string& us
         impl_->close();
         throw;
     }
+}
+
+void session_t::refuse_received(const std::string& remote_path, std::uint64_t cap) const
+{
+    throw error_t("SSH to " + impl_->peer + ": the file " + remote_path + " is larger than " + size_text(cap) +
+                  ", the most this program receives; it was not received");
 }
 
 bool session_t::exec(const std::string& command, exec_result_t& result, const std::string& step)
@@ -681,13 +756,23 @@ public:
     {
         begin_step("receiving " + remote_path, limits().transfer);
         auto file = open(remote_path, LIBSSH2_FXF_READ, 0);
+        const std::uint64_t cap = limits().received_file_bytes;
+        // The size the server tells (none, or 0, for a device or a pipe) refuses a large file
+        // before any byte; the count refuses one that grows or says less than it holds.
+        LIBSSH2_SFTP_ATTRIBUTES attrs{};
+        if (impl_->retry([&] { return libssh2_sftp_fstat_ex(file->get(), &attrs, 0); }) == 0 &&
+            (attrs.flags & LIBSSH2_SFTP_ATTR_SIZE) && attrs.filesize > cap)
+            refuse_received(remote_path, cap);
         char buffer[chunk_size * 8];
-        for (;;) {
+        for (std::uint64_t received = 0;;) {
             const ssize_t n = impl_->retry([&] { return libssh2_sftp_read(file->get(), buffer, sizeof buffer); });
             if (n < 0)
                 sftp_fail("Unable to read file with SFTP");
             if (n == 0)
                 break;
+            received += static_cast<std::uint64_t>(n);
+            if (received > cap)
+                refuse_received(remote_path, cap);
             out.write(buffer, n);
         }
         if (!out)
@@ -875,6 +960,11 @@ public:
         if (!channel)
             fail("Unable to receive file with SCP");
         impl_t::held_t<LIBSSH2_CHANNEL> held(*impl_, channel, libssh2_channel_free);
+        if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > impl_->limits.received_file_bytes) {
+            // The remote end sends the whole file whatever is read: the connection goes.
+            impl_->abandon();
+            refuse_received(remote_path, impl_->limits.received_file_bytes);
+        }
         char buffer[chunk_size * 8];
         auto left = static_cast<std::uint64_t>(info.st_size);
         while (left > 0) {

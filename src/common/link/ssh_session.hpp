@@ -68,6 +68,38 @@ struct limits_t {
     // SCP listing is one).
     std::size_t listing_entries = 100000;
     std::size_t output_bytes = std::size_t(16) << 20;
+    // The most bytes a received file may hold. The largest file the program fetches over SSH
+    // is a plant backup from a call server or panel: a plant file (about 1 KiB per vertex, some
+    // 50 MiB for 50,000 vertices), which the program would not open past 1 GiB
+    // (plant::max_plant_file_bytes, the same number). The devices' "features.xml" lists go
+    // into 64 KiB buffers of their readers' own.
+    std::uint64_t received_file_bytes = std::uint64_t(1) << 30;
+};
+
+// While a scope lives, every operation of a session on its thread (connecting, a transfer, a
+// listing, a command) also asks the scope's check, as it asks the session's own (set_cancel),
+// and ends with `cancelled_error_t` once it turns true. A programming run holds one around
+// each device's operation, so its Cancel reaches the sessions that operation opens, however
+// deep. Scopes nest; each is asked.
+class cancel_scope_t {
+public:
+    explicit cancel_scope_t(std::function<bool()> cancelled);
+    ~cancel_scope_t();
+    cancel_scope_t(const cancel_scope_t&) = delete;
+    cancel_scope_t& operator=(const cancel_scope_t&) = delete;
+
+    // True once an operation on this thread was ended by this scope's check (whether or not
+    // the caller let its error through).
+    bool ended_an_operation() const noexcept { return ended_; }
+
+    // The innermost scope of the calling thread whose check is true, or null.
+    static cancel_scope_t* cancelled_on_this_thread();
+    void note_ended() noexcept { ended_ = true; }
+
+private:
+    std::function<bool()> cancelled_;
+    cancel_scope_t* outer_;
+    bool ended_ = false;
 };
 
 class session_t {
@@ -131,7 +163,10 @@ public:
     // Writes the stream's bytes to the remote path, replacing a file of that name. A relative
     // path lands in the login's home folder.
     virtual void send_file(std::istream& in, const std::string& remote_path) = 0;
-    // Copies the remote file into the stream.
+    // Copies the remote file into the stream. A file larger than the limits'
+    // `received_file_bytes` is refused naming the peer, the file and the cap: before any byte
+    // when its size is told first, otherwise once the bytes pass the cap (the stream then
+    // holds a part, which the caller drops).
     virtual void receive_file(std::ostream& out, const std::string& remote_path) = 0;
     virtual void remove_file(const std::string& remote_path) = 0;
     // Appends one entry per file of the folder.
@@ -143,6 +178,9 @@ protected:
     // Throws `error_t` with `what` followed by the library's last message; for an operation
     // ended by its bounds or the cancel check, the error that says so.
     [[noreturn]] void fail(const std::string& what) const;
+    // Throws `error_t` for a remote file over the cap of received files, naming the peer,
+    // the file and the cap.
+    [[noreturn]] void refuse_received(const std::string& remote_path, std::uint64_t cap) const;
     // Called at the end of `connect`; SFTP sessions start their subsystem here.
     virtual void on_connected() {}
     // Called before the connection closes.

@@ -26,7 +26,7 @@ namespace plant {
 namespace {
 
 constexpr const char* features_file_name = plate_info_t::features_file_name;
-constexpr std::size_t features_max_bytes = 64 * 1024;
+constexpr std::size_t features_max_bytes = plate_info_t::features_max_bytes;
 constexpr const wchar_t* features_key_prefix = L"FEATURES-";
 
 // The element of each flag of the full feature set. `basic_` and `master_` have none.

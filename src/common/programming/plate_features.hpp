@@ -21,6 +21,7 @@
 // by default the devices' own) and "console-port" (22 unless set), shared with the remote
 // console (cfg::get_service_user, cfg::get_service_port, net::details::get_service_password). The device's host key is checked against the user's known-hosts file. The
 // password is never logged.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,8 @@ public:
     // the limit 50.
     // The device's feature list, read over SFTP from the service user's home folder.
     static constexpr const char* features_file_name = "features.xml";
+    // The longest list taken; a longer one counts as unreadable.
+    static constexpr std::size_t features_max_bytes = 64 * 1024;
 
     struct features_t {
         bool basic_ = true;             // the list was read, or the default set is used

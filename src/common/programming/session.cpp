@@ -13,6 +13,7 @@
 #include "link/protocol_chainer.hpp"
 #include "link/protocol_framed.hpp"
 #include "link/protocol_selector.hpp"
+#include "link/ssh_session.hpp"
 #include "link/trace_log.hpp"
 #include "link/wire.hpp"
 #include "programming/app_layers.hpp"
@@ -592,6 +593,14 @@ void session_imp_t::program_device(vertex_t vertex) {
             return text;
         return text.empty() ? refused : text + L" " + refused;
     };
+    // The run's Cancel ends the SSH sessions the operation opens (call servers, IP panels and
+    // monitors) within a fraction of a second. A device whose session it ended is cancelled,
+    // whatever the operation made of that session's error.
+    ssh2::cancel_scope_t ssh_cancel([this] { return cancelled_.load(); });
+    const auto cancelled_text = [&](const std::wstring& cause) {
+        const std::wstring text = translate_string(L"Operation canceled");
+        return device_text(vertex, cause.empty() ? text : text + L" (" + cause + L")");
+    };
     try {
         counted = mode_->can_program(*document_, start_, vertex);
         // The recorder sits right under the helper: it sees the packets the program
@@ -606,7 +615,10 @@ void session_imp_t::program_device(vertex_t vertex) {
             add_detail(device_text(vertex, warning.message()));
             ok = true;
         }
-        if (counted && !ok) {
+        if (ssh_cancel.ended_an_operation()) {
+            add_message(cancelled_text(std::wstring()), vertex);
+            failed = true;
+        } else if (counted && !ok) {
             add_message(device_text(vertex, with_refusals(translate(L"Programming failed"))), vertex);
             failed = true;
         } else if (const std::wstring refused = with_refusals(std::wstring()); !refused.empty()) {
@@ -627,7 +639,7 @@ void session_imp_t::program_device(vertex_t vertex) {
         // The operation has ended (normally or with a warning): what it sent is the device's
         // new signature. A device whose state the run does not record (the password run) keeps
         // its own; a device that refused a value keeps its own too.
-        if (counted && !incomplete && !refused_values)
+        if (counted && !ssh_cancel.ended_an_operation() && !incomplete && !refused_values)
             post_signature(vertex, recorder->get_signature());
     } catch (const timeout_exception_t& error) {
         // A cancel wakes the wait for a reply, which then ends as if the device were silent.
@@ -637,7 +649,9 @@ void session_imp_t::program_device(vertex_t vertex) {
                     vertex);
         failed = true;
     } catch (const std::exception& error) {
-        add_message(device_text(vertex, with_refusals(from_utf8(error.what()))), vertex);
+        add_message(ssh_cancel.ended_an_operation() ? cancelled_text(from_utf8(error.what()))
+                                                    : device_text(vertex, with_refusals(from_utf8(error.what()))),
+                    vertex);
         failed = true;
     }
     if (counted)

@@ -322,7 +322,12 @@ TEST_F(restore_sshd_test, failures_leave_only_close)
             user_t::choice(w).pick(pick);
             w.button(L"Ok").click();
             ASSERT_TRUE(user.wait([&] { return user_t::status(w) != L"Select a file"; }));
-            EXPECT_EQ(user_t::status(w), L"File recover failed.");
+            // A refused name is that text alone; a refused read names its cause after it.
+            if (pick == 0)
+                EXPECT_EQ(user_t::status(w).rfind(L"File recover failed. (Unable to open file with SFTP: ", 0), 0u)
+                    << to_utf8(user_t::status(w));
+            else
+                EXPECT_EQ(user_t::status(w), L"File recover failed.");
             failed(w);
         });
         EXPECT_EQ(dialog.show_modal(), 0);
@@ -348,6 +353,44 @@ TEST_F(restore_sshd_test, failures_leave_only_close)
     test::trust_host_key(*server_);
     cfg::set_device_setting(L"console-port", std::to_wstring(test::free_loopback_port()));
     connection_failed(L"127.0.0.1");
+}
+
+// A backup over the cap of received files is refused before any byte, naming the server, the
+// file and the cap; the earlier download of that plant stays, and nothing else is left.
+TEST_F(restore_sshd_test, a_backup_over_the_cap_is_refused_and_leaves_nothing)
+{
+    ssh2::limits_t limits = ssh2::session_t::default_limits();
+    limits.received_file_bytes = 1000;
+    test::installed_t capped(&ssh2::session_t::set_default_limits, limits);
+    put_backup("site_2022-01-01_00-00.quor-zefra", std::string(1001, 'x'), "2022-01-01 10:00");
+    fs::create_directories(common_folder());
+    std::ofstream(common_folder() + "/site.quor-zefra") << "earlier";
+
+    const std::string remote = server_->backup_folder() + "/site_2022-01-01_00-00.quor-zefra";
+    for (const auto mode : {dialog_t::sftp_server_e, dialog_t::scp_panel_e}) {
+        SCOPED_TRACE(mode);
+        dialog_t dialog(mode);
+        env_->on_modal([&](window_t& w) {
+            user_t user{*env_};
+            ASSERT_EQ(user.connect(w, L"127.0.0.1"), L"Select a file");
+            w.button(L"Ok").click();
+            ASSERT_TRUE(user.wait([&] { return user_t::status(w) != L"Select a file"; }));
+            EXPECT_EQ(user_t::status(w),
+                      L"File recover failed. (SSH to 127.0.0.1:" + std::to_wstring(server_->port()) + L": the file " +
+                          from_utf8(remote) + L" is larger than 1000 bytes, the most this program receives; it "
+                                              L"was not received)");
+            w.button(L"Close").click();
+        });
+        EXPECT_EQ(dialog.show_modal(), 0);
+    }
+    EXPECT_EQ(shell_test::read_bytes(common_folder() + "/site.quor-zefra"), "earlier");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(common_folder()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& name) { return name.find("site") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(left);
 }
 
 TEST_F(restore_sshd_test, an_address_that_fails_the_check_stays_in_the_host_field)

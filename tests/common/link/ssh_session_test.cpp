@@ -11,12 +11,16 @@
 #include <fstream>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <streambuf>
 #include <thread>
 #include <sys/socket.h>
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
 #include <unistd.h>
@@ -155,6 +159,28 @@ void expect_error(F step, const std::string& expected)
     } catch (const ssh2::error_t& e) {
         EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
     }
+}
+
+// Sets `cancelled` 300 ms into `step` and expects the step to end within a second after that
+// with a cancellation whose text holds `expected`.
+template <class F>
+void expect_cancelled_soon(std::atomic<bool>& cancelled, F step, const std::string& expected)
+{
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelled = true;
+    });
+    const auto start = clock_type::now();
+    try {
+        step();
+        ADD_FAILURE() << "ended without the cancel";
+    } catch (const ssh2::cancelled_error_t& e) {
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    } catch (const ssh2::error_t& e) {
+        ADD_FAILURE() << "not a cancellation: " << e.what();
+    }
+    canceller.join();
+    EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
 }
 
 TEST_F(ssh_session_test, failed_transfers_carry_their_message)
@@ -443,6 +469,146 @@ TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
     EXPECT_FALSE(s->is_connected());
 }
 
+// A cancel scope on the thread reaches a session that has no cancel check of its own (as a
+// programming run's Cancel reaches the sessions a device's operation opens); a scope whose
+// check stays false, or that has gone, changes nothing.
+TEST_F(ssh_session_test, a_cancel_scope_ends_the_threads_transfers)
+{
+    auto s = connected(true);
+    // Without the scope, the bound would end the endless transfer instead.
+    ssh2::limits_t limits;
+    limits.transfer = 5s;
+    s->set_limits(limits);
+    std::atomic<bool> cancelled{false};
+    {
+        ssh2::cancel_scope_t quiet([] { return false; });
+        ssh2::cancel_scope_t scope([&] { return cancelled.load(); });
+        std::istringstream small(random_bytes(100000));
+        s->send_file(small, "scoped.bin");
+        EXPECT_FALSE(scope.ended_an_operation());
+        endless_zeros_t zeros;
+        std::istream in(&zeros);
+        expect_cancelled_soon(
+            cancelled, [&] { s->send_file(in, "/dev/null"); }, "sending /dev/null was cancelled");
+        EXPECT_TRUE(scope.ended_an_operation());
+        EXPECT_FALSE(quiet.ended_an_operation());
+    }
+    // Gone with its scope: the flag still set, the next session works.
+    s = connected(true);
+    std::istringstream again("after");
+    EXPECT_NO_THROW(s->send_file(again, "scoped.bin"));
+}
+
+// ---- the cap of received files ------------------------------------------------------------
+
+enum class source_e {
+    file,   // a file of the home holding `size` bytes
+    untold, // a file of `size` bytes whose size the server does not tell (reads as 0)
+    path    // `remote` as it is
+};
+
+struct cap_case_t {
+    const char* name;
+    bool sftp;
+    source_e source;
+    const char* remote;
+    std::size_t size;
+    bool refused;
+};
+
+void PrintTo(const cap_case_t& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A process whose /proc/PID/cmdline, a file that tells no size, holds exactly `size` bytes:
+// "sleep" with its 600 seconds padded with leading zeros.
+class sized_cmdline_t {
+public:
+    explicit sized_cmdline_t(std::size_t size)
+    {
+        const std::string program = "/bin/sleep";
+        const std::string seconds = std::string(size - program.size() - 5, '0') + "600";
+        bytes_ = program + '\0' + seconds + '\0';
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(seconds.c_str()), nullptr};
+        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+            throw std::runtime_error("cannot start " + program);
+        for (int turn = 0; turn < 500 && read_file(path()) != bytes_; ++turn)
+            std::this_thread::sleep_for(10ms);
+    }
+    ~sized_cmdline_t()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    sized_cmdline_t(const sized_cmdline_t&) = delete;
+    sized_cmdline_t& operator=(const sized_cmdline_t&) = delete;
+
+    std::string path() const { return "/proc/" + std::to_string(pid_) + "/cmdline"; }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string bytes_;
+};
+
+class ssh_cap_test : public ssh_session_test, public ::testing::WithParamInterface<cap_case_t> {};
+
+// More than a read's 32 KiB: a file refused by its told size gives no byte, where one
+// refused by the count would have given some.
+constexpr std::uint64_t test_cap = 100000;
+
+// A file at the cap comes whole; one byte more is refused naming the peer, the file and the
+// cap: before any byte when the size is told (SFTP's and SCP's own), after at most the cap
+// when it is not (a pipe, a device that never ends).
+TEST_P(ssh_cap_test, a_file_over_the_cap_is_refused_naming_peer_file_and_cap)
+{
+    const auto& c = GetParam();
+    std::string remote = c.remote;
+    std::string bytes = random_bytes(c.size);
+    std::unique_ptr<sized_cmdline_t> untold;
+    if (c.source == source_e::file) {
+        remote = server_->home() + "/" + c.remote;
+        write_file(remote, bytes);
+        ::chmod(remote.c_str(), 0644);
+    } else if (c.source == source_e::untold) {
+        untold = std::make_unique<sized_cmdline_t>(c.size);
+        remote = untold->path();
+        bytes = untold->bytes();
+        ASSERT_EQ(read_file(remote), bytes);
+    }
+    auto s = connected(c.sftp);
+    ssh2::limits_t limits;
+    limits.received_file_bytes = test_cap;
+    s->set_limits(limits);
+    std::ostringstream out;
+    if (!c.refused) {
+        s->receive_file(out, remote);
+        EXPECT_TRUE(out.str() == bytes) << out.str().size() << " bytes";
+        return;
+    }
+    try {
+        s->receive_file(out, remote);
+        ADD_FAILURE() << "received " << out.str().size() << " bytes";
+    } catch (const ssh2::error_t& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("SSH to 127.0.0.1:" + std::to_string(server_->port())), std::string::npos) << what;
+        EXPECT_NE(what.find("the file " + remote + " is larger than 100000 bytes"), std::string::npos) << what;
+    }
+    EXPECT_LE(out.str().size(), c.source == source_e::file ? 0u : test_cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sizes, ssh_cap_test,
+    ::testing::Values(cap_case_t{"sftp_at_the_cap", true, source_e::file, "cap.bin", test_cap, false},
+                      cap_case_t{"sftp_one_over", true, source_e::file, "cap.bin", test_cap + 1, true},
+                      cap_case_t{"sftp_untold_size_at_the_cap", true, source_e::untold, "", test_cap, false},
+                      cap_case_t{"sftp_untold_size_one_over", true, source_e::untold, "", test_cap + 1, true},
+                      cap_case_t{"sftp_endless_device", true, source_e::path, "/dev/zero", 0, true},
+                      cap_case_t{"scp_at_the_cap", false, source_e::file, "cap.bin", test_cap, false},
+                      cap_case_t{"scp_one_over", false, source_e::file, "cap.bin", test_cap + 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 // ---- connecting (no server needed) ------------------------------------------------------------
@@ -523,27 +689,74 @@ INSTANTIATE_TEST_SUITE_P(
                        "no answer for 0.8 s during the login"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A listener that never accepts, its queue full: a new connection to it never completes.
+class full_listener_t {
+public:
+    full_listener_t()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
+            queued_.push_back(fd);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    ~full_listener_t()
+    {
+        for (const int fd : queued_)
+            ::close(fd);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> queued_;
+};
+
+// A cancel ends a login at once, in the connection's opening as in the handshake, whether the
+// session's own check or the thread's cancel scope turns true.
 TEST(ssh_connect_test, cancel_ends_a_login_at_once)
 {
-    test::hostile_ssh_peer_t peer(kind_e::endless_banner_e, 100ms);
-    auto s = ssh2::session_t::make_scp();
-    std::atomic<bool> cancelled{false};
-    s->set_cancel([&] { return cancelled.load(); });
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(300ms);
-        cancelled = true;
-    });
-    const auto start = clock_type::now();
-    try {
-        s->connect("127.0.0.1", peer.port(), "user", "pw", 10s);
-        ADD_FAILURE() << "logged in at a hostile peer";
-    } catch (const ssh2::cancelled_error_t& e) {
-        EXPECT_NE(std::string(e.what()).find("the login was cancelled"), std::string::npos) << e.what();
-    } catch (const ssh2::error_t& e) {
-        ADD_FAILURE() << "not a cancellation: " << e.what();
+    for (const bool opening : {false, true}) {
+        for (const bool scoped : {false, true}) {
+            SCOPED_TRACE(std::string(opening ? "opening" : "handshake") + (scoped ? ", scope" : ", own check"));
+            std::unique_ptr<test::hostile_ssh_peer_t> peer;
+            std::unique_ptr<full_listener_t> listener;
+            int port = 0;
+            if (opening) {
+                listener = std::make_unique<full_listener_t>();
+                port = listener->port();
+            } else {
+                peer = std::make_unique<test::hostile_ssh_peer_t>(kind_e::endless_banner_e, 100ms);
+                port = peer->port();
+            }
+            auto s = ssh2::session_t::make_scp();
+            ssh2::limits_t limits;
+            limits.login = 3s;
+            s->set_limits(limits);
+            std::atomic<bool> cancelled{false};
+            std::optional<ssh2::cancel_scope_t> scope;
+            if (scoped)
+                scope.emplace([&] { return cancelled.load(); });
+            else
+                s->set_cancel([&] { return cancelled.load(); });
+            expect_cancelled_soon(
+                cancelled, [&] { s->connect("127.0.0.1", port, "user", "pw", 3s); }, "the login was cancelled");
+            if (scoped)
+                EXPECT_TRUE(scope->ended_an_operation());
+        }
     }
-    canceller.join();
-    EXPECT_LT(clock_type::now() - start, 300ms + 700ms);
 }
 
 TEST(ssh_connect_test, rejects_what_is_not_an_address)

@@ -1,6 +1,7 @@
 // Sessions of a programming run against a loopback gateway, and the result texts.
 #include "common/programming/run_fixture.hpp"
 #include "core/signature.hpp"
+#include "link/ssh_session.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/programming_modes.hpp"
 #include "programming/summary.hpp"
@@ -373,6 +374,50 @@ TEST_F(session_run, a_reply_wait_ended_by_cancel_says_the_run_was_cancelled)
     ASSERT_EQ(host.results.size(), 1u);
     EXPECT_EQ(host.results[0].ok, 0);
 }
+
+// An SSH session the run's Cancel ended inside a device's operation (through the thread's
+// cancel scope) makes the device cancelled, whether the operation let the session's error
+// through or swallowed it and went on to report success; the device is not programmed.
+class ssh_cancel : public session_run, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ssh_cancel, a_device_whose_ssh_session_the_cancel_ended_is_cancelled)
+{
+    struct ssh_node_t : scripted_node_t {
+        using scripted_node_t::scripted_node_t;
+        bool swallow = false;
+        bool program(net::programming_helper_t&, plant::vertex_handle_t) override
+        {
+            journal_->note(name_);
+            journal_->wait_released();
+            // What a session's operation does once the cancel reaches it.
+            ssh2::cancel_scope_t* scope = ssh2::cancel_scope_t::cancelled_on_this_thread();
+            if (scope == nullptr)
+                return true;
+            scope->note_ended();
+            if (swallow)
+                return true;
+            throw ssh2::cancelled_error_t("SSH to 10.0.0.5: sending plant.sql was cancelled");
+        }
+    };
+    const bool swallow = GetParam();
+    auto data = boost::make_shared<ssh_node_t>(L"Server", &fx.type, L"10.0.0.5", act_e::ok_e, true, &fx.journal);
+    data->swallow = swallow;
+    auto vertex = fx.document.plant_.add_vertex(data);
+    auto session = open({vertex});
+    ASSERT_TRUE(fx.journal.wait_programmed(1));
+    session->cancel();
+    fx.journal.release();
+    ASSERT_TRUE(host.wait_done(1));
+    session->join();
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{swallow ? L"Server 10.0.0.5 - Operation canceled"
+                                                               : L"Server 10.0.0.5 - Operation canceled (SSH to "
+                                                                 L"10.0.0.5: sending plant.sql was cancelled)"});
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_EQ(host.results[0].ok, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(errors, ssh_cancel, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "swallowed" : "let_through"); });
 
 TEST_F(session_run, the_programming_helper_reads_the_runs_options_and_posts_the_end_of_run_action) {
     programming_options_t options;
