@@ -545,8 +545,10 @@ void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& tok
                                                       L"page")),
                         vertex);
             host_->device_done({vertex, 0});
-            if (stop_on_failure)
+            if (stop_on_failure) {
+                list_devices_not_reached(vertex);
                 return;
+            }
             continue;
         }
         if (needs_address_assignment(vertex)) {
@@ -555,8 +557,10 @@ void session_imp_t::assign_addresses(std::uint32_t value, const token_ptr_t& tok
             } catch (const std::exception& error) {
                 add_message(device_text(vertex, from_utf8(error.what())), vertex);
                 host_->device_done({vertex, 0});
-                if (stop_on_failure)
+                if (stop_on_failure) {
+                    list_devices_not_reached(vertex);
                     return;
+                }
                 continue;
             }
         }
@@ -656,8 +660,29 @@ void session_imp_t::program_device(vertex_t vertex) {
     }
     if (counted)
         host_->device_done({vertex, static_cast<std::uint8_t>(failed || incomplete ? 0 : 1)});
-    if (failed && mode_->get_options()->ignore_errors_ == 0)
+    if (failed && mode_->get_options()->ignore_errors_ == 0) {
         clear(); // the session's remaining devices are not programmed
+        list_devices_not_reached(vertex);
+    }
+}
+
+void session_imp_t::list_devices_not_reached(vertex_t stopped_at)
+{
+    const auto at = std::find(devices_.begin(), devices_.end(), stopped_at);
+    if (at == devices_.end())
+        return;
+    const std::wstring why = translate(L"not programmed: the run stopped at the failure above (\"Ignore programming "
+                                       L"errors\" is off)");
+    for (auto next = std::next(at); next != devices_.end(); ++next) {
+        bool counted = false;
+        try {
+            counted = mode_->can_program(*document_, start_, *next);
+        } catch (const std::exception&) {
+            counted = true; // its own run would have said why; it was not programmed either way
+        }
+        if (counted)
+            add_detail(device_text(*next, why));
+    }
 }
 
 std::vector<vertex_t> collect_devices(const doc::document_t& document, vertex_t start) {

@@ -217,6 +217,9 @@ private:
     class service_channel_t;
     void on_service(const std::vector<std::uint8_t>& message);
     void program_device(vertex_t vertex);
+    // Lists the devices after `stopped_at` that the run would have programmed, when a failure
+    // stops the session ("Ignore programming errors" off).
+    void list_devices_not_reached(vertex_t stopped_at);
     // The 16-bit bus address of a device on the programming selector.
     std::uint16_t bus_address(vertex_t vertex) const;
     bool needs_address_assignment(vertex_t vertex) const;

@@ -521,8 +521,9 @@ TEST(background_update, a_followed_copy_flags_what_a_fresh_whole_copy_flags)
                     fresh.renew_handler();
                 fx->commit();
                 // The checks left the copy as the document was at the commit.
-                if (fx == &kept)
+                if (fx == &kept) {
                     EXPECT_TRUE(kept.handler->mirror_matches(kept.document.plant_)) << "step " << step;
+                }
                 fx->settle();
             }
             for (std::size_t n = 0; n < kept_devices.size(); ++n)

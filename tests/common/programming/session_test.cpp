@@ -146,9 +146,12 @@ TEST_F(session_run, a_refusal_fails_its_device_and_the_run_goes_on_as_ignore_err
             EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
             ASSERT_EQ(run_host.results.size(), 3u);
             EXPECT_EQ(run_host.results[2].ok, 1);
+            EXPECT_TRUE(run_host.details.empty());
         } else {
             EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B"}));
             ASSERT_EQ(run_host.results.size(), 2u);
+            // The device the stop left out is named, not passed over in silence.
+            EXPECT_EQ(run_host.details, std::vector<std::wstring>{L"C - not programmed: the run stopped at the failure above (\"Ignore programming errors\" is off)"});
         }
         EXPECT_EQ(run_host.results[0].ok, 1);
         EXPECT_EQ(run_host.results[1].vertex, b);
@@ -170,6 +173,7 @@ TEST_F(session_run, without_ignore_errors_a_failure_drops_only_that_sessions_rem
     EXPECT_EQ(fx.journal.copy(), (std::vector<std::wstring>{L"A", L"B", L"D", L"E"}));
     EXPECT_EQ(host.failures.size(), 1u);
     EXPECT_EQ(host.results.size(), 4u);
+    EXPECT_EQ(host.details, std::vector<std::wstring>{L"C - not programmed: the run stopped at the failure above (\"Ignore programming errors\" is off)"});
 }
 
 TEST_F(session_run, with_ignore_errors_the_session_goes_on_after_a_failure) {
@@ -594,9 +598,12 @@ TEST(address_assignment_rule, a_device_without_identifier_is_not_programmed_and_
             ASSERT_EQ(host.results.size(), 2u);
             EXPECT_EQ(host.results[1].vertex, named);
             EXPECT_EQ(host.results[1].ok, 1);
+            EXPECT_TRUE(host.details.empty());
         } else {
             EXPECT_TRUE(fx.journal.copy().empty());
             EXPECT_EQ(host.results.size(), 1u);
+            // The uncounted spare is none of the run's business; the device with identifier is.
+            EXPECT_EQ(host.details, std::vector<std::wstring>{L"Hall 00112233 - not programmed: the run stopped at the failure above (\"Ignore programming errors\" is off)"});
         }
     }
 }
