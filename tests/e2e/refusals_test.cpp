@@ -279,7 +279,7 @@ const refusal_row_t rows[] = {
          run.start_tcp_emulator({"--gateway", "--ossel", "on", "--ossel-reject", "47"});
          return std::string();
      },
-     "Server", "Server 127.0.0.1 - value 47 refused by the device", "item 0 16420"},
+     "Server", "Server 127.0.0.1 - value 47 (bus address) refused by the device", "item 0 16420"},
 };
 
 class refusal_table : public refusal_run, public ::testing::WithParamInterface<refusal_row_t> {};

@@ -22,6 +22,7 @@ const wchar_t* item_name(std::uint16_t id)
     case 36: return L"call-list item";
     case 42: return L"text language";
     case 43: return L"audio language";
+    case 47: return L"bus address";
     case 48: return L"door alarm delay";
     case 49: return L"door and OSD flags";
     case 51: return L"clock settings";
