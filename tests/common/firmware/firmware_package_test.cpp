@@ -4,6 +4,7 @@
 // through the dialog to the emulated device: the entry that fits its hardware goes, and no
 // folder is left behind, the working directory unchanged.
 #include "firmware_fixture.hpp"
+#include "shell/archive_writers.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -160,6 +161,31 @@ TEST_F(firmware_package_test, extracts_the_first_entry_that_fits)
         // Nothing escapes the folder.
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::string(LZ_SOURCE_DIR)) / "tests/data/x.bin"));
         EXPECT_FALSE(std::filesystem::exists("/x.bin"));
+    }
+}
+
+TEST_F(firmware_package_test, a_package_of_more_entries_than_its_cap_is_refused_whole)
+{
+    // At the cap each entry is looked at (none fits this device); one more and the package is
+    // refused before anything is unpacked.
+    pkg::temp_folder_t scratch;
+    const std::filesystem::path source = scratch.make() / "image";
+    std::ofstream(source) << "x";
+    for (const std::size_t count : {pkg::max_entries, pkg::max_entries + 1}) {
+        SCOPED_TRACE(testing::Message() << count << " entries");
+        const std::filesystem::path package = scratch.path() / ("many" + std::to_string(count) + ".zip");
+        {
+            vfs::file_system_write_zip_t writer(from_utf8(package.string()));
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_TRUE(writer.add_file(L"E" + std::to_wstring(i) + L".bin", from_utf8(source.string())));
+            ASSERT_TRUE(writer.finish());
+        }
+        pkg::temp_folder_t f;
+        const pkg::selection_t s =
+            pkg::select_entry(from_utf8(package.string()), f, 64, [](const pkg::trailer_t&) { return false; });
+        EXPECT_EQ(s.error, count <= pkg::max_entries ? L"Device doesn't support this FW Update!"
+                                                     : L"Cannot open zip file correctly!");
+        EXPECT_EQ(s.name, L"");
     }
 }
 

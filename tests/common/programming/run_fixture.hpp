@@ -84,7 +84,8 @@ enum class act_e {
     block_then_wait_e,
     refuse_ok_e,
     refuse_warn_e,
-    refuse_throw_e
+    refuse_throw_e,
+    left_out_e // ends normally with data this version cannot write
 };
 
 // What the programmed devices did, in order (any thread).
@@ -158,6 +159,9 @@ public:
         case act_e::block_then_wait_e: // released, then waits for a reply nobody sends
             journal_->wait_released();
             net::receive(helper, 10000);
+            return true;
+        case act_e::left_out_e:
+            helper.note_left_out(L"The keypad");
             return true;
         }
         return true;

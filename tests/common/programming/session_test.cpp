@@ -512,6 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
         signature_case_t{"exception", act_e::throw_e, true, false, false, {}},
         // The device did not take all it was sent: what was sent is not what it holds.
         signature_case_t{"refused_item", act_e::refuse_ok_e, true, false, false, {}},
+        // Data this version cannot write was left out: the device stays among those to program.
+        signature_case_t{"data_left_out", act_e::left_out_e, true, false, false, {}},
         signature_case_t{"state_not_recorded_by_the_run", act_e::exchange_e, false, false, false, {net::wire::selector_program, 7, 0, 0xAA}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -429,21 +429,24 @@ TEST_F(receivers_programming, a_distributor_takes_its_units_and_intercom_numbers
     EXPECT_TRUE(verify_only.sent.empty());
 }
 
-// The announce holds 16 bits: a larger block is refused before anything goes out, and the
-// switchboard's compressed list is checked before the device is opened.
+// The announce holds 16 bits: a larger block, 65536 bytes already, is refused before anything
+// goes out, and the switchboard's compressed list is checked before the device is opened.
 TEST_F(receivers_programming, blocks_beyond_16_bits_are_refused_before_sending)
 {
     rcv_test::plant_t p;
-    bus_helper_t helper(&p.document);
-    net::packet_t big;
-    big.append_bytes(std::string(70000, 'x'));
-    try {
-        net::send_tarn_block(helper, big, false, 0);
-        ADD_FAILURE() << "a block of 70000 bytes was sent";
-    } catch (const doc::document_exception_simple_t& error) {
-        EXPECT_STREQ(error.what(), "Switchboard data too large (70000 bytes)");
+    for (const std::size_t size : {std::size_t{0x10000}, std::size_t{70000}}) {
+        bus_helper_t helper(&p.document);
+        net::packet_t big;
+        big.append_bytes(std::string(size, 'x'));
+        const std::string text = "Switchboard data too large (" + std::to_string(size) + " bytes)";
+        try {
+            net::send_tarn_block(helper, big, false, 0);
+            ADD_FAILURE() << "a block of " << size << " bytes was sent";
+        } catch (const doc::document_exception_simple_t& error) {
+            EXPECT_EQ(error.what(), text);
+        }
+        EXPECT_TRUE(helper.sent.empty()) << size;
     }
-    EXPECT_TRUE(helper.sent.empty());
 
     // Users with names that do not compress: well over 64 KiB of bzip2 output.
     const auto block = p.block(30, 60);

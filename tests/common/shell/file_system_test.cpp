@@ -616,3 +616,23 @@ TEST_F(file_system_test, entry_count_is_capped)
     }
     vfs::set_archive_limits(previous);
 }
+
+TEST_F(file_system_test, entry_size_cap_holds_at_its_bound)
+{
+    // An entry of exactly the largest size is read; one byte more is refused, in a zip and a tar.
+    const vfs::archive_limits_t previous = vfs::set_archive_limits({1024, 1 << 20});
+    for (const std::size_t size : {std::size_t{1024}, std::size_t{1025}}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        const bool fits = size <= 1024;
+        make_zip("edge.zip", {{L"edge.bin", std::string(size, 'e')}});
+        make_tar("edge.tar", {{L"edge.bin", std::string(size, 'e')}});
+        for (const char* name : {"edge.zip", "edge.tar"}) {
+            vfs::archive_entries_t entries;
+            std::wstring error = L"untouched";
+            EXPECT_EQ(vfs::read_archive_entries(wpath(name), entries, &error), fits) << name;
+            EXPECT_EQ(error, fits ? L"" : L"Archive entry too large: edge.bin") << name;
+            EXPECT_EQ(entries.size(), fits ? 1u : 0u) << name;
+        }
+    }
+    vfs::set_archive_limits(previous);
+}
