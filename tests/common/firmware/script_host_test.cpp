@@ -296,7 +296,9 @@ TEST_P(script_host_stand_in, ends_the_run_and_the_host)
     EXPECT_THROW(machine.run(std::string(GetParam().text_bytes, ' ') + "(probe)"), resources::scheme_error_t);
     const auto took = clock_type::now() - start;
     if (GetParam().waits_for_the_deadline) {
-        EXPECT_GE(took, stand_in_silence);
+        // The budget already spent (the host's start-up, the command's CPU time) shortens the
+        // wait, by at most the budget itself.
+        EXPECT_GE(took, stand_in_silence - stand_in_budget);
         EXPECT_LT(took, stand_in_silence + 10s);
     } else {
         EXPECT_LT(took, stand_in_silence);
