@@ -31,6 +31,7 @@
 #include "wxport/trace_window.hpp"
 #include "wx_test_support.hpp"
 #include "answering_file_dialogs.hpp"
+#include "main_window_fixture.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ const char* step_name(file_step_e step)
     return "?";
 }
 
-class wx_plant_window : public ::testing::Test {
+class wx_plant_window : public wxtest::main_window_test {
 protected:
     void SetUp() override
     {
@@ -119,28 +120,17 @@ protected:
         plant_ = folder_ + "/plim.quor-zefra";
         std::filesystem::copy_file(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/plim.quor-zefra", plant_,
                                    std::filesystem::copy_options::overwrite_existing);
-        cfg::get_config()->recent_files.clear();
-        wxtest::install_program_services();
+        main_window_test::SetUp(); // installs the program's services, its file dialogs among them
         dialogs_ = std::make_shared<scripted_file_dialogs_t>();
         previous_dialogs_ = vfs::set_file_dialogs(dialogs_);
-        wxtest::clear_messages();
-        window_ = gui::application_t::get_instance().create_main_window(L"");
-        frame_ = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window_->frame())->get_window());
-        ASSERT_NE(frame_, nullptr);
-        ASSERT_TRUE(wxtest::run_until([&] { return frame_->IsShownOnScreen(); }));
     }
     void TearDown() override
     {
-        if (window_) {
-            window_->on_exit();
-            wxtest::run_until([&] { return !frame_; }, 3000);
-            window_.reset();
-        }
+        main_window_test::TearDown();
         if (gui::wx::trace_window_t* trace = gui::wx::trace_window_t::instance())
             trace->Destroy();
         wxtest::run_for(20);
         vfs::set_file_dialogs(previous_dialogs_);
-        gui::set_callback_exception_reporter(gui::exception_reporter_t());
     }
 
     // A menu command as the toolkit delivers it, with the dialogs it opens ended.
@@ -207,8 +197,6 @@ protected:
     std::string plant_;
     std::shared_ptr<scripted_file_dialogs_t> dialogs_;
     std::shared_ptr<vfs::file_dialogs_t> previous_dialogs_;
-    std::unique_ptr<gui::window_t> window_;
-    wxWeakRef<wxFrame> frame_;
 };
 
 class wx_window_sequences : public wx_plant_window, public ::testing::WithParamInterface<window_row_t> {};

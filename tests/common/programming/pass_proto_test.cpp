@@ -332,6 +332,17 @@ TEST_F(pass_check, the_installed_services_check_through_the_link_and_ask_through
     EXPECT_EQ(net::details::checked_password_text(document, node), kept);
 }
 
+// The run's result text, read once the dialog shows its end (or has ended), then the dialog
+// closed as the user closes it.
+void read_end_of_run(gui::headless::environment_t& env, gui::headless::window_t& w, std::chrono::seconds within,
+                     std::wstring& status)
+{
+    ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
+    status = w.label_at(0).text();
+    if (!w.is_ended())
+        w.button(L"OK").click();
+}
+
 // After a passed check the sessions work with the checked password: a gateway that is not a
 // TL01 device is refused.
 struct guarded_mode_t : net::details::programming_info_t {
@@ -480,10 +491,7 @@ TEST(pass_check_run, the_welcome_time_out_is_skipped_while_the_password_is_asked
                                    within));
         if (!timers().empty())
             dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
-        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
-        status = w.label_at(0).text();
-        if (!w.is_ended())
-            w.button(L"OK").click();
+        read_end_of_run(env, w, within, status);
     });
     dialog.show_modal();
     net::details::password_services() = saved;
@@ -560,10 +568,7 @@ TEST(pass_check_run, a_gateway_that_ends_while_the_password_is_asked_leaves_the_
         ASSERT_TRUE(fx.journal.wait_programmed(1));
         ASSERT_TRUE(env.pump_until([&] { return dialog.session_count() == 3 && !timers().empty(); }, within));
         dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
-        ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
-        status = w.label_at(0).text();
-        if (!w.is_ended())
-            w.button(L"OK").click();
+        read_end_of_run(env, w, within, status);
     });
     dialog.show_modal();
     net::details::password_services() = saved;
@@ -606,10 +611,7 @@ TEST(pass_check_run, a_call_server_as_password_node_is_programmed_without_a_bus_
                 if (!timers().empty()) // a run whose gateways all welcomed ends without it
                     dynamic_cast<gui::headless::fake_timer_t*>(timers().back())->tick();
             }
-            ASSERT_TRUE(env.pump_until([&] { return w.is_ended() || w.button_at(0).text() == L"OK"; }, within));
-            status = w.label_at(0).text();
-            if (!w.is_ended())
-                w.button(L"OK").click();
+            read_end_of_run(env, w, within, status);
         });
         dialog.show_modal();
         net::details::password_services() = saved;
