@@ -5,7 +5,9 @@
 //   - selecting a node in the devices tree (its page shown),
 //   - putting the focus into the page's Name field,
 //   - renaming the node and selecting the next one (the commit and its view updates),
-//   - expanding and collapsing a branch.
+//   - expanding and collapsing a branch,
+//   - the first rename after opening a plant whose addresses were never handed out (the open
+//     hands them out, and the first step the installer makes carries those changes).
 // The figure is the CPU time of the whole process (every thread), as an installer's machine
 // spends it; the plants are written before the toolkit starts.
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <regex>
@@ -67,12 +70,19 @@ constexpr long large_plant = 14300;
 
 std::string work_folder;
 std::map<long, std::string> plant_files;
+std::map<long, std::string> unallocated_files;
 
-// Hands out the addresses and brings the plant up to date as an open would, then saves it.
-std::string write_family_plant(long devices)
+// Hands out the addresses and brings the plant up to date as an open would, then saves it;
+// without `allocated`, the plant is saved as the generator made it.
+std::string write_family_plant(long devices, bool allocated = true)
 {
     bench::family_plant_t made = bench::make_family_plant(std::size_t(devices), 11);
     doc::document_t& document = *made.document;
+    if (!allocated) {
+        const std::string path = work_folder + "/family-" + std::to_string(devices) + "-new.quor-zefra";
+        doc::save_document_file(document, from_utf8(path));
+        return path;
+    }
     {
         doc::transaction_t transaction(document);
         const plant::tree_walk_categories_t walker(plant::tree_categories());
@@ -112,13 +122,14 @@ wxTextCtrl* find_text_with(wxWindow* window, const wxString& value)
 
 // The main window with one plant open, its Main block expanded, and the block items it holds.
 struct window_t {
-    explicit window_t(long devices)
+    explicit window_t(long devices) : window_t(plant_files.at(devices)) {}
+    explicit window_t(const std::string& path)
     {
         cfg::get_config()->recent_files.clear();
         window = gui::application_t::get_instance().create_main_window(L"");
         frame = dynamic_cast<wxFrame*>(dynamic_cast<gui::wx::wx_widget_factory_base_t*>(window->frame())->get_window());
         settle(300);
-        if (!window->open_file(from_utf8(plant_files.at(devices))))
+        if (!window->open_file(from_utf8(path)))
             throw std::runtime_error("the plant did not open");
         auto* view = dynamic_cast<doc::view_tree_t*>(window->get_document()->get_views().front().get());
         tree = dynamic_cast<gui::wx::wx_tree_t*>(view->plant_tree())->native();
@@ -218,6 +229,27 @@ void BM_ExpandBranch(benchmark::State& state)
     }
 }
 
+void BM_FirstRenameAfterOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<window_t>(unallocated_files.at(state.range(0)));
+        window->select(0);
+        wxTextCtrl* field = window->name_field(0);
+        if (!field) {
+            state.SkipWithError("the page shows no Name field");
+            return;
+        }
+        state.ResumeTiming();
+        field->SetFocus();
+        field->SetValue(field->GetValue() + "x");
+        window->select(1);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* bench)
 {
     bench->Arg(small_plant)->Arg(large_plant)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
@@ -227,6 +259,7 @@ BENCHMARK(BM_SelectNode)->Apply(sizes);
 BENCHMARK(BM_FocusNameField)->Apply(sizes);
 BENCHMARK(BM_RenameAndSelectNext)->Apply(sizes);
 BENCHMARK(BM_ExpandBranch)->Apply(sizes);
+BENCHMARK(BM_FirstRenameAfterOpen)->Apply(sizes);
 
 } // namespace
 
@@ -252,14 +285,18 @@ int main(int argc, char** argv)
     const bool negative = !filter.empty() && filter.front() == '-';
     if (negative)
         filter.erase(0, 1);
+    const auto wanted = [&](std::initializer_list<const char*> names, long devices) {
+        bool any = filter.empty() || filter == "all";
+        for (const char* name : names)
+            any = any || std::regex_search(std::string(name) + "/" + std::to_string(devices) + "/iterations:5/process_time",
+                                           std::regex(filter)) != negative;
+        return any;
+    };
     for (long devices : {small_plant, large_plant}) {
-        bool wanted = filter.empty() || filter == "all";
-        for (const char* name : {"BM_SelectNode", "BM_FocusNameField", "BM_RenameAndSelectNext", "BM_ExpandBranch"})
-            wanted = wanted ||
-                     std::regex_search(std::string(name) + "/" + std::to_string(devices) + "/iterations:5/process_time",
-                                       std::regex(filter)) != negative;
-        if (wanted)
+        if (wanted({"BM_SelectNode", "BM_FocusNameField", "BM_RenameAndSelectNext", "BM_ExpandBranch"}, devices))
             plant_files[devices] = write_family_plant(devices);
+        if (wanted({"BM_FirstRenameAfterOpen"}, devices))
+            unallocated_files[devices] = write_family_plant(devices, false);
     }
 
     wxApp::SetInstance(new bench_app_t);

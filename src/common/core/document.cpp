@@ -42,6 +42,7 @@ vertex_handle_t tree_parent(const plant::plant_t& plant, vertex_handle_t vertex)
 update_handler_t::~update_handler_t() = default;
 void update_handler_t::cancel() {}
 void update_handler_t::on_commit(document_t&) {}
+void update_handler_t::follow(document_t&) {}
 void update_handler_t::wait_idle() {}
 vertex_handle_t update_handler_t::intercept_edit(const plant::plant_t&, vertex_handle_t, plant::vertex_data_t*)
 {

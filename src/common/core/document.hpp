@@ -80,6 +80,9 @@ public:
     virtual void cancel();
     // A transaction has ended (committed or rolled back) with notify set.
     virtual void on_commit(document_t& document);
+    // Takes in what changed since the last commit without acting on it (the changes an open
+    // made before the user's first step, which its views already show); nothing here.
+    virtual void follow(document_t& document);
     // Returns when the background work is done (before the plant file is written, and
     // before a run that skips programmed devices collects them); nothing here.
     virtual void wait_idle();
@@ -325,6 +328,9 @@ public:
     const std::vector<view_ptr_t>& get_views() const { return views_; }
     view_t* get_active_view() const { return active_view_; }
     const touched_list_t& get_touched_list() const { return touched_; }
+    // The views were just made from the plant as it is: what was touched before them needs
+    // no refresh.
+    void forget_touched() { touched_.clear(); }
 
 protected:
     // Stores the frame and the view parent (create_views and attach_view).

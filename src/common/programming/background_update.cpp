@@ -256,10 +256,8 @@ void update_handler_background_t::collect_candidates(const plant::plant_t& plant
     });
 }
 
-void update_handler_background_t::on_commit(doc::document_t& document)
+void update_handler_background_t::take_changes(doc::document_t& document)
 {
-    const details::update_stopwatch_t stopwatch(*state_->clock);
-    worker_.clear();
     plant::plant_t& plant = document.plant_;
     delta_t delta;
     bool lost = false;
@@ -315,10 +313,25 @@ void update_handler_background_t::on_commit(doc::document_t& document)
     }
     delta.vertices = plant.num_vertices();
     delta.edges = plant.num_edges();
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->deltas.push_back(std::move(delta));
-    }
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->deltas.push_back(std::move(delta));
+}
+
+void update_handler_background_t::follow(doc::document_t& document)
+{
+    take_changes(document);
+    // The worker brings its copy up to date now, while nothing is asked of it.
+    worker_.add_function([state = state_] {
+        if (!state->closing())
+            state->follow();
+    });
+}
+
+void update_handler_background_t::on_commit(doc::document_t& document)
+{
+    const details::update_stopwatch_t stopwatch(*state_->clock);
+    worker_.clear();
+    take_changes(document);
     if (candidate_ids_.empty()) {
         debug_line_t line;
         line.put_string(L"update_handler::on_commit done in ");

@@ -78,6 +78,9 @@ public:
     // GUI thread: drops the checks of earlier commits that have not started, collects the
     // candidates and, when there are any, queues one walk over them with a fresh emulator.
     void on_commit(doc::document_t& document) override;
+    // GUI thread: takes what changed since the last commit into the worker's copy, as a commit
+    // does, but queues no checks (an opened plant's upgrade, before the first step).
+    void follow(doc::document_t& document) override;
     // Returns when no check is queued or running (polling every 30 ms). Any thread.
     void wait_idle() override;
     // The device's signature pad when the handler takes the device on itself: a typed node,
@@ -112,6 +115,9 @@ private:
     struct delta_t;
     // GUI thread: takes the copy the load made, when the plant's journal still holds it.
     bool take_loaded_copy(plant::plant_t& plant, delta_t& delta);
+    // GUI thread: hands the worker what changed since the last commit (or the whole plant,
+    // the first time) and brings the candidate ids up to date.
+    void take_changes(doc::document_t& document);
     using emulator_ptr_t = std::shared_ptr<details::programming_helper_emulator_t>;
 
     // Worker commands: the walk over a batch's candidates, which queues one check per device

@@ -75,6 +75,11 @@ void window_t::create_document_views()
     // The document sees the main window as its caption sink, whose widget factory is the
     // views notebook; the Edit menu and the tool bar take the views' editing entries.
     document_->create_views(this, edit_menu_, nullptr, tool_bar_.get());
+    // The views were made from the plant as it is, an open's upgrade included. That upgrade
+    // stays in the installer's first step (it is undone with it), but the step has none of it
+    // left to show, nor to hand to the background checks' copy, which takes it now.
+    document_->forget_touched();
+    document_->get_update_handler().follow(*document_);
 }
 
 document_ptr_t window_t::get_document() const

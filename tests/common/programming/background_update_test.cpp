@@ -592,6 +592,43 @@ TEST(background_update, the_first_commit_takes_the_load_copy_only_while_the_jour
     }
 }
 
+// What an open changes before its views are made (the upgrade) is taken in when the views are
+// made, checking nothing. It stays in the first step for undo, but that step hands the worker only
+// its own edits, and its checks see the plant with both.
+TEST(background_update, an_open_s_changes_are_followed_before_the_first_step_without_checks)
+{
+    bg_fixture_t fx;
+    plant::plant_t& plant = fx.document.plant_;
+    const vertex_t a = fx.add(L"A", fx.plim_type, L"A1");
+    const vertex_t b = fx.add(L"B", fx.tarn_type, L"B1");
+    net::update_handler_background_t::prepare_loaded_copy(plant);
+    plant::plant_journal_t* const loaded = plant.journal();
+    ASSERT_NE(loaded, nullptr);
+    const std::uint8_t setting = fx.device(b).setting_;
+    // The upgrade: B's programming would send something else now.
+    fx.edit(b, std::uint8_t(setting + 1));
+    ASSERT_FALSE(loaded->entries.empty());
+    fx.handler->follow(fx.document);
+    EXPECT_TRUE(loaded->entries.empty());
+    EXPECT_EQ(loaded->base, nullptr);
+    EXPECT_TRUE(fx.handler->mirror_matches(plant));
+    fx.settle();
+    EXPECT_TRUE(fx.journal.copy().empty());
+    EXPECT_FALSE(fx.edited(b));
+    // The first step: A renamed, committed with the upgrade.
+    fx.edit(a, std::nullopt, L"A renamed");
+    fx.commit();
+    EXPECT_EQ(plant.journal(), loaded);
+    EXPECT_TRUE(fx.handler->mirror_matches(plant));
+    fx.settle();
+    EXPECT_TRUE(fx.edited(b));
+    EXPECT_FALSE(fx.edited(a));
+    EXPECT_EQ(fx.programs_of(L"A renamed"), 1u);
+    // Undone, the step takes the upgrade with it.
+    fx.document.undo(fx.document);
+    EXPECT_EQ(fx.device(b).setting_, setting);
+}
+
 // ---- batches --------------------------------------------------------------------------------------
 
 // A counter that moves on by `step` at every reading, 1000 << 20 counts a second (the
