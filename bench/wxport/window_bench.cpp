@@ -110,9 +110,10 @@ wxTextCtrl* find_text_with(wxWindow* window, const wxString& value)
     return nullptr;
 }
 
-// The main window with one plant open, its Main block expanded, and the block items it holds.
+// The main window with one plant open as File > Open opens it, its root expanded, nothing
+// selected yet; with expand_blocks, also its Main block expanded and the block items it holds.
 struct window_t {
-    explicit window_t(long devices)
+    explicit window_t(long devices, bool expand_blocks = true)
     {
         cfg::get_config()->recent_files.clear();
         window = gui::application_t::get_instance().create_main_window(L"");
@@ -125,7 +126,14 @@ struct window_t {
         tree->Expand(tree->GetRootItem());
         settle(300);
         wxTreeItemIdValue cookie;
-        const wxTreeItemId main = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        main = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        if (!main.IsOk())
+            throw std::runtime_error("the plant shows no Main block");
+        if (!expand_blocks) {
+            tree->SetFocus();
+            settle(300);
+            return;
+        }
         tree->Expand(main);
         settle(300);
         for (wxTreeItemId child = tree->GetFirstChild(main, cookie); child.IsOk(); child = tree->GetNextChild(main, cookie))
@@ -157,6 +165,7 @@ struct window_t {
     std::unique_ptr<gui::window_t> window;
     wxFrame* frame = nullptr;
     wxTreeCtrl* tree = nullptr;
+    wxTreeItemId main;
     std::vector<wxTreeItemId> blocks;
 };
 
@@ -166,6 +175,23 @@ void BM_SelectNode(benchmark::State& state)
     std::size_t n = 0;
     for (auto _ : state)
         window.select(n++);
+}
+
+// The first selection after an open: the Main block, the plant's biggest, its page shown for
+// the first time with nothing the plant keeps for its queries made yet. Each iteration opens
+// the plant anew, untimed.
+void BM_FirstSelectAfterOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<window_t>(state.range(0), false);
+        state.ResumeTiming();
+        window->tree->SelectItem(window->main);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
 }
 
 void BM_FocusNameField(benchmark::State& state)
@@ -224,6 +250,7 @@ void sizes(benchmark::internal::Benchmark* bench)
 }
 
 BENCHMARK(BM_SelectNode)->Apply(sizes);
+BENCHMARK(BM_FirstSelectAfterOpen)->Apply(sizes);
 BENCHMARK(BM_FocusNameField)->Apply(sizes);
 BENCHMARK(BM_RenameAndSelectNext)->Apply(sizes);
 BENCHMARK(BM_ExpandBranch)->Apply(sizes);
@@ -254,7 +281,7 @@ int main(int argc, char** argv)
         filter.erase(0, 1);
     for (long devices : {small_plant, large_plant}) {
         bool wanted = filter.empty() || filter == "all";
-        for (const char* name : {"BM_SelectNode", "BM_FocusNameField", "BM_RenameAndSelectNext", "BM_ExpandBranch"})
+        for (const char* name : {"BM_SelectNode", "BM_FirstSelectAfterOpen", "BM_FocusNameField", "BM_RenameAndSelectNext", "BM_ExpandBranch"})
             wanted = wanted ||
                      std::regex_search(std::string(name) + "/" + std::to_string(devices) + "/iterations:5/process_time",
                                        std::regex(filter)) != negative;
