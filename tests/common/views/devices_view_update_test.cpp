@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include <unistd.h>
+
 #include "base/text.hpp"
 #include "common/shell/user_folders_fixture.hpp"
 #include "core/document_file.hpp"
@@ -177,14 +179,16 @@ const struct {
     {"a node given another type",
      [](doc::document_t& document) {
          const auto [first, last] = typed_ends(document.plant_);
-         document.update_vertex(first, boost::shared_ptr<plant::vertex_data_t>(document.plant_.data(last).clone()));
+         document.update_vertex(last, boost::shared_ptr<plant::vertex_data_t>(document.plant_.data(first).clone()));
      }},
     {"a node deleted", [](doc::document_t& document) { document.delete_node(typed_ends(document.plant_).second, true); }},
 };
 
 // A plant file opened as the window opens it has the type index made by the load, before the
 // upgrade runs; the index then follows what the upgrade changes (each edit in turn, or none) and
-// what the installer changes after it (each edit, then each undone).
+// what the installer changes after it (each edit, then each undone). The file holds copies of
+// its panel that neither the load nor the upgrade touch, so the edits meet vertices as the
+// load's index entered them.
 TEST(devices_view_update, a_loaded_plant_has_its_type_index_made_and_kept_by_later_edits)
 {
     doc::register_devtypes_device_types();
@@ -199,10 +203,20 @@ TEST(devices_view_update, a_loaded_plant_has_its_type_index_made_and_kept_by_lat
         if (upgrade_edit >= 0)
             type_edits[upgrade_edit].make(document);
     };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lz-type-index-" + std::to_string(::getpid()) + ".quor-zefra");
+    {
+        auto document =
+            doc::open_document_file(from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/gsm_panel.quor-zefra"));
+        ASSERT_NE(document, nullptr);
+        for (int copies = 0; copies < 3; ++copies)
+            type_edits[0].make(*document);
+        document->end_transaction(*document, true, true);
+        doc::save_document_file(*document, from_utf8(path.string()));
+    }
     for (upgrade_edit = -1; upgrade_edit < int(std::size(type_edits)); ++upgrade_edit) {
         SCOPED_TRACE(std::string("upgrade: ") + (upgrade_edit < 0 ? "nothing" : type_edits[upgrade_edit].name));
-        auto document = doc::open_document_file(
-            from_utf8(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/gsm_panel.quor-zefra"));
+        auto document = doc::open_document_file(from_utf8(path.string()));
         ASSERT_NE(document, nullptr);
         plant::plant_t& plant = document->plant_;
         ASSERT_TRUE(plant.type_index_made());
@@ -222,6 +236,7 @@ TEST(devices_view_update, a_loaded_plant_has_its_type_index_made_and_kept_by_lat
             expect_type_index(plant, keys);
         }
     }
+    std::filesystem::remove(path);
     services.prepare_loaded = previous_prepare;
     services.upgrade_root = previous_upgrade;
     doc::view_services().make_tree_view = previous_make;
