@@ -2,7 +2,8 @@
 // family plant opened as File > Open opens it, then what an installer does in its devices view,
 // each step followed by everything the toolkit and the program do until the window is idle
 // again (events, idle handlers, repaints, the background checks of a commit):
-//   - selecting a node in the devices tree (its page shown),
+//   - selecting a node in the devices tree (its page shown), and the first selection after an
+//     open (the Main block's page),
 //   - putting the focus into the page's Name field,
 //   - renaming the node and selecting the next one (the commit and its view updates),
 //   - expanding and collapsing a branch,
@@ -120,10 +121,11 @@ wxTextCtrl* find_text_with(wxWindow* window, const wxString& value)
     return nullptr;
 }
 
-// The main window with one plant open, its Main block expanded, and the block items it holds.
+// The main window with one plant open as File > Open opens it, its root expanded, nothing
+// selected yet; with expand_blocks, also its Main block expanded and the block items it holds.
 struct window_t {
-    explicit window_t(long devices) : window_t(plant_files.at(devices)) {}
-    explicit window_t(const std::string& path)
+    explicit window_t(long devices, bool expand_blocks = true) : window_t(plant_files.at(devices), expand_blocks) {}
+    explicit window_t(const std::string& path, bool expand_blocks = true)
     {
         cfg::get_config()->recent_files.clear();
         window = gui::application_t::get_instance().create_main_window(L"");
@@ -136,7 +138,14 @@ struct window_t {
         tree->Expand(tree->GetRootItem());
         settle(300);
         wxTreeItemIdValue cookie;
-        const wxTreeItemId main = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        main = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        if (!main.IsOk())
+            throw std::runtime_error("the plant shows no Main block");
+        if (!expand_blocks) {
+            tree->SetFocus();
+            settle(300);
+            return;
+        }
         tree->Expand(main);
         settle(300);
         for (wxTreeItemId child = tree->GetFirstChild(main, cookie); child.IsOk(); child = tree->GetNextChild(main, cookie))
@@ -168,6 +177,7 @@ struct window_t {
     std::unique_ptr<gui::window_t> window;
     wxFrame* frame = nullptr;
     wxTreeCtrl* tree = nullptr;
+    wxTreeItemId main;
     std::vector<wxTreeItemId> blocks;
 };
 
@@ -177,6 +187,23 @@ void BM_SelectNode(benchmark::State& state)
     std::size_t n = 0;
     for (auto _ : state)
         window.select(n++);
+}
+
+// The first selection after an open: the Main block, the plant's biggest, its page shown for
+// the first time with nothing the plant keeps for its queries made yet. Each iteration opens
+// the plant anew, untimed.
+void BM_FirstSelectAfterOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<window_t>(state.range(0), false);
+        state.ResumeTiming();
+        window->tree->SelectItem(window->main);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
 }
 
 void BM_FocusNameField(benchmark::State& state)
@@ -256,6 +283,7 @@ void sizes(benchmark::internal::Benchmark* bench)
 }
 
 BENCHMARK(BM_SelectNode)->Apply(sizes);
+BENCHMARK(BM_FirstSelectAfterOpen)->Apply(sizes);
 BENCHMARK(BM_FocusNameField)->Apply(sizes);
 BENCHMARK(BM_RenameAndSelectNext)->Apply(sizes);
 BENCHMARK(BM_ExpandBranch)->Apply(sizes);
@@ -293,7 +321,9 @@ int main(int argc, char** argv)
         return any;
     };
     for (long devices : {small_plant, large_plant}) {
-        if (wanted({"BM_SelectNode", "BM_FocusNameField", "BM_RenameAndSelectNext", "BM_ExpandBranch"}, devices))
+        if (wanted({"BM_SelectNode", "BM_FirstSelectAfterOpen", "BM_FocusNameField", "BM_RenameAndSelectNext",
+                    "BM_ExpandBranch"},
+                   devices))
             plant_files[devices] = write_family_plant(devices);
         if (wanted({"BM_FirstRenameAfterOpen"}, devices))
             unallocated_files[devices] = write_family_plant(devices, false);

@@ -202,16 +202,33 @@ vertex_handle_t plant_t::first_pad_of(category_t category) const
     return pos->second.begin()->second;
 }
 
+void plant_t::make_type_index() const
+{
+    if (types_indexed_)
+        return;
+    std::lock_guard<std::mutex> lock(index_mutex_);
+    if (types_indexed_)
+        return;
+    // A plant holds a few dozen types: each type's key is copied and hashed once, not once per
+    // vertex.
+    std::unordered_map<const doc::device_type_info_t*, types_t::value_type*> slots;
+    for (auto& [vertex, entry] : vindex_) {
+        const vertex_data_t* data = graph_[vertex].data_.get();
+        const doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
+        if (!type)
+            continue;
+        auto [slot, fresh] = slots.try_emplace(type, nullptr);
+        if (fresh)
+            slot->second = &*types_.try_emplace(type->get_type_key()).first;
+        slot->second->second.insert(vertex);
+        entry.type = &slot->second->first;
+    }
+    types_indexed_ = true;
+}
+
 void plant_t::vertices_of_type(const std::wstring& key, vertex_list_t& out) const
 {
-    if (!types_indexed_) {
-        std::lock_guard<std::mutex> lock(index_mutex_);
-        if (!types_indexed_) {
-            for (auto& [vertex, entry] : vindex_)
-                enter_type(vertex, entry);
-            types_indexed_ = true;
-        }
-    }
+    make_type_index();
     auto pos = types_.find(key);
     if (pos == types_.end() || pos->second.empty())
         return;

@@ -250,6 +250,11 @@ public:
     // after it (data changed in place included, through note_data_changed), so a query costs
     // what it finds, not the plant's size.
     void vertices_of_type(const std::wstring& key, vertex_list_t& out) const;
+    // Makes the index behind vertices_of_type now rather than at the first query (a load makes
+    // it on its own thread, so the window's first page that asks finds it made); nothing when
+    // it is made. Edits after it keep it up to date as they keep an index made by a query.
+    void make_type_index() const;
+    bool type_index_made() const { return types_indexed_; }
     // Sorts vertices of this plant into plant order (the order of for_each_vertex).
     void sort_in_plant_order(vertex_list_t& vertices) const;
     // The first pad of that category in plant order; null when none. Like the type index,
@@ -320,7 +325,8 @@ private:
     std::uint64_t next_order_ = 0;
     // The type index: the vertices of each device-type key (vertices_of_type). Keys are never
     // removed, so the entries' pointers to them stay valid.
-    mutable std::unordered_map<std::wstring, std::unordered_set<vertex_handle_t>> types_;
+    using types_t = std::unordered_map<std::wstring, std::unordered_set<vertex_handle_t>>;
+    mutable types_t types_;
     mutable std::atomic<bool> types_indexed_ = false;
     // The pad index: the pads of each category by their place in the plant order.
     mutable std::map<std::int32_t, std::map<std::uint64_t, vertex_handle_t>> pads_;

@@ -470,8 +470,10 @@ void install_plant_views()
         return view_tree_t::create(document, frame ? frame->get_widget_factory() : nullptr);
     };
     // The devices view gives each document the background handler when "smart_update" is set:
-    // its whole plant copy is then made while the plant is read, not at the first commit.
+    // its whole plant copy is then made while the plant is read, not at the first commit. The
+    // plant's type index, which the first device page asks, is made there too.
     document_file_services().prepare_loaded = [](document_t& document) {
+        document.plant_.make_type_index();
         if (cfg::get_config()->smart_update)
             net::update_handler_background_t::prepare_loaded_copy(document.plant_);
     };
