@@ -128,15 +128,23 @@ void plant_t::index_type(vertex_handle_t vertex, vertex_entry_t& entry) const
         enter_type(vertex, entry);
 }
 
-void plant_t::enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const
+void plant_t::enter_type(vertex_handle_t vertex, vertex_entry_t& entry, type_slots_t* slots) const
 {
     const vertex_data_t* data = graph_[vertex].data_.get();
     const doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
     if (!type)
         return;
-    auto pos = types_.try_emplace(type->get_type_key()).first;
-    pos->second.insert(vertex);
-    entry.type = &pos->first;
+    types_t::value_type* slot = nullptr;
+    if (slots) {
+        auto [known, fresh] = slots->try_emplace(type, nullptr);
+        if (fresh)
+            known->second = &*types_.try_emplace(type->get_type_key()).first;
+        slot = known->second;
+    } else {
+        slot = &*types_.try_emplace(type->get_type_key()).first;
+    }
+    slot->second.insert(vertex);
+    entry.type = &slot->first;
 }
 
 void plant_t::unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const
@@ -209,20 +217,10 @@ void plant_t::make_type_index() const
     std::lock_guard<std::mutex> lock(index_mutex_);
     if (types_indexed_)
         return;
-    // A plant holds a few dozen types: each type's key is copied and hashed once, not once per
-    // vertex.
-    std::unordered_map<const doc::device_type_info_t*, types_t::value_type*> slots;
-    for (auto& [vertex, entry] : vindex_) {
-        const vertex_data_t* data = graph_[vertex].data_.get();
-        const doc::device_type_info_t* type = data ? data->get_device_type_info() : nullptr;
-        if (!type)
-            continue;
-        auto [slot, fresh] = slots.try_emplace(type, nullptr);
-        if (fresh)
-            slot->second = &*types_.try_emplace(type->get_type_key()).first;
-        slot->second->second.insert(vertex);
-        entry.type = &slot->second->first;
-    }
+    // A plant holds a few dozen types.
+    type_slots_t slots;
+    for (auto& [vertex, entry] : vindex_)
+        enter_type(vertex, entry, &slots);
     types_indexed_ = true;
 }
 

@@ -336,7 +336,10 @@ private:
     mutable std::mutex index_mutex_;
     // Enters the vertex's data in the indexes that are made, or takes it out of them.
     void index_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
-    void enter_type(vertex_handle_t vertex, vertex_entry_t& entry) const;
+    // The index's slot of each type met so far: a whole build copies and hashes each type's
+    // key once, not once per vertex.
+    using type_slots_t = std::unordered_map<const doc::device_type_info_t*, types_t::value_type*>;
+    void enter_type(vertex_handle_t vertex, vertex_entry_t& entry, type_slots_t* slots = nullptr) const;
     void unindex_type(vertex_entry_t& entry, vertex_handle_t vertex) const;
     void index_data(vertex_handle_t vertex, vertex_entry_t& entry) const;
     void unindex_data(vertex_entry_t& entry, vertex_handle_t vertex) const;
