@@ -135,7 +135,11 @@ void dialog_clear_pass_t::on_identified(std::shared_ptr<protocol_t> service, std
         return;
     }
     set_text(node->get_name() + L" " + std::wstring(translate(L"contacted, clearing password")));
-    post_to_worker([this, service = std::move(service)]() mutable { clear_password(std::move(service)); });
+    // The device may answer before run() has stored the service layer, and the worker releases
+    // it: the worker is reached through the GUI thread, after run() has returned.
+    post_to_gui([this, service = std::move(service)]() mutable {
+        post_to_worker([this, service = std::move(service)]() mutable { clear_password(std::move(service)); });
+    });
 }
 
 void dialog_clear_pass_t::clear_password(std::shared_ptr<protocol_t> service)
