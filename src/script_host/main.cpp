@@ -313,7 +313,7 @@ void* watchdog(void*) {
             spent_since = now;
             scm_system_async_mark_for_thread(budget_check, run.thread);
         } else if (now - spent_since > 2000) {
-            quit(3);
+            quit(ch::exit_budget_spent);
         }
     }
     return nullptr;

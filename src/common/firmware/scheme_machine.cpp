@@ -182,6 +182,12 @@ public:
         return body;
     }
 
+    // Whether the host closed its end of the socket.
+    bool closed() const { return closed_; }
+    // Whether the host, before finish ended it, ended itself for its time: its watchdog
+    // after the budget, or the kernel's CPU limit.
+    bool stopped_for_time() const { return stopped_for_time_; }
+
     // The CPU time the host has used so far (all its threads), or nullopt when it cannot be
     // read.
     std::optional<std::chrono::nanoseconds> cpu_time() const
@@ -221,6 +227,10 @@ public:
             const int waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
             if (waited < 0 && errno == EINTR)
                 continue;
+            if (waited == 0 && info.si_pid == pid_)
+                stopped_for_time_ = (info.si_code == CLD_EXITED && info.si_status == ch::exit_budget_spent) ||
+                                    ((info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) &&
+                                     info.si_status == SIGXCPU);
             if (waited < 0 || info.si_pid == pid_ || clock_t_::now() >= until)
                 break;
             ::usleep(2000);
@@ -258,6 +268,8 @@ private:
             const ssize_t n = ::recv(fd_, p, size, MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
+            if (n == 0)
+                closed_ = true;
             if (n <= 0)
                 return false;
             p += n;
@@ -268,6 +280,8 @@ private:
 
     int fd_ = -1;
     pid_t pid_ = -1;
+    bool closed_ = false;
+    bool stopped_for_time_ = false;
 };
 
 // The position a run that died while reading is reported at: just inside the next form.
@@ -504,7 +518,11 @@ void scheme_machine_t::run(const std::string& text) const {
         spend_all();
     }
     count_start();
-    host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000 : 0));
+    // A host that ended the exchange by closing is given a moment to be seen ending, so how it
+    // ended can be told.
+    host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000
+                                          : !end && host.closed()                          ? 1000
+                                                                                           : 0));
 
     if (host_error) {
         try {
@@ -515,8 +533,17 @@ void scheme_machine_t::run(const std::string& text) const {
     }
     if (end && end->ending == ch::end_ok)
         return;
-    if (end && end->ending == ch::end_limit)
+    if (end && end->ending == ch::end_limit) {
+        // The host stops for its allocation limit or for the budget; the budget is named.
+        const bool budget_ended = budget.remaining_ms(&self) == 0;
         spend_all();
+        if (budget_ended)
+            throw script_limit_error_t(budget_spent_text(budget));
+    }
+    if (!end && host.stopped_for_time()) {
+        spend_all();
+        throw script_limit_error_t(budget_spent_text(budget));
+    }
     throw scheme_error_t(!end && reading ? form_start(text, position) : position);
 }
 

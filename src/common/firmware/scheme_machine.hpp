@@ -23,10 +23,12 @@
 // Commands with long loops of their own (glyphs, pool items) call check_script_budget(), so
 // the budget ends them while they run. Besides the budget, a run tree starts at most
 // max_host_starts hosts and has at most max_nested_runs hosts alive at once (each nesting
-// level keeps its host). Either limit of a host, a host that ends (a crash, the kernel's
-// limits), one that stops answering or reading, or one that sends what does not decode ends
-// the run like any other Scheme error; a budget or cap the program sees first ends it with
-// script_limit_error_t naming the cause. The host and whatever it started are then killed and
+// level keeps its host). A host that stops for the budget (its own check, its watchdog, the
+// kernel's CPU limit), and a budget or cap the program sees first, end the run with
+// script_limit_error_t naming the cause. The host's allocation limit (the interpreter
+// allocates as it runs, so a long loop may meet it before the budget), a host that ends
+// otherwise (a crash, the kernel's other limits), one that stops answering or reading, or one
+// that sends what does not decode ends the run like any other Scheme error. The host and whatever it started are then killed and
 // the host reaped.
 //
 // A command's C++ exception ends the run and is rethrown by run() unchanged, except a

@@ -38,6 +38,10 @@ enum message_e : std::uint8_t {
 enum reply_status_e : std::uint8_t { reply_value = 0, reply_empty = 1, reply_failed = 2 };
 enum ending_e : std::uint8_t { end_ok = 0, end_error = 1, end_limit = 2 };
 
+// The host's exit status when its watchdog ends an interpreter that stays past the budget
+// (inside one long primitive).
+constexpr int exit_budget_spent = 3;
+
 // The largest message either side accepts (a script text, a command's data).
 constexpr std::uint32_t max_message = std::uint32_t(32) << 20;
 // The most arguments of one command and the most commands of a run.

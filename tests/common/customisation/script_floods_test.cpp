@@ -79,7 +79,7 @@ const flood_t floods[] = {
     {"read_loop", {{L"script.txt", "(let loop () (read 0 4194304) (loop))"}}, {pool_full}},
     {"text_loop",
      {{L"script.txt", "(define s (make-string 4194304 #\\a))(let loop () (text 0 s) (loop))"}},
-     // The budget may also end while the interpreter itself runs: its own report.
+     // The interpreter's allocation limit may also end it first: its line report.
      {pool_full, budget_spent, "Scheme error at line 1 in file script.txt"}},
     {"flash_of_a_16_MB_file",
      {{L"script.txt", "(flash 0 \"big.bin\" 1)"}, {L"big.bin", std::string(std::size_t(16) << 20, 'b')}},

@@ -22,6 +22,20 @@ namespace {
 using namespace firmware_test;
 using namespace std::chrono_literals;
 
+// How a run that loops ends: by the budget, or by the allocation limit first (the interpreter
+// allocates as it loops) with the line report.
+::testing::AssertionResult ended_by_a_limit(const std::string& result, const std::string& before, int line,
+                                            const std::string& file, int budget_s)
+{
+    const std::string budget = before + " | The script used up its time budget of " + std::to_string(budget_s) +
+                               " s in file " + file;
+    const std::string allocation =
+        before + " | Scheme error at line " + std::to_string(line) + " in file " + file;
+    if (result == budget || result == allocation)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result << "\n  is neither " << budget << "\n  nor " << allocation;
+}
+
 struct refused_t {
     const char* name;
     const char* form;
@@ -97,13 +111,13 @@ TEST(scheme_sandbox, an_endless_loop_ends_through_the_budget) {
     limits_guard_t guard(300ms);
     recording_parser_t parser({{L"script.txt", "(text 0 \"a\")\n(let loop () (loop))\n(text 0 \"b\")"}});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_script(parser), "text a 0 @0 | Scheme error at line 2 in file script.txt");
+    EXPECT_TRUE(ended_by_a_limit(run_script(parser), "text a 0 @0", 2, "script.txt", 1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
     // Catching everything does not keep it going.
     recording_parser_t catching({{L"script.txt", "(let again () (catch #t (lambda () (let loop () (loop))) "
                                                  "(lambda args (again))))"}});
-    EXPECT_EQ(run_script(catching), " | Scheme error at line 1 in file script.txt");
+    EXPECT_TRUE(ended_by_a_limit(run_script(catching), "", 1, "script.txt", 1));
 
     // Sleeping is interpretation time too.
     recording_parser_t sleeping({{L"script.txt", "(text 0 \"a\")\n(sleep 100)"}});
@@ -111,7 +125,7 @@ TEST(scheme_sandbox, an_endless_loop_ends_through_the_budget) {
 
     // Nor does an included file: the budget is the whole run's, and the innermost file reports.
     recording_parser_t nested({{L"script.txt", "(file 0 \"inner.txt\")"}, {L"inner.txt", "\n(let loop () (loop))"}});
-    EXPECT_EQ(run_script(nested), "file inner.txt 0 @0 | Scheme error at line 2 in file inner.txt");
+    EXPECT_TRUE(ended_by_a_limit(run_script(nested), "file inner.txt 0 @0", 2, "inner.txt", 1));
 }
 
 TEST(scheme_sandbox, allocation_ends_through_the_limit) {
@@ -303,6 +317,8 @@ struct hostile_t {
     const char* name;
     std::string script;
     int line;
+    // A slow climb to the allocation limit may meet the budget first.
+    bool may_spend_the_budget = false;
 };
 
 class scheme_sandbox_hostile : public ::testing::TestWithParam<hostile_t> {};
@@ -313,8 +329,11 @@ TEST_P(scheme_sandbox_hostile, ends_only_its_own_run) {
     limits_guard_t guard(2000ms);
     recording_parser_t parser({{L"script.txt", "(text 0 \"a\")\n" + GetParam().script}});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_script(parser),
-              "text a 0 @0 | Scheme error at line " + std::to_string(GetParam().line) + " in file script.txt");
+    const std::string result = run_script(parser);
+    if (GetParam().may_spend_the_budget)
+        EXPECT_TRUE(ended_by_a_limit(result, "text a 0 @0", GetParam().line, "script.txt", 2));
+    else
+        EXPECT_EQ(result, "text a 0 @0 | Scheme error at line " + std::to_string(GetParam().line) + " in file script.txt");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     recording_parser_t after({{L"script.txt", "(text (+ 1 2) \"after\")"}});
     EXPECT_EQ(run_script(after), "text after 3 @0");
@@ -327,7 +346,7 @@ const hostile_t hostile_scripts[] = {
     {"deep_nesting_unclosed", "\n; a comment\n" + std::string(50000, '('), -1},
     {"huge_string", "(string-length (make-string 2000000000 #\\a))", 2},
     {"string_doubling", "(let loop ((s \"ab\")) (loop (string-append s s)))", 2},
-    {"deep_list", "(define (f n) (cons n (f (+ n 1))))\n(f 0)", 3},
+    {"deep_list", "(define (f n) (cons n (f (+ n 1))))\n(f 0)", 3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(scripts, scheme_sandbox_hostile, ::testing::ValuesIn(hostile_scripts),
@@ -350,7 +369,7 @@ TEST(scheme_sandbox, runs_on_two_threads_stay_apart) {
     });
     a.join();
     b.join();
-    EXPECT_EQ(looping, " | Scheme error at line 1 in file script.txt");
+    EXPECT_TRUE(ended_by_a_limit(looping, "", 1, "script.txt", 2));
     EXPECT_NE(counting.find("text n 1999 @0"), std::string::npos);
     EXPECT_EQ(counting.find("|"), std::string::npos) << counting.substr(counting.size() - 80);
 }

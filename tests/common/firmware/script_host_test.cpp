@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +257,20 @@ const std::string form_message = "\\012\\000\\000\\000F\\001\\000\\000\\000\\000
 const std::string command_message = "\\007\\000\\000\\000C\\000\\000\\000\\000\\000\\000";
 const std::string end_message = "\\016\\000\\000\\000E\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000";
 
+// An end message for the limit at position 0, with the CPU milliseconds the host reports.
+std::string limit_end(std::uint32_t cpu_ms)
+{
+    std::string message = "\\016\\000\\000\\000E\\002";
+    for (int i = 0; i < 8; ++i)
+        message += "\\000";
+    for (int i = 0; i < 4; ++i) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", (cpu_ms >> (8 * i)) & 0xFFu);
+        message += octal;
+    }
+    return message;
+}
+
 // A stand-in that only SIGKILL ends, records its process id and leaves a child of its own. It
 // ends itself after 30 s, so a run without a deadline fails the test instead of holding it.
 std::string stand_in(const std::string& behaviour)
@@ -278,13 +293,16 @@ struct stand_in_case_t {
     std::string behaviour;
     std::size_t text_bytes;
     bool waits_for_the_deadline;
+    // The run ends by the budget, named, rather than as a Scheme error.
+    bool budget_named = false;
 };
 
 class script_host_stand_in : public ::testing::TestWithParam<stand_in_case_t> {};
 
-// Whatever the host does, the run ends as a Scheme error: at once for what does not decode or an
-// ended host, by the deadline for one that says nothing, never reads or floods without end.
-// Then the host is gone and reaped, and the child it started is ended too.
+// Whatever the host does, the run ends: at once for what does not decode or an ended host, by
+// the deadline for one that says nothing, never reads or floods without end. A host that stops
+// for the budget has it named; every other end is a Scheme error. Then the host is gone and
+// reaped, and the child it started is ended too.
 TEST_P(script_host_stand_in, ends_the_run_and_the_host)
 {
     limits_guard_t guard(stand_in_budget, stand_in_margin);
@@ -293,7 +311,17 @@ TEST_P(script_host_stand_in, ends_the_run_and_the_host)
     resources::scheme_machine_t machine;
     machine.bind("probe", [](const resources::scheme_args_t&) { return std::optional<std::int32_t>(1); });
     const auto start = clock_type::now();
-    EXPECT_THROW(machine.run(std::string(GetParam().text_bytes, ' ') + "(probe)"), resources::scheme_error_t);
+    const std::string text = std::string(GetParam().text_bytes, ' ') + "(probe)";
+    if (GetParam().budget_named) {
+        try {
+            machine.run(text);
+            ADD_FAILURE() << "the run did not end";
+        } catch (const resources::script_limit_error_t& e) {
+            EXPECT_STREQ(e.what(), "The script used up its time budget of 1 s");
+        }
+    } else {
+        EXPECT_THROW(machine.run(text), resources::scheme_error_t);
+    }
     const auto took = clock_type::now() - start;
     if (GetParam().waits_for_the_deadline) {
         // The budget already spent (the host's start-up, the command's CPU time) shortens the
@@ -321,6 +349,14 @@ const stand_in_case_t stand_in_cases[] = {
     {"sends_garbage", "printf 'GARBAGE!'; exec sleep 600", 0, false},
     {"sends_an_unknown_message", "printf '\\003\\000\\000\\000Zzz'; exec sleep 600", 0, false},
     {"ends_at_once", "exit 0", 0, false},
+    // The end message's CPU time decides: past the budget it was the budget, below it the
+    // host's allocation limit.
+    {"stops_for_the_budget", "printf '" + limit_end(1000) + "'; exec sleep 600", 0, false, true},
+    {"stops_at_its_allocation_limit", "printf '" + limit_end(0) + "'; exec sleep 600", 0, false},
+    // Its watchdog's exit, and the kernel's CPU limit.
+    {"watchdog_ends_it", "exit 3", 0, false, true},
+    {"cpu_limit_ends_it", "kill -XCPU $$", 0, false, true},
+    {"killed_otherwise", "kill -SEGV $$", 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(hosts, script_host_stand_in, ::testing::ValuesIn(stand_in_cases),
