@@ -79,6 +79,7 @@ std::string master_login_password(const node_ip_master_t& master)
 }
 
 // Whether the master's "features.xml" names the static master; false when it cannot be read.
+// A cancel while it is read ends the device's programming as cancelled, with this step named.
 bool reads_static_master(ssh2::session_t& session)
 {
     try {
@@ -87,6 +88,8 @@ bool reads_static_master(ssh2::session_t& session)
         features.exceptions(std::ios::badbit | std::ios::failbit);
         session.receive_file(features, plate_info_t::features_file_name);
         return buffer.text().find(static_master_feature) != std::string::npos;
+    } catch (const ssh2::cancelled_error_t&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }

@@ -83,7 +83,7 @@ constexpr features_info_tag_t features_info_tags[] = {
 };
 
 // The text of the device's list, or none when it cannot be downloaded, is longer than the
-// limit or is not well-formed XML.
+// limit or is not well-formed XML. A cancel of the run passes through.
 std::optional<std::string> download_features(ssh2::session_t& session)
 {
     try {
@@ -95,6 +95,8 @@ std::optional<std::string> download_features(ssh2::session_t& session)
         boost::property_tree::ptree tree;
         boost::property_tree::read_xml(in, tree);
         return buffer.text();
+    } catch (const ssh2::cancelled_error_t&) {
+        throw;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -144,6 +146,8 @@ plate_info_t::device_info_t read_device_info(const doc::document_t& document, ve
         session->connect(host, cfg::get_service_port(), to_utf8(cfg::get_service_user()),
                          password.text, ssh2::session_t::default_timeout);
     } catch (const ssh2::session_t::pass_fail_exception_t&) {
+        throw;
+    } catch (const ssh2::cancelled_error_t&) {
         throw;
     } catch (const ssh2::error_t&) {
         return info;

@@ -26,8 +26,10 @@
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
 #include "ip_device_sshd_fixture.hpp"
+#include "link/ssh_session.hpp"
 #include "ip_fixture.hpp"
 #include "programming/fake_helper.hpp"
+#include "programming/plate_features.hpp"
 #include "server_database_stand_in.hpp"
 #include "shell/folders.hpp"
 #include "support/restore.hpp"
@@ -251,6 +253,22 @@ TEST_F(master_delivery, the_static_master_flag_follows_features_xml)
         EXPECT_EQ(calls.back().features.kestromasterstatic2_, static_master);
         EXPECT_TRUE(calls.back().features.master_);
     }
+}
+
+// The installer's Cancel while the delivery reads the master's list ends the delivery as
+// cancelled with that step named, not with the error of a later step on the ended session.
+// Nothing is sent.
+TEST_F(master_delivery, a_cancel_while_the_list_is_read_ends_the_delivery_as_cancelled)
+{
+    write_master_features(true, false);
+    master_plant_t plant;
+    // The record the checks read is known already: the cancel lands in the delivery's own read.
+    ASSERT_FALSE(plant::plate_info_t::get_features(*plant.document, plant.vertex).read_failed);
+    ssh2::cancel_scope_t cancel([this] { return server_->copy_runs("features.xml", "-pf"); });
+    const std::string ended = deliver(plant);
+    EXPECT_NE(ended.find(": receiving features.xml was cancelled"), std::string::npos) << ended;
+    EXPECT_TRUE(cancel.ended_an_operation());
+    EXPECT_FALSE(fs::exists(on_server("progdata.bz2")));
 }
 
 TEST_F(master_delivery, a_master_without_video_conference_is_not_up_to_date_and_gets_nothing)

@@ -264,21 +264,6 @@ private:
     std::thread watcher_;
 };
 
-// Whether a remote copy ("scp -t ... NAME") into the device runs, waiting or working.
-bool remote_copy_runs(const std::string& name)
-{
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::vector<std::string> args;
-        for (std::string arg; std::getline(in, arg, '\0');)
-            args.push_back(arg);
-        if (args.size() >= 3 && args.front().find("scp") != std::string::npos && args.back() == name &&
-            std::find(args.begin(), args.end(), "-t") != args.end())
-            return true;
-    }
-    return false;
-}
-
 struct cancel_case_t {
     const char* name;
     bool server;      // the call server (SFTP), else the IP monitor master (SCP)
@@ -324,7 +309,7 @@ TEST_P(server_run_cancel, cancel_ends_a_copy_under_way_and_the_device_is_cancell
         if (std::chrono::steady_clock::now() - looked < std::chrono::milliseconds(200))
             return false;
         looked = std::chrono::steady_clock::now();
-        return remote_copy_runs(c.file);
+        return server_->copy_runs(c.file);
     };
 
     net::program_dialog_t dialog(fx_.document, nullptr, &mode_, {gateway_job_t{gateway_, {device}, gateway_}});

@@ -328,6 +328,22 @@ TEST_F(plate_features_test, master_comes_from_the_plant_read_or_not)
     }
 }
 
+// A cancel of the run while the list is read or the device's session opens ends the read as
+// cancelled: it is neither taken for a device without a list (its flags cleared, the run going
+// on over a session the cancel has ended) nor cached.
+TEST_F(plate_features_test, a_cancel_is_not_taken_for_a_device_without_a_list)
+{
+    write_list("<features><videoconf/></features>");
+    auto session = connected();
+    test::test_document_t document;
+    auto panel = add_features_node(document, L"ip_panel");
+    ssh2::cancel_scope_t cancel([] { return true; });
+    features_t features;
+    EXPECT_THROW(plate_info_t::read_features(features, session.get(), nullptr), ssh2::cancelled_error_t);
+    EXPECT_THROW(plate_info_t::get_features(document, panel), ssh2::cancelled_error_t);
+    EXPECT_FALSE(document.has_cache_data(plate_info_t::cache_key(document.plant_.get_vertex_id(panel))));
+}
+
 TEST_F(plate_features_test, a_cached_record_is_used_without_connecting_and_master_follows_the_plant)
 {
     write_list("<features><videoconf/><callmode/></features>");

@@ -1,5 +1,6 @@
 #include "link/sshd_server.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -326,6 +327,23 @@ void sshd_server_t::remove_features() const
 {
     std::error_code ec;
     std::filesystem::remove(home_ + "/features.xml", ec);
+}
+
+bool sshd_server_t::copy_runs(const std::string& name, const char* flag) const
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');)
+            args.push_back(arg);
+        std::error_code link_ec;
+        if (args.size() >= 3 && args.front().find("scp") != std::string::npos && args.back() == name &&
+            std::find(args.begin(), args.end(), flag) != args.end() &&
+            std::filesystem::read_symlink(entry.path() / "cwd", link_ec) == home_)
+            return true;
+    }
+    return false;
 }
 
 void sshd_server_t::write_call_server_features(const std::vector<std::string>& features) const

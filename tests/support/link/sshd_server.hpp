@@ -47,6 +47,11 @@ public:
     void write_features(const std::vector<std::string>& features) const;
     void remove_features() const;
 
+    // Whether a remote copy of this account's ("scp -t ... NAME" into the home, or "scp -f ...
+    // NAME" out of it with `flag` "-pf") runs, waiting or working. Copies of other servers (tests
+    // running beside this one) do not count.
+    bool copy_runs(const std::string& name, const char* flag = "-t") const;
+
     // The second device (a call server) and its files.
     static constexpr const char* call_server_address = "127.0.0.2";
     // The folder where its SFTP sessions start.
