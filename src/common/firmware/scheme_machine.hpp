@@ -28,8 +28,8 @@
 // script_limit_error_t naming the cause. The host's allocation limit (the interpreter
 // allocates as it runs, so a long loop may meet it before the budget), a host that ends
 // otherwise (a crash, the kernel's other limits), one that stops answering or reading, or one
-// that sends what does not decode ends the run like any other Scheme error. The host and whatever it started are then killed and
-// the host reaped.
+// that sends what does not decode ends the run like any other Scheme error. The host and
+// whatever it started are then killed and the host reaped.
 //
 // A command's C++ exception ends the run and is rethrown by run() unchanged, except a
 // scheme_argument_error_t, which becomes a scheme_error_t with its text at the form's position.
