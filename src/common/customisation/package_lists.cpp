@@ -30,24 +30,39 @@ namespace gui {
 namespace {
 
 // The archive's entries, or false when it is no zip archive, is refused by the reader or
-// passes one of the import's caps.
-bool read_import_archive(const std::wstring& archive, vfs::archive_entries_t& entries)
+// passes one of the import's caps; `cause` then says which, when it is known.
+bool read_import_archive(const std::wstring& archive, vfs::archive_entries_t& entries, std::wstring& cause)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(std::filesystem::path(to_utf8(archive)), error);
-    if (error || size > resources::max_import_archive_size)
+    if (error) {
+        cause = from_utf8(error.message());
         return false;
-    if (!vfs::read_archive_entries(archive, entries))
+    }
+    const std::wstring too_large = translate(L"Archive content too large");
+    if (size > resources::max_import_archive_size) {
+        cause = too_large;
         return false;
-    if (entries.size() > resources::max_import_entry_count)
+    }
+    if (!vfs::read_archive_entries(archive, entries, &cause))
         return false;
+    if (entries.size() > resources::max_import_entry_count) {
+        cause = translate(L"Archive holds too many entries");
+        return false;
+    }
     unsigned long long total = 0;
     for (const auto& [name, bytes] : entries) {
-        if (bytes.size() > resources::max_import_entry_size)
+        if (bytes.size() > resources::max_import_entry_size) {
+            cause = format_t(translate(L"Archive entry too large: %1")) % name;
             return false;
+        }
         total += bytes.size();
     }
-    return total <= resources::max_import_archive_size;
+    if (total > resources::max_import_archive_size) {
+        cause = too_large;
+        return false;
+    }
+    return true;
 }
 
 namespace fs = std::filesystem;
@@ -174,8 +189,10 @@ std::wstring import_package_archive(const std::wstring& archive)
     std::wstring base_name = vfs::get_file_name(archive);
     base_name = base_name.substr(0, base_name.find(L'.'));
     vfs::archive_entries_t entries;
-    if (base_name.empty() || vfs::get_extension(archive) != L"zip" || !read_import_archive(archive, entries)) {
-        msg_box_t(mb_ok_e) << std::wstring(translate(L"Cannot open zip file")) + L"\n" + archive;
+    std::wstring cause;
+    if (base_name.empty() || vfs::get_extension(archive) != L"zip" || !read_import_archive(archive, entries, cause)) {
+        msg_box_t(mb_ok_e) << std::wstring(translate(L"Cannot open zip file")) + L"\n" + archive +
+                                  (cause.empty() ? std::wstring() : L"\n" + cause);
         return std::wstring();
     }
     const std::wstring label = package_label(base_name, archive);

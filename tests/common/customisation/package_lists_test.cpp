@@ -182,18 +182,18 @@ struct refused_case_t {
     const char* bytes;
     const wchar_t* message;  // the start of the one message shown (null: imported)
     const char* folder;      // the package folder imported ("" none)
+    const wchar_t* cause = nullptr; // the end of that message, when it gives a cause
 };
 
 const refused_case_t refused_cases[] = {
-    {"no_package_file", "readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}}, "",
-     L"Nothing has been imported from this file.", ""},
+    {"no_package_file", "readme.zip", {{L"readme.txt", "x"}, {L"a.wav", "A"}}, "", L"Nothing has been imported from this file.", ""},
     {"not_a_zip", "plain.zip", {}, "plain text", L"Cannot open zip file", ""},
     {"not_named_zip", "script.txt", {}, "(text 0 \"x\")", L"Cannot open zip file", ""},
     {"nameless", ".zip", {{L"default.txt", "x"}}, "", L"Cannot open zip file", ""},
-    {"script_error", "broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}, "",
-     L"Scheme error", ""},
-    {"named_file_missing", "gap.zip", {{L"default.txt", "(text 0 \"x\")"}, {L"vocal.skin", "(sound 0 \"absent.wav\")"}},
-     "", L"Cannot open archive entry absent.wav", ""},
+    // A name that leaves the package: the whole archive is refused, and the name shown.
+    {"name_leaves_the_package", "escape.zip", {{L"default.txt", "x"}, {L"../../escape.wav", "X"}}, "", L"Cannot open zip file", "", L"\nArchive entry name refused: ../../escape.wav"},
+    {"script_error", "broken.zip", {{L"summary.txt", "(sound 0 \"a.wav\")\n(oops)"}, {L"a.wav", "A"}}, "", L"Scheme error", ""},
+    {"named_file_missing", "gap.zip", {{L"default.txt", "(text 0 \"x\")"}, {L"vocal.skin", "(sound 0 \"absent.wav\")"}}, "", L"Cannot open archive entry absent.wav", ""},
 };
 
 entries_t many_entries(std::size_t count)
@@ -206,10 +206,10 @@ entries_t many_entries(std::size_t count)
 
 const refused_case_t capped_cases[] = {
     {"most_entries", "many.zip", many_entries(256), "", nullptr, "many"},
-    {"too_many_entries", "crowd.zip", many_entries(257), "", L"Cannot open zip file", ""},
+    {"too_many_entries", "crowd.zip", many_entries(257), "", L"Cannot open zip file", "",
+     L"\nArchive holds too many entries"},
     {"largest_entry", "big.zip", {{L"default.txt", std::string(16u << 20, ' ')}}, "", nullptr, "big"},
-    {"entry_too_large", "huge.zip", {{L"default.txt", std::string((16u << 20) + 1, ' ')}}, "",
-     L"Cannot open zip file", ""},
+    {"entry_too_large", "huge.zip", {{L"default.txt", std::string((16u << 20) + 1, ' ')}}, "", L"Cannot open zip file", "", L"\nArchive entry too large: default.txt"},
 };
 
 class import_outcome : public import_test, public ::testing::WithParamInterface<refused_case_t> {};
@@ -231,6 +231,11 @@ TEST_P(import_outcome, imports_or_shows_why_nothing_was)
     const std::vector<std::wstring> shown = message_texts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << to_utf8(shown[0]);
+    if (c.cause) {
+        const std::wstring cause(c.cause);
+        EXPECT_TRUE(shown[0].size() >= cause.size() && shown[0].compare(shown[0].size() - cause.size(), cause.size(), cause) == 0)
+            << to_utf8(shown[0]);
+    }
     if (*c.folder)
         EXPECT_TRUE(exists(package(c.folder)));
     else
