@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/text.hpp"
 #include "firmware/script_channel.hpp"
 
 namespace resources {
@@ -187,6 +188,8 @@ public:
     // Whether the host, before finish ended it, ended itself for its time: its watchdog
     // after the budget, or the kernel's CPU limit.
     bool stopped_for_time() const { return stopped_for_time_; }
+    // How the host ended on its own ("exit status 5", "signal 31"), empty when finish ended it.
+    const std::string& ended_how() const { return ended_how_; }
 
     // The CPU time the host has used so far (all its threads), or nullopt when it cannot be
     // read.
@@ -227,10 +230,12 @@ public:
             const int waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
             if (waited < 0 && errno == EINTR)
                 continue;
-            if (waited == 0 && info.si_pid == pid_)
+            if (waited == 0 && info.si_pid == pid_) {
                 stopped_for_time_ = (info.si_code == CLD_EXITED && info.si_status == ch::exit_budget_spent) ||
                                     ((info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) &&
                                      info.si_status == SIGXCPU);
+                ended_how_ = (info.si_code == CLD_EXITED ? "exit status " : "signal ") + std::to_string(info.si_status);
+            }
             if (waited < 0 || info.si_pid == pid_ || clock_t_::now() >= until)
                 break;
             ::usleep(2000);
@@ -282,6 +287,7 @@ private:
     pid_t pid_ = -1;
     bool closed_ = false;
     bool stopped_for_time_ = false;
+    std::string ended_how_;
 };
 
 // The position a run that died while reading is reported at: just inside the next form.
@@ -543,6 +549,11 @@ void scheme_machine_t::run(const std::string& text) const {
     if (!end && host.stopped_for_time()) {
         spend_all();
         throw script_limit_error_t(budget_spent_text(budget));
+    }
+    if (!end) {
+        // Nothing for the person beyond the Scheme error; how the host went is for the debug output.
+        const std::string how = host.ended_how().empty() ? std::string("ended by the program") : host.ended_how();
+        debug_trace(from_utf8("Script interpreter ended without its report (" + how + ")\n").c_str());
     }
     throw scheme_error_t(!end && reading ? form_start(text, position) : position);
 }
