@@ -29,6 +29,8 @@ namespace gui {
 
 namespace {
 
+std::wstring system_reason(const std::error_code& error) { return from_utf8(error.message()); }
+
 // The archive's entries, or false when it is no zip archive, is refused by the reader or
 // passes one of the import's caps; `cause` then says which, when it is known.
 bool read_import_archive(const std::wstring& archive, vfs::archive_entries_t& entries, std::wstring& cause)
@@ -36,7 +38,7 @@ bool read_import_archive(const std::wstring& archive, vfs::archive_entries_t& en
     std::error_code error;
     const auto size = std::filesystem::file_size(std::filesystem::path(to_utf8(archive)), error);
     if (error) {
-        cause = from_utf8(error.message());
+        cause = system_reason(error);
         return false;
     }
     const std::wstring too_large = translate(L"Archive content too large");
@@ -179,8 +181,6 @@ std::wstring not_imported(const std::wstring& label, const std::wstring& cause)
 {
     return format_t(translate(L"%1 has not been imported: %2")) % label % cause;
 }
-
-std::wstring system_reason(const std::error_code& error) { return from_utf8(error.message()); }
 
 } // namespace
 
