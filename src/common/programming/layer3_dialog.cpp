@@ -167,8 +167,12 @@ void dialog_layer3_base_t::on_device_found(std::shared_ptr<protocol_t> stack, st
     int connecting = 0;
     if (!connect_state_.compare_exchange_strong(connecting, 1))
         return;
-    post_to_gui([this] { timer_.cancel_timer(); });
-    post_to_worker([this, stack = std::move(stack), device_id] { route(stack, device_id); });
+    // The device may answer before run() has stored the service layer, which the worker's steps
+    // use: the worker is reached through the GUI thread, after run() has returned.
+    post_to_gui([this, stack = std::move(stack), device_id]() mutable {
+        timer_.cancel_timer();
+        post_to_worker([this, stack = std::move(stack), device_id] { route(stack, device_id); });
+    });
 }
 
 void dialog_layer3_base_t::route(std::shared_ptr<protocol_t> stack, std::uint32_t device_id)
