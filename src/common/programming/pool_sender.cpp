@@ -65,18 +65,8 @@ void pool_sender_t::send(prog_pool_t& pool, programming_helper_t& helper, std::u
     std::size_t appended = 0;
     const std::size_t total = pool.values_.size();
 
-    // Every refusal among the replies goes to the helper's refusals, which the programming
-    // engine judges when the device's operation ends (a derived pool's exchange included).
-    std::size_t noted = pool.replies_.size();
-    const auto note_refusals = [&] {
-        if (noted > pool.replies_.size())
-            noted = 0;
-        for (; noted < pool.replies_.size(); ++noted)
-            helper.refusals().note(pool.replies_[noted]);
-    };
     const auto flush_with = [&](std::uint32_t timeout_ms) {
         const bool answered = pool.exchange(helper, packet, timeout_ms) || pool.exchange(helper, packet, timeout_ms);
-        note_refusals();
         if (!answered)
             throw timeout_exception_t();
         packet.renew();
@@ -121,7 +111,16 @@ bool pool_sender_t::exchange(prog_pool_t& pool, programming_helper_t& helper, pa
     packet_t reply;
     if (!helper.wait_reply(reply, timeout_ms))
         return false;
-    read_items(reply, pool.replies_);
+    // Every refusal among the reply's items goes to the helper's refusals, which the
+    // programming engine judges when the device's operation ends. They are noted here, as the
+    // items are read, so that a derived pool whose exchange keeps only the last packet's
+    // replies (or clears them) cannot hide one.
+    std::vector<prog_value_t> items;
+    read_items(reply, items);
+    for (const prog_value_t& item : items)
+        helper.refusals().note(item);
+    pool.replies_.insert(pool.replies_.end(), std::make_move_iterator(items.begin()),
+                         std::make_move_iterator(items.end()));
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     // refusal among the replies is noted in the helper's refusals.
     void send(prog_pool_t& pool, programming_helper_t& helper, std::uint32_t max_packet_bytes,
               prog_feedback_t* feedback) override;
-    // Sends the packet once and waits for the reply; its items go to the pool's replies.
+    // Sends the packet once and waits for the reply; its items go to the pool's replies, and
+    // each refusal among them to the helper's refusals.
     bool exchange(prog_pool_t& pool, programming_helper_t& helper, packet_t& packet,
                   std::uint32_t timeout_ms) override;
 

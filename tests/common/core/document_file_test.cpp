@@ -542,6 +542,33 @@ TEST(document_file, the_load_notice_names_what_no_view_shows)
     registry.resize(registered);
 }
 
+// The notice lists ten names, then how many more: nine, ten and eleven unplaced nodes.
+TEST(document_file, the_load_notice_lists_ten_names_then_how_many_more)
+{
+    test::test_type_t root_type{L"devroot", 0}, panel_type{L"panel", 0};
+    auto& registry = doc::device_type_registry();
+    const std::size_t registered = registry.size();
+    for (const wchar_t* key : {L"devroot", L"panel"})
+        registry.push_back({key, nullptr});
+    for (const int count : {9, 10, 11}) {
+        SCOPED_TRACE(count);
+        test::test_document_t document;
+        test::doc_builder_t b(document);
+        b.pad(b.node(L"Plant", &root_type), plant::plimplant_e);
+        std::wstring expected = L"These devices of the plant are not connected to its root, so no view shows them:";
+        for (int i = 0; i < count; ++i) {
+            const std::wstring name = L"Loose " + std::to_wstring(i);
+            b.node(name, &panel_type);
+            if (i < 10)
+                expected += L"\n  " + name;
+        }
+        if (count > 10)
+            expected += L"\n  and " + std::to_wstring(count - 10) + L" more";
+        EXPECT_EQ(doc::loaded_plant_notice(document.plant_), expected + L"\nThey are kept, and saved as they are.");
+    }
+    registry.resize(registered);
+}
+
 TEST(document_file, missing_file_gives_its_own_message)
 {
     test::temp_folder_t folder;

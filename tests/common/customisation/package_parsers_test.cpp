@@ -53,6 +53,27 @@ TEST_P(language_name, is_read_from_the_package_script)
 
 INSTANTIATE_TEST_SUITE_P(cases, language_name, ::testing::ValuesIn(langname_cases), [](const auto& info) { return std::string(info.param.name); });
 
+// A file the package names twice whose second write fails is gone from the folder and not
+// counted as imported, though its first write worked.
+TEST_F(parsers_test, a_file_whose_second_write_fails_is_not_counted_as_imported)
+{
+    const std::string folder = root_ + "/built";
+    std::filesystem::create_directories(folder);
+    resources::parser_import_t importer(
+        std::make_unique<vfs::file_system_imp_t>(vfs::archive_entries_t{{L"a.wav", "A"}}), from_utf8(folder));
+    importer.cmd_sound(L"a.wav", 0, 0);
+    ASSERT_FALSE(importer.nothing_imported());
+    // Something in the way of the second write: a folder of that name.
+    std::filesystem::remove(folder + "/a.wav");
+    std::filesystem::create_directory(folder + "/a.wav");
+    importer.cmd_sound(L"a.wav", 0, 0);
+    EXPECT_TRUE(importer.nothing_imported());
+    ASSERT_EQ(importer.skipped().size(), 1u);
+    EXPECT_EQ(importer.skipped()[0].name, L"a.wav");
+    EXPECT_EQ(importer.skipped()[0].reason.rfind(L"the file cannot be written (", 0), 0u)
+        << to_utf8(importer.skipped()[0].reason);
+}
+
 TEST_F(parsers_test, language_names_are_read_once_per_folder_and_kept_for_the_run)
 {
     const std::string folder = root_ + "/once";

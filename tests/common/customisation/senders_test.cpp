@@ -145,6 +145,51 @@ TEST(pool_sender, block_sizes_the_item_length_cannot_carry_stop_the_script)
     EXPECT_NE(run(sender).find("none.bin"), std::string::npos);
 }
 
+// What a script may gather before a send: its items and their data bytes, each cap at one
+// under, at and one over. A flash item with a 124-byte block carries 128 bytes.
+TEST(pool_sender, the_items_and_bytes_before_a_send_are_capped_exactly)
+{
+    using sender_t = gui::parser_prog_pool_t;
+    const std::string refused = "The script asks for more than 1048576 items or 32 MB of data before a send";
+    // A read of 4 MiB asks for 131072 items of 32 bytes; eight of them fill the item cap.
+    std::string full_reads;
+    for (int i = 0; i < 8; ++i)
+        full_reads += "(read 0 4194304)";
+    static_assert(sender_t::max_pool_items == 8 * 131072);
+    const std::size_t half = sender_t::max_pool_bytes / 2;
+    static_assert(sender_t::max_pool_bytes / 2 % 128 == 0);
+    // Half the byte cap in 128-byte items, then a file whose last item holds `tail` bytes of data.
+    const std::string full(half / 128 * 124, 'f');
+    const auto short_by_one_item = [&](std::size_t tail) { return std::string(full.size() - 124 + tail, 's'); };
+    // The second file ends 5, 4 or 6 bytes short of the cap; a read adds an item of 5 bytes.
+    const std::string flashes = "(flash 0 \"a.bin\" 124)(flash 0 \"b.bin\" 124)(read 0 1)";
+    const struct {
+        const char* name;
+        std::string script;
+        std::string second_file;
+        bool refused;
+    } rows[] = {
+        {"items one under the cap", full_reads.substr(16) + "(read 0 4194272)", "", false},
+        {"items at the cap", full_reads, "", false},
+        {"items one over the cap", full_reads + "(read 0 1)", "", true},
+        {"bytes one under the cap", flashes, short_by_one_item(118), false},
+        {"bytes at the cap", flashes, short_by_one_item(119), false},
+        {"bytes one over the cap", flashes, short_by_one_item(120), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sender_t sender(nullptr, 0,
+                        package({{L"script.txt", row.script}, {L"a.bin", full}, {L"b.bin", row.second_file}}));
+        const std::string error = run(sender);
+        if (row.refused) {
+            EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
+            EXPECT_NE(error.find("script.txt"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
+    }
+}
+
 // Records what each "send" would transmit.
 class recording_pool_t : public gui::parser_prog_pool_t {
 public:

@@ -451,6 +451,24 @@ TEST_F(ssh_session_test, listing_cap_holds_at_its_size)
     }
 }
 
+// A command's output may reach the cap, not pass it: one byte under, at and one over.
+TEST_F(ssh_session_test, output_cap_holds_at_its_size)
+{
+    constexpr std::size_t cap = 70000; // more than one read of the channel
+    for (const std::size_t size : {cap - 1, cap, cap + 1}) {
+        SCOPED_TRACE(size);
+        auto s = connected(true);
+        ssh2::limits_t limits;
+        limits.output_bytes = cap;
+        s->set_limits(limits);
+        const std::string command = "head -c " + std::to_string(size) + " /dev/zero";
+        if (size <= cap)
+            EXPECT_EQ(s->run(command).output, std::string(size, '\0'));
+        else
+            expect_error([&] { s->run(command); }, "is longer than 70000 bytes");
+    }
+}
+
 TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
 {
     auto s = connected(true);

@@ -145,6 +145,31 @@ TEST_F(pool_fixture, reply_items_and_rejections_are_gathered_and_the_feedback_co
     EXPECT_EQ(feedback.lefts, (std::vector<std::size_t>{2, 1, 0}));
 }
 
+// A pool whose exchange starts each packet's replies afresh (as a script's sender reads only
+// the last packet's answer): the refusals of every packet still reach the device's refusals.
+TEST_F(pool_fixture, refusals_after_a_pool_clears_its_earlier_replies_are_still_noted)
+{
+    struct clearing_pool_t : net::prog_pool_t {
+        bool exchange(net::programming_helper_t& h, net::packet_t& packet, std::uint32_t timeout_ms) override
+        {
+            replies_.clear();
+            return prog_pool_t::exchange(h, packet, timeout_ms);
+        }
+    } clearing;
+    for (std::uint16_t id : {30, 31, 32})
+        clearing.push_back(net::make_prog_value_u16(id, id));
+    helper.reply_next({0x01, 0x00, 0x02, 0x1e, 0x00, 0x01, 0x00, 0x02, 0x05, 0x00}); // 30 and 5 refused
+    helper.reply_next({0x01, 0x00, 0x02, 0x1f, 0x00});                               // 31 refused
+    helper.reply_next({0x2d, 0x00, 0x02, 0x07, 0x00});                               // reason 7
+    clearing.send(helper, 48);
+
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> noted;
+    for (const auto& entry : helper.refusals().entries())
+        noted.emplace_back(entry.code, entry.item);
+    EXPECT_EQ(noted, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{1, 30}, {1, 5}, {1, 31}, {45, 7}}));
+    EXPECT_EQ(clearing.replies_, (std::vector<net::prog_value_t>{net::make_prog_value_u16(45, 7)}));
+}
+
 TEST_F(pool_fixture, each_packet_is_a_new_packet)
 {
     pool.push_back(net::make_prog_value_u8(30, 1));

@@ -434,7 +434,10 @@ INSTANTIATE_TEST_SUITE_P(table, test_prog_run,
                                            test_prog_case_t{"failure", act_e::throw_e, 1},
                                            test_prog_case_t{"failure_and_warning", act_e::throw_e, 1, true, true,
                                                             "test-prog: Warning:\ntest-prog: Keypad - check the keypad"},
-                                           test_prog_case_t{"not_reached", act_e::ok_e, 1, false}),
+                                           test_prog_case_t{"not_reached", act_e::ok_e, 1, false},
+                                           // Data the program cannot write yet: no success.
+                                           test_prog_case_t{"a_part_left_out", act_e::left_out_e, 1, true, false,
+                                                            "The keypad"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
