@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/msg_box.hpp"
@@ -163,6 +164,8 @@ bool move_package_in(const fs::path& built, const fs::path& target, const fs::pa
     return false;
 }
 
+details::package_move_t installed_move = nullptr;
+
 // `Package "Greek" (Greek.v2.zip)`: how the messages of an import name the package.
 std::wstring package_label(const std::wstring& base_name, const std::wstring& archive)
 {
@@ -246,7 +249,8 @@ std::wstring import_package_archive(const std::wstring& archive)
     const bool made_resources = !vfs::folder_exists(user_folder);
     if (made_resources && !vfs::make_folder(user_folder, 0777))
         error = std::error_code(errno ? errno : EIO, std::generic_category());
-    if (!error && !move_package_in(built, resources_path / to_utf8(base_name), staging.path() / ".replaced", error)) {
+    const details::package_move_t move = installed_move ? installed_move : &move_package_in;
+    if (!error && !move(built, resources_path / to_utf8(base_name), staging.path() / ".replaced", error)) {
         if (made_resources) {
             std::error_code ignored;
             fs::remove(resources_path, ignored);
@@ -262,6 +266,11 @@ std::wstring import_package_archive(const std::wstring& archive)
         msg_box_t(mb_ok_e | mb_info_e)
             << (format_t(translate(L"%1 has been imported without these files:")) % label).str() + skipped_lines(skipped);
     return base_name;
+}
+
+details::package_move_t details::set_package_move(package_move_t move) noexcept
+{
+    return std::exchange(installed_move, move);
 }
 
 std::wstring import_package()

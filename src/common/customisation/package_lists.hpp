@@ -2,7 +2,9 @@
 // The resource packages of the Vrel panels as the customisation sees them: the language
 // names of the package lists (installed into the panels layer's lists) and the import of a
 // package from a zip archive into the user resources folder.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace resources {
 
@@ -38,5 +40,17 @@ std::wstring import_package_archive(const std::wstring& archive);
 // choice was cancelled. The customisation window remembers the returned name as the
 // selection of the list that asked, refills its lists and runs that list's handler again.
 std::wstring import_package();
+
+namespace details {
+
+// Moves the package folder built at `built` to `target`, setting aside in `aside` the files
+// it replaces; false with the reason when nothing was moved. The import's own unless a test
+// replaced it (to see an import whose move fails).
+using package_move_t = bool (*)(const std::filesystem::path& built, const std::filesystem::path& target,
+                                const std::filesystem::path& aside, std::error_code& error);
+// Installs the move (null: the import's own) and returns the one installed before.
+package_move_t set_package_move(package_move_t move) noexcept;
+
+} // namespace details
 
 } // namespace gui

@@ -450,6 +450,34 @@ TEST_F(import_test, a_link_in_the_earlier_package_is_replaced_not_written_throug
     EXPECT_EQ(get(package("Linked") + "/a.wav"), "A");
 }
 
+// The resources folder a first import had to make goes again when the package cannot be
+// moved into it; one that was there stays.
+TEST_F(import_test, a_failed_first_import_removes_the_resources_folder_it_made)
+{
+    struct failing_move_t {
+        gui::details::package_move_t previous = gui::details::set_package_move(
+            [](const std::filesystem::path&, const std::filesystem::path&, const std::filesystem::path&,
+               std::error_code& error) {
+                error = std::make_error_code(std::errc::io_error);
+                return false;
+            });
+        ~failing_move_t() { gui::details::set_package_move(previous); }
+    } failing;
+    const entries_t entries{{L"vocal.skin", "(sound 0 \"a.wav\")"}, {L"a.wav", "A"}};
+    ASSERT_FALSE(exists(user_resources()));
+    EXPECT_EQ(import("First.zip", entries), L"");
+    EXPECT_FALSE(exists(user_resources()));
+    std::filesystem::create_directories(user_resources());
+    EXPECT_EQ(import("First.zip", entries), L"");
+    EXPECT_TRUE(exists(user_resources()));
+    const std::vector<std::wstring> shown = message_texts();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::wstring& text : shown)
+        EXPECT_EQ(text.rfind(L"Package \"First\" (First.zip) has not been imported: its files cannot be moved into ", 0),
+                  0u)
+            << to_utf8(text);
+}
+
 TEST_F(import_test, a_refused_import_makes_no_resources_folder)
 {
     EXPECT_EQ(import("Sub.zip", {{L"summary.txt", "(sound 0 \"sub/a.wav\")"}, {L"sub/a.wav", "A"}}), L"");
