@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/dcclient.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
@@ -126,6 +127,60 @@ TEST(frame, menu_pictures_are_shared_and_still_shown_on_every_entry)
     }
     cfg::get_config()->size = size_before;
     std::remove(late.c_str());
+    close_and_wait(top);
+}
+
+// The main window's status bar (120, what the window leaves, 100): a refusal longer than its
+// field ends within the bar, cut short with "...", and the bar's tooltip holds the whole text;
+// a window made wide enough shows the whole text and drops the tooltip; a short text stays.
+TEST(frame, a_status_text_wider_than_its_field_ends_within_the_bar_with_the_whole_text_in_the_tooltip)
+{
+    auto frame = new_frame();
+    auto* top = dynamic_cast<wxFrame*>(window_of(*frame));
+    ASSERT_NE(top, nullptr);
+    frame->set_rect({0, 0, 1370, 600});
+    std::unique_ptr<gui::status_bar_t> status(frame->make_status_bar());
+    const int widths[3] = {120, -1, 100};
+    status->set_fields(3, widths);
+    auto* wx_status = static_cast<gui::wx::wx_status_bar_t*>(status.get());
+    wxStatusBar* bar = wx_status->native();
+    top->Show();
+    ASSERT_TRUE(wxtest::run_until([bar] { return bar->GetSize().x > 1000; }));
+
+    std::wstring text = L"Kestro master cannot be placed under Block IP.";
+    while (text.size() < 400)
+        text += L" Place it under: the plant Zefra/Multi server Plant, Area, Sub-block, IP block.";
+    status->set_text(text, 1);
+    const std::wstring shown = wx_status->shown_text(1);
+    EXPECT_LT(shown.size(), text.size());
+    EXPECT_TRUE(shown.ends_with(L"...") || shown.ends_with(L"\u2026")) << to_utf8(shown);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    {
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        EXPECT_LE(dc.GetTextExtent(wxString(shown)).x, field.width);
+    }
+    EXPECT_LE(field.GetRight(), bar->GetClientSize().x);
+    ASSERT_NE(bar->GetToolTip(), nullptr);
+    EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), text);
+
+    // Wide enough for the whole text: shown whole once the bar has its new size, no tooltip.
+    int needed = 0;
+    {
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        needed = dc.GetTextExtent(wxString(text)).x + 400;
+    }
+    frame->set_rect({0, 0, needed, 600});
+    EXPECT_TRUE(wxtest::run_until([&] { return wx_status->shown_text(1) == text; }, 5000))
+        << to_utf8(wx_status->shown_text(1));
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+
+    status->set_text(L"Data copied to clipboard", 1);
+    EXPECT_EQ(wx_status->shown_text(1), L"Data copied to clipboard");
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+    status.reset();
     close_and_wait(top);
 }
 
