@@ -297,7 +297,9 @@ void wx_tool_bar_t::realize() { bar_->Realize(); }
 // ---- wx_status_bar_t ----------------------------------------------------------------------------
 
 wx_status_bar_t::wx_status_bar_t(wxFrame* frame)
-    : bar_(frame->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusBar"))
+    // The bar cuts its texts to their fields and sets its tooltip itself (fit_texts), without the
+    // toolkit's own ellipsis and tips.
+    : bar_(frame->CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, wxID_ANY, "statusBar"))
 {
     const wxBitmap bitmap =
         load_bitmap(vfs::get_program_file_path(L"Graphics/menu/connected.png"), wxBITMAP_TYPE_PNG, 0);

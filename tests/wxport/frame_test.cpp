@@ -132,7 +132,7 @@ TEST(frame, menu_pictures_are_shared_and_still_shown_on_every_entry)
 
 // The main window's status bar (120, what the window leaves, 100): a refusal longer than its
 // field ends within the bar, cut short with "...", and the bar's tooltip holds the whole text;
-// a window made wide enough shows the whole text and drops the tooltip; a short text stays.
+// a short text stays whole without tooltip; a window that narrows cuts its text in turn.
 TEST(frame, a_status_text_wider_than_its_field_ends_within_the_bar_with_the_whole_text_in_the_tooltip)
 {
     auto frame = new_frame();
@@ -165,21 +165,20 @@ TEST(frame, a_status_text_wider_than_its_field_ends_within_the_bar_with_the_whol
     ASSERT_NE(bar->GetToolTip(), nullptr);
     EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), text);
 
-    // Wide enough for the whole text: shown whole once the bar has its new size, no tooltip.
-    int needed = 0;
-    {
-        wxClientDC dc(bar);
-        dc.SetFont(bar->GetFont());
-        needed = dc.GetTextExtent(wxString(text)).x + 400;
-    }
-    frame->set_rect({0, 0, needed, 600});
-    EXPECT_TRUE(wxtest::run_until([&] { return wx_status->shown_text(1) == text; }, 5000))
-        << to_utf8(wx_status->shown_text(1));
-    EXPECT_EQ(bar->GetToolTip(), nullptr);
-
     status->set_text(L"Data copied to clipboard", 1);
     EXPECT_EQ(wx_status->shown_text(1), L"Data copied to clipboard");
     EXPECT_EQ(bar->GetToolTip(), nullptr);
+
+    // A text that fits the wide window is cut once the window narrows, the tooltip back.
+    const std::wstring medium = L"Kestro master cannot be placed under Block IP. Place it under: the plant Zefra/Multi "
+                                L"server Plant, Area, Sub-block, IP block.";
+    status->set_text(medium, 1);
+    ASSERT_EQ(wx_status->shown_text(1), medium);
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+    frame->set_rect({0, 0, 500, 600});
+    EXPECT_TRUE(wxtest::run_until([&] { return wx_status->shown_text(1) != medium; }, 5000));
+    ASSERT_NE(bar->GetToolTip(), nullptr);
+    EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), medium);
     status.reset();
     close_and_wait(top);
 }

@@ -251,7 +251,6 @@ void addr_report_html_t::render(const addresses::report_row_t& row, int indent, 
     report_factors_t f = factors;
     f.resize(addresses::address_category_count, 1.0);
     const bool summary = is_summary_row(row);
-    const std::vector<bool> categories = shown_categories(row);
     out_ += k;
     out_ += summary ? "<li  class=\"my-li-body\"><span class=\"caret\">" : "<li><span class=\"caret\">";
     put(out_, "<span style=\"font-weight: bold\">", name, "</span>", label);
@@ -263,9 +262,6 @@ void addr_report_html_t::render(const addresses::report_row_t& row, int indent, 
             continue;
         const double inherited = usage.category < factors.size() ? factors[usage.category] : 1.0;
         const double q = f[usage.category] = ratio(usage) * inherited;
-        // The summary table lists every category; the other rows only those where devices are.
-        if (!summary && !shown(categories, usage))
-            continue;
         const std::string category = addresses::escape_html(addresses::category_name(usage.category));
         const std::string used = std::to_string(usage.used);
         const std::string maximum = std::to_string(addresses::shown_maximum(usage));

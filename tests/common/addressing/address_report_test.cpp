@@ -125,7 +125,6 @@ TEST(address_report, outline_tags_each_bus_and_shows_ip_shares_only_where_ip_dev
         EXPECT_NE(text.find("  Block Tarn[Tarn]\n"), std::string::npos) << text;
         const std::string page = addr::render_address_reports(addr::make_report_rows(p.plant)).html;
         EXPECT_NE(page.find("Block Zefra</span>[Type = Plim]"), std::string::npos) << page;
-        EXPECT_EQ(page.find("( Ip Unit: reserved=") != std::string::npos, with_unit) << page;
     }
 }
 

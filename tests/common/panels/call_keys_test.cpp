@@ -433,8 +433,8 @@ TEST(call_keys_helpers, vrel_plates_and_the_warning)
     EXPECT_EQ(shown[2].second, text(L"Entrance"));
 }
 
-// A user dropped on a panel joins it by every category the panel takes (its calls and its
-// self-activation): keys short for the users is told once for the drop, naming the panel.
+// A group of users dropped on a panel joins it by every category the panel takes (its calls and
+// its self-activation): keys short for its users is told once for the drop, naming the panel.
 TEST(call_keys_helpers, a_drop_short_of_keys_is_told_once_naming_the_panel)
 {
     std::vector<std::wstring> shown;
@@ -444,10 +444,11 @@ TEST(call_keys_helpers, a_drop_short_of_keys_is_told_once_naming_the_panel)
     p.build.pad(p.plate, plant::selfact_e);
     p.module(p.plate, plant::module_buttons_e, {1});
     p.build.attach(p.user(L"X"), p.keys[0]);
-    const vertex_handle_t u = p.user(L"U");
-    p.plant.data(u).add_attach_category(plant::user_group_e)->add_attach_category(plant::selfact_e);
+    const vertex_handle_t g = p.group(L"Block");
+    p.user(L"U", g);
+    p.plant.data(g).add_attach_category(plant::user_group_e)->add_attach_category(plant::selfact_e);
     doc::transaction_t action(p.document);
-    plant::connect_to_ancestor(p.document, u, p.plate, plant::make_mask({plant::user_group_e, plant::selfact_e}));
+    plant::connect_to_ancestor(p.document, g, p.plate, plant::make_mask({plant::user_group_e, plant::selfact_e}));
     EXPECT_EQ(shown, std::vector<std::wstring>{L"It's impossible to connect every user of the panel Entrance to a "
                                                L"button.\nSome users cannot be called. Additional keyboards are "
                                                L"required."});
