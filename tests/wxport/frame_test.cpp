@@ -170,12 +170,11 @@ TEST(frame, a_status_text_wider_than_its_field_ends_within_the_bar_with_the_whol
     EXPECT_EQ(bar->GetToolTip(), nullptr);
 
     // A text that fits the wide window is cut once the window narrows, the tooltip back.
-    const std::wstring medium = L"Kestro master cannot be placed under Block IP. Place it under: the plant Zefra/Multi "
-                                L"server Plant, Area, Sub-block, IP block.";
+    const std::wstring medium = L"Kestro master cannot be placed under Block IP: place it under an area.";
     status->set_text(medium, 1);
     ASSERT_EQ(wx_status->shown_text(1), medium);
     EXPECT_EQ(bar->GetToolTip(), nullptr);
-    frame->set_rect({0, 0, 500, 600});
+    frame->set_rect({0, 0, 400, 600});
     EXPECT_TRUE(wxtest::run_until([&] { return wx_status->shown_text(1) != medium; }, 5000));
     ASSERT_NE(bar->GetToolTip(), nullptr);
     EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), medium);
