@@ -1,5 +1,7 @@
 #include "wxport/wx_menus.hpp"
 
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/statbmp.h>
@@ -295,7 +297,9 @@ void wx_tool_bar_t::realize() { bar_->Realize(); }
 // ---- wx_status_bar_t ----------------------------------------------------------------------------
 
 wx_status_bar_t::wx_status_bar_t(wxFrame* frame)
-    : bar_(frame->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusBar"))
+    // The bar cuts its texts to their fields and sets its tooltip itself (fit_texts), without the
+    // toolkit's own ellipsis and tips.
+    : bar_(frame->CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, wxID_ANY, "statusBar"))
 {
     const wxBitmap bitmap =
         load_bitmap(vfs::get_program_file_path(L"Graphics/menu/connected.png"), wxBITMAP_TYPE_PNG, 0);
@@ -309,28 +313,87 @@ wx_status_bar_t::wx_status_bar_t(wxFrame* frame)
 
 void wx_status_bar_t::set_fields(int count, const int* widths)
 {
-    if (count > 0)
+    if (count > 0) {
         bar_->SetFieldsCount(count, widths);
+        texts_.resize(static_cast<std::size_t>(count));
+        fit_texts();
+    }
 }
 
 void wx_status_bar_t::set_text(const std::wstring& text, int field)
 {
     if (field < 0 || field >= bar_->GetFieldsCount())
         return;
-    if (field != 0 || !icon_) {
-        bar_->SetStatusText(wxString(text), field);
-        return;
+    if (texts_.size() < static_cast<std::size_t>(bar_->GetFieldsCount()))
+        texts_.resize(static_cast<std::size_t>(bar_->GetFieldsCount()));
+    std::wstring shown = text;
+    if (field == 0 && icon_) {
+        if (text.empty()) {
+            icon_->Hide();
+        } else {
+            shown = status_connection_text(text, translate(L"Connected:"));
+            const geo::point_t<int> at = status_icon_position(bar_->GetSize().y, icon_height_);
+            icon_->Show();
+            icon_->Move(at.x, at.y);
+        }
     }
-    if (text.empty()) {
-        icon_->Hide();
-        bar_->SetStatusText(wxString(), 0);
-        return;
+    texts_[static_cast<std::size_t>(field)] = shown;
+    fit_texts();
+}
+
+wx_status_bar_t::~wx_status_bar_t()
+{
+    *alive_ = false;
+    // The frame may have destroyed its bar first.
+    if (size_bound_ && bar_ref_)
+        bar_ref_->Unbind(wxEVT_SIZE, &wx_status_bar_t::on_size, this);
+}
+
+void wx_status_bar_t::on_size(wxSizeEvent& event)
+{
+    event.Skip();
+    // The fields take their new widths once the bar has laid itself out.
+    bar_->CallAfter([this, alive = alive_] {
+        if (*alive)
+            fit_texts();
+    });
+}
+
+std::wstring wx_status_bar_t::shown_text(int field) const
+{
+    return bar_->GetStatusText(field).ToStdWstring();
+}
+
+void wx_status_bar_t::fit_texts()
+{
+    if (!size_bound_) {
+        size_bound_ = true;
+        bar_ref_ = bar_;
+        bar_->Bind(wxEVT_SIZE, &wx_status_bar_t::on_size, this);
     }
-    const std::wstring shown = status_connection_text(text, translate(L"Connected:"));
-    const geo::point_t<int> at = status_icon_position(bar_->GetSize().y, icon_height_);
-    icon_->Show();
-    icon_->Move(at.x, at.y);
-    bar_->SetStatusText(wxString(shown), 0);
+    wxClientDC dc(bar_);
+    dc.SetFont(bar_->GetFont());
+    std::wstring tip;
+    const int count = std::min<int>(bar_->GetFieldsCount(), static_cast<int>(texts_.size()));
+    for (int field = 0; field < count; ++field) {
+        const wxString whole(texts_[static_cast<std::size_t>(field)]);
+        wxRect rect;
+        wxString shown = whole;
+        if (!whole.empty() && bar_->GetFieldRect(field, rect)) {
+            // The room the bar leaves the text: its side margins (and the size grip on the last).
+            const int room = std::max(rect.width - 2 * bar_->GetBorderX() - 8, 0);
+            if (dc.GetTextExtent(whole).x > room) {
+                shown = wxControl::Ellipsize(whole, dc, wxELLIPSIZE_END, room);
+                tip += (tip.empty() ? L"" : L"\n") + whole.ToStdWstring();
+            }
+        }
+        if (bar_->GetStatusText(field) != shown)
+            bar_->SetStatusText(shown, field);
+    }
+    if (tip.empty())
+        bar_->UnsetToolTip();
+    else if (!bar_->GetToolTip() || bar_->GetToolTipText() != wxString(tip))
+        bar_->SetToolTip(wxString(tip));
 }
 
 // ---- wx_accelerator_t -------------------------------------------------------------------------

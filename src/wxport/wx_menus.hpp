@@ -3,9 +3,11 @@
 #include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,16 +94,29 @@ public:
     // The frame's status bar "statusBar", with the connection icon when
     // "Graphics/menu/connected.png" exists in the program's folder.
     explicit wx_status_bar_t(wxFrame* frame);
+    ~wx_status_bar_t() override;
     void set_fields(int count, const int* widths) override;
+    // A text wider than its field ends within it, cut short with "..." ; the bar's tooltip then
+    // holds the whole text (of each field cut so, one a line), also after the bar is resized.
     void set_text(const std::wstring& text, int field) override;
     wxStatusBar* native() const { return bar_; }
     wxStaticBitmap* icon() const { return icon_; }
+    // What the field shows now (its text cut to the field where it is wider).
+    std::wstring shown_text(int field) const;
 
 private:
+    // Shows each field's text fitted to its width and sets the tooltip.
+    void fit_texts();
+    void on_size(wxSizeEvent& event);
+
     wxStatusBar* bar_;
+    std::vector<std::wstring> texts_; // the whole text of each field, as shown before fitting
     wxStaticBitmap* icon_ = nullptr;
     int icon_width_ = 0;
     int icon_height_ = 0;
+    bool size_bound_ = false;
+    wxWeakRef<wxStatusBar> bar_ref_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Where the next popup menu opens (screen coordinates) when a key, not the mouse, opened

@@ -210,7 +210,7 @@ const refusal_row_t rows[] = {
          run.start_emulator(joined({"--gateway", "--id", "0x0A0B0C", "--plim-refuse", "72"}, pool_device("0", "0x0A0B0C")));
          return std::string();
      },
-     "Relays", "Relays 0A0B0C - value 72 refused by the device", "item 0 2 "},
+     "Relays", "Relays 0A0B0C - value 72 (keyboard bind) refused by the device", "item 0 2 "},
     // A Plim block refusing another item than lift control (its ring time).
     {"plim_block",
      [](refusal_run& run) {
@@ -220,7 +220,8 @@ const refusal_row_t rows[] = {
          return std::string();
      },
      "Block Zefra", "Block Zefra 0A1B2C - value 7 (ring time) refused by the device", "item 0 8 "},
-    // The Tarn bus: the block refuses every chunk it is sent (the plant password's first).
+    // The Tarn bus: the block refuses every chunk it is sent (the plant password's first): a
+    // serial plant has no server, the block refused the plant password's data.
     {"tarn_block",
      [](refusal_run& run) {
          run.copy_reference_plant("blocks_tarn.quor-tarn");
@@ -228,7 +229,9 @@ const refusal_row_t rows[] = {
                              "0x0200", "--tarn-block-mask", "0", "--tarn-refuse", "1000"});
          return std::string();
      },
-     "Block Tarn", "Block Tarn B0ABCDEF", ""},
+     "Block Tarn",
+     "Plant password check failed - Block Tarn B0ABCDEF: the device refused the plant password data 5 times in a row",
+     ""},
     // A Tarn panel behind a Plim block, reached through the block's tunnel: it refuses every
     // chunk of its data.
     {"tarn_panel_through_the_tunnel",
@@ -298,9 +301,11 @@ TEST_P(refusal_table, a_refused_item_fails_the_device_naming_the_item)
     ASSERT_NE(failed, std::string::npos) << errors;
     EXPECT_NE(errors.find(row.failure, failed), std::string::npos) << errors;
     EXPECT_EQ(errors.find("done successfully"), std::string::npos) << errors;
+    // The failure is in the device's trace, whichever step it came from.
+    EXPECT_NE(read_text(folder / "diagnostic.txt").find(row.failure), std::string::npos)
+        << read_text(folder / "diagnostic.txt");
     if (*row.taken != '\0') {
-        // The refusal is in the device's trace, and the device took the values it did not refuse.
-        EXPECT_NE(read_text(folder / "diagnostic.txt").find(row.failure), std::string::npos);
+        // The device took the values it did not refuse.
         const std::string values_text = read_text(values);
         EXPECT_NE(values_text.find(row.taken), std::string::npos) << values_text;
     }

@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/dcclient.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
@@ -126,6 +127,58 @@ TEST(frame, menu_pictures_are_shared_and_still_shown_on_every_entry)
     }
     cfg::get_config()->size = size_before;
     std::remove(late.c_str());
+    close_and_wait(top);
+}
+
+// The main window's status bar (120, what the window leaves, 100): a refusal longer than its
+// field ends within the bar, cut short with "...", and the bar's tooltip holds the whole text;
+// a short text stays whole without tooltip; a window that narrows cuts its text in turn.
+TEST(frame, a_status_text_wider_than_its_field_ends_within_the_bar_with_the_whole_text_in_the_tooltip)
+{
+    auto frame = new_frame();
+    auto* top = dynamic_cast<wxFrame*>(window_of(*frame));
+    ASSERT_NE(top, nullptr);
+    frame->set_rect({0, 0, 1370, 600});
+    std::unique_ptr<gui::status_bar_t> status(frame->make_status_bar());
+    const int widths[3] = {120, -1, 100};
+    status->set_fields(3, widths);
+    auto* wx_status = static_cast<gui::wx::wx_status_bar_t*>(status.get());
+    wxStatusBar* bar = wx_status->native();
+    top->Show();
+    ASSERT_TRUE(wxtest::run_until([bar] { return bar->GetSize().x > 1000; }));
+
+    std::wstring text = L"Kestro master cannot be placed under Block IP.";
+    while (text.size() < 400)
+        text += L" Place it under: the plant Zefra/Multi server Plant, Area, Sub-block, IP block.";
+    status->set_text(text, 1);
+    const std::wstring shown = wx_status->shown_text(1);
+    EXPECT_LT(shown.size(), text.size());
+    EXPECT_TRUE(shown.ends_with(L"...") || shown.ends_with(L"\u2026")) << to_utf8(shown);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    {
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        EXPECT_LE(dc.GetTextExtent(wxString(shown)).x, field.width);
+    }
+    EXPECT_LE(field.GetRight(), bar->GetClientSize().x);
+    ASSERT_NE(bar->GetToolTip(), nullptr);
+    EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), text);
+
+    status->set_text(L"Data copied to clipboard", 1);
+    EXPECT_EQ(wx_status->shown_text(1), L"Data copied to clipboard");
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+
+    // A text that fits the wide window is cut once the window narrows, the tooltip back.
+    const std::wstring medium = L"Kestro master cannot be placed under Block IP: place it under an area.";
+    status->set_text(medium, 1);
+    ASSERT_EQ(wx_status->shown_text(1), medium);
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+    frame->set_rect({0, 0, 400, 600});
+    EXPECT_TRUE(wxtest::run_until([&] { return wx_status->shown_text(1) != medium; }, 5000));
+    ASSERT_NE(bar->GetToolTip(), nullptr);
+    EXPECT_EQ(bar->GetToolTipText().ToStdWstring(), medium);
+    status.reset();
     close_and_wait(top);
 }
 

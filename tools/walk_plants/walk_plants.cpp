@@ -15,6 +15,7 @@
 //                               500), each with a fixed account of its own, 00400810000 + i
 //
 // Every file prints one line: its path, devices and vertices.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,16 +183,61 @@ void write_sip(const std::string& folder, std::size_t receivers)
 
 } // namespace
 
+namespace {
+
+const char* const usage_text = "usage: walk_plants FOLDER [family-devices] [block-units...]\n"
+                               "       walk_plants --help\n"
+                               "Writes trial plant files into FOLDER (made when missing): the family plant of\n"
+                               "family-devices devices (default 10000, 0 for none), a Plim block plant per\n"
+                               "block-units count (default 100 and 400) and an IP plant of 500 SIP receivers.\n";
+
+// A count argument: decimal digits only.
+bool parse_count(const char* text, std::size_t& out)
+{
+    if (!text || !*text)
+        return false;
+    std::size_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || value > (SIZE_MAX - 9) / 10)
+            return false;
+        value = value * 10 + static_cast<std::size_t>(*p - '0');
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // "--help" (or "-h") anywhere prints the usage; any other word starting with "-" is an
+    // option this tool does not have, and no folder of that name is made.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "walk_plants: unknown option %s\n%s", argv[i], usage_text);
+            return 2;
+        }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: walk_plants FOLDER [family-devices] [block-units...]\n");
+        std::fputs(usage_text, stderr);
         return 2;
     }
     const std::string folder = argv[1];
     std::vector<std::size_t> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    for (int i = 2; i < argc; ++i) {
+        std::size_t size = 0;
+        if (!parse_count(argv[i], size)) {
+            std::fprintf(stderr, "walk_plants: %s is not a count\n%s", argv[i], usage_text);
+            return 2;
+        }
+        sizes.push_back(size);
+    }
     try {
         std::filesystem::create_directories(folder);
         bench::install_family_types();

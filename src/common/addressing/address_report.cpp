@@ -5,6 +5,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/safe_file.hpp"
 #include "shell/folders.hpp"
@@ -33,10 +34,48 @@ const node_addressable_t* addressable(const addresses::report_row_t& row)
     return dynamic_cast<const node_addressable_t*>(row.node);
 }
 
-// The category name of the node's own address.
+// The category name of the node's own address. The bus category holds the devices of both bus
+// families: a device there is tagged with its own bus ("Plim" or "Tarn").
 std::string address_category_name(const node_addressable_t& node)
 {
-    return addresses::category_name(addresses::get_address_category(node.get_address()));
+    const unsigned category = addresses::get_address_category(node.get_address());
+    if (category == 0)
+        if (const doc::device_type_info_t* type = node.get_device_type_info()) {
+            const doc::system_kind_t kind = type->get_system_kind();
+            if (kind.test(doc::kind_plim_e) && !kind.test(doc::kind_tarn_e))
+                return "Plim";
+            if (kind.test(doc::kind_tarn_e) && !kind.test(doc::kind_plim_e))
+                return "Tarn";
+        }
+    return addresses::category_name(category);
+}
+
+// The address categories of the row's addressable nodes and of those below it.
+void collect_categories(const addresses::report_row_t& row, std::vector<bool>& found)
+{
+    if (const node_addressable_t* node = addressable(row)) {
+        const unsigned category = addresses::get_address_category(node->get_address());
+        if (category < found.size())
+            found[category] = true;
+    }
+    for (const addresses::report_row_t& child : row.children)
+        collect_categories(child, found);
+}
+
+// Which usages a row shows: the bus category's always; an IP category's only where a device
+// of that category is (the row's own node or one below it), so a bus block's reserved IP
+// blocks give it no IP percentages.
+std::vector<bool> shown_categories(const addresses::report_row_t& row)
+{
+    std::vector<bool> found(addresses::address_category_count, false);
+    collect_categories(row, found);
+    found[0] = true;
+    return found;
+}
+
+bool shown(const std::vector<bool>& categories, const addresses::pad_usage_t& usage)
+{
+    return usage.category < categories.size() && categories[usage.category];
 }
 
 double ratio(const addresses::pad_usage_t& usage) { return double(usage.used) / usage.size; }
@@ -167,8 +206,11 @@ void addr_report_text_t::render(const addresses::report_row_t& row, int indent, 
 {
     out_ += indent_of(indent);
     out_ += node_name(row);
+    // The plant's own row sums up the whole plant: every category.
+    const std::vector<bool> categories =
+        is_summary_row(row) ? std::vector<bool>(addresses::address_category_count, true) : shown_categories(row);
     for (const addresses::pad_usage_t& usage : row.usage) {
-        if (ratio(usage) <= 0.01)
+        if (ratio(usage) <= 0.01 || !shown(categories, usage))
             continue;
         out_ += "( ";
         out_ += addresses::category_name(usage.category);

@@ -363,9 +363,17 @@ std::wstring explain_missing_gateway(const document_t& document, vertex_handle_t
     for (vertex_handle_t v : candidates) {
         const plant::vertex_data_t& data = plant.data(v);
         const auto* ip = dynamic_cast<const plant::aspect_ip_t*>(&data);
+        if (!ip || !ip->get_ip_address().empty())
+            continue;
+        // Every kind the gateway walk takes by its address (collect_plant_gateways): Ossel
+        // gateways, call servers and IP monitor masters, and IP panels (a panel with an
+        // identifier is taken by that).
         const bool gateway = dynamic_cast<const plant::node_ossel_t*>(&data) != nullptr ||
-                             dynamic_cast<const plant::node_server_t*>(&data) != nullptr;
-        if (!ip || !gateway || !ip->get_ip_address().empty())
+                             dynamic_cast<const plant::node_server_t*>(&data) != nullptr ||
+                             dynamic_cast<const plant::node_kestro_7_master_t*>(&data) != nullptr ||
+                             dynamic_cast<const plant::node_voskel_ip_wifi_master_t*>(&data) != nullptr ||
+                             (is_key_in_list(ip_panel_keys, type_key_of(data)) && data.get_identifier().empty());
+        if (!gateway)
             continue;
         if (!reason.empty())
             reason += L"; ";

@@ -725,6 +725,28 @@ std::string read_all(std::istream& in)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The bytes left in a stream that can be sought, which stays where it was; false (the stream
+// as it was) for one that cannot.
+bool stream_size(std::istream& in, std::uint64_t& size)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        in.clear();
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(here);
+    if (!in || end == std::istream::pos_type(-1) || end < here) {
+        in.clear();
+        in.seekg(here);
+        in.clear();
+        return false;
+    }
+    size = static_cast<std::uint64_t>(end - here);
+    return true;
+}
+
 // ---- SFTP -----------------------------------------------------------------------------------
 
 class sftp_session_t final : public session_t {
@@ -911,26 +933,47 @@ class scp_session_t final : public session_t {
 public:
     void send_file(std::istream& in, const std::string& remote_path) override
     {
-        const std::string data = read_all(in);
-        if (in.bad())
-            throw error_t("Unable to read the file to send");
+        // The copy protocol announces the size first: a stream that can be sought (a file)
+        // tells it and is sent as it is read; any other is read whole first.
+        std::string data;
+        std::uint64_t size = 0;
+        const bool streamed = stream_size(in, size);
+        if (!streamed) {
+            data = read_all(in);
+            if (in.bad())
+                throw error_t("Unable to read the file to send");
+            size = data.size();
+        }
         begin_step("sending " + remote_path, impl_->limits.transfer);
         LIBSSH2_CHANNEL* channel = impl_->retry_object([&] {
-            return libssh2_scp_send64(impl_->session, remote_path.c_str(), 0755,
-                                      static_cast<libssh2_int64_t>(data.size()), 0, 0);
+            return libssh2_scp_send64(impl_->session, remote_path.c_str(), 0755, static_cast<libssh2_int64_t>(size),
+                                      0, 0);
         });
         if (!channel)
             fail("Unable to send file with SCP");
         impl_t::held_t<LIBSSH2_CHANNEL> held(*impl_, channel, libssh2_channel_free);
-        const char* p = data.data();
-        std::size_t left = data.size();
+        char buffer[chunk_size * 8];
+        std::uint64_t left = size;
+        std::size_t taken = 0; // of `data`
         while (left > 0) {
-            const std::size_t piece = left < chunk_size * 8 ? left : chunk_size * 8;
-            const ssize_t n = impl_->retry([&] { return libssh2_channel_write(channel, p, piece); });
-            if (n <= 0)
-                fail("Unable to send file with SCP");
-            p += n;
-            left -= static_cast<std::size_t>(n);
+            std::size_t piece = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+            const char* p = data.data() + taken;
+            if (streamed) {
+                in.read(buffer, static_cast<std::streamsize>(piece));
+                if (static_cast<std::size_t>(in.gcount()) != piece)
+                    throw error_t("Unable to read the file to send");
+                p = buffer;
+            } else {
+                taken += piece;
+            }
+            while (piece > 0) {
+                const ssize_t n = impl_->retry([&] { return libssh2_channel_write(channel, p, piece); });
+                if (n <= 0)
+                    fail("Unable to send file with SCP");
+                p += n;
+                piece -= static_cast<std::size_t>(n);
+                left -= static_cast<std::uint64_t>(n);
+            }
         }
         // The copy protocol ends a file with a zero byte; without it the remote end reports
         // a lost connection.

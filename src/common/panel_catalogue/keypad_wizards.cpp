@@ -114,7 +114,7 @@ void dialog_keyboard_wizard_base_t::assign_keys_after_build(doc::document_t& doc
                 if (!plant::assign_call_keys(document, user, v, true, nullptr))
                     missing = true;
             if (missing)
-                plant::warn_users_without_keys();
+                plant::warn_users_without_keys(document, v);
         }
         v = plant::find_parent_node(plant, v, plant::tree_categories());
     }

@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/view.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "shell/dialog_general.hpp"
@@ -188,12 +189,38 @@ bool update_user_call_keys(doc::document_t& document, vertex_handle_t user)
     return result;
 }
 
-void warn_users_without_keys()
+void warn_users_without_keys(const doc::document_t& document, vertex_handle_t plate)
 {
+    // The panels told during the user action whose transaction is open (the GUI thread's).
+    struct told_t {
+        std::weak_ptr<doc::command_t> action;
+        std::vector<std::uint32_t> panels;
+    };
+    static told_t told;
+    const plant_t& plant = document.plant_;
+    // The action is known by its first command: the open transaction itself turns into a
+    // sequence of commands at its second one.
+    doc::command_ptr_t action = document.get_open_transaction();
+    if (const auto sequence = std::dynamic_pointer_cast<doc::command_seq_t>(action);
+        sequence && !sequence->commands().empty())
+        action = sequence->commands().front();
+    if (action) {
+        if (told.action.lock() != action) {
+            told.action = action;
+            told.panels.clear();
+        }
+        const std::uint32_t id = plant.contains(plate) ? plant.get_vertex_id(plate) : 0;
+        if (std::find(told.panels.begin(), told.panels.end(), id) != told.panels.end())
+            return;
+        told.panels.push_back(id);
+    }
     const std::wstring key = L"plate_users_disabled";
+    const std::wstring name = plant.contains(plate) ? get_node_name(plant, plate) : std::wstring();
     const std::wstring text =
-        std::wstring(translate(L"It's impossible to connect every user of this plate to a button.")) + L"\n" +
-        translate(L"Some users cannot be called. Additional keyboards are required.");
+        static_cast<std::wstring>(format_t(translate(L"It's impossible to connect every user of the panel %1 to a "
+                                                     L"button.")) %
+                                  name) +
+        L"\n" + translate(L"Some users cannot be called. Additional keyboards are required.");
     if (auto& hook = unit_link_services().optional_message)
         hook(key, text);
     else

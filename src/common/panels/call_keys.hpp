@@ -64,8 +64,10 @@ bool assign_call_keys(doc::document_t& document, vertex_handle_t node, vertex_ha
 // once. False when some assignment answered false.
 bool update_user_call_keys(doc::document_t& document, vertex_handle_t user);
 
-// The optional warning "plate_users_disabled": not every user of the plate has a key.
-void warn_users_without_keys();
+// The optional warning "plate_users_disabled": not every user of the panel at `plate` has a
+// key; it names the panel. Within one user action (the document's open transaction) each panel
+// is told once, however many steps of the action find its keys short.
+void warn_users_without_keys(const doc::document_t& document, vertex_handle_t plate);
 
 // Lets the unit view assign call keys through assign_call_keys.
 void install_call_keys();

@@ -40,7 +40,7 @@ void connect_to_ancestor(doc::document_t& document, vertex_handle_t start, verte
                 document.attach_to_pad(target, candidate, category);
                 if (category == user_group_e || category == selfact_e)
                     if (!assign_call_keys(document, candidate, target, true, nullptr))
-                        warn_users_without_keys();
+                        warn_users_without_keys(document, target);
                 done = true;
             }
         }

@@ -12,6 +12,7 @@
 #include "programming/plim_layers.hpp"
 #include "programming/programming_helper_imp.hpp"
 #include "programming/session.hpp"
+#include "programming/tarn_transfer.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
 
@@ -101,8 +102,11 @@ pass_proto_t::~pass_proto_t() {
 }
 
 password_check_e pass_proto_t::fail(const std::wstring& text) {
+    const std::wstring message = append_error_detail(text);
+    // The diagnostic file holds the failure with the traffic that led to it, as for every step.
+    session_imp_t::trace_note(message);
     if (request_.host != nullptr)
-        request_.host->add_message(append_error_detail(text), request_.password_node);
+        request_.host->add_message(message, request_.password_node);
     return password_check_e::failed_e;
 }
 
@@ -131,7 +135,8 @@ bool pass_proto_t::identify() {
 password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) {
     if (request_.host != nullptr)
         request_.host->set_status(translate(L"Verifying credentials"));
-    const std::wstring failed = translate(L"Connection to server failed while checking plant password");
+    // A serial plant has no server: the step is the plant password's check on the node.
+    const std::wstring failed = translate(L"Plant password check failed");
     try {
         check_helper_t helper(request_, stack, *clock_);
         if (verify_plant_password(helper, *request_.document, request_.password_node))
@@ -145,6 +150,17 @@ password_check_e pass_proto_t::verify(const std::shared_ptr<protocol_t>& stack) 
         if (const std::wstring wrong = node_found_ ? std::wstring() : wrong_device_text(); !wrong.empty())
             return fail(failed, wrong + L"; " + silent);
         return fail(failed, silent);
+    } catch (const tarn_data_refused_t& refused) {
+        // The device answered each chunk and refused it: the plant password's data, not a link.
+        const std::wstring cause =
+            refused.times_in_row() == 1
+                ? std::wstring(translate(L"the device refused the plant password data"))
+                : static_cast<std::wstring>(format_t(translate(L"the device refused the plant password data %1 times in "
+                                                               L"a row (Too many errors)")) %
+                                            std::to_wstring(refused.times_in_row()));
+        if (const std::wstring wrong = node_found_ ? std::wstring() : wrong_device_text(); !wrong.empty())
+            return fail(failed, wrong + L"; " + cause);
+        return fail(failed, cause);
     } catch (const std::exception& error) {
         return fail(failed, from_utf8(error.what()));
     }

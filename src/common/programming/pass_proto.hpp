@@ -14,15 +14,17 @@
 //      (none: "Cannot contact password node"); the node is then reached through a
 //      protocol_plim_t addressed with that layer-3 address.
 //   4. "Verifying credentials": the device takes the kept password (passed) or refuses it
-//      (ask again); a failed exchange: "Connection to server failed while checking plant
-//      password".
+//      (ask again); a failed exchange: "Plant password check failed" (a serial plant has no
+//      server), with the cause: a device that answered every chunk and refused it "refused the
+//      plant password data".
 // When nothing answered for the password node's identifier and the connected device has
 // another identifier, the cause begins "You are connected to the wrong device (ID
 // <connected> instead of <node's>)". A password node without an identifier cannot be
 // reached: "Cannot contact master plant, identifier missing?". Every failure is listed
 // against the password node, with its name and the cause after the fixed text, and ends
-// the run. A refused password is asked again, except in an unattended run: no one is there
-// to type it, so the run fails naming the device.
+// the run, and goes to the trace as a note (the diagnostic file has it). A refused password
+// is asked again, except in an unattended run: no one is there to type it, so the run fails
+// naming the device.
 // The connection lives for one check only: it is let go before the run asks the password
 // again, and so also when that prompt is cancelled.
 #include "link/protocol.hpp"

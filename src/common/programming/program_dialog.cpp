@@ -254,7 +254,9 @@ void program_dialog_t::start_run() {
         try {
             result = check(request);
         } catch (const std::exception& error) {
-            add_message(append_error_detail(from_utf8(error.what())), password_node);
+            const std::wstring text = append_error_detail(from_utf8(error.what()));
+            session_imp_t::trace_note(text);
+            add_message(text, password_node);
         }
         if (result == details::password_check_e::ask_again_e) {
             post_to_gui([this] { ask_password_then_check(); });

@@ -12,8 +12,9 @@
 
 namespace net {
 
-// "6 (door-open time)": the item's id and, for an item the panels' item table names, its
-// name; the bare number otherwise.
+// "6 (door-open time)": the item's number and what it holds, for every item number the program
+// sends (a list-bit number by the list of its item: "16406 (list of ...)"); the bare number for
+// one it does not send.
 std::wstring refused_item_text(std::uint16_t id);
 
 // "value 6 (door-open time) refused by the device", "values 6 (door-open time), 9 refused by

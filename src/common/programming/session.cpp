@@ -619,7 +619,7 @@ void session_imp_t::program_device(vertex_t vertex) {
             add_detail(device_text(vertex, warning.message()));
             ok = true;
         }
-        if (ssh_cancel.ended_an_operation()) {
+        if (ssh_cancel.ended_an_operation() || (cancelled_ && counted && !ok)) {
             add_message(cancelled_text(std::wstring()), vertex);
             failed = true;
         } else if (counted && !ok) {
@@ -646,15 +646,16 @@ void session_imp_t::program_device(vertex_t vertex) {
         if (counted && !ssh_cancel.ended_an_operation() && !incomplete && !refused_values)
             post_signature(vertex, recorder->get_signature());
     } catch (const timeout_exception_t& error) {
-        // A cancel wakes the wait for a reply, which then ends as if the device were silent.
-        add_message(device_text(vertex, cancelled_ ? from_utf8(error.what()) + L": " +
-                                                         translate_string(L"the run was cancelled while waiting for it")
-                                                   : from_utf8(error.what())),
-                    vertex);
+        // A cancel wakes the wait for a reply, which then ends as if the device were silent:
+        // the device may well have answered, so the run's cancel is what is said.
+        add_message(cancelled_ ? cancelled_text(std::wstring()) : device_text(vertex, from_utf8(error.what())), vertex);
         failed = true;
     } catch (const std::exception& error) {
-        add_message(ssh_cancel.ended_an_operation() ? cancelled_text(from_utf8(error.what()))
-                                                    : device_text(vertex, with_refusals(from_utf8(error.what()))),
+        // Once the run is cancelled, whatever ends the operation (a wait the cancel woke, a
+        // session it closed) comes from the cancel: the device is cancelled, the error after it.
+        add_message(ssh_cancel.ended_an_operation() || cancelled_
+                        ? cancelled_text(from_utf8(error.what()))
+                        : device_text(vertex, with_refusals(from_utf8(error.what()))),
                     vertex);
         failed = true;
     }

@@ -104,6 +104,23 @@ tarn_password_failed_t::tarn_password_failed_t()
 {
 }
 
+namespace {
+
+std::wstring data_refused_text(int times_in_row)
+{
+    return translate_string(L"Too many errors") + L": " +
+           (times_in_row == 1 ? translate_string(L"the device refused the data")
+                              : static_cast<std::wstring>(format_t(translate(L"the device refused the data %1 times in a row")) %
+                                                          std::to_wstring(times_in_row)));
+}
+
+} // namespace
+
+tarn_data_refused_t::tarn_data_refused_t(int times_in_row)
+    : doc::document_exception_simple_t(data_refused_text(times_in_row)), times_in_row_(times_in_row)
+{
+}
+
 std::uint16_t tarn_checksum(std::span<const std::uint8_t> bytes, std::uint16_t crc)
 {
     boost::crc_optimal<16, 0x1021, 0, 0, false, false> engine(crc);
@@ -313,12 +330,7 @@ bool tarn_programming_data_t::send(programming_helper_t& helper, int retries, co
             if (--left < 0) {
                 send_bus_word(helper, 0, tarn::stop_code, 0);
                 // The device answered every time: it refused the data (no link failed).
-                doc::throw_document_exception(
-                    translate_string(L"Too many errors") + L": " +
-                    (refused_in_row == 1 ? translate_string(L"the device refused the data")
-                                         : static_cast<std::wstring>(
-                                               format_t(translate(L"the device refused the data %1 times in a row")) %
-                                               std::to_wstring(refused_in_row))));
+                throw tarn_data_refused_t(refused_in_row);
             }
             extra_wait += error_wait_ms;
         }

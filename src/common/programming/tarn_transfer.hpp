@@ -33,6 +33,18 @@ public:
     tarn_password_failed_t();
 };
 
+// The device answered every chunk sent to it and refused the data each time, past the repeats
+// ("Too many errors: the device refused the data N times in a row"): a document error of its
+// own kind, so that a step can say which data was refused.
+class tarn_data_refused_t : public doc::document_exception_simple_t {
+public:
+    explicit tarn_data_refused_t(int times_in_row);
+    int times_in_row() const noexcept { return times_in_row_; }
+
+private:
+    int times_in_row_;
+};
+
 // One parameter word.
 struct tarn_parameter_t {
     std::uint16_t value = 0;

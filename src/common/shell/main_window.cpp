@@ -284,10 +284,12 @@ void window_t::build()
         show_start_page();
     // 5. Close handler.
     frame_->set_close_handler([this] { return query_close(); });
-    // 6. Status bar: 120, (configured width - 220), the rest.
+    // 6. Status bar: 120, what the window leaves, 100 (at the configured width: 120,
+    // width - 220, the rest). The middle field follows the window, so a long text ends within
+    // the bar, cut short there with its whole text in the field's tooltip.
     status_bar_.reset(frame_->make_status_bar());
     if (status_bar_) {
-        const int widths[3] = {120, position.width - 220, -1};
+        const int widths[3] = {120, -1, 100};
         status_bar_->set_fields(3, widths);
     }
     // 7. Accelerators.

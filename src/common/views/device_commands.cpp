@@ -194,6 +194,7 @@ std::wstring placement_refusal_text(const document_t& document, const placement_
     }
     std::vector<std::wstring> kinds;
     std::vector<std::wstring> full_kinds;
+    const vertex_handle_t root = plant::find_root_node(plant);
     const auto add_kind = [](std::vector<std::wstring>& list, const std::wstring& kind) {
         if (std::find(list.begin(), list.end(), kind) == list.end())
             list.push_back(kind);
@@ -202,7 +203,13 @@ std::wstring placement_refusal_text(const document_t& document, const placement_
         if (vertex == target || !dynamic_cast<const plant::node_named_t*>(&plant.data(vertex)))
             return;
         const device_type_info_t* owner = plant.data(vertex).get_device_type_info();
-        const std::wstring kind = owner ? owner->get_display_name() : plant::get_node_name(plant, vertex);
+        // The plant's root is named as the plant (its type's display name is the palette's
+        // heading, not a kind of device).
+        const std::wstring kind =
+            vertex == root ? static_cast<std::wstring>(format_t(translate(L"the plant %1")) %
+                                                       plant::get_node_name(plant, vertex))
+            : owner        ? owner->get_display_name()
+                           : plant::get_node_name(plant, vertex);
         if (placement.accepts(vertex))
             add_kind(kinds, kind);
         else if (placement.test_places && places_of(plant, vertex, placement.categories).full)

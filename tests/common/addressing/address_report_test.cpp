@@ -92,6 +92,42 @@ TEST(address_report, text_outline_of_a_small_plant)
               "  Gateway[GW Master Ice]\n");
 }
 
+// Each device of the bus category is tagged with its own bus, and a row shows an IP category's
+// share only where a device of that category is: a Plim block whose IP block is reserved (for
+// units to come) shows none, one with an IP unit below it shows it (the plant's own row sums up
+// every category).
+TEST(address_report, outline_tags_each_bus_and_shows_ip_shares_only_where_ip_devices_are)
+{
+    for (const bool with_unit : {false, true}) {
+        SCOPED_TRACE(with_unit ? "an IP unit below the block" : "no IP device");
+        address_plant_t p;
+        test::test_type_t plim_block{L"block_plim", doc::system_kind_plim};
+        test::test_type_t plim_panel{L"plate_plim_a", doc::system_kind_plim};
+        test::test_type_t tarn_block{L"block_tarn", doc::system_kind_tarn};
+        p.make_root();
+        const vertex_handle_t top0 = p.address_pad(p.root, 3, 5, 0, nullptr, 1);
+        const vertex_handle_t top3 = p.address_pad(p.root, 0, 4, 0xD40000, nullptr, 1);
+        const vertex_handle_t block = p.device(L"Block Zefra", 0x8, p.root_tree_pad, &plim_block);
+        p.hang(block, top0);
+        const vertex_handle_t block_tree = p.build.pad(block, plant::plimplant_e);
+        const vertex_handle_t block_bus = p.address_pad(block, 0, 3, 0x8, top0, 2);
+        const vertex_handle_t block_ip = p.address_pad(block, 0, 2, 0xD40000, top3, 2);
+        p.address_pad(nullptr, 0, 1, 0xD40000, block_ip, 3); // a reserved sub-block
+        p.hang(p.device(L"Gate", 0x9, block_tree, &plim_panel), block_bus);
+        if (with_unit)
+            p.hang(p.device(L"Unit 1", 0xD40002, block_tree), block_ip);
+        p.hang(p.device(L"Block Tarn", 0x10, p.root_tree_pad, &tarn_block), top0);
+        const std::string text = addr::render_address_reports(addr::make_report_rows(p.plant)).text;
+        EXPECT_NE(text.find("  Block Zefra" + std::string(with_unit ? "( Ip Unit 75%) " : "") + "( Tarn 12%) [Plim]\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("    Gate[Plim]\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("  Block Tarn[Tarn]\n"), std::string::npos) << text;
+        const std::string page = addr::render_address_reports(addr::make_report_rows(p.plant)).html;
+        EXPECT_NE(page.find("Block Zefra</span>[Type = Plim]"), std::string::npos) << page;
+    }
+}
+
 // ---- one summary row --------------------------------------------------------------------------------
 
 struct summary_t {

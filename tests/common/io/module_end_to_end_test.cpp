@@ -125,7 +125,7 @@ TEST_F(module_end_to_end, a_refused_item_fails_the_module_and_it_stays_to_be_pro
     auto& module = p.template at<plant::node_physical_t>(p.module);
     const std::wstring status = menu_program_run::program_device(env, emulator, p.document, module, p.module);
     EXPECT_NE(status.find(L"Programming failed on:"), std::wstring::npos) << to_utf8(status);
-    EXPECT_NE(status.find(L"TSN08 0A0B0C - value 72 refused by the device"), std::wstring::npos) << to_utf8(status);
+    EXPECT_NE(status.find(L"TSN08 0A0B0C - value 72 (keyboard bind) refused by the device"), std::wstring::npos) << to_utf8(status);
     EXPECT_EQ(status.find(L"done successfully"), std::wstring::npos) << to_utf8(status);
     EXPECT_EQ(taken(272), tsn08_golden) << "the module took the rest";
     EXPECT_TRUE(module.edited_) << "still to be programmed";

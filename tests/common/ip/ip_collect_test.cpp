@@ -8,6 +8,7 @@
 #include "common/ip/ip_fixture.hpp"
 #include "ip/ip_documents.hpp"
 #include "ip/ip_nodes.hpp"
+#include "panel_catalogue/ip_panels.hpp"
 #include "programming/program_commands.hpp"
 #include "shell/options.hpp"
 #include "support/restore.hpp"
@@ -158,5 +159,73 @@ TEST_F(ip_collect, no_gateway_names_the_gateways_without_an_address)
     EXPECT_EQ(collect(panel), std::vector<std::wstring>{L"Gateway"});
     EXPECT_EQ(doc::explain_missing_gateway(document, panel), server_text);
 }
+
+// Every kind of gateway the walk takes by its address is named with the field it lacks, not
+// with "no identifier": call servers, Ossel gateways, IP monitor masters and IP panels (a master
+// IP panel of a serverless plant among them); an IP panel with an identifier is taken by that.
+struct missing_address_case_t {
+    const char* name;
+    std::function<vertex_handle_t(ip_collect&)> add;
+    bool named;
+};
+
+class missing_address : public ip_collect, public ::testing::WithParamInterface<missing_address_case_t> {};
+
+TEST_P(missing_address, no_gateway_names_the_empty_ip_address_field)
+{
+    const vertex_handle_t device = GetParam().add(*this);
+    const std::wstring name = dynamic_cast<const plant::node_named_t&>(plant.data(device)).get_name();
+    const std::wstring text = name + L": the field \"IP address\" is empty - type the device's address on its page";
+    EXPECT_EQ(doc::explain_missing_gateway(document, nullptr), GetParam().named ? text : L"");
+    if (!GetParam().named)
+        return;
+    EXPECT_EQ(doc::explain_missing_gateway(document, device), text);
+    // The run's refusal (in an unattended run on the error output).
+    test::restore_t<std::wstring> unattended(opt::test_prog.value, name);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(net::program_node(document, plant.get_vertex_id(device), false));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "No gateway to plant! - " + to_utf8(text) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kinds, missing_address,
+    ::testing::Values(
+        missing_address_case_t{"call_server",
+                               [](ip_collect& t) {
+                                   return t.add<plant::node_server_t>(t.root, L"server_sip", L"Server");
+                               },
+                               true},
+        missing_address_case_t{"ossel_gateway",
+                               [](ip_collect& t) {
+                                   return t.add<plant::node_ossel_t>(t.root, L"block_ossel", L"Gateway", L"300001");
+                               },
+                               true},
+        missing_address_case_t{"kestro_master",
+                               [](ip_collect& t) {
+                                   return t.add<plant::node_kestro_7_master_t>(t.root, L"kestro_7_ip_master",
+                                                                               L"Monitor");
+                               },
+                               true},
+        missing_address_case_t{"voskel_master",
+                               [](ip_collect& t) {
+                                   return t.add<plant::node_voskel_ip_wifi_master_t>(t.root, L"voskel_ip_wifi_master",
+                                                                                     L"Wi-Fi monitor");
+                               },
+                               true},
+        missing_address_case_t{"master_ip_panel",
+                               [](ip_collect& t) {
+                                   const vertex_handle_t v =
+                                       t.add<plant::node_plate_ip_t>(t.root, L"plate_ip_a", L"Entrance");
+                                   dynamic_cast<plant::node_plate_ip_t&>(t.plant.data(v)).exchange_master(1);
+                                   return v;
+                               },
+                               true},
+        missing_address_case_t{"ip_panel_with_an_identifier",
+                               [](ip_collect& t) {
+                                   return t.add<plant::node_plate_ip_t>(t.root, L"plate_ip_a", L"Entrance",
+                                                                        L"00000001");
+                               },
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

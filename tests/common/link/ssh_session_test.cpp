@@ -517,6 +517,116 @@ TEST_F(ssh_session_test, a_cancel_scope_ends_the_threads_transfers)
     EXPECT_NO_THROW(s->send_file(again, "scoped.bin"));
 }
 
+// A stream of `size` zero bytes that tells its size when sought, as a file stream does,
+// without holding them.
+class sized_zeros_t : public std::streambuf {
+public:
+    explicit sized_zeros_t(std::uint64_t size) : size_(size) { setg(block_, block_, block_); }
+
+protected:
+    int_type underflow() override
+    {
+        if (position_ >= size_)
+            return traits_type::eof();
+        const std::uint64_t n = std::min<std::uint64_t>(sizeof block_, size_ - position_);
+        position_ += n;
+        setg(block_, block_, block_ + n);
+        return 0;
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        const std::uint64_t here = position_ - static_cast<std::uint64_t>(egptr() - gptr());
+        const std::uint64_t base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? here
+                                                                                             : size_;
+        return seekpos(pos_type(off_type(base) + off), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (off_type(pos) < 0 || std::uint64_t(off_type(pos)) > size_)
+            return pos_type(off_type(-1));
+        position_ = std::uint64_t(off_type(pos));
+        setg(block_, block_, block_);
+        return pos;
+    }
+
+private:
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    char block_[1 << 16] = {};
+};
+
+// A run's Cancel reaches every road of a session at once, through the thread's cancel scope
+// (as a programming run reaches the sessions of a device's operation): an upload and a
+// download by SFTP and by SCP while the bytes flow, and the wait for a command's end. Each
+// would otherwise go on far past the second the cancel has (the transfer bound is 10 minutes).
+struct cancel_road_t {
+    const char* name;
+    bool sftp;
+    enum {
+        upload,
+        download,
+        command
+    } road;
+    const char* step; // what the cancellation names
+};
+
+void PrintTo(const cancel_road_t& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ssh_cancel_road_test : public ssh_session_test, public ::testing::WithParamInterface<cancel_road_t> {};
+
+TEST_P(ssh_cancel_road_test, a_cancel_scope_ends_the_transfer_within_a_second)
+{
+    const cancel_road_t& c = GetParam();
+    constexpr std::uint64_t big = std::uint64_t(64) << 30; // far more than a second's worth
+    if (c.road == cancel_road_t::download) {
+        // A sparse file reads as zeros at the disk's pace: the link is the bottleneck.
+        const std::string path = server_->home() + "/big.bin";
+        std::filesystem::remove(path);
+        {
+            std::ofstream(path, std::ios::binary);
+        }
+        std::filesystem::resize_file(path, big);
+    }
+    auto s = connected(c.sftp);
+    ssh2::limits_t limits;
+    limits.received_file_bytes = big;
+    s->set_limits(limits);
+    std::atomic<bool> cancelled{false};
+    ssh2::cancel_scope_t scope([&] { return cancelled.load(); });
+    expect_cancelled_soon(
+        cancelled,
+        [&] {
+            if (c.road == cancel_road_t::upload) {
+                sized_zeros_t zeros(big);
+                std::istream in(&zeros);
+                s->send_file(in, "/dev/null");
+            } else if (c.road == cancel_road_t::download) {
+                std::ofstream out("/dev/null", std::ios::binary);
+                s->receive_file(out, "big.bin");
+            } else {
+                s->run("sleep 30");
+            }
+        },
+        c.step);
+    EXPECT_TRUE(scope.ended_an_operation());
+    EXPECT_FALSE(s->is_connected());
+    if (c.road == cancel_road_t::download)
+        std::filesystem::remove(server_->home() + "/big.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    roads, ssh_cancel_road_test,
+    ::testing::Values(cancel_road_t{"sftp_upload", true, cancel_road_t::upload, "sending /dev/null was cancelled"},
+                      cancel_road_t{"scp_upload", false, cancel_road_t::upload, "sending /dev/null was cancelled"},
+                      cancel_road_t{"sftp_download", true, cancel_road_t::download, "receiving big.bin was cancelled"},
+                      cancel_road_t{"scp_download", false, cancel_road_t::download, "receiving big.bin was cancelled"},
+                      cancel_road_t{"sftp_command", true, cancel_road_t::command, "the command was cancelled"},
+                      cancel_road_t{"scp_command", false, cancel_road_t::command, "the command was cancelled"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the cap of received files ------------------------------------------------------------
 
 enum class source_e {

@@ -344,7 +344,7 @@ TEST_F(keypad_wizard_test, users_left_without_a_key_are_told_until_switched_off)
 {
     for (int i = 1; i <= 13; ++i)
         user(L"Flat " + std::to_wstring(i));
-    const std::wstring text = L"It's impossible to connect every user of this plate to a button.\n"
+    const std::wstring text = L"It's impossible to connect every user of the panel Gate to a button.\n"
                               L"Some users cannot be called. Additional keyboards are required.";
     int messages = 0;
     const auto message = [&](bool switch_off) {

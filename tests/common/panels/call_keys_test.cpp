@@ -13,6 +13,7 @@
 #include "common/core/doc_fixture.hpp"
 #include "core/device_type.hpp"
 #include "core/transaction.hpp"
+#include "panels/connect.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "restore.hpp"
 #include "views/unit_links.hpp"
@@ -401,11 +402,56 @@ TEST(call_keys_helpers, vrel_plates_and_the_warning)
     test::restore_t hook(
         plant::unit_link_services().optional_message,
         [&](const std::wstring& key, const std::wstring& text) { shown.emplace_back(key, text); });
-    plant::warn_users_without_keys();
-    ASSERT_EQ(shown.size(), 1u);
+    const auto text = [](const std::wstring& panel) {
+        return L"It's impossible to connect every user of the panel " + panel +
+               L" to a button.\nSome users cannot be called. Additional keyboards are required.";
+    };
+    call_keys_plant_t p(L"Entrance");
+    const vertex_handle_t other = p.new_plate(L"Back door");
+    // One user action: each panel is told once, however many of its steps find keys short.
+    {
+        doc::transaction_t action(p.document);
+        p.document.add_vertex(boost::make_shared<plant::pad_t>(plant::code_input_e, 1)); // the action has begun
+        plant::warn_users_without_keys(p.document, p.plate);
+        // A later step of the same action.
+        p.document.add_vertex(boost::make_shared<plant::pad_t>(plant::code_input_e, 1));
+        plant::warn_users_without_keys(p.document, p.plate);
+        plant::warn_users_without_keys(p.document, other);
+        plant::warn_users_without_keys(p.document, p.plate);
+    }
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].first, L"plate_users_disabled");
-    EXPECT_EQ(shown[0].second, L"It's impossible to connect every user of this plate to a button.\n"
-                               L"Some users cannot be called. Additional keyboards are required.");
+    EXPECT_EQ(shown[0].second, text(L"Entrance"));
+    EXPECT_EQ(shown[1].second, text(L"Back door"));
+    // The next action tells again.
+    {
+        doc::transaction_t action(p.document);
+        p.document.add_vertex(boost::make_shared<plant::pad_t>(plant::code_input_e, 1));
+        plant::warn_users_without_keys(p.document, p.plate);
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].second, text(L"Entrance"));
+}
+
+// A group of users dropped on a panel joins it by every category the panel takes (its calls and
+// its self-activation): keys short for its users is told once for the drop, naming the panel.
+TEST(call_keys_helpers, a_drop_short_of_keys_is_told_once_naming_the_panel)
+{
+    std::vector<std::wstring> shown;
+    test::restore_t hook(plant::unit_link_services().optional_message,
+                         [&](const std::wstring&, const std::wstring& text) { shown.push_back(text); });
+    call_keys_plant_t p(L"Entrance");
+    p.build.pad(p.plate, plant::selfact_e);
+    p.module(p.plate, plant::module_buttons_e, {1});
+    p.build.attach(p.user(L"X"), p.keys[0]);
+    const vertex_handle_t g = p.group(L"Block");
+    p.user(L"U", g);
+    p.plant.data(g).add_attach_category(plant::user_group_e)->add_attach_category(plant::selfact_e);
+    doc::transaction_t action(p.document);
+    plant::connect_to_ancestor(p.document, g, p.plate, plant::make_mask({plant::user_group_e, plant::selfact_e}));
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"It's impossible to connect every user of the panel Entrance to a "
+                                               L"button.\nSome users cannot be called. Additional keyboards are "
+                                               L"required."});
 }
 
 TEST(call_keys_helpers, the_unit_view_assigns_through_the_installed_step)

@@ -8,6 +8,7 @@
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "gui/headless_factory.hpp"
+#include "link/trace_log.hpp"
 #include "link/wire.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/pass_proto.hpp"
@@ -142,6 +143,8 @@ void PrintTo(const check_case_t& c, std::ostream* os) {
 const bytes_t tarn_taken{0xFF, 0x00, 0x01, 0x7F, 0x19};
 const bytes_t tarn_refused{0xFF, 0x01, 0x01, 0x7F, 0x19};
 const bytes_t plim_refused{0x01, 0x00, 0x02, 0x1F, 0x00};
+// The password chunk answered and not accepted, every time.
+const bytes_t tarn_data_refused{0xFF, 0x00, 0x00, 0x7F, 0x19};
 
 struct pass_check : ::testing::Test {
     pass_check() : sender(net::install_prog_pool_sender()), debug(opt::debug_tarn.value, false) {}
@@ -186,6 +189,7 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
     document.end->answer = c.answer;
     document.end->foreign_reply = c.foreign_reply;
     document.end->stray_first = c.stray_first;
+    const auto trace_before = net::trace_log().last_sequence();
     EXPECT_EQ(check(node), c.result);
     if (c.failure == nullptr) {
         EXPECT_TRUE(host.failures.empty()) << to_utf8(host.failures.front());
@@ -198,6 +202,11 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
         EXPECT_TRUE(host.failures[0].starts_with(std::wstring(c.failure) + device)) << to_utf8(host.failures[0]);
         EXPECT_NE(host.failures[0].find(c.cause, std::wstring(c.failure).size() + device.size()), std::wstring::npos)
             << to_utf8(host.failures[0]);
+        // The diagnostic file (the trace) has the failure as a note, as for every other step.
+        bool noted = false;
+        for (const auto& record : net::trace_log().records_after(trace_before))
+            noted = noted || record.note == to_utf8(host.failures[0]);
+        EXPECT_TRUE(noted) << "no trace note: " << to_utf8(host.failures[0]);
         EXPECT_EQ(host.failed, std::vector<net::details::vertex_t>{node});
         std::uint32_t asked = 0;
         if (c.identity && net::details::parse_identifier(c.identifier, asked) &&
@@ -208,7 +217,7 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
         }
     }
     const bool verified = c.result != password_check_e::failed_e ||
-                          std::wstring(c.failure).starts_with(L"Connection to server");
+                          std::wstring(c.failure).starts_with(L"Plant password check failed");
     if (!verified) {
         EXPECT_TRUE(document.end->plim_requests.empty() && document.end->tarn_selections.empty());
         return;
@@ -216,7 +225,8 @@ TEST_P(check_table, answers_how_the_run_goes_on) {
     // The kept password went to the node, on the bus of the connection.
     if (c.tarn) {
         ASSERT_EQ(document.end->tarn_selections.size(), 1u);
-        EXPECT_EQ(test::hex_of(document.end->tarn_selections[0]), "fe 00 1a 2b 3c");
+        EXPECT_EQ(test::hex_of(document.end->tarn_selections[0]),
+                  std::wstring(c.identifier) == L"B01A2B3C" ? "fe b0 1a 2b 3c" : "fe 00 1a 2b 3c");
         EXPECT_TRUE(document.end->plim_requests.empty());
     } else {
         ASSERT_FALSE(document.end->plim_requests.empty()); // repeated when no reply came
@@ -254,18 +264,26 @@ INSTANTIATE_TEST_SUITE_P(
                      password_check_e::failed_e, L"Cannot contact password node", false, false,
                      L"You are connected to the wrong device (ID 00223344 instead of 1A2B3C); no device on the bus"},
         check_case_t{"tarn_block_with_a_wrong_identifier", true, L"1A2B3C", 0x01223344, true, {},
-                     password_check_e::failed_e, L"Connection to server failed while checking plant password", false,
+                     password_check_e::failed_e, L"Plant password check failed", false,
                      false, L"You are connected to the wrong device (ID 01223344 instead of 1A2B3C); the device did not"},
         check_case_t{"plim_reply_of_another_device", false, L"1A2B3C", 0x00223344, true, {},
-                     password_check_e::failed_e, L"Connection to server failed while checking plant password", true,
+                     password_check_e::failed_e, L"Plant password check failed", true,
                      false, L"(No reply)"},
         check_case_t{"plim_taken_after_a_stray_service_message", false, L"1A2B3C", 0x00223344, true, {},
                      password_check_e::passed_e, nullptr, false, true},
         check_case_t{"tarn_taken", true, L"1A2B3C", 0x01223344, true, tarn_taken, password_check_e::passed_e, nullptr},
         check_case_t{"tarn_refused", true, L"1A2B3C", 0xB0223344, true, tarn_refused, password_check_e::ask_again_e,
                      nullptr},
+        // A serial plant has no server: the block answered every chunk and refused it.
+        check_case_t{"tarn_block_refusing_the_data", true, L"B01A2B3C", 0xB01A2B3C, true, tarn_data_refused,
+                     password_check_e::failed_e, L"Plant password check failed", false, false,
+                     L"the device refused the plant password data 5 times in a row (Too many errors)"},
+        check_case_t{"tarn_wrong_device_refusing_the_data", true, L"1A2B3C", 0x01223344, true, tarn_data_refused,
+                     password_check_e::failed_e, L"Plant password check failed", false, false,
+                     L"You are connected to the wrong device (ID 01223344 instead of 1A2B3C); the device refused "
+                     L"the plant password data 5 times in a row"},
         check_case_t{"tarn_node_silent", true, L"1A2B3C", 0x01223344, true, {}, password_check_e::failed_e,
-                     L"Connection to server failed while checking plant password", false, false,
+                     L"Plant password check failed", false, false,
                      L"the device did not answer (No reply): is its identifier right"},
         check_case_t{"no_identifier", false, L"", 0x00223344, true, {}, password_check_e::failed_e,
                      L"Cannot contact master plant, identifier missing?", false, false,

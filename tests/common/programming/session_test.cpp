@@ -4,6 +4,7 @@
 #include "link/ssh_session.hpp"
 #include "programming/fake_helper.hpp"
 #include "programming/programming_modes.hpp"
+#include "programming/refusals.hpp"
 #include "programming/summary.hpp"
 #include "shell/md5.hpp"
 
@@ -102,6 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
                       device_rule_case_t{"refused_item_outside_the_run_still_fails", act_e::refuse_ok_e, false, -1,
                                          L"Panel 00A1 - value 6 (door-open time) refused by the device", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A refused item is named by what it holds wherever it came from (the relay selection of an I/O
+// module, a Plim block's auxiliary output, a badge reader's binding, the call server's pool
+// start); a number with the list bit by its item's list; a number the program never sends bare.
+TEST(refused_items, every_item_the_program_sends_is_named)
+{
+    const std::pair<std::uint16_t, const wchar_t*> table[] = {
+        {2, L"2 (description)"},
+        {13, L"13 (auxiliary output 1)"},
+        {24, L"24 (relay selection)"},
+        {72, L"72 (keyboard bind)"},
+        {87, L"87 (volumes)"},
+        {0x4024, L"16420 (start of the standard programming or of the call list)"},
+        {0x4000 | 16, L"16400 (button cells)"},
+        {0x4000 | 75, L"16459 (list of Fastel message line)"},
+        {0x4000 | 65, L"16449 (list of code prefix)"},
+        {999, L"999"},
+        {0x4000 | 999, L"17383"},
+    };
+    for (const auto& [id, text] : table)
+        EXPECT_EQ(net::refused_item_text(id), text) << id;
+    EXPECT_EQ(net::refused_items_text({24, 0x4024, 999}),
+              L"values 24 (relay selection), 16420 (start of the standard programming or of the call list), 999 "
+              L"refused by the device");
+}
 
 TEST_F(session_run, the_session_asks_for_the_link_that_reaches_its_gateway) {
     auto device = fx.add(L"Panel", act_e::ok_e, true, 7, L"00A1");
@@ -362,22 +388,71 @@ TEST_F(session_run, cancel_drops_the_queued_devices_and_stops_a_reply_wait) {
     EXPECT_EQ(host.done.size(), 1u);
 }
 
-// A wait for a reply that the cancel ends is no silent device: the line says the run was
-// cancelled, and the device is not counted as programmed.
-TEST_F(session_run, a_reply_wait_ended_by_cancel_says_the_run_was_cancelled)
+// A wait for a reply that the cancel ends is no silent device (it may well have answered): the
+// line says the device was cancelled, whatever the operation made of the ended wait (let the
+// time-out through, turned it into an error of its own, or gave up), and the device is not
+// counted as programmed.
+enum class after_wait_e {
+    let_through_e,
+    own_error_e,
+    gave_up_e
+};
+
+struct cancelled_wait_case_t {
+    const char* name;
+    after_wait_e after;
+    const wchar_t* failure;
+};
+
+class cancelled_wait : public session_run, public ::testing::WithParamInterface<cancelled_wait_case_t> {};
+
+TEST_P(cancelled_wait, a_reply_wait_ended_by_cancel_says_the_device_was_cancelled)
 {
-    auto waiting = fx.add(L"A", act_e::block_then_wait_e, true, 7, L"00A1");
-    auto session = open({waiting});
+    struct waiting_node_t : scripted_node_t {
+        using scripted_node_t::scripted_node_t;
+        after_wait_e after = after_wait_e::let_through_e;
+        bool program(net::programming_helper_t& helper, plant::vertex_handle_t) override
+        {
+            journal_->note(name_);
+            journal_->wait_released();
+            if (after == after_wait_e::let_through_e) {
+                net::receive(helper, 10000);
+                return true;
+            }
+            try {
+                net::receive(helper, 10000);
+            } catch (const net::timeout_exception_t& e) {
+                if (after == after_wait_e::gave_up_e)
+                    return false;
+                throw std::runtime_error(std::string("the keypad did not answer (") + e.what() + ")");
+            }
+            return true;
+        }
+    };
+    const cancelled_wait_case_t& c = GetParam();
+    auto data = boost::make_shared<waiting_node_t>(L"A", &fx.type, L"00A1", act_e::ok_e, true, &fx.journal);
+    data->after = c.after;
+    data->address_ = 7;
+    data->edited_ = true;
+    auto session = open({fx.document.plant_.add_vertex(data)});
     ASSERT_TRUE(fx.journal.wait_programmed(1));
     session->cancel();
     fx.journal.release();
     ASSERT_TRUE(host.wait_done(1));
     session->join();
-    EXPECT_EQ(host.failures,
-              std::vector<std::wstring>{L"A 00A1 - No reply: the run was cancelled while waiting for it"});
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{c.failure});
     ASSERT_EQ(host.results.size(), 1u);
     EXPECT_EQ(host.results[0].ok, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    table, cancelled_wait,
+    ::testing::Values(
+        cancelled_wait_case_t{"let_through", after_wait_e::let_through_e, L"A 00A1 - Operation canceled"},
+        cancelled_wait_case_t{"own_error", after_wait_e::own_error_e,
+                              L"A 00A1 - Operation canceled (the keypad did not answer (No reply))"},
+        cancelled_wait_case_t{"gave_up", after_wait_e::gave_up_e, L"A 00A1 - Operation canceled"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An SSH session the run's Cancel ended inside a device's operation (through the thread's
 // cancel scope) makes the device cancelled, whether the operation let the session's error

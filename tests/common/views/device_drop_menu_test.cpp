@@ -348,7 +348,7 @@ TEST_F(drop_test, a_refused_drop_says_why_in_the_status_bar)
          L"device cannot be placed under Full: its places for a device are all taken."},
         // (The test types are named by their keys.)
         {"no place of its kind", device_type_t<device_key>::instance(), first,
-         L"device cannot be placed under First. Place it under: devroot, block."},
+         L"device cannot be placed under First. Place it under: the plant Root, block."},
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.what);
@@ -382,7 +382,7 @@ TEST_F(drop_test, a_refused_drop_says_why_in_the_status_bar)
             dynamic_cast<plant::pad_t&>(p.data(v)).degree_ = static_cast<std::uint32_t>(p.get_degree(v) - 1);
     });
     EXPECT_EQ(doc::drop_refusal_text(plant.document, h, first),
-              L"device cannot be placed under First. Its places under devroot, block are all taken.");
+              L"device cannot be placed under First. Its places under the plant Root, block are all taken.");
 }
 
 // A drop that goes through after a refused one clears the refusal's reason.

@@ -666,7 +666,7 @@ TEST_F(subgraph_test, a_paste_the_target_does_not_take_says_where_it_would_go)
         std::wstring cause;
     };
     const row_t rows[] = {
-        {"a device takes no device", door1, L"device cannot be placed under Door 1. Place it under: devroot, block."},
+        {"a device takes no device", door1, L"device cannot be placed under Door 1. Place it under: the plant Root, block."},
         {"its places are all taken", small, L"device cannot be placed under Small: its places for a device are all taken."},
     };
     for (const row_t& row : rows) {
