@@ -2,14 +2,18 @@
 // opened (and closed, or left open), then File > New, File > Open, File > Reload from and
 // closing the program. After each step the program is alive, the plant that was replaced has
 // no view left (whoever still holds it), and no timer of a replaced view fires into its
-// destroyed widgets.
+// destroyed widgets. And Device > Discovery over a plant from its file leaves the plant and
+// its history as they were.
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,7 @@
 #include "base/text.hpp"
 #include "core/document.hpp"
 #include "discovery/discovery_dialog.hpp"
+#include "emulator_core.hpp"
 #include "shell/config.hpp"
 #include "shell/folders.hpp"
 #include "shell/main_window.hpp"
@@ -271,54 +276,139 @@ std::string file_bytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Device > Discovery > Search over a plant from its file: the devices found show in the
-// window, and once it is closed File > Save writes the bytes the plant had before.
+// Presses "Stop" in the searching window once its list shows `rows` devices.
+class search_stopper_t {
+public:
+    explicit search_stopper_t(int rows)
+    {
+        timer_.Bind(wxEVT_TIMER, [this, rows](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(top);
+                wxButton* stop = dialog && dialog->IsShown() ? wxtest::shown_button(dialog, "Stop") : nullptr;
+                wxListCtrl* list = stop ? find_list(dialog) : nullptr;
+                if (list && list->GetItemCount() >= rows && !list->GetItemText(rows - 1, 1).empty()) {
+                    listed = list->GetItemCount();
+                    timer_.Stop();
+                    wxtest::press(stop);
+                    return;
+                }
+            }
+        });
+        timer_.Start(50);
+    }
+    ~search_stopper_t() { timer_.Stop(); }
+    int listed = 0;
+
+private:
+    static wxListCtrl* find_list(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* list = dynamic_cast<wxListCtrl*>(child))
+                return list;
+            if (wxListCtrl* list = find_list(child))
+                return list;
+        }
+        return nullptr;
+    }
+    wxTimer timer_;
+};
+
+// Device > Discovery > Search over a copy of the reference plant "blocks" against the device
+// emulator: a Plim panel with a built-in module, a block and a Tarn receiver are found and
+// shown; once the window is closed the plant is the one opened: its title, its vertices, the
+// bytes File > Save writes, and its history (Undo: "Nothing to undo"; the changes the opening
+// made stay in the plant).
 TEST_F(wx_plant_window, a_discovery_search_leaves_the_saved_plant_as_it_was)
 {
-    dialogs_->answers.push_back(from_utf8(plant_));
+    const std::string plant = folder_ + "/blocks.quor-zefra";
+    std::filesystem::copy_file(std::string(LZ_SOURCE_DIR) + "/tests/data/plants/blocks.quor-zefra", plant,
+                               std::filesystem::copy_options::overwrite_existing);
+    dialogs_->answers.push_back(from_utf8(plant));
     run_menu_id(gui::wx::to_toolkit_id(window_->open_id()));
     const std::shared_ptr<doc::document_t> document = window_->get_document();
     ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->has_carried_changes()) << "the file's upgrade left changes pending";
+    const wxString title = frame_->GetTitle();
+    const std::size_t vertices = document->plant_.num_vertices();
     // The plant as this program writes it (the reference file may be of another version).
     run_menu_id(gui::wx::to_toolkit_id(window_->save_id()));
-    const std::string saved = file_bytes(plant_);
+    const std::string saved = file_bytes(plant);
     ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(frame_->GetTitle(), title);
 
+    emu::emulator_t emulator;
+    ASSERT_EQ(emulator.command("id " + std::to_string(0x020101)), "ok");
+    ASSERT_EQ(emulator.command("detect-devices plim:0A1B2C plim:020101 tarn:65000001"), "ok");
+    const std::wstring port = cfg::get_config()->port;
+    cfg::get_config()->port = from_utf8(emulator.open_pty());
     plant::discovery_services_t services = plant::discovery_services();
-    plant::discovery_services().detect = [](doc::document_t&, const auto& found) {
-        found(L"block_plim", L"00AB12");
-        found(L"badge", L"123456789ABC");
-        return true;
-    };
     plant::discovery_services().found_sound = [] {};
-    std::size_t found_while_open = 0;
-    bool searched = false;
+    std::vector<std::wstring> found_while_open;
+    std::size_t vertices_while_open = 0;
+    wxString title_while_open;
+    std::string shot;
+    int listed = 0;
     wxTheApp->CallAfter([&] {
         wxtest::run_until([&] { return gui::discovery_dialog_t::open_for(*document) != nullptr; }, 5000);
         gui::discovery_dialog_t* dialog = gui::discovery_dialog_t::open_for(*document);
         ASSERT_NE(dialog, nullptr);
-        dialog->on_search();
-        searched = true;
-        found_while_open = plant::detached_devices(document->plant_).size();
-        dialog->end(0);
+        wxWindow* window = dynamic_cast<gui::wx::wx_widget_factory_base_t&>(dialog->factory()).get_window();
+        wxButton* search = wxtest::shown_button(window, "Search");
+        ASSERT_NE(search, nullptr);
+        {
+            search_stopper_t stopper(3);
+            wxtest::press(search);
+            listed = stopper.listed;
+        }
+        for (plant::vertex_handle_t v : plant::detached_devices(document->plant_))
+            found_while_open.push_back(document->plant_.data(v).get_name());
+        vertices_while_open = document->plant_.num_vertices();
+        wxtest::run_for(100);
+        title_while_open = frame_->GetTitle();
+        shot = wxtest::save_screenshot(window, "discovery_found_in_blocks");
+        wxtest::press(wxtest::shown_button(window, "Close"));
     });
     {
-        // The window is ended by the call above; the watchdog only if that never comes.
-        wxtest::watchdog_t watchdog(15000);
+        // The window is closed by the call above; the watchdog only if that never comes.
+        wxtest::watchdog_t watchdog(20000);
         const auto* entry = window_->find_entry(L"Device", L"Discovery");
         ASSERT_NE(entry, nullptr);
         wxCommandEvent event(wxEVT_MENU, gui::wx::to_toolkit_id(entry->id));
         event.SetEventObject(frame_.get());
         frame_->GetEventHandler()->ProcessEvent(event);
         wxtest::run_for(30);
+        EXPECT_FALSE(watchdog.fired);
     }
     plant::discovery_services() = services;
-    ASSERT_TRUE(searched);
-    EXPECT_EQ(found_while_open, 2u);
-    EXPECT_TRUE(plant::detached_devices(document->plant_).empty());
+    cfg::get_config()->port = port;
+    std::printf("screenshot: %s\n", shot.c_str());
 
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(found_while_open, (std::vector<std::wstring>{L"Block Zefra", L"HXVT/08", L"UB/350 receiver"}));
+    EXPECT_GT(vertices_while_open, vertices + 3) << "the panel comes with its built-in parts";
+    EXPECT_NE(title_while_open, title);
+
+    // Closed: the plant as opened.
+    EXPECT_TRUE(plant::detached_devices(document->plant_).empty());
+    EXPECT_EQ(document->plant_.num_vertices(), vertices);
+    EXPECT_EQ(frame_->GetTitle(), title);
+    EXPECT_FALSE(document->can_undo());
+    EXPECT_TRUE(document->is_saved());
+    EXPECT_TRUE(document->has_carried_changes());
     run_menu_id(gui::wx::to_toolkit_id(window_->save_id()));
-    EXPECT_EQ(file_bytes(plant_), saved);
+    EXPECT_EQ(file_bytes(plant), saved);
+
+    // Ctrl+Z: nothing to undo, and the opening's changes stay.
+    wxtest::clear_messages();
+    wxtest::choose_edit_entry(frame_.get(), "Undo");
+    const std::vector<wxtest::message_t> shown = wxtest::messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"Nothing to undo");
+    wxtest::clear_messages();
+    EXPECT_EQ(document->plant_.num_vertices(), vertices);
+    run_menu_id(gui::wx::to_toolkit_id(window_->save_id()));
+    EXPECT_EQ(file_bytes(plant), saved);
+    EXPECT_EQ(frame_->GetTitle(), title);
 }
 
 } // namespace

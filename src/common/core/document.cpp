@@ -240,6 +240,27 @@ void command_handler_imp_t::end_transaction(document_t& document, bool commit, b
     finish_transaction(document, notify);
 }
 
+void command_handler_imp_t::commit_apart_from_carried(document_t& document, bool notify)
+{
+    if (!has_open_transaction())
+        return;
+    if (carried_ == 0) {
+        end_transaction(document, true, notify);
+        return;
+    }
+    // With carried-over changes and later commands, the transaction is always a sequence.
+    auto sequence = std::dynamic_pointer_cast<command_seq_t>(open_);
+    LZ_ASSERT(sequence != nullptr);
+    const auto& commands = sequence->commands();
+    auto kept = std::make_shared<command_seq_t>();
+    auto step = std::make_shared<command_seq_t>();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        (i < carried_ ? kept : step)->add(commands[i]);
+    open_ = std::move(kept);
+    append_undo_step(std::move(step));
+    finish_transaction(document, notify);
+}
+
 // Undoes the commands pushed after the carried-over ones, which stay open.
 void command_handler_imp_t::roll_back_after_carried(document_t& document, bool notify)
 {

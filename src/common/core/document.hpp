@@ -165,6 +165,16 @@ public:
     // leaves the transaction's changes in the plant; they are then kept as an undo step
     // so that they never stay in the plant without one.
     virtual void end_transaction(document_t& document, bool commit, bool notify);
+    // Commits the open transaction as end_transaction(document, true, notify) does, except
+    // that the changes carried over from reading stay open and carried over, as they were:
+    // the undo step holds only the commands pushed after them. For a step that must stay
+    // whole on its own, so that it can be taken back later without them (what a device search
+    // brings in). Nothing when no transaction is open.
+    //
+    // The carried-over changes then join a later step, which undo runs after the steps made
+    // apart from them; such steps hold only vertices of their own (new devices not linked to
+    // the plant), so the order of the two undos does not matter.
+    void commit_apart_from_carried(document_t& document, bool notify);
     // Nothing here; the view handler refreshes its views and the caption.
     virtual void refresh_all_views();
     // The current state is the saved one.

@@ -6,7 +6,8 @@ namespace doc {
 
 transaction_t::transaction_t(document_t& document, kind_e kind)
     : document_(document),
-      owner_(kind == action_e && document.transaction_guards_ == 0),
+      apart_(kind == apart_e),
+      owner_(kind != part_e && document.transaction_guards_ == 0),
       exceptions_(std::uncaught_exceptions())
 {
     ++document_.transaction_guards_;
@@ -26,6 +27,14 @@ transaction_t::~transaction_t() noexcept(false)
         return;
     }
     if (owner_)
+        end_action();
+}
+
+void transaction_t::end_action()
+{
+    if (apart_)
+        document_.commit_apart_from_carried(document_, true);
+    else
         document_.end_transaction(document_, true, true);
 }
 
@@ -41,7 +50,7 @@ void transaction_t::commit()
         return;
     release();
     if (owner_)
-        document_.end_transaction(document_, true, true);
+        end_action();
 }
 
 void transaction_t::revert()

@@ -21,6 +21,11 @@
 // A step that is always part of a larger action its caller ends (a build run by a drop,
 // which the view commits together with what it does after the drop) is a `part_e` guard:
 // it rolls back on an exception and never commits.
+//
+// An action whose step must stay separable from those carried-over changes (one that may be
+// taken back whole later, as the devices a search brings in) is an `apart_e` guard: it
+// commits its own commands as the undo step and leaves the carried-over changes open
+// (document_t::commit_apart_from_carried).
 #include <cstddef>
 
 #include "core/document.hpp"
@@ -32,6 +37,7 @@ public:
     enum kind_e {
         action_e,  // commits when the scope ends normally (unless it joined an action)
         part_e,    // never commits; rolls back on an exception
+        apart_e,   // as action_e, with the changes carried over from reading left open
     };
 
     explicit transaction_t(document_t& document, kind_e kind = action_e);
@@ -60,7 +66,10 @@ public:
 private:
     void release();
 
+    void end_action();
+
     document_t& document_;
+    bool apart_;
     bool owner_;
     bool done_ = false;
     int exceptions_;

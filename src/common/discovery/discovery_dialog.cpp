@@ -1,6 +1,8 @@
 #include "discovery/discovery_dialog.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "base/text.hpp"
@@ -115,7 +117,8 @@ std::vector<vertex_handle_t> search_devices(doc::document_t& document)
     std::vector<vertex_handle_t> inserted;
     if (!stopped || !services.insert_found_device)
         return inserted;
-    doc::transaction_t transaction(document);
+    // Apart from what reading the file changed: the window takes this step back whole.
+    doc::transaction_t transaction(document, doc::transaction_t::apart_e);
     for (const auto& [type, identifier] : found) {
         vertex_handle_t vertex = services.insert_found_device(document, type, identifier);
         if (!vertex)
@@ -309,26 +312,117 @@ void discovery_dialog_t::take_back_found()
     if (found_steps_.empty())
         return;
     const std::vector<std::shared_ptr<doc::command_t>> steps = std::move(found_steps_);
-    const std::vector<std::uint32_t> ids = std::move(found_ids_);
     found_steps_.clear();
-    found_ids_.clear();
-    const bool carried = std::exchange(searched_with_carried_changes_, false);
+    const std::uint32_t next_id = next_id_before_search_;
+    struct forget_t {
+        std::vector<found_group_t>& groups;
+        ~forget_t() { groups.clear(); }
+    } forget{found_groups_};
+    if (!document_.take_back_steps(document_, steps))
+        remove_unplaced_found();
+    // The ids the found devices had are free again (never one a vertex of the plant holds).
+    document_.plant_.lower_next_id(next_id);
+}
+
+void discovery_dialog_t::note_found(const std::vector<vertex_handle_t>& found, std::uint32_t first_id)
+{
+    const plant::plant_t& plant = document_.plant_;
+    const std::uint32_t end_id = plant.get_next_id();
+    auto made_by_search = [&](vertex_handle_t vertex) {
+        const std::uint32_t id = plant.get_vertex_id(vertex);
+        return id >= first_id && id < end_id;
+    };
+    // The vertices the search made that hang together with each found device, walked over
+    // every edge between them.
+    std::map<vertex_handle_t, std::size_t> group_of;
+    for (vertex_handle_t device : found) {
+        if (!device || !plant.contains(device))
+            continue;
+        if (auto known = group_of.find(device); known != group_of.end()) {
+            found_groups_[known->second].devices.push_back(plant.get_vertex_id(device));
+            continue;
+        }
+        const std::size_t index = found_groups_.size();
+        found_group_t& group = found_groups_.emplace_back();
+        group.devices.push_back(plant.get_vertex_id(device));
+        group_of[device] = index;
+        std::vector<vertex_handle_t> pending{device};
+        while (!pending.empty()) {
+            const vertex_handle_t vertex = pending.back();
+            pending.pop_back();
+            group.vertices.push_back(plant.get_vertex_id(vertex));
+            for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+                const vertex_handle_t far = plant.far_end(*it);
+                if (made_by_search(far)) {
+                    if (group_of.emplace(far, index).second)
+                        pending.push_back(far);
+                } else if (plant.edge_color(*it) == plant::attach_color_e && plant.data(far).type() == plant::pad_e) {
+                    group.outside_links.emplace_back(plant.get_vertex_id(vertex), plant.get_vertex_id(far));
+                }
+            }
+        }
+    }
+}
+
+void discovery_dialog_t::remove_unplaced_found()
+{
     plant::plant_t& plant = document_.plant_;
-    if (!carried && document_.take_back_steps(document_, steps)) {
-        plant.lower_next_id(next_id_before_search_);
-        return;
-    }
-    // The installer did something after a search (what it did stays), or a search's step holds
-    // what reading the file changed too: the found devices that are still not linked to the
-    // root leave in a step of their own, and their ids are free again.
-    doc::transaction_t transaction(document_);
-    for (const std::uint32_t id : ids) {
+    auto present = [&plant](std::uint32_t id) -> vertex_handle_t {
         const vertex_handle_t vertex = plant.find_vertex(id);
-        if (vertex && plant.contains(vertex) && !doc::is_linked_to_root(plant, vertex, &plant.data(vertex)))
-            document_.delete_node(vertex, true);
+        return vertex && plant.contains(vertex) ? vertex : nullptr;
+    };
+    std::vector<std::uint32_t> doomed;
+    for (const found_group_t& group : found_groups_) {
+        // A group the installer placed in the plant stays whole.
+        const bool placed = std::any_of(group.devices.begin(), group.devices.end(), [&](std::uint32_t id) {
+            const vertex_handle_t device = present(id);
+            return device && doc::is_linked_to_root(plant, device, &plant.data(device));
+        });
+        if (placed)
+            continue;
+        const std::set<std::uint32_t> members(group.vertices.begin(), group.vertices.end());
+        const std::set<std::pair<std::uint32_t, std::uint32_t>> links_then(group.outside_links.begin(),
+                                                                           group.outside_links.end());
+        // A part the installer hung on a pad outside the group stays, with what hangs below it.
+        std::set<std::uint32_t> kept;
+        std::vector<vertex_handle_t> pending;
+        for (const std::uint32_t id : group.vertices) {
+            const vertex_handle_t vertex = present(id);
+            if (!vertex || plant.data(vertex).type() != plant::node_e)
+                continue;
+            for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+                const std::uint32_t pad = plant.get_vertex_id(plant.far_end(*it));
+                if (plant.edge_color(*it) == plant::attach_color_e && !members.count(pad) &&
+                    !links_then.count({id, pad}) && kept.insert(id).second)
+                    pending.push_back(vertex);
+            }
+        }
+        while (!pending.empty()) {
+            const vertex_handle_t vertex = pending.back();
+            pending.pop_back();
+            // Below a node: its own pads; below a pad: what hangs on it.
+            const std::int32_t down = plant.data(vertex).type() == plant::pad_e ? plant::attach_color_e : plant::own_pad_color_e;
+            for (auto [it, end] = plant.incident_edges(vertex); it != end; ++it) {
+                const vertex_handle_t far = plant.far_end(*it);
+                const std::uint32_t id = plant.get_vertex_id(far);
+                if (plant.edge_color(*it) == down && members.count(id) && kept.insert(id).second)
+                    pending.push_back(far);
+            }
+        }
+        for (const std::uint32_t id : group.vertices)
+            if (!kept.count(id) && present(id))
+                doomed.push_back(id);
     }
+    if (doomed.empty())
+        return;
+    // One step apart from what reading the file changed, which stays open as it was. The
+    // nodes go first (each with its own pads), then any pad left.
+    doc::transaction_t transaction(document_, doc::transaction_t::apart_e);
+    for (const plant::vertex_type_e kind : {plant::node_e, plant::pad_e})
+        for (const std::uint32_t id : doomed)
+            if (const vertex_handle_t vertex = present(id); vertex && plant.data(vertex).type() == kind)
+                document_.delete_node(vertex, true);
     transaction.commit();
-    plant.lower_next_id(next_id_before_search_);
 }
 
 discovery_dialog_t* discovery_dialog_t::open_for(const doc::document_t& document)
@@ -346,18 +440,13 @@ void discovery_dialog_t::on_search()
 {
     const std::uint32_t next_id = document_.plant_.get_next_id();
     const std::size_t steps = document_.get_undo_list().size();
-    // Changes carried over from reading the file join the search's step: that step cannot be
-    // taken back whole.
-    const bool carried = document_.has_carried_changes();
     const std::vector<vertex_handle_t> found = plant::search_devices(document_);
     if (found.empty() || document_.get_undo_list().size() != steps + 1)
         return;
     if (found_steps_.empty())
         next_id_before_search_ = next_id;
-    searched_with_carried_changes_ = searched_with_carried_changes_ || carried;
     found_steps_.push_back(document_.get_undo_list().back());
-    for (vertex_handle_t vertex : found)
-        found_ids_.push_back(document_.plant_.get_vertex_id(vertex));
+    note_found(found, next_id);
 }
 
 void discovery_dialog_t::on_import()

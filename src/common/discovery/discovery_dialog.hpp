@@ -9,11 +9,14 @@
 // single-device services; a found badge dropped onto a badge of the plant gives it its codes.
 //
 // What a search found belongs to the window, not to the plant: when the window closes, the
-// devices its searches brought in leave the plant again. When nothing came after the searches,
-// their steps are taken back as if never made (the plant, its id counter, the history and the
-// saved state as before the window's first search); otherwise the found devices still not
-// linked to the root leave in one more step, and what the installer did with them (a badge's
-// codes dropped onto a badge of the plant, a device's new CAN identifier) stays. Devices
+// devices its searches brought in leave the plant again, each with every part its type built
+// with it (modules, relays, pads, address entries, labels). A search's step never holds the
+// changes an opened plant carries over from reading (its upgrade): they stay open, as before
+// the search. When nothing came after the searches, their steps are taken back as if never
+// made (the plant, its id counter, the history and the saved state as before the window's
+// first search); otherwise the found devices the installer has not placed in the plant leave
+// with their parts in one more step, and what the installer did (a device placed with what it
+// brought, a badge's codes dropped onto a badge of the plant) stays with its own step. Devices
 // imported from a file are the installer's own and stay.
 //
 // The window is one of the document's views while it is open, so it follows every change of
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/hook.hpp"
@@ -139,12 +143,24 @@ private:
     button_slot_t close_;
     vertex_handle_t drag_source_ = nullptr;
     std::shared_ptr<view_adapter_t> view_;
-    // The undo steps of this window's searches (oldest first), the ids of the devices they
-    // brought in and the plant's id counter before the first of them.
+    // What one search built for the devices it found: the found devices that hang together
+    // (usually one) and every vertex connected to them that the search made, by id; for each
+    // of those, the pads outside the group it hung on when the search ended.
+    struct found_group_t {
+        std::vector<std::uint32_t> devices;
+        std::vector<std::uint32_t> vertices;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> outside_links; // (vertex, pad)
+    };
+    // Records what the search that made the ids from `first_id` on brought in.
+    void note_found(const std::vector<vertex_handle_t>& found, std::uint32_t first_id);
+    // Removes the groups of found devices the installer has not placed, in one step.
+    void remove_unplaced_found();
+
+    // The undo steps of this window's searches (oldest first), what they built and the plant's
+    // id counter before the first of them.
     std::vector<std::shared_ptr<doc::command_t>> found_steps_;
-    std::vector<std::uint32_t> found_ids_;
+    std::vector<found_group_t> found_groups_;
     std::uint32_t next_id_before_search_ = 0;
-    bool searched_with_carried_changes_ = false;
 };
 
 } // namespace gui

@@ -46,6 +46,48 @@ public:
     }
 };
 
+// A panel whose type builds parts with it, as the bus panels' types do: a pad of built-in
+// modules holding a push-button module (with a pad of keys holding a relay), a pad of keys
+// and an address pad, both empty.
+class built_panel_type_t : public test::test_type_t {
+public:
+    built_panel_type_t() : test::test_type_t(built_panel_key, doc::system_kind_plim, nullptr, L"Model built panel") {}
+    static doc::device_type_info_t* instance()
+    {
+        static built_panel_type_t type;
+        return &type;
+    }
+    int get_product_code() const override { return built_panel_code; }
+    std::wstring get_icon() const override { return L"plate.ico"; }
+    bool is_valid_identifier(const std::wstring& identifier, const doc::document_t*) const override
+    {
+        return !identifier.empty();
+    }
+    plant::vertex_handle_t create_node(doc::document_t& document, const doc::node_init_t& init) override
+    {
+        auto node = boost::make_shared<plant::node_physical_t>(init.name, this, init.identifier);
+        node->mask_ = plant::category_mask_t(plant::plimplates_e);
+        const plant::vertex_handle_t panel = document.add_vertex(node);
+        auto own_pad = [&](plant::vertex_handle_t owner, plant::category_t category) {
+            const plant::vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, 8));
+            document.add_edge(owner, pad, 0, plant::own_pad_color_e);
+            return pad;
+        };
+        const plant::vertex_handle_t modules = own_pad(panel, plant::plimaccessories_e);
+        own_pad(panel, plant::module_buttons_e);
+        own_pad(panel, plant::address_alloc_e);
+        const plant::vertex_handle_t module =
+            document.add_vertex(boost::make_shared<plant::node_named_t>(L"Push button module", nullptr));
+        document.add_edge(modules, module, 0, plant::attach_color_e);
+        const plant::vertex_handle_t keys = own_pad(module, plant::module_buttons_e);
+        const plant::vertex_handle_t relay = document.add_vertex(boost::make_shared<plant::node_named_t>(L"Relay", nullptr));
+        document.add_edge(keys, relay, 0, plant::attach_color_e);
+        return panel;
+    }
+};
+
+const doc::device_type_registrar_t discovery_register_built_panel(built_panel_key, &built_panel_type_t::instance);
+
 #define DISCOVERY_TEST_TYPE(name, key, kind, code)                                                             \
     constexpr wchar_t discovery_##name##_key[] = key;                                                        \
     const doc::device_type_registrar_t discovery_register_##name(                                            \
@@ -60,8 +102,7 @@ DISCOVERY_TEST_TYPE(unknown, L"unknown", 0, 256)
 DISCOVERY_TEST_TYPE(unknown_tarn, L"unknown-tarn", doc::system_kind_tarn, 0xFF)
 
 const doc::device_type_ref_t discovery_offered_types[] = {
-    {L"devroot", 0, 1}, {L"block_plim", 1, 1}, {L"plate_plim_a", 2, 1}, {L"drassa", 2, 1},
-    {L"badge", 2, 1},   {L"unknown", 1, 1},    {L"unknown-tarn", 1, 1}, {nullptr, 0, 0}};
+    {L"devroot", 0, 1}, {L"block_plim", 1, 1}, {L"plate_plim_a", 2, 1}, {L"drassa", 2, 1}, {L"badge", 2, 1}, {L"unknown", 1, 1}, {L"unknown-tarn", 1, 1}, {built_panel_key, 2, 1}, {nullptr, 0, 0}};
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // A plant document whose link reaches the device emulator behind a pseudo-terminal, and the
 // stand-in device types a search finds: "block_plim" (product code 2, the device at the end
 // of the link), the Plim panel "plate_plim_a" (0x4C), the Tarn receiver "drassa" (0xA4),
-// "badge" (254), "unknown" and "unknown-tarn".
+// "badge" (254), "unknown", "unknown-tarn" and a panel built with parts (built_panel_key).
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +20,9 @@ namespace discovery_test {
 // The identification address of the emulated "block_plim" and its identifier text.
 inline constexpr std::uint32_t block_address = 0x020001;
 inline constexpr wchar_t block_identifier[] = L"020001";
+// A panel type whose nodes come with built parts (a module with a relay, pads), family 0x0A.
+inline constexpr wchar_t built_panel_key[] = L"plate_built";
+inline constexpr int built_panel_code = 0x0A;
 // What the emulated devices announce to a search (after the block itself).
 inline constexpr const char* search_devices = "detect-devices plim:4C1234 plim:4C5678 tarn:A4000042 badge:123456789ABC";
 
