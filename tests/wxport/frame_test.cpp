@@ -788,9 +788,20 @@ TEST(splitter, sides_in_order_of_making_and_the_sash_limit)
     frame->show();
     auto* vsplit = static_cast<wx_splitter_factory_t*>(vertical.get())->splitter();
     ASSERT_TRUE(wxtest::run_until([&] { return vsplit->IsShownOnScreen() && vsplit->GetClientSize().x > 0; }, 10000));
-    vertical->set_sash_position(5000);
-    EXPECT_LE(vsplit->GetSashPosition(), vsplit->GetClientSize().x);
-    EXPECT_GT(vsplit->GetSashPosition(), vsplit->GetClientSize().x / 2);
+    // Past the width (one over, far over) the sash goes to the far edge as at the width itself;
+    // the toolkit keeps its sash bar inside, so the first side ends where the bar begins.
+    const int extent = vsplit->GetClientSize().x;
+    const int far_edge = extent - vsplit->GetSashSize();
+    struct sash_row_t {
+        int asked;
+        int placed;
+    };
+    for (const sash_row_t& row : {sash_row_t{120, 120}, sash_row_t{far_edge - 1, far_edge - 1},
+                                  sash_row_t{extent, far_edge}, sash_row_t{extent + 1, far_edge},
+                                  sash_row_t{5000, far_edge}, sash_row_t{-444, 1}, sash_row_t{0, 1}}) {
+        vertical->set_sash_position(row.asked);
+        EXPECT_NEAR(vsplit->GetSashPosition(), row.placed, 2) << row.asked << " in " << extent;
+    }
     close_and_wait(window_of(*frame));
 }
 
