@@ -35,6 +35,7 @@
 #include "core/root_node.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/ids.hpp"
@@ -112,6 +113,8 @@ protected:
 
 TEST_F(application, main_window_shows_its_menus_and_tools)
 {
+    // Nothing stored yet (earlier tests of this process may have closed a window and stored its place).
+    test::restore_t stored(cfg::get_config()->position, cfg::config_data_t().position);
     start();
     std::printf("start-up time to the main window (window creation until shown): %lld ms\n", startup_ms_);
     EXPECT_EQ(frame_->GetTitle(), wxString("Lumo/Zefra"));
@@ -150,7 +153,6 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
                                                          " Corvane version", "Injection"}));
 
     // Nothing stored yet: the frame at 10, 10 with 640 x 480 pixels.
-    ASSERT_EQ(cfg::get_config()->position, cfg::config_data_t().position);
     EXPECT_EQ(frame_->GetRect(), wxRect(10, 10, 640, 480));
 
     wxToolBar* tools = frame_->GetToolBar();
