@@ -1,6 +1,5 @@
 #include "wxport/app.hpp"
 
-#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -150,10 +149,6 @@ void install_application_services()
     install_trace_window();
     gui::main_window_services_t& services = gui::main_window_services();
     services.disable_command = disable_frame_command;
-    services.display_area = [] {
-        const wxRect area = wxDisplay(0u).GetClientArea();
-        return geo::rect_t<int>(area.x, area.y, area.width, area.height);
-    };
 }
 
 bool load_interface_language(wxLocale& locale)

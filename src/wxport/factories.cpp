@@ -512,6 +512,18 @@ void wx_splitter_factory_t::set_client_size(const geo::point_t<int>& size)
         window->SetSize(size.x, size.y);
 }
 
+namespace {
+
+// A split placed before its splitter is laid out is placed again until the first side has at
+// least this many pixels beside the second side's share.
+constexpr int settled_first_side = 50;
+
+// The sash at `position` pixels from the first edge; the toolkit takes 0 for the middle, so
+// the edge itself is asked for as 1 (the toolkit keeps its sash bar inside the window).
+void place_sash(wxSplitterWindow& window, int position) { window.SetSashPosition(std::max(position, 1)); }
+
+} // namespace
+
 void wx_splitter_factory_t::set_sash_position(int position)
 {
     wxSplitterWindow* window = window_.get();
@@ -538,7 +550,7 @@ void wx_splitter_factory_t::set_sash_position(int position)
             wxWeakRef<wxSplitterWindow> weak(window);
             window->CallAfter([weak, second, pending, extent_of, size] {
                 if (weak && *pending && extent_of(weak->GetClientSize()) == size)
-                    weak->SetSashPosition(clamp_sash_position(size - second, size));
+                    place_sash(*weak, clamp_sash_position(size - second, size));
             });
         });
         // Done once the splitter is shown, laid out and wide enough for the second side.
@@ -546,13 +558,13 @@ void wx_splitter_factory_t::set_sash_position(int position)
         window->Bind(wxEVT_IDLE, [window, pending, made, second, extent_of](wxIdleEvent& event) {
             event.Skip();
             const wxSize now = window->GetClientSize();
-            if (*pending && window->IsShownOnScreen() && now != made && extent_of(now) - second >= sash_side_strip)
+            if (*pending && window->IsShownOnScreen() && now != made && extent_of(now) - second >= settled_first_side)
                 *pending = false;
         });
         if (extent > 0)
-            window->SetSashPosition(clamp_sash_position(std::max(extent - second, 0), extent));
+            place_sash(*window, clamp_sash_position(std::max(extent - second, 0), extent));
     } else {
-        window->SetSashPosition(clamp_sash_position(position, extent));
+        place_sash(*window, clamp_sash_position(position, extent));
     }
     window->Refresh();
 }

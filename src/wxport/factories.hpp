@@ -145,7 +145,7 @@ public:
     widget_factory_t* make_panel() override;
     // The outer size; the position stays.
     void set_client_size(const geo::point_t<int>& size) override;
-    // Within the client height (horizontal) or width, both sides in sight
+    // The smaller of the position and the client height (horizontal) or width
     // (clamp_sash_position). Before the splitter is laid out, the second side keeps what the
     // position leaves of the parent's extent once it is.
     void set_sash_position(int position) override;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
@@ -34,6 +35,7 @@
 #include "core/root_node.hpp"
 #include "shell/encryption.hpp"
 #include "shell/options.hpp"
+#include "support/restore.hpp"
 #include "wxport/factories.hpp"
 #include "wxport/ids.hpp"
 #include "wxport/ids.hpp"
@@ -111,6 +113,8 @@ protected:
 
 TEST_F(application, main_window_shows_its_menus_and_tools)
 {
+    // Nothing stored yet (earlier tests of this process may have closed a window and stored its place).
+    test::restore_t stored(cfg::get_config()->position, cfg::config_data_t().position);
     start();
     std::printf("start-up time to the main window (window creation until shown): %lld ms\n", startup_ms_);
     EXPECT_EQ(frame_->GetTitle(), wxString("Lumo/Zefra"));
@@ -135,6 +139,21 @@ TEST_F(application, main_window_shows_its_menus_and_tools)
     EXPECT_TRUE(bar->IsEnabled(program));
     EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"Device", L"Configure"))));
     EXPECT_TRUE(bar->IsEnabled(to_toolkit_id(id_of(L"File", L"Open\tCtrl+O"))));
+
+    // Device > Advanced: its five entries, in this order.
+    wxMenu* device = bar->GetMenu(2);
+    const int advanced_id = device->FindItem("Advanced");
+    ASSERT_NE(advanced_id, wxNOT_FOUND);
+    wxMenu* advanced = device->FindItem(advanced_id)->GetSubMenu();
+    ASSERT_NE(advanced, nullptr);
+    std::vector<std::string> advanced_labels;
+    for (const wxMenuItem* item : advanced->GetMenuItems())
+        advanced_labels.push_back(item->GetItemLabelText().utf8_string());
+    EXPECT_EQ(advanced_labels, (std::vector<std::string>{"FW update", "Modular FW version", " Corvane Sensor data",
+                                                         " Corvane version", "Injection"}));
+
+    // Nothing stored yet: the frame at 10, 10 with 640 x 480 pixels.
+    EXPECT_EQ(frame_->GetRect(), wxRect(10, 10, 640, 480));
 
     wxToolBar* tools = frame_->GetToolBar();
     ASSERT_NE(tools, nullptr);

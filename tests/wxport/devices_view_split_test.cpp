@@ -1,6 +1,6 @@
 // The split of the devices view on a real display: the palette and property column has the
 // same width whether the plant was opened at start-up (a plant file named on the command line)
-// or later through File > Open, and a window narrower than the column keeps both sides.
+// or later through File > Open, and a window narrower than the column gives the column its whole width.
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -117,14 +117,15 @@ TEST_F(wx_devices_split, the_column_is_the_same_after_a_start_with_a_plant_and_a
     }
 }
 
-TEST_F(wx_devices_split, a_window_narrower_than_the_column_keeps_both_sides_in_sight)
+// The column asked for is wider than the window: the sash goes to the first edge (the tree
+// takes none of the width) and stays inside the splitter, where the user can drag it.
+TEST_F(wx_devices_split, a_window_narrower_than_the_column_gives_the_column_the_whole_width)
 {
     restart_with_plant({10, 10, 400, 400});
     const split_t split = settled_split(*window_);
     ASSERT_GT(split.width, 0);
-    const int strip = std::min(gui::sash_side_strip, split.width / 2);
-    EXPECT_GE(split.width - split.column, strip);
-    EXPECT_GE(split.column, strip);
+    EXPECT_LE(split.width - split.column, 2) << "the sash at the first edge";
+    EXPECT_LE(split.column, split.width);
     window_->set_document(nullptr);
 }
 

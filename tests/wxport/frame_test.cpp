@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "gui/formatter.hpp"
 #include "gui/menus.hpp"
 #include "gui/port_formulas.hpp"
+#include "programming/program_dialog.hpp"
 #include "shell/config.hpp"
 #include "wxport/art.hpp"
 #include "wxport/factories.hpp"
@@ -841,9 +843,85 @@ TEST(splitter, sides_in_order_of_making_and_the_sash_limit)
     frame->show();
     auto* vsplit = static_cast<wx_splitter_factory_t*>(vertical.get())->splitter();
     ASSERT_TRUE(wxtest::run_until([&] { return vsplit->IsShownOnScreen() && vsplit->GetClientSize().x > 0; }, 10000));
-    vertical->set_sash_position(5000);
-    EXPECT_LE(vsplit->GetSashPosition(), vsplit->GetClientSize().x);
-    EXPECT_GT(vsplit->GetSashPosition(), vsplit->GetClientSize().x / 2);
+    // Past the width (one over, far over) the sash goes to the far edge as at the width itself;
+    // the toolkit keeps its sash bar inside, so the first side ends where the bar begins.
+    const int extent = vsplit->GetClientSize().x;
+    const int far_edge = extent - vsplit->GetSashSize();
+    struct sash_row_t {
+        int asked;
+        int placed;
+    };
+    for (const sash_row_t& row : {sash_row_t{120, 120}, sash_row_t{far_edge - 1, far_edge - 1},
+                                  sash_row_t{extent, far_edge}, sash_row_t{extent + 1, far_edge},
+                                  sash_row_t{5000, far_edge}, sash_row_t{-444, 1}, sash_row_t{0, 1}}) {
+        vertical->set_sash_position(row.asked);
+        EXPECT_NEAR(vsplit->GetSashPosition(), row.placed, 2) << row.asked << " in " << extent;
+    }
+    close_and_wait(window_of(*frame));
+}
+
+// A timer made through a factory belongs to the factory's window: the devices view makes its
+// poll timer on its splitter (a child of a notebook page), a worker dialog its timer on the
+// dialog (net::details::timed_t, as the program dialog does). When that window is destroyed
+// while the timer is still held, the timer fires no more and does not start again, and the
+// holder may still delete it; a timer of a window that stays keeps firing.
+TEST(factory_timers, a_timer_made_through_a_factory_stops_for_good_with_its_window)
+{
+    struct row_t {
+        const char* name;
+        // Makes the window's factory on the frame's stack panel (or on no parent); the window
+        // is destroyed by destroy().
+        std::function<gui::widget_factory_t*(gui::widget_factory_t& stack, gui::widget_factory_t& book)> make;
+        std::function<void(std::unique_ptr<gui::widget_factory_t>& made)> destroy;
+    };
+    const row_t rows[] = {
+        {"a splitter made by a notebook (the devices view's)",
+         [](gui::widget_factory_t&, gui::widget_factory_t& book) { return book.make_splitter(false, 1.0); },
+         [](std::unique_ptr<gui::widget_factory_t>& made) { window_of(*made)->Destroy(); }},
+        {"a panel of the frame",
+         [](gui::widget_factory_t& stack, gui::widget_factory_t&) { return stack.make_panel(); },
+         [](std::unique_ptr<gui::widget_factory_t>& made) { window_of(*made)->Destroy(); }},
+        {"a modeless worker dialog, closed",
+         [](gui::widget_factory_t&, gui::widget_factory_t&) { return gui::wx::make_thread_dialog_factory(nullptr); },
+         [](std::unique_ptr<gui::widget_factory_t>& made) { close_and_wait(window_of(*made)); }},
+        {"a modal dialog (the program dialog's), its factory deleted",
+         [](gui::widget_factory_t&, gui::widget_factory_t&) { return gui::wx::make_dialog_factory(nullptr, 1); },
+         [](std::unique_ptr<gui::widget_factory_t>& made) {
+             wxWeakRef<wxWindow> gone(window_of(*made));
+             made.reset();
+             EXPECT_TRUE(wxtest::run_until([&gone] { return !gone; }, 5000));
+         }},
+    };
+    auto frame = new_frame();
+    std::unique_ptr<gui::widget_factory_t> stack(frame->make_panel());
+    std::unique_ptr<gui::widget_factory_t> book(stack->make_notebook({}));
+    frame->show();
+    net::details::timed_t kept;
+    int kept_ticks = 0;
+    kept.start_timer(
+        *frame, [&] { ++kept_ticks; }, 5);
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<gui::widget_factory_t> made(row.make(*stack, *book));
+        ASSERT_NE(made, nullptr);
+        net::details::timed_t timer;
+        int ticks = 0;
+        timer.start_timer(
+            *made, [&] { ++ticks; }, 5);
+        ASSERT_TRUE(wxtest::run_until([&] { return ticks >= 2; }, 3000));
+
+        row.destroy(made);
+        wxtest::run_for(20);
+        const int seen = ticks;
+        const int kept_seen = kept_ticks;
+        EXPECT_TRUE(wxtest::run_until([&] { return kept_ticks >= kept_seen + 3; }, 3000));
+        EXPECT_EQ(ticks, seen) << "fired after its window went";
+        timer.cancel_timer();
+        // The splitter and panel factories do not own their windows; the dialogs' factories
+        // go after their windows.
+        made.reset();
+    }
+    kept.cancel_timer();
     close_and_wait(window_of(*frame));
 }
 

@@ -169,21 +169,11 @@ geo::rect_t<int> place_on_display(const geo::rect_t<int>& window, const geo::rec
     return placed;
 }
 
-geo::rect_t<int> first_start_rect(const geo::rect_t<int>& area)
-{
-    const auto side = [](int length, int least) {
-        return std::max(0, std::min(length, std::max(static_cast<int>(2LL * length / 3), least)));
-    };
-    return centre_in_rect({side(area.width, first_start_size.x), side(area.height, first_start_size.y)}, area);
-}
-
 int clamp_sash_position(int position, int limit)
 {
     if (limit <= 0)
         return 0;
-    // Each side keeps a strip the user can take hold of, as a window is kept on its display.
-    const int strip = std::min(sash_side_strip, limit / 2);
-    return std::clamp(position, strip, limit - strip);
+    return std::clamp(position, 0, limit);
 }
 
 geo::rect_t<int> centre_in_rect(geo::point_t<int> size, const geo::rect_t<int>& area)

@@ -85,10 +85,9 @@ int notification_alpha_after(int tick);
 // Position of a dialog of outer size `outer` centred on its parent's rectangle; each
 // coordinate raised to 0 when negative.
 geo::point_t<int> centre_on_parent(const geo::rect_t<int>& parent, geo::point_t<int> outer);
-// The splitter's sash position: `position` kept inside `limit` (the client height of a
-// horizontal splitter, else its width) so that each side shows at least sash_side_strip
-// pixels (half the limit when that is smaller); 0 when the limit is not positive.
-constexpr int sash_side_strip = 50;
+// The splitter's sash position: the smaller of `position` and `limit` (the client height of
+// a horizontal splitter, else its width), and 0 (the first side's edge) for a position below
+// it or a limit that is not positive. The toolkit keeps the sash bar itself inside the window.
 int clamp_sash_position(int position, int limit);
 // A control of its own size `size` centred in `area` (each halving truncated toward zero).
 geo::rect_t<int> centre_in_rect(geo::point_t<int> size, const geo::rect_t<int>& area);
@@ -98,10 +97,6 @@ geo::rect_t<int> centre_in_rect(geo::point_t<int> size, const geo::rect_t<int>& 
 // edge is moved back inside; a window that lies on the area keeps its place, at its edges
 // too.
 geo::rect_t<int> place_on_display(const geo::rect_t<int>& window, const geo::rect_t<int>& area);
-// The main window's place on the first start (nothing stored yet): two thirds of the display's
-// work area `area`, at least first_start_size where the area holds it, centred in the area.
-inline constexpr geo::point_t<int> first_start_size{1024, 700};
-geo::rect_t<int> first_start_rect(const geo::rect_t<int>& area);
 
 // ---- status bar ---------------------------------------------------------------------------------
 

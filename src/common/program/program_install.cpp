@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "addressing/address_tools.hpp"
 #include "addressing/allocation.hpp"
 #include "core/plant_types.hpp"
 #include "core/root_node.hpp"
@@ -78,8 +77,6 @@ void install_common_services()
         dialog.show_modal();
     });
     commands.add(gui::window_command::panelsmith, [](const gui::window_command_context_t&) { gui::launch_panelsmith(); });
-    // The address tools of the open plant.
-    plant::addresses::install_address_tools();
     // Program, "Program subplant", "Program device", the plant password and "test-prog".
     net::install_programming_commands();
     // "Set globally", "Find unsync." and the phone book of the open plant.

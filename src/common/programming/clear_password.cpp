@@ -90,9 +90,11 @@ void dialog_clear_pass_t::run(gui::widget_factory_t& factory)
             on_finished();
             return;
         }
-        service_ = make_service_protocol(connection_, [this](std::shared_ptr<protocol_t> service, std::uint32_t id) {
-            on_identified(std::move(service), id);
+        auto service = make_service_protocol(connection_, [this](std::shared_ptr<protocol_t> made, std::uint32_t id) {
+            on_identified(std::move(made), id);
         });
+        on_service_layer_made();
+        service_ = std::move(service);
         timer().start_timer(factory, [this] { on_time_out(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer().cancel_timer();

@@ -139,9 +139,11 @@ void dialog_layer3_base_t::run(gui::widget_factory_t& factory)
             return;
         }
         auto selector = make_chainer(make_selector(wire::selector_service), connection_);
-        service_ = make_service_protocol(selector, [this](std::shared_ptr<protocol_t> stack, std::uint32_t id) {
+        auto service = make_service_protocol(selector, [this](std::shared_ptr<protocol_t> stack, std::uint32_t id) {
             on_device_found(std::move(stack), id);
         });
+        on_service_layer_made();
+        service_ = std::move(service);
         timer_.start_timer(factory, [this] { on_connect_timeout(); }, layer3_connect_timeout_ms);
     } catch (const std::exception& e) {
         timer_.cancel_timer();

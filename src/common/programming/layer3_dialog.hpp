@@ -170,6 +170,10 @@ protected:
     bool pressed() const { return pressed_.load(); }
     // GUI thread: the dialog has its final text: marks it finished, then on_finished.
     void finish();
+    // GUI thread, in run(): the service layer is made and has asked the device who it is, and
+    // is about to be stored; the device's answer may already be on its way. Nothing here (a
+    // test holds run() here to let the answer come first).
+    virtual void on_service_layer_made() {}
 
     doc::document_t* document_;
     std::shared_ptr<protocol_t> connection_;

@@ -13,7 +13,6 @@
 #include "core/plant_types.hpp"
 #include "gui/dialog.hpp"
 #include "gui/dispatch.hpp"
-#include "gui/port_formulas.hpp"
 #include "shell/config.hpp"
 #include "shell/options.hpp"
 
@@ -109,7 +108,6 @@ struct command_row_t {
 bool panelsmith_enabled() { return opt::enable_panelsmith.value; }
 bool build_level_above_0() { return get_build_level() > 0; }
 bool build_level_above_1() { return get_build_level() > 1; }
-bool debug_level_above_0() { return opt::debug_level.value > 0; }
 
 // The menus' commands, in their order: the declared ids of main_window_commands().
 const command_row_t command_rows[] = {
@@ -129,14 +127,6 @@ const command_row_t command_rows[] = {
     {window_command::corvane_version, L"Advanced", L" Corvane ", L"version", L"fwversion.png", without_plant_e::runs,
      nullptr},
     {window_command::injection, L"Advanced", nullptr, L"Injection", L"injection.png", without_plant_e::runs, nullptr},
-    {window_command::check_addresses, L"Advanced", nullptr, L"Check integrity", L"", without_plant_e::asks_for_one,
-     nullptr},
-    {window_command::address_reports, L"Advanced", nullptr, L"Addressing structure", L"",
-     without_plant_e::asks_for_one, nullptr},
-    {window_command::address_tree, L"Advanced", nullptr, L"Address tree", L"", without_plant_e::asks_for_one,
-     &debug_level_above_0},
-    {window_command::remove_orphans, L"Advanced", nullptr, L"Remove orphans", L"", without_plant_e::asks_for_one,
-     &debug_level_above_0},
     {window_command::about, L"Help", nullptr, L"About", L"info.png", without_plant_e::runs, nullptr},
     {window_command::help, L"Help", nullptr, L"Hints useful", L"info.png", without_plant_e::runs, nullptr},
 };
@@ -264,13 +254,9 @@ void window_t::build()
         return;
     built_ = true;
 
-    // 1. Placement.
-    // On the first start nothing is stored: the window opens at a size that shows the tool
-    // bar and the views.
-    geo::rect_t<int> position = cfg::get_config()->position;
-    if (position == cfg::config_data_t().position)
-        if (auto& display_area = main_window_services().display_area)
-            position = first_start_rect(display_area());
+    // 1. Placement: the stored rectangle (10, 10, 640 x 480 until the first close stores one),
+    // which the toolkit keeps on the display.
+    const geo::rect_t<int> position = cfg::get_config()->position;
     frame_->set_rect(position);
     // 2. Tool bar.
     tool_bar_.reset(frame_->make_tool_bar());

@@ -61,10 +61,6 @@ inline constexpr std::string_view modular_version = "modular_version";         /
 inline constexpr std::string_view corvane_sensor_data = "corvane_sensor_data"; // " Corvane Sensor data" (above 1)
 inline constexpr std::string_view corvane_version = "corvane_version";         // " Corvane version"
 inline constexpr std::string_view injection = "injection";                     // "Injection"
-inline constexpr std::string_view check_addresses = "check_addresses";         // "Check integrity"
-inline constexpr std::string_view address_reports = "address_reports";         // "Addressing structure"
-inline constexpr std::string_view address_tree = "address_tree";               // "Address tree" ("debug-level" above 0)
-inline constexpr std::string_view remove_orphans = "remove_orphans";           // "Remove orphans" (the same)
 inline constexpr std::string_view about = "about";                             // Help: "About"
 inline constexpr std::string_view help = "help";                               // "Hints useful"
 } // namespace window_command
@@ -99,8 +95,6 @@ struct main_window_services_t {
 
     // Toolkit side: greys out the menu entry and the tool that run this command id.
     lz::hook_t<void(widget_factory_t* frame, int id)> disable_command;
-    // The work area of the primary display (the toolkit's), for the first start's placement.
-    lz::hook_t<geo::rect_t<int>()> display_area;
 };
 
 main_window_services_t& main_window_services();

@@ -149,15 +149,16 @@ void console_dialog_t::connect(std::string password)
         session->connect(host_, port_, user_, password, ssh2::session_t::default_timeout);
         wipe(password);
         status(std::wstring());
-    } catch (const ssh2::session_t::pass_fail_exception_t&) {
-        wipe(password);
-        status(translate(L"Connection failed."));
-        post_to_gui([this] { ask_password(); });
     } catch (const std::exception& e) {
-        // Not a refused password: asking for another one would not help.
+        // Whatever failed (the network, the handshake, the host key or the password), the
+        // output names the cause and the password prompt offers a new attempt with a fresh
+        // session; a cancelled prompt closes the window.
         wipe(password);
         status(translate(L"Connection failed."));
-        append_output(translate_string(L"Connection failed.") + L" " + from_utf8(e.what()) + L"\n");
+        append_output(translate_string(L"Connection failed.") + L" " + from_utf8(host_) + L": " + from_utf8(e.what()) +
+                      L"\n");
+        if (!is_closing())
+            post_to_gui([this] { ask_password(); });
     }
 }
 

@@ -11,8 +11,9 @@
 //
 // The service account and its password are device settings (shell/settings.hpp) whose
 // defaults are the devices' own: "console-user" ("lumozefra"), "console-password"
-// ("947580") and "console-port" (22). The configured password is tried first; when the device refuses it the user is
-// asked for the password. The password is never shown, logged or traced. The device's host
+// ("947580") and "console-port" (22). The configured password is tried first; after any
+// failed attempt the output names the cause and the user is asked for the password, each
+// accepted one a new attempt (a cancelled prompt closes the window). The password is never shown, logged or traced. The device's host
 // key is checked against the known-hosts file (an unknown key is asked about in this window).
 // A command picked from the list runs only when the user presses "Run"; restarting the
 // device asks for a confirmation first.

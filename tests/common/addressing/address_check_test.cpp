@@ -11,14 +11,10 @@
 
 #include "addressing/address_check.hpp"
 #include "address_fixture.hpp"
-#include "addressing/address_tools.hpp"
 #include "addressing/allocation.hpp"
 #include "common/addressing/address_plant_generator.hpp"
 #include "core/transaction.hpp"
 #include "core/tree_walker.hpp"
-#include "shell/main_window.hpp"
-#include "support/restore.hpp"
-#include "support/window_commands.hpp"
 
 namespace {
 
@@ -207,19 +203,15 @@ TEST(address_check, survives_a_cycle_of_pads_and_a_plant_without_root)
     EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"Address structure is OK", L"Address structure is OK"}));
 }
 
-TEST(address_check, main_window_tools_run_the_check_on_the_document)
+TEST(address_check, the_check_reports_a_misplaced_device_and_orphan_removal_is_one_undo_step)
 {
-    test::restore_t services(gui::main_window_services());
-    test::restore_t services_commands(gui::main_window_commands());
-    addr::install_address_tools();
     auto p = std::make_shared<address_plant_t>();
     p->make_root();
     p->hang(p->device(L"Flat", 0x9, nullptr), p->address_pad(p->root, 0, 3, 0));
     p->address_pad(nullptr, 0, 3, 0);  // an orphan
     test::message_recorder_t boxes;
-    const gui::document_ptr_t document(p, &p->document);
-    test::run_window_command(gui::window_command::check_addresses, document);
-    test::run_window_command(gui::window_command::remove_orphans, document);
+    addr::check_address_structure(p->document);
+    addr::remove_orphan_pads(p->document);
     EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"There are 1 errors.\nFlat, "}));
     EXPECT_EQ(p->document.get_undo_list().size(), 1u);
 }

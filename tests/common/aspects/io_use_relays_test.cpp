@@ -5,6 +5,7 @@
 // headless main window.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,19 +98,21 @@ protected:
 
     // A panel of the type key with the instance's rows on a page; with_modules gives the
     // panel its category-57 pad.
-    window_t& open(const part_factory_t& make_part, const std::wstring& key, bool gsm_plant, bool with_modules)
+    window_t& open(const part_factory_t& make_part, const std::wstring& key, bool gsm_plant, bool with_modules,
+                   document_t* on = nullptr)
     {
-        document_.title_ = gsm_plant ? io_use_test::gsm_title : io_use_test::other_title;
+        document_t& document = on ? *on : document_;
+        document.title_ = gsm_plant ? io_use_test::gsm_title : io_use_test::other_title;
         type_ = std::make_unique<keyed_type_t>(key);
-        plant::plant_t& plant = document_.plant_;
+        plant::plant_t& plant = document.plant_;
         panel_ = plant.add_vertex(boost::make_shared<plant::node_plate_t>(L"Panel", type_.get(), L""));
         if (with_modules)
             plant::add_own_pad(plant, panel_, boost::make_shared<plant::pad_t>(plant::relay_gresk2_e, 32));
         part_ = make_part();
         panel_window_ = std::make_unique<window_t>(gui::headless::window_kind_e::frame_e);
         container_ = std::make_unique<gui::container_t>(panel_window_->make_panel());
-        part_->add_input_controls(*container_, document_);
-        part_->show_aspect(fields_, dynamic_cast<plant::node_physical_t&>(plant.data(panel_)), document_, panel_);
+        part_->add_input_controls(*container_, document);
+        part_->show_aspect(fields_, dynamic_cast<plant::node_physical_t&>(plant.data(panel_)), document, panel_);
         return *panel_window_->children().back();
     }
 
@@ -289,6 +292,54 @@ TEST_F(io_relays_test, relays_and_modules_of_other_rows_or_numbers_are_left_alon
                                                                    L"module 18: Aux 2/plate_mod_ioa events 1"}));
     EXPECT_EQ(pick(page, L"Aux 2", L"Call button 1"), 1);
     EXPECT_EQ(relays_of(plant, panel_), (std::vector<std::wstring>{L"module 17: Other/plate_mod_ioa events -"}));
+}
+
+// A plant whose bytes stay where they were once it is deleted, wiped: a call that still
+// reached it afterwards would find no object there (and stop the test at once) instead of
+// freed memory that may still look like one.
+class wiped_document_t : public document_t {
+public:
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* bytes, std::size_t size)
+    {
+        std::memset(bytes, 0, size);
+        kept().push_back(bytes);
+    }
+    // Frees the kept bytes (once nothing can reach them any more).
+    static void release()
+    {
+        for (void* bytes : kept())
+            ::operator delete(bytes);
+        kept().clear();
+    }
+
+private:
+    static std::vector<void*>& kept()
+    {
+        static std::vector<void*> bytes;
+        return bytes;
+    }
+};
+
+// A pick queues its commit on the main window. When the plant goes before the queue runs (the
+// page closed and another plant opened meanwhile), the queued commit does nothing; the plant
+// that took its place is left as it is.
+TEST_F(io_relays_test, a_commit_queued_by_a_pick_does_nothing_when_the_plant_went_before_it_ran)
+{
+    auto gone = std::make_unique<wiped_document_t>();
+    window_t& page = open(part_of<0, 1, 10, 0>(), L"plate-modra-lite", false, false, gone.get());
+    ASSERT_TRUE(page.combo_after(L"Aux 2").pick(L"Programmable output"));
+    EXPECT_EQ(gone->commits_, 0) << "the commit waits in the queue";
+    part_.reset();
+    container_.reset();
+    panel_window_.reset();
+    gone.reset();
+    const std::size_t undo_steps = document_.get_undo_list().size();
+    const int commits = document_.commits_;
+    env_->pump();
+    EXPECT_EQ(document_.commits_, commits);
+    EXPECT_EQ(document_.get_undo_list().size(), undo_steps);
+    wiped_document_t::release();
 }
 
 TEST_F(io_relays_test, the_open_door_row_of_a_gsm_plant_is_not_on_the_page)

@@ -169,33 +169,20 @@ TEST(window_geometry, centring_sash_and_animation)
 {
     EXPECT_EQ(gui::centre_on_parent({100, 50, 800, 600}, {316, 239}), geo::point_t<int>(342, 230));
     EXPECT_EQ(gui::centre_on_parent({0, 0, 200, 100}, {316, 239}), geo::point_t<int>(0, 0));
-    // A stored position is kept inside the splitter with both sides in sight.
-    EXPECT_EQ(gui::clamp_sash_position(5000, 300), 250);
-    EXPECT_EQ(gui::clamp_sash_position(300, 300), 250);
-    EXPECT_EQ(gui::clamp_sash_position(120, 300), 120);
-    EXPECT_EQ(gui::clamp_sash_position(-444, 300), 50);
-    EXPECT_EQ(gui::clamp_sash_position(70, 60), 30);
-    EXPECT_EQ(gui::clamp_sash_position(5, 0), 0);
+    // The sash goes to the smaller of the position and the splitter's extent, never before
+    // the first edge.
+    struct sash_row_t {
+        int position;
+        int limit;
+        int placed;
+    };
+    for (const sash_row_t& row : {sash_row_t{299, 300, 299}, sash_row_t{300, 300, 300}, sash_row_t{301, 300, 300},
+                                  sash_row_t{5000, 300, 300}, sash_row_t{120, 300, 120}, sash_row_t{1, 300, 1},
+                                  sash_row_t{0, 300, 0}, sash_row_t{-444, 300, 0}, sash_row_t{70, 60, 60},
+                                  sash_row_t{5, 0, 0}, sash_row_t{5, -3, 0}})
+        EXPECT_EQ(gui::clamp_sash_position(row.position, row.limit), row.placed) << row.position << " in " << row.limit;
     EXPECT_EQ(gui::centre_in_rect({32, 32}, {0, 0, 100, 50}), geo::rect_t<int>(34, 9, 32, 32));
     EXPECT_EQ(gui::centre_in_rect({32, 32}, {10, 10, 20, 20}), geo::rect_t<int>(4, 4, 32, 32));
-}
-
-TEST(window_geometry, the_first_start_takes_two_thirds_of_the_display_and_at_least_1024_by_700)
-{
-    struct row_t {
-        geo::rect_t<int> area;
-        geo::rect_t<int> window;
-    };
-    const row_t rows[] = {
-        {{0, 0, 1920, 1080}, {320, 180, 1280, 720}},
-        {{0, 0, 1280, 1024}, {128, 162, 1024, 700}},   // two thirds would be 853 x 682
-        {{0, 27, 1024, 741}, {0, 47, 1024, 700}},      // below a panel
-        {{0, 0, 800, 600}, {0, 0, 800, 600}},          // the least size does not fit: all of it
-        {{1920, 0, 2560, 1440}, {2347, 240, 1706, 960}},  // a display right of another
-        {{0, 0, 0, 0}, {0, 0, 0, 0}},
-    };
-    for (const row_t& row : rows)
-        EXPECT_EQ(gui::first_start_rect(row.area), row.window) << row.area.width << "x" << row.area.height;
 }
 
 TEST(window_geometry, stored_windows_are_placed_where_they_can_be_seen)

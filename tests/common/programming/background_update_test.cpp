@@ -26,11 +26,13 @@
 #include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "common/core/plant_compare.hpp"
+#include "common/shell/main_window_fixture.hpp"
 #include "core/pad_value.hpp"
 #include "devtypes/programming_helper.hpp"
 #include "programming/programming_emulator.hpp"
 #include "programming/signatures.hpp"
 #include "shell/md5.hpp"
+#include "shell/main_window.hpp"
 #include "shell/options.hpp"
 
 namespace {
@@ -627,6 +629,48 @@ TEST(background_update, an_open_s_changes_are_followed_before_the_first_step_wit
     // Undone, the step takes the upgrade with it.
     fx.document.undo(fx.document);
     EXPECT_EQ(fx.device(b).setting_, setting);
+}
+
+class background_update_window : public shell_test::main_window_fixture {};
+
+// A plant handed to the main window as its document commands hand it (New, Open, Reload from):
+// what its open changed before the views were made (the upgrade) is in the background checks'
+// copy once the views are made, and nothing was checked for it; the first step's checks then
+// see the plant with both.
+TEST_F(background_update_window, an_opened_plant_s_changes_reach_the_checks_copy_when_its_views_are_made)
+{
+    start();
+    bg_fixture_t fx;
+    plant::plant_t& plant = fx.document.plant_;
+    const vertex_t a = fx.add(L"A", fx.plim_type, L"A1");
+    const vertex_t b = fx.add(L"B", fx.tarn_type, L"B1");
+    net::update_handler_background_t::prepare_loaded_copy(plant);
+    plant::plant_journal_t* const loaded = plant.journal();
+    ASSERT_NE(loaded, nullptr);
+    const std::uint8_t setting = fx.device(b).setting_;
+    fx.edit(b, std::uint8_t(setting + 1)); // the upgrade
+    ASSERT_FALSE(loaded->entries.empty());
+    ASSERT_FALSE(fx.document.get_touched_list().empty());
+
+    // The window holds the plant the fixture owns until the end of the test.
+    struct let_go_t {
+        gui::window_t& window;
+        ~let_go_t() { window.set_document(nullptr); }
+    } let_go{*window_};
+    window_->set_document(std::shared_ptr<doc::document_t>(&fx.document, [](doc::document_t*) {}));
+    EXPECT_TRUE(loaded->entries.empty()) << "taken into the copy";
+    EXPECT_TRUE(fx.handler->mirror_matches(plant));
+    EXPECT_TRUE(fx.document.get_touched_list().empty()) << "the views were made from the plant as it is";
+    fx.settle();
+    EXPECT_TRUE(fx.journal.copy().empty()) << "nothing checked";
+    EXPECT_FALSE(fx.edited(b));
+
+    fx.edit(a, std::nullopt, L"A renamed");
+    fx.commit();
+    EXPECT_TRUE(fx.handler->mirror_matches(plant));
+    fx.settle();
+    EXPECT_TRUE(fx.edited(b));
+    EXPECT_FALSE(fx.edited(a));
 }
 
 // ---- batches --------------------------------------------------------------------------------------

@@ -212,6 +212,48 @@ INSTANTIATE_TEST_SUITE_P(
                         {"03", "fd 3a 74"}, "passwords-cleared 1 passwords-refused 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A clearing dialog whose run() is held between making the service layer and storing it
+// until the device has received something after its identification, or a second has passed:
+// the device's answer comes first.
+class held_clear_pass_t : public net::dialog_clear_pass_t {
+public:
+    held_clear_pass_t(clear_password_fixture_t& f, const std::wstring& typed)
+        : dialog_clear_pass_t(f.document, nullptr, vfs::encrypt_text(typed), f.node(), f.vertex), f_(f)
+    {
+    }
+
+    void on_service_layer_made() override
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (f_.arrivals.after_identification().empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frames_while_held = f_.arrivals.after_identification();
+    }
+    // GUI thread, once the worker is idle.
+    bool holds_service_layer() const { return service_ != nullptr; }
+
+    std::vector<std::string> frames_while_held;
+
+private:
+    clear_password_fixture_t& f_;
+};
+
+// The device identifies itself before run() has stored the service layer: the worker is reached
+// only after run() has returned, so the clear comes after the layer is stored and its release
+// of the layer is the last word.
+TEST(clearing, a_device_that_answers_before_run_stores_the_service_layer_is_cleared_after_it)
+{
+    clear_password_fixture_t f(0x004C1234, L"4C1234", false);
+    held_clear_pass_t dialog(f, L"4FF1");
+    dialog.set_clock(f.clock);
+    f.env.on_modal([&](window_t& w) { f.play(w, false); });
+    EXPECT_EQ(dialog.show_modal(), 0);
+    EXPECT_EQ(f.status, cleared_text);
+    EXPECT_TRUE(dialog.frames_while_held.empty()) << "the worker cleared while run() was held";
+    EXPECT_TRUE(f.wait_stats("passwords-cleared 1 passwords-refused 0")) << f.stats();
+    EXPECT_FALSE(dialog.holds_service_layer()) << "stored after the worker had released it";
+}
+
 TEST(clearing, a_silent_device_ends_with_cannot_connect_and_sends_nothing)
 {
     clear_password_fixture_t f(0x004C1234, L"4C1234", false);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace layer3_test;
@@ -214,6 +217,46 @@ TEST_F(layer3_dialog, outcomes_by_connection_and_device)
 
 // The button: a press before the end cancels (the wait of an exchange ends at once); after
 // the end it keeps the final result.
+// A probe whose run() is held between making the service layer and storing it until the
+// worker has routed the device, or a second has passed: the device's answer comes first.
+class held_probe_t : public l3_probe_t {
+public:
+    using l3_probe_t::l3_probe_t;
+
+    std::atomic<bool> routed_while_held{false};
+    std::atomic<bool> route_saw_service{false};
+
+    void on_service_layer_made() override
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!routed.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        routed_while_held = routed.load();
+    }
+    void connect_direct(std::uint32_t device_id, std::shared_ptr<net::protocol_t> connection) override
+    {
+        route_saw_service = service_ != nullptr;
+        l3_probe_t::connect_direct(device_id, std::move(connection));
+    }
+};
+
+// The device identifies itself before run() has stored the service layer: the worker is
+// reached only after run() has returned, so the route's steps find the service layer stored
+// (the pool dialog chains its self-test on it).
+TEST_F(layer3_dialog, a_device_that_answers_before_run_stores_the_service_layer_is_routed_after_it)
+{
+    tarn_device_answers();
+    auto vertex = device(tarn_type, L"4C1234");
+    held_probe_t dialog(document, nullptr, node(vertex), vertex, L"Probing...");
+    dialog.set_clock(clock);
+    const auto seen = run(dialog);
+    EXPECT_FALSE(dialog.routed_while_held) << "the worker ran the route while run() was held";
+    EXPECT_TRUE(dialog.route_saw_service);
+    EXPECT_EQ(seen.result, net::layer3_result::ok);
+    EXPECT_EQ(seen.status, L"direct answered cd");
+    EXPECT_EQ(dialog.direct_runs, 1);
+}
+
 TEST_F(layer3_dialog, the_button_cancels_before_the_end_and_closes_after_it)
 {
     struct row_t {

@@ -51,8 +51,7 @@ TEST_F(main_window_fixture, builds_the_menu_tree_in_order)
                                                             L"Discovery", L"Advanced"}));
     EXPECT_EQ(device->submenu(L"Advanced")->labels(),
               (std::vector<std::wstring>{L"FW update", L"Modular FW version", L" Corvane Sensor data",
-                                         L" Corvane version", L"Injection", L"Check integrity",
-                                         L"Addressing structure"}));
+                                         L" Corvane version", L"Injection"}));
     EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
 }
 
@@ -75,8 +74,7 @@ TEST_F(main_window_fixture, the_commands_keep_the_declared_order_of_the_menus_wh
                                                                                       L"Phone book", L"Diagnostic",
                                                                                       L"Discovery", L"Advanced"}));
     const std::vector<std::wstring> advanced = {L"FW update", L"Modular FW version", L" Corvane Sensor data",
-                                                L" Corvane version", L"Injection", L"Check integrity",
-                                                L"Addressing structure", L"Address tree", L"Remove orphans"};
+                                                L" Corvane version", L"Injection"};
     EXPECT_EQ(frame_->menu_bar->menu(L"Device")->submenu(L"Advanced")->labels(), advanced);
     EXPECT_EQ(frame_->menu_bar->menu(L"Help")->labels(), (std::vector<std::wstring>{L"About", L"Hints useful"}));
     for (const wchar_t* label : {L"Configure", L"Program", L"Phone book", L"Diagnostic", L"Discovery"})
@@ -87,8 +85,7 @@ TEST_F(main_window_fixture, the_commands_keep_the_declared_order_of_the_menus_wh
         EXPECT_TRUE(pick(L"Help", label)) << to_utf8(label);
     EXPECT_EQ(ran, (std::vector<std::string>{"configure", "program", "phone_book", "diagnostic", "discovery",
                                              "firmware_update", "modular_version", "corvane_sensor_data",
-                                             "corvane_version", "injection", "check_addresses", "address_reports",
-                                             "address_tree", "remove_orphans", "about", "help"}));
+                                             "corvane_version", "injection", "about", "help"}));
 }
 
 TEST_F(main_window_fixture, entries_of_missing_subsystems_are_present_and_disabled)
@@ -224,35 +221,31 @@ TEST_F(main_window_fixture, corvane_sensor_data_without_a_plant_asks_for_one)
     EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You need to open a document to do this."}));
 }
 
-TEST_F(main_window_fixture, address_tools_run_on_the_open_plant_and_two_need_the_debug_level)
+// At build level 2 the Advanced submenu holds its five entries in this order, at every debug
+// level (the address tools are the devices view's, in its context menu).
+TEST_F(main_window_fixture, the_advanced_menu_holds_its_five_entries_in_order)
 {
-    test::restore_t debug_level(opt::debug_level.value, 0);
-    std::vector<std::wstring> runs;
-    auto record = [&](const wchar_t* name) {
-        return [&runs, name](const gui::window_command_context_t& context) {
-            if (context.document)
-                runs.push_back(name);
-        };
-    };
-    gui::window_commands_t& commands = gui::main_window_commands();
-    commands.add(gui::window_command::check_addresses, record(L"check"));
-    commands.add(gui::window_command::address_reports, record(L"reports"));
-    commands.add(gui::window_command::address_tree, record(L"tree"));
-    commands.add(gui::window_command::remove_orphans, record(L"orphans"));
-    start();
-    EXPECT_EQ(window_->find_entry(L"Advanced", L"Address tree"), nullptr);
-    EXPECT_EQ(window_->find_entry(L"Advanced", L"Remove orphans"), nullptr);
-    pick(L"Advanced", L"Check integrity");  // no plant open
-    EXPECT_TRUE(runs.empty());
-    EXPECT_EQ(message_texts(), (std::vector<std::wstring>{L"You need to open a document to do this."}));
-    window_.reset();
-
-    opt::debug_level.value = 1;
-    start();
-    window_->new_document(0, false);
-    for (const wchar_t* label : {L"Check integrity", L"Addressing structure", L"Address tree", L"Remove orphans"})
-        EXPECT_TRUE(pick(L"Advanced", label)) << label;
-    EXPECT_EQ(runs, (std::vector<std::wstring>{L"check", L"reports", L"tree", L"orphans"}));
+    ASSERT_EQ(gui::get_build_level(), 2);
+    for (const int debug_level : {0, 1}) {
+        SCOPED_TRACE(debug_level);
+        test::restore_t level(opt::debug_level.value, debug_level);
+        start();
+        const auto* device = frame_->menu_bar->menu(L"Device");
+        ASSERT_NE(device, nullptr);
+        const auto* advanced = device->submenu(L"Advanced");
+        ASSERT_NE(advanced, nullptr);
+        std::vector<std::wstring> labels;
+        std::vector<std::wstring> images;
+        for (const auto& item : advanced->items()) {
+            labels.push_back(item.label);
+            images.push_back(item.image);
+        }
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"FW update", L"Modular FW version", L" Corvane Sensor data",
+                                                     L" Corvane version", L"Injection"}));
+        EXPECT_EQ(images, (std::vector<std::wstring>{L"firmware.png", L"fwversion.png", L"capsa.png", L"fwversion.png",
+                                                     L"injection.png"}));
+        window_.reset();
+    }
 }
 
 TEST_F(main_window_fixture, a_document_error_in_a_command_rolls_back_the_open_transaction)

@@ -236,45 +236,72 @@ TEST_F(console_test, an_unknown_host_key_is_asked_about_and_only_a_trusted_key_c
         trust_server(false);
         env_->clear_messages();
         env_->answer_next(trust ? mb_result_yes_e : mb_result_no_e);
+        modals = 0;
         window_t& w = open();
+        std::weak_ptr<gui::console_dialog_t> weak = console_;
+        console_.reset();
         if (trust) {
             ASSERT_TRUE(wait_connected(w)) << w.title() << " " << output(w);
+            EXPECT_EQ(modals, 0);
         } else {
-            ASSERT_TRUE(wait([&] { return output(w).find(L"Connection failed.") != std::wstring::npos; }));
-            EXPECT_EQ(w.title(), product + L" Connection failed.");
+            // Refused: the attempt failed, the prompt offered another, its Cancel closed the console.
+            ASSERT_TRUE(wait([&] { return weak.expired(); }));
+            EXPECT_EQ(modals, 1);
         }
         ASSERT_EQ(env_->messages().size(), 1u);
         EXPECT_NE(env_->messages()[0].text.find(from_utf8(server_->host_key_fingerprint())), std::wstring::npos);
         EXPECT_EQ(shell_test::read_bytes(known_hosts).find(server_->host_key_line().substr(12, 30)) != std::string::npos,
                   trust)
             << "only a trusted key is stored";
-        EXPECT_EQ(modals, 0) << "a refused key is no reason to ask for a password";
-        ASSERT_TRUE(w.request_close());
-        env_->pump();
+        if (trust)
+            ASSERT_TRUE(w.request_close());
+        EXPECT_TRUE(wait([&] { return document_->get_views().empty(); }));
     }
 }
 
-TEST_F(console_test, a_failure_other_than_the_password_shows_its_message_without_asking)
+// Whatever makes an attempt fail (here nothing listens on the port), the output names the
+// device and the cause, the title says "Connection failed." and the password prompt offers a
+// new attempt with a fresh session; a command without a connected session fails silently; the
+// prompt's Cancel closes the console.
+TEST_F(console_test, a_failed_connection_names_its_cause_and_asks_for_a_new_attempt)
 {
-    int modals = 0;
-    env_->on_every_modal([&](window_t& dialog) {
-        ++modals;
-        dialog.request_close();
-    });
+    const std::wstring failed = L"Connection failed. 127.0.0.1: ";
     cfg::set_device_setting(gui::console_port_setting, std::to_wstring(test::free_loopback_port()));
-    window_t& w = open();
-    ASSERT_TRUE(wait([&] { return output(w).find(L"Connection failed.") != std::wstring::npos; })) << output(w);
-    EXPECT_EQ(w.title(), product + L" Connection failed.");
-    EXPECT_NE(output(w).find(L"failed to connect"), std::wstring::npos) << output(w);
-    EXPECT_EQ(modals, 0);
-
-    // A command without a session fails silently.
-    ASSERT_TRUE(w.combo_at(0).pick(L"Uptime"));
-    ASSERT_TRUE(w.button(L"Run").click());
-    const std::wstring before = output(w);
-    ASSERT_TRUE(wait([&] { return w.title() == product + L" executing...uptime"; })) << w.title();
-    env_->pump();
-    EXPECT_EQ(output(w), before);
+    window_t* console = nullptr;
+    std::vector<std::wstring> seen; // the console's output and title at each prompt
+    env_->on_every_modal([&](window_t& dialog) {
+        seen.push_back(output(*console) + L"|" + console->title());
+        if (seen.size() == 1) {
+            dialog.edit_at(0).type(L"another-password");
+            dialog.button(L"Ok").click();
+            return;
+        }
+        // Asked again after the second attempt: a command now has no session to run on.
+        const std::wstring before = output(*console);
+        ASSERT_TRUE(console->combo_at(0).pick(L"Uptime"));
+        ASSERT_TRUE(console->button(L"Run").click());
+        const std::wstring with_prompt = before + from_utf8(server_->user()) + L"@127.0.0.1> uptime\n";
+        EXPECT_EQ(output(*console), with_prompt);
+        EXPECT_TRUE(wait([&] { return console->title() == product + L" executing...uptime"; })) << console->title();
+        env_->pump();
+        EXPECT_EQ(output(*console), with_prompt);
+        dialog.button(L"Cancel").click();
+    });
+    console = &open();
+    std::weak_ptr<gui::console_dialog_t> weak = console_;
+    console_.reset();
+    ASSERT_TRUE(wait([&] { return weak.expired(); })) << "the second prompt's Cancel closes the console";
+    EXPECT_TRUE(document_->get_views().empty());
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const std::wstring& at = seen[i];
+        EXPECT_NE(at.find(L"failed to connect"), std::wstring::npos) << at;
+        EXPECT_NE(at.find(L"|" + product + L" Connection failed."), std::wstring::npos) << at;
+        int count = 0;
+        for (std::size_t pos = at.find(failed); pos != std::wstring::npos; pos = at.find(failed, pos + 1))
+            ++count;
+        EXPECT_EQ(count, static_cast<int>(i + 1)) << "one attempt per accepted password: " << at;
+    }
 }
 
 TEST_F(console_test, restarting_the_device_needs_a_confirmation)
