@@ -374,6 +374,8 @@ void wx_tree_t::select_item(tree_item_t* item)
         native()->SelectItem(id);
 }
 
+tree_item_t* wx_tree_t::get_selected_item() { return item_of(native()->GetSelection()); }
+
 void wx_tree_t::expand_item(tree_item_t* item, bool expand)
 {
     const wxTreeItemId id = id_of(item);

@@ -157,6 +157,7 @@ public:
     bool is_item_visible(tree_item_t* item) override;
     void delete_item(tree_item_t* item) override;
     void select_item(tree_item_t* item) override;
+    tree_item_t* get_selected_item() override;
     void expand_item(tree_item_t* item, bool expand) override;
     void set_item_text(tree_item_t* item, const std::wstring& text) override;
     bool take_drag_flag() override;

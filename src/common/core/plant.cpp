@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <unordered_set>
 
 #include "base/msg_box.hpp"
@@ -411,6 +413,8 @@ void plant_t::assign(const plant_t& other)
         boost::add_edge(copy_of(boost::source(*it, other.graph_)), copy_of(boost::target(*it, other.graph_)),
                         other.graph_[*it], graph_);
     next_ = other.next_;
+    // The same ids name the same vertices here now.
+    token_ = other.token_;
     rebuild_indexes();
 }
 
@@ -583,11 +587,25 @@ void plant_t::rebuild_indexes()
         index_id(id, vertex);
 }
 
+std::uint64_t plant_t::new_instance_token()
+{
+    // Random, so that plants of two runs differ too; never 0 (a copy that names no plant).
+    static std::mt19937_64 generator{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                     std::random_device{}()};
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::uint64_t token = 0;
+    while (token == 0)
+        token = generator();
+    return token;
+}
+
 void plant_t::clear()
 {
     break_journal();
     graph_.clear();
     next_ = 1;
+    token_ = new_instance_token();
     vmap_.clear();
     vindex_.clear();
     by_id_.clear();

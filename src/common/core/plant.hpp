@@ -204,8 +204,13 @@ public:
     // (last when `next` is 0 or names no vertex), so that undoing a removal puts the vertex
     // back where it stood and the plant is written as before.
     void move_vertex_before(vertex_handle_t vertex, std::uint32_t next);
-    // Empties the plant (next_ back to 1).
+    // Empties the plant (next_ back to 1, a new instance token).
     void clear();
+    // A number that no other plant of this or another run of the program has (random, drawn
+    // when the plant is made and again when it is emptied; assign copies the other's with its
+    // ids): whether a vertex id written down elsewhere (a copied branch on the clipboard)
+    // names a vertex of this plant.
+    std::uint64_t instance_token() const { return token_; }
     // Takes next_ back to `id` once the vertices that took ids from it have gone for good
     // (nodes a window showed for a while and took back), but never to or below an id in use.
     void lower_next_id(std::uint32_t id);
@@ -305,6 +310,8 @@ private:
 
     graph_t graph_;
     std::uint32_t next_ = 1;
+    std::uint64_t token_ = new_instance_token();
+    static std::uint64_t new_instance_token();
     std::map<std::uint32_t, vertex_handle_t> vmap_;
     // find_vertex's direct table: by_id_[id] is null or the vertex vmap_ holds for id. Ids
     // are handed out densely, so the table stays within a few times the vertex count; ids

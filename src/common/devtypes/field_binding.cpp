@@ -33,10 +33,42 @@ namespace details {
 
 void report_refused_value(const std::wstring& caption, const std::wstring& error)
 {
+    const std::wstring holder = take_duplicate_holder(error);
+    if (duplicates_keep_page_t::active() && is_duplicate_value_error(error))
+        throw document_keep_editing_t(duplicate_refusal_text(caption, error, holder));
     msg_box_t(mb_ok_e) << caption << L" " << error;
 }
 
 } // namespace details
+
+namespace {
+
+bool& duplicates_keep_page_flag()
+{
+    thread_local bool flag = false;
+    return flag;
+}
+
+} // namespace
+
+duplicates_keep_page_t::duplicates_keep_page_t() : previous_(duplicates_keep_page_flag())
+{
+    duplicates_keep_page_flag() = true;
+}
+
+duplicates_keep_page_t::~duplicates_keep_page_t() { duplicates_keep_page_flag() = previous_; }
+
+bool duplicates_keep_page_t::active() { return duplicates_keep_page_flag(); }
+
+std::wstring duplicate_refusal_text(const std::wstring& caption, const std::wstring& error, const std::wstring& holder)
+{
+    std::wstring text = caption + L" " + error;
+    if (!holder.empty())
+        text += L"\n" + static_cast<std::wstring>(format_t(translate(L"%1 already has this value: type another one "
+                                                                     L"here, or change it on %2 first.")) %
+                                                  holder % holder);
+    return text;
+}
 
 namespace {
 

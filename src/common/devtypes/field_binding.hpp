@@ -24,9 +24,34 @@ class checkbox_t;
 namespace doc {
 
 namespace details {
-// Shows "<caption> <error>" in a message box with an OK button and the default caption.
+// Shows "<caption> <error>" in a message box with an OK button and the default caption;
+// while a duplicates_keep_page_t lives, a duplicate throws instead (see there).
 void report_refused_value(const std::wstring& caption, const std::wstring& error);
 } // namespace details
+
+// While one lives on the thread (a view opens one around the apply of its property page when
+// the selection moves or a command commits the page), a value refused by a duplicate check
+// stops the apply: doc::document_keep_editing_t carries "<caption> <error>" and a sentence
+// naming the node that holds the value, the apply's transaction rolls back, and the page
+// keeps what was typed for the installer to correct. Other refusals keep their message box
+// and the apply goes on.
+class duplicates_keep_page_t {
+public:
+    duplicates_keep_page_t();
+    ~duplicates_keep_page_t();
+    duplicates_keep_page_t(const duplicates_keep_page_t&) = delete;
+    duplicates_keep_page_t& operator=(const duplicates_keep_page_t&) = delete;
+
+    static bool active();
+
+private:
+    bool previous_;
+};
+
+// The text of a duplicate refused on a page: "<caption> <error>" and, when the check named
+// the node that holds the value, a line saying what to do about it.
+std::wstring duplicate_refusal_text(const std::wstring& caption, const std::wstring& error,
+                                    const std::wstring& holder);
 
 // An int or unsigned field checked against a range.
 template <class T>

@@ -7,6 +7,7 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/document.hpp"
+#include "core/graph_queries.hpp"
 #include "core/plant.hpp"
 #include "core/view.hpp"
 
@@ -193,6 +194,46 @@ node_text_getter_t name_getter()
     return [](const plant::node_named_t& node) { return node.get_name(); };
 }
 
+namespace {
+
+// The last duplicate error of the thread with the name of the node holding the value.
+struct duplicate_note_t {
+    std::wstring error;
+    std::wstring holder;
+};
+
+duplicate_note_t& duplicate_note()
+{
+    thread_local duplicate_note_t note;
+    return note;
+}
+
+} // namespace
+
+std::wstring duplicate_value_error(const std::wstring& text, const plant::plant_t& plant,
+                                   plant::vertex_handle_t holder)
+{
+    std::wstring error = std::wstring(translate(L"Duplicate value:")) + L" " + text;
+    duplicate_note_t& note = duplicate_note();
+    note.error = error;
+    note.holder = holder && plant.contains(holder) ? plant::get_node_name(plant, holder) : std::wstring();
+    return error;
+}
+
+std::wstring take_duplicate_holder(const std::wstring& error)
+{
+    duplicate_note_t& note = duplicate_note();
+    std::wstring holder = note.error == error ? note.holder : std::wstring();
+    note = duplicate_note_t{};
+    return holder;
+}
+
+bool is_duplicate_value_error(const std::wstring& error)
+{
+    const std::wstring prefix = translate(L"Duplicate value:");
+    return error.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::wstring duplicate_validator_t::normalise(const std::wstring& text) const
 {
     std::wstring key = stdext::to_upper_ascii(text);
@@ -223,7 +264,7 @@ std::wstring duplicate_validator_t::operator()(const std::wstring& text) const
         if (!named || (filter_ && !filter_(*named)) || !is_linked_to_root(*plant_, v, data))
             continue;
         if (normalise(getter_(*named)) == wanted)
-            return std::wstring(translate(L"Duplicate value:")) + L" " + text;
+            return duplicate_value_error(text, *plant_, v);
     }
     return std::wstring();
 }

@@ -92,6 +92,17 @@ using node_text_getter_t = std::function<std::wstring(const plant::node_named_t&
 // The getter of the name row: the node's name.
 node_text_getter_t name_getter();
 
+// The error of a duplicate check that found the text on another node: "Duplicate value:",
+// a blank and the text as typed. The node that holds it is noted with the error, so that
+// the report of the refusal can name it (take_duplicate_holder).
+std::wstring duplicate_value_error(const std::wstring& text, const plant::plant_t& plant,
+                                   plant::vertex_handle_t holder);
+// The name of the node noted with `error` by the last duplicate check of this thread, and
+// forgets the note; empty when the last noted error is another one.
+std::wstring take_duplicate_holder(const std::wstring& error);
+// The error is a duplicate check's refusal ("Duplicate value:" ...).
+bool is_duplicate_value_error(const std::wstring& error);
+
 // Which named nodes a duplicate check compares with.
 using node_filter_t = std::function<bool(const plant::node_named_t& node)>;
 

@@ -342,6 +342,8 @@ public:
     // Deletes the item with its children (and their data).
     virtual void delete_item(tree_item_t* item) {}
     virtual void select_item(tree_item_t* item) {}
+    // The item the tree shows selected (null when none).
+    virtual tree_item_t* get_selected_item() { return nullptr; }
     virtual void expand_item(tree_item_t* item, bool expand) {}
     virtual void set_item_text(tree_item_t* item, const std::wstring& text) {}
     // The drag flag (set by a drag starting in or passing over the tree), then cleared.

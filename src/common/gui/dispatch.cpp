@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/assert.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "gui/hook.hpp"
@@ -21,6 +22,19 @@ std::wstring describe_exception(std::exception_ptr error)
     } catch (...) {
     }
     return translate(L"unknown error.");
+}
+
+std::wstring failed_command_text(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (stdext::is_internal_fault(e))
+            return stdext::internal_fault_message(translate(L"The command"), e);
+    } catch (...) {
+    }
+    return format_t(translate(L"The operation failed: %1")) % describe_exception(error);
 }
 
 namespace {
@@ -48,8 +62,7 @@ void report_callback_exception(std::exception_ptr error)
         }
     }
     try {
-        const std::wstring text = describe_exception(error);
-        msg_box_t(mb_ok_e | mb_error_e) << std::wstring(format_t(translate(L"The operation failed: %1")) % text);
+        msg_box_t(mb_ok_e | mb_error_e) << failed_command_text(error);
     } catch (...) {
         // Nothing more can be done from inside the event dispatch.
     }

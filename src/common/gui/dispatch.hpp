@@ -26,6 +26,10 @@ inline constexpr int last_command_id = 6000;
 // The text reported for an exception caught at dispatch: the exception's message (UTF-8
 // narrow text) or "unknown error." for anything that is not a standard exception.
 std::wstring describe_exception(std::exception_ptr error);
+// The message a box shows for an exception that escaped a command: a fault of the program
+// itself (stdext::is_internal_fault) says what to do, its own text going to the debug log
+// only; anything else is "The operation failed: " and describe_exception's text.
+std::wstring failed_command_text(std::exception_ptr error);
 // Reports an exception that escaped a callback: through the installed reporter, else a
 // message box with describe_exception's text. Never throws.
 void report_callback_exception(std::exception_ptr error);

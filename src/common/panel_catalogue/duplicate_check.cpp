@@ -30,18 +30,18 @@ std::wstring duplicate_check_t::operator()(const std::wstring& text) const
     if (text.empty() || !plant_ || !getter_)
         return std::wstring();
     const std::wstring wanted = stdext::to_upper_ascii(text);
-    bool unique = true;
+    vertex_handle_t holder = nullptr;
     walk_duplicate_check(*plant_, scope_, [&](vertex_handle_t vertex) {
-        if (!unique || vertex == vertex_)
+        if (holder || vertex == vertex_)
             return;
         const vertex_data_t& data = plant_->data(vertex);
         const std::optional<std::wstring> held = getter_(data);
         if (held && doc::is_linked_to_root(*plant_, vertex, &data) && stdext::to_upper_ascii(*held) == wanted)
-            unique = false;
+            holder = vertex;
     });
-    if (unique)
+    if (!holder)
         return std::wstring();
-    return std::wstring(translate(L"Duplicate value:")) + L" " + text;
+    return doc::duplicate_value_error(text, *plant_, holder);
 }
 
 duplicate_check_t make_ip_duplicate_check(const plant_t& plant, vertex_handle_t edited,

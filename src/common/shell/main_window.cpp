@@ -596,6 +596,17 @@ void install_exception_reporter()
             else
                 text = from_utf8(e.what());
             msg_box_t(mb_ok_e | mb_error_e) << text;
+        } catch (const std::logic_error&) {
+            // A fault of the program: what the command began is taken back, and the box says
+            // what to do (the fault's own text goes to the debug log).
+            if (document_ptr_t document = application_t::get_instance().get_document()) {
+                try {
+                    document->end_transaction(*document, false, true);
+                } catch (...) {
+                    // What the roll-back could not undo stays an undo step.
+                }
+            }
+            msg_box_t(mb_ok_e | mb_error_e) << failed_command_text(error);
         } catch (...) {
             msg_box_t(mb_ok_e | mb_error_e) << describe_exception(error);
         }

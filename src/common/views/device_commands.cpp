@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addressing/allocation.hpp"
+#include "base/assert.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/build_wizard_fwd.hpp"
@@ -58,9 +59,18 @@ void show_message(const std::wstring& message)
     box << message;
 }
 
-// Runs one user action on the document. Any failure rolls the open transaction back and
-// shows its text; false then.
-bool run_action(document_t& document, const std::function<void()>& body)
+// The box text of an exception that is no document error: a fault of the program itself
+// says what to do (its own text goes to the debug log only), any other its reason.
+std::wstring failure_text(const wchar_t* action, const std::exception& e)
+{
+    if (stdext::is_internal_fault(e))
+        return stdext::internal_fault_message(translate(action), e);
+    return format_t(translate(L"Cannot complete operation (%1)")) % from_utf8(e.what());
+}
+
+// Runs one user action (`action`, untranslated: "Paste") on the document. Any failure rolls
+// the open transaction back and shows why; false then.
+bool run_action(document_t& document, const wchar_t* action, const std::function<void()>& body)
 {
     std::wstring message;
     try {
@@ -69,7 +79,7 @@ bool run_action(document_t& document, const std::function<void()>& body)
     } catch (const document_exception_t& e) {
         message = e.message(document);
     } catch (const std::exception& e) {
-        message = format_t(translate(L"Cannot complete operation (%1)")) % from_utf8(e.what());
+        message = failure_text(action, e);
     } catch (...) {
         message = format_t(translate(L"Cannot complete operation (%1)")) % std::wstring(L"unknown error");
     }
@@ -287,7 +297,7 @@ void copy_item(const devices_view_context_t& context, vertex_handle_t vertex)
         post_status(context, L"Data copied to clipboard");
     } catch (const std::exception& e) {
         trace(std::string("Copy error: ") + e.what());
-        show_message(format_t(translate(L"Cannot complete operation (%1)")) % from_utf8(e.what()));
+        show_message(failure_text(L"Copy", e));
     }
 }
 
@@ -302,7 +312,7 @@ void cut_item(const devices_view_context_t& context, vertex_handle_t vertex)
     if (!can_cut_copy(context, vertex))
         return;
     document_t& document = *context.document;
-    const bool done = run_action(document, [&] {
+    const bool done = run_action(document, L"Cut", [&] {
         plant::subgraph_t subgraph;
         copy_to_clipboard(context, vertex, subgraph);
         subgraph.remove_originals(document);
@@ -340,7 +350,7 @@ void delete_item(const devices_view_context_t& context, vertex_handle_t vertex)
     if (is_root_item(context, vertex) || !context.walker->accepts(document.plant_, vertex)) {
         post_status(context, L"Cannot delete this element");
     } else {
-        run_action(document, [&] {
+        run_action(document, L"Delete", [&] {
             if (context.delete_branch)
                 context.delete_branch(vertex);
             else
@@ -372,7 +382,7 @@ void paste_item(const devices_view_context_t& context, vertex_handle_t vertex)
     std::wstring refusal;
     // The pasted nodes' notices (replaced SIP accounts) are shown as one box at the end.
     paste_notices_t notices(document);
-    const bool done = run_action(document, [&] {
+    const bool done = run_action(document, L"Paste", [&] {
         vertex_handle_t result = nullptr;
         if (subgraph.can_paste(document, vertex)) {
             result = subgraph.paste(document, vertex, true);
@@ -443,7 +453,7 @@ bool drop_device_type(const devices_view_context_t& context, dragndrop_handler_t
         explain_refused_drop(context, *handler, target);
         return false;
     }
-    return run_action(document, [&] {
+    return run_action(document, L"Adding the device", [&] {
         call(context.apply_property_page);
         trace("Item destination " + describe_vertex(document.plant_, target));
         const int category = handler->accepts(target);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/assert.hpp"
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
@@ -11,6 +12,7 @@
 #include "core/document_file.hpp"
 #include "core/nodes.hpp"
 #include "devtypes/dragndrop.hpp"
+#include "devtypes/field_binding.hpp"
 #include "devtypes/property_page.hpp"
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
@@ -45,6 +47,15 @@ void collect_items(gui::tree_t& tree, gui::tree_item_t* item, std::vector<gui::t
         collect_items(tree, child, out);
         out.push_back(child);
     }
+}
+
+// What a box says when the apply of a page failed with an exception that is no document
+// error: a fault of the program says what to do, anything else its own reason.
+std::wstring page_failure_text(const std::exception& error)
+{
+    if (stdext::is_internal_fault(error))
+        return stdext::internal_fault_message(translate(L"Saving the page's values"), error);
+    return from_utf8(error.what());
 }
 
 void show_error(const std::wstring& text)
@@ -181,8 +192,22 @@ void view_tree_t::activate(void* menu)
     auto* target = static_cast<gui::menu_item_t*>(menu);
     if (outer_)
         outer_->show(target != nullptr);
-    if (target)
-        fill_menu(target);
+    if (!target)
+        return;
+    fill_menu(target);
+    // Leaving the view closed the page of the selection; the tree still shows the item
+    // selected, so coming back shows its page again.
+    if (gui::tree_item_t* item = selected_item(); item && item != selected_)
+        on_selection_changed(item);
+}
+
+gui::tree_item_t* view_tree_t::selected_item() const
+{
+    // The tree can show an item selected that the view was not told about (the first item of
+    // a tree filled before it was shown, the selection kept while another view was shown).
+    gui::tree_t* tree = plant_tree();
+    gui::tree_item_t* shown = tree ? tree->get_selected_item() : nullptr;
+    return shown ? shown : selected_;
 }
 
 void view_tree_t::refresh(const touched_list_t& touched)
@@ -222,8 +247,8 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     // Actions on the selection do nothing without one.
     auto on_selected = [this](void (view_tree_t::*command)(gui::tree_item_t*)) {
         return [this, command] {
-            if (selected_)
-                (this->*command)(selected_);
+            if (gui::tree_item_t* item = selected_item())
+                (this->*command)(item);
         };
     };
     document_t& document = document_;
@@ -244,12 +269,12 @@ void view_tree_t::fill_menu(gui::menu_item_t* menu)
     }
     separator();
     const int expand = add(L"Expand\tCtrl++", L"expand.png", [this] {
-        if (selected_)
-            wrapper_->expand_to_depth(selected_, 6);
+        if (gui::tree_item_t* item = selected_item())
+            wrapper_->expand_to_depth(item, 6);
     });
     const int collapse = add(L"Collapse\tCtrl+-", L"collapse.png", [this] {
-        if (selected_)
-            wrapper_->collapse_recursive(selected_);
+        if (gui::tree_item_t* item = selected_item())
+            wrapper_->collapse_recursive(item);
     });
     const int find = add(L"Find\tCtrl+F", L"find.png", [this] { open_find(); });
     const bool bus_plant = is_device_type_allowed(document_, L"block_plim") || is_device_type_allowed(document_, L"block_tarn");
@@ -301,7 +326,10 @@ void view_tree_t::on_selection_changed(gui::tree_item_t* item)
             }
             page_.reset();
         } catch (const document_keep_editing_t& refused) {
-            // The page keeps the entered values and its node.
+            // The page keeps the entered values and its node, and the tree shows that node
+            // selected again before the box says why, so the installer corrects the value
+            // on the node the page and the tree both show.
+            reselect_page_node();
             show_error(from_utf8(refused.what()));
             return;
         } catch (const document_exception_t& error) {
@@ -309,7 +337,7 @@ void view_tree_t::on_selection_changed(gui::tree_item_t* item)
             show_error(error.message(document_));
         } catch (const std::exception& error) {
             document_.end_transaction(document_, false, true);
-            show_error(from_utf8(error.what()));
+            show_error(page_failure_text(error));
         }
     }
     shown_data_ = data;
@@ -329,7 +357,26 @@ void view_tree_t::apply_page()
     if (!page_ || !page_vertex_ || !document_.plant_.contains(page_vertex_) || !page_->touched())
         return;
     page_applying_guard_t guard(applying_page_);
+    // A value another node already holds keeps the page open on its node.
+    duplicates_keep_page_t keep;
     page_->apply();
+}
+
+void view_tree_t::reselect_page_node()
+{
+    gui::tree_t* tree = plant_tree();
+    if (!tree || !page_vertex_)
+        return;
+    gui::tree_item_t* item = wrapper_->find_item(page_vertex_);
+    if (!item)
+        item = wrapper_->reveal_item(page_vertex_);
+    if (!item)
+        return;
+    // The selection event of this change finds the page's node shown and keeps the page.
+    selected_ = item;
+    mark_palette(item);
+    tree->ensure_item_visible(item);
+    tree->select_item(item);
 }
 
 bool view_tree_t::commit_page()
@@ -347,7 +394,7 @@ bool view_tree_t::commit_page()
         show_error(error.message(document_));
     } catch (const std::exception& error) {
         document_.end_transaction(document_, false, true);
-        show_error(from_utf8(error.what()));
+        show_error(page_failure_text(error));
     }
     // Committing put a copy of the node on the vertex: the page is shown from it.
     resync_page();

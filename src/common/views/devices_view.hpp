@@ -87,7 +87,9 @@ public:
     plant::tree_walker_t& walker() const { return wrapper_->walker(); }
     gui::tree_t* plant_tree() const { return wrapper_->tree(); }
     gui::tree_t* palette() const { return palette_; }
-    gui::tree_item_t* selected_item() const { return selected_; }
+    // The item the tree shows selected: what the commands on the selection (Find, Copy,
+    // Paste...) start from, whatever view was shown before.
+    gui::tree_item_t* selected_item() const;
     vertex_handle_t page_vertex() const { return page_vertex_; }
     property_page_t* page() const { return page_.get(); }
     dragndrop_handler_t* drag_handler() const { return drag_handler_; }
@@ -96,7 +98,8 @@ public:
     gui::tree_item_t* drag_item() const { return drag_item_; }
 
     // The selection moved: marks the palette, commits the open property page and opens the
-    // page of the new node.
+    // page of the new node. A page whose value is refused as one another node holds stays
+    // open, and the tree selects its node again.
     void on_selection_changed(gui::tree_item_t* item);
     // Undo and redo as the view's menu and keys give them: the open page's edits are
     // committed first (one step of their own, so undo takes them back), then the document
@@ -106,6 +109,8 @@ public:
     // Applies the open page into the open transaction (the commands that change the plant
     // do this first); nothing when no page is open or its node left the plant.
     void apply_page();
+    // Selects the item of the open page's node in the tree (the refused selection goes back).
+    void reselect_page_node();
     // Whether the current drag may drop onto the item.
     bool can_drop(gui::tree_item_t* item);
     // A device changed in the background (the update handler's device-changed callback, GUI

@@ -63,7 +63,7 @@ void view_tree_t::copy_item(gui::tree_item_t* item)
     vertex_handle_t vertex = gui::find_item_value(item);
     if (!vertex)
         return;
-    const bool was_selected = item == selected_;
+    const bool was_selected = item == selected_item();
     doc::copy_item(make_context(*this), vertex);
     // The copy closed the property page by selecting nothing; the tree still shows the item
     // selected, so the view takes it back (and its page), and the next command on the

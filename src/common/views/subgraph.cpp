@@ -90,6 +90,20 @@ void trace(const std::wstring& text)
     line.put_string(text.c_str());
 }
 
+// The alias stands for `found` (a vertex of the target, or null): the same name and type,
+// and linked to the plant root, a pad through the node that owns it (the root link is a
+// question about nodes only).
+bool stands_for(const plant_t& target, vertex_handle_t found, const node_alias_t& alias)
+{
+    if (!found)
+        return false;
+    const vertex_data_t& there = target.data(found);
+    if (there.get_name() != alias.get_name() || type_key_of(there) != alias.type_name_)
+        return false;
+    const vertex_handle_t node = there.type() == pad_e ? target.get_pad_owner(found) : found;
+    return node && target.data(node).type() == node_e && doc::is_linked_to_root(target, node, &target.data(node));
+}
+
 std::string oversized_text_reason()
 {
     return "the clipboard text is larger than " + std::to_string(max_subgraph_text_bytes) + " bytes";
@@ -116,6 +130,8 @@ void subgraph_t::clear()
 {
     graph_.clear();
     root_.reset();
+    source_ = 0;
+    target_alias_ = nullptr;
     map_.clear();
     copied_.clear();
 }
@@ -189,6 +205,7 @@ void subgraph_t::build(const plant_t& source, const tree_walker_t& walker, verte
 {
     vertex_handle_t top = copy_tree(source, walker, vertex);
     root_ = top ? graph_.get_vertex_data(top) : nullptr;
+    source_ = source.instance_token();
     add_aliases(source);
     copy_edges(source);
 }
@@ -270,16 +287,18 @@ void subgraph_t::prune(const doc::document_t& document, const plant_t& target)
     }
     top_refusal_.clear();
     const vertex_handle_t top = root_vertex();
+    // The stand-ins' ids are the copied plant's: another plant's vertex of that id is
+    // another vertex, whatever its name and type (a pad of the same empty name, a node).
+    const bool same_plant = source_ != 0 && source_ == target.instance_token();
     vertex_list_t removed;
     const graph_t& graph = graph_.graph();
     for (auto [it, end] = boost::vertices(graph); it != end; ++it) {
         vertex_handle_t v = *it;
         const vertex_data_t& data = graph_.data(v);
         if (const auto* alias = dynamic_cast<const node_alias_t*>(&data)) {
-            vertex_handle_t found = alias->vertex_ ? target.find_vertex(alias->vertex_) : nullptr;
-            if (!found || !doc::is_linked_to_root(target, found, &target.data(found)) ||
-                target.data(found).get_name() != alias->get_name() ||
-                type_key_of(target.data(found)) != alias->type_name_) {
+            const bool names_target = same_plant || v == target_alias_;
+            vertex_handle_t found = names_target && alias->vertex_ ? target.find_vertex(alias->vertex_) : nullptr;
+            if (!stands_for(target, found, *alias)) {
                 removed.push_back(v);
                 continue;
             }
@@ -436,6 +455,7 @@ vertex_handle_t subgraph_t::merge(doc::document_t& document, vertex_handle_t tar
     stand_in->type_name_ = type_key_of(target_data);
     graph_.replace_vertex_data(top, stand_in);
     root_ = stand_in;
+    target_alias_ = top;
     // The top node's link pads match nothing, so the prune takes them out with their edges.
     for (vertex_handle_t pad : neighbours(graph_, top, own_pad_color_e))
         if (!tree_categories().test(graph_.data(pad).category()))
@@ -448,10 +468,12 @@ vertex_handle_t subgraph_t::merge(doc::document_t& document, vertex_handle_t tar
 template <class Archive>
 void subgraph_t::serialize(Archive& ar, const unsigned int version)
 {
-    check_class_version("subgraph_t", version, 0);
+    check_class_version("subgraph_t", version, 1);
     ar & boost::serialization::make_nvp("graph_", graph_.graph());
     ar & boost::serialization::make_nvp("root_", root_);
     ar & boost::serialization::make_nvp("version_", version_);
+    if (version >= 1)
+        ar& boost::serialization::make_nvp("source_", source_);
 }
 
 std::string subgraph_t::to_text() const

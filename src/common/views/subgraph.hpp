@@ -4,7 +4,13 @@
 // nodes own, stand-ins (node_alias_t) for outside nodes that the copied pads are linked
 // to, and the links among all of these.
 //
-// Text form: a Boost wide text archive of the sub-graph ("graph_", "root_", "version_"),
+// The stand-ins name their outside nodes by the vertex ids of the plant the branch was copied
+// from, which mean nothing in any other plant: the sub-graph carries that plant's instance
+// token ("source_"), and a paste into another plant leaves the outside links out (the copied
+// devices arrive with everything inside the branch).
+//
+// Text form: a Boost wide text archive of the sub-graph ("graph_", "root_", "version_",
+// "source_"),
 // as UTF-8 bytes under the clipboard format "class plant::subgraph_t". Whatever lies on the
 // clipboard may have been put there by any program, so reading is bounded and checked: the
 // size is capped, the archive is read by the plant files' checked reader (only classes of
@@ -18,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/serialization/version.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "core/categories.hpp"
@@ -81,7 +88,8 @@ public:
     bool can_merge(const doc::document_t& document, vertex_handle_t target) const;
     // Hangs the copied top node's children under the target (its own link pads stay out).
     vertex_handle_t merge(doc::document_t& document, vertex_handle_t target);
-    // Removes the vertices that cannot go into the target document: unresolved aliases,
+    // Removes the vertices that cannot go into the target document: aliases that do not
+    // stand for a node of the target (every alias of a branch copied from another plant),
     // device types the document does not offer, "generic-ios" nodes beyond the limit.
     void prune(const doc::document_t& document, const plant_t& target);
     // Why the last prune took the top vertex out (the type the document does not offer, the
@@ -102,6 +110,10 @@ public:
     const boost::shared_ptr<vertex_data_t>& root() const { return root_; }
     std::uint32_t version() const { return version_; }
     void set_version(std::uint32_t version) { version_ = version; }
+    // The instance token of the plant the branch was copied from (0: unknown, as in the copy
+    // of an earlier version of the program).
+    std::uint64_t source() const { return source_; }
+    void set_source(std::uint64_t source) { source_ = source; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -122,6 +134,10 @@ private:
     std::vector<std::pair<vertex_handle_t, vertex_handle_t>> copied_;
     // "version_": the writer's packed program version.
     std::uint32_t version_;
+    // "source_" (class version 1): plant_t::instance_token() of the copied plant.
+    std::uint64_t source_ = 0;
+    // The stand-in merge() puts in place of the top node: it names a vertex of the target.
+    vertex_handle_t target_alias_ = nullptr;
     std::wstring top_refusal_;
 };
 
@@ -137,3 +153,5 @@ bool put_on_clipboard(const subgraph_t& subgraph);
 bool get_from_clipboard(subgraph_t& subgraph, std::wstring* error = nullptr);
 
 } // namespace plant
+
+BOOST_CLASS_VERSION(plant::subgraph_t, 1)

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "common/core/doc_fixture.hpp"
 #include "core/plant.hpp"
 #include "devtypes/field_binding.hpp"
@@ -237,6 +239,60 @@ TEST_F(DuplicateValidatorTest, WithAParentComparesOnlyItsChildren)
     EXPECT_EQ(validator(nullptr)(L"hall"), L"Duplicate value: hall");
     EXPECT_EQ(validator(nullptr, group_a_)(L"hall"), L"");
     EXPECT_EQ(validator(nullptr, group_a_)(L"door 1"), L"Duplicate value: door 1");
+}
+
+// A duplicate refused while a page's owner keeps the page (duplicates_keep_page_t) stops the
+// apply with the holder named; anywhere else it is the box of old, and the apply goes on.
+TEST_F(DuplicateValidatorTest, ARefusedDuplicateNamesItsHolderAndStopsTheApplyOnlyWhereThePageIsKept)
+{
+    gui::headless::environment_t env;
+    gui::headless::window_t window(gui::headless::window_kind_e::frame_e);
+    gui::edit_t* edit = window.make_edit(false);
+    std::wstring name = L"Door 2";
+    std::wstring code = L"7";
+    const auto names = doc::make_string_field_binding(&name, nullptr, doc::make_name_validator(document_.plant_, door_));
+    const auto codes = doc::make_validated_field_binding(
+        &code, L"Code", doc::chars_unique_validator_t{{{1, 8}, doc::char_upper_e}, validator(door_)});
+    struct row_t {
+        const char* what;
+        std::function<bool()> commit;
+        const wchar_t* typed;
+        std::wstring refusal;
+    };
+    const row_t rows[] = {
+        {"a name field", [&] { return doc::commit_string_field(names, edit); }, L"HALL",
+         L" Duplicate value: HALL\nHall already has this value: type another one here, or change it on Hall first."},
+        {"a validated field", [&] { return doc::commit_validated_field(codes, edit); }, L"HALL",
+         L"Code Duplicate value: HALL\nHall already has this value: type another one here, or change it on Hall "
+         L"first."},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        env.clear_messages();
+        edit->set_text(row.typed);
+        // Without the page kept: the box, no holder, the apply goes on.
+        EXPECT_FALSE(row.commit());
+        ASSERT_EQ(env.messages().size(), 1u);
+        EXPECT_EQ(env.messages()[0].text.find(L"\n"), std::wstring::npos);
+        // With it: no box, the apply stops with the holder named.
+        env.clear_messages();
+        {
+            doc::duplicates_keep_page_t keep;
+            try {
+                row.commit();
+                ADD_FAILURE() << "not stopped";
+            } catch (const doc::document_keep_editing_t& refused) {
+                EXPECT_EQ(from_utf8(refused.what()), row.refusal);
+            }
+            // Other refusals keep their box inside the scope too.
+            edit->set_text(L"x;");
+            EXPECT_FALSE(row.commit());
+        }
+        EXPECT_EQ(env.messages().size(), 1u);
+        EXPECT_FALSE(doc::duplicates_keep_page_t::active());
+    }
+    EXPECT_EQ(name, L"Door 2");
+    EXPECT_EQ(code, L"7");
 }
 
 TEST_F(DuplicateValidatorTest, StringValidatorRunsTheDuplicateCheckFirst)

@@ -15,6 +15,7 @@
 
 #include "common/addressing/address_plant_generator.hpp"
 #include "common/core/doc_fixture.hpp"
+#include "base/assert.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
 #include "core/plant_archive.hpp"
@@ -30,7 +31,8 @@ namespace clipboard_test {
 using plant::vertex_handle_t;
 
 // A registered type creating physical devices that hang on containment pads and take an
-// address; `fail` makes create_node throw (1: a document error, 2: another exception).
+// address; `fail` makes create_node throw (1: a document error, 2: another exception, 3: a
+// failed internal check).
 template <const wchar_t* KEY, int FAIL = 0>
 class device_type_t : public doc::device_type_info_t {
 public:
@@ -56,6 +58,8 @@ public:
             doc::throw_document_exception(L"This device cannot be made here");
         if (FAIL == 2)
             throw std::runtime_error("wizard broke");
+        if (FAIL == 3)
+            stdext::assertion_failed("graph_[vertex]->type() == node_e");
         return made;
     }
 };
@@ -67,6 +71,7 @@ inline constexpr wchar_t ios_key[] = L"generic-ios";
 inline constexpr wchar_t refused_key[] = L"test-clip-refused";
 inline constexpr wchar_t broken_key[] = L"test-clip-broken";
 inline constexpr wchar_t foreign_key[] = L"test-clip-foreign";
+inline constexpr wchar_t checked_key[] = L"test-clip-checked";
 
 // "devroot" is registered by the views test fixture (views_fixture.cpp).
 inline doc::device_type_registrar_t register_block{block_key, &device_type_t<block_key>::instance};
@@ -75,6 +80,7 @@ inline doc::device_type_registrar_t register_ios{ios_key, &device_type_t<ios_key
 inline doc::device_type_registrar_t register_refused{refused_key, &device_type_t<refused_key, 1>::instance};
 inline doc::device_type_registrar_t register_broken{broken_key, &device_type_t<broken_key, 2>::instance};
 inline doc::device_type_registrar_t register_foreign{foreign_key, &device_type_t<foreign_key>::instance};
+inline doc::device_type_registrar_t register_checked{checked_key, &device_type_t<checked_key, 3>::instance};
 
 // Offers every type above but the foreign one.
 class clip_document_t : public test::test_document_t {
@@ -82,8 +88,7 @@ public:
     clip_document_t()
     {
         static const doc::device_type_ref_t types[] = {
-            {root_key, 0, false},    {block_key, 1, false},  {device_key, 1, false}, {ios_key, 1, false},
-            {refused_key, 1, false}, {broken_key, 1, false}, {nullptr, 0, false}};
+            {root_key, 0, false}, {block_key, 1, false}, {device_key, 1, false}, {ios_key, 1, false}, {refused_key, 1, false}, {broken_key, 1, false}, {checked_key, 1, false}, {nullptr, 0, false}};
         table_ = types;
     }
 };

@@ -58,6 +58,12 @@ TEST_F(drop_test, a_dropped_type_lands_under_the_target_with_its_address_or_is_r
         {"document error", device_type_t<refused_key, 1>::instance(), 1, false, L"This device cannot be made here"},
         {"other exception", device_type_t<broken_key, 2>::instance(), 1, false,
          L"Cannot complete operation (wizard broke)"},
+        // The check's own text stays in the debug log: the box says what became of the plant
+        // and what to do.
+        {"failed internal check", device_type_t<checked_key, 3>::instance(), 1, false,
+         L"Adding the device could not be completed because of a fault in this program; the plant was left as "
+         L"it was before. Save the plant, restart the program and try again; if it happens again, send the "
+         L"debug log to the program's support."},
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.what);

@@ -9,6 +9,8 @@
 #include "base/text.hpp"
 #include "clipboard_fixture.hpp"
 #include "common/core/plant_compare.hpp"
+#include "core/plant_archive.hpp"
+#include "core/view.hpp"
 #include "devtypes/user_nodes.hpp"
 #include "views/subgraph.hpp"
 
@@ -125,6 +127,101 @@ TEST_F(subgraph_test, outside_links_of_copied_call_pads_travel_as_aliases)
     EXPECT_TRUE(plant::get_child_nodes(other.plant(), named(other.plant(), L"Door 1")[0],
                                        plant::make_mask({plant::user_group_e}))
                     .empty());
+}
+
+// The vertices a paste added: those of the plant that the plant before it did not hold.
+std::vector<vertex_handle_t> added_since(const plant::plant_t& plant, std::uint32_t first_new_id)
+{
+    std::vector<vertex_handle_t> added;
+    plant::for_each_vertex(plant, [&](vertex_handle_t v) {
+        if (plant.get_vertex_id(v) >= first_new_id)
+            added.push_back(v);
+    });
+    return added;
+}
+
+TEST_F(subgraph_test, outside_links_of_a_copy_follow_it_only_within_its_own_plant)
+{
+    // Door 1 owns a call pad linked to Door 2 and a key pad joined to a pad of Block B: both
+    // far ends lie outside a copy of Door 1, one a node, one a pad.
+    const auto add_links = [](clip_plant_t& plant, vertex_handle_t door1, vertex_handle_t door2, vertex_handle_t block_b) {
+        vertex_handle_t calls = plant.build.own_pad(door1, boost::make_shared<plant::pad_t>(plant::user_group_e, 8));
+        plant.plant().add_edge(calls, door2, 0, plant::attach_color_e);
+        vertex_handle_t keys = plant.build.own_pad(door1, boost::make_shared<plant::pad_t>(plant::user_key_e, 8));
+        vertex_handle_t events = plant.build.own_pad(block_b, boost::make_shared<plant::pad_t>(plant::plimevent_target_e, 8));
+        plant.plant().add_edge(keys, events, 0, plant::side_link_color_e);
+        return events;
+    };
+    const vertex_handle_t events = add_links(source, door1, door2, block_b);
+    view_t view(source.document);
+    view.context.select_none = [] {};
+    doc::copy_item(view.context, door1);
+
+    // A plant built the same way holds a vertex of the same id, name and type at every
+    // outside end; another plant holds other vertices (pads among them) at those ids.
+    clip_plant_t twin;
+    {
+        vertex_handle_t a = twin.block(twin.build.root, L"Block A");
+        vertex_handle_t d1 = twin.device(a, L"Door 1", L"4D0001");
+        vertex_handle_t d2 = twin.device(a, L"Door 2");
+        vertex_handle_t b = twin.block(twin.build.root, L"Block B");
+        allocate(twin);
+        add_links(twin, d1, d2, b);
+        twin.document.end_transaction(twin.document, true, true);
+    }
+    clip_plant_t other;
+    for (int i = 0; i < 6; ++i)
+        other.build.own_pad(other.build.root, boost::make_shared<plant::pad_t>(plant::plimevent_target_e, 8));
+    other.block(other.build.root, L"Block B");
+    other.document.end_transaction(other.document, true, true);
+
+    struct row_t {
+        const char* what;
+        clip_plant_t* target;
+        const wchar_t* under;
+        bool links_kept;
+    };
+    const row_t rows[] = {
+        {"its own plant", &source, L"Block B", true},
+        {"a plant built the same way", &twin, L"Block B", false},
+        {"a plant with other vertices at those ids", &other, L"Block B", false},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        plant::plant_t& plant = row.target->plant();
+        const std::uint32_t first_new = plant.get_next_id();
+        view_t target_view(row.target->document);
+        target_view.context.select_none = [] {};
+        doc::paste_item(target_view.context, named(plant, row.under)[0]);
+        ASSERT_FALSE(target_view.statuses.empty()) << ::testing::PrintToString(messages.texts);
+        ASSERT_EQ(target_view.statuses.back(), L"Data pasted successfully.");
+        const std::vector<vertex_handle_t> added = added_since(plant, first_new);
+        ASSERT_FALSE(added.empty());
+        const vertex_handle_t pasted = added.front();
+        ASSERT_EQ(plant.data(pasted).get_name(), L"Door 1");
+        // Every link of a pasted vertex below the top to a vertex the paste did not add (the
+        // top itself hangs under the target and on an address pad).
+        std::vector<std::string> outside;
+        for (vertex_handle_t v : added)
+            for (auto [it, end] = plant.incident_edges(v); it != end; ++it)
+                if (v != pasted && std::find(added.begin(), added.end(), plant.far_end(*it)) == added.end())
+                    outside.push_back(to_utf8(plant.data(v).get_name()) + " -> " + doc::describe_vertex(plant, plant.far_end(*it)));
+        const vertex_handle_t hung_on = plant::find_parent_node(plant, pasted, plant::tree_categories());
+        EXPECT_EQ(hung_on, named(plant, row.under)[0]);
+        if (row.links_kept) {
+            EXPECT_EQ(plant::get_child_nodes(plant, pasted, plant::make_mask({plant::user_group_e})),
+                      (plant::vertex_list_t{door2}));
+            vertex_handle_t keys = plant.find_pad(pasted, plant::user_key_e);
+            ASSERT_NE(keys, nullptr);
+            bool joined = false;
+            for (auto [it, end] = plant.incident_edges(keys); it != end; ++it)
+                joined = joined || plant.far_end(*it) == events;
+            EXPECT_TRUE(joined);
+        } else {
+            EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+            EXPECT_NO_THROW(plant::check_loaded_links(plant));
+        }
+    }
 }
 
 TEST_F(subgraph_test, hostile_clipboard_texts_are_refused_and_change_nothing)

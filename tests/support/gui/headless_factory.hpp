@@ -464,6 +464,7 @@ public:
     void delete_item(tree_item_t* item) override;
     // Runs the selection callback when the selection changes.
     void select_item(tree_item_t* item) override;
+    tree_item_t* get_selected_item() override { return selected_; }
     // Expanding a collapsed item with children runs the expand callback.
     void expand_item(tree_item_t* item, bool expand) override;
     void set_item_text(tree_item_t* item, const std::wstring& text) override;
