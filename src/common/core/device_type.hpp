@@ -107,6 +107,7 @@ enum class capability_e : unsigned {
     service_account,           // a server logged into with the service account: its password's default is the service password
     search_contact,            // a contact of the search groups on an IP panel's home page
     panel_io_output,           // a panel output an input/output use hangs on the panel's I/O pad and finds again by number
+    places_from_wizard,        // its build wizard adds places once the device is linked (a keypad's code inputs): a new node does not show all it takes
 };
 
 // A set of capabilities, written as a list: capability_set_t{capability_e::a, capability_e::b}.

@@ -11,6 +11,7 @@
 #include "core/address_ranges.hpp"
 #include "core/device_type.hpp"
 #include "core/document.hpp"
+#include "core/offered_types.hpp"
 #include "core/tree_walker.hpp"
 
 namespace doc {
@@ -518,6 +519,23 @@ bool move_pad(document_t& document, vertex_handle_t from, vertex_handle_t to, ca
 
 // ---- fix-ups of the IP device types --------------------------------------------------------------
 
+bool is_kit_plant(const document_t& document)
+{
+    // Told by the table itself, not by its rows (the LAN table offers the Ossel too).
+    return document.get_device_types() != nullptr &&
+           document.get_device_types() == offered_type_table(place_ossel_kit_e);
+}
+
+const pad_rule_t* kit_ossel_user_pads()
+{
+    // The rows the kit table draws under its Ossel: IP units (46; their receivers follow the
+    // unit's own pad), Kestro units (75), the gateway's own Ethernet and Wi-Fi sides (73, 74;
+    // one each, as a Kestro unit has), each side taking the receivers and mobile apps, and the
+    // additional names (23).
+    static const pad_rule_t pads[] = {{plant::user_ip_e, 128}, {plant::user_kestro_e, 16}, {plant::user_kestro_eth_e, 1}, {plant::user_kestro_wifi_e, 1}, {plant::badge_group_e, 16}, {plant::none_e, 0}};
+    return pads;
+}
+
 bool fixup_block_ossel(document_t& document, vertex_handle_t node)
 {
     plant::vertex_data_t& data = document.plant_.data(node);
@@ -525,6 +543,12 @@ bool fixup_block_ossel(document_t& document, vertex_handle_t node)
     data.add_attach_category(plant::user_group_e);
     data.add_attach_category(plant::selfact_e);
     data.add_attach_category(plant::badge_reader_e);
+    // A kit plant saved before its gateway held users: the missing user pads are added; a pad
+    // the gateway already owns keeps its capacity and what hangs on it.
+    if (is_kit_plant(document))
+        for (const pad_rule_t* rule = kit_ossel_user_pads(); rule->category != plant::none_e; ++rule)
+            if (!document.plant_.find_pad(node, rule->category))
+                add_own_pad(document, node, rule->category, rule->capacity);
     return false;
 }
 

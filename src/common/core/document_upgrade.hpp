@@ -147,10 +147,21 @@ struct upgrade_services_t {
 
 upgrade_services_t& upgrade_services();
 
+// ---- the Ossel gateway of a Zefra/Kit plant ---------------------------------------------------------
+
+// A Zefra/Kit plant: the document's offered-type table is the one of that plant type.
+bool is_kit_plant(const document_t& document);
+// The pads an Ossel gateway owns in a Zefra/Kit plant besides its own, where the plant's users
+// hang (IP units, Kestro units, the gateway's Ethernet and Wi-Fi sides, additional names), ended
+// by none_e. A new gateway gets them in a kit plant; the gateway's fix-up adds the missing ones to
+// a kit plant saved before.
+const pad_rule_t* kit_ossel_user_pads();
+
 // ---- fix-ups of the IP device types ------------------------------------------------------------
 // Each takes the node's vertex and returns true when it changed the plant. The Ossel block
-// and IP block fix-ups widen the node's attach categories in place (not as a command);
-// the others work through the document's undoable commands.
+// and IP block fix-ups widen the node's attach categories in place (not as a command); the
+// Ossel block's user pads of a kit plant and the other fix-ups work through the document's
+// undoable commands.
 bool fixup_block_ossel(document_t& document, vertex_handle_t node);
 bool fixup_block_ip(document_t& document, vertex_handle_t node);
 bool fixup_devroot(document_t& document, vertex_handle_t node);

@@ -1,6 +1,7 @@
 // create_node of the thirty IP device types: one table row per type with the node class,
 // the start address, the attach categories and the own pads in the order they are added, and
-// where the address pads of the address table go. The order of vertex additions decides the
+// where the address pads of the address table go. An Ossel gateway made in a kit plant adds
+// the kit's user pads after its own. The order of vertex additions decides the
 // vertex ids, and so the bytes of a saved plant: node, then (before) address pads, own pads
 // (each pad vertex, then its colour-2 edge), then (after) address pads.
 #include <initializer_list>
@@ -195,6 +196,12 @@ vertex_handle_t create_ip_type_node(document_t& document, device_type_info_t& ty
         const vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(category, degree));
         document.add_edge(vertex, pad, 0, plant::own_pad_color_e);
     }
+    // In a kit plant the gateway is where the plant's users hang.
+    if (key == typeinfo::block_ossel && is_kit_plant(document))
+        for (const pad_rule_t* rule = kit_ossel_user_pads(); rule->category != plant::none_e; ++rule) {
+            const vertex_handle_t pad = document.add_vertex(boost::make_shared<plant::pad_t>(rule->category, rule->capacity));
+            document.add_edge(vertex, pad, 0, plant::own_pad_color_e);
+        }
     if (profile->address_pads == address_pads_e::after)
         upgrade_node(document, vertex, key);
     return vertex;

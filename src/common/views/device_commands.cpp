@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "devtypes/dragndrop.hpp"
 #include "shell/status_msg.hpp"
 #include "views/paste_notices.hpp"
+#include "views/place_probe.hpp"
 #include "views/subgraph.hpp"
 
 namespace doc {
@@ -110,9 +112,12 @@ void copy_to_clipboard(const devices_view_context_t& context, vertex_handle_t ve
 
 // What a device to be placed needs: its name, whether a vertex of the plant takes it, and
 // (when test_places is set) the pad categories it hangs on, for the places that are full.
+// type, when known, lets the kinds of device that would take it be found by trying them in a
+// scratch plant of the same kind.
 struct placement_t {
     std::wstring name;
     std::function<bool(vertex_handle_t vertex)> accepts;
+    device_type_info_t* type = nullptr;
     plant::category_mask_t categories;
     bool test_places = false;
 };
@@ -144,46 +149,123 @@ places_t places_of(const plant::plant_t& plant, vertex_handle_t vertex, const pl
     return places;
 }
 
-// A scratch plant of the same kind as a document, in which a device type builds a node to show
-// which places (pads) its nodes own. Nothing made here reaches the document.
-class place_probe_t : public document_t {
-public:
-    explicit place_probe_t(const document_t& real) : real_(real) {}
-    std::shared_ptr<net::protocol_t> connect() override { return nullptr; }
-    std::wstring get_system_title() const override { return real_.get_system_title(); }
-    const device_type_ref_t* get_device_types() const override { return real_.get_device_types(); }
-
-private:
-    const document_t& real_;
+// One kind of device the document's plant type offers (its shown palette rows, each kind once).
+struct offered_kind_t {
+    std::wstring name;
+    device_type_info_t* type;
 };
 
-// The kinds of device the document's plant type offers whose nodes own a place of one of the
-// categories, in the order the plant type lists them (the device itself left out).
-std::vector<std::wstring> kinds_owning_places(const document_t& document, const plant::category_mask_t& categories,
-                                              const std::wstring& own_name)
+std::vector<offered_kind_t> offered_kinds(const document_t& document)
 {
-    std::vector<std::wstring> kinds;
+    std::vector<offered_kind_t> kinds;
     const device_type_ref_t* row = document.get_device_types();
-    if (!row || !categories.any())
-        return kinds;
-    place_probe_t probe(document);
-    for (; row->key; ++row) {
+    for (; row && row->key; ++row) {
         device_type_factory_t factory = nullptr;
         if (row->level == 0 || !find_device_type(row->key, factory) || !factory)
             continue;
         device_type_info_t* type = factory();
-        if (!type || type->get_display_name() == own_name ||
-            std::find(kinds.begin(), kinds.end(), type->get_display_name()) != kinds.end())
+        if (!type)
             continue;
-        try {
-            node_init_t init;
-            init.name = type->get_display_name();
-            const vertex_handle_t vertex = type->create_node(probe, init);
-            if (vertex && places_of(probe.plant_, vertex, categories).any)
-                kinds.push_back(type->get_display_name());
-        } catch (const std::exception&) {
-            // A type that cannot build a node outside its plant is not named.
+        const std::wstring name = type->get_display_name();
+        if (std::none_of(kinds.begin(), kinds.end(), [&](const offered_kind_t& kind) { return kind.name == name; }))
+            kinds.push_back({name, type});
+    }
+    return kinds;
+}
+
+vertex_handle_t probe_node(place_probe_t& probe, const offered_kind_t& kind) { return probe.node_of(*kind.type); }
+
+// A device of the kind can go somewhere in the document's plant as it is now.
+bool placeable_now(const document_t& document, const offered_kind_t& kind)
+{
+    document_t& writable = const_cast<document_t&>(document);
+    const std::unique_ptr<dragndrop_handler_t> handler(kind.type->make_dragndrop_handler(writable));
+    if (!handler)
+        return false;
+    bool placeable = false;
+    plant::for_each_vertex(document.plant_, [&](vertex_handle_t vertex) {
+        if (!placeable && dynamic_cast<const plant::node_t*>(&document.plant_.data(vertex)))
+            placeable = handler->accepts(vertex) != 0;
+    });
+    return placeable;
+}
+
+// The way to a place for the device when nothing in the plant takes it yet: the kinds of device
+// the plant type offers that take it and can be added now (first), or else the shortest chain
+// of kinds that starts with one that can be added now and ends with one that takes it (each
+// taking the next). Kinds are tried on nodes they build in a scratch plant of the same kind;
+// the device's own kind and the kind of the device pointed at are never named. Empty when no
+// such way is found.
+struct way_t {
+    std::vector<std::wstring> direct; // kinds that take it and can be added now
+    std::vector<std::wstring> chain;  // from a kind that can be added now to one that takes it
+};
+
+way_t way_to_a_place(const document_t& document, const placement_t& placement, const std::wstring& target_kind)
+{
+    way_t way;
+    if (!placement.type)
+        return way;
+    const std::vector<offered_kind_t> kinds = offered_kinds(document);
+    place_probe_t probe(document);
+    std::vector<vertex_handle_t> nodes;
+    for (const offered_kind_t& kind : kinds)
+        nodes.push_back(probe_node(probe, kind));
+    const auto named = [&](std::size_t i) { return kinds[i].name != placement.name && kinds[i].name != target_kind; };
+
+    // Breadth first from the device: level 1 takes the device, level n + 1 takes a kind of level n.
+    constexpr std::size_t unreached = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> next(kinds.size(), unreached); // the kind this one takes, towards the device
+    std::vector<bool> reached(kinds.size(), false);
+    std::vector<std::size_t> level;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (named(i) && goes_under(probe, *placement.type, nodes[i])) {
+            reached[i] = true;
+            level.push_back(i);
         }
+    for (std::size_t i : level)
+        if (placeable_now(document, kinds[i]))
+            way.direct.push_back(kinds[i].name);
+    if (!way.direct.empty())
+        return way;
+    // A plant type's tree is shallow; the bound only keeps the search short.
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<std::size_t> upper;
+        for (std::size_t taken : level) {
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                if (!reached[i] && named(i) && goes_under(probe, *kinds[taken].type, nodes[i])) {
+                    reached[i] = true;
+                    next[i] = taken;
+                    upper.push_back(i);
+                }
+        }
+        for (std::size_t i : upper)
+            if (placeable_now(document, kinds[i])) {
+                for (std::size_t k = i; k != unreached; k = next[k])
+                    way.chain.push_back(kinds[k].name);
+                return way;
+            }
+        level = std::move(upper);
+    }
+    return way;
+}
+
+// The kinds of device the document's plant type offers whose nodes own a place of one of the
+// categories, in the order the plant type lists them (the device itself and the kind pointed
+// at left out): the way named when the device's acceptance cannot be tried elsewhere.
+std::vector<std::wstring> kinds_owning_places(const document_t& document, const plant::category_mask_t& categories,
+                                              const std::wstring& own_name, const std::wstring& target_kind)
+{
+    std::vector<std::wstring> kinds;
+    if (!categories.any())
+        return kinds;
+    place_probe_t probe(document);
+    for (const offered_kind_t& kind : offered_kinds(document)) {
+        if (kind.name == own_name || kind.name == target_kind)
+            continue;
+        const vertex_handle_t vertex = probe_node(probe, kind);
+        if (vertex && places_of(probe.plant_, vertex, categories).any)
+            kinds.push_back(kind.name);
     }
     return kinds;
 }
@@ -237,15 +319,27 @@ std::wstring placement_refusal_text(const document_t& document, const placement_
     if (!full_kinds.empty())
         return text + L" " +
                static_cast<std::wstring>(format_t(translate(L"Its places under %1 are all taken.")) % listed(full_kinds));
-    // Nothing in the plant takes it yet: the device it goes under may still be added.
-    const std::vector<std::wstring> owners =
-        placement.test_places ? kinds_owning_places(document, placement.categories, placement.name)
-                              : std::vector<std::wstring>();
-    if (!owners.empty())
+    // Nothing in the plant takes it yet: the device it goes under may still be added. Only a
+    // kind that can be added now is named, never the device pointed at.
+    const device_type_info_t* target_type = plant.data(target).get_device_type_info();
+    const std::wstring target_kind = target_type ? target_type->get_display_name() : std::wstring();
+    way_t way = way_to_a_place(document, placement, target_kind);
+    if (!placement.type && placement.test_places)
+        way.direct = kinds_owning_places(document, placement.categories, placement.name, target_kind);
+    if (!way.direct.empty())
         return text + L" " +
                static_cast<std::wstring>(format_t(translate(L"No device in this plant takes it yet: add a device "
                                                             L"that takes it first (%1), then place it under that.")) %
-                                         listed(owners));
+                                         listed(way.direct));
+    if (!way.chain.empty()) {
+        std::wstring steps = format_t(translate(L"add %1 first")) % way.chain.front();
+        for (std::size_t i = 1; i < way.chain.size(); ++i)
+            steps += L", " + static_cast<std::wstring>(format_t(translate(L"then %1 under it")) % way.chain[i]);
+        return text + L" " +
+               static_cast<std::wstring>(format_t(translate(L"No device in this plant takes it yet: %1, then place "
+                                                            L"it under that.")) %
+                                         steps);
+    }
     return text + L" " + translate(L"No device in this plant takes it yet: add the device it goes under first.");
 }
 
@@ -421,15 +515,27 @@ std::wstring drop_refusal_text(const document_t& document, dragndrop_handler_t& 
     const plant::plant_t& plant = document.plant_;
     if (!target || !plant.contains(target) || handler.accepts(target) != 0)
         return std::wstring();
-    const device_type_info_t* type = handler.get_device_type();
+    device_type_info_t* type = handler.get_device_type();
     placement_t placement;
     placement.name = type ? type->get_display_name() : translate(L"This device");
     placement.accepts = [&handler](vertex_handle_t vertex) { return handler.accepts(vertex) != 0; };
+    placement.type = type;
     if (auto* add = dynamic_cast<dragndrop_handler_add_t*>(&handler)) {
         if (!is_type_offered(document, type))
             return format_t(translate(L"%1 cannot be placed in a %2.")) % placement.name % document.get_system_title();
         placement.categories = add->categories();
         placement.test_places = true;
+    }
+    // A type the plant kind limits in number: the plant holds as many as it takes.
+    if (type && handler.get_capacity(target) == 0) {
+        std::uint32_t present = 0;
+        const std::wstring key = type->get_type_key();
+        plant::for_each_vertex(plant, [&](vertex_handle_t vertex) {
+            if (plant::get_type_key(plant, vertex) == key)
+                ++present;
+        });
+        return format_t(translate(L"%1 cannot be placed under %2: a %3 takes at most %4 of them.")) % placement.name %
+               plant::get_node_name(plant, target) % document.get_system_title() % format_number(present, 10);
     }
     return placement_refusal_text(document, placement, target);
 }

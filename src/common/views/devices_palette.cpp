@@ -1,6 +1,7 @@
 // The palette of the devices view: the device types the document offers, as a tree from
 // which a type is dragged onto the plant tree or picked from the "Add" submenu, and the
 // image list that both trees share.
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gui/menus.hpp"
 #include "gui/widget_factory.hpp"
 #include "views/devices_view.hpp"
+#include "views/place_probe.hpp"
 
 namespace doc {
 
@@ -102,7 +104,22 @@ void view_tree_t::fill_palette()
         images = make_image_list(*outer_, document_);
     if (images)
         palette_->set_image_list(images);
+    // stack[n]: the latest shown row of level n, with its type.
     std::vector<gui::tree_item_t*> stack;
+    std::vector<device_type_info_t*> stack_types;
+    // Every row drawn so far below the top entry, with its type.
+    std::vector<std::pair<gui::tree_item_t*, device_type_info_t*>> drawn;
+    place_probe_t probe(document_);
+    std::map<device_type_info_t*, vertex_handle_t> probe_nodes;
+    const auto takes = [&](device_type_info_t* parent_type, device_type_info_t* type) {
+        auto [at, made] = probe_nodes.try_emplace(parent_type, nullptr);
+        if (made)
+            at->second = probe.node_of(*parent_type);
+        // A type that builds no node outside its plant, or whose wizard adds places once the
+        // device is linked, cannot be tried on a new node: the table's place stands.
+        return !at->second || parent_type->has(capability_e::places_from_wizard) ||
+               goes_under(probe, *type, at->second);
+    };
     std::wstring previous_key;
     if (const device_type_ref_t* table = document_.get_device_types()) {
         for (; table->key; ++table) {
@@ -113,9 +130,23 @@ void view_tree_t::fill_palette()
             // Only the first top entry is shown.
             if (table->level == 0 && !stack.empty())
                 continue;
-            if (table->level < stack.size())
+            if (table->level < stack.size()) {
                 stack.resize(table->level);
-            gui::tree_item_t* parent = stack.empty() ? nullptr : stack.back();
+                stack_types.resize(table->level);
+            }
+            // A row goes under the latest row of a lower level whose device takes it, else under
+            // the latest row drawn before whose device takes it; the top entry (the plant
+            // itself) holds the rows no device drawn before takes.
+            std::size_t under = stack.size();
+            while (under > 1 && !takes(stack_types[under - 1], type))
+                --under;
+            gui::tree_item_t* parent = under == 0 ? nullptr : stack[under - 1];
+            if (under == 1 && stack.size() > 1)
+                for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+                    if (takes(it->second, type)) {
+                        parent = it->first;
+                        break;
+                    }
             gui::tree_item_t* item = palette_->add_item(parent, new palette_data_t(handler.get()));
             if (!item)
                 continue;
@@ -125,6 +156,8 @@ void view_tree_t::fill_palette()
             if (parent && table->collapsed == false)
                 palette_->expand_item(parent, true);
             stack.push_back(item);
+            stack_types.push_back(type);
+            drawn.emplace_back(item, type);
             if (handler)
                 document_.add_typeinfo(table->key, std::make_shared<dragndrop_record_t>(std::move(handler)));
             previous_key = table->key;

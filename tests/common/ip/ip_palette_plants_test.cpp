@@ -163,47 +163,42 @@ TEST_F(ip_palette_plants, a_plant_of_each_kind_made_through_the_palette_matches_
     EXPECT_TRUE(env.messages().empty()) << to_utf8(env.messages().front().text);
 }
 
-// A Zefra/Kit plant offers "IP unit" below its Ossel in the palette, but an IP unit hangs under
-// a device that holds units (a Sub-block, a Kestro unit's side): a drop where none is yet names
-// them, the refusal leaves the plant as it was, and the way it names leads to a placed unit.
-TEST_F(ip_palette_plants, an_ip_unit_refused_in_a_kit_plant_names_the_devices_that_take_it)
+// A Zefra/Kit plant's IP unit goes under its Ossel: before there is one, a drop names the Ossel
+// (which the plant can take), leaving the plant as it was; a Sub-block, which hangs on a Plim
+// block below the Ossel, names the way there from a kind that can be added; with the Ossel, the
+// unit goes under it, and a drop elsewhere names the Ossel as its place.
+TEST_F(ip_palette_plants, a_refused_drop_in_a_kit_plant_names_a_device_that_can_be_added)
 {
     std::unique_ptr<doc::document_t> document(doc::make_document_ossel_kit(false));
     document->set_new_document(true);
     palette_user_t user(*document);
     const vertex_handle_t root = plant::find_root_node(document->plant_);
-    const vertex_handle_t ossel = user.add(L"block_ossel", root);
-    ASSERT_TRUE(ossel);
     doc::dragndrop_handler_t* unit = doc::view_tree_t::palette_handler(user.entry(L"user-ip"));
-    ASSERT_TRUE(unit);
+    doc::dragndrop_handler_t* sub_block = doc::view_tree_t::palette_handler(user.entry(L"users"));
+    ASSERT_TRUE(unit && sub_block);
 
     const std::size_t vertices = document->plant_.num_vertices();
     const std::size_t steps = document->get_undo_list().size();
-    const std::wstring takers = L"No device in this plant takes it yet: add a device that takes it first (Ethernet "
-                                L"side, Wifi side, Sub-block), then place it under that.";
-    EXPECT_EQ(doc::drop_refusal_text(*document, *unit, ossel), L"IP unit cannot be placed under Ossel. " + takers);
     EXPECT_EQ(doc::drop_refusal_text(*document, *unit, root),
-              L"IP unit cannot be placed under Zefra/Kit plant. " + takers);
+              L"IP unit cannot be placed under Zefra/Kit plant. No device in this plant takes it yet: add a "
+              L"device that takes it first (Ossel), then place it under that.");
+    EXPECT_EQ(doc::drop_refusal_text(*document, *sub_block, root),
+              L"Sub-block cannot be placed under Zefra/Kit plant. No device in this plant takes it yet: add Ossel "
+              L"first, then Block Zefra under it, then place it under that.");
     EXPECT_EQ(document->plant_.num_vertices(), vertices);
     EXPECT_EQ(document->get_undo_list().size(), steps);
 
-    // With a Sub-block under a Block Zefra under the Ossel, the drop goes there.
-    const auto hang = [&](const wchar_t* key, vertex_handle_t owner, plant::category_t category) {
-        doc::node_init_t init;
-        init.name = key;
-        const vertex_handle_t made = doc::registered_device_type(key).create_node(*document, init);
-        const vertex_handle_t pad = document->plant_.find_pad(owner, category);
-        if (made && pad)
-            document->add_edge(pad, made, 0, plant::attach_color_e, nullptr);
-        return pad ? made : nullptr;
-    };
-    const vertex_handle_t block = hang(L"block_plim", ossel, plant::osselchild_e);
-    ASSERT_TRUE(block);
-    const vertex_handle_t sub = hang(L"users", block, plant::tarnupline_e);
-    ASSERT_TRUE(sub);
-    EXPECT_EQ(doc::drop_refusal_text(*document, *unit, ossel),
-              L"IP unit cannot be placed under Ossel. Place it under: Sub-block.");
-    EXPECT_NE(unit->accepts(sub), 0);
+    const vertex_handle_t ossel = user.add(L"block_ossel", root);
+    ASSERT_TRUE(ossel);
+    EXPECT_EQ(doc::drop_refusal_text(*document, *unit, ossel), L"");
+    EXPECT_NE(unit->accepts(ossel), 0);
+    EXPECT_EQ(doc::drop_refusal_text(*document, *unit, root),
+              L"IP unit cannot be placed under Zefra/Kit plant. Place it under: Ossel.");
+    // Never the device pointed at: the Sub-block under the Ossel names the Plim block it hangs on.
+    EXPECT_EQ(doc::drop_refusal_text(*document, *sub_block, ossel),
+              L"Sub-block cannot be placed under Ossel. No device in this plant takes it yet: add a device that "
+              L"takes it first (Block Zefra), then place it under that.");
+    EXPECT_TRUE(user.add(L"user-ip", ossel));
     EXPECT_TRUE(env.messages().empty()) << to_utf8(env.messages().front().text);
 }
 

@@ -152,7 +152,10 @@ TEST_F(ip_type_tables, the_palettes_show_the_levels_of_their_tables)
             EXPECT_EQ(parent_of(L"Vosk Unit"), type_caption(L"voskel_ip_wifi_master"));
         }
         if (document->get_device_types() == doc::ossel_kit_device_types()) {
-            EXPECT_EQ(parent_of(type_caption(L"alias-generic-and")), type_caption(L"generic-ios"));
+            // The alias row follows the mobile app in the table, but a mobile app holds nothing:
+            // it is drawn under the IP unit, the latest row before it whose device takes it.
+            EXPECT_EQ(parent_of(type_caption(L"alias-generic-and")), type_caption(L"user-ip"));
+            EXPECT_EQ(parent_of(type_caption(L"generic-ios")), type_caption(L"user-kestro-wifi"));
             EXPECT_EQ(parent_of(type_caption(L"user-ip")), type_caption(L"block_ossel"));
         }
         // Every IP type's handler is kept by the document for the wizards.

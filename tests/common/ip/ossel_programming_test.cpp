@@ -516,6 +516,32 @@ TEST_F(ossel_kit_run, the_kit_gateway_gets_plant_sql_with_the_default_record)
     EXPECT_EQ(database.calls().size(), 1u);
 }
 
+// The users of a kit plant hang under its gateway: programmed against the emulated gateway with
+// an IP unit, a Kestro unit, its own Wi-Fi side, their mobile apps and an additional name, the
+// run succeeds and writes and posts the database made from the gateway.
+TEST_F(ossel_kit_run, a_kit_gateway_holding_its_users_is_programmed)
+{
+    const auto make = [&](const wchar_t* key, vertex_handle_t parent, plant::category_t category, const wchar_t* name) {
+        doc::node_init_t init;
+        init.name = name;
+        const vertex_handle_t made = doc::registered_device_type(key).create_node(*kit_owned, init);
+        ip_test::hang(*kit_owned, parent, category, made);
+        return made;
+    };
+    const vertex_handle_t unit = make(L"user-ip", kit_gateway, plant::user_ip_e, L"Flat 1");
+    make(L"generic-ios", unit, plant::receiver_ip_e, L"Phone 1");
+    make(L"user-kestro", kit_gateway, plant::user_kestro_e, L"Flat 2");
+    const vertex_handle_t wifi = make(L"user-kestro-wifi", kit_gateway, plant::user_kestro_wifi_e, L"Wifi side");
+    make(L"generic-ios", wifi, plant::receiver_ip_e, L"Phone 2");
+    make(L"pilka_multi_user", kit_gateway, plant::badge_group_e, L"Second name");
+
+    EXPECT_EQ(program_kit(), L"");
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(database.calls().size(), 1u);
+    EXPECT_EQ(database.calls()[0].vertex, kit_gateway);
+    EXPECT_EQ(posted(), (std::vector<std::string>{"plant.bak", "plant.sql"}));
+}
+
 TEST_F(ossel_kit_run, the_lan_interface_sets_the_block_gateway_flag)
 {
     node_at<plant::node_ossel_t>(*kit_owned, kit_gateway).type_name_ = lan_interface_key;
