@@ -17,6 +17,7 @@
 
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
+#include "core/progress_hook.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "shell/dialog_general.hpp"
 #include "shell/folders.hpp"
@@ -316,7 +317,7 @@ std::vector<std::wstring> read_language_names(const std::vector<std::pair<std::w
                 continue;
             }
             try {
-                gui::report_progress(static_cast<int>(i));
+                doc::report_progress(static_cast<int>(i));
             } catch (const std::exception&) {
                 stop.cancelled.store(true);
                 not_read.push_back(path);
@@ -334,7 +335,7 @@ std::vector<std::wstring> read_language_names(const std::vector<std::pair<std::w
         }
     };
     try {
-        gui::run_with_cancel(translate_string(L"Reading the resource packages..."), run_listing,
+        doc::run_with_cancel(translate_string(L"Reading the resource packages..."), run_listing,
                              [count](int step) { return count - step; });
     } catch (const std::exception&) {
         // Closed before it started: nothing was read.

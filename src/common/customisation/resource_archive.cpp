@@ -8,6 +8,7 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
+#include "core/progress_hook.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "customisation/senders.hpp"
@@ -204,8 +205,8 @@ void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, co
         if (on_progress_worker())
             run_script();
         else
-            run_with_cancel(format_t(translate(L"Running the package %1...")) % vfs::get_file_name(package), run_script,
-                            progress_mapping_t());
+            doc::run_with_cancel(format_t(translate(L"Running the package %1...")) % vfs::get_file_name(package),
+                                 run_script, doc::progress_function_t());
     } catch (const std::exception& e) {
         // The script's own failures (its errors, budget and caps, a cancelled dialog) name the package.
         resource_archive::show_message(format_t(translate(L"Package %1: %2")) % vfs::get_file_name(package) %

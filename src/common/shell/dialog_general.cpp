@@ -459,6 +459,8 @@ doc::progress_hook_t install_progress_hook() {
     hook.run = [](const std::wstring& title, const doc::progress_job_t& job,
                   const doc::progress_function_t& progress) { run_with_progress(title, job, progress); };
     hook.report = [](int step) { report_progress(step); };
+    hook.run_cancellable = [](const std::wstring& title, const doc::progress_job_t& job,
+                              const doc::progress_function_t& progress) { run_with_cancel(title, job, progress); };
     return doc::set_progress_hook(std::move(hook));
 }
 

@@ -160,8 +160,8 @@ bool on_progress_worker();
 // the dialog was closed or asked to stop before it ran. Anywhere else: runs it here, true.
 bool run_on_progress_gui(const std::function<void()>& call);
 
-// Installs run_with_progress / report_progress as the core's progress hook; returns the
-// previous hook.
+// Installs run_with_progress / report_progress / run_with_cancel as the core's progress hook;
+// returns the previous hook.
 doc::progress_hook_t install_progress_hook();
 
 } // namespace gui
