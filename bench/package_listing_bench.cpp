@@ -2,8 +2,8 @@
 // commands each in their "default.txt") and two failing ones whose folder names hold a TAB and
 // an LF, in the user resources folder. Each start is a child process of its own (the names the
 // listing reads are kept for the life of a process), sharing the user's folders, so the second
-// start sees what the first remembered. Counters: the seconds of the first and the second
-// start's listing, and the scripts' charged CPU time.
+// start sees what the first remembered. Counters: the seconds of the listing at the first,
+// the second, the third and the fourth start.
 //
 //   build/ci/bench/package_listing_bench --benchmark_filter=listing
 #include <benchmark/benchmark.h>
@@ -66,9 +66,7 @@ void listing_at_start(benchmark::State& state)
     resources::set_skin_folder(from_utf8((root / "skins").string()));
     const std::filesystem::path user(to_utf8(resources::user_resources_folder()));
 
-    std::string slow;
-    for (int i = 0; i < 300000; ++i)
-        slow += "(text 0 \"x\")\n";
+    const std::string slow = "(let loop ((i 0)) (if (< i 300000) (begin (text 0 \"x\") (loop (+ i 1)))))";
     for (const char* folder : {"SlowA", "SlowB", "SlowC"})
         write_file(user / folder / "default.txt", slow);
     for (const char* folder : {"Odd\tname", "Odd\nname"})
@@ -78,8 +76,12 @@ void listing_at_start(benchmark::State& state)
         std::filesystem::remove(to_utf8(vfs::get_common_config_folder()) + "/skipped_packages.txt");
         const double first = one_start();
         const double second = one_start();
+        const double third = one_start();
+        const double fourth = one_start();
         state.counters["first_start_s"] = first;
         state.counters["second_start_s"] = second;
+        state.counters["third_start_s"] = third;
+        state.counters["fourth_start_s"] = fourth;
     }
     std::filesystem::remove_all(root);
 }
