@@ -39,7 +39,7 @@ std::shared_ptr<const progress_hook_t> current_hook()
 
 progress_hook_t set_progress_hook(progress_hook_t hook)
 {
-    const bool installing = hook.run || hook.report;
+    const bool installing = hook.run || hook.report || hook.run_cancellable;
     auto next = installing ? std::make_shared<const progress_hook_t>(std::move(hook)) : nullptr;
     std::lock_guard<std::mutex> lock(hook_mutex());
     auto previous = std::exchange(installed_hook(), std::move(next));
@@ -60,6 +60,15 @@ void run_with_progress(const std::wstring& title, const progress_job_t& job, con
     } restore{current_progress};
     current_progress = progress ? &progress : nullptr;
     job();
+}
+
+void run_with_cancel(const std::wstring& title, const progress_job_t& job, const progress_function_t& progress)
+{
+    if (auto hook = current_hook(); hook && hook->run_cancellable) {
+        hook->run_cancellable(title, job, progress);
+        return;
+    }
+    run_with_progress(title, job, progress);
 }
 
 void report_progress(int step)

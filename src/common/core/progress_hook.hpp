@@ -27,6 +27,10 @@ struct progress_hook_t {
         run;
     // Forwards one step of the job that runs at that moment.
     std::function<void(int step)> report;
+    // As run, with a Cancel the job asks about itself (package scripts: the GUI layer's
+    // progress dialog with a Cancel button, the job on its worker). Empty: run's behaviour.
+    std::function<void(const std::wstring& title, const progress_job_t& job, const progress_function_t& progress)>
+        run_cancellable;
 };
 
 // Installs the hook (an empty member means the built-in behaviour); returns the previous one.
@@ -34,6 +38,8 @@ progress_hook_t set_progress_hook(progress_hook_t hook);
 
 // Runs the job with progress; returns when it has ended.
 void run_with_progress(const std::wstring& title, const progress_job_t& job, const progress_function_t& progress);
+// The same behind a display with a Cancel (the hook's run_cancellable, else as run_with_progress).
+void run_with_cancel(const std::wstring& title, const progress_job_t& job, const progress_function_t& progress);
 // One progress step; nothing when no job with progress runs on this thread (built-in
 // behaviour) or as the installed hook decides.
 void report_progress(int step);

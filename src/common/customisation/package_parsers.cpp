@@ -1,6 +1,9 @@
 #include "customisation/package_parsers.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -15,6 +18,8 @@
 #include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/progress_hook.hpp"
+#include "firmware/scheme_machine.hpp"
+#include "shell/dialog_general.hpp"
 #include "shell/folders.hpp"
 #include "firmware/font_hinter.hpp"
 #include "panels/resource_packages.hpp"
@@ -70,21 +75,55 @@ std::map<std::wstring, std::wstring>& names_cache()
 
 // The text files whose script failed at a listing, kept for later runs of the program so
 // that they are not run at every start: one line per file, "size TAB modification time (ns)
-// TAB path TAB the name read before the failure" (UTF-8). A file that changed is read again.
-constexpr std::size_t max_remembered_failures = 256;
-
+// TAB path TAB the name read before the failure" (UTF-8, the path and the name with '%', TAB,
+// CR and LF written as %25, %09, %0D and %0A). A file that changed is read again.
 std::string failed_list_path()
 {
     return to_utf8(vfs::get_common_config_folder()) + "/skipped_packages.txt";
 }
 
-// "size TAB time TAB path" of the file; empty when it cannot be examined or its path cannot
-// be kept on one line.
+std::string escape_field(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '\t': out += "%09"; break;
+        case '\r': out += "%0D"; break;
+        case '\n': out += "%0A"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescape_field(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const std::string code = text.substr(i + 1, 2);
+            const char c = code == "25" ? '%' : code == "09" ? '\t'
+                                            : code == "0D"   ? '\r'
+                                            : code == "0A"   ? '\n'
+                                                             : 0;
+            if (c != 0) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// "size TAB time TAB path" of the file (the path escaped); empty when it cannot be examined.
 std::string file_key(const std::wstring& path)
 {
     const std::string bytes = to_utf8(path);
-    if (bytes.find_first_of("\t\n\r") != std::string::npos)
-        return {};
     std::error_code error;
     const auto size = std::filesystem::file_size(bytes, error);
     if (error)
@@ -92,51 +131,68 @@ std::string file_key(const std::wstring& path)
     const auto time = std::filesystem::last_write_time(bytes, error);
     if (error)
         return {};
-    return std::to_string(size) + "\t" + std::to_string(time.time_since_epoch().count()) + "\t" + bytes;
+    return std::to_string(size) + "\t" + std::to_string(time.time_since_epoch().count()) + "\t" + escape_field(bytes);
 }
 
+// The lines of the list: at most max_remembered_failures, each of at most
+// max_remembered_line_bytes (a longer line is passed over without being kept).
 std::vector<std::string> read_failed_list()
 {
     std::vector<std::string> lines;
     std::ifstream in(failed_list_path(), std::ios::binary);
-    std::string line;
-    while (lines.size() < max_remembered_failures && std::getline(in, line))
-        if (std::count(line.begin(), line.end(), '\t') == 3)
-            lines.push_back(line);
+    std::string line(max_remembered_line_bytes + 1, '\0');
+    while (lines.size() < max_remembered_failures && in) {
+        in.getline(line.data(), std::streamsize(line.size()));
+        if (in.fail() && !in.eof() && in.gcount() == std::streamsize(line.size()) - 1) {
+            // Longer than a kept line: the rest of it goes unread.
+            in.clear();
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            continue;
+        }
+        if (in.gcount() == 0 && !in)
+            break;
+        const std::string kept(line.data(), std::strlen(line.data()));
+        if (std::count(kept.begin(), kept.end(), '\t') == 3)
+            lines.push_back(kept);
+    }
     return lines;
 }
 
 // The name remembered for the file's failed script, if it is remembered as it is now.
-std::optional<std::wstring> remembered_failure(const std::string& key)
+std::optional<std::wstring> remembered_failure(const std::vector<std::string>& list, const std::string& key)
 {
     if (key.empty())
         return std::nullopt;
-    for (const std::string& line : read_failed_list())
+    for (const std::string& line : list)
         if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == '\t')
-            return from_utf8(line.substr(key.size() + 1));
+            return from_utf8(unescape_field(line.substr(key.size() + 1)));
     return std::nullopt;
 }
 
-void remember_failure(const std::string& key, const std::wstring& name)
+void remember_failure(std::vector<std::string>& list, const std::string& key, const std::wstring& name)
 {
-    const std::string kept_name = to_utf8(name);
-    if (key.empty() || kept_name.find_first_of("\t\n\r") != std::string::npos)
+    if (key.empty())
+        return;
+    const std::string line = key + "\t" + escape_field(to_utf8(name));
+    // A line the list could not read back is not written (a path of thousands of bytes).
+    if (line.size() > max_remembered_line_bytes)
         return;
     const std::string path = key.substr(key.find('\t', key.find('\t') + 1) + 1);
     std::vector<std::string> lines;
-    lines.push_back(key + "\t" + kept_name);
+    lines.push_back(line);
     // The file's older entries go; the list keeps the newest entries.
-    for (std::string& line : read_failed_list()) {
-        const std::size_t at = line.find('\t', line.find('\t') + 1) + 1;
-        if (line.compare(at, path.size() + 1, path + "\t") != 0 && lines.size() < max_remembered_failures)
-            lines.push_back(std::move(line));
+    for (std::string& old : list) {
+        const std::size_t at = old.find('\t', old.find('\t') + 1) + 1;
+        if (old.compare(at, path.size() + 1, path + "\t") != 0 && lines.size() < max_remembered_failures)
+            lines.push_back(std::move(old));
     }
+    list = std::move(lines);
     const std::string target = failed_list_path();
     const std::string temporary = target + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << '\n';
+        for (const std::string& kept : list)
+            out << kept << '\n';
         if (!out.flush())
             return;
     }
@@ -144,8 +200,27 @@ void remember_failure(const std::string& key, const std::wstring& name)
     std::filesystem::rename(temporary, target, ignored);
 }
 
-// read_language_name; `failure` receives the cause when the script runs and fails.
-std::wstring read_name(const std::wstring& path, const std::wstring& default_name, std::wstring* failure)
+// The name a package gives, cut to max_language_name_length characters.
+std::wstring kept_name(std::wstring name)
+{
+    if (name.size() > max_language_name_length)
+        name.resize(max_language_name_length);
+    return name;
+}
+
+// Why the runs of a listing stop early, set by its stop check.
+struct listing_stop_t {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> out_of_time{false};
+};
+
+// read_language_name. `failure` receives the cause when the script runs and fails; `list`:
+// the remembered failures, read by the caller (null: read here). Nullopt when the read was
+// stopped by the listing (`stop`): nothing is cached or remembered then, except a package that
+// alone used at least half the listing's time (it is remembered as failed).
+std::optional<std::wstring> read_name(const std::wstring& path, const std::wstring& default_name,
+                                      std::wstring* failure, std::vector<std::string>* list,
+                                      const listing_stop_t* stop = nullptr)
 {
     const std::wstring key = vfs::get_folder(path);
     {
@@ -156,24 +231,33 @@ std::wstring read_name(const std::wstring& path, const std::wstring& default_nam
     if (vfs::get_extension(path) != L"txt")
         return default_name;
 
+    std::vector<std::string> own_list;
+    if (!list) {
+        own_list = read_failed_list();
+        list = &own_list;
+    }
     const std::string file = file_key(path);
     std::wstring name;
-    if (const auto remembered = remembered_failure(file)) {
-        name = *remembered;
+    if (const auto remembered = remembered_failure(*list, file)) {
+        name = kept_name(*remembered);
     } else {
         folder_script_t script = open_folder_script(path);
         parser_langname_t parser(std::move(script.file_system), default_name);
         // Read off the GUI thread: a "wait" opens nothing.
         parser.set_interactive(false);
+        const auto started = std::chrono::steady_clock::now();
         try {
             parser.cmd_file(script.name, 0);
         } catch (const std::exception& error) {
+            if (stop && (stop->cancelled.load() ||
+                         (stop->out_of_time.load() && std::chrono::steady_clock::now() - started < max_listing_time / 2)))
+                return std::nullopt;
             // The name read before the failure stands, and the script is not run again.
-            remember_failure(file, parser.get_name());
+            remember_failure(*list, file, kept_name(parser.get_name()));
             if (failure)
                 *failure = from_utf8(error.what());
         }
-        name = parser.get_name();
+        name = kept_name(parser.get_name());
     }
     const std::lock_guard<std::mutex> lock(names_mutex);
     return names_cache().emplace(key, name).first->second;
@@ -183,41 +267,105 @@ std::wstring read_name(const std::wstring& path, const std::wstring& default_nam
 
 std::wstring read_language_name(const std::wstring& path, const std::wstring& default_name)
 {
-    return read_name(path, default_name, nullptr);
+    return read_name(path, default_name, nullptr, nullptr).value_or(default_name);
 }
 
-void read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files)
+std::vector<std::wstring> read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> unread;
+    std::vector<std::wstring> names;
+    std::vector<std::size_t> unread;
     {
         const std::lock_guard<std::mutex> lock(names_mutex);
-        for (const auto& file : files)
-            if (vfs::get_extension(file.first) == L"txt" && !names_cache().count(vfs::get_folder(file.first)))
-                unread.push_back(file);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& [path, default_name] = files[i];
+            const auto found = names_cache().find(vfs::get_folder(path));
+            names.push_back(found != names_cache().end() ? found->second : default_name);
+            if (vfs::get_extension(path) == L"txt" && found == names_cache().end())
+                unread.push_back(i);
+        }
     }
     if (unread.empty())
-        return;
+        return names;
     const auto count = static_cast<long long>(unread.size());
     std::vector<std::pair<std::wstring, std::wstring>> failures;
-    doc::run_with_progress(
-        translate_string(L"Reading the resource packages..."),
-        [&unread, &failures] {
-            for (std::size_t i = 0; i < unread.size(); ++i) {
-                doc::report_progress(static_cast<int>(i));
-                std::wstring failure;
-                read_name(unread[i].first, unread[i].second, &failure);
-                if (!failure.empty())
-                    failures.emplace_back(unread[i].first, failure);
+    std::vector<std::wstring> not_read;
+    listing_stop_t stop;
+    const auto run_listing = [&] {
+        // The remembered failures are read once for the whole listing.
+        std::vector<std::string> list = read_failed_list();
+        const auto deadline = std::chrono::steady_clock::now() + max_listing_time;
+        const resources::script_stop_scope_t stop_scope([&stop, deadline]() -> std::string {
+            if (gui::progress_cancel_requested()) {
+                stop.cancelled.store(true);
+                return to_utf8(translate_string(L"Operation canceled"));
             }
-        },
-        [count](int step) { return count - step; });
-    if (failures.empty())
-        return;
-    std::wstring text = translate(L"The scripts of these resource packages failed; they are listed by the name read "
-                                  L"before the failure and are not read again until they change:");
-    for (const auto& [path, cause] : failures)
-        text += L"\n   " + vfs::get_folder(path) + L": " + cause;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                stop.out_of_time.store(true);
+                return to_utf8(format_t(translate(L"The listing of the resource packages used up its %1 s")) %
+                               std::chrono::duration_cast<std::chrono::seconds>(max_listing_time).count());
+            }
+            return {};
+        });
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            const auto& [path, default_name] = files[unread[i]];
+            if (gui::progress_cancel_requested())
+                stop.cancelled.store(true);
+            if (std::chrono::steady_clock::now() >= deadline)
+                stop.out_of_time.store(true);
+            if (stop.cancelled.load() || stop.out_of_time.load()) {
+                not_read.push_back(path);
+                continue;
+            }
+            try {
+                doc::report_progress(static_cast<int>(i));
+            } catch (const std::exception&) {
+                stop.cancelled.store(true);
+                not_read.push_back(path);
+                continue;
+            }
+            std::wstring failure;
+            const auto name = read_name(path, default_name, &failure, &list, &stop);
+            if (!name) {
+                not_read.push_back(path);
+                continue;
+            }
+            names[unread[i]] = *name;
+            if (!failure.empty())
+                failures.emplace_back(path, failure);
+        }
+    };
+    try {
+        doc::run_with_cancel(translate_string(L"Reading the resource packages..."), run_listing,
+                             [count](int step) { return count - step; });
+    } catch (const std::exception&) {
+        // Closed before it started: nothing was read.
+        if (failures.empty() && not_read.empty())
+            for (const std::size_t i : unread)
+                not_read.push_back(files[i].first);
+    }
+    if (failures.empty() && not_read.empty())
+        return names;
+    std::wstring text;
+    if (!failures.empty()) {
+        text = translate(L"The scripts of these resource packages failed; they are listed by the name read "
+                         L"before the failure and are not read again until they change:");
+        for (const auto& [path, cause] : failures)
+            text += L"\n   " + vfs::get_folder(path) + L": " + cause;
+    }
+    if (!not_read.empty()) {
+        if (!text.empty())
+            text += L"\n\n";
+        text += stop.cancelled.load()
+                    ? std::wstring(translate(L"The listing was canceled; these resource packages were not read and "
+                                             L"are listed by their folder's name:"))
+                    : std::wstring(format_t(translate(L"The listing of the resource packages used up its %1 s; these "
+                                                      L"were not read and are listed by their folder's name:")) %
+                                   std::chrono::duration_cast<std::chrono::seconds>(max_listing_time).count());
+        for (const std::wstring& path : not_read)
+            text += L"\n   " + vfs::get_folder(path);
+    }
     msg_box_t(mb_ok_e | mb_error_e) << text;
+    return names;
 }
 
 // ---- vocal copy ---------------------------------------------------------------------------

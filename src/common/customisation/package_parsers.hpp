@@ -6,6 +6,8 @@
 //
 // Folder scripts run on a folder file system rooted at the script's own folder, so their
 // includes resolve beside them and nothing outside that folder is readable.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,16 +37,28 @@ private:
 // The language name of the text-message script at `path` ("...default.txt"): read once per
 // folder for the life of the program (a process-wide cache keyed by the folder); a path whose
 // extension is not ".txt" gives `default_name` uncached. A script that cannot be read or run
-// gives what was named before the failure, or `default_name`, and that is cached too.
+// gives what was named before the failure, or `default_name`, and that is cached too. A name
+// longer than max_language_name_length characters is cut there.
 // A script that fails (an error, its budget or a cap) is remembered by the file's path, size
-// and modification time in the common folder's "skipped_packages.txt": later runs of the
-// program give the name it read before the failure without running it, until the file changes.
+// and modification time in the common folder's "skipped_packages.txt" (any path: TAB, CR, LF
+// and '%' are written escaped): later runs of the program give the name it read before the
+// failure without running it, until the file changes. The list keeps at most
+// max_remembered_failures lines of at most max_remembered_line_bytes; it reads no more.
 std::wstring read_language_name(const std::wstring& path, const std::wstring& default_name);
 // Reads the language names of the text files (path, name to give when it declares none) that
-// are not cached yet, one after the other behind a progress display (doc::run_with_progress:
-// off the GUI thread). The packages whose script failed in this run of the program are then
-// named in one message, each with the cause.
-void read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files);
+// are not cached yet, one after the other on the worker of a progress dialog with a Cancel
+// (never on the calling thread), and returns the name of every file, in order (cached, read,
+// or the given name for a file not read). The whole listing takes at most max_listing_time:
+// then, or at Cancel, the running script is stopped and the rest is not read. A package
+// stopped so is read at the next listing, unless it alone used half that time or more (then
+// it is remembered as failed). The packages whose script failed in this listing, and those
+// not read, are then named in one message, each failure with its cause.
+std::vector<std::wstring> read_language_names(const std::vector<std::pair<std::wstring, std::wstring>>& files);
+
+inline constexpr std::size_t max_language_name_length = 128;
+inline constexpr std::size_t max_remembered_failures = 256;
+inline constexpr std::size_t max_remembered_line_bytes = 16384;
+inline constexpr std::chrono::milliseconds max_listing_time{4000};
 
 // ---- vocal copy ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "core/commands.hpp"
 #include "core/device_type.hpp"
 #include "core/graph_queries.hpp"
+#include "core/progress_hook.hpp"
 #include "core/nodes.hpp"
 #include "core/plant.hpp"
 #include "customisation/senders.hpp"
@@ -15,6 +16,7 @@
 #include "firmware/corvane_sender.hpp"
 #include "firmware/firmware_update.hpp"
 #include "firmware/osd_text.hpp"
+#include "firmware/scheme_machine.hpp"
 #include "panel_catalogue/ip_call_mode.hpp"
 #include "panel_catalogue/ip_panels.hpp"
 #include "shell/dialog_general.hpp"
@@ -191,8 +193,20 @@ void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, co
         resource_archive::show_message(from_utf8(e.what()));
         return;
     }
-    try {
+    // The script runs off the GUI thread, behind a progress dialog whose Cancel stops it; what
+    // its commands show (messages, the send dialog, waits) comes back to the GUI thread.
+    const auto run_script = [&sender] {
+        const resources::script_stop_scope_t stop([]() -> std::string {
+            return gui::progress_cancel_requested() ? to_utf8(translate_string(L"Operation canceled")) : std::string();
+        });
         sender->cmd_file(L"script.txt", 0);
+    };
+    try {
+        if (on_progress_worker())
+            run_script();
+        else
+            doc::run_with_cancel(format_t(translate(L"Running the package %1...")) % vfs::get_file_name(package),
+                                 run_script, doc::progress_function_t());
     } catch (const std::exception& e) {
         // The script's own failures (its errors, budget and caps, a cancelled dialog) name the package.
         resource_archive::show_message(format_t(translate(L"Package %1: %2")) % vfs::get_file_name(package) %

@@ -60,7 +60,11 @@ std::unique_ptr<resources::parser_t> make_resource_sender(doc::document_t& docum
                                                           const std::wstring& package);
 
 // Runs the package's "script.txt" through the sender of the device; an error is shown in a
-// message box (an error of the script itself after "Package <file name>: ").
+// message box (an error of the script itself after "Package <file name>: "). The script runs
+// on the worker of a progress dialog ("Running the package <file name>...") whose Cancel
+// stops it ("Operation canceled"), never on the GUI thread; the dialogs its commands open
+// are shown on the GUI thread meanwhile. Called on a progress dialog's worker, it runs the
+// script there.
 void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, const std::wstring& package);
 // "Take the capsa": the package is chosen by the user.
 void send_resource_archive(doc::document_t& document, std::uint32_t vertex_id);

@@ -63,8 +63,8 @@ public:
     parser_prog_pool_t(doc::document_t* document, std::uint32_t node_key,
                        std::unique_ptr<vfs::file_system_t> file_system);
 
-    // A message box (OK, or OK and Cancel when `question` is not 0): 1 for OK; Cancel or a
-    // closed box ends the script (resources::script_limit_error_t, "Operation canceled").
+    // resources::show_script_message: 1 for OK, 0 for Cancel or a closed box (the script goes
+    // on with the answer).
     int cmd_message(const std::wstring& text, int question) override;
     void cmd_erase(int first, int end) override;
     // The file (resolved against the running script's folder) as 0x002E / 0x0044 blocks.

@@ -26,12 +26,8 @@ corvane_parser_t::corvane_parser_t(doc::document_t* document, std::unique_ptr<vf
 
 int corvane_parser_t::cmd_message(const std::wstring& text, int question)
 {
-    msg_box_t box(question ? mb_ok_e | mb_cancel_e : mb_ok_e);
-    box << text;
-    // Cancel stops the script: a script cannot keep the installer answering box after box.
-    if (box.show() != mb_result_ok_e)
-        throw resources::script_limit_error_t(to_utf8(translate_string(L"Operation canceled")));
-    return 1;
+    // Cancel answers 0 and the script goes on; the budget bounds a loop of questions.
+    return resources::show_script_message(text, question);
 }
 
 void corvane_parser_t::cmd_flash(const std::wstring&, int, int)

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
+#include "base/msg_box.hpp"
 #include "base/text.hpp"
 #include "core/commands.hpp"
 #include "devtypes/prog_value.hpp"
@@ -18,6 +21,7 @@
 #include "firmware/resource_formats.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "shell/dialog_general.hpp"
+#include "shell/options.hpp"
 
 namespace resources {
 namespace {
@@ -156,6 +160,24 @@ void wait_in_dialog(const std::wstring& message, int seconds) {
         doc::throw_document_exception(translate(L"Operation canceled"));
 }
 
+// What a command shows (a message, the send dialog, a wait): on the GUI thread. A script run
+// behind a progress dialog (its worker) hands it to that dialog's GUI thread and waits; a
+// dialog that was cancelled or has gone first ends the run ("Operation canceled").
+template <class F>
+auto on_gui_thread(F show) -> decltype(show())
+{
+    using result_t_ = decltype(show());
+    if constexpr (std::is_void_v<result_t_>) {
+        if (!gui::run_on_progress_gui(show))
+            doc::throw_document_exception(translate(L"Operation canceled"));
+    } else {
+        result_t_ result{};
+        if (!gui::run_on_progress_gui([&] { result = show(); }))
+            doc::throw_document_exception(translate(L"Operation canceled"));
+        return result;
+    }
+}
+
 // The sixteen commands, in their binding order.
 void bind_commands(scheme_machine_t& machine, parser_t& p) {
     machine.bind("text", [&p](const scheme_args_t& a) {
@@ -203,7 +225,9 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
             return empty_list; // "Missing message text"
         const int flag = args.integer().value_or(0);
         const script_dialog_t dialog;
-        return p.cmd_message(*text, flag);
+        if (!p.interactive())
+            return p.cmd_message(*text, flag);
+        return on_gui_thread([&] { return p.cmd_message(*text, flag); });
     });
     machine.bind("sound", [&p](const scheme_args_t& a) {
         return integer_and_text(a, "sound", &arguments_t::address,
@@ -283,7 +307,9 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
         if (!message)
             return empty_list; // "Missing send message"
         const script_dialog_t dialog;
-        return p.cmd_send(*message);
+        if (!p.interactive())
+            return p.cmd_send(*message);
+        return on_gui_thread([&] { return p.cmd_send(*message); });
     });
     machine.bind("cmos", [&p](const scheme_args_t& a) {
         return integer_and_text(a, "cmos", &arguments_t::address,
@@ -306,12 +332,25 @@ void bind_commands(scheme_machine_t& machine, parser_t& p) {
                                           vfs::get_file_name(p.current_file_name()));
         const script_dialog_t dialog;
         if (p.interactive())
-            wait_in_dialog(message, seconds);
+            on_gui_thread([&] { wait_in_dialog(message, seconds); });
         return empty_list;
     });
 }
 
 } // namespace
+
+int show_script_message(const std::wstring& text, int question)
+{
+    if (is_unattended_run()) {
+        const std::string line = "Script message" + std::string(question ? " (answered Cancel, nobody to ask)" : "") +
+                                 ": " + to_utf8(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        return question ? 0 : 1;
+    }
+    msg_box_t box(question ? mb_ok_e | mb_cancel_e : mb_ok_e);
+    box << text;
+    return box.show() == mb_result_ok_e ? 1 : 0;
+}
 
 int scheme_error_line(const std::string& text, std::size_t position) {
     if (position < 1 || position > 4095 || position > text.size())

@@ -82,6 +82,13 @@ private:
     bool interactive_ = true;
 };
 
+// The box of a script's "message": the text with OK, or OK and Cancel when `question` is not
+// 0; 1 for OK, 0 otherwise (Cancel, a closed box), and the script goes on with the answer. A
+// loop of questions is bounded by the run's budget (each box costs script_dialog_t's share).
+// An unattended run asks no one: the text goes to the error output, a question is answered 0
+// (the safe answer) and a plain message 1.
+int show_script_message(const std::wstring& text, int question);
+
 // The most script files running inside each other (deeper file commands fail).
 constexpr std::size_t max_script_depth = 32;
 // The largest file a script reads from its package.

@@ -49,6 +49,8 @@ struct budget_t {
     std::uint64_t finished_ms = 0;
     // The program's work for the runs: commands, host start-ups, dialogs.
     std::uint64_t program_ns = 0;
+    // Of which the CPU time of the threads running the runs.
+    std::uint64_t thread_ns = 0;
     std::size_t host_starts = 0;
     scheme_limits_t limits;
     std::vector<const run_state_t*> active;
@@ -102,6 +104,16 @@ struct command_meter_t {
     }
 };
 thread_local command_meter_t* metering = nullptr;
+
+thread_local script_run_usage_t last_usage;
+
+// What the runs of this thread ask whether they must stop (script_stop_scope_t).
+thread_local const std::function<std::string()>* stop_check = nullptr;
+
+std::string stop_reason()
+{
+    return stop_check && *stop_check ? (*stop_check)() : std::string();
+}
 
 // ---- the host process ---------------------------------------------------------------------
 
@@ -185,6 +197,8 @@ public:
 
     // Whether the host closed its end of the socket.
     bool closed() const { return closed_; }
+    // Why the exchange stopped early (script_stop_scope_t), empty when it did not.
+    const std::string& stopped() const { return stopped_; }
     // Whether the host, before finish ended it, ended itself for its time: its watchdog
     // after the budget, or the kernel's CPU limit.
     bool stopped_for_time() const { return stopped_for_time_; }
@@ -248,15 +262,19 @@ public:
     }
 
 private:
-    // Whether the socket is ready for `events` before the deadline.
+    // Whether the socket is ready for `events` before the deadline (and before the thread's
+    // runs are told to stop).
     bool wait_until(short events, clock_t_::time_point deadline)
     {
         for (;;) {
+            if (!stopped_.empty() || !(stopped_ = stop_reason()).empty())
+                return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_t_::now());
             if (left.count() <= 0)
                 return false;
             pollfd ready{fd_, events, 0};
-            const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            const long long slice = stop_check ? stop_check_interval.count() : 1000;
+            const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), slice)));
             if (polled < 0 && errno != EINTR)
                 return false;
             if (polled > 0)
@@ -288,6 +306,7 @@ private:
     bool closed_ = false;
     bool stopped_for_time_ = false;
     std::string ended_how_;
+    std::string stopped_;
 };
 
 // The position a run that died while reading is reported at: just inside the next form.
@@ -372,10 +391,27 @@ script_dialog_t::~script_dialog_t()
         excluded_ns += thread_cpu_ns() - cpu_at_start_;
 }
 
+script_stop_scope_t::script_stop_scope_t(std::function<std::string()> stopped)
+    : stopped_(std::move(stopped)), previous_(std::exchange(stop_check, &stopped_))
+{
+}
+
+script_stop_scope_t::~script_stop_scope_t()
+{
+    stop_check = previous_;
+}
+
+script_run_usage_t last_script_run_usage()
+{
+    return last_usage;
+}
+
 void check_script_budget()
 {
     if (!metering)
         return;
+    if (const std::string reason = stop_reason(); !reason.empty())
+        throw script_limit_error_t(reason);
     const budget_t& budget = *metering->run->budget;
     if (budget.remaining_ms(metering->run, metering->spent_ns()) == 0)
         throw script_limit_error_t(budget_spent_text(budget));
@@ -420,6 +456,7 @@ void scheme_machine_t::run(const std::string& text) const {
     budget.active.push_back(&self);
     struct leave_t {
         run_state_t& self;
+        bool outermost;
         std::uint64_t cpu_at_start = thread_cpu_ns();
         ~leave_t() {
             auto& active = self.budget->active;
@@ -427,8 +464,10 @@ void scheme_machine_t::run(const std::string& text) const {
             self.budget->finished_ms += self.reported_ms;
             // The command that started this run does not count its time: the run did.
             excluded_ns += thread_cpu_ns() - cpu_at_start;
+            if (outermost)
+                last_usage = script_run_usage_t{self.budget->finished_ms, self.budget->program_ns, self.budget->thread_ns};
         }
-    } leave{self};
+    } leave{self, !outer};
 
     ch::start_t start;
     start.budget_ms = budget.limit_ms;
@@ -451,6 +490,21 @@ void scheme_machine_t::run(const std::string& text) const {
         const auto spent = cpu ? *cpu : std::chrono::duration_cast<std::chrono::nanoseconds>(clock_t_::now() - spawned_at);
         budget.program_ns += std::uint64_t(spent.count());
     };
+    // The program's own work for this run on this thread: everything but the runs its
+    // commands start and its dialogs (excluded_ns), the channel to the host included.
+    const std::uint64_t thread_at_start = thread_cpu_ns();
+    const std::uint64_t excluded_at_start = excluded_ns;
+    std::uint64_t charged_ns = 0;
+    const auto charge_thread = [&] {
+        const std::uint64_t spent = thread_cpu_ns() - thread_at_start;
+        const std::uint64_t excluded = excluded_ns - excluded_at_start;
+        const std::uint64_t own = spent > excluded ? spent - excluded : 0;
+        if (own > charged_ns) {
+            budget.program_ns += own - charged_ns;
+            budget.thread_ns += own - charged_ns;
+            charged_ns = own;
+        }
+    };
     std::size_t position = 0;
     bool reading = true;
     std::exception_ptr host_error;
@@ -464,6 +518,7 @@ void scheme_machine_t::run(const std::string& text) const {
         while (!end) {
             const auto body = host.receive(deadline);
             count_start();
+            charge_thread();
             const auto message = body ? ch::decode_host_message(*body, commands_.size()) : std::nullopt;
             if (!message) {
                 if (clock_t_::now() >= deadline)
@@ -504,7 +559,7 @@ void scheme_machine_t::run(const std::string& text) const {
                 }
                 metering = outer_meter;
                 serving = outer;
-                budget.program_ns += meter.spent_ns();
+                charge_thread();
                 if (!host_error && budget.remaining_ms(&self) == 0) {
                     host_error = std::make_exception_ptr(script_limit_error_t(budget_spent_text(budget)));
                     reply.status = ch::reply_failed;
@@ -524,11 +579,16 @@ void scheme_machine_t::run(const std::string& text) const {
         spend_all();
     }
     count_start();
+    charge_thread();
     // A host that ended the exchange by closing is given a moment to be seen ending, so how it
-    // ended can be told.
-    host.finish(std::chrono::milliseconds(host_error || (end && end->ending == ch::end_ok) ? 2000
-                                          : !end && host.closed()                          ? 1000
-                                                                                           : 0));
+    // ended can be told; one told to stop is ended at once.
+    const std::string stopped = host.stopped();
+    host.finish(std::chrono::milliseconds(!stopped.empty()                                   ? 0
+                                          : host_error || (end && end->ending == ch::end_ok) ? 2000
+                                          : !end && host.closed()                            ? 1000
+                                                                                             : 0));
+    if (!stopped.empty() && !end)
+        throw script_limit_error_t(stopped);
 
     if (host_error) {
         try {

@@ -15,9 +15,10 @@
 // - the host's CPU time for interpretation, as each host reports it;
 // - each host's start-up: its CPU time up to its first message (the wall-clock time when the
 //   system does not tell it);
-// - the program's own work for the script: the CPU time of the calling thread inside each
-//   command (a command that waits for a device, a file or a person costs nothing while it
-//   waits; the time of the runs it starts is counted by those runs);
+// - the program's own work for the script: the CPU time of the calling thread for the whole
+//   run, the channel to the host (reading, decoding, answering) and every command alike (a
+//   command that waits for a device, a file or a person costs nothing while it waits; the
+//   time of the runs it starts is counted by those runs);
 // - every dialog a command opens: dialog_cost each (script_dialog_t), whatever the person
 //   does meanwhile; the thread's CPU time while the dialog is open is not counted.
 // Commands with long loops of their own (glyphs, pool items) call check_script_budget(), so
@@ -145,8 +146,36 @@ private:
 };
 
 // Throws script_limit_error_t when the budget of the run whose command this thread serves is
-// spent, the running command's CPU time so far counted. Nothing outside a command.
+// spent, the running command's CPU time so far counted, or when the runs of this thread were
+// told to stop (script_stop_scope_t). Nothing outside a command.
 void check_script_budget();
+
+// While it lives, the runs this thread starts (and the commands they run) ask `stopped` at
+// least every stop_check_interval: a non-empty answer ends the run at once with
+// script_limit_error_t carrying that text, the host killed (a Cancel, a listing's time).
+class script_stop_scope_t {
+public:
+    explicit script_stop_scope_t(std::function<std::string()> stopped);
+    ~script_stop_scope_t();
+    script_stop_scope_t(const script_stop_scope_t&) = delete;
+    script_stop_scope_t& operator=(const script_stop_scope_t&) = delete;
+
+private:
+    std::function<std::string()> stopped_;
+    const std::function<std::string()>* previous_;
+};
+inline constexpr std::chrono::milliseconds stop_check_interval{100};
+
+// What the last outermost run of this thread (with the runs it started) was charged: the
+// hosts' CPU time, and the program's own work (its threads' CPU time for the runs, host
+// start-ups and dialogs). For measurements.
+struct script_run_usage_t {
+    std::uint64_t host_ms = 0;
+    std::uint64_t program_ns = 0;
+    // The part of program_ns that is the CPU time of the threads running the runs.
+    std::uint64_t thread_ns = 0;
+};
+script_run_usage_t last_script_run_usage();
 
 class scheme_machine_t {
 public:

@@ -71,21 +71,27 @@ void append_packages(resource_package_list_t& list, const std::wstring& root, co
     std::vector<std::pair<std::wstring, std::wstring>> found;
     vfs::list_locale_folders(root, file, found);
     const language_name_reader_t& reader = language_name_reader();
-    const bool read_names = reader && vfs::get_extension(file) == L"txt";
-    if (read_names) {
+    const bool read_names = vfs::get_extension(file) == L"txt";
+    std::vector<std::wstring> names;
+    if (read_names && language_names_preparer()) {
         std::vector<std::pair<std::wstring, std::wstring>> files;
         for (const auto& [folder, name] : found)
             files.emplace_back(resolve_package_file(folder, file), name);
         try {
-            language_names_preparer()(files);
+            names = language_names_preparer()(files);
         } catch (const std::exception&) {
-            // What was not read is read below, one package at a time.
+            // Nothing read: every package keeps its folder's name (no script on this thread).
         }
+        if (names.size() != found.size())
+            names.clear();
     }
     std::vector<resource_package_t> packages;
-    for (auto& [folder, name] : found) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto& [folder, name] = found[i];
         std::wstring shown = std::move(name);
-        if (read_names) {
+        if (!names.empty()) {
+            shown = std::move(names[i]);
+        } else if (read_names && reader && !language_names_preparer()) {
             try {
                 shown = reader(resolve_package_file(folder, file), shown);
             } catch (const std::exception&) {

@@ -55,11 +55,12 @@ std::wstring default_entry_text();
 using language_name_reader_t = lz::hook_t<std::wstring(const std::wstring& path, const std::wstring& default_name)>;
 language_name_reader_t& language_name_reader();
 // Reads the names of a listing's text files (path, name to give when it declares none) in
-// one go before the reader is asked for each: the resource-script layer installs it, so the
-// scripts run off the GUI thread behind a progress display. Without it the reader reads
-// each file when asked.
+// one go and returns each file's name in order: the resource-script layer installs it, so
+// the scripts run off the GUI thread behind a progress display with a Cancel. When it is
+// installed the listing never asks the reader (a file it did not read keeps its folder's
+// name); without it the reader reads each file when asked.
 using language_names_preparer_t =
-    lz::hook_t<void(const std::vector<std::pair<std::wstring, std::wstring>>& files)>;
+    lz::hook_t<std::vector<std::wstring>(const std::vector<std::pair<std::wstring, std::wstring>>& files)>;
 language_names_preparer_t& language_names_preparer();
 
 // Replaces the list with the packages that hold `file` (resources::default_text_path or

@@ -1,6 +1,7 @@
 #include "shell/dialog_general.hpp"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <utility>
 
@@ -176,9 +177,11 @@ struct dialog_progress_t::state_t {
     progress_mapping_t mapping;
     std::atomic<int> last_percentage{100};
 
-    // Posts a gauge change to the dialog's GUI-call queue; emptied when the dialog goes.
+    // Posts a gauge change, or any call, to the dialog's GUI-call queue; emptied when the
+    // dialog goes.
     std::mutex post_mutex;
     std::function<void(int)> post_gauge;
+    std::function<void(std::function<void()>)> post_call;
 
     // Written by the worker before the job's command returns.
     std::exception_ptr error;
@@ -235,6 +238,7 @@ dialog_progress_t::~dialog_progress_t() {
         // A job still running may report until the base joins it: its reports post nothing.
         std::lock_guard<std::mutex> lock(state_->post_mutex);
         state_->post_gauge = nullptr;
+        state_->post_call = nullptr;
     }
     // Closing and joining here, while this object is whole: the base does it again harmlessly.
     stop_worker();
@@ -267,8 +271,20 @@ int dialog_progress_t::run(progress_job_t job, progress_mapping_t mapping) {
 }
 
 bool dialog_progress_t::refuse_close() {
+    if (cancel_button_) {
+        // The job stops and then ends the dialog: it never outlives the window.
+        request_cancel();
+        return true;
+    }
     state_->close_requests.fetch_add(1);
     return false;
+}
+
+void dialog_progress_t::request_cancel()
+{
+    state_->close_requests.fetch_add(1);
+    if (cancel_.widget)
+        cancel_->set_text(translate(L"Canceling..."));
 }
 
 void dialog_progress_t::build_content(container_t& c) {
@@ -284,10 +300,18 @@ void dialog_progress_t::build_content(container_t& c) {
         add_picture(c, L"Graphics/status_anim.gif", 32, 32, true);
         c << newline;
     }
-    c << size(78, 28) << mode(1) << newline;
+    if (cancel_button_) {
+        cancel_.caption = translate(L"Cancel");
+        c << size(78, 28) << mode(1) << cancel_ << newline;
+        if (cancel_.widget)
+            cancel_->set_callback([this] { request_cancel(); });
+    } else {
+        c << size(78, 28) << mode(1) << newline;
+    }
 
     {
         std::lock_guard<std::mutex> lock(state_->post_mutex);
+        state_->post_call = [this](std::function<void()> call) { post_to_gui(std::move(call)); };
         state_->post_gauge = [this](int percentage) {
             post_to_gui([this, percentage] {
                 if (gauge_.widget)
@@ -351,6 +375,75 @@ void run_with_progress_wait(const std::wstring& title, const progress_job_t& job
     run_with_progress(title, job, progress_mapping_t(), 1);
 }
 
+void run_with_cancel(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping)
+{
+    std::exception_ptr error;
+    bool ended = false;
+    {
+        dialog_progress_t dialog(translate_string(title), 1);
+        dialog.set_cancel_button();
+        dialog.run(
+            [&] {
+                try {
+                    job();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                ended = true;
+            },
+            mapping);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if (!ended)
+        throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
+}
+
+bool progress_cancel_requested()
+{
+    const std::shared_ptr<dialog_progress_t::state_t> state = worker_progress;
+    return state && state->close_requests.load() != 0;
+}
+
+bool on_progress_worker()
+{
+    return worker_progress != nullptr;
+}
+
+bool run_on_progress_gui(const std::function<void()>& call)
+{
+    const std::shared_ptr<dialog_progress_t::state_t> state = worker_progress;
+    if (!state) {
+        call();
+        return true;
+    }
+    if (state->close_requests.load() != 0)
+        return false;
+    // A call the closing dialog drops unrun breaks the promise: false.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> future = done->get_future();
+    {
+        std::lock_guard<std::mutex> lock(state->post_mutex);
+        if (!state->post_call)
+            return false;
+        state->post_call([done, &call] {
+            try {
+                call();
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        });
+    }
+    done.reset();
+    try {
+        future.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
+    return true;
+}
+
 void report_progress(int value) {
     std::shared_ptr<dialog_progress_t::state_t> state = worker_progress;
     if (!state) {
@@ -366,6 +459,8 @@ doc::progress_hook_t install_progress_hook() {
     hook.run = [](const std::wstring& title, const doc::progress_job_t& job,
                   const doc::progress_function_t& progress) { run_with_progress(title, job, progress); };
     hook.report = [](int step) { report_progress(step); };
+    hook.run_cancellable = [](const std::wstring& title, const doc::progress_job_t& job,
+                              const doc::progress_function_t& progress) { run_with_cancel(title, job, progress); };
     return doc::set_progress_hook(std::move(hook));
 }
 

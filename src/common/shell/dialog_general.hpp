@@ -106,6 +106,11 @@ public:
     dialog_progress_t(std::wstring title, int kind, widget_factory_t* parent = dialog_parent());
     ~dialog_progress_t() override;
 
+    // Before run: the dialog gets a "Cancel" button, and it and the close box ask the job to
+    // stop (progress_cancel_requested) instead of closing: the dialog ends when the job has
+    // ended, so the job never outlives it.
+    void set_cancel_button() { cancel_button_ = true; }
+
     // Runs the dialog with the job; returns the modal result (0). The mapping may be empty
     // (then the dialog shows an animation instead of a gauge and reports change nothing).
     int run(progress_job_t job, progress_mapping_t mapping = progress_mapping_t());
@@ -122,8 +127,12 @@ public:
     struct state_t;
 
 private:
+    void request_cancel();
+
     std::wstring title_;
     progress_job_t job_;
+    bool cancel_button_ = false;
+    button_slot_t cancel_;
     widget_slot_t<progress_t> gauge_;
     std::shared_ptr<state_t> state_;
 };
@@ -138,9 +147,21 @@ void run_with_progress_wait(const std::wstring& title, const progress_job_t& job
 // One report of the running job (its worker thread); nothing when no progress dialog runs.
 // Throws the "Operation canceled" error once the dialog was closed.
 void report_progress(int value);
+// The same as run_with_progress with a "Cancel" button (dialog_progress_t::set_cancel_button):
+// the job learns of it through progress_cancel_requested() and report_progress (which throws
+// "Operation canceled"); the dialog stays until the job has ended.
+void run_with_cancel(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping);
+// On a progress dialog's worker: whether the person asked the dialog to stop. False elsewhere.
+bool progress_cancel_requested();
+// Whether this thread is a progress dialog's worker running its job.
+bool on_progress_worker();
+// On a progress dialog's worker: runs `call` on the GUI thread through the dialog's queue and
+// waits for it to return (what it throws is rethrown here); false, without running it, when
+// the dialog was closed or asked to stop before it ran. Anywhere else: runs it here, true.
+bool run_on_progress_gui(const std::function<void()>& call);
 
-// Installs run_with_progress / report_progress as the core's progress hook; returns the
-// previous hook.
+// Installs run_with_progress / report_progress / run_with_cancel as the core's progress hook;
+// returns the previous hook.
 doc::progress_hook_t install_progress_hook();
 
 } // namespace gui

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -555,6 +556,142 @@ TEST_F(import_test, a_package_failing_at_listing_is_named_once_and_not_read_agai
     EXPECT_EQ(scan(resources::default_text_path, true),
               (std::vector<std::wstring>{L"Slow=Langsam", L"Evil=Unknown", L"<Load new>=<Load new>"}));
     EXPECT_EQ(message_texts(), std::vector<std::wstring>{}) << "remembered from the earlier run: not run, not told";
+}
+
+} // namespace package_test
+
+namespace package_test {
+
+// Lists the user's text packages in a child process (a later run of the program reads what
+// it remembered); true when that listing showed exactly one box and it named every folder.
+bool listed_in_child(import_test& test, const std::vector<std::string>& folders,
+                     const std::function<std::vector<std::wstring>()>& scan, const std::function<std::vector<std::wstring>()>& texts)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        scan();
+        const auto shown = texts();
+        bool told = shown.size() == 1;
+        for (const std::string& folder : folders)
+            told = told && shown[0].find(from_utf8("/" + folder + ": ")) != std::wstring::npos;
+        std::fflush(nullptr);
+        ::_exit(told ? 0 : 1);
+    }
+    int status = -1;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A failing package is remembered whatever its folder is called: a TAB, CR or LF in the name
+// (which an import makes from the archive's name), and a '%' that looks like an escape.
+TEST_F(import_test, a_failing_package_is_remembered_whatever_its_folder_name)
+{
+    resources::install_package_lists();
+    const std::vector<std::string> folders{"Tab\there", "Cr\rhere", "Lf\nhere", "Per%09cent", "Plain"};
+    for (const std::string& folder : folders)
+        put(user_resources(), folder + "/default.txt", "(text 0 \"Half\")(no-such-command)");
+    ASSERT_TRUE(listed_in_child(
+        *this, folders, [this] { return scan(resources::default_text_path, true); },
+        [this] { return message_texts(); }))
+        << "the first listing did not name every failing package";
+
+    // This run remembers every one of them: none runs, nothing is told.
+    const std::vector<std::wstring> shown = scan(resources::default_text_path, true);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{});
+    ASSERT_EQ(shown.size(), folders.size() + 1);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_EQ(shown[i].substr(shown[i].find(L'=')), L"=Half") << to_utf8(shown[i]);
+}
+
+// The remembered name of a failing package is kept to max_language_name_length characters
+// (one under, at and one over), and so is the name the listing shows.
+TEST_F(import_test, a_remembered_name_is_cut_to_its_bound)
+{
+    resources::install_package_lists();
+    const std::size_t bound = resources::max_language_name_length;
+    std::vector<std::string> folders;
+    for (const std::size_t length : {bound - 1, bound, bound + 1}) {
+        folders.push_back("n" + std::to_string(length));
+        put(user_resources(), folders.back() + "/default.txt",
+            "(text 0 \"" + std::string(length, 'a') + "\")(no-such-command)");
+    }
+    ASSERT_TRUE(listed_in_child(
+        *this, folders, [this] { return scan(resources::default_text_path, true); },
+        [this] { return message_texts(); }));
+    const std::string list = get(common() + "/skipped_packages.txt");
+    for (const std::size_t length : {bound - 1, bound, bound + 1}) {
+        const std::string tail = "/n" + std::to_string(length) + "/default.txt\t" +
+                                 std::string(std::min(length, bound), 'a') + "\n";
+        EXPECT_NE(list.find(tail), std::string::npos) << length;
+    }
+    const auto shown = scan(resources::default_text_path, true);
+    EXPECT_EQ(message_texts(), std::vector<std::wstring>{});
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), L"n" + std::to_wstring(bound + 1) + L"=" + std::wstring(bound, L'a')),
+              1);
+}
+
+// A line of the remembered list is read up to max_remembered_line_bytes: a line of that length
+// is honoured (the package is not run), a longer one (a huge name an older program kept) is
+// passed over and the package runs.
+TEST_F(import_test, a_remembered_line_is_read_up_to_its_bound)
+{
+    resources::install_package_lists();
+    const std::size_t bound = resources::max_remembered_line_bytes;
+    for (const std::size_t length : {bound - 1, bound, bound + 1}) {
+        const std::string folder = "line" + std::to_string(length);
+        put(user_resources(), folder + "/default.txt", "(no-such-command)");
+        const std::string path = user_resources() + "/" + folder + "/default.txt";
+        const std::string key = std::to_string(std::filesystem::file_size(path)) + "\t" +
+                                std::to_string(std::filesystem::last_write_time(path).time_since_epoch().count()) +
+                                "\t" + path + "\t";
+        ASSERT_LT(key.size(), length);
+        put(common(), "skipped_packages.txt", key + std::string(length - key.size(), 'n') + "\n");
+        env_.clear_messages();
+        scan(resources::default_text_path, true);
+        const bool ran = !message_texts().empty();
+        EXPECT_EQ(ran, length > bound) << length;
+    }
+}
+
+// Slow packages at a listing: the whole listing stops at max_listing_time, whatever the
+// scripts' budget. The package that used that time alone is remembered as failed, naming the
+// listing's time; the others are not read, named so, and read at a later listing.
+TEST_F(import_test, a_listing_stops_at_its_time_and_names_what_was_not_read)
+{
+    resources::install_package_lists();
+    for (const char* folder : {"Slow1", "Slow2", "Slow3"})
+        put(user_resources(), std::string(folder) + "/default.txt", "(let loop () (text 0 \"x\") (loop))");
+    const auto start = std::chrono::steady_clock::now();
+    scan(resources::default_text_path, true);
+    std::printf("[ figures  ] listing of three endless packages: %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const auto texts = message_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const std::wstring& text = texts[0];
+    const std::wstring out_of_time = L"used up its " + std::to_wstring(resources::max_listing_time.count() / 1000) + L" s";
+    const std::size_t not_read = text.find(L"these were not read");
+    ASSERT_NE(not_read, std::wstring::npos) << to_utf8(text);
+    EXPECT_EQ(text.find(L"time budget"), std::wstring::npos) << to_utf8(text);
+    // The first package read (the folder listing's order) failed; the two others were not read.
+    const std::string remembered = get(common() + "/skipped_packages.txt");
+    int failed = 0;
+    int unread = 0;
+    for (const std::wstring folder : {L"/Slow1", L"/Slow2", L"/Slow3"}) {
+        const std::size_t at = text.find(folder);
+        ASSERT_NE(at, std::wstring::npos) << to_utf8(text);
+        if (at < not_read) {
+            ++failed;
+            EXPECT_EQ(text.compare(at + folder.size(), 2, L": "), 0) << to_utf8(text);
+            EXPECT_NE(text.find(L"The listing of the resource packages " + out_of_time, at), std::wstring::npos);
+            EXPECT_NE(remembered.find(to_utf8(folder) + "/default.txt\t"), std::string::npos);
+        } else {
+            ++unread;
+            EXPECT_EQ(remembered.find(to_utf8(folder) + "/"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(unread, 2);
 }
 
 } // namespace package_test

@@ -91,7 +91,8 @@ const flood_t floods[] = {
     {"wide_fan_out", fan_out(6, 4), {budget_spent, "The script runs more than 128 script files"}},
     {"wait_loop", {{L"script.txt", "(let loop () (wait \"x\" 0) (loop))"}}, {budget_spent}, mb_result_ok_e, 9},
     {"message_loop", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {budget_spent}, mb_result_ok_e, 9},
-    {"message_cancelled", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {"Operation canceled in file script.txt"}, mb_result_cancel_e, 1},
+    // Cancel answers 0 and the script goes on: the dialogs' cost ends a loop of questions.
+    {"message_cancelled", {{L"script.txt", "(let loop () (message \"Click OK\" 1) (loop))"}}, {budget_spent}, mb_result_cancel_e, 9},
 };
 
 class script_flood : public ::testing::TestWithParam<flood_t> {};

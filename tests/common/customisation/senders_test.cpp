@@ -12,10 +12,12 @@
 #include "customisation/senders.hpp"
 #include "customisation/video_sensor.hpp"
 #include "customisation_support.hpp"
+#include "firmware/corvane_sender.hpp"
 #include "firmware/scheme_machine.hpp"
 #include "panel_catalogue/memory_writes.hpp"
 #include "programming/prog_pool_dialog.hpp"
 #include "shell/folders.hpp"
+#include "shell/options.hpp"
 
 namespace {
 
@@ -239,34 +241,42 @@ TEST(pool_sender, a_send_to_a_key_without_vertex_sends_nothing_and_empties_the_p
     EXPECT_EQ(shown_style & (mb_ok_e | mb_cancel_e), int(mb_ok_e));
 }
 
-// OK answers 1; Cancel (or a closed box) ends the script.
-TEST(pool_sender, message_answers_one_for_ok_and_cancel_ends_the_script)
+// OK answers 1; Cancel (or a closed box) answers 0 and the script goes on. An unattended run
+// shows no box: a question gets 0 (the safe answer), a plain message 1.
+TEST(pool_sender, message_answers_one_for_ok_zero_for_cancel_and_asks_no_one_unattended)
 {
     const struct {
+        bool unattended;
         int question;
         int answer;
-        int expected; // -1: the script ends
-        int style;
+        int expected;
+        int style; // 0: no box
     } rows[] = {
-        {0, mb_result_ok_e, 1, mb_ok_e},
-        {1, mb_result_ok_e, 1, mb_ok_e | mb_cancel_e},
-        {1, mb_result_cancel_e, -1, mb_ok_e | mb_cancel_e},
-        {0, mb_result_cancel_e, -1, mb_ok_e},
+        {false, 0, mb_result_ok_e, 1, mb_ok_e},
+        {false, 1, mb_result_ok_e, 1, mb_ok_e | mb_cancel_e},
+        {false, 1, mb_result_cancel_e, 0, mb_ok_e | mb_cancel_e},
+        {false, 0, mb_result_cancel_e, 0, mb_ok_e},
+        {true, 1, mb_result_ok_e, 0, 0},
+        {true, 0, mb_result_ok_e, 1, 0},
     };
+    const std::wstring saved_test_prog = opt::test_prog.value;
     for (const auto& row : rows) {
+        opt::test_prog.value = row.unattended ? L"Panel" : L"";
         int style = 0;
         auto saved = gui::set_message_box_hook([&](int s, const std::wstring&, const std::wstring&) {
             style = s;
             return row.answer;
         });
-        gui::parser_prog_pool_t sender(nullptr, 0, package({}));
-        if (row.expected < 0)
-            EXPECT_THROW(sender.cmd_message(L"q", row.question), resources::script_limit_error_t);
-        else
-            EXPECT_EQ(sender.cmd_message(L"q", row.question), row.expected);
-        gui::set_message_box_hook(saved);
+        gui::parser_prog_pool_t pool_sender(nullptr, 0, package({}));
+        EXPECT_EQ(pool_sender.cmd_message(L"q", row.question), row.expected);
         EXPECT_EQ(style & (mb_ok_e | mb_cancel_e), row.style);
+        style = 0;
+        const auto corvane = gui::make_corvane_parser(nullptr, package({}));
+        EXPECT_EQ(corvane->cmd_message(L"q", row.question), row.expected) << "Corvane";
+        EXPECT_EQ(style & (mb_ok_e | mb_cancel_e), row.style) << "Corvane";
+        gui::set_message_box_hook(saved);
     }
+    opt::test_prog.value = saved_test_prog;
 }
 
 class pool_save_test : public shell_test::user_folders_fixture {

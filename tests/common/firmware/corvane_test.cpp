@@ -208,10 +208,10 @@ TEST_F(corvane_test, a_package_sends_its_last_capsa_and_refuses_other_resources)
     EXPECT_EQ(run_package(*this, {{L"script.txt", "(text 0 \"x\")"}}),
               "Operation <WWRK resource> is not supported for this object.");
     EXPECT_EQ(run_package(*this, {{L"script.txt", "(send \"x\")"}}), "No capsa data to send.");
-    // A question answered with Cancel ends the script; OK gives 1.
+    // A question answered with Cancel gives 0 and the script goes on; OK gives 1.
     env.answer_next(mb_result_cancel_e);
     EXPECT_EQ(run_package(*this, {{L"script.txt", "(if (= (message \"go on?\" 1) 0) (flash 0 \"f\"))"}}),
-              "Operation canceled in file script.txt");
+              "Operation <Flash write> is not supported for this object.");
     EXPECT_EQ(run_package(*this, {{L"script.txt", "(if (= (message \"go on?\" 1) 1) (flash 0 \"f\"))"}}),
               "Operation <Flash write> is not supported for this object.");
 }

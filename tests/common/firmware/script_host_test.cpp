@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -384,6 +385,50 @@ TEST(script_host_stand_in_deadline, a_reply_renews_it)
     });
     EXPECT_NO_THROW(machine.run("(slow)"));
     EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::uint64_t this_thread_cpu_ns()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::uint64_t(t.tv_sec) * 1000000000u + std::uint64_t(t.tv_nsec);
+}
+
+// A host that asks 20,000 commands and reports no time of its own: the program's work on the
+// channel (reading, decoding and answering each one) is charged to the run as well as the
+// commands' own time, so nearly all the CPU time the run took on this thread is charged.
+TEST(script_host_stand_in_usage, the_program_work_on_the_channel_is_charged)
+{
+    limits_guard_t guard(10s);
+    host_stand_in_t host("exec 3<&0\ncat <&3 > /dev/null &\ncat '@DIR@/flood.bin'\nexit 0");
+    {
+        std::string flood;
+        const std::string command("\007\000\000\000C\000\000\000\000\000\000", 11);
+        for (int i = 0; i < 20000; ++i)
+            flood += command;
+        flood += std::string("\016\000\000\000E", 5) + std::string(13, '\0');
+        std::ofstream(host.dir() / "flood.bin", std::ios::binary) << flood;
+    }
+    int served = 0;
+    resources::scheme_machine_t machine;
+    machine.bind("probe", [&served](const resources::scheme_args_t&) {
+        ++served;
+        return std::optional<std::int32_t>(1);
+    });
+    const std::uint64_t before = this_thread_cpu_ns();
+    machine.run("(probe)");
+    const std::uint64_t took = this_thread_cpu_ns() - before;
+    const resources::script_run_usage_t usage = resources::last_script_run_usage();
+    std::printf("[ figures  ] 20000 commands: thread %.1f ms, charged %.1f ms\n", double(took) / 1e6,
+                double(usage.thread_ns) / 1e6);
+    EXPECT_EQ(served, 20000);
+    EXPECT_EQ(usage.host_ms, 0u);
+    EXPECT_GE(usage.thread_ns, took * 8 / 10);
+    EXPECT_LE(usage.thread_ns, took);
 }
 
 } // namespace
