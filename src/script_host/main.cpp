@@ -210,6 +210,19 @@ SCM command_slot(std::size_t slot, SCM rest) {
             a.bytes.assign(bytes, std::min<std::size_t>(length, max_number_text));
             if (length > max_number_text)
                 a.bytes += "...";
+        } else {
+            // Anything else goes as its printed form too (a list or vector only as its kind:
+            // its elements could be many), for a command that wants a number to name it.
+            const SCM shown = scm_is_pair(value)     ? scm_from_latin1_string("(...)")
+                              : scm_is_vector(value) ? scm_from_latin1_string("#(...)")
+                                                     : scm_object_to_string(value, SCM_UNDEFINED);
+            std::size_t length = 0;
+            char* bytes = scm_to_utf8_stringn(shown, &length);
+            scm_dynwind_free(bytes);
+            a.kind = ch::other_arg;
+            a.bytes.assign(bytes, std::min<std::size_t>(length, max_number_text));
+            if (length > max_number_text)
+                a.bytes += "...";
         }
         command.arguments.push_back(std::move(a));
     }
@@ -345,6 +358,9 @@ void prepare_interpreter()
     scm_set_port_encoding_x(run.port, scm_from_latin1_string("ISO-8859-1"));
     // The reader's first use loads what it needs now, while files can still be opened.
     scm_call_1(scm_c_public_ref("guile", "read"), scm_open_input_string(scm_from_latin1_string("(a \"b\" #\\c 1.5)")));
+    // And the printer's, for the values a command is shown.
+    scm_object_to_string(scm_list_4(SCM_BOOL_T, SCM_MAKE_CHAR(0x3E8), scm_from_latin1_symbol("s"), abort_to_prompt),
+                         SCM_UNDEFINED);
     run.thread = scm_current_thread();
     GC_gcollect();
 }
