@@ -10,7 +10,8 @@
 // ends this process at worst; the program reports that as a script error.
 //
 // "--check-confinement" confines a process the same way and reports what it sees and what is
-// refused. For tests of each wall alone, "--test-without-filter" leaves the filter off and
+// refused; with "--test-fault NAME" ("unfiltered-thread", "open-file", "privileges-kept") it
+// leaves that wall out, for tests that it reports the fault. For tests of each wall alone, "--test-without-filter" leaves the filter off and
 // "--test-binding NAME" adds a binding of Guile's to the script's module; the program passes
 // neither.
 #include <gc/gc.h>
@@ -385,6 +386,7 @@ void* host_main(void*)
 int main(int argc, char** argv) {
     ::close_range(3, ~0U, 0);
     bool check = false;
+    script_host::fault_e fault = script_host::fault_e::none;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-confinement") == 0)
             check = true;
@@ -392,7 +394,17 @@ int main(int argc, char** argv) {
             walls.filter = false;
         else if (std::strcmp(argv[i], "--test-binding") == 0 && i + 1 < argc)
             walls.extra_bindings.emplace_back(argv[++i]);
-        else
+        else if (std::strcmp(argv[i], "--test-fault") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name == "unfiltered-thread")
+                fault = script_host::fault_e::unfiltered_thread;
+            else if (name == "open-file")
+                fault = script_host::fault_e::open_file;
+            else if (name == "privileges-kept")
+                fault = script_host::fault_e::privileges_kept;
+            else
+                return 2;
+        } else
             return 2;
     }
     ::setenv("GUILE_AUTO_COMPILE", "0", 1);
@@ -406,7 +418,8 @@ int main(int argc, char** argv) {
                     return nullptr;
                 },
                 const_cast<std::function<void()>*>(&body));
-        });
+        },
+                                              fault);
     }
     if (!script_host::drop_privileges())
         return 5;
