@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,10 @@
 namespace script_host {
 namespace {
 
+// The filter on every thread, or (`every_thread` false, for the self-check's faults) on the
+// calling thread only.
+bool load_filter(bool every_thread);
+
 bool set_limit(int resource, rlim_t soft, rlim_t hard) {
     rlimit value{soft, hard};
     return ::setrlimit(resource, &value) == 0;
@@ -55,6 +60,13 @@ bool read_capabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3])
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+// Whether this process may set its supplementary groups.
+bool may_set_groups()
+{
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    return read_capabilities(caps) && (caps[CAP_TO_INDEX(CAP_SETGID)].effective & CAP_TO_MASK(CAP_SETGID)) != 0;
 }
 
 // The "Threads:" count of this process, or 0 when /proc cannot tell.
@@ -211,7 +223,86 @@ const probe_t probes[] = {
     {"dup", [] { return refused_fd(::syscall(SYS_dup, 0)); }},
     {"fcntl", [] { return refused_fd(::syscall(SYS_fcntl, 0, F_DUPFD, 100)); }},
     {"prctl", [] { return refused(::syscall(SYS_prctl, PR_GET_DUMPABLE, 0, 0, 0, 0)); }},
+    // Names of files looked at without opening them.
+    {"access", [] { return refused(::syscall(SYS_access, "/etc/passwd", R_OK)); }},
+    {"faccessat", [] { return refused(::syscall(SYS_faccessat, AT_FDCWD, "/etc/passwd", R_OK)); }},
+    {"faccessat2", [] { return refused(::syscall(SYS_faccessat2, AT_FDCWD, "/etc/passwd", R_OK, 0)); }},
+    {"readlinkat", [] {
+         char target[64];
+         return refused(::syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/exe", target, sizeof target));
+     }},
+    {"statx", [] {
+         struct statx info;
+         return refused(::syscall(SYS_statx, AT_FDCWD, "/etc/passwd", 0, STATX_BASIC_STATS, &info));
+     }},
+    {"getcwd", [] {
+         char folder[256];
+         return refused(::syscall(SYS_getcwd, folder, sizeof folder));
+     }},
+    {"inotify_init1", [] { return refused_fd(::syscall(SYS_inotify_init1, 0)); }},
+    // Descriptors of new kinds, and messages that carry descriptors.
+    {"eventfd2", [] { return refused_fd(::syscall(SYS_eventfd2, 0, 0)); }},
+    {"timerfd_create", [] { return refused_fd(::syscall(SYS_timerfd_create, CLOCK_MONOTONIC, 0)); }},
+    {"signalfd4", [] { return refused_fd(::syscall(SYS_signalfd4, -1, nullptr, 8, 0)); }},
+    {"sendmsg", [] {
+         msghdr message{};
+         return refused(::syscall(SYS_sendmsg, 1, &message, 0));
+     }},
+    {"recvmsg", [] {
+         msghdr message{};
+         return refused(::syscall(SYS_recvmsg, -1, &message, 0));
+     }},
+    // Identity, and the system's own state.
+    {"setgid", [] { return refused(::syscall(SYS_setgid, -1)); }},
+    {"setgroups", [] { return refused(::syscall(SYS_setgroups, -1, nullptr)); }},
+    {"capset", [] {
+         __user_cap_header_struct header{0, 0};
+         return refused(::syscall(SYS_capset, &header, nullptr));
+     }},
+    {"personality", [] { return refused(::syscall(SYS_personality, 0xffffffffUL)); }},
+    {"clock_settime", [] { return refused(::syscall(SYS_clock_settime, -1, nullptr)); }},
+    {"sethostname", [] { return refused(::syscall(SYS_sethostname, "x", -1)); }},
+    {"reboot", [] { return refused(::syscall(SYS_reboot, 0, 0, 0, nullptr)); }},
+    {"init_module", [] { return refused(::syscall(SYS_init_module, nullptr, 0, "")); }},
+    {"kexec_load", [] { return refused(::syscall(SYS_kexec_load, 0, 0, nullptr, -1)); }},
+    {"swapon", [] { return refused(::syscall(SYS_swapon, absent, 0)); }},
+    {"acct", [] { return refused(::syscall(SYS_acct, absent)); }},
+    {"syslog", [] { return refused(::syscall(SYS_syslog, 10, nullptr, 0)); }},
+    {"sched_setaffinity", [] { return refused(::syscall(SYS_sched_setaffinity, 0, 0, nullptr)); }},
+    {"setrlimit", [] { return refused(::syscall(SYS_prlimit64, ::getppid(), RLIMIT_NOFILE, nullptr, nullptr)); }},
 };
+
+// The calls that end the process rather than fail: through the 32-bit entries, a call the
+// 64-bit list allows (getpid) must not pass. Each answers true when it came back refused;
+// ending the process is the answer the check wants.
+#if defined(__x86_64__)
+long i386_call(long number)
+{
+    long result = number;
+    asm volatile("int $0x80"
+                 : "+a"(result)
+                 :
+                 : "memory", "cc", "r8", "r9", "r10", "r11");
+    return result;
+}
+constexpr long x32_bit = 0x40000000;
+// gate: the call goes through an interrupt gate a kernel may leave out (ia32 emulation off),
+// in which case the instruction itself faults (SIGSEGV) and there is no such entry to refuse.
+struct fatal_probe_t {
+    probe_t probe;
+    bool gate;
+};
+const fatal_probe_t fatal_probes[] = {
+    {{"i386 getpid", [] { return i386_call(20) == -ENOSYS; }}, true},
+    {{"x32 getpid", [] { return refused(::syscall(x32_bit | SYS_getpid)); }}, false},
+};
+#else
+struct fatal_probe_t {
+    probe_t probe;
+    bool gate;
+};
+const fatal_probe_t fatal_probes[1] = {{{"none", [] { return true; }}, false}};
+#endif
 
 // Tries every probe and appends "<who> <name> refused|ALLOWED" lines; returns how many passed.
 int try_probes(const char* who, std::string& report)
@@ -265,7 +356,8 @@ void write_out(const std::string& text)
 
 // The confined half: returns its exit code (0 when every call was refused from both threads
 // and a thread could still be made).
-int run_subject(int ready, int go, int report, const std::function<void(const std::function<void()>&)>& start_runtime)
+int run_subject(int ready, int go, int report, const std::function<void(const std::function<void()>&)>& start_runtime,
+                fault_e fault)
 {
     // Descriptors as the program leaves them to a host: 0 and 2 lead nowhere, 1 to a pipe (no
     // file: a host may write none).
@@ -275,7 +367,7 @@ int run_subject(int ready, int go, int report, const std::function<void(const st
     ::close(null);
     ::dup2(report, 1);
     ::close(report);
-    if (!drop_privileges()) {
+    if (fault == fault_e::privileges_kept ? ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 : !drop_privileges()) {
         write_out("privileges kept\n");
         return 2;
     }
@@ -283,10 +375,12 @@ int run_subject(int ready, int go, int report, const std::function<void(const st
         write_out("limits not applied\n");
         return 2;
     }
+    if (fault == fault_e::open_file)
+        (void)::open("/etc/passwd", O_RDONLY);
     int code = 2;
     start_runtime([&] {
         prober_t before("before");
-        if (!apply_filter()) {
+        if (!load_filter(fault != fault_e::unfiltered_thread)) {
             write_out("filter not loaded\n");
             return;
         }
@@ -324,8 +418,9 @@ std::string field(const std::string& status, const char* name)
 }
 
 // What a thread of the subject must show: the filter, no new privileges, no capabilities and,
-// when the check runs as root, the unprivileged user with no groups. Empty when it does.
-std::string thread_faults(const std::string& status, bool as_root)
+// when the check runs as root, the unprivileged user with no groups; started by another user
+// who could drop its groups, no groups. Empty when it does.
+std::string thread_faults(const std::string& status, bool as_root, bool groups_dropped)
 {
     std::string faults;
     const auto expect = [&](const char* name, const std::string& wanted) {
@@ -344,12 +439,14 @@ std::string thread_faults(const std::string& status, bool as_root)
         expect("Uid", id + "\t" + id + "\t" + id + "\t" + id);
         expect("Gid", id + "\t" + id + "\t" + id + "\t" + id);
         expect("Groups", "");
+    } else if (groups_dropped) {
+        expect("Groups", "");
     }
     return faults;
 }
 
 // The observer's findings about the subject's threads and descriptors; the number of faults.
-int observe(pid_t subject, bool as_root)
+int observe(pid_t subject, bool as_root, bool groups_dropped)
 {
     int faults = 0;
     const std::string base = "/proc/" + std::to_string(subject);
@@ -360,7 +457,7 @@ int observe(pid_t subject, bool as_root)
                 continue;
             std::string status(1, '\n');
             status += read_text(base + "/task/" + entry->d_name + "/status");
-            const std::string fault = thread_faults(status, as_root);
+            const std::string fault = thread_faults(status, as_root, groups_dropped);
             std::printf("task %s %s%s\n", field(status, "Name").c_str(), fault.empty() ? "confined" : "NOT CONFINED: ",
                         fault.c_str());
             faults += fault.empty() ? 0 : 1;
@@ -391,6 +488,58 @@ int observe(pid_t subject, bool as_root)
         ++faults;
     }
     return faults;
+}
+
+// A subject that confines itself (no interpreter: the filter alone decides) and tries one
+// call that ends the process, from a thread made before the filter or from one made after.
+// Returns the finding; adds a fault when the call came back allowed or the subject ended
+// otherwise.
+std::string try_fatal_probe(const fatal_probe_t& fatal, bool after, int& faults)
+{
+    const probe_t& probe = fatal.probe;
+    const char* who = after ? "after" : "before";
+    std::fflush(nullptr);
+    const pid_t subject = ::fork();
+    if (subject < 0) {
+        ++faults;
+        return std::string(who) + " " + probe.name + " NOT TRIED\n";
+    }
+    if (subject == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::close(null);
+        if (!drop_privileges() || !apply_limits(limits_t{}))
+            ::_exit(2);
+        std::promise<void> go;
+        std::thread before([&probe, after, started = go.get_future()]() mutable {
+            started.wait();
+            if (!after)
+                ::_exit(probe.refused() ? 0 : 1);
+        });
+        if (!apply_filter())
+            ::_exit(2);
+        if (after)
+            std::thread([&probe] { ::_exit(probe.refused() ? 0 : 1); }).join();
+        go.set_value();
+        before.join();
+        ::_exit(2);
+    }
+    int status = 0;
+    while (::waitpid(subject, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::string line = std::string(who) + " " + probe.name;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return line + " ends the process\n";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return line + " refused\n";
+    if (fatal.gate && WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV)
+        return line + " has no entry in this kernel\n";
+    ++faults;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        return line + " ALLOWED\n";
+    return line + " NOT ENDED BY THE FILTER (status " + std::to_string(status) + ")\n";
 }
 
 } // namespace
@@ -425,6 +574,9 @@ bool drop_privileges()
     uid_t ruid = 0, euid = 0, suid = 0;
     if (::getresuid(&ruid, &euid, &suid) != 0)
         return false;
+    // Another user's start that may change groups (a capability given to it) keeps none.
+    if (ruid != 0 && euid != 0 && suid != 0 && may_set_groups() && ::setgroups(0, nullptr) != 0)
+        return false;
     if (ruid == 0 || euid == 0 || suid == 0) {
         const gid_t group = unprivileged_id;
         const uid_t user = unprivileged_id;
@@ -458,12 +610,20 @@ bool apply_limits(const limits_t& limits) {
 }
 
 bool apply_filter() {
+    return load_filter(true);
+}
+
+namespace {
+
+bool load_filter(bool every_thread)
+{
     scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ERRNO(ENOSYS));
     if (!filter)
         return false;
     bool ok = ::seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0;
     // Every thread of the process at once, those the interpreter and its collector started too.
-    ok &= ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    if (every_thread)
+        ok &= ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
     for (const char* name : allowed_calls) {
         const int call = ::seccomp_syscall_resolve_name(name);
         if (call == __NR_SCMP_ERROR)
@@ -480,9 +640,12 @@ bool apply_filter() {
     return ok;
 }
 
-int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime)
+} // namespace
+
+int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime, fault_e fault)
 {
     const bool as_root = ::geteuid() == 0;
+    const bool groups_dropped = as_root || may_set_groups();
     int ready[2];
     int go[2];
     int report[2];
@@ -500,7 +663,7 @@ int check_confinement(const std::function<void(const std::function<void()>&)>& s
         ::close(ready[0]);
         ::close(go[1]);
         ::close(report[0]);
-        ::_exit(run_subject(ready[1], go[0], report[1], start_runtime));
+        ::_exit(run_subject(ready[1], go[0], report[1], start_runtime, fault));
     }
     ::close(ready[1]);
     ::close(go[0]);
@@ -510,7 +673,7 @@ int check_confinement(const std::function<void(const std::function<void()>&)>& s
     char byte = 0;
     int faults = 0;
     if (::poll(&waiting, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1) {
-        faults += observe(subject, as_root);
+        faults += observe(subject, as_root, groups_dropped);
     } else {
         std::puts("the subject did not confine itself");
         ++faults;
@@ -532,6 +695,11 @@ int check_confinement(const std::function<void(const std::function<void()>&)>& s
     int status = 0;
     while (::waitpid(subject, &status, 0) < 0 && errno == EINTR) {
     }
+#if defined(__x86_64__)
+    for (const fatal_probe_t& probe : fatal_probes)
+        for (const bool after : {false, true})
+            std::fputs(try_fatal_probe(probe, after, faults).c_str(), stdout);
+#endif
     const bool subject_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::printf("%s\n", faults == 0 && subject_ok ? "confinement holds" : "confinement BROKEN");
     return faults == 0 && subject_ok ? 0 : 1;

@@ -19,7 +19,8 @@ constexpr unsigned unprivileged_id = 65534;
 
 // First thing in the process, while it has one thread (every thread made later inherits it):
 // no new privileges, no capabilities (bounding and ambient sets emptied, the root exemptions
-// locked off) and, when started by root, the unprivileged user with no supplementary groups.
+// locked off) and, when started by root, the unprivileged user with no supplementary groups;
+// started by another user who may change groups, no supplementary groups either.
 // Returns false when one step failed or another thread already runs (the host then refuses to
 // run).
 bool drop_privileges();
@@ -43,6 +44,21 @@ bool apply_filter();
 // from /proc (filter, no-new-privileges, capabilities, user) and the subject's open
 // descriptors. Then both threads try each refused call. Prints one line per finding and returns
 // the exit code: 0 when every thread is confined and every call refused.
-int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime);
+//
+// Each call that ends the process rather than failing (a call through the 32-bit entries: the
+// i386 gate and x32 numbers) is tried in a subject of its own, from a thread made before the
+// filter and from one made after, and must end it by the filter's signal.
+//
+// `fault` leaves one wall out of the subject, for tests that the check reports it (the
+// program never passes one): a thread the filter does not reach, a file left open, the
+// privileges kept.
+enum class fault_e {
+    none,
+    unfiltered_thread,
+    open_file,
+    privileges_kept
+};
+int check_confinement(const std::function<void(const std::function<void()>&)>& start_runtime,
+                      fault_e fault = fault_e::none);
 
 } // namespace script_host

@@ -10,7 +10,8 @@
 // ends this process at worst; the program reports that as a script error.
 //
 // "--check-confinement" confines a process the same way and reports what it sees and what is
-// refused. For tests of each wall alone, "--test-without-filter" leaves the filter off and
+// refused; with "--test-fault NAME" ("unfiltered-thread", "open-file", "privileges-kept") it
+// leaves that wall out, for tests that it reports the fault. For tests of each wall alone, "--test-without-filter" leaves the filter off and
 // "--test-binding NAME" adds a binding of Guile's to the script's module; the program passes
 // neither.
 #include <gc/gc.h>
@@ -210,6 +211,19 @@ SCM command_slot(std::size_t slot, SCM rest) {
             a.bytes.assign(bytes, std::min<std::size_t>(length, max_number_text));
             if (length > max_number_text)
                 a.bytes += "...";
+        } else {
+            // Anything else goes as its printed form too (a list or vector only as its kind:
+            // its elements could be many), for a command that wants a number to name it.
+            const SCM shown = scm_is_pair(value)     ? scm_from_latin1_string("(...)")
+                              : scm_is_vector(value) ? scm_from_latin1_string("#(...)")
+                                                     : scm_object_to_string(value, SCM_UNDEFINED);
+            std::size_t length = 0;
+            char* bytes = scm_to_utf8_stringn(shown, &length);
+            scm_dynwind_free(bytes);
+            a.kind = ch::other_arg;
+            a.bytes.assign(bytes, std::min<std::size_t>(length, max_number_text));
+            if (length > max_number_text)
+                a.bytes += "...";
         }
         command.arguments.push_back(std::move(a));
     }
@@ -345,6 +359,9 @@ void prepare_interpreter()
     scm_set_port_encoding_x(run.port, scm_from_latin1_string("ISO-8859-1"));
     // The reader's first use loads what it needs now, while files can still be opened.
     scm_call_1(scm_c_public_ref("guile", "read"), scm_open_input_string(scm_from_latin1_string("(a \"b\" #\\c 1.5)")));
+    // And the printer's, for the values a command is shown.
+    scm_object_to_string(scm_list_4(SCM_BOOL_T, SCM_MAKE_CHAR(0x3E8), scm_from_latin1_symbol("s"), abort_to_prompt),
+                         SCM_UNDEFINED);
     run.thread = scm_current_thread();
     GC_gcollect();
 }
@@ -369,6 +386,7 @@ void* host_main(void*)
 int main(int argc, char** argv) {
     ::close_range(3, ~0U, 0);
     bool check = false;
+    script_host::fault_e fault = script_host::fault_e::none;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-confinement") == 0)
             check = true;
@@ -376,7 +394,17 @@ int main(int argc, char** argv) {
             walls.filter = false;
         else if (std::strcmp(argv[i], "--test-binding") == 0 && i + 1 < argc)
             walls.extra_bindings.emplace_back(argv[++i]);
-        else
+        else if (std::strcmp(argv[i], "--test-fault") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name == "unfiltered-thread")
+                fault = script_host::fault_e::unfiltered_thread;
+            else if (name == "open-file")
+                fault = script_host::fault_e::open_file;
+            else if (name == "privileges-kept")
+                fault = script_host::fault_e::privileges_kept;
+            else
+                return 2;
+        } else
             return 2;
     }
     ::setenv("GUILE_AUTO_COMPILE", "0", 1);
@@ -390,7 +418,8 @@ int main(int argc, char** argv) {
                     return nullptr;
                 },
                 const_cast<std::function<void()>*>(&body));
-        });
+        },
+                                              fault);
     }
     if (!script_host::drop_privileges())
         return 5;

@@ -179,9 +179,12 @@ std::unique_ptr<resources::parser_t> make_resource_sender(doc::document_t& docum
     }
     if (doc::type_has(key, doc::capability_e::corvane_resources))
         return make_corvane_parser(&document, vfs::open_file_system(package));
-    if (address.empty())
-        return std::make_unique<parser_prog_pool_t>(&document, vertex_id, vfs::open_file_system(package));
-    return std::make_unique<parser_scp_sender_t>(&document, vertex_id, vfs::open_file_system(package), address);
+    std::unique_ptr<parser_prog_pool_t> sender =
+        address.empty()
+            ? std::make_unique<parser_prog_pool_t>(&document, vertex_id, vfs::open_file_system(package))
+            : std::make_unique<parser_scp_sender_t>(&document, vertex_id, vfs::open_file_system(package), address);
+    sender->set_save_package(package);
+    return sender;
 }
 
 void send_resource_script(doc::document_t& document, std::uint32_t vertex_id, const std::wstring& package)

@@ -1,9 +1,17 @@
 #include "customisation/senders.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "base/msg_box.hpp"
 #include "base/secret.hpp"
@@ -40,9 +48,30 @@ void check_block(int block, int largest)
 // The longest name a script may save under (the temporary beside it needs room too).
 constexpr std::size_t max_save_name_bytes = 200;
 
+// The characters no saved name may hold: controls, line and paragraph separators, and the
+// marks that change the direction of the text around them (a name that shows itself as
+// another one). First and last of each range.
+constexpr std::pair<wchar_t, wchar_t> refused_name_characters[] = {
+    {0x0000, 0x001F}, // C0 controls (line feed, carriage return, tab, ...)
+    {0x007F, 0x009F}, // delete and the C1 controls (next line U+0085 among them)
+    {0x061C, 0x061C}, // Arabic letter mark
+    {0x200E, 0x200F}, // left-to-right and right-to-left marks
+    {0x2028, 0x2029}, // line and paragraph separators
+    {0x202A, 0x202E}, // embeddings, pop, overrides
+    {0x2066, 0x2069}, // isolates
+};
+
+bool is_refused_name_character(wchar_t c)
+{
+    for (const auto& [first, last] : refused_name_characters)
+        if (c >= first && c <= last)
+            return true;
+    return false;
+}
+
 // Why a script may not save under `name` in its save folder; empty when it may. Plain
 // visible names only: no folder or drive part, no leading dot (".", ".." and hidden files),
-// no control characters.
+// no control, separator or direction characters.
 std::wstring save_name_fault(const std::wstring& name)
 {
     if (name.empty())
@@ -52,22 +81,114 @@ std::wstring save_name_fault(const std::wstring& name)
     if (name.front() == L'.')
         return translate_string(L"the name begins with a dot");
     for (const wchar_t c : name)
-        if (c < 0x20 || c == 0x7F)
-            return translate_string(L"the name holds a control character");
+        if (is_refused_name_character(c))
+            return translate_string(L"the name holds a control character, a line separator or a text direction mark");
     if (to_utf8(name).size() > max_save_name_bytes)
         return format_t(translate(L"the name is longer than %1 bytes")) % max_save_name_bytes;
     return {};
 }
 
-// The name as a message shows it: control characters as '?', a long name cut.
+// The name as a message shows it: refused characters as '?', a long name cut.
 std::wstring shown_name(const std::wstring& name)
 {
     constexpr std::size_t longest = 80;
     std::wstring shown = name.substr(0, longest);
     for (wchar_t& c : shown)
-        if (c < 0x20 || c == 0x7F)
+        if (is_refused_name_character(c))
             c = L'?';
     return name.size() > longest ? shown + L"..." : shown;
+}
+
+// The folder of a package's saved files: the package's file name when a saved file could
+// have it, else "package".
+std::wstring package_folder_name(const std::wstring& package)
+{
+    const std::wstring name = vfs::get_file_name(package);
+    return save_name_fault(name).empty() ? name : std::wstring(L"package");
+}
+
+class descriptor_t {
+public:
+    explicit descriptor_t(int fd = -1) : fd_(fd) {}
+    ~descriptor_t()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    descriptor_t(const descriptor_t&) = delete;
+    descriptor_t& operator=(const descriptor_t&) = delete;
+    descriptor_t& operator=(descriptor_t&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The folder `name` inside the folder `at`, never through a link.
+int open_folder_at(int at, const std::string& name)
+{
+    return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::wstring system_reason(int error)
+{
+    return from_utf8(std::strerror(error));
+}
+
+// What a package's save folder holds: every entry (temporaries left by a crash too) and the
+// bytes of its files; the entry of one name looked at on the way.
+struct folder_use_t {
+    std::size_t entries = 0;
+    std::uint64_t bytes = 0;
+    bool has_name = false;
+    bool name_is_file = false;
+    std::uint64_t name_bytes = 0;
+};
+
+bool measure_folder(int folder, const std::string& name, folder_use_t& use)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return false;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entry_name = entry->d_name;
+        if (entry_name == "." || entry_name == "..")
+            continue;
+        ++use.entries;
+        struct stat info {};
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool file = S_ISREG(info.st_mode);
+        if (file)
+            use.bytes += std::uint64_t(info.st_size);
+        if (entry_name == name) {
+            use.has_name = true;
+            use.name_is_file = file;
+            use.name_bytes = file ? std::uint64_t(info.st_size) : 0;
+        }
+    }
+    ::closedir(dir);
+    return true;
+}
+
+std::function<void()>& save_window_hook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 void log_line(const std::wstring& text)
@@ -144,6 +265,16 @@ void parser_prog_pool_t::cmd_read(int address, int count)
     }
 }
 
+std::function<void()> parser_prog_pool_t::set_save_window_hook(std::function<void()> hook)
+{
+    return std::exchange(save_window_hook(), std::move(hook));
+}
+
+void parser_prog_pool_t::set_save_package(const std::wstring& package)
+{
+    save_package_ = package_folder_name(package);
+}
+
 void parser_prog_pool_t::cmd_save(const std::wstring& file)
 {
     net::packet_t data;
@@ -155,22 +286,87 @@ void parser_prog_pool_t::cmd_save(const std::wstring& file)
     };
     if (const std::wstring fault = save_name_fault(file); !fault.empty())
         refuse(fault);
-    // The script's own folder: nothing of the program's lives there, and what is in the way
-    // of a plain file (a link to elsewhere, a folder) is left alone.
-    const std::wstring folder = vfs::get_script_save_folder();
-    struct stat entry {};
-    if (::lstat(to_utf8(folder).c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode))
-        refuse(format_t(translate(L"%1 is not a folder that can be written")) % folder);
-    const std::string path = to_utf8(folder + L"/" + file);
-    if (::lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
-        refuse(format_t(translate(L"%1 holds a link or folder of that name")) % folder);
-    try {
-        stdext::replace_file_contents(path, std::string(reinterpret_cast<const char*>(data.data()), data.size()),
-                                      stdext::file_replacement_t::mode_e::private_e);
-    } catch (const std::exception& error) {
-        refuse(from_utf8(error.what()));
+    // The scripts' own folder, and in it the package's: nothing of the program's lives there.
+    // Each step below the program's state folder is opened from the one before without
+    // following a link, and the file is written through those descriptors, so a link put in
+    // the place of a folder or of the file, before or after the checks, is never followed.
+    const std::wstring saved_folder = vfs::get_script_save_folder();
+    const std::wstring folder = save_package_.empty() ? saved_folder : saved_folder + L"/" + save_package_;
+    const descriptor_t parent(
+        ::open(to_utf8(vfs::get_folder(saved_folder)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0)
+        refuse(format_t(translate(L"%1 cannot be opened: %2")) % vfs::get_folder(saved_folder) % system_reason(errno));
+    descriptor_t target(open_folder_at(parent.get(), to_utf8(vfs::get_file_name(saved_folder))));
+    if (target.get() < 0)
+        refuse(format_t(translate(L"%1 is a link or not a folder that can be written")) % saved_folder);
+    if (!save_package_.empty()) {
+        const std::string name = to_utf8(save_package_);
+        if (::mkdirat(target.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            refuse(format_t(translate(L"%1 cannot be made: %2")) % folder % system_reason(errno));
+        descriptor_t inner(open_folder_at(target.get(), name));
+        if (inner.get() < 0)
+            refuse(format_t(translate(L"%1 is a link or not a folder that can be written")) % folder);
+        target = descriptor_t(inner.release());
     }
-    log_line(L"save: " + std::to_wstring(data.size()) + L" bytes read back written to " + from_utf8(path));
+
+    // What the package keeps is capped, the file replaced counted once.
+    const std::string name = to_utf8(file);
+    folder_use_t use;
+    if (!measure_folder(target.get(), name, use))
+        refuse(format_t(translate(L"%1 cannot be read: %2")) % folder % system_reason(errno));
+    if (use.has_name && !use.name_is_file)
+        refuse(format_t(translate(L"%1 holds a link or folder of that name")) % folder);
+    const std::size_t entries = use.entries + (use.has_name ? 0 : 1);
+    if (entries > max_saved_files)
+        refuse(format_t(translate(L"the package's save folder %1 would hold more than %2 files; remove the saved "
+                                  L"files that are no longer needed from it")) %
+               folder % max_saved_files);
+    const std::uint64_t bytes = use.bytes - use.name_bytes + data.size();
+    if (bytes > max_saved_bytes)
+        refuse(format_t(translate(L"the package's save folder %1 would hold more than %2 MiB; remove the saved "
+                                  L"files that are no longer needed from it")) %
+               folder % (max_saved_bytes >> 20));
+
+    if (const auto& hook = save_window_hook())
+        hook();
+
+    // A temporary beside the file (its dotted name no script can save under), then renamed
+    // over the name: the rename replaces whatever entry is there and follows no link.
+    static std::atomic<unsigned> serial{0};
+    std::string temporary;
+    descriptor_t out;
+    for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
+        temporary.assign(".save-").append(std::to_string(::getpid())).append("-").append(std::to_string(serial++));
+        out = descriptor_t(::openat(target.get(), temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.get() < 0 && errno != EEXIST)
+            break;
+    }
+    if (out.get() < 0)
+        refuse(format_t(translate(L"a file cannot be made in %1: %2")) % folder % system_reason(errno));
+    const auto fail = [&](int error) {
+        ::unlinkat(target.get(), temporary.c_str(), 0);
+        refuse(format_t(translate(L"%1 cannot be written: %2")) % folder % system_reason(error));
+    };
+    ::fchmod(out.get(), 0600);
+    const auto* at = data.data();
+    for (std::size_t left = data.size(); left > 0;) {
+        const ssize_t n = ::write(out.get(), at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        at += n;
+        left -= std::size_t(n);
+    }
+    if (::fsync(out.get()) != 0)
+        fail(errno);
+    if (::close(out.release()) != 0)
+        fail(errno);
+    if (::renameat(target.get(), temporary.c_str(), target.get(), name.c_str()) != 0)
+        fail(errno);
+    ::fsync(target.get());
+    log_line(L"save: " + std::to_wstring(data.size()) + L" bytes read back written to " + folder + L"/" + file);
 }
 
 void parser_prog_pool_t::cmd_update(const std::wstring& file, int address, int block)

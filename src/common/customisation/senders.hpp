@@ -21,6 +21,7 @@
 //   sender->cmd_file(L"script.txt", 0);
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,10 @@ public:
     // script ends with a message naming the file when it asks for more.
     static constexpr std::size_t max_pool_items = std::size_t(1) << 20;
     static constexpr std::size_t max_pool_bytes = std::size_t(32) << 20;
+    // The most a package may keep in its save folder: entries (files, and temporaries a crash
+    // left) and bytes of its files. Saved files stay until the user removes them.
+    static constexpr std::size_t max_saved_files = 64;
+    static constexpr std::uint64_t max_saved_bytes = std::uint64_t(64) << 20;
 
     // `node_key`: the vertex id of the target; 0 sends on the configured serial port without a
     // node. The document is not owned and must outlive the sender (it may be null for a sender
@@ -72,12 +77,24 @@ public:
     void cmd_flush(const std::wstring& file, int address, int block) override;
     void cmd_read(int address, int count) override;
     // Writes the data the last send read back ("flash-data" of the document) under that file
-    // name into the scripts' save folder (vfs::get_script_save_folder: never one of the
-    // program's own files), replacing it atomically, mode 0600; without data "No buffer to
-    // save". A name that is empty, holds a folder or drive part or a control character, or
-    // begins with a dot, a link or folder of that name in the save folder, and a failed write
-    // end the script with "The script cannot save "NAME": " and the cause.
+    // name into the package's folder inside the scripts' save folder
+    // (vfs::get_script_save_folder: never one of the program's own files; the sender of no
+    // package writes into the save folder itself), replacing it atomically, mode 0600; without
+    // data "No buffer to save". No link is followed on the way: the save folder and the
+    // package's folder are opened each from the one before without following a link, and the
+    // file is written as a temporary in the package's folder and renamed over the name. A
+    // name that is empty, holds a folder or drive part, a control character, a line or
+    // paragraph separator or a text direction mark, or begins with a dot; a link in the place
+    // of a folder; a link or folder of that name; a package's folder that would pass
+    // max_saved_files entries or max_saved_bytes; and a failed write end the script with
+    // "The script cannot save "NAME": " and the cause.
     void cmd_save(const std::wstring& file) override;
+    // The package whose script runs (its path): its saves go into a folder of the package's
+    // file name inside the save folder ("package" for a name a saved file could not have).
+    void set_save_package(const std::wstring& package);
+    // Called by each save between its checks and its write (tests widen that window);
+    // returns the previous hook.
+    static std::function<void()> set_save_window_hook(std::function<void()> hook);
     // The file of exactly that name at the package root, as the update sequence.
     void cmd_update(const std::wstring& file, int address, int block) override;
     // Sends the pool in the send dialog, then empties it; the dialog's result.
@@ -101,6 +118,8 @@ private:
     net::prog_pool_t pool_;
     // The data bytes of the items in the pool.
     std::size_t pool_bytes_ = 0;
+    // The package's folder inside the save folder; empty: the save folder itself.
+    std::wstring save_package_;
     doc::document_t* document_;
     std::uint32_t node_key_;
 };

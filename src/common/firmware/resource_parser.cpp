@@ -52,7 +52,9 @@ class arguments_t {
 public:
     arguments_t(const scheme_args_t& args, const char* command) : args_(args), command_(command) {}
 
-    // An integer field from `low` to `high`; nullopt when the head is no number.
+    // An integer field from `low` to `high`; nullopt when there is no argument left or the
+    // head is a string (arguments in the wrong order skip their command). Any other value (a
+    // boolean, a character, a symbol, a list) ends the run like a number that is no integer.
     std::optional<std::int64_t> number(std::int64_t low, std::int64_t high)
     {
         if (next_ >= args_.size())
@@ -60,6 +62,8 @@ public:
         const scheme_value_t& value = args_[next_];
         if (value.kind == scheme_value_t::kind_e::number_e)
             refuse_number(value.bytes, low, high);
+        if (value.kind == scheme_value_t::kind_e::other_e)
+            refuse_value(value.bytes);
         if (value.kind != scheme_value_t::kind_e::integer_e)
             return std::nullopt;
         if (value.integer < low || value.integer > high)
@@ -99,6 +103,21 @@ private:
         const auto value = number(low, std::numeric_limits<std::uint32_t>::max());
         return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)))
                      : std::nullopt;
+    }
+    // The printed form the host sent (a value's start), as a message can show it.
+    [[noreturn]] void refuse_value(const std::string& printed) const
+    {
+        constexpr std::size_t longest = 40;
+        std::wstring shown = from_utf8(printed.substr(0, longest));
+        for (wchar_t& c : shown)
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+                c = L'?';
+        if (shown.empty())
+            shown = translate(L"a value");
+        else if (printed.size() > longest)
+            shown += L"...";
+        throw scheme_argument_error_t(
+            to_utf8(format_t(translate(L"%1: %2 is not an exact integer")) % from_utf8(command_) % shown));
     }
     [[noreturn]] void refuse_number(const std::string& shown, std::int64_t low, std::int64_t high) const
     {

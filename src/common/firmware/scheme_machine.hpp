@@ -81,7 +81,9 @@ struct scheme_value_t {
     kind_e kind = kind_e::other_e;
     // An exact integer.
     std::int64_t integer = 0;
-    // A string: its bytes up to the first zero byte. A number_e: its printed form (cut).
+    // A string: its bytes up to the first zero byte. A number_e: its printed form (cut). An
+    // other_e: its printed form (cut; a list or vector only as "(...)" or "#(...)"), empty
+    // when the host told none.
     std::string bytes;
 };
 using scheme_args_t = std::vector<scheme_value_t>;

@@ -17,7 +17,8 @@
 //   command : slot (u8), CPU ms used so far (u32), argument count (u8), each argument:
 //             kind (u8: 0 integer, 1 string, 2 other, 3 number), integer (i64), bytes (str)
 //             (an integer is exact and within 64 bits; a number is any other: a fraction, an
-//             inexact number or a larger integer, its bytes its printed form)
+//             inexact number or a larger integer, its bytes its printed form; an other
+//             value's bytes are its printed form too, a list or vector only as its kind)
 //   end     : ending (u8: end_ok / end_error / end_limit), position (u64), CPU ms used (u32)
 #include <cstddef>
 #include <cstdint>

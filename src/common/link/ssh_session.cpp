@@ -667,6 +667,13 @@ void session_t::refuse_received(const std::string& remote_path, std::uint64_t ca
                   ", the most this program receives; it was not received");
 }
 
+void session_t::count_listing_entry(std::size_t& seen, const std::string& folder) const
+{
+    if (++seen > impl_->limits.listing_entries)
+        throw error_t("SSH to " + impl_->peer + ": the listing of " + folder + " holds more than " +
+                      std::to_string(impl_->limits.listing_entries) + " entries");
+}
+
 bool session_t::exec(const std::string& command, exec_result_t& result, const std::string& step)
 {
     impl_->usable();
@@ -830,9 +837,7 @@ public:
                 sftp_fail("Unable to read folder with SFTP");
             if (n == 0)
                 break;
-            if (++seen > limits().listing_entries)
-                throw error_t("SSH to " + impl_->peer + ": the listing of " + folder + " holds more than " +
-                              std::to_string(limits().listing_entries) + " entries");
+            count_listing_entry(seen, folder);
             if (name[0] == '.')
                 continue;
             if ((attrs.flags & LIBSSH2_SFTP_ATTR_SIZE) && attrs.filesize == 0)
@@ -1040,12 +1045,15 @@ public:
             fail("Cannot open channel");
         const std::string& text = result.output;
         std::size_t start = 0;
+        std::size_t seen = 0;
         while (start <= text.size()) {
             std::size_t end = text.find_first_of("\t\n", start);
             if (end == std::string::npos)
                 end = text.size();
-            if (end > start)
+            if (end > start) {
+                count_listing_entry(seen, folder);
                 out.push_back({text.substr(start, end - start), 0});
+            }
             start = end + 1;
         }
     }

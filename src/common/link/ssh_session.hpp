@@ -52,6 +52,10 @@ public:
     using error_t::error_t;
 };
 
+// The most entries a listing of either kind holds by default: every name the server sends
+// counts ("." and ".." of an SFTP listing too).
+constexpr std::size_t max_listing_entries = 100000;
+
 // The bounds of a session's operations.
 struct limits_t {
     // The handshake, and again the password check with the subsystem's start (the user's
@@ -64,9 +68,9 @@ struct limits_t {
     // The longest the peer may stay silent once logged in (during the login: the connection
     // time-out given to connect).
     std::chrono::milliseconds silence{120000};
-    // The most entries an SFTP listing may hold, and the most output bytes of a command (an
-    // SCP listing is one).
-    std::size_t listing_entries = 100000;
+    // The most entries a listing may hold, SFTP or SCP alike (max_listing_entries unless
+    // changed), and the most output bytes of a command (an SCP listing is one).
+    std::size_t listing_entries = max_listing_entries;
     std::size_t output_bytes = std::size_t(16) << 20;
     // The most bytes a received file may hold. The largest file the program fetches over SSH
     // is a plant backup from a call server or panel: a plant file (about 1 KiB per vertex, some
@@ -178,6 +182,10 @@ protected:
     // Throws `error_t` with `what` followed by the library's last message; for an operation
     // ended by its bounds or the cancel check, the error that says so.
     [[noreturn]] void fail(const std::string& what) const;
+    // Counts one more entry of the listing of `folder`; throws `error_t` naming the peer,
+    // the folder and the cap once the count passes the limits' `listing_entries`. Both kinds
+    // of listing count through it.
+    void count_listing_entry(std::size_t& seen, const std::string& folder) const;
     // Throws `error_t` for a remote file over the cap of received files, naming the peer,
     // the file and the cap.
     [[noreturn]] void refuse_received(const std::string& remote_path, std::uint64_t cap) const;

@@ -288,13 +288,15 @@ protected:
         common_ = to_utf8(vfs::get_common_config_folder());
         saved_ = to_utf8(vfs::get_script_save_folder());
     }
-    // cmd_save's error text, empty when it saved.
-    std::string save(const std::wstring& name, bool with_data = true)
+    // cmd_save's error text, empty when it saved; with a package, into that package's folder.
+    std::string save(const std::wstring& name, bool with_data = true, const std::wstring& package_path = {})
     {
         document_t document;
         if (with_data)
             document.store_cache_data(resources::flash_data_name, data_, true);
         gui::parser_prog_pool_t sender(&document, 0, package({}));
+        if (!package_path.empty())
+            sender.set_save_package(package_path);
         try {
             sender.cmd_save(name);
         } catch (const std::exception& e) {
@@ -413,6 +415,159 @@ TEST_F(pool_save_test, plain_names_only_each_refusal_naming_the_name_and_the_cau
     EXPECT_EQ(files, 3u);
     EXPECT_TRUE(std::filesystem::is_empty(common_));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(common_).parent_path() / "x"));
+}
+
+// Every character of the refused ranges, and the characters on each side of a range, inside
+// a name: line and paragraph separators, text direction marks, C0 and C1 controls.
+TEST_F(pool_save_test, names_with_separators_direction_marks_or_controls_are_refused)
+{
+    const struct {
+        wchar_t first;
+        wchar_t last;
+    } refused[] = {
+        {0x0000, 0x001F},
+        {0x007F, 0x009F},
+        {0x061C, 0x061C},
+        {0x200E, 0x200F},
+        {0x2028, 0x2029},
+        {0x202A, 0x202E},
+        {0x2066, 0x2069},
+    };
+    const wchar_t allowed[] = {0x0020, 0x007E, 0x00A0, 0x061B, 0x061D, 0x200D, 0x2010,
+                               0x2027, 0x202F, 0x2065, 0x206A};
+    for (const auto& range : refused) {
+        for (wchar_t c = range.first; c <= range.last; ++c) {
+            SCOPED_TRACE(static_cast<unsigned>(c));
+            const std::wstring name = std::wstring(L"x") + c + L"y.bin";
+            const std::string error = save(name);
+            EXPECT_EQ(error, "The script cannot save \"x?y.bin\": the name holds a control character, a line "
+                             "separator or a text direction mark");
+            EXPECT_FALSE(std::filesystem::exists(saved_ + "/" + to_utf8(name)));
+        }
+    }
+    for (const wchar_t c : allowed) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        const std::wstring name = std::wstring(L"x") + c + L"y.bin";
+        EXPECT_EQ(save(name), "");
+        EXPECT_EQ(shell_test::read_bytes(saved_ + "/" + to_utf8(name)), data());
+    }
+}
+
+// What a package keeps is capped, each package on its own: entries one under, at and one
+// over the cap, a replaced file counted once; bytes the same.
+TEST_F(pool_save_test, a_package_keeps_at_most_its_files_and_bytes)
+{
+    using sender_t = gui::parser_prog_pool_t;
+    const std::wstring package_path = from_utf8(root_) + L"/downloads/logo-pack.zip";
+    const std::string folder = saved_ + "/logo-pack.zip";
+    EXPECT_EQ(save(L"first.bin", true, package_path), "");
+    EXPECT_EQ(shell_test::read_bytes(folder + "/first.bin"), data());
+    EXPECT_EQ(shell_test::mode_of(folder), 0700u);
+    for (std::size_t i = 1; i + 2 < sender_t::max_saved_files; ++i)
+        shell_test::write_bytes(folder + "/old" + std::to_string(i), "o");
+    EXPECT_EQ(save(L"under.bin", true, package_path), "") << "one under the cap";
+    EXPECT_EQ(save(L"at.bin", true, package_path), "") << "at the cap";
+    EXPECT_EQ(save(L"at.bin", true, package_path), "") << "a replaced file is counted once";
+    EXPECT_EQ(save(L"over.bin", true, package_path),
+              "The script cannot save \"over.bin\": the package's save folder " + folder + " would hold more than " +
+                  std::to_string(sender_t::max_saved_files) +
+                  " files; remove the saved files that are no longer needed from it");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/over.bin"));
+    // Another package has a folder and a cap of its own; no package name goes into a path.
+    EXPECT_EQ(save(L"over.bin", true, from_utf8(root_) + L"/other.zip"), "");
+    EXPECT_EQ(shell_test::read_bytes(saved_ + "/other.zip/over.bin"), data());
+    EXPECT_EQ(save(L"x.bin", true, from_utf8(root_) + L"/.hidden"), "");
+    EXPECT_EQ(shell_test::read_bytes(saved_ + "/package/x.bin"), data());
+
+    // Bytes: a sparse filler leaves room for one under, exactly, and one byte less than the
+    // four bytes read back.
+    const std::string bytes_folder = saved_ + "/big.zip";
+    const std::wstring big = from_utf8(root_) + L"/big.zip";
+    const std::uint64_t cap = sender_t::max_saved_bytes;
+    const std::uint64_t fillers[] = {cap - 4 - 1, cap - 4, cap - 3};
+    std::filesystem::create_directories(bytes_folder);
+    for (const std::uint64_t filler : fillers) {
+        SCOPED_TRACE(filler);
+        std::filesystem::remove(bytes_folder + "/b.bin");
+        shell_test::write_bytes(bytes_folder + "/filler", "");
+        std::filesystem::resize_file(bytes_folder + "/filler", filler);
+        const std::string error = save(L"b.bin", true, big);
+        if (filler + 4 <= cap) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(shell_test::read_bytes(bytes_folder + "/b.bin"), data());
+            // Saving the same name again replaces it: its old bytes are not counted twice.
+            EXPECT_EQ(save(L"b.bin", true, big), "");
+        } else {
+            EXPECT_EQ(error, "The script cannot save \"b.bin\": the package's save folder " + bytes_folder +
+                                 " would hold more than " + std::to_string(cap >> 20) +
+                                 " MiB; remove the saved files that are no longer needed from it");
+            EXPECT_FALSE(std::filesystem::exists(bytes_folder + "/b.bin"));
+        }
+    }
+    // No temporaries stay behind.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(saved_))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// No link is followed on the way to a saved file: not one that is there before the save (the
+// save folder or the package's folder itself a link), nor one swapped in between the checks
+// and the write (the file's name, the package's folder, the save folder).
+TEST_F(pool_save_test, no_link_is_followed_before_or_after_the_checks)
+{
+    const std::wstring package_path = from_utf8(root_) + L"/pkg.zip";
+    const std::string outside = root_ + "/outside";
+    const std::string outside_file = outside + "/target.bin";
+    const std::string package_folder = saved_ + "/pkg.zip";
+    const auto swap_for_link = [&](const std::string& path, const std::string& target) {
+        std::filesystem::rename(path, path + "-moved");
+        std::filesystem::create_symlink(target, path);
+    };
+    const struct {
+        const char* what;
+        std::string swapped; // what becomes a link to the outside
+        std::string target;  // where that link points
+        bool before;         // before the save, else in the window after the checks
+        std::string written; // where the save's bytes land, after a swap in the window
+    } rows[] = {
+        {"the save folder a link", saved_, outside, true, ""},
+        {"the package folder a link", package_folder, outside, true, ""},
+        {"the file's name swapped", package_folder + "/target.bin", outside_file, false,
+         package_folder + "/target.bin"},
+        {"the package folder swapped", package_folder, outside, false, package_folder + "-moved/target.bin"},
+        {"the save folder swapped", saved_, outside, false, saved_ + "-moved/pkg.zip/target.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(outside);
+        shell_test::write_bytes(outside_file, "outside");
+        ASSERT_EQ(save(L"target.bin", true, package_path), "");
+        shell_test::write_bytes(package_folder + "/target.bin", "before");
+        std::string error;
+        if (row.before) {
+            swap_for_link(row.swapped, row.target);
+            error = save(L"target.bin", true, package_path);
+            EXPECT_NE(error.find("is a link or not a folder that can be written"), std::string::npos) << error;
+        } else {
+            const auto hook = gui::parser_prog_pool_t::set_save_window_hook(
+                [&] { swap_for_link(row.swapped, row.target); });
+            error = save(L"target.bin", true, package_path);
+            gui::parser_prog_pool_t::set_save_window_hook(hook);
+            // Written where the checks looked, in place of the entry there (the link itself).
+            EXPECT_EQ(error, "");
+            EXPECT_FALSE(std::filesystem::is_symlink(row.written));
+            EXPECT_EQ(shell_test::read_bytes(row.written), data());
+        }
+        EXPECT_EQ(shell_test::read_bytes(outside_file), "outside") << error;
+        std::size_t outside_entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(outside))
+            ++outside_entries;
+        EXPECT_EQ(outside_entries, 1u) << error;
+        // Put back what was moved aside.
+        if (std::filesystem::exists(row.swapped + "-moved")) {
+            std::filesystem::remove(row.swapped);
+            std::filesystem::rename(row.swapped + "-moved", row.swapped);
+        }
+    }
 }
 
 TEST(memory_writes, pieces_go_from_the_end_of_the_block_to_its_start)

@@ -157,6 +157,72 @@ const script_case_t script_cases[] = {
 INSTANTIATE_TEST_SUITE_P(scripts, resource_parser_cases, ::testing::ValuesIn(script_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every place of every command where a number goes refuses a value of another kind (but a
+// string, which skips the command as arguments in the wrong order do) with the command, the
+// value and its line, as it refuses a number that is no integer.
+TEST(resource_parser, every_number_place_refuses_a_value_of_another_kind)
+{
+    const struct {
+        const char* command;
+        const char* form; // the value goes in place of '%'
+    } places[] = {
+        {"text", "(text % \"x\")"},
+        {"font", "(font \"A\" % 126)"},
+        {"font", "(font \"A\" 32 %)"},
+        {"font", "(font \"A\" 32 126 %)"},
+        {"font", "(font \"A\" 32 126 20 %)"},
+        {"bitmap", "(bitmap % \"b.bmp\")"},
+        {"file", "(file % \"a.txt\")"},
+        {"message", "(message \"q\" %)"},
+        {"sound", "(sound % \"v.wav\")"},
+        {"sound", "(sound 1 \"v.wav\" %)"},
+        {"erase", "(erase % 2)"},
+        {"erase", "(erase 1 %)"},
+        {"flash", "(flash % \"f.bin\")"},
+        {"flash", "(flash 1 \"f.bin\" %)"},
+        {"flush", "(flush % \"f.bin\")"},
+        {"flush", "(flush 1 \"f.bin\" %)"},
+        {"read", "(read % 4)"},
+        {"read", "(read 1 %)"},
+        {"update", "(update \"u.bin\" %)"},
+        {"update", "(update \"u.bin\" 5 %)"},
+        {"command", "(command % \"AB\")"},
+        {"cmos", "(cmos % \"c.ini\")"},
+        {"wait", "(wait \"w\" %)"},
+    };
+    const struct {
+        const char* written;
+        const char* shown;
+    } kinds[] = {
+        {"#t", "#t"},
+        {"#f", "#f"},
+        {"#\\a", "#\\a"},
+        {"'start", "start"},
+        {"'(1 2)", "(...)"},
+        {"(vector 1)", "#(...)"},
+    };
+    // Each place with two kinds in turn, so every kind meets every command's places several
+    // times (a host per run: the whole product would take half a minute).
+    std::size_t turn = 0;
+    for (const auto& place : places) {
+        for (int k = 0; k < 2; ++k) {
+            const auto& kind = kinds[turn++ % std::size(kinds)];
+            std::string form = place.form;
+            form.replace(form.find('%'), 1, kind.written);
+            SCOPED_TRACE(form);
+            recording_parser_t parser({{L"script.txt", "(text 0 \"a\")\n" + form + "\n(text 0 \"b\")"}});
+            EXPECT_EQ(run_script(parser), std::string("text a 0 @0 | ") + place.command + ": " + kind.shown +
+                                              " is not an exact integer at line 2 in file script.txt");
+        }
+    }
+    // A long symbol is cut; a character beyond one byte is shown as the host prints it.
+    recording_parser_t long_symbol({{L"script.txt", "(erase '" + std::string(60, 's') + " 1)"}});
+    EXPECT_EQ(run_script(long_symbol),
+              " | erase: " + std::string(40, 's') + "... is not an exact integer at line 1 in file script.txt");
+    recording_parser_t wide({{L"script.txt", "(erase (integer->char 1000) 1)"}});
+    EXPECT_EQ(run_script(wide), " | erase: #\\\xCF\xA8 is not an exact integer at line 1 in file script.txt");
+}
+
 // An operation's own error passes every include level unchanged and ends the run.
 TEST(resource_parser, an_operation_error_passes_every_level_unchanged) {
     class failing_t : public recording_parser_t {

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +136,133 @@ TEST(script_host, the_self_check_finds_every_thread_confined_and_every_call_refu
     EXPECT_EQ(report.find("ALLOWED"), std::string::npos) << report;
     EXPECT_EQ(report.find("NOT CONFINED"), std::string::npos) << report;
     EXPECT_EQ(report.find(" OPEN"), std::string::npos) << report;
+}
+
+// How the self-check is started: as the tests run (root in CI), or by a forked child that
+// drops to an unprivileged user first, with supplementary groups and, for the last kind,
+// capabilities it hands on (ambient): what a non-root start may bring along.
+enum class start_as_e {
+    as_tests_run,
+    unprivileged,
+    unprivileged_with_capabilities
+};
+
+struct check_run_t {
+    int status = -1;
+    std::string report;
+};
+
+check_run_t run_self_check(start_as_e start, const char* fault)
+{
+    const std::string host = resources::script_host_path();
+    int out[2];
+    if (host.empty() || ::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        if (start != start_as_e::as_tests_run) {
+            const gid_t groups[] = {27, 100};
+            const unsigned id = 65534;
+            if (::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 || ::setgroups(2, groups) != 0 ||
+                ::setresgid(id, id, id) != 0 || ::setresuid(id, id, id) != 0)
+                ::_exit(90);
+            if (start == start_as_e::unprivileged_with_capabilities) {
+                __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+                for (const int cap : {CAP_SETGID, CAP_NET_RAW}) {
+                    caps[CAP_TO_INDEX(cap)].effective |= CAP_TO_MASK(cap);
+                    caps[CAP_TO_INDEX(cap)].permitted |= CAP_TO_MASK(cap);
+                    caps[CAP_TO_INDEX(cap)].inheritable |= CAP_TO_MASK(cap);
+                }
+                if (::syscall(SYS_capset, &header, caps) != 0 ||
+                    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SETGID, 0, 0) != 0 ||
+                    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_RAW, 0, 0) != 0)
+                    ::_exit(91);
+            }
+        }
+        std::vector<const char*> argv{host.c_str(), "--check-confinement"};
+        if (fault) {
+            argv.push_back("--test-fault");
+            argv.push_back(fault);
+        }
+        argv.push_back(nullptr);
+        ::execv(host.c_str(), const_cast<char* const*>(argv.data()));
+        ::_exit(92);
+    }
+    ::close(out[1]);
+    check_run_t run;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        run.report.append(buffer, std::size_t(n));
+    }
+    ::close(out[0]);
+    ::waitpid(child, &run.status, 0);
+    return run;
+}
+
+// The self-check is shown each fault it looks for, started as the tests run and by an
+// unprivileged user, and must report it: an observer that stops looking would still say the
+// confinement holds. Without a fault it holds in every start; the calls through the 32-bit
+// entries end the subject (or the kernel has no such entry), from a thread made before the
+// filter and one after.
+TEST(script_host, the_self_check_reports_each_fault_it_is_shown_whoever_starts_it)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting the check as another user needs root";
+    const struct {
+        start_as_e start;
+        const char* fault;    // null: none
+        const char* expected; // a line of the report; null: the confinement holds
+    } rows[] = {
+        {start_as_e::as_tests_run, nullptr, nullptr},
+        {start_as_e::unprivileged, nullptr, nullptr},
+        {start_as_e::unprivileged_with_capabilities, nullptr, nullptr},
+        {start_as_e::as_tests_run, "unfiltered-thread", "NOT CONFINED: Seccomp 0"},
+        {start_as_e::unprivileged, "unfiltered-thread", "NOT CONFINED: Seccomp 0"},
+        {start_as_e::as_tests_run, "open-file", "OPEN: /etc/passwd"},
+        {start_as_e::unprivileged, "open-file", "OPEN: /etc/passwd"},
+        {start_as_e::as_tests_run, "privileges-kept", "NOT CONFINED: CapEff 000001"},
+        {start_as_e::unprivileged_with_capabilities, "privileges-kept", "NOT CONFINED: CapEff 0000000000002040"},
+        {start_as_e::unprivileged_with_capabilities, "privileges-kept", "Groups 27 100"},
+        // An unprivileged start without capabilities has no privileges to keep.
+        {start_as_e::unprivileged, "privileges-kept", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(int(row.start)) + " " + (row.fault ? row.fault : "no fault"));
+        const check_run_t run = run_self_check(row.start, row.fault);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.status << run.report;
+        if (!row.expected) {
+            EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.report;
+            EXPECT_NE(run.report.find("\nconfinement holds\n"), std::string::npos) << run.report;
+            EXPECT_EQ(run.report.find("ALLOWED"), std::string::npos) << run.report;
+            for (const char* who : {"before", "after"}) {
+                for (const char* call : {"access", "faccessat", "faccessat2", "readlinkat", "statx", "sendmsg"})
+                    EXPECT_NE(run.report.find(std::string(who) + " " + call + " refused\n"), std::string::npos)
+                        << who << " " << call;
+#if defined(__x86_64__)
+                for (const char* call : {"i386 getpid", "x32 getpid"}) {
+                    const std::string line = std::string(who) + " " + call;
+                    EXPECT_TRUE(run.report.find(line + " ends the process\n") != std::string::npos ||
+                                run.report.find(line + " refused\n") != std::string::npos ||
+                                run.report.find(line + " has no entry in this kernel\n") != std::string::npos)
+                        << line << "\n"
+                        << run.report;
+                }
+#endif
+            }
+        } else {
+            EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.report;
+            EXPECT_NE(run.report.find(row.expected), std::string::npos) << run.report;
+            EXPECT_NE(run.report.find("\nconfinement BROKEN\n"), std::string::npos) << run.report;
+        }
+    }
 }
 
 // A host started by the program's own code, seen from outside while it waits for a command:

@@ -469,6 +469,37 @@ TEST_F(ssh_session_test, output_cap_holds_at_its_size)
     }
 }
 
+// One cap for both kinds of listing, at one under, at and one over: an SFTP listing counts
+// "." and ".." besides the files, an SCP listing ("ls") only the names.
+TEST_F(ssh_session_test, both_listings_stop_at_the_same_cap)
+{
+    constexpr std::size_t cap = 6;
+    for (const bool sftp : {true, false}) {
+        const std::size_t dots = sftp ? 2 : 0;
+        for (const std::size_t entries : {cap - 1, cap, cap + 1}) {
+            SCOPED_TRACE(std::string(sftp ? "sftp " : "scp ") + std::to_string(entries));
+            const std::string folder =
+                server_->home() + "/cap-" + (sftp ? "sftp-" : "scp-") + std::to_string(entries);
+            std::filesystem::create_directory(folder);
+            for (std::size_t i = 0; i < entries - dots; ++i)
+                write_file(folder + "/f" + std::to_string(i), "1");
+            auto s = connected(sftp);
+            ssh2::limits_t limits;
+            limits.listing_entries = cap;
+            s->set_limits(limits);
+            std::vector<session_t::file_entry_t> files;
+            if (entries <= cap) {
+                s->list_files(folder, files);
+                EXPECT_EQ(files.size(), entries - dots);
+            } else {
+                expect_error([&] { s->list_files(folder, files); },
+                             "the listing of " + folder + " holds more than 6 entries");
+            }
+        }
+    }
+    EXPECT_EQ(session_t::default_limits().listing_entries, ssh2::max_listing_entries);
+}
+
 TEST_F(ssh_session_test, cancel_ends_a_long_transfer)
 {
     auto s = connected(true);
