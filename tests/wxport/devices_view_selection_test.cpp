@@ -196,8 +196,7 @@ TEST_P(wx_find_after_tabs, finds_from_the_node_the_tree_shows_selected)
 
 const find_case_t find_cases[] = {
     {"unit_view_then_back", "modular_plim.quor-zefra", L"Zefra/Single block Plant", {"Unit view"}, L"Relay"},
-    {"unit_view_twice", "modular_plim.quor-zefra", L"plate-modzefra-a", {"Unit view", "Devices view", "Unit view"},
-     L"Relay"},
+    {"unit_view_twice", "modular_plim.quor-zefra", L"plate-modzefra-a", {"Unit view", "Devices view", "Unit view"}, L"Relay"},
     {"no_click_no_tab", "modular_plim.quor-zefra", nullptr, {}, L"Relay"},
     {"no_click_unit_view", "modular_plim.quor-zefra", nullptr, {"Unit view"}, L"Relay"},
     {"tarn_plant_unit_view", "blocks_tarn.quor-tarn", nullptr, {"Unit view"}, L"Block"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/msg_box.hpp"
+#include "base/text.hpp"
 #include "gui/dispatch.hpp"
 #include "gui/headless_factory.hpp"
 
@@ -121,7 +122,11 @@ TEST(dispatch, exception_in_a_callback_is_reported_and_not_fatal)
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_NE(messages[0].text.find(L"disk full"), std::wstring::npos);
     EXPECT_NE(messages[1].text.find(L"unknown error."), std::wstring::npos);
-    EXPECT_NE(messages[2].text.find(L"bad state"), std::wstring::npos);
+    // A fault of the program itself (a logic error) says what to do; its own text stays in
+    // the debug log.
+    EXPECT_EQ(messages[2].text.find(L"bad state"), std::wstring::npos) << to_utf8(messages[2].text);
+    EXPECT_EQ(messages[2].text.rfind(L"The command could not be completed because of a fault in this program", 0), 0u)
+        << to_utf8(messages[2].text);
     EXPECT_TRUE(messages[0].style & mb_error_e);
 }
 
