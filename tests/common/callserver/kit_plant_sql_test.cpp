@@ -1,7 +1,7 @@
 // The database a Zefra/Kit plant's Ossel writes for itself ("plant.sql", as its programming
 // writes it) lists the plant's users that hang under the gateway: loaded into sqlite3 under the
-// call server's schema, its user rows are those of the IP unit's and the gateway's sides'
-// receivers and of the Kestro unit.
+// call server's schema, its user rows are those of the mobile apps on the IP unit and on the
+// gateway's Wi-Fi side.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,7 +70,7 @@ TEST_F(kit_plant_sql, the_gateways_database_lists_the_users_under_it)
     std::vector<std::string> users;
     for (const auto& row : rows)
         users.push_back(row.at(0));
-    EXPECT_EQ(users, (std::vector<std::string>{"Flat 2", "Phone 1", "Phone 2"}));
+    EXPECT_EQ(users, (std::vector<std::string>{"Phone 1", "Phone 2"}));
     EXPECT_TRUE(env.messages().empty()) << to_utf8(env.messages().front().text);
 }
 
