@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "addressing/allocation.hpp"
 #include "base/text.hpp"
 #include "common/core/file_test_util.hpp"
 #include "common/ip/ip_fixture.hpp"
 #include "core/document.hpp"
 #include "core/document_file.hpp"
+#include "core/document_upgrade.hpp"
 #include "gui/headless_factory.hpp"
 
 namespace plant_root_open_test {
@@ -52,6 +54,9 @@ struct opened_t {
 
 class plant_root_open : public ::testing::Test, public ip_test::layers_t {
 protected:
+    // The upgrade allocates the addresses below the pads it rebuilds, as in the program.
+    plant_root_open() { plant::addresses::install_address_allocation(); }
+
     opened_t saved_form(std::unique_ptr<doc::document_t> document, const std::string& file,
                         const std::string& extension)
     {
@@ -97,6 +102,7 @@ protected:
         }
     }
 
+    test::restore_t<doc::upgrade_services_t> upgrade{doc::upgrade_services()};
     gui::headless::environment_t env;
     test::temp_folder_t folder;
 };
