@@ -2,6 +2,7 @@
 // progress display, the open and save roads, and the stream form for backups.
 #include "core/document_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
@@ -136,19 +138,78 @@ bool is_unknown_type_key(const std::wstring& key)
     return find_device_type(L"unknown", factory) && !find_device_type(key, factory);
 }
 
-// A plant is worked on from its root: the upgrade after the load, the views and the programming
-// find its parts through the root's type. A root of a type this program does not know cannot
-// be kept "as it is" like another device: the file is refused, naming the key.
-void check_root_type(const plant::plant_t& plant)
+// The type key of the root of a plant of the document's kind: the head of its offered-type table
+// (every kind's table begins with its root), empty when the document names no kind.
+std::wstring kind_root_type(const document_t& document)
 {
+    const device_type_ref_t* table = document.get_device_types();
+    return table && table->key && table->level == 0 ? std::wstring(table->key) : std::wstring();
+}
+
+// The root types of every registered plant kind, without repeats, in registry order.
+std::vector<std::wstring> registered_root_types()
+{
+    std::vector<std::wstring> keys;
+    for (const document_type_t& type : document_types()) {
+        const device_type_ref_t* table = type.device_types ? type.device_types() : nullptr;
+        if (table && table->key && table->level == 0 &&
+            std::find(keys.begin(), keys.end(), table->key) == keys.end())
+            keys.emplace_back(table->key);
+    }
+    return keys;
+}
+
+// A plant is worked on from its root: the kind of the root decides which pads the upgrade after
+// the load rebuilds and which parts the views and the programming find below it. A root of
+// another type than the one of the plant's kind would have the upgrade take the plant apart
+// (a root read as a block loses the root's address pads and every address below them), so the
+// file is refused, naming the key found and the key expected, and left as it is. A root without
+// a stored key is the root of the plant's kind; without a kind there is no type to read it as.
+// Every road that reads a plant (file in either form, backups) passes here before the upgrade.
+void settle_root_type(document_t& document)
+{
+    plant::plant_t& plant = document.plant_;
     const vertex_handle_t root = plant::find_root_node(plant);
-    const auto* node = root ? dynamic_cast<const plant::node_named_t*>(&plant.data(root)) : nullptr;
-    // A root without a stored key is read as its class, as the unknown-types notice reads it.
-    if (node && !node->type_name_.empty() && is_unknown_type_key(node->type_name_))
+    if (!root)
+        return;
+    auto* node = dynamic_cast<plant::node_named_t*>(&plant.data(root));
+    if (!node)
+        throw plant::archive_damage_error_t(to_utf8(translate(L"The root of the plant is no device.")));
+    const std::wstring expected = kind_root_type(document);
+    const std::wstring found = node->type_name_;
+    if (found.empty() && !expected.empty()) {
+        // Looked up again from the key on first use: nothing has used the type yet.
+        node->type_name_ = expected;
+        return;
+    }
+    const std::vector<std::wstring> accepted =
+        expected.empty() ? registered_root_types() : std::vector<std::wstring>{expected};
+    if (!found.empty() && std::find(accepted.begin(), accepted.end(), found) != accepted.end())
+        return;
+
+    if (found.empty())
         throw plant::archive_damage_error_t(to_utf8(
-            (format_t(translate(L"The root of the plant is of the type \"%1\", which this version does not know.")) %
-             node->type_name_)
-                .str()));
+            translate(L"The root of the plant has no type, and the plant is of no kind whose root type it could take.")));
+    std::wstring reason =
+        is_unknown_type_key(found)
+            ? (format_t(translate(L"The root of the plant is of the type \"%1\", which this version does not know")) %
+               found)
+                  .str()
+            : (format_t(translate(L"The root of the plant is of the type \"%1\"")) % found).str();
+    std::wstring wanted;
+    for (const std::wstring& key : accepted)
+        wanted += (wanted.empty() ? L"\"" : L"\" or \"") + key;
+    if (!wanted.empty())
+        wanted += L"\"";
+    const std::wstring kind = document.get_system_title();
+    if (!expected.empty() && !kind.empty())
+        reason += (format_t(translate(L"; the root of a plant of the kind \"%1\" is of the type %2.")) % kind % wanted)
+                      .str();
+    else if (!wanted.empty())
+        reason += (format_t(translate(L"; the root of a plant is of the type %1.")) % wanted).str();
+    else
+        reason += translate(L", and no kind of plant is known whose root type it could be.");
+    throw plant::archive_damage_error_t(to_utf8(reason));
 }
 
 // Reads the document item of an archive; the document is checked before it is returned,
@@ -170,7 +231,7 @@ std::unique_ptr<document_t> read_document(std::wistream& in, archive_kind_e kind
     if (!result)
         throw plant::archive_content_error_t("the archive holds no document");
     plant::check_loaded_plant(result->plant_);
-    check_root_type(result->plant_);
+    settle_root_type(*result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // fault, or read as stored (a re-save gives the damaged file's own bytes). The same damage
 // in the stream form of backups is refused with the same reason.
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,40 +241,85 @@ TEST(damaged_plants, a_changed_digit_in_an_edge_list_is_refused_or_kept_as_store
     }
 }
 
-// A root whose type key this program does not know cannot be worked on (the load's upgrade and
-// every view find the plant's parts through it): the file is refused naming the key, and left
-// as it is; the stream form of backups alike. With the key intact the same plant opens.
-TEST(damaged_plants, a_root_of_an_unknown_type_is_refused_naming_the_key)
+// The root's type decides what the load's upgrade rebuilds below it (and what every view and
+// the programming find there): a root of any other type than the root type of the plant's kind
+// (another root's key, a device's key, a key this version does not know) is refused naming the
+// key found and the key expected, and the file is left as it is; a root without a key is read as
+// the root of its plant's kind, and the plant opens as the intact one does. The XML and text
+// forms of the family plants, and the stream form of backups, alike.
+TEST(damaged_plants, a_root_is_of_its_plants_root_type_or_refused)
 {
     auto& registry = doc::device_type_registry();
     const std::size_t registered = registry.size();
-    for (const wchar_t* key : {L"devroot", L"unknown"})
+    for (const wchar_t* key : {L"devroot", L"unknown", L"template", L"block_plim", L"text-note"})
         registry.push_back({key, nullptr});
-    struct row_t {
+    struct form_t {
         const char* file;
-        std::string from, to;
-        bool refused;
+        std::string intact;                         // the root's key as stored
+        std::string (*damaged)(const std::string&); // the same piece with another key
     };
-    const row_t rows[] = {
-        {"gsm.quor-zefra", "<type_name_>devroot<", "<type_name_>devroo{<", true},
-        {"gsm.txt", "7 devroot ", "7 devroo{ ", true},
-        {"gsm.txt", "7 devroot ", "7 devroot ", false},
+    const auto xml = [](const std::string& k) { return "<type_name_>" + k + "<"; };
+    const auto text = [](const std::string& k) { return " " + std::to_string(k.size()) + " " + k + " "; };
+    const form_t forms[] = {
+        {"gsm.quor-zefra", xml("devroot"), xml},
+        {"gsm.txt", text("devroot"), text},
+        {"plim.quor-zefra", xml("devroot"), xml},
+        {"plim_mb.txt", text("devroot"), text},
+        {"tarn.quor-tarn", xml("devroot"), xml},
+        {"sp_tarn.txt", text("devroot"), text},
+    };
+    // The key put in the root's place; empty reason: opens as the intact plant.
+    struct key_t {
+        std::string key;
+        std::string found; // how the refusal names it
+    };
+    const key_t keys[] = {
+        {"", ""},
+        {"template", "The root of the plant is of the type \"template\""},
+        {"block_plim", "The root of the plant is of the type \"block_plim\""},
+        {"text-note", "The root of the plant is of the type \"text-note\""},
+        {"devroo{", "The root of the plant is of the type \"devroo{\", which this version does not know"},
     };
     test::temp_folder_t folder;
-    for (const row_t& row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " " + row.to);
-        const std::string file = row.file;
-        const std::string name = "root" + file.substr(file.rfind('.'));
-        const std::string damaged = replace_once(reference(file), row.from, row.to);
-        const opened_t opened = open_bytes(folder, name, damaged, from_utf8("/plants/" + file));
-        EXPECT_EQ(opened.loaded, !row.refused);
-        if (!row.refused)
-            continue;
-        const std::string reason = "The root of the plant is of the type \"devroo{\", which this version does not know.";
-        EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(reason));
-        EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
-        if (file.find(".txt") != std::string::npos) {
-            EXPECT_EQ(load_failure(damaged_backup(file, row.from, row.to)), reason);
+    for (const form_t& form : forms) {
+        const std::string file = form.file;
+        const std::string extension = file.substr(file.rfind('.'));
+        const bool text_form = extension == ".txt";
+        const std::wstring stored = from_utf8("/plants/" + file);
+        // The intact plant as this program opens it, saved, and its kind's title.
+        const opened_t intact = open_bytes(folder, "intact" + extension, reference(file), stored);
+        ASSERT_TRUE(intact.loaded) << file;
+        std::wstring kind;
+        {
+            test::message_recorder_t boxes(mb_result_yes_e);
+            kind = doc::open_document_file(folder.wpath("intact" + extension))->get_system_title();
+        }
+        ASSERT_FALSE(kind.empty());
+        for (const key_t& k : keys) {
+            SCOPED_TRACE(file + " root key \"" + k.key + "\"");
+            const std::string name = "root" + extension;
+            const std::string damaged = replace_once(reference(file), form.intact, form.damaged(k.key));
+            const opened_t opened = open_bytes(folder, name, damaged, stored);
+            const std::string backup = text_form ? damaged_backup(file, form.intact, form.damaged(k.key)) : std::string();
+            if (k.found.empty()) {
+                ASSERT_TRUE(opened.loaded) << to_utf8(opened.message);
+                EXPECT_EQ(opened.resaved, intact.resaved) << "the plant changed in the load";
+                if (text_form) {
+                    std::unique_ptr<doc::document_t> restored;
+                    ASSERT_NO_THROW(restored = doc::load_document_from_bytes(backup));
+                    restored->file_ = stored;
+                    doc::save_document_file(*restored, folder.wpath("restored" + extension));
+                    EXPECT_EQ(test::read_bytes(folder.path("restored" + extension)), intact.resaved);
+                }
+                continue;
+            }
+            const std::string reason =
+                k.found + to_utf8(L"; the root of a plant of the kind \"" + kind + L"\" is of the type \"devroot\".");
+            EXPECT_FALSE(opened.loaded);
+            EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(reason));
+            EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
+            if (text_form)
+                EXPECT_EQ(load_failure(backup), reason);
         }
     }
     registry.resize(registered);
@@ -328,6 +374,77 @@ TEST(damaged_plants, structural_checks_hold_at_their_bounds)
         }
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->plant_.get_next_id(), intact_next_id);
+    }
+}
+
+// The signed fields of the edge records at their bounds, in the text and XML forms and the stream
+// form of backups: the colour (the kind of link, 0 to 2) is refused one under and one over its
+// range, with the load-error message naming the link and the colour; the extra value (an offset
+// a link adds to an address, which the editing commands make negative when they swap two
+// self-activation places) is kept as stored over the whole range of its field, and a number
+// beyond either field is refused.
+TEST(damaged_plants, edge_records_hold_their_signed_fields_at_their_bounds)
+{
+    struct row_t {
+        const char* what;
+        std::string text;      // the fifth edge record of gsm.txt: "0 5 <extra> <colour>"
+        std::string xml;       // its extra and colour items in gsm.quor-zefra
+        std::string refusal;   // empty: loads
+        bool as_stored = true; // a save of the loaded plant gives the file's bytes
+    };
+    const std::string unknown = "Data corrupted. Link 4 of the plant is of the unknown kind ";
+    const auto xml = [](const std::string& extra, const std::string& color) {
+        return "<extra>" + extra + "</extra>\n\t\t\t\t\t\t\t<color>" + color + "</color>";
+    };
+    const row_t rows[] = {
+        {"colour one under the lowest", " 0 5 0 -1 ", xml("0", "-1"), unknown + "-1."},
+        // The root then hangs on the pad instead of owning it: the load's upgrade gives the root
+        // its pad of that category again (the hanging pad and its link are kept).
+        {"colour the lowest", " 0 5 0 0 ", xml("0", "0"), "", false},
+        {"colour the highest", " 0 5 0 2 ", xml("0", "2"), ""},
+        {"colour one over the highest", " 0 5 0 3 ", xml("0", "3"), unknown + "3."},
+        {"colour the lowest of its field", " 0 5 0 -2147483648 ", xml("0", "-2147483648"), unknown + "-2147483648."},
+        {"colour beyond its field", " 0 5 0 -2147483649 ", xml("0", "-2147483649"), invalid},
+        {"extra -1", " 0 5 -1 2 ", xml("-1", "2"), ""},
+        {"extra the lowest of its field", " 0 5 -2147483648 2 ", xml("-2147483648", "2"), ""},
+        {"extra the highest of its field", " 0 5 2147483647 2 ", xml("2147483647", "2"), ""},
+        {"extra beyond its field", " 0 5 -2147483649 2 ", xml("-2147483649", "2"), invalid},
+    };
+    test::temp_folder_t folder;
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* file : {"gsm.txt", "gsm.quor-zefra"}) {
+            SCOPED_TRACE(file);
+            const bool text = std::string(file) == "gsm.txt";
+            const std::wstring stored = from_utf8(std::string("/plants/") + file);
+            // The plant as this program keeps it (the load adds what the root lacks), which a
+            // load and a save leave as it is.
+            std::string damaged =
+                open_bytes(folder, std::string("intact") + (text ? ".txt" : ".quor-zefra"), reference(file), stored)
+                    .resaved;
+            if (text) {
+                damaged = replace_once(damaged, " 0 5 0 2 ", row.text);
+            } else {
+                // The items of the edge record after the edge end "<v>5</v>".
+                const auto at = damaged.find(xml("0", "2"), damaged.find("<v>5</v>"));
+                ASSERT_NE(at, std::string::npos);
+                damaged.replace(at, xml("0", "2").size(), row.xml);
+            }
+            const std::string name = std::string("edge") + (text ? ".txt" : ".quor-zefra");
+            const opened_t opened = open_bytes(folder, name, damaged, stored);
+            if (row.refusal.empty()) {
+                ASSERT_TRUE(opened.loaded) << to_utf8(opened.message);
+                if (row.as_stored)
+                    EXPECT_EQ(opened.resaved, damaged);
+            } else {
+                EXPECT_FALSE(opened.loaded);
+                EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(row.refusal));
+                EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
+            }
+            if (text)
+                EXPECT_EQ(load_failure(damaged_backup(file, " 0 5 0 2 ", row.text)),
+                          row.refusal.empty() ? "loaded" : row.refusal);
+        }
     }
 }
 

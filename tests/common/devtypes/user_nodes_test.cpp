@@ -602,6 +602,9 @@ TEST(user_node_files, a_node_of_an_unknown_type_key_is_kept_and_saved_unchanged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
+        // The root's key decides what the load rebuilds below it: a root of another type than its
+        // plant's root type is refused, and the file kept as it is.
+        const bool root = c.from.find("devroot") != std::string::npos;
         const std::string golden = test::read_bytes(to_utf8(user_nodes_golden(c.file)));
         const auto at = golden.find(c.from);
         ASSERT_NE(at, std::string::npos);
@@ -619,6 +622,12 @@ TEST(user_node_files, a_node_of_an_unknown_type_key_is_kept_and_saved_unchanged)
             return loaded ? test::read_bytes(path) : std::string();
         };
         std::string expected = resave(golden);
+        if (root) {
+            test::write_bytes(path, changed);
+            EXPECT_FALSE(doc::open_document_file(from_utf8(path)));
+            EXPECT_EQ(test::read_bytes(path), changed);
+            continue;
+        }
         const std::string saved = resave(changed);
         ASSERT_FALSE(saved.empty());
         const auto expected_at = expected.find(c.from);
