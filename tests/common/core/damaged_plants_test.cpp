@@ -318,8 +318,9 @@ TEST(damaged_plants, a_root_is_of_its_plants_root_type_or_refused)
             EXPECT_FALSE(opened.loaded);
             EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(reason));
             EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
-            if (text_form)
+            if (text_form) {
                 EXPECT_EQ(load_failure(backup), reason);
+            }
         }
     }
     registry.resize(registered);
@@ -434,16 +435,18 @@ TEST(damaged_plants, edge_records_hold_their_signed_fields_at_their_bounds)
             const opened_t opened = open_bytes(folder, name, damaged, stored);
             if (row.refusal.empty()) {
                 ASSERT_TRUE(opened.loaded) << to_utf8(opened.message);
-                if (row.as_stored)
+                if (row.as_stored) {
                     EXPECT_EQ(opened.resaved, damaged);
+                }
             } else {
                 EXPECT_FALSE(opened.loaded);
                 EXPECT_EQ(opened.message, L"Cannot load file " + folder.wpath(name) + L".\n" + from_utf8(row.refusal));
                 EXPECT_EQ(test::read_bytes(folder.path(name)), damaged) << "the refused file was changed";
             }
-            if (text)
+            if (text) {
                 EXPECT_EQ(load_failure(damaged_backup(file, " 0 5 0 2 ", row.text)),
                           row.refusal.empty() ? "loaded" : row.refusal);
+            }
         }
     }
 }

@@ -795,7 +795,8 @@ TEST(document_file, a_killed_save_leaves_nothing_after_the_next_open_or_save)
                                     [&steps](int) {
                                         if (++steps == 2000)
                                             ::raise(SIGKILL);
-                                    }});
+                                    },
+                                    {}});
             doc::save_document_as(*document, path);
             ::_exit(0);
         }

@@ -101,7 +101,8 @@ public:
                      throw std::runtime_error("Operation canceled");
                  if (current_)
                      values.push_back((*current_)(step));
-             }});
+             },
+             {}});
     }
     ~progress_recorder_t() { doc::set_progress_hook(previous_); }
     progress_recorder_t(const progress_recorder_t&) = delete;

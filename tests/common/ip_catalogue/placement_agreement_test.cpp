@@ -146,6 +146,13 @@ struct placement_agreement : ip_wizard_fixture_t {
                 for (const std::wstring& name :
                      listed_after(text.substr(0, text.size() - 1), L"Place it under: ", L"\n")) {
                     bool found = false;
+                    // The plant's root is named as the plant, by its name.
+                    const std::wstring plant_prefix = L"the plant ";
+                    if (name.rfind(plant_prefix, 0) == 0) {
+                        const vertex_handle_t root = plant::find_root_node(graph());
+                        found = root && plant::get_node_name(graph(), root) == name.substr(plant_prefix.size()) &&
+                                e.handler->accepts(root) != 0;
+                    }
                     for (vertex_handle_t w : vertices)
                         found = found || (kind_of(graph(), w) == name && e.handler->accepts(w) != 0);
                     EXPECT_TRUE(found) << to_utf8(name);

@@ -190,7 +190,7 @@ const connect_case_t connect_cases[] = {
 INSTANTIATE_TEST_SUITE_P(cases, connect_to_ancestor_cases, ::testing::ValuesIn(connect_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(connect_to_ancestor, assigns_keys_once_per_call_category_and_warns_once_per_failing_assignment)
+TEST(connect_to_ancestor, assigns_keys_once_per_call_category_and_warns_once_per_panel_and_action)
 {
     for (const int key_count : {1, 2}) {
         SCOPED_TRACE(key_count);
@@ -206,8 +206,8 @@ TEST(connect_to_ancestor, assigns_keys_once_per_call_category_and_warns_once_per
         EXPECT_EQ(p.links(panel), (std::vector<std::wstring>{L"16:Block", L"21:Block"}));
         if (key_count == 1) {
             EXPECT_EQ(p.owners(keys), (std::vector<std::wstring>{L"A"}));
-            EXPECT_EQ(p.warnings,
-                      (std::vector<std::wstring>{L"plate_users_disabled", L"plate_users_disabled"}));
+            // Both categories fail to give B a key: one warning for the panel in this action.
+            EXPECT_EQ(p.warnings, (std::vector<std::wstring>{L"plate_users_disabled"}));
         } else {
             EXPECT_EQ(p.owners(keys), (std::vector<std::wstring>{L"A", L"B"}));
             EXPECT_TRUE(p.warnings.empty());

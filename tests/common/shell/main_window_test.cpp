@@ -137,7 +137,7 @@ TEST_F(main_window_fixture, tools_status_bar_accelerators_and_placement)
     EXPECT_EQ(tools[4].tooltip, L"Programs a device");
     EXPECT_EQ(frame_->tool_bar->realized, 1);
 
-    EXPECT_EQ(frame_->status_bar->widths, (std::vector<int>{120, 420, -1}));
+    EXPECT_EQ(frame_->status_bar->widths, (std::vector<int>{120, -1, 100}));
     const geo::rect_t<int> rect = frame_->rect();
     EXPECT_EQ(rect.x, 10);
     EXPECT_EQ(rect.y, 10);
