@@ -346,12 +346,19 @@ int dialog_progress_t::last_percentage() const {
     return state_->last_percentage.load();
 }
 
-void run_with_progress(const std::wstring& title, const progress_job_t& job,
-                       const progress_mapping_t& mapping, int kind) {
+namespace {
+
+// Runs the job behind a progress dialog of that kind (with a Cancel button when asked) and
+// lets its error through; a dialog closed before the job could start is a cancel.
+void run_in_progress_dialog(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping,
+                            int kind, bool cancel_button)
+{
     std::exception_ptr error;
     bool ended = false;
     {
         dialog_progress_t dialog(translate_string(title), kind);
+        if (cancel_button)
+            dialog.set_cancel_button();
         dialog.run(
             [&] {
                 try {
@@ -371,32 +378,21 @@ void run_with_progress(const std::wstring& title, const progress_job_t& job,
         throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
 }
 
+} // namespace
+
+void run_with_progress(const std::wstring& title, const progress_job_t& job,
+                       const progress_mapping_t& mapping, int kind)
+{
+    run_in_progress_dialog(title, job, mapping, kind, false);
+}
+
 void run_with_progress_wait(const std::wstring& title, const progress_job_t& job) {
     run_with_progress(title, job, progress_mapping_t(), 1);
 }
 
 void run_with_cancel(const std::wstring& title, const progress_job_t& job, const progress_mapping_t& mapping)
 {
-    std::exception_ptr error;
-    bool ended = false;
-    {
-        dialog_progress_t dialog(translate_string(title), 1);
-        dialog.set_cancel_button();
-        dialog.run(
-            [&] {
-                try {
-                    job();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                ended = true;
-            },
-            mapping);
-    }
-    if (error)
-        std::rethrow_exception(error);
-    if (!ended)
-        throw doc::document_exception_simple_t(std::wstring(translate(L"Operation canceled")));
+    run_in_progress_dialog(title, job, mapping, 1, true);
 }
 
 bool progress_cancel_requested()
