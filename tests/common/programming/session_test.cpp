@@ -685,6 +685,27 @@ TEST(address_assignment_rule, a_device_without_identifier_is_not_programmed_and_
     }
 }
 
+// A device whose bus address cannot be handed out (its identifier is no number) stops a run
+// without "Ignore programming errors", and the devices after it are named as left out.
+TEST(address_assignment_rule, a_device_whose_address_cannot_be_assigned_stops_the_run_naming_what_it_left_out)
+{
+    plant_t<plim_run_document_t> fx;
+    host_t host;
+    test::virtual_clock_t clock;
+    programming_default_t mode(options_with(false));
+    auto gateway = fx.add(L"Gateway", act_e::ok_e, false);
+    auto door = fx.add(L"Door", act_e::ok_e, true, 0x0101, L"XYZ");
+    auto hall = fx.add(L"Hall", act_e::ok_e, true, 0x0105, L"00112233");
+    auto session = std::make_shared<session_imp_t>(host, fx.document, mode, clock);
+    ASSERT_TRUE(session->start(gateway, {door, hall}, gateway));
+    ASSERT_TRUE(host.wait_done(1));
+    EXPECT_EQ(host.failures, std::vector<std::wstring>{L"Door XYZ - Cannot assign address to device"});
+    EXPECT_EQ(host.failed, std::vector<plant::vertex_handle_t>{door});
+    EXPECT_TRUE(fx.journal.copy().empty());
+    EXPECT_EQ(host.details, std::vector<std::wstring>{L"Hall 00112233 - not programmed: the run stopped at the failure "
+                                                      L"above (\"Ignore programming errors\" is off)"});
+}
+
 // ---- the result texts ----
 
 TEST(summary_text, lists_four_devices_then_counts_the_others) {
